@@ -1,0 +1,11 @@
+# Every folder of src/, tests/ and bench/, lowest tier first.
+set(TVX_FOLDERS
+    # tier 1: Qt and Debian libraries only
+    platform core kxmpp protobuf lang style
+    # tier 2
+    storage xmpp gui
+    # tier 3
+    window dialogs history historyUI intro boxes overview profile voip tee3OEM
+    webbroswer crashReport
+    # programs and the picture library
+    browser updater resources)

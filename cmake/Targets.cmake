@@ -1,0 +1,82 @@
+# Helpers that keep every folder's CMakeLists short and alike.
+#
+#   tvx_library(<folder> [SOURCES f...] [DEPS t...] [PRIVATE_DEPS t...])
+#       Static library tvx_<folder>. Without SOURCES it takes every *.cpp and *.h
+#       directly in the current folder. Includes are rooted at src/, so code
+#       writes #include "core/logs.h".
+#   tvx_test(<name> SOURCES f... [DEPS t...] [TIMEOUT s] [LABELS l...])
+#       GoogleTest program test_<name>, one CTest entry, run offscreen.
+#   tvx_fuzzer(<name> SOURCES f... [DEPS t...] [SECONDS s] [CORPUS dir])
+#       libFuzzer target fuzz_<name>, run for a bounded time by CTest.
+#   tvx_benchmark(<name> SOURCES f... [DEPS t...])
+#       Google Benchmark program bench_<name>.
+
+function(tvx_library folder)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+    if(NOT A_SOURCES)
+        file(GLOB A_SOURCES CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    endif()
+    add_library(tvx_${folder} STATIC ${A_SOURCES})
+    target_include_directories(tvx_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+    target_link_libraries(tvx_${folder} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+function(tvx_test name)
+    cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 300)
+    endif()
+    add_executable(test_${name} ${A_SOURCES})
+    target_link_libraries(test_${name} PRIVATE ${A_DEPS} tvx_test_support GTest::gtest GTest::gmock)
+    set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/bin)
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${A_TIMEOUT}
+        LABELS "unit;${A_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVX_BINARY_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+function(tvx_fuzzer name)
+    cmake_parse_arguments(A "" "SECONDS;CORPUS" "SOURCES;DEPS" ${ARGN})
+    if(NOT TARNOVELIX_FUZZ)
+        return()
+    endif()
+    if(NOT A_SECONDS)
+        set(A_SECONDS 15)
+    endif()
+    add_executable(fuzz_${name} ${A_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/fuzz)
+    set(work ${PROJECT_BINARY_DIR}/tests/fuzz/${name}.corpus)
+    file(MAKE_DIRECTORY ${work})
+    set(seed_args)
+    if(A_CORPUS)
+        set(seed_args ${A_CORPUS})
+    endif()
+    add_test(NAME fuzz_${name}
+             COMMAND fuzz_${name} -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048
+                     -print_final_stats=0 ${work} ${seed_args})
+    math(EXPR budget "${A_SECONDS} + 120")
+    set_tests_properties(fuzz_${name} PROPERTIES
+        TIMEOUT ${budget}
+        LABELS fuzz
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
+endfunction()
+
+function(tvx_benchmark name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(bench_${name} ${A_SOURCES})
+    target_link_libraries(bench_${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+    set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
+
+# Adds the sub-folders that exist, in the given order.
+macro(tvx_add_folders)
+    foreach(dir ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endmacro()
