@@ -1,0 +1,222 @@
+#include "kxmpp/kxmppelement.h"
+
+#include <QAtomicInt>
+#include <QDomElement>
+#include <QXmlStreamWriter>
+
+struct KXmppElement::Node
+{
+    QAtomicInt ref{1};
+    Node *parent = nullptr;
+    QMap<QString, QString> attributes;
+    QList<Node *> children;
+    QString tagName;
+    QString value;
+
+    ~Node()
+    {
+        for (Node *child : qAsConst(children)) {
+            child->parent = nullptr;
+            release(child);
+        }
+    }
+
+    static void release(Node *node)
+    {
+        if (!node->ref.deref())
+            delete node;
+    }
+
+    bool isSelfOrAncestorOf(const Node *other) const
+    {
+        for (const Node *n = other; n; n = n->parent) {
+            if (n == this)
+                return true;
+        }
+        return false;
+    }
+};
+
+namespace {
+
+QString parentNamespace(const QDomElement &element)
+{
+    return element.parentNode().namespaceURI();
+}
+
+} // namespace
+
+KXmppElement::KXmppElement()
+    : m_node(new Node)
+{
+}
+
+KXmppElement::KXmppElement(Node *node)
+    : m_node(node)
+{
+    m_node->ref.ref();
+}
+
+KXmppElement::KXmppElement(const QDomElement &element)
+    : m_node(new Node)
+{
+    if (element.isNull())
+        return;
+    m_node->tagName = element.tagName();
+    const QString ns = element.namespaceURI();
+    if (!ns.isEmpty() && ns != parentNamespace(element))
+        m_node->attributes.insert(QStringLiteral("xmlns"), ns);
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        m_node->attributes.insert(attribute.name(), attribute.value());
+    }
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement()) {
+            KXmppElement built(child.toElement());
+            appendChild(built);
+        } else if (child.isText()) {
+            m_node->value += child.toText().data();
+        }
+    }
+}
+
+KXmppElement::KXmppElement(const KXmppElement &other)
+    : m_node(other.m_node)
+{
+    m_node->ref.ref();
+}
+
+KXmppElement &KXmppElement::operator=(const KXmppElement &other)
+{
+    if (other.m_node != m_node) {
+        other.m_node->ref.ref();
+        Node::release(m_node);
+        m_node = other.m_node;
+    }
+    return *this;
+}
+
+KXmppElement::~KXmppElement()
+{
+    Node::release(m_node);
+}
+
+bool KXmppElement::isNull() const
+{
+    return m_node->tagName.isEmpty();
+}
+
+QString KXmppElement::tagName() const
+{
+    return m_node->tagName;
+}
+
+void KXmppElement::setTagName(const QString &tagName)
+{
+    m_node->tagName = tagName;
+}
+
+QString KXmppElement::value() const
+{
+    return m_node->value;
+}
+
+void KXmppElement::setValue(const QString &value)
+{
+    m_node->value = value;
+}
+
+QMap<QString, QString> KXmppElement::attributes() const
+{
+    return m_node->attributes;
+}
+
+QString KXmppElement::attribute(const QString &name) const
+{
+    return m_node->attributes.value(name);
+}
+
+void KXmppElement::setAttribute(const QString &name, const QString &value)
+{
+    m_node->attributes.insert(name, value);
+}
+
+bool KXmppElement::appendChild(const KXmppElement &child)
+{
+    Node *node = child.m_node;
+    if (node->parent == m_node)
+        return true;
+    if (node->isSelfOrAncestorOf(m_node))
+        return false;
+    if (node->parent)
+        node->parent->children.removeAll(node);
+    else
+        node->ref.ref();
+    node->parent = m_node;
+    m_node->children.append(node);
+    return true;
+}
+
+void KXmppElement::removeChild(const KXmppElement &child)
+{
+    Node *node = child.m_node;
+    if (node->parent != m_node)
+        return;
+    m_node->children.removeAll(node);
+    node->parent = nullptr;
+    Node::release(node);
+}
+
+KXmppElement KXmppElement::firstChildElement(const QString &name) const
+{
+    for (Node *child : qAsConst(m_node->children)) {
+        if (name.isEmpty() || child->tagName == name)
+            return KXmppElement(child);
+    }
+    return KXmppElement();
+}
+
+KXmppElement KXmppElement::nextSiblingElement(const QString &name) const
+{
+    const Node *parent = m_node->parent;
+    if (!parent)
+        return KXmppElement();
+    const int index = parent->children.indexOf(m_node);
+    for (int i = index + 1; i < parent->children.size(); ++i) {
+        Node *sibling = parent->children.at(i);
+        if (name.isEmpty() || sibling->tagName == name)
+            return KXmppElement(sibling);
+    }
+    return KXmppElement();
+}
+
+int KXmppElement::childCount() const
+{
+    return m_node->children.size();
+}
+
+void KXmppElement::toXml(QXmlStreamWriter *writer) const
+{
+    if (isNull())
+        return;
+    writer->writeStartElement(m_node->tagName);
+    const QString xmlns = QStringLiteral("xmlns");
+    const auto ns = m_node->attributes.constFind(xmlns);
+    if (ns != m_node->attributes.constEnd())
+        writer->writeAttribute(xmlns, ns.value());
+    for (auto it = m_node->attributes.constBegin(); it != m_node->attributes.constEnd(); ++it) {
+        if (it.key() != xmlns && !it.value().isEmpty())
+            writer->writeAttribute(it.key(), it.value());
+    }
+    if (!m_node->value.isEmpty())
+        writer->writeCharacters(m_node->value);
+    for (Node *child : qAsConst(m_node->children))
+        KXmppElement(child).toXml(writer);
+    writer->writeEndElement();
+}
+
+bool KXmppElement::sharesNodeWith(const KXmppElement &other) const
+{
+    return m_node == other.m_node;
+}
