@@ -1,0 +1,47 @@
+#include "kxmpp/kxmppnonsaslauthiq.h"
+
+#include "kxmpp/kxmppstanzanamespaces.h"
+
+#include <QCryptographicHash>
+#include <QDomElement>
+#include <QXmlStreamWriter>
+
+namespace {
+
+void writeOptionalText(QXmlStreamWriter *writer, const QString &name, const QString &text)
+{
+    if (!text.isEmpty())
+        writer->writeTextElement(name, text);
+}
+
+} // namespace
+
+bool KXmppNonSASLAuthIq::isNonSASLAuthIq(const QDomElement &element)
+{
+    return element.firstChildElement(QStringLiteral("query")).namespaceURI() == QLatin1String(ns_auth);
+}
+
+void KXmppNonSASLAuthIq::setDigest(const QString &streamId, const QString &password)
+{
+    m_digest = QCryptographicHash::hash(streamId.toUtf8() + password.toUtf8(), QCryptographicHash::Sha1);
+}
+
+void KXmppNonSASLAuthIq::parseElementFromChild(const QDomElement &element)
+{
+    const QDomElement query = element.firstChildElement(QStringLiteral("query"));
+    m_username = query.firstChildElement(QStringLiteral("username")).text();
+    m_password = query.firstChildElement(QStringLiteral("password")).text();
+    m_resource = query.firstChildElement(QStringLiteral("resource")).text();
+    m_digest = QByteArray::fromHex(query.firstChildElement(QStringLiteral("digest")).text().toLatin1());
+}
+
+void KXmppNonSASLAuthIq::toXmlElementFromChild(QXmlStreamWriter *writer) const
+{
+    writer->writeStartElement(QStringLiteral("query"));
+    writer->writeAttribute(QStringLiteral("xmlns"), QLatin1String(ns_auth));
+    writeOptionalText(writer, QStringLiteral("username"), m_username);
+    writeOptionalText(writer, QStringLiteral("digest"), QString::fromLatin1(m_digest.toHex()));
+    writeOptionalText(writer, QStringLiteral("password"), m_password);
+    writeOptionalText(writer, QStringLiteral("resource"), m_resource);
+    writer->writeEndElement();
+}

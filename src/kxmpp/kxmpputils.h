@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// Date-time and zone-offset texts in the XEP-0082 forms, JID splitting and
+// secure random bytes. Everything here is stateless and reentrant.
+namespace KXmppUtils {
+
+// Reads "yyyy-MM-ddThh:mm:ss[.fff...](Z|+hh:mm|-hh:mm)" into a UTC date-time;
+// an invalid date-time when the text is too short or has no zone.
+QDateTime datetimeFromString(const QString &text);
+// UTC text, with ".zzz" only when the milliseconds are not 0; empty for an
+// invalid date-time.
+QString datetimeToString(const QDateTime &dateTime);
+
+// "Z", "+hh:mm" or "-hh:mm" to seconds east of UTC; anything else gives 0.
+int timezoneOffsetFromString(const QString &text);
+// Seconds east of UTC to "Z" or "+hh:mm"/"-hh:mm" (a day or more wraps).
+QString timezoneOffsetToString(int seconds);
+
+// user@domain/resource, split on the first "@" and "/"; the domain is the
+// last "@" part of the bare JID.
+QString jidToUser(const QString &jid);
+QString jidToDomain(const QString &jid);
+QString jidToResource(const QString &jid);
+QString jidToBareJid(const QString &jid);
+
+// length bytes from the operating system's cryptographically secure source.
+QByteArray generateRandomBytes(int length);
+
+} // namespace KXmppUtils
