@@ -1,0 +1,99 @@
+#include "xmpp/crypto/openssl_cli.h"
+#include "xmpp/crypto/sm4.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// GB/T 32907-2016, appendix A: key and plain text are the same block.
+const QByteArray kVectorBlock = QByteArray::fromHex("0123456789abcdeffedcba9876543210");
+const QByteArray kVectorCipher = QByteArray::fromHex("681edf34d206965e86b3e94f536e4246");
+
+QByteArray keyMaterial(const QByteArray &key, const QByteArray &iv) { return key + iv; }
+
+TEST(Sm4, StandardVectorIsTheFirstBlockUnderAZeroIv)
+{
+    QByteArray out;
+    ASSERT_TRUE(sm4EncryptWithKey(kVectorBlock, out,
+                                  keyMaterial(kVectorBlock, QByteArray(16, '\0'))));
+    // A whole block of padding follows a block-sized input.
+    ASSERT_EQ(out.size(), 32);
+    EXPECT_EQ(out.left(16).toHex(), kVectorCipher.toHex());
+}
+
+TEST(Sm4, PaddingLengthsAndRoundTrip)
+{
+    const QByteArray material = QByteArray::fromHex(
+        "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    for (int size : {0, 1, 15, 16, 17, 31, 32, 1000}) {
+        const QByteArray plain(size, 'x');
+        QByteArray cipher;
+        ASSERT_TRUE(sm4EncryptWithKey(plain, cipher, material)) << size;
+        EXPECT_EQ(cipher.size(), (size / 16 + 1) * 16) << size;
+        QByteArray back;
+        ASSERT_TRUE(sm4DecryptWithKey(cipher, back, material)) << size;
+        EXPECT_EQ(back, plain) << size;
+    }
+}
+
+TEST(Sm4, MatchesTheOpensslCommandLine)
+{
+    const QByteArray key = QByteArray::fromHex("8899aabbccddeeff0011223344556677");
+    const QByteArray iv = QByteArray::fromHex("0f0e0d0c0b0a09080706050403020100");
+    const QByteArray plain = "The quick brown fox jumps over the lazy dog, twice over.";
+    QByteArray ours;
+    ASSERT_TRUE(sm4EncryptWithKey(plain, ours, keyMaterial(key, iv)));
+    QByteArray theirs;
+    ASSERT_TRUE(runOpenssl({"enc", "-sm4-cbc", "-K", key.toHex(), "-iv", iv.toHex()}, plain,
+                           theirs));
+    EXPECT_EQ(ours.toHex(), theirs.toHex());
+    QByteArray back;
+    ASSERT_TRUE(runOpenssl({"enc", "-d", "-sm4-cbc", "-K", key.toHex(), "-iv", iv.toHex()},
+                           ours, back));
+    EXPECT_EQ(back, plain);
+}
+
+TEST(Sm4, RefusalsLeaveTheOutputUnchanged)
+{
+    const QByteArray material(32, '\x42');
+    QByteArray cipher;
+    ASSERT_TRUE(sm4EncryptWithKey("some stored value", cipher, material));
+    QByteArray wrongKey = material;
+    wrongKey[0] = '\x43';
+
+    struct Case {
+        const char *name;
+        QByteArray input;
+        QByteArray material;
+    } cases[] = {
+        {"empty", QByteArray(), material},
+        {"truncated", cipher.left(cipher.size() - 1), material},
+        {"not a whole block", cipher + 'x', material},
+        {"short key material", cipher, material.left(31)},
+        {"wrong key", cipher, wrongKey},
+    };
+    for (const Case &c : cases) {
+        QByteArray out = "untouched";
+        EXPECT_FALSE(sm4DecryptWithKey(c.input, out, c.material)) << c.name;
+        EXPECT_EQ(out, QByteArray("untouched")) << c.name;
+    }
+    QByteArray out = "untouched";
+    EXPECT_FALSE(sm4EncryptWithKey("x", out, material.left(31)));
+    EXPECT_EQ(out, QByteArray("untouched"));
+}
+
+TEST(Sm4, PaddingBytesAreAllChecked)
+{
+    const QByteArray key(16, '\x11');
+    const QByteArray iv(16, '\x22');
+    // A last byte of 2 whose neighbour is not 2: not valid padding.
+    QByteArray forged(16, 'a');
+    forged[15] = '\x02';
+    QByteArray cipher;
+    ASSERT_TRUE(runOpenssl({"enc", "-sm4-cbc", "-nopad", "-K", key.toHex(), "-iv", iv.toHex()},
+                           forged, cipher));
+    QByteArray out;
+    EXPECT_FALSE(sm4CbcDecrypt(key, iv, cipher, out));
+}
+
+}  // namespace
