@@ -1,0 +1,331 @@
+#include "kxmpp/kxmpptrafficmask.h"
+
+#include "kxmpp/kxmppstanzanamespaces.h"
+
+#include <QVector>
+
+namespace {
+
+enum class Mode {
+    Keep,       // everything is logged
+    Payload,    // text and attribute values dropped unless payloads are kept
+    SaslText,   // text always dropped, attributes kept
+    Secret,     // text and attribute values always dropped
+};
+
+enum class Kind {
+    Other,
+    MessageRoot,
+    IqRoot,
+};
+
+struct Frame
+{
+    QString name;
+    QString ns;
+    Mode mode;
+    Kind kind;
+};
+
+struct Attribute
+{
+    QString name;
+    QString value;
+    QChar quote;
+};
+
+const char *const knownMessageNamespaces[] = {
+    ns_chat_states, ns_receipts, ns_delay, ns_legacy_delay, ns_attention,
+    ns_chat_markers, ns_extended_addressing, ns_stanza,
+};
+
+const char *const knownIqNamespaces[] = {
+    ns_bind,
+    ns_session,
+    ns_auth,
+    ns_stanza,
+    "urn:xmpp:ping",
+    "urn:xmpp:time",
+    "jabber:iq:roster",
+    "jabber:iq:version",
+    "jabber:iq:last",
+    "http://jabber.org/protocol/disco#info",
+    "http://jabber.org/protocol/disco#items",
+    "http://jabber.org/protocol/muc#admin",
+    "http://jabber.org/protocol/muc#owner",
+};
+
+const char *const knownTopLevelNames[] = {
+    "message", "presence", "iq", "stream:stream", "stream:features", "stream:error",
+    "starttls", "proceed",
+};
+
+template <size_t N>
+bool contains(const char *const (&table)[N], const QString &text)
+{
+    for (const char *entry : table) {
+        if (text == QLatin1String(entry))
+            return true;
+    }
+    return false;
+}
+
+bool looksSecret(const QString &name)
+{
+    const QString lower = name.toLower();
+    static const char *const words[] = {"password", "passwd", "digest", "token", "secret"};
+    for (const char *word : words) {
+        if (lower.contains(QLatin1String(word)))
+            return true;
+    }
+    return lower == QLatin1String("key") || lower.endsWith(QLatin1String("key"))
+           || lower.endsWith(QLatin1String("_key")) || lower.endsWith(QLatin1String("-key"));
+}
+
+Mode childMode(const Frame *parent, const QString &name, const QString &ns)
+{
+    if (looksSecret(name))
+        return Mode::Secret;
+    if (ns == QLatin1String(ns_sasl))
+        return Mode::SaslText;
+    if (!parent)
+        return contains(knownTopLevelNames, name) || ns == QLatin1String(ns_tls) ? Mode::Keep : Mode::Payload;
+    if (parent->mode != Mode::Keep)
+        return parent->mode;
+    if (name == QLatin1String("error"))
+        return Mode::Keep;
+    if (parent->kind == Kind::MessageRoot)
+        return contains(knownMessageNamespaces, ns) ? Mode::Keep : Mode::Payload;
+    if (parent->kind == Kind::IqRoot)
+        return contains(knownIqNamespaces, ns) ? Mode::Keep : Mode::Payload;
+    return Mode::Keep;
+}
+
+class Masker
+{
+public:
+    Masker(const QString &xml, bool keepPayloads)
+        : m_in(xml)
+        , m_keepPayloads(keepPayloads)
+    {
+        m_out.reserve(xml.size());
+    }
+
+    QString run()
+    {
+        while (m_pos < m_in.size()) {
+            if (m_in.at(m_pos) == QLatin1Char('<'))
+                markup();
+            else
+                text();
+        }
+        return m_out;
+    }
+
+private:
+    bool dropsText(Mode mode) const
+    {
+        return mode == Mode::SaslText || mode == Mode::Secret || (mode == Mode::Payload && !m_keepPayloads);
+    }
+
+    bool dropsValues(Mode mode) const
+    {
+        return mode == Mode::Secret || (mode == Mode::Payload && !m_keepPayloads);
+    }
+
+    // Text outside any element of this chunk may belong to anything: only
+    // white space (keep-alives, indentation) is kept.
+    bool keepsText() const
+    {
+        return !m_stack.isEmpty() && !dropsText(m_stack.last().mode);
+    }
+
+    void emitText(const QString &chunk)
+    {
+        if (keepsText() || chunk.trimmed().isEmpty())
+            m_out += chunk;
+    }
+
+    void text()
+    {
+        int end = m_in.indexOf(QLatin1Char('<'), m_pos);
+        if (end < 0)
+            end = m_in.size();
+        emitText(m_in.mid(m_pos, end - m_pos));
+        m_pos = end;
+    }
+
+    // Skips to just past the terminator; an unterminated construct ends the
+    // input.
+    int skipPast(const QString &terminator) const
+    {
+        const int at = m_in.indexOf(terminator, m_pos);
+        return at < 0 ? m_in.size() : at + terminator.size();
+    }
+
+    void markup()
+    {
+        const QStringRef rest = m_in.midRef(m_pos);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            m_pos = skipPast(QStringLiteral("-->"));
+        } else if (rest.startsWith(QLatin1String("<![CDATA["))) {
+            const int start = m_pos + 9;
+            const int close = m_in.indexOf(QLatin1String("]]>"), start);
+            const int end = close < 0 ? m_in.size() : close;
+            m_pos = close < 0 ? m_in.size() : close + 3;
+            emitText(m_in.mid(start, end - start));
+        } else if (rest.startsWith(QLatin1String("<?"))) {
+            const int start = m_pos;
+            m_pos = skipPast(QStringLiteral("?>"));
+            if (m_stack.isEmpty())
+                m_out += m_in.midRef(start, m_pos - start);
+        } else if (rest.startsWith(QLatin1String("<!"))) {
+            m_pos = skipPast(QStringLiteral(">"));
+        } else if (rest.startsWith(QLatin1String("</"))) {
+            endTag();
+        } else {
+            startTag();
+        }
+    }
+
+    QString readName()
+    {
+        const int start = m_pos;
+        while (m_pos < m_in.size()) {
+            const QChar c = m_in.at(m_pos);
+            if (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('/') || c == QLatin1Char('=')
+                || c == QLatin1Char('<'))
+                break;
+            ++m_pos;
+        }
+        return m_in.mid(start, m_pos - start);
+    }
+
+    void skipSpace()
+    {
+        while (m_pos < m_in.size() && m_in.at(m_pos).isSpace())
+            ++m_pos;
+    }
+
+    void endTag()
+    {
+        m_pos += 2;
+        const QString name = readName();
+        m_pos = skipPast(QStringLiteral(">"));
+        for (int i = m_stack.size() - 1; i >= 0; --i) {
+            if (m_stack.at(i).name == name) {
+                m_stack.resize(i);
+                break;
+            }
+        }
+        m_out += QStringLiteral("</") + name + QLatin1Char('>');
+    }
+
+    // Reads attributes up to ">" or "/>"; false when the tag is cut off.
+    bool readAttributes(QVector<Attribute> *attributes, bool *selfClosing)
+    {
+        while (true) {
+            skipSpace();
+            if (m_pos >= m_in.size())
+                return false;
+            const QChar c = m_in.at(m_pos);
+            if (c == QLatin1Char('>')) {
+                ++m_pos;
+                return true;
+            }
+            if (c == QLatin1Char('/')) {
+                ++m_pos;
+                if (m_pos < m_in.size() && m_in.at(m_pos) == QLatin1Char('>')) {
+                    ++m_pos;
+                    *selfClosing = true;
+                    return true;
+                }
+                continue;
+            }
+            if (c == QLatin1Char('<'))
+                return false;
+            Attribute attribute;
+            attribute.name = readName();
+            if (attribute.name.isEmpty())
+                ++m_pos; // a stray "=" or other junk
+            skipSpace();
+            if (m_pos < m_in.size() && m_in.at(m_pos) == QLatin1Char('=')) {
+                ++m_pos;
+                skipSpace();
+                if (m_pos >= m_in.size())
+                    return false;
+                const QChar quote = m_in.at(m_pos);
+                if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
+                    return false;
+                const int close = m_in.indexOf(quote, m_pos + 1);
+                if (close < 0)
+                    return false;
+                attribute.quote = quote;
+                attribute.value = m_in.mid(m_pos + 1, close - m_pos - 1);
+                m_pos = close + 1;
+            }
+            if (!attribute.name.isEmpty())
+                attributes->append(attribute);
+        }
+    }
+
+    void startTag()
+    {
+        ++m_pos;
+        const QString name = readName();
+        QVector<Attribute> attributes;
+        bool selfClosing = false;
+        const bool complete = readAttributes(&attributes, &selfClosing);
+
+        const Frame *parent = m_stack.isEmpty() ? nullptr : &m_stack.last();
+        QString ns = parent ? parent->ns : QString();
+        for (const Attribute &attribute : qAsConst(attributes)) {
+            if (attribute.name == QLatin1String("xmlns"))
+                ns = attribute.value;
+        }
+        const Mode mode = childMode(parent, name, ns);
+        Kind kind = Kind::Other;
+        if (!parent && name == QLatin1String("message"))
+            kind = Kind::MessageRoot;
+        else if (!parent && name == QLatin1String("iq"))
+            kind = Kind::IqRoot;
+
+        m_out += QLatin1Char('<') + name;
+        for (const Attribute &attribute : qAsConst(attributes)) {
+            m_out += QLatin1Char(' ') + attribute.name;
+            if (attribute.quote.isNull())
+                continue;
+            const bool keepValue = attribute.name == QLatin1String("xmlns")
+                                   || (!dropsValues(mode) && !looksSecret(attribute.name));
+            m_out += QLatin1Char('=') + attribute.quote + (keepValue ? attribute.value : QString())
+                     + attribute.quote;
+        }
+        if (!complete) {
+            // A cut-off tag: nothing after it can be placed, so nothing more is kept.
+            m_pos = m_in.size();
+            return;
+        }
+        m_out += selfClosing ? QStringLiteral("/>") : QStringLiteral(">");
+        // The stream header stays open for the whole session; its children
+        // are the stanzas, which are judged as top-level elements.
+        if (!selfClosing && name != QLatin1String("stream:stream"))
+            m_stack.append(Frame{name, ns, mode, kind});
+    }
+
+    const QString &m_in;
+    const bool m_keepPayloads;
+    QString m_out;
+    int m_pos = 0;
+    QVector<Frame> m_stack;
+};
+
+} // namespace
+
+namespace KXmppTrafficMask {
+
+QString maskedCopy(const QString &xml, bool keepPayloads)
+{
+    return Masker(xml, keepPayloads).run();
+}
+
+} // namespace KXmppTrafficMask
