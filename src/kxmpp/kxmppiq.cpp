@@ -1,5 +1,7 @@
 #include "kxmpp/kxmppiq.h"
 
+#include "kxmpp/kxmppxmlwriting.h"
+
 #include <QDomElement>
 #include <QSharedData>
 #include <QXmlStreamWriter>
@@ -8,13 +10,9 @@ namespace {
 
 const char *const iqTypeTexts[] = {"error", "get", "set", "result"};
 
-void writeOptionalAttribute(QXmlStreamWriter *writer, const QString &name, const QString &value)
-{
-    if (!value.isEmpty())
-        writer->writeAttribute(name, value);
-}
-
 } // namespace
+
+using KXmppXmlWriting::writeOptionalAttribute;
 
 class KXmppIqPrivate : public QSharedData
 {

@@ -1,20 +1,13 @@
 #include "kxmpp/kxmppnonsaslauthiq.h"
 
 #include "kxmpp/kxmppstanzanamespaces.h"
+#include "kxmpp/kxmppxmlwriting.h"
 
 #include <QCryptographicHash>
 #include <QDomElement>
 #include <QXmlStreamWriter>
 
-namespace {
-
-void writeOptionalText(QXmlStreamWriter *writer, const QString &name, const QString &text)
-{
-    if (!text.isEmpty())
-        writer->writeTextElement(name, text);
-}
-
-} // namespace
+using KXmppXmlWriting::writeOptionalTextElement;
 
 bool KXmppNonSASLAuthIq::isNonSASLAuthIq(const QDomElement &element)
 {
@@ -39,9 +32,9 @@ void KXmppNonSASLAuthIq::toXmlElementFromChild(QXmlStreamWriter *writer) const
 {
     writer->writeStartElement(QStringLiteral("query"));
     writer->writeAttribute(QStringLiteral("xmlns"), QLatin1String(ns_auth));
-    writeOptionalText(writer, QStringLiteral("username"), m_username);
-    writeOptionalText(writer, QStringLiteral("digest"), QString::fromLatin1(m_digest.toHex()));
-    writeOptionalText(writer, QStringLiteral("password"), m_password);
-    writeOptionalText(writer, QStringLiteral("resource"), m_resource);
+    writeOptionalTextElement(writer, QStringLiteral("username"), m_username);
+    writeOptionalTextElement(writer, QStringLiteral("digest"), QString::fromLatin1(m_digest.toHex()));
+    writeOptionalTextElement(writer, QStringLiteral("password"), m_password);
+    writeOptionalTextElement(writer, QStringLiteral("resource"), m_resource);
     writer->writeEndElement();
 }

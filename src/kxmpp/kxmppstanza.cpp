@@ -1,6 +1,7 @@
 #include "kxmpp/kxmppstanza.h"
 
 #include "kxmpp/kxmppstanzanamespaces.h"
+#include "kxmpp/kxmppxmlwriting.h"
 
 #include <QDomElement>
 #include <QSharedData>
@@ -36,27 +37,12 @@ const char *const conditionTexts[] = {
     "unexpected-request",
 };
 
-template <size_t N>
-QString textAt(const char *const (&table)[N], int index)
-{
-    if (index < 0 || index >= int(N))
-        return QString();
-    return QString::fromLatin1(table[index]);
-}
-
-template <size_t N>
-int indexOf(const char *const (&table)[N], const QString &text)
-{
-    for (size_t i = 0; i < N; ++i) {
-        if (text == QLatin1String(table[i]))
-            return int(i);
-    }
-    return -1;
-}
-
 quint32 stanzaIdCounter = 0;
 
 } // namespace
+
+using KXmppXmlWriting::indexOfText;
+using KXmppXmlWriting::textAt;
 
 class KXmppStanzaPrivate : public QSharedData
 {
@@ -84,7 +70,7 @@ QString KXmppStanza::Error::typeToString(Type type)
 
 KXmppStanza::Error::Type KXmppStanza::Error::typeFromString(const QString &text)
 {
-    return Type(indexOf(errorTypeTexts, text));
+    return Type(indexOfText(errorTypeTexts, text));
 }
 
 QString KXmppStanza::Error::conditionToString(Condition condition)
@@ -94,7 +80,7 @@ QString KXmppStanza::Error::conditionToString(Condition condition)
 
 KXmppStanza::Error::Condition KXmppStanza::Error::conditionFromString(const QString &text)
 {
-    return Condition(indexOf(conditionTexts, text));
+    return Condition(indexOfText(conditionTexts, text));
 }
 
 void KXmppStanza::Error::parse(const QDomElement &errorElement)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QXmlStreamWriter>
+
+// Small writing and table helpers shared by the stanza classes.
+namespace KXmppXmlWriting {
+
+inline void writeOptionalAttribute(QXmlStreamWriter *writer, const QString &name, const QString &value)
+{
+    if (!value.isEmpty())
+        writer->writeAttribute(name, value);
+}
+
+inline void writeOptionalTextElement(QXmlStreamWriter *writer, const QString &name, const QString &text)
+{
+    if (!text.isEmpty())
+        writer->writeTextElement(name, text);
+}
+
+// An empty element that carries only its namespace.
+inline void writeEmptyNamespaced(QXmlStreamWriter *writer, const QString &name, const char *ns)
+{
+    writer->writeStartElement(name);
+    writer->writeAttribute(QStringLiteral("xmlns"), QLatin1String(ns));
+    writer->writeEndElement();
+}
+
+// Position of text in a table of wire texts, or -1.
+template <size_t N>
+int indexOfText(const char *const (&table)[N], const QString &text)
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (text == QLatin1String(table[i]))
+            return int(i);
+    }
+    return -1;
+}
+
+// The wire text at index, or an empty text outside the table.
+template <size_t N>
+QString textAt(const char *const (&table)[N], int index)
+{
+    if (index < 0 || index >= int(N))
+        return QString();
+    return QString::fromLatin1(table[index]);
+}
+
+} // namespace KXmppXmlWriting
