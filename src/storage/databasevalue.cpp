@@ -1,0 +1,55 @@
+#include "storage/databasevalue.h"
+
+#include "xmpp/crypto/sm4.h"
+
+#include <QBuffer>
+#include <QDataStream>
+
+namespace Local {
+namespace {
+
+constexpr QDataStream::Version kValueStreamVersion = QDataStream::Qt_5_4;
+
+}  // namespace
+
+bool encodeDbValue(const QVariant& value, const QByteArray& headKey, QByteArray* stored) {
+    if (headKey.size() < kHeadKeySize) {
+        return false;
+    }
+    QByteArray plain;
+    {
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        stream.setVersion(kValueStreamVersion);
+        stream << value;
+        if (stream.status() != QDataStream::Ok) {
+            return false;
+        }
+    }
+    QByteArray cipher;
+    if (!sm4EncryptWithKey(plain, cipher, headKey)) {
+        return false;
+    }
+    *stored = cipher;
+    return true;
+}
+
+QVariant decodeDbValue(const QByteArray& stored, const QByteArray& headKey) {
+    QByteArray plain;
+    if (headKey.size() < kHeadKeySize || !sm4DecryptWithKey(stored, plain, headKey)) {
+        return QVariant();
+    }
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    stream.setVersion(kValueStreamVersion);
+    QVariant value;
+    stream >> value;
+    if (stream.status() != QDataStream::Ok) {
+        return QVariant();
+    }
+    return value;
+}
+
+}  // namespace Local

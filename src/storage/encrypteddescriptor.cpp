@@ -1,0 +1,132 @@
+#include "storage/encrypteddescriptor.h"
+
+#include "storage/authkey.h"
+#include "storage/filereaddescriptor.h"
+#include "storage/framedformat.h"
+#include "storage/localkeys.h"
+#include "storage/randombytes.h"
+#include "storage/storagelog.h"
+
+#include <QCryptographicHash>
+#include <QtEndian>
+
+namespace Local {
+namespace {
+
+constexpr int kMsgKeySize = 16;
+
+QByteArray msgKeyOf(const QByteArray& padded) {
+    return QCryptographicHash::hash(padded, QCryptographicHash::Sha1).left(kMsgKeySize);
+}
+
+const unsigned char* bytesOf(const QByteArray& data) {
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
+
+}  // namespace
+
+EncryptedDescriptor::EncryptedDescriptor() = default;
+
+EncryptedDescriptor::EncryptedDescriptor(int sizeHint) {
+    const int capacity = ((4 + qMax(sizeHint, 0) + 15) / 16) * 16;
+    data.reserve(capacity);
+    data.resize(4);
+    data.fill('\0');
+    buffer.setBuffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    buffer.seek(4);
+    stream.setDevice(&buffer);
+    stream.setVersion(kRecordStreamVersion);
+}
+
+EncryptedDescriptor::~EncryptedDescriptor() {
+    finish();
+}
+
+void EncryptedDescriptor::finish() {
+    stream.setDevice(nullptr);
+    if (buffer.isOpen()) {
+        buffer.close();
+    }
+    buffer.setBuffer(nullptr);
+}
+
+void EncryptedDescriptor::openForReading(const QByteArray& plaintext) {
+    finish();
+    data = plaintext;
+    buffer.setBuffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(4);
+    stream.setDevice(&buffer);
+    stream.setVersion(kRecordStreamVersion);
+}
+
+bool prepareEncrypted(EncryptedDescriptor& record, const AuthKey& key, QByteArray* stored) {
+    record.finish();
+    QByteArray& data = record.data;
+    const int length = data.size();
+    if (length % 16) {
+        const int padding = 16 - length % 16;
+        data.append(randomBytes(padding));
+    }
+    qToLittleEndian(quint32(length), data.data());
+    const QByteArray msgKey = msgKeyOf(data);
+    QByteArray result(kMsgKeySize + data.size(), Qt::Uninitialized);
+    std::copy(msgKey.cbegin(), msgKey.cend(), result.begin());
+    if (!aesEncryptLocal(bytesOf(data), reinterpret_cast<unsigned char*>(result.data()) + kMsgKeySize,
+                         data.size(), key, bytesOf(msgKey))) {
+        return false;
+    }
+    *stored = result;
+    return true;
+}
+
+bool decryptLocal(EncryptedDescriptor& result, const QByteArray& stored, const AuthKey& key) {
+    if (stored.size() <= kMsgKeySize || stored.size() % 16) {
+        STORAGE_LOG(Warning, QStringLiteral("App Error: bad encrypted part size: %1").arg(stored.size()));
+        return false;
+    }
+    const int fullLength = stored.size() - kMsgKeySize;
+    const QByteArray msgKey = stored.left(kMsgKeySize);
+    QByteArray plain(fullLength, Qt::Uninitialized);
+    if (!aesDecryptLocal(bytesOf(stored) + kMsgKeySize, reinterpret_cast<unsigned char*>(plain.data()),
+                         fullLength, key, bytesOf(msgKey))) {
+        return false;
+    }
+    if (msgKeyOf(plain) != msgKey) {
+        STORAGE_LOG(Error, QStringLiteral("App Info: bad decrypt key, data not decrypted - incorrect password?"));
+        return false;
+    }
+    const quint32 length = qFromLittleEndian<quint32>(plain.constData());
+    if (length > quint32(plain.size()) || length <= quint32(fullLength - 16) || length < 4) {
+        STORAGE_LOG(Error, QStringLiteral("App Error: bad decrypted part size: %1, fullLen: %2, decrypted size: %3")
+                               .arg(length).arg(fullLength).arg(plain.size()));
+        return false;
+    }
+    plain.truncate(int(length));
+    result.openForReading(plain);
+    return true;
+}
+
+bool readEncryptedFile(FileReadDescriptor& result, const QString& name, FileOptions options) {
+    if (!readFile(result, name, options)) {
+        return false;
+    }
+    QByteArray stored;
+    result.stream >> stored;
+    EncryptedDescriptor record;
+    if (!checkStreamStatus(result.stream) || !decryptLocal(record, stored, localKey())) {
+        result.reset();
+        return false;
+    }
+    record.finish();
+    result.data = record.data;
+    result.attach(4);
+    return true;
+}
+
+bool readEncryptedFile(FileReadDescriptor& result, FileKey key, FileOptions options) {
+    return readEncryptedFile(result, toFilePart(key), options);
+}
+
+}  // namespace Local

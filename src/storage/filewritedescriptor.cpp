@@ -1,0 +1,115 @@
+#include "storage/filewritedescriptor.h"
+
+#include "storage/encrypteddescriptor.h"
+#include "storage/framedformat.h"
+#include "storage/storagelog.h"
+#include "storage/storagepaths.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace Local {
+
+FileWriteDescriptor::FileWriteDescriptor(const QString& name, FileOptions options) {
+    open(name, options);
+}
+
+FileWriteDescriptor::FileWriteDescriptor(FileKey key, FileOptions options) {
+    open(toFilePart(key), options);
+}
+
+FileWriteDescriptor::~FileWriteDescriptor() {
+    finish();
+}
+
+void FileWriteDescriptor::open(const QString& name, FileOptions options) {
+    if (!isWorking(options)) {
+        return;
+    }
+    const QString name0 = diskName(name, options, 0);
+    QString target = name0;
+    if (options.testFlag(FileOption::Safe)) {
+        const QString name1 = diskName(name, options, 1);
+        const QFileInfo info0(name0);
+        const QFileInfo info1(name1);
+        if (info0.exists() && info1.exists()) {
+            const bool firstIsOlder = info0.lastModified() <= info1.lastModified();
+            target = firstIsOlder ? name0 : name1;
+            toDelete_ = firstIsOlder ? name1 : name0;
+        } else if (info0.exists()) {
+            target = name1;
+            toDelete_ = name0;
+        } else if (info1.exists()) {
+            toDelete_ = name1;
+        }
+    }
+    file_.setFileName(target);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        STORAGE_LOG(Error, QStringLiteral("App Error: failed to open '%1' for writing").arg(target));
+        toDelete_.clear();
+        return;
+    }
+    if (file_.write(kFramedMagic, 4) != 4 || file_.write(littleEndian32(kFramedVersion)) != 4) {
+        failed_ = true;
+    }
+    stream_.setDevice(&file_);
+    stream_.setVersion(kRecordStreamVersion);
+}
+
+bool FileWriteDescriptor::writeData(const QByteArray& data) {
+    if (!file_.isOpen()) {
+        return false;
+    }
+    stream_ << data;
+    if (stream_.status() != QDataStream::Ok) {
+        failed_ = true;
+        return false;
+    }
+    const quint32 length = data.isNull() ? 0xFFFFFFFFu : quint32(data.size());
+    char lengthBytes[4];
+    qToBigEndian(length, lengthBytes);
+    md5_.addData(lengthBytes, 4);
+    md5_.addData(data);
+    dataSize_ += data.size() + 4;
+    return true;
+}
+
+bool FileWriteDescriptor::writeEncrypted(EncryptedDescriptor& record, const AuthKey& key) {
+    QByteArray stored;
+    if (!prepareEncrypted(record, key, &stored)) {
+        failed_ = true;
+        return false;
+    }
+    return writeData(stored);
+}
+
+bool FileWriteDescriptor::finish() {
+    if (finished_) {
+        return result_;
+    }
+    finished_ = true;
+    if (!file_.isOpen()) {
+        return result_ = false;
+    }
+    stream_.setDevice(nullptr);
+    addFramedTail(md5_, dataSize_, kFramedVersion);
+    const QByteArray digest = md5_.result();
+    bool ok = !failed_ && file_.write(digest) == digest.size();
+    ok = file_.flush() && ok;
+    ok = ok && file_.error() == QFileDevice::NoError;
+    file_.close();
+    ok = ok && file_.error() == QFileDevice::NoError;
+    if (!ok) {
+        STORAGE_LOG(Error, QStringLiteral("App Error: could not write '%1', keeping the previous copy")
+                               .arg(file_.fileName()));
+        file_.remove();
+        return result_ = false;
+    }
+    if (!toDelete_.isEmpty()) {
+        QFile::remove(toDelete_);
+    }
+    return result_ = true;
+}
+
+}  // namespace Local

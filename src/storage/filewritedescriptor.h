@@ -1,0 +1,53 @@
+#pragma once
+
+#include "storage/filekey.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFile>
+#include <QString>
+
+namespace Local {
+
+class AuthKey;
+class EncryptedDescriptor;
+
+// Writes one framed file. With FileOption::Safe the file has two alternating
+// copies: the write goes to the older one and the other is removed only after
+// the new copy was written, flushed and closed without an error, so a failed
+// or interrupted write always leaves the previous copy readable.
+class FileWriteDescriptor {
+public:
+    FileWriteDescriptor(const QString& name, FileOptions options);
+    FileWriteDescriptor(FileKey key, FileOptions options);
+    ~FileWriteDescriptor();
+
+    FileWriteDescriptor(const FileWriteDescriptor&) = delete;
+    FileWriteDescriptor& operator=(const FileWriteDescriptor&) = delete;
+
+    bool isOpen() const { return file_.isOpen(); }
+
+    // Appends one byte-array block; false when the file is not open.
+    bool writeData(const QByteArray& data);
+    bool writeEncrypted(EncryptedDescriptor& record, const AuthKey& key);
+
+    // Writes the trailer and closes the file. True only when every byte
+    // reached the file; on failure the new copy is removed and the previous
+    // one kept. Later calls return the first result.
+    bool finish();
+
+private:
+    void open(const QString& name, FileOptions options);
+
+    QFile file_;
+    QDataStream stream_;
+    QString toDelete_;
+    QCryptographicHash md5_{QCryptographicHash::Md5};
+    qint32 dataSize_ = 0;
+    bool failed_ = false;
+    bool finished_ = false;
+    bool result_ = false;
+};
+
+}  // namespace Local

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <string>
+
+namespace leveldb {
+class DB;
+}
+
+// The two databases of the signed-in account: the info database (peers, lists,
+// versions, settings, file keys) and the message database. Values are QVariants
+// serialised with QDataStream and enciphered with SM4-CBC under the account's
+// head key (32 bytes: the SM4 key, then the IV). Keys are texts; an empty key
+// is refused. Every call may come from any thread: one process-wide mutex
+// guards both databases, the read cache and the head key.
+namespace Local {
+
+// Opens (creating when missing) both databases of the account (its bare
+// address) under workingDir + "kdata/". Call with both closed. When the
+// message database fails, the info database stays open. With a head key
+// shorter than 32 bytes every value read is invalid and every put fails.
+bool openDb(const QString& name, const QByteArray& headKey);
+void closeDb();
+// Deletes both folders of the account; does nothing while a database is open.
+void removeDb(const QString& name);
+
+// Invalid when closed, absent, or not decipherable with the head key.
+// useCache keeps the value read for later cached gets (until close or open).
+QVariant infoDbGet(const QString& key, bool useCache = false);
+// False when closed, or when the value could not be enciphered or written.
+bool infoDbPut(const QString& key, const QVariant& value);
+// True when the database reported success (also for an absent key).
+bool infoDbRemove(const QString& key);
+
+QVariant messageDbGet(const QString& key, bool useCache = false);
+bool messageDbPut(const QString& key, const QVariant& value);
+bool messageDbRemove(const QString& key);
+
+// base + dbFolderName(name) + "/", creating base (one level) and the folder.
+QString initDbPath(const QString& base, const QString& name);
+// Folder of a current database: file part of MD5(name + "gm"), then "00".
+QString dbFolderName(const QString& name);
+// Folder of a database of the first layout: file part of MD5(name).
+QString oldDbFolderName(const QString& name);
+// Puts the raw version entry ("velk:db:version" = "2.2.14").
+void writeDbVersion(bool sync, leveldb::DB* db);
+
+// The path leveldb is given for a folder.
+std::string nativeDbPath(const QString& folder);
+
+}  // namespace Local

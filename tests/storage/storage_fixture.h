@@ -1,0 +1,38 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtMessageHandler>
+
+// A fresh working folder per test with local storage pointed at it: the data
+// folder and the user folder exist and storage counts as running.
+class StorageFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString dataPath(const QString& name) const;
+    QString userPath(const QString& name) const;
+
+    QTemporaryDir dir_;
+};
+
+// Collects the log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    bool contains(const QString& text) const;
+    QStringList lines() const;
+
+private:
+    QtMessageHandler previous_;
+};
+
+QByteArray readAll(const QString& path);
+void writeAll(const QString& path, const QByteArray& bytes);
+QByteArray fromHex(const char* hex);
