@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+// SM3 (GB/T 32905) and what is built on it. Every routine returns an empty
+// array on failure; a successful result is never empty.
+
+constexpr int kSm3DigestSize = 32;
+
+QByteArray sm3Hash(const QByteArray &data);
+
+QByteArray hmacSm3(const QByteArray &key, const QByteArray &data);
+
+// HKDF (RFC 5869, extract then expand) on HMAC-SM3. An empty salt means a
+// salt of zero bytes, as the RFC says.
+QByteArray hkdfSm3(const QByteArray &inputKey, const QByteArray &salt, const QByteArray &info,
+                   int length);
+
+// Constant-time equality, for MACs and digests.
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
