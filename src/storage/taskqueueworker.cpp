@@ -1,0 +1,46 @@
+#include "storage/taskqueueworker.h"
+
+#include "storage/taskqueue.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QThread>
+
+TaskQueueWorker::TaskQueueWorker(TaskQueue* queue) : queue_(queue) {}
+
+void TaskQueueWorker::onTaskAdded() {
+    if (inLoop_) {
+        emit rewakeThread();
+        return;
+    }
+    inLoop_ = true;
+    bool more = true;
+    while (more) {
+        TaskPtr task;
+        {
+            QMutexLocker lock(&queue_->tasksToProcessMutex_);
+            if (!queue_->tasksToProcess_.isEmpty()) {
+                task = queue_->tasksToProcess_.front();
+            }
+        }
+        bool signal = false;
+        if (task) {
+            task->process();
+            QMutexLocker lock(&queue_->tasksToProcessMutex_);
+            if (!queue_->tasksToProcess_.isEmpty() && queue_->tasksToProcess_.front() == task) {
+                queue_->tasksToProcess_.pop_front();
+                QMutexLocker finishLock(&queue_->tasksToFinishMutex_);
+                signal = queue_->tasksToFinish_.isEmpty();
+                queue_->tasksToFinish_.push_back(task);
+            }
+        }
+        if (signal) {
+            emit taskProcessed();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        task.reset();
+        QMutexLocker lock(&queue_->tasksToProcessMutex_);
+        more = !queue_->tasksToProcess_.isEmpty() && !QThread::currentThread()->isInterruptionRequested();
+    }
+    inLoop_ = false;
+}
