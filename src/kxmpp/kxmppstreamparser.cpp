@@ -1,0 +1,129 @@
+#include "kxmpp/kxmppstreamparser.h"
+
+#include "kxmpp/kxmppstanzanamespaces.h"
+
+namespace {
+
+bool isWhiteSpaceOnly(const QByteArray &bytes)
+{
+    for (char c : bytes) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return !bytes.isEmpty();
+}
+
+} // namespace
+
+KXmppStreamParser::KXmppStreamParser(qint64 maxPendingBytes)
+    : m_maxPendingBytes(maxPendingBytes)
+{
+    reset();
+}
+
+void KXmppStreamParser::reset()
+{
+    m_reader.clear();
+    m_reader.setNamespaceProcessing(true);
+    m_document = QDomImplementation().createDocument(QString(), QString(), QDomDocumentType());
+    m_root = QDomElement();
+    m_open.clear();
+    m_depth = 0;
+    m_lastSignificantByte = 0;
+    m_pendingBytes = 0;
+    m_failed = false;
+    m_errorString.clear();
+}
+
+bool KXmppStreamParser::fail(const QString &reason)
+{
+    m_failed = true;
+    m_errorString = reason;
+    m_root = QDomElement();
+    m_open.clear();
+    return false;
+}
+
+QDomElement KXmppStreamParser::createElement()
+{
+    QDomElement element = m_document.createElementNS(m_reader.namespaceUri().toString(),
+                                                     m_reader.qualifiedName().toString());
+    const QXmlStreamAttributes attributes = m_reader.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes)
+        element.setAttributeNS(attribute.namespaceUri().toString(), attribute.qualifiedName().toString(),
+                               attribute.value().toString());
+    return element;
+}
+
+bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
+{
+    if (m_failed)
+        return false;
+    // Only white space between top-level elements is a keep-alive; the same
+    // bytes inside a tag are just a split of it.
+    if (isWhiteSpaceOnly(bytes)) {
+        if (m_depth == 1 && m_lastSignificantByte == '>')
+            items->append({Item::KeepAlive, QDomElement(), QDomElement()});
+    } else {
+        for (int i = bytes.size() - 1; i >= 0; --i) {
+            if (!isWhiteSpaceOnly(bytes.mid(i, 1))) {
+                m_lastSignificantByte = bytes.at(i);
+                break;
+            }
+        }
+    }
+
+    m_pendingBytes += bytes.size();
+    m_reader.addData(bytes);
+    while (!m_reader.atEnd()) {
+        switch (m_reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++m_depth;
+            if (m_depth == 1) {
+                if (m_reader.namespaceUri() != QLatin1String(ns_stream)
+                    || m_reader.name() != QLatin1String("stream"))
+                    return fail(QStringLiteral("the stream does not start with stream:stream"));
+                items->append({Item::Header, createElement(), QDomElement()});
+                m_pendingBytes = 0;
+            } else {
+                QDomElement element = createElement();
+                if (m_depth == 2) {
+                    m_root = m_document.createElementNS(QLatin1String(ns_stream), QStringLiteral("stream:stream"));
+                    m_root.appendChild(element);
+                } else {
+                    m_open.last().appendChild(element);
+                }
+                m_open.append(element);
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --m_depth;
+            if (m_depth == 0) {
+                items->append({Item::StreamEnd, QDomElement(), QDomElement()});
+            } else if (m_depth == 1) {
+                items->append({Item::Element, m_open.takeLast(), m_root});
+                m_root = QDomElement();
+                m_pendingBytes = 0;
+            } else {
+                m_open.removeLast();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (m_depth >= 2)
+                m_open.last().appendChild(m_document.createTextNode(m_reader.text().toString()));
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            return fail(QStringLiteral("document type declarations and entities are not allowed"));
+        case QXmlStreamReader::ProcessingInstruction:
+            return fail(QStringLiteral("processing instructions are not allowed"));
+        default:
+            break;
+        }
+    }
+    if (m_reader.hasError() && m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        return fail(m_reader.errorString());
+    if (m_pendingBytes > m_maxPendingBytes)
+        return fail(QStringLiteral("an element exceeds %1 bytes").arg(m_maxPendingBytes));
+    return true;
+}

@@ -1,0 +1,114 @@
+#include "kxmpp/kxmppstreamparser.h"
+
+#include <gtest/gtest.h>
+
+using Item = KXmppStreamParser::Item;
+
+namespace {
+
+const QByteArray header =
+    "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+    "xmlns:stream='http://etherx.jabber.org/streams' id='s1' from='localhost' version='1.0'>";
+const QByteArray features =
+    "<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
+    "<mechanism>DRUV-DESKTOP</mechanism></mechanisms></stream:features>";
+const QByteArray message =
+    "<message from='u2@localhost/r' type='chat'><body>h\xc3\xa9llo &amp; bye</body></message>";
+
+QVector<Item> feedInPieces(KXmppStreamParser &parser, const QByteArray &bytes, int piece)
+{
+    QVector<Item> items;
+    for (int at = 0; at < bytes.size(); at += piece)
+        EXPECT_TRUE(parser.feed(bytes.mid(at, piece), &items)) << qPrintable(parser.errorString());
+    return items;
+}
+
+}  // namespace
+
+TEST(StreamParser, ElementsArriveWhenTheyCloseWhateverTheSplit)
+{
+    const QByteArray all = header + features + message;
+    for (int piece : {1, 2, 3, 7, 64, all.size()}) {
+        KXmppStreamParser parser;
+        const QVector<Item> items = feedInPieces(parser, all, piece);
+        ASSERT_EQ(items.size(), 3) << piece;
+        EXPECT_EQ(items[0].kind, Item::Header);
+        EXPECT_EQ(items[0].element.attribute("id"), QStringLiteral("s1"));
+        EXPECT_EQ(items[1].element.tagName(), QStringLiteral("features"));
+        EXPECT_EQ(items[1].element.namespaceURI(), QStringLiteral("http://etherx.jabber.org/streams"));
+        EXPECT_EQ(items[1].element.firstChildElement().namespaceURI(),
+                  QStringLiteral("urn:ietf:params:xml:ns:xmpp-sasl"));
+        EXPECT_EQ(items[2].element.namespaceURI(), QStringLiteral("jabber:client"));
+        EXPECT_EQ(items[2].element.attribute("from"), QStringLiteral("u2@localhost/r"));
+        EXPECT_EQ(items[2].element.firstChildElement("body").text(), QString::fromUtf8("h\xc3\xa9llo & bye"));
+    }
+}
+
+TEST(StreamParser, HalfAStanzaIsHeldUntilItsEnd)
+{
+    KXmppStreamParser parser;
+    QVector<Item> items;
+    ASSERT_TRUE(parser.feed(header + message.left(30), &items));
+    EXPECT_EQ(items.size(), 1);
+    ASSERT_TRUE(parser.feed(message.mid(30) + message, &items));
+    EXPECT_EQ(items.size(), 3);
+}
+
+TEST(StreamParser, WhitespaceKeepAliveAndStreamEnd)
+{
+    KXmppStreamParser parser;
+    QVector<Item> items;
+    ASSERT_TRUE(parser.feed(header, &items));
+    ASSERT_TRUE(parser.feed(" \r\n ", &items));
+    ASSERT_TRUE(parser.feed("</stream:stream>", &items));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[1].kind, Item::KeepAlive);
+    EXPECT_TRUE(items[1].element.isNull());
+    EXPECT_EQ(items[2].kind, Item::StreamEnd);
+}
+
+TEST(StreamParser, ResetStartsANewStream)
+{
+    KXmppStreamParser parser;
+    QVector<Item> items;
+    ASSERT_TRUE(parser.feed(header + "<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>", &items));
+    parser.reset();
+    ASSERT_TRUE(parser.feed(header + features, &items));
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[2].kind, Item::Header);
+}
+
+TEST(StreamParser, RefusesWhatAStreamMustNotCarry)
+{
+    const QList<QByteArray> bad = {
+        "<!DOCTYPE stream [<!ENTITY x 'boom'>]>" + header,
+        header + "<?evil data?>",
+        header + "<message>&x;</message>",
+        header + "<message></iq>",
+        "<html>",
+    };
+    for (const QByteArray &input : bad) {
+        KXmppStreamParser parser;
+        QVector<Item> items;
+        EXPECT_FALSE(parser.feed(input, &items)) << input.constData();
+        EXPECT_FALSE(parser.errorString().isEmpty());
+        EXPECT_FALSE(parser.feed(message, &items));
+    }
+}
+
+TEST(StreamParser, AnElementLargerThanTheCapEndsTheStream)
+{
+    KXmppStreamParser parser(4096);
+    QVector<Item> items;
+    ASSERT_TRUE(parser.feed(header + "<message><body>", &items));
+    bool ok = true;
+    for (int i = 0; i < 10 && ok; ++i)
+        ok = parser.feed(QByteArray(1000, 'a'), &items);
+    EXPECT_FALSE(ok);
+
+    // The cap counts per element: many small ones pass.
+    KXmppStreamParser steady(4096);
+    ASSERT_TRUE(steady.feed(header, &items));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(steady.feed(message, &items));
+}
