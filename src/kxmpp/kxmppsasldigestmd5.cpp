@@ -35,17 +35,22 @@ KXmppSaslDigestMd5::Pairs KXmppSaslDigestMd5::parseMessage(const QByteArray &inp
         const QByteArray key = input.mid(start, pos - start).trimmed();
 
         if (pos + 1 < input.size() && input.at(pos + 1) == '"') {
-            int close = input.indexOf('"', pos + 2);
-            while (close > 0 && input.at(close - 1) == '\\')
-                close = input.indexOf('"', close + 1);
-            if (close < 0) {
+            // A backslash escapes the byte after it (RFC 2831 quoted-string),
+            // so an escaped backslash before a quote does not hide the quote.
+            QByteArray value;
+            int i = pos + 2;
+            while (i < input.size() && input.at(i) != '"') {
+                if (input.at(i) == '\\' && i + 1 < input.size())
+                    ++i;
+                value += input.at(i);
+                ++i;
+            }
+            if (i >= input.size()) {
                 qWarning("Unfinished quoted string");
                 return pairs;
             }
-            QByteArray value = input.mid(pos + 2, close - pos - 2);
-            value.replace("\\\"", "\"").replace("\\\\", "\\");
             pairs.insert(key, value);
-            start = close + 2;
+            start = i + 2;
         } else {
             int end = input.indexOf(',', pos + 1);
             if (end < 0)

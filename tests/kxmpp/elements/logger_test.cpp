@@ -1,0 +1,197 @@
+#include "kxmpp/kxmpploggable.h"
+#include "kxmpp/kxmpplogger.h"
+#include "kxmpp/kxmpptrafficmask.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList lines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class LoggerFile : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    KXmppLogger logger;
+};
+
+TEST_F(LoggerFile, NothingWithTheDefaults)
+{
+    QSignalSpy spy(&logger, &KXmppLogger::message);
+    logger.setLogFilePath(path("log.txt"));
+    logger.log(KXmppLogger::WarningMessage, QStringLiteral("w"));
+    EXPECT_FALSE(QFile::exists(path("log.txt")));
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(LoggerFile, FiltersByEveryBitOfTheType)
+{
+    logger.setLoggingType(KXmppLogger::FileLogging);
+    logger.setLogFilePath(path("log.txt"));
+    logger.setMessageTypes(KXmppLogger::WarningMessage);
+    logger.log(KXmppLogger::DebugMessage, QStringLiteral("debug line"));
+    logger.log(KXmppLogger::WarningMessage, QStringLiteral("warning line"));
+    logger.log(KXmppLogger::MessageType(3), QStringLiteral("combined line"));
+    logger.log(KXmppLogger::NoMessage, QStringLiteral("no-type line"));
+    logger.setMessageTypes(KXmppLogger::MessageTypes(3));
+    logger.log(KXmppLogger::MessageType(3), QStringLiteral("combined accepted"));
+
+    const QStringList written = lines(path("log.txt"));
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_TRUE(written.at(0).endsWith(QStringLiteral(" WARNING warning line")));
+    EXPECT_TRUE(written.at(1).endsWith(QStringLiteral("  combined accepted")));
+}
+
+TEST_F(LoggerFile, PathChangeMovesToTheNewFileAndAppends)
+{
+    QFile existing(path("a.txt"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("earlier\n");
+    existing.close();
+
+    logger.setLoggingType(KXmppLogger::FileLogging);
+    logger.setLogFilePath(path("a.txt"));
+    logger.log(KXmppLogger::InformationMessage, QStringLiteral("one"));
+    logger.setLogFilePath(path("a.txt"));
+    logger.log(KXmppLogger::InformationMessage, QStringLiteral("two"));
+    logger.setLogFilePath(path("b.txt"));
+    logger.log(KXmppLogger::DebugMessage, QStringLiteral("three"));
+
+    const QStringList a = lines(path("a.txt"));
+    ASSERT_EQ(a.size(), 3);
+    EXPECT_EQ(a.at(0), QStringLiteral("earlier"));
+    EXPECT_TRUE(a.at(2).endsWith(QStringLiteral(" INFO two")));
+    ASSERT_EQ(lines(path("b.txt")).size(), 1);
+    EXPECT_TRUE(lines(path("b.txt")).at(0).endsWith(QStringLiteral(" DEBUG three")));
+}
+
+TEST_F(LoggerFile, TrafficIsMaskedBeforeItIsWritten)
+{
+    logger.setLoggingType(KXmppLogger::FileLogging);
+    logger.setLogFilePath(path("traffic.txt"));
+    const QString auth = QStringLiteral(
+        "<response xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>dXNlcm5hbWU9InUiLGFjY2Vzc190b2tlbj1zZWNyZXQ=</response>"
+        "<message to='a@b' id='m1'><body>private words</body></message>");
+    logger.log(KXmppLogger::SentMessage, auth);
+    logger.log(KXmppLogger::ReceivedMessage, QStringLiteral("<iq type='set'><query xmlns='jabber:iq:auth'>"
+                                                            "<password>hunter2</password></query></iq>"));
+    const QString text = lines(path("traffic.txt")).join(QLatin1Char('\n'));
+    EXPECT_FALSE(text.contains(QStringLiteral("dXNlcm5hbWU9")));
+    EXPECT_FALSE(text.contains(QStringLiteral("private words")));
+    EXPECT_FALSE(text.contains(QStringLiteral("hunter2")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" SENT <response")));
+    EXPECT_TRUE(text.contains(QStringLiteral("id='m1'")));
+    EXPECT_EQ(lines(path("traffic.txt")).size(), 2);
+}
+
+TEST(KXmppLogger, SignalLoggingCarriesTheBareText)
+{
+    KXmppLogger logger;
+    logger.setLoggingType(KXmppLogger::SignalLogging);
+    QSignalSpy spy(&logger, &KXmppLogger::message);
+    logger.log(KXmppLogger::InformationMessage, QStringLiteral("hello"));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<KXmppLogger::MessageType>(), KXmppLogger::InformationMessage);
+    EXPECT_EQ(spy.at(0).at(1).toString(), QStringLiteral("hello"));
+    EXPECT_EQ(KXmppLogger::defaultLogger(), KXmppLogger::defaultLogger());
+}
+
+// A loggable that can say something on demand.
+class Speaker : public KXmppLoggable
+{
+public:
+    using KXmppLoggable::KXmppLoggable;
+};
+
+TEST(KXmppLoggable, RelaysToTheParentUntilReparented)
+{
+    KXmppLoggable client;
+    QSignalSpy spy(&client, &KXmppLoggable::logMessage);
+    auto *child = new Speaker(&client);
+    auto *grandChild = new Speaker(child);
+    grandChild->warning(QStringLiteral("from below"));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(1).toString(), QStringLiteral("from below"));
+
+    KXmppLoggable other;
+    child->setParent(&other);
+    child->info(QStringLiteral("elsewhere"));
+    EXPECT_EQ(spy.count(), 1);
+
+    child->setParent(&client);
+    child->debug(QStringLiteral("back"));
+    EXPECT_EQ(spy.count(), 2);
+
+    QObject plain;
+    Speaker orphan(&plain);
+    orphan.warning(QStringLiteral("nobody listens"));
+}
+
+TEST(KXmppTrafficMask, Table)
+{
+    struct Case {
+        const char *name;
+        QString in;
+        QString masked;       // payloads off
+        QString withPayloads; // payloads on; empty: same as masked
+    };
+    const Case cases[] = {
+        {"sasl text goes, names stay",
+         "<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='DRUV-DESKTOP'>c2VjcmV0</auth>",
+         "<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='DRUV-DESKTOP'></auth>", {}},
+        {"legacy auth secrets",
+         "<iq type='set' id='a1'><query xmlns='jabber:iq:auth'><username>u</username><digest>ab12</digest>"
+         "<password>pw</password></query></iq>",
+         "<iq type='set' id='a1'><query xmlns='jabber:iq:auth'><username>u</username><digest></digest>"
+         "<password></password></query></iq>", {}},
+        {"message body",
+         "<message to='a@b' type='chat'><body>hi &amp; bye</body><request xmlns='urn:xmpp:receipts'/></message>",
+         "<message to='a@b' type='chat'><body></body><request xmlns='urn:xmpp:receipts'/></message>",
+         "<message to='a@b' type='chat'><body>hi &amp; bye</body><request xmlns='urn:xmpp:receipts'/></message>"},
+        {"custom iq payload with a token",
+         "<iq type='result' id='q'><upload xmlns='urn:corp:file' url='https://x/y'><token>t0k</token>"
+         "<size>10</size></upload></iq>",
+         "<iq type='result' id='q'><upload xmlns='urn:corp:file' url=''><token></token><size></size></upload></iq>",
+         "<iq type='result' id='q'><upload xmlns='urn:corp:file' url='https://x/y'><token></token><size>10</size>"
+         "</upload></iq>"},
+        {"standard iq kept",
+         "<iq type='result' id='b'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>u@d/r</jid></bind></iq>",
+         "<iq type='result' id='b'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>u@d/r</jid></bind></iq>",
+         {}},
+        {"secret-named attribute anywhere",
+         "<presence><x xmlns='http://jabber.org/protocol/muc'><password>room</password></x>"
+         "<c access_token='abc' node='n'/></presence>",
+         "<presence><x xmlns='http://jabber.org/protocol/muc'><password></password></x>"
+         "<c access_token='' node='n'/></presence>", {}},
+        {"chunk starting inside a stanza", "ret</body><body>more</body></message>",
+         "</body><body></body></message>", "</body><body>more</body></message>"},
+        {"cut-off tag", "<message to='a'><body>x</body><password v='s", "<message to='a'><body></body><password",
+         "<message to='a'><body>x</body><password"},
+        {"cdata and comments", "<message><body><![CDATA[secret]]></body><!-- note --></message>",
+         "<message><body></body></message>", "<message><body>secret</body></message>"},
+        {"stream header and keep-alive",
+         "<?xml version='1.0'?><stream:stream xmlns='jabber:client' to='d'> <presence/>",
+         "<?xml version='1.0'?><stream:stream xmlns='jabber:client' to='d'> <presence/>", {}},
+        {"sasl success in a chunk after the header", "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>dj1h</success>",
+         "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'></success>", {}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(KXmppTrafficMask::maskedCopy(c.in, false), c.masked) << c.name;
+        EXPECT_EQ(KXmppTrafficMask::maskedCopy(c.in, true), c.withPayloads.isEmpty() ? c.masked : c.withPayloads)
+            << c.name;
+    }
+}
+
+} // namespace
