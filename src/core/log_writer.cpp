@@ -1,0 +1,115 @@
+#include "core/log_writer.h"
+
+#include <QDir>
+
+#include "core/log_format.h"
+#include "platform/process_info.h"
+
+namespace {
+
+const char kLogFolder[] = "DebugLogs";
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+QByteArray separatorBlock() {
+    const QByteArray dashes(64, '-');
+    return dashes + kLineEnd + QByteArrayLiteral("NEW LOGGING INSTANCE STARTED!!!") + kLineEnd + dashes +
+           kLineEnd;
+}
+
+// True when the file exists and its first line is the given date key.
+bool startsWithDateKey(const QString& path, int key) {
+    QFile existing(path);
+    if (!existing.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    bool ok = false;
+    const int value = existing.readLine(64).trimmed().toInt(&ok);
+    return ok && value == key;
+}
+
+}  // namespace
+
+LogWriter::LogWriter()
+    : LogWriter([] { return QDateTime::currentDateTime(); }, [] { return Platform::currentThreadId(); }) {}
+
+LogWriter::LogWriter(Clock clock, ThreadIdSource threadId)
+    : clock_(std::move(clock)), threadId_(std::move(threadId)) {}
+
+LogWriter::~LogWriter() {
+    close();
+}
+
+void LogWriter::open(const QString& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closeFileLocked();
+    folder_ = folder;
+    currentSlot_ = -1;
+    currentDateKey_ = 0;
+    openSlotFileLocked(clock_());
+    open_.store(true, std::memory_order_release);
+}
+
+void LogWriter::close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_.store(false, std::memory_order_release);
+    closeFileLocked();
+}
+
+QString LogWriter::currentFilePath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fileWritable_ ? file_.fileName() : QString();
+}
+
+void LogWriter::write(const char* sourcePath, int line, const QString& message,
+                      LogCategory category, const QString& tag, LogLevel level) {
+    if (!isOpen()) {
+        return;
+    }
+    const QByteArray base = LogFormat::baseName(sourcePath);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!isOpen()) {
+        return;
+    }
+    const QDateTime now = clock_();
+    openSlotFileLocked(now);
+    if (!fileWritable_) {
+        return;
+    }
+    const QString prefix = LogFormat::linePrefix(now.time(), threadId_(), ++counter_);
+    QByteArray bytes = LogFormat::line(prefix, level, tag, category, message, base, line).toUtf8();
+    bytes += kLineEnd;
+    file_.write(bytes);
+    file_.flush();
+}
+
+void LogWriter::openSlotFileLocked(const QDateTime& now) {
+    const int slot = LogFormat::slotOfDay(now.time());
+    const int key = LogFormat::dateKey(now.date());
+    if (slot == currentSlot_ && key == currentDateKey_) {
+        return;
+    }
+    currentSlot_ = slot;
+    currentDateKey_ = key;
+    closeFileLocked();
+
+    file_.setFileName(folder_ + QLatin1String(kLogFolder) + QLatin1Char('/') + LogFormat::fileName(now));
+    const bool append = startsWithDateKey(file_.fileName(), key);
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
+    if (!file_.open(mode)) {
+        QDir().mkdir(folder_ + QLatin1String(kLogFolder));
+        if (!file_.open(mode)) {
+            return;
+        }
+    }
+    fileWritable_ = true;
+    file_.write(append ? separatorBlock() : QByteArray::number(key) + kLineEnd);
+    file_.flush();
+}
+
+void LogWriter::closeFileLocked() {
+    if (file_.isOpen()) {
+        file_.flush();
+        file_.close();
+    }
+    fileWritable_ = false;
+}

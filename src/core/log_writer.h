@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "core/logs.h"
+
+// Writes log lines into <folder>DebugLogs/log_<y>_<m>_<d>_<HH>_<MM>.txt, one
+// file per quarter hour of local time. A file begins with its date key; a
+// file reopened on the same day gets a separator block and is appended to.
+// Rotation looks at the date and the quarter hour together, so the same
+// slot a day later begins a new file. Lines end in CR LF, as on the system's
+// home platform. Thread-safe: rotation, counting and writing share one mutex.
+class LogWriter {
+public:
+    using Clock = std::function<QDateTime()>;        // local wall time
+    using ThreadIdSource = std::function<qint64()>;  // id of the calling thread
+
+    LogWriter();
+    LogWriter(Clock clock, ThreadIdSource threadId);
+    ~LogWriter();
+
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    // folder ends with "/". Opens the file of the current quarter hour.
+    // Not thread-safe against concurrent writes: call before other threads log.
+    void open(const QString& folder);
+    void close();
+    bool isOpen() const { return open_.load(std::memory_order_acquire); }
+
+    void write(const char* sourcePath, int line, const QString& message,
+               LogCategory category, const QString& tag, LogLevel level);
+
+    // Path of the file lines currently go to (empty when none is open).
+    QString currentFilePath() const;
+
+private:
+    void openSlotFileLocked(const QDateTime& now);
+    void closeFileLocked();
+
+    Clock clock_;
+    ThreadIdSource threadId_;
+    mutable std::mutex mutex_;
+    std::atomic<bool> open_{false};  // started and not closed
+    QString folder_;
+    QFile file_;
+    bool fileWritable_ = false;
+    int currentSlot_ = -1;
+    int currentDateKey_ = 0;
+    quint32 counter_ = 0;
+};

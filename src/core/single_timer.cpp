@@ -1,0 +1,40 @@
+#include "core/single_timer.h"
+
+#include "core/clock.h"
+
+#include <climits>
+
+SingleTimer::SingleTimer(QObject* parent) : QTimer(parent) {
+    setSingleShot(true);
+}
+
+void SingleTimer::start(int msec) {
+    const int wait = qMax(msec, 0);
+    due_ = elapsedMs(true) + static_cast<quint64>(wait);
+    QTimer::start(wait);
+}
+
+void SingleTimer::startIfNotActive(int msec) {
+    if (!isActive()) {
+        start(msec);
+        return;
+    }
+    const int remaining = remainingTime();
+    if (remaining != 0 && msec >= remaining) {
+        return;
+    }
+    if (remaining == 0 && msec >= 0) {
+        start(1);
+    } else if (msec < remaining) {
+        start(msec);
+    }
+}
+
+void SingleTimer::adjust() {
+    if (!isActive()) {
+        return;
+    }
+    const quint64 now = elapsedMs(true);
+    const int left = due_ > now ? static_cast<int>(qMin<quint64>(due_ - now, INT_MAX)) : 0;
+    QTimer::start(left);
+}
