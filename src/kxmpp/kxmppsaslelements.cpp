@@ -5,74 +5,57 @@
 #include <QDomElement>
 #include <QXmlStreamWriter>
 
-namespace {
-
-QByteArray decodedText(const QDomElement &element)
-{
-    return QByteArray::fromBase64(element.text().toLatin1());
-}
-
-void writeValueElement(QXmlStreamWriter *writer, const QString &tag, const QByteArray &value)
-{
-    writer->writeStartElement(tag);
-    writer->writeAttribute(QStringLiteral("xmlns"), QLatin1String(ns_sasl));
-    if (!value.isEmpty())
-        writer->writeCharacters(QString::fromLatin1(value.toBase64()));
-    writer->writeEndElement();
-}
-
-} // namespace
-
-KXmppSaslAuth::KXmppSaslAuth(const QString &mechanism, const QByteArray &value)
-    : m_mechanism(mechanism)
+KXmppSaslValueElement::KXmppSaslValueElement(const char *tag, const QByteArray &value)
+    : m_tag(tag)
     , m_value(value)
 {
 }
 
-void KXmppSaslAuth::parse(const QDomElement &element)
+void KXmppSaslValueElement::parse(const QDomElement &element)
 {
-    m_mechanism = element.attribute(QStringLiteral("mechanism"));
-    m_value = decodedText(element);
+    m_value = QByteArray::fromBase64(element.text().toLatin1());
 }
 
-void KXmppSaslAuth::toXml(QXmlStreamWriter *writer) const
+void KXmppSaslValueElement::toXml(QXmlStreamWriter *writer) const
 {
-    writer->writeStartElement(QStringLiteral("auth"));
+    writer->writeStartElement(QLatin1String(m_tag));
     writer->writeAttribute(QStringLiteral("xmlns"), QLatin1String(ns_sasl));
-    writer->writeAttribute(QStringLiteral("mechanism"), m_mechanism);
+    writeAttributes(writer);
     if (!m_value.isEmpty())
         writer->writeCharacters(QString::fromLatin1(m_value.toBase64()));
     writer->writeEndElement();
 }
 
+void KXmppSaslValueElement::writeAttributes(QXmlStreamWriter *writer) const
+{
+    Q_UNUSED(writer)
+}
+
+KXmppSaslAuth::KXmppSaslAuth(const QString &mechanism, const QByteArray &value)
+    : KXmppSaslValueElement("auth", value)
+    , m_mechanism(mechanism)
+{
+}
+
+void KXmppSaslAuth::parse(const QDomElement &element)
+{
+    KXmppSaslValueElement::parse(element);
+    m_mechanism = element.attribute(QStringLiteral("mechanism"));
+}
+
+void KXmppSaslAuth::writeAttributes(QXmlStreamWriter *writer) const
+{
+    writer->writeAttribute(QStringLiteral("mechanism"), m_mechanism);
+}
+
 KXmppSaslChallenge::KXmppSaslChallenge(const QByteArray &value)
-    : m_value(value)
+    : KXmppSaslValueElement("challenge", value)
 {
-}
-
-void KXmppSaslChallenge::parse(const QDomElement &element)
-{
-    m_value = decodedText(element);
-}
-
-void KXmppSaslChallenge::toXml(QXmlStreamWriter *writer) const
-{
-    writeValueElement(writer, QStringLiteral("challenge"), m_value);
 }
 
 KXmppSaslResponse::KXmppSaslResponse(const QByteArray &value)
-    : m_value(value)
+    : KXmppSaslValueElement("response", value)
 {
-}
-
-void KXmppSaslResponse::parse(const QDomElement &element)
-{
-    m_value = decodedText(element);
-}
-
-void KXmppSaslResponse::toXml(QXmlStreamWriter *writer) const
-{
-    writeValueElement(writer, QStringLiteral("response"), m_value);
 }
 
 KXmppSaslFailure::KXmppSaslFailure(const QString &condition)

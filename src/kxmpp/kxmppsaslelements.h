@@ -8,53 +8,55 @@
 // raw bytes; on the wire they are base64 text. The stanza fields are unused.
 // "success" has no class: the negotiation knows it by its tag.
 
-class KXmppSaslAuth : public KXmppStanza
+// An element whose text is a base64 value.
+class KXmppSaslValueElement : public KXmppStanza
+{
+public:
+    QByteArray value() const { return m_value; }
+    void setValue(const QByteArray &value) { m_value = value; }
+
+    void parse(const QDomElement &element) override;
+    // An empty value writes no text at all.
+    void toXml(QXmlStreamWriter *writer) const override;
+
+protected:
+    KXmppSaslValueElement(const char *tag, const QByteArray &value);
+    // Attributes written after "xmlns".
+    virtual void writeAttributes(QXmlStreamWriter *writer) const;
+
+private:
+    const char *m_tag;
+    QByteArray m_value;
+};
+
+class KXmppSaslAuth : public KXmppSaslValueElement
 {
 public:
     explicit KXmppSaslAuth(const QString &mechanism = QString(), const QByteArray &value = QByteArray());
 
     QString mechanism() const { return m_mechanism; }
     void setMechanism(const QString &mechanism) { m_mechanism = mechanism; }
-    QByteArray value() const { return m_value; }
-    void setValue(const QByteArray &value) { m_value = value; }
 
     void parse(const QDomElement &element) override;
-    // "mechanism" is always written; an empty value writes no text.
-    void toXml(QXmlStreamWriter *writer) const override;
+
+protected:
+    // "mechanism" is always written, also when empty.
+    void writeAttributes(QXmlStreamWriter *writer) const override;
 
 private:
     QString m_mechanism;
-    QByteArray m_value;
 };
 
-class KXmppSaslChallenge : public KXmppStanza
+class KXmppSaslChallenge : public KXmppSaslValueElement
 {
 public:
     explicit KXmppSaslChallenge(const QByteArray &value = QByteArray());
-
-    QByteArray value() const { return m_value; }
-    void setValue(const QByteArray &value) { m_value = value; }
-
-    void parse(const QDomElement &element) override;
-    void toXml(QXmlStreamWriter *writer) const override;
-
-private:
-    QByteArray m_value;
 };
 
-class KXmppSaslResponse : public KXmppStanza
+class KXmppSaslResponse : public KXmppSaslValueElement
 {
 public:
     explicit KXmppSaslResponse(const QByteArray &value = QByteArray());
-
-    QByteArray value() const { return m_value; }
-    void setValue(const QByteArray &value) { m_value = value; }
-
-    void parse(const QDomElement &element) override;
-    void toXml(QXmlStreamWriter *writer) const override;
-
-private:
-    QByteArray m_value;
 };
 
 class KXmppSaslFailure : public KXmppStanza

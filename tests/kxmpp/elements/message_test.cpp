@@ -1,35 +1,11 @@
 #include "kxmpp/kxmppmessage.h"
 #include "xml_fixture.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 namespace {
 
-// Reads incoming, checks it, writes it and reads that back: the second write
-// must equal the first.
-struct RoundTrip {
-    const char *name;
-    QString incoming;
-    QString written;
-    std::function<void(const KXmppMessage &)> check;
-};
-
-void expectRoundTrip(const RoundTrip &c)
-{
-    XmlFixture xml;
-    KXmppMessage message;
-    const QDomElement element = xml.parse(c.incoming);
-    ASSERT_FALSE(element.isNull()) << c.name;
-    message.parse(element);
-    if (c.check)
-        c.check(message);
-    const QString written = XmlFixture::write(message);
-    EXPECT_EQ(written, c.written) << c.name;
-    KXmppMessage reread;
-    EXPECT_EQ(xml.rewrite(message, &reread), written) << c.name;
-}
+using RoundTrip = RoundTripCase<KXmppMessage>;
 
 const QString open = QStringLiteral("<message xmlns='jabber:client' id='m1' to='a@d' from='b@d/r' ");
 
@@ -154,6 +130,13 @@ TEST(KXmppMessage, MarkupThatIsNotWellFormedIsNeverSent)
         EXPECT_EQ(XmlFixture::write(message), QStringLiteral("<message type=\"chat\"><body>b</body></message>"))
             << qPrintable(html);
     }
+
+    KXmppMessage declared;
+    declared.setHtml(QStringLiteral("<p xmlns:x='urn:x' x:a='1'><span xmlns='urn:y'>t</span></p>"));
+    EXPECT_EQ(XmlFixture::write(declared),
+              QStringLiteral("<message type=\"chat\"><html xmlns=\"http://jabber.org/protocol/xhtml-im\"><body "
+                             "xmlns=\"http://www.w3.org/1999/xhtml\"><p xmlns:x=\"urn:x\" x:a=\"1\"><span "
+                             "xmlns=\"urn:y\">t</span></p></body></html></message>"));
 
     KXmppMessage escaped;
     escaped.setHtml(QStringLiteral("<p title='&quot;'>1 &lt; 2</p>"));

@@ -2,18 +2,11 @@
 #include "kxmpp/kxmpppresence.h"
 #include "xml_fixture.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 namespace {
 
-struct RoundTrip {
-    const char *name;
-    QString incoming;
-    QString written;
-    std::function<void(const KXmppPresence &)> check;
-};
+using RoundTrip = RoundTripCase<KXmppPresence>;
 
 const QString open = QStringLiteral("<presence xmlns='jabber:client' from='r@muc/nick' ");
 
@@ -84,16 +77,8 @@ TEST(KXmppPresence, RoundTrips)
              "</presence>",
          [](const KXmppPresence &p) { EXPECT_TRUE(p.mucItem().isNull()); }},
     };
-    for (const RoundTrip &c : cases) {
-        XmlFixture xml;
-        KXmppPresence presence;
-        presence.parse(xml.parse(c.incoming));
-        c.check(presence);
-        const QString written = XmlFixture::write(presence);
-        EXPECT_EQ(written, c.written) << c.name;
-        KXmppPresence reread;
-        EXPECT_EQ(xml.rewrite(presence, &reread), written) << c.name;
-    }
+    for (const RoundTrip &c : cases)
+        expectRoundTrip(c);
 }
 
 TEST(KXmppPresence, TypeTexts)

@@ -159,6 +159,19 @@ TEST(KXmppIq, ReadsTypeExactlyAndKeepsEveryChild)
     }
 }
 
+TEST(KXmppIq, HugeAttributeValuesSurviveTheRoundTrip)
+{
+    const QString huge(4 * 1024 * 1024, QLatin1Char('a'));
+    XmlFixture xml;
+    KXmppIq iq;
+    iq.parse(xml.parse(QStringLiteral("<iq id='%1' type='result'><q xmlns='urn:x' v='%1'/></iq>").arg(huge)));
+    EXPECT_EQ(iq.id(), huge);
+    ASSERT_EQ(iq.extensions().size(), 1);
+    EXPECT_EQ(iq.extensions().first().attribute(QStringLiteral("v")).size(), huge.size());
+    KXmppIq reread;
+    EXPECT_EQ(xml.rewrite(iq, &reread), XmlFixture::write(iq));
+}
+
 // A custom payload as the system's own IQs write it: an attribute on "iq"
 // itself before the first child.
 class LangPayloadIq : public KXmppIq

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QXmlStreamWriter>
 
+#include <functional>
+
+#include <gtest/gtest.h>
+
 // Reads and writes stanzas the way the stream does: a namespace-aware DOM
 // of the received text, and a QXmlStreamWriter for the sent text.
 class XmlFixture
@@ -43,3 +47,31 @@ public:
 private:
     QDomDocument m_document;
 };
+
+// One row of a round-trip table: the incoming text, what reading it must
+// give, and the text it is written back as.
+template <typename Stanza>
+struct RoundTripCase {
+    const char *name;
+    QString incoming;
+    QString written;
+    std::function<void(const Stanza &)> check;
+};
+
+// Reads the row's text, checks it, writes it, and reads and writes that
+// again: both writes must be the row's text.
+template <typename Stanza>
+void expectRoundTrip(const RoundTripCase<Stanza> &c)
+{
+    XmlFixture xml;
+    const QDomElement element = xml.parse(c.incoming);
+    ASSERT_FALSE(element.isNull()) << c.name;
+    Stanza stanza;
+    stanza.parse(element);
+    if (c.check)
+        c.check(stanza);
+    const QString written = XmlFixture::write(stanza);
+    EXPECT_EQ(written, c.written) << c.name;
+    Stanza reread;
+    EXPECT_EQ(xml.rewrite(stanza, &reread), written) << c.name;
+}
