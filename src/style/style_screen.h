@@ -1,0 +1,29 @@
+#pragma once
+
+// The screen facts that decide the interface scale. The application sets
+// them once, before startStyles(), and nothing changes them afterwards.
+
+// 1..4 for 100 %, 125 %, 150 %, 200 %, from the primary screen's DPI.
+extern int screenScale;
+// The scale chosen in the settings: 0 automatic, 1..4 as above.
+extern int configuredScale;
+// A high-density screen (device pixel ratio above 1): the interface runs at
+// 100 % and sprites come from the 200 % sheet.
+extern bool retinaFlag;
+extern double retinaFactor;
+extern int intRetinaFactor;
+// Right-to-left layout: sprite rectangles and the sheet picture are mirrored.
+extern bool rtlFlag;
+
+// configuredScale when set, else screenScale.
+int interfaceScale();
+void setInterfaceScale(int scale);
+bool *retinaFlagAddress();
+
+// Screen scale for a logical DPI: up to 108 is 1, up to 132 is 2, up to 168
+// is 3, above that 4.
+int screenScaleForDpi(double dpi);
+
+// A stored interface-scale setting: 0..4 is taken (and forced to 1 on a
+// high-density screen), anything else keeps the current value.
+int acceptedConfiguredScale(int stored, int current, bool highDensity);

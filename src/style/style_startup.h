@@ -1,0 +1,12 @@
+#pragma once
+
+// Sets every style constant for the interface scale in force, or for a
+// high-density screen: re-assigns the scale-dependent values from their
+// 100 % values, picks the sprite sheet, registers the interface font family
+// (index 0) and builds every colour and font. The application calls it once,
+// after screenScale, configuredScale and retinaFlag are final and before any
+// widget exists. Running it again rebuilds everything for the current facts.
+void startStyles();
+
+// The interface font family; every style font names it.
+extern const char kStyleFontFamily[];
