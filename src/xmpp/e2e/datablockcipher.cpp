@@ -1,0 +1,142 @@
+#include "xmpp/e2e/datablockcipher.h"
+
+#include "xmpp/e2e/e2elog.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTextCodec>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace {
+
+struct DataBlockKey {
+    QMutex mutex;
+    QByteArray key;
+    QByteArray iv;
+};
+
+DataBlockKey &dataBlockKey()
+{
+    static DataBlockKey setting;
+    return setting;
+}
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
+};
+
+// Caller holds the lock.
+bool aesCbc(bool encrypt, const QByteArray &in, QByteArray *out)
+{
+    const DataBlockKey &setting = dataBlockKey();
+    if (setting.key.size() != kDataBlockKeySize || setting.iv.size() != kDataBlockIvSize)
+        return false;
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
+    QByteArray result(in.size() + 16, Qt::Uninitialized);
+    auto *resultBytes = reinterpret_cast<unsigned char *>(result.data());
+    int written = 0;
+    int finalWritten = 0;
+    if (!context
+        || EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr,
+                             reinterpret_cast<const unsigned char *>(setting.key.constData()),
+                             reinterpret_cast<const unsigned char *>(setting.iv.constData()),
+                             encrypt ? 1 : 0)
+               != 1
+        || EVP_CipherUpdate(context.get(), resultBytes, &written,
+                            reinterpret_cast<const unsigned char *>(in.constData()), in.size())
+               != 1
+        || EVP_CipherFinal_ex(context.get(), resultBytes + written, &finalWritten) != 1)
+        return false;
+    result.truncate(written + finalWritten);
+    *out = result;
+    return true;
+}
+
+}  // namespace
+
+bool setDataBlockKey(const QByteArray &key, const QByteArray &iv)
+{
+    if (key.size() != kDataBlockKeySize || iv.size() != kDataBlockIvSize)
+        return false;
+    DataBlockKey &setting = dataBlockKey();
+    QMutexLocker lock(&setting.mutex);
+    setting.key = key;
+    setting.iv = iv;
+    return true;
+}
+
+bool dataBlockEncrypt(const QByteArray &plain, QByteArray &out)
+{
+    QMutexLocker lock(&dataBlockKey().mutex);
+    out.clear();
+    for (int offset = 0; offset < plain.size(); offset += kDataBlockPlainChunk) {
+        QByteArray chunk = plain.mid(offset, kDataBlockPlainChunk);
+        chunk.append(QByteArray(kDataBlockPlainChunk - chunk.size(), '\0'));
+        QByteArray cipher;
+        if (!aesCbc(true, chunk, &cipher)) {
+            E2E_ERROR(QStringLiteral("data block encryption failed."));
+            return false;
+        }
+        out.append(cipher);
+    }
+    E2E_INFO(QStringLiteral("encrypt success: plain len %1, cipher len %2").arg(plain.size()).arg(out.size()));
+    return true;
+}
+
+bool dataBlockDecrypt(const QByteArray &cipher, QByteArray &out, int plainLength)
+{
+    QMutexLocker lock(&dataBlockKey().mutex);
+    const int chunks = cipher.size() / kDataBlockCipherChunk;
+    int fill = chunks * kDataBlockPlainChunk - plainLength;
+    if (fill >= kDataBlockPlainChunk || fill < 0) {
+        E2E_WARNING(QStringLiteral("invalid data size. (encrypted data size %1, origin data size %2)")
+                        .arg(cipher.size())
+                        .arg(plainLength));
+        // More than the chunks hold cannot be delivered.
+        if (fill < 0)
+            return false;
+        fill = 0;
+    }
+    QByteArray result;
+    for (int i = 0; i < chunks; ++i) {
+        QByteArray plain;
+        if (!aesCbc(false, cipher.mid(i * kDataBlockCipherChunk, kDataBlockCipherChunk), &plain)
+            || plain.size() != kDataBlockPlainChunk) {
+            E2E_ERROR(QStringLiteral("data block decryption failed."));
+            return false;
+        }
+        if (i == chunks - 1)
+            plain.chop(fill);
+        result.append(plain);
+    }
+    out = result;
+    E2E_INFO(QStringLiteral("decrypt success: cipher len %1, plain len %2").arg(cipher.size()).arg(out.size()));
+    return true;
+}
+
+QString messageBlockDecrypt(const QString &text)
+{
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    QByteArray plain;
+    bool deciphered = false;
+    if (decoded && !(*decoded).isEmpty()) {
+        QMutexLocker lock(&dataBlockKey().mutex);
+        deciphered = aesCbc(false, *decoded, &plain);
+    }
+    QTextCodec::ConverterState state;
+    const QString result = deciphered
+        ? QTextCodec::codecForName("UTF-8")->toUnicode(plain.constData(), plain.size(), &state)
+        : QString();
+    if (!deciphered || state.invalidChars > 0) {
+        E2E_INFO(QStringLiteral("message body not block enciphered, shown as it came. length:%1")
+                     .arg(text.size()));
+        return text;
+    }
+    E2E_INFO(QStringLiteral("message body block deciphered: not end-to-end encrypted. length:%1")
+                 .arg(text.size()));
+    return result;
+}

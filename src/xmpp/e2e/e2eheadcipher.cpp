@@ -1,0 +1,127 @@
+#include "xmpp/e2e/e2eheadcipher.h"
+
+#include "xmpp/crypto/securerandom.h"
+#include "xmpp/crypto/sm3.h"
+#include "xmpp/crypto/sm4.h"
+#include "xmpp/e2e/e2elog.h"
+#include "xmpp/e2e/smkeysstore.h"
+
+namespace {
+
+struct HeadKeys {
+    QByteArray key;
+    QByteArray macKey;
+};
+
+// The head key itself is also the databases' SM4 key; the head cipher uses
+// keys derived from it, never the key as it is.
+HeadKeys headKeys(const QByteArray &headKey)
+{
+    const QByteArray material = hkdfSm3(headKey, QByteArray(), "tvx head cipher", kSm4BlockSize + 32);
+    if (material.isEmpty())
+        return HeadKeys();
+    return {material.left(kSm4BlockSize), material.mid(kSm4BlockSize)};
+}
+
+QByteArray seal(const QByteArray &headKey, const QByteArray &plain)
+{
+    const HeadKeys keys = headKeys(headKey);
+    const QByteArray iv = secureRandomBytes(kSm4BlockSize);
+    QByteArray cipher;
+    if (keys.key.isEmpty() || iv.isEmpty() || !sm4CbcEncrypt(keys.key, iv, plain, cipher))
+        return QByteArray();
+    const QByteArray sealed = iv + cipher;
+    const QByteArray mac = hmacSm3(keys.macKey, sealed);
+    return mac.isEmpty() ? QByteArray() : sealed + mac;
+}
+
+bool open(const QByteArray &headKey, const QByteArray &sealed, QByteArray *plain)
+{
+    if (sealed.size() < 2 * kSm4BlockSize + kSm3DigestSize)
+        return false;
+    const HeadKeys keys = headKeys(headKey);
+    const QByteArray body = sealed.left(sealed.size() - kSm3DigestSize);
+    return !keys.key.isEmpty()
+        && constantTimeEquals(hmacSm3(keys.macKey, body), sealed.right(kSm3DigestSize))
+        && sm4CbcDecrypt(keys.key, body.left(kSm4BlockSize), body.mid(kSm4BlockSize), *plain);
+}
+
+}  // namespace
+
+QByteArray e2eMessageHeadEncryption(SMKeysStore &store, const QString &self, const QString &other,
+                                    const QByteArray &head)
+{
+    const QByteArray sealed = seal(store.headKey(self, other), head);
+    if (sealed.isEmpty())
+        E2E_ERROR(QStringLiteral("messageHeadEncryption failed. self:%1, other:%2").arg(self, other));
+    return sealed;
+}
+
+QByteArray e2eMessageHeadEncryption(const QString &self, const QString &other, const QByteArray &head)
+{
+    return e2eMessageHeadEncryption(*SMKeysStore::instance(), self, other, head);
+}
+
+QByteArray e2eMessageHeadDecryption(SMKeysStore &store, const QString &self, const QString &other,
+                                    const QByteArray &encryptedHead)
+{
+    QByteArray head;
+    if (!open(store.headKey(self, other), encryptedHead, &head)) {
+        E2E_ERROR(QStringLiteral("messageHeadDecryption failed. self:%1, other:%2, length:%3")
+                      .arg(self, other)
+                      .arg(encryptedHead.size()));
+        return QByteArray();
+    }
+    return head;
+}
+
+QByteArray e2eMessageHeadDecryption(const QString &self, const QString &other,
+                                    const QByteArray &encryptedHead)
+{
+    return e2eMessageHeadDecryption(*SMKeysStore::instance(), self, other, encryptedHead);
+}
+
+QString e2eMessageReplyEncryption(SMKeysStore &store, const QString &self, const QString &other,
+                                  const QString &plain)
+{
+    const QByteArray headKey = store.headKey(self, other);
+    if (headKey.isEmpty()) {
+        E2E_ERROR(QStringLiteral("messageReplyEncryption faild, head key empty. self:%1, other:%2")
+                      .arg(self, other));
+        return QString();
+    }
+    const QByteArray sealed = seal(headKey, plain.toUtf8());
+    if (sealed.isEmpty()) {
+        // The key's length only: the key itself never reaches a log.
+        E2E_ERROR(QStringLiteral("messageReplyEncryption, encryptHead_ECDH failed. head key:%1")
+                      .arg(headKey.size()));
+        return QString();
+    }
+    return QString::fromLatin1(sealed.toHex());
+}
+
+QString e2eMessageReplyEncryption(const QString &self, const QString &other, const QString &plain)
+{
+    return e2eMessageReplyEncryption(*SMKeysStore::instance(), self, other, plain);
+}
+
+QString e2eMessageReplyDecryption(SMKeysStore &store, const QString &self, const QString &other,
+                                  const QString &text)
+{
+    const QByteArray hex = text.toLatin1();
+    const QByteArray sealed = QByteArray::fromHex(hex);
+    QByteArray plain;
+    // fromHex skips what is not hexadecimal: insist on the exact text.
+    if (sealed.toHex() != hex.toLower() || !open(store.headKey(self, other), sealed, &plain)) {
+        E2E_ERROR(QStringLiteral("messageReplyDecryption failed. self:%1, other:%2, length:%3")
+                      .arg(self, other)
+                      .arg(text.size()));
+        return QString();
+    }
+    return QString::fromUtf8(plain);
+}
+
+QString e2eMessageReplyDecryption(const QString &self, const QString &other, const QString &text)
+{
+    return e2eMessageReplyDecryption(*SMKeysStore::instance(), self, other, text);
+}

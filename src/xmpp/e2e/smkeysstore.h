@@ -1,0 +1,144 @@
+#pragma once
+
+#include "xmpp/e2e/e2ekeybundle.h"
+#include "xmpp/e2e/e2ereceivewindow.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The keys of end-to-end chats. Two tables: the private one (the signed-in
+// account and every group, with private keys) and the friend one (friends'
+// public keys). It also keeps the ratchet bookkeeping (send counts, the
+// replay windows of received chains), the head keys derived per pair, and
+// the names whose key bundles are being fetched.
+//
+// Every operation takes the store's mutex, so any thread may call it. A key
+// that does not parse as a point on the curve is refused and leaves what was
+// stored untouched. A friend's identity key never changes silently: a
+// different one is kept apart, logged and signalled until
+// acceptChangedIdentityKey() adopts it.
+class SMKeysStore : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Table { Private, Friend };
+
+    // The process-wide store, created on first use.
+    static void ensureCreated();
+    static SMKeysStore *instance();
+
+    SMKeysStore();
+
+    // Forgets every key, count and pending name (session reset).
+    void clear();
+
+    bool contains(const QString &name, Table table) const;
+
+    // The key-bundle queries in flight.
+    void addQueryPending(const QString &name);  // moves the name to the end
+    void clearQueryPending(const QString &name);  // every occurrence
+    bool isQueryPending(const QString &name) const;
+    void clearAllQueryPending();
+
+    // Friend table. The signed pre-key is given in its published form
+    // (point and signature) and kept only once the signature verifies under
+    // the friend's identity key; one given before the identity key waits for
+    // it. Each returns false when the key was refused.
+    bool setIdentityPublicKey(const QString &peer, const QByteArray &key);
+    bool setSignedPublicKey(const QString &peer, const QByteArray &publishedKey);
+    bool setOneTimePublicKey(const QString &peer, int position, const QByteArray &key);
+    // All of a friend's keys at once: nothing is stored unless every key is
+    // sound, so a bundle that fails leaves the earlier keys in place.
+    bool setPublicKeyBundle(const QString &peer, const QByteArray &identityKey,
+                            const QByteArray &publishedSignedKey,
+                            const QMap<int, QByteArray> &oneTimeKeys);
+
+    // Private table: the signed-in account's and groups' key pairs.
+    bool setUserIdentityKeyPair(const QString &name, const QByteArray &privateKey,
+                                const QByteArray &publicKey);
+    bool setUserSignedKeyPair(const QString &name, const QByteArray &privateKey,
+                              const QByteArray &publishedPublicKey);
+    bool setUserOneTimeKeyPair(const QString &name, int index, const QByteArray &privateKey,
+                               const QByteArray &publicKey);
+
+    // A friend whose identity key changed: the new key waits here.
+    bool hasChangedIdentityKey(const QString &peer) const;
+    void acceptChangedIdentityKey(const QString &peer);
+
+    // The 32-byte key shared by two identities (the database key is
+    // headKey(user, user)); cached per pair, empty when either identity key is
+    // missing.
+    QByteArray headKey(const QString &self, const QString &other);
+    QByteArray headKey(const QString &identity) { return headKey(identity, identity); }
+
+    // The root of the message chain from sender to receiver under the
+    // receiver's one-time key, and what the message cipher needs of it.
+    struct Chain {
+        QString id;
+        QByteArray rootKey;
+        QByteArray senderIdentityKey;
+        QByteArray receiverIdentityKey;
+        Sm2KeyPair signer;  // set for the sending side only
+        int otkIndex = -1;
+    };
+    // self sends to other: self's identity key pair and other's public keys.
+    // otkIndex -1 picks other's lowest one-time key. False when a key is
+    // missing or other's signed pre-key has not verified.
+    bool sendingChain(const QString &self, const QString &other, int otkIndex, Chain *chain);
+    // other sent to self: self's private keys and other's identity key.
+    bool receivingChain(const QString &self, const QString &other, int otkIndex, Chain *chain);
+
+    // The message key at a step of a chain (ratchet from the root, with
+    // cached checkpoints). Empty beyond kMaxRatchetCount.
+    QByteArray chainMessageKey(const Chain &chain, int ratchetCount);
+    // Next send step of a chain; -1 once the chain is used up.
+    int reserveSendCount(const QString &chainId);
+
+    // Replay window of received chains: a fresh message is checked before its
+    // MAC, and marked only after it decrypted.
+    bool isFreshReceived(const QString &chainId, int ratchetCount, const QByteArray &messageMF) const;
+    bool markReceived(const QString &chainId, int ratchetCount, const QByteArray &messageMF);
+
+    // The bookkeeping that must outlive the process (send counts, windows,
+    // friends' identity keys), as opaque bytes; restore() leaves the store
+    // unchanged when the bytes do not read. The sink, when set, gets the
+    // state after every change (it runs under the store's mutex and must not
+    // call back).
+    QByteArray saveState() const;
+    bool restoreState(const QByteArray &state);
+    void setStateSink(std::function<void(const QByteArray &)> sink);
+
+signals:
+    void peerIdentityChanged(const QString &peer);
+
+private:
+    struct FriendKeys {
+        QByteArray identityKey;
+        QByteArray changedIdentityKey;
+        QByteArray signedPreKey;  // verified point
+        QByteArray unverifiedSignedKey;  // published form waiting for the identity key
+        QMap<int, QByteArray> oneTimeKeys;
+    };
+
+    bool publicKeysOf(const QString &name, PublicKeyBundle *keys) const;
+    void verifyWaitingSignedKey(const QString &peer, FriendKeys &keys);
+    void forgetDerivedKeys();
+    void persist() const;
+    QByteArray saveStateLocked() const;
+
+    mutable QMutex m_mutex;
+    QHash<QString, PrivateKeyBundle> m_private;
+    QHash<QString, FriendKeys> m_friends;
+    QStringList m_pending;
+    QHash<QString, QByteArray> m_headKeys;
+    QHash<QString, QMap<int, QByteArray>> m_checkpoints;
+    QHash<QString, int> m_sendCounts;
+    QHash<QString, E2EReceiveWindow> m_windows;
+    std::function<void(const QByteArray &)> m_sink;
+};
