@@ -76,7 +76,5 @@ void KXmppIq::parseElementFromChild(const QDomElement &element)
 
 void KXmppIq::toXmlElementFromChild(QXmlStreamWriter *writer) const
 {
-    const KXmppElementList list = extensions();
-    for (const KXmppElement &extension : list)
-        extension.toXml(writer);
+    extensionElementsToXml(writer);
 }

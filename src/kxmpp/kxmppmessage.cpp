@@ -25,12 +25,10 @@ const char *const markerTexts[] = {"", "received", "displayed", "acknowledged"};
 
 const QString legacyStampFormat = QStringLiteral("yyyyMMddThh:mm:ss");
 
-// Children this class consumes whatever their namespace. "error" is read by
-// the stanza base and written from its field, so keeping it too would write
-// it twice.
+// Children this class consumes whatever their namespace.
 const char *const consumedAnyNamespace[] = {
     "body", "subject", "thread", "html", "request", "delay", "attention", "addresses",
-    "active", "inactive", "gone", "composing", "paused", "markable", "error",
+    "active", "inactive", "gone", "composing", "paused", "markable",
 };
 
 bool isConsumed(const QDomElement &child)

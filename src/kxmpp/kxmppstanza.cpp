@@ -190,8 +190,17 @@ void KXmppStanza::extensionsToXml(QXmlStreamWriter *writer) const
             address.toXml(writer);
         writer->writeEndElement();
     }
-    for (const KXmppElement &extension : qAsConst(d->extensions))
+    extensionElementsToXml(writer);
+}
+
+void KXmppStanza::extensionElementsToXml(QXmlStreamWriter *writer) const
+{
+    const bool errorWritten = d->error.type() != Error::NoType || d->error.condition() != Error::NoCondition;
+    for (const KXmppElement &extension : qAsConst(d->extensions)) {
+        if (errorWritten && extension.tagName() == QLatin1String("error"))
+            continue;
         extension.toXml(writer);
+    }
 }
 
 void KXmppStanza::generateAndSetNextId()

@@ -17,8 +17,8 @@ class KXmppStanzaPrivate;
 class KXmppStanza
 {
 public:
-    // A stanza error (RFC 6120 section 8.3). Nothing is written unless both a
-    // type and a condition are set.
+    // A stanza error (RFC 6120 section 8.3). Nothing is written while neither
+    // a type nor a condition is set.
     class Error
     {
     public:
@@ -114,6 +114,10 @@ public:
     // The addresses block, then the extension elements: the tail of a message
     // or presence.
     void extensionsToXml(QXmlStreamWriter *writer) const;
+    // The extension elements alone. A kept "error" child is left out while
+    // the error field is written, so a stanza read and written again carries
+    // one error, not two.
+    void extensionElementsToXml(QXmlStreamWriter *writer) const;
 
     // Sets id to "kxmpp" followed by the next value of one process-wide
     // counter (GUI thread only; the counter is never reset).

@@ -102,7 +102,9 @@ TEST(KXmppMessage, RoundTrips)
              "xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></message>",
          [](const KXmppMessage &m) {
              EXPECT_EQ(m.error().condition(), KXmppStanza::Error::ItemNotFound);
-             EXPECT_TRUE(m.extensions().isEmpty());
+             // Kept for derived readers, but written from the field only.
+             ASSERT_EQ(m.extensions().size(), 1);
+             EXPECT_EQ(m.extensions().first().tagName(), QStringLiteral("error"));
          }},
         {"xhtml body", open + "type='chat'><html xmlns='http://jabber.org/protocol/xhtml-im'>"
                               "<body xmlns='http://www.w3.org/1999/xhtml'>\n  <p style='a'>Hi <b>there</b> you</p>\n"

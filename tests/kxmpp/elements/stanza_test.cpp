@@ -159,6 +159,45 @@ TEST(KXmppIq, ReadsTypeExactlyAndKeepsEveryChild)
     }
 }
 
+TEST(KXmppIq, RoundTrips)
+{
+    const QString stanzas = QStringLiteral(" xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"");
+    const RoundTripCase<KXmppIq> cases[] = {
+        {"error result keeps its payload and one error",
+         "<iq xmlns='jabber:client' type='error' id='e1' to='u@d/r' from='d'><query xmlns='urn:custom'/>"
+         "<error type='cancel' code='503'><service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>"
+         "<text xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'>down</text></error></iq>",
+         "<iq id=\"e1\" to=\"u@d/r\" from=\"d\" type=\"error\"><query xmlns=\"urn:custom\"/><error type=\"cancel\" "
+         "code=\"503\"><service-unavailable" + stanzas + "/><text xml:lang=\"en\"" + stanzas + ">down</text></error></iq>",
+         [](const KXmppIq &iq) {
+             EXPECT_EQ(iq.type(), KXmppIq::Error);
+             EXPECT_EQ(iq.error().code(), 503);
+             EXPECT_EQ(iq.error().text(), QStringLiteral("down"));
+             EXPECT_EQ(iq.extensions().size(), 2);
+         }},
+        {"error whose type and condition are unknown is kept as it came",
+         "<iq type='error' id='e2'><error type='odd'><made-up/></error></iq>",
+         "<iq id=\"e2\" type=\"error\"><error type=\"odd\"><made-up/></error></iq>", nullptr},
+        {"nested custom payload", "<iq type='set' id='c'><sync xmlns='urn:corp:sync' v='2'><a>1</a><b><c/></b></sync></iq>",
+         "<iq id=\"c\" type=\"set\"><sync xmlns=\"urn:corp:sync\" v=\"2\"><a>1</a><b><c/></b></sync></iq>", nullptr},
+    };
+    for (const auto &c : cases)
+        expectRoundTrip(c);
+
+    const RoundTripCase<KXmppSessionIq> session = {
+        "session result", "<iq type='result' id='s'><session xmlns='urn:ietf:params:xml:ns:xmpp-session'/></iq>",
+        "<iq id=\"s\" type=\"result\"><session xmlns=\"urn:ietf:params:xml:ns:xmpp-session\"/></iq>", nullptr};
+    expectRoundTrip(session);
+    const RoundTripCase<KXmppBindIq> bind = {
+        "bind result with an error",
+        "<iq type='error' id='b'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><resource>r</resource></bind>"
+        "<error type='modify'><conflict xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
+        "<iq id=\"b\" type=\"error\"><bind xmlns=\"urn:ietf:params:xml:ns:xmpp-bind\"><resource>r</resource></bind>"
+        "<error type=\"modify\"><conflict" + stanzas + "/></error></iq>",
+        [](const KXmppBindIq &iq) { EXPECT_EQ(iq.error().condition(), Error::Conflict); }};
+    expectRoundTrip(bind);
+}
+
 TEST(KXmppIq, HugeAttributeValuesSurviveTheRoundTrip)
 {
     const QString huge(4 * 1024 * 1024, QLatin1Char('a'));
