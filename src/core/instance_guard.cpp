@@ -1,0 +1,286 @@
+#include "core/instance_guard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "core/command_text.h"
+#include "core/hashing.h"
+#include "core/logs.h"
+#include "core/start_options.h"
+#include "platform/process_info.h"
+
+#include <unistd.h>
+
+namespace {
+
+QString privateRuntimeFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        return QString();
+    }
+    const QFileInfo info(folder);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (!info.isDir() || info.ownerId() != ::getuid() || (info.permissions() & others)) {
+        return QString();
+    }
+    return folder;
+}
+
+QString stateText(QLocalSocket::LocalSocketState state) {
+    return QString::number(static_cast<int>(state));
+}
+
+}  // namespace
+
+QString instanceServerName(const QString& programFolder, const QString& instanceGuid) {
+    const QString folder = QDir(programFolder).absolutePath().simplified();
+    return QStringLiteral("Global\\") + QString::fromLatin1(hashMd5Hex(folder.toUtf8())) + QLatin1Char('-') +
+           instanceGuid;
+}
+
+QString defaultInstanceGuid() {
+    return QStringLiteral("{6F2A41C7-93B0-4E5D-8C1A-7D3E2B9F0A64}");
+}
+
+InstanceGuard::InstanceGuard(const QString& serverName, StartOptions& options, QObject* parent)
+    : QObject(parent), serverName_(serverName), options_(options) {
+    const QString folder = privateRuntimeFolder();
+    if (!folder.isEmpty()) {
+        socketPath_ = folder + QLatin1Char('/') + serverName;
+    }
+    connect(&socket_, &QLocalSocket::connected, this, &InstanceGuard::socketConnected);
+    connect(&socket_, &QLocalSocket::bytesWritten, this, &InstanceGuard::socketWritten);
+    connect(&socket_, &QLocalSocket::readyRead, this, &InstanceGuard::socketReading);
+    connect(&socket_, &QLocalSocket::disconnected, this, &InstanceGuard::socketDisconnected);
+    connect(&socket_, &QLocalSocket::errorOccurred, this, &InstanceGuard::socketError);
+}
+
+InstanceGuard::~InstanceGuard() {
+    socket_.disconnect(this);
+    closeServer();
+}
+
+void InstanceGuard::probe() {
+    if (socketPath_.isEmpty()) {
+        LOG_ERROR(QStringLiteral("Application Error: no private runtime folder for the local socket %1, quiting..")
+                      .arg(serverName_));
+        emit quitRequested();
+        return;
+    }
+    LOG_INFO(QStringLiteral("Application Info: connecting local socket to %1..").arg(socketPath_));
+    socket_.connectToServer(socketPath_, QIODevice::ReadWrite);
+}
+
+QByteArray InstanceGuard::commandText() {
+    QString text;
+    for (const QString& path : qAsConst(options_.sendPaths)) {
+        text += QStringLiteral("SEND:") + encodeCommandText(path) + QLatin1Char(';');
+    }
+    if (!options_.startUrl.isEmpty()) {
+        text += QStringLiteral("OPEN:") + encodeCommandText(options_.startUrl) + QLatin1Char(';');
+    }
+    if (options_.sendMessage) {
+        if (!options_.pendingUserTarget.isEmpty()) {
+            text += QStringLiteral("ToPhone:") + encodeCommandText(options_.pendingUserTarget) + QLatin1Char(';');
+        }
+        if (!options_.pendingGroupTarget.isEmpty()) {
+            text += QStringLiteral("ToGroup:") + encodeCommandText(options_.pendingGroupTarget) + QLatin1Char(';');
+        }
+        options_.sendMessage = false;
+    }
+    if (options_.share && !options_.shareData.isEmpty()) {
+        text += QStringLiteral("ToShare:") + encodeCommandText(options_.shareData) + QLatin1Char(';');
+    }
+    text += QStringLiteral("CMD:show;");
+    LOG_INFO(QStringLiteral("Application Info: writing commands: %1").arg(text));
+    return Platform::local8BitCodec()->fromUnicode(text);
+}
+
+void InstanceGuard::socketConnected() {
+    LOG_INFO(QStringLiteral(
+        "Application Info: socket connected, this is not the first application instance, sending show command.."));
+    secondInstance_ = true;
+    socket_.write(commandText());
+}
+
+void InstanceGuard::socketWritten() {
+    if (socket_.state() != QLocalSocket::ConnectedState) {
+        LOG_ERROR(QStringLiteral("Application Error: socket is not connected %1").arg(stateText(socket_.state())));
+    } else if (socket_.bytesToWrite() == 0) {
+        LOG_INFO(QStringLiteral("Application Info: show command written, waiting response.."));
+    }
+}
+
+void InstanceGuard::socketReading() {
+    if (socket_.state() != QLocalSocket::ConnectedState) {
+        LOG_ERROR(QStringLiteral("Application Error: socket is not connected %1").arg(stateText(socket_.state())));
+        return;
+    }
+    QByteArray bytes = socket_.readAll();
+    const int nul = bytes.indexOf('\0');
+    received_ += QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+    static const QRegularExpression answer(QStringLiteral("RES:(\\d+);"));
+    const QRegularExpressionMatch match = answer.match(received_);
+    if (!match.hasMatch() || answered_) {
+        return;
+    }
+    answered_ = true;
+    const quint64 pid = match.captured(1).toULongLong();
+    // Raising the running copy's window by process id is the desktop layer's
+    // job; on this system the running copy raises itself on "CMD:show".
+    LOG_INFO(QStringLiteral("Application Info: show command response received, pid = %1, activating and quiting..")
+                 .arg(pid));
+    socket_.disconnectFromServer();
+    emit quitRequested();
+}
+
+void InstanceGuard::socketDisconnected() {
+    if (secondInstance_ && !answered_) {
+        LOG_ERROR(QStringLiteral(
+            "Application Error: socket disconnected before command response received, quiting.."));
+        emit quitRequested();
+    }
+}
+
+void InstanceGuard::socketError(QLocalSocket::LocalSocketError error) {
+    if (secondInstance_) {
+        if (answered_ || error == QLocalSocket::PeerClosedError) {
+            return;  // the disconnection is reported on its own
+        }
+        LOG_ERROR(QStringLiteral("Application Error: could not write show command, error %1, quiting..")
+                      .arg(static_cast<int>(error)));
+        emit quitRequested();
+        return;
+    }
+    if (error == QLocalSocket::ServerNotFoundError) {
+        LOG_INFO(QStringLiteral("Application Info: this is the only instance of Ostrevin, starting server and app.."));
+    } else {
+        LOG_INFO(QStringLiteral("Application Info: socket connect error %1, starting server and app..")
+                     .arg(static_cast<int>(error)));
+    }
+    socket_.close();
+    startServer();
+}
+
+void InstanceGuard::startServer() {
+    // Nobody answered, so a socket file still present was left by a copy that
+    // crashed; listening would fail on it.
+    QLocalServer::removeServer(socketPath_);
+    server_.reset(new QLocalServer);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_.get(), &QLocalServer::newConnection, this, &InstanceGuard::newInstanceConnected);
+    if (!server_->listen(socketPath_)) {
+        LOG_ERROR(QStringLiteral("Application Error: failed to start listening to %1 server, error %2")
+                      .arg(socketPath_, server_->errorString()));
+        server_.reset();
+        emit quitRequested();
+        return;
+    }
+    emit firstInstance();
+}
+
+void InstanceGuard::closeServer() {
+    if (server_) {
+        server_->close();
+        server_.reset();
+    }
+    for (Client* client : qAsConst(clients_)) {
+        client->socket->disconnect(this);
+        client->socket->close();
+        client->socket->deleteLater();
+        delete client;
+    }
+    clients_.clear();
+}
+
+void InstanceGuard::newInstanceConnected() {
+    LOG_INFO(QStringLiteral("Application Info: new local socket connected"));
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        clients_.append(new Client{socket, CommandRecordBuffer()});
+        connect(socket, &QLocalSocket::readyRead, this, &InstanceGuard::readClients);
+        connect(socket, &QLocalSocket::disconnected, this, &InstanceGuard::removeClients);
+    }
+}
+
+void InstanceGuard::executeCommand(const QString& command) {
+    LOG_INFO(QStringLiteral("Application Info: executing external command '%1'").arg(command));
+    if (command == QLatin1String("show")) {
+        emit showRequested();
+    }
+}
+
+void InstanceGuard::handleRecord(const QString& record, Client& client, QStringList& files, QString& startUrl) {
+    const auto valueAfter = [&](const char* prefix) {
+        return decodeCommandText(record.mid(static_cast<int>(qstrlen(prefix))));
+    };
+    if (record.startsWith(QLatin1String("CMD:"))) {
+        executeCommand(record.mid(4));
+        client.socket->write(QStringLiteral("RES:%1;").arg(Platform::processId()).toUtf8());
+    } else if (record.startsWith(QLatin1String("SEND:"))) {
+        if (options_.sendPaths.isEmpty()) {
+            files.append(valueAfter("SEND:"));
+        }
+    } else if (record.startsWith(QLatin1String("OPEN:"))) {
+        if (options_.startUrl.isEmpty()) {
+            startUrl = valueAfter("OPEN:");
+        }
+    } else if (record.startsWith(QLatin1String("ToPhone:"))) {
+        const QString user = valueAfter("ToPhone:");
+        if (!user.isEmpty()) {
+            emit userTargetReceived(user);
+        }
+    } else if (record.startsWith(QLatin1String("ToGroup:"))) {
+        const QString group = valueAfter("ToGroup:");
+        if (!group.isEmpty()) {
+            emit groupTargetReceived(group);
+        }
+    } else if (record.startsWith(QLatin1String("ToShare:"))) {
+        options_.share = true;
+        options_.shareData =
+            shareDataText(QJsonDocument::fromJson(valueAfter("ToShare:").toUtf8()).object());
+        emit shareQueued();
+    } else {
+        LOG_WARNING(QStringLiteral("Application Error: unknown command %1 passed in local socket").arg(record));
+    }
+}
+
+void InstanceGuard::readClients() {
+    QStringList files;
+    QString startUrl;
+    for (Client* client : qAsConst(clients_)) {
+        client->buffer.append(client->socket->readAll());
+        const QStringList records = client->buffer.takeRecords();
+        for (const QString& record : records) {
+            handleRecord(record, *client, files, startUrl);
+        }
+    }
+    options_.sendPaths += files;
+    if (!options_.sendPaths.isEmpty()) {
+        emit sendPathsQueued();
+    }
+    if (!startUrl.isEmpty()) {
+        options_.startUrl = startUrl;
+    }
+    if (!options_.startUrl.isEmpty()) {
+        emit startUrlQueued();
+    }
+}
+
+void InstanceGuard::removeClients() {
+    LOG_INFO(QStringLiteral("Application Info: remove clients slot called, clients %1").arg(clients_.size()));
+    for (int i = clients_.size() - 1; i >= 0; --i) {
+        Client* client = clients_.at(i);
+        if (client->socket->state() != QLocalSocket::ConnectedState) {
+            LOG_INFO(QStringLiteral("Application Info: removing client"));
+            client->socket->disconnect(this);
+            client->socket->deleteLater();
+            delete client;
+            clients_.removeAt(i);
+        }
+    }
+}

@@ -1,0 +1,90 @@
+#include <QApplication>
+#include <QThread>
+
+#include <cstring>
+
+#include "core/clock.h"
+#include "core/instance_guard.h"
+#include "core/logs.h"
+#include "core/program/quit_on_signal.h"
+#include "core/start_options.h"
+#include "platform/process_info.h"
+
+namespace {
+
+const char kVersion[] = "2.2.14";
+
+// "-fixprevious" and "-cleanup" are one-shot maintenance runs started by the
+// installer; they end the process before anything else starts.
+bool isMaintenanceRun(int argc, char* argv[]) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-fixprevious") == 0 || std::strcmp(argv[i], "-cleanup") == 0) {
+            // The desktop-integration layer registers the URL scheme again
+            // (-fixprevious) or clears its registrations (-cleanup) here; only
+            // the first of the two given runs.
+            return true;
+        }
+    }
+    return false;
+}
+
+void logStart(int argc, char* argv[]) {
+    const StartOptions& options = startOptions();
+    LOG_INFO(QStringLiteral("Application Info: App started, version %1, exe dir: %2")
+                 .arg(QLatin1String(kVersion), options.programFolder));
+    LOG_INFO(QStringLiteral("Application Info: started in debug mode"));
+    for (int i = 0; i < argc; ++i) {
+        const QString argument = Platform::local8BitCodec()->toUnicode(argv[i]);
+        // The login token handed over by a launcher is a secret.
+        const bool isToken = !options.startToken.isEmpty() && QString::fromUtf8(argv[i]) == options.startToken;
+        LOG_INFO(QStringLiteral("Argument: %1")
+                     .arg(isToken ? QStringLiteral("<start token, %1 characters>").arg(options.startToken.size())
+                                  : argument));
+    }
+    LOG_INFO(QStringLiteral("Application Info: ideal thread count: %1").arg(QThread::idealThreadCount()));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // The crash filter of the desktop-integration layer is installed first, here.
+    initOpenSsl();
+    parseStartArgs(argc, argv);
+    if (isMaintenanceRun(argc, argv)) {
+        return 0;
+    }
+
+    Logs::start();
+    Logs::removeOldFiles();
+    // The crash counter check and the crash handler start here, then the
+    // settings file is read, before the first line is written.
+    logStart(argc, argv);
+    // The media layer's video start comes here; a failure ends with 1.
+
+    // The toolkit never sees the process's own options.
+    int toolkitArgc = 2;
+    char style[] = "-style=0";
+    char* toolkitArgv[] = {argv[0], style, nullptr};
+    QApplication application(toolkitArgc, toolkitArgv);
+    QuitOnSignal quitOnSignal;
+
+    // The application object takes over from here once it exists: it owns
+    // the guard, starts the main window and the session on firstInstance,
+    // raises the window on showRequested and acts on the queued targets.
+    bool quitting = false;
+    InstanceGuard guard(instanceServerName(startOptions().programFolder, defaultInstanceGuid()), startOptions());
+    QObject::connect(&guard, &InstanceGuard::quitRequested, &application, [&quitting] {
+        quitting = true;
+        QCoreApplication::quit();
+    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &guard, &InstanceGuard::closeServer);
+    guard.probe();
+
+    const int result = quitting ? 0 : application.exec();
+
+    // Local storage is finished here, and the updater started when an
+    // update or a restart was asked for.
+    LOG_INFO(QStringLiteral("Application Info: VelkChat done, result: %1").arg(result));
+    Logs::close();
+    return result;
+}
