@@ -1,0 +1,153 @@
+#include "storage/databaseupgrade.h"
+
+#include "storage/databaselock.h"
+#include "storage/databasevalue.h"
+#include "storage/localdatabase.h"
+#include "storage/storagelog.h"
+#include "storage/storagepaths.h"
+#include "storage/treedeletion.h"
+
+#include "xmpp/crypto/sm4.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <leveldb/db.h>
+
+#include <memory>
+
+namespace Local {
+namespace {
+
+const char kSyncFlag[] = "upgrade:sync:flag";
+
+std::unique_ptr<leveldb::DB> openExisting(const QString& path, bool create, leveldb::Status* status) {
+    leveldb::Options options;
+    options.create_if_missing = create;
+    leveldb::DB* db = nullptr;
+    *status = leveldb::DB::Open(options, nativeDbPath(path), &db);
+    return std::unique_ptr<leveldb::DB>(status->ok() ? db : nullptr);
+}
+
+// Copies every entry; false at the first entry that cannot be enciphered or
+// written, or when the walk itself fails.
+bool copyEntries(leveldb::DB* from, leveldb::DB* to, const QByteArray& headKey) {
+    std::unique_ptr<leveldb::Iterator> it(from->NewIterator(leveldb::ReadOptions()));
+    for (it->SeekToFirst(); it->Valid(); it->Next()) {
+        const leveldb::Slice value = it->value();
+        QByteArray cipher;
+        if (!sm4EncryptWithKey(QByteArray(value.data(), int(value.size())), cipher, headKey)) {
+            return false;
+        }
+        if (!to->Put(leveldb::WriteOptions(), it->key(),
+                     leveldb::Slice(cipher.constData(), size_t(cipher.size()))).ok()) {
+            return false;
+        }
+    }
+    return it->status().ok();
+}
+
+}  // namespace
+
+DBUpgradeThread::DBUpgradeThread(const QVariantMap& parameters, QObject* parent)
+    : QThread(parent), parameters_(parameters) {}
+
+void DBUpgradeThread::run() {
+    const QString name = parameters_.value(QStringLiteral("dbName")).toString();
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("headKey"), parameters_.value(QStringLiteral("headKey")));
+    upgradeDb(name, parameters);
+    emit UpgradeFinish();
+}
+
+void upgradeDb(const QString& name, const QVariantMap& parameters) {
+    STORAGE_DB_LOG(Information, QStringLiteral("upgrade db to:%1").arg(1));
+    upgradeDb0To1(parameters, name);
+    STORAGE_DB_LOG(Information, QStringLiteral("upgrade db over"));
+}
+
+void upgradeDb0To1(const QVariantMap& parameters, const QString& name) {
+    const QString base = workingDir() + QStringLiteral("kdata/");
+    if (!QFileInfo::exists(base)) {
+        STORAGE_DB_LOG(Information, QStringLiteral("upgrade DB 0 to 1, no kdada, skip"));
+        return;
+    }
+    const QByteArray headKey = parameters.value(QStringLiteral("headKey")).toByteArray();
+    for (const QString& x : {name, name + QStringLiteral("message")}) {
+        const QString newPath = base + dbFolderName(x) + QLatin1Char('/');
+        checkValidDb(newPath);
+        if (QFileInfo::exists(newPath)) {
+            continue;
+        }
+        const QString oldPath = base + oldDbFolderName(x) + QLatin1Char('/');
+        if (QFileInfo::exists(oldPath)) {
+            moveOldDb(oldPath, newPath, headKey);
+        }
+    }
+}
+
+void checkValidDb(const QString& path) {
+    QMutexLocker lock(&databaseMutex());
+    STORAGE_DB_LOG(Information, QStringLiteral("check valid DB 1:%1").arg(path));
+    leveldb::Status status;
+    std::unique_ptr<leveldb::DB> db = openExisting(path, false, &status);
+    if (!db) {
+        // Missing files (InvalidArgument) or damage: nothing readable to keep.
+        // A lock held elsewhere or an I/O error may pass: keep the data.
+        if (status.IsCorruption() || status.IsInvalidArgument()) {
+            STORAGE_DB_LOG(Information, QStringLiteral("check valid DB 1, cant open, remove all"));
+            deleteTreePermanently(path);
+        } else {
+            STORAGE_DB_LOG(Warning, QStringLiteral("check valid DB 1, cant open (%1), kept")
+                                        .arg(QString::fromStdString(status.ToString())));
+        }
+        return;
+    }
+    std::string flag;
+    if (db->Get(leveldb::ReadOptions(), kSyncFlag, &flag).ok() && flag == kSyncFlag) {
+        STORAGE_DB_LOG(Information, QStringLiteral("check valid DB 1, has sync flag, remove all"));
+        db.reset();
+        deleteTreePermanently(path);
+        return;
+    }
+    db.reset();
+    STORAGE_DB_LOG(Information, QStringLiteral("check valid DB over"));
+}
+
+bool moveOldDb(const QString& oldPath, const QString& newPath, const QByteArray& headKey) {
+    QMutexLocker lock(&databaseMutex());
+    if (headKey.size() < kHeadKeySize) {
+        return false;
+    }
+    STORAGE_DB_LOG(Information, QStringLiteral("move old DB %1 to %2").arg(oldPath, newPath));
+    leveldb::Status status;
+    std::unique_ptr<leveldb::DB> oldDb = openExisting(oldPath, false, &status);
+    if (!oldDb) {
+        STORAGE_DB_LOG(Information, QStringLiteral("cant open old DB, over"));
+        return false;
+    }
+    std::unique_ptr<leveldb::DB> newDb = openExisting(newPath, true, &status);
+    if (!newDb) {
+        STORAGE_DB_LOG(Information, QStringLiteral("cant open new DB, over"));
+        return false;
+    }
+    bool copied = newDb->Put(leveldb::WriteOptions(), kSyncFlag, kSyncFlag).ok() &&
+                  copyEntries(oldDb.get(), newDb.get(), headKey);
+    if (copied) {
+        // The old folder goes for good next: make the copy durable first.
+        leveldb::WriteOptions durable;
+        durable.sync = true;
+        copied = newDb->Delete(durable, kSyncFlag).ok();
+    }
+    if (!copied) {
+        STORAGE_DB_LOG(Error, QStringLiteral("move old DB failed, old DB kept for the next run"));
+        return false;
+    }
+    writeDbVersion(false, newDb.get());
+    newDb.reset();
+    oldDb.reset();
+    deleteTreePermanently(oldPath);
+    STORAGE_DB_LOG(Information, QStringLiteral("move DB over"));
+    return true;
+}
+
+}  // namespace Local

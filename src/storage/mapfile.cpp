@@ -1,0 +1,325 @@
+#include "storage/mapfile.h"
+
+#include "storage/encrypteddescriptor.h"
+#include "storage/filereaddescriptor.h"
+#include "storage/filewritedescriptor.h"
+#include "storage/framedformat.h"
+#include "storage/localkeys.h"
+#include "storage/localstorageinternal.h"
+#include "storage/mapwritemanager.h"
+#include "storage/randombytes.h"
+#include "storage/settingsfile.h"
+#include "storage/storagelog.h"
+#include "storage/storagepaths.h"
+#include "storage/usermap.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace Local {
+namespace {
+
+constexpr FileOptions kUserSafe = FileOption::User | FileOption::Safe;
+constexpr int kSaltSize = 32;
+
+enum MapKeyType : quint32 {
+    lskUserMap = 0,
+    lskDraft = 1,
+    lskDraftPosition = 2,
+    lskImages = 3,
+    lskLegacy7 = 7,
+    lskBackground = 8,
+    lskUserSettings = 9,
+    lskRecentHashtags = 10,
+    lskLegacy11 = 11,
+    lskCloudImages = 14,
+    lskServerChoice = 17,
+    lskServerSelection = 18,
+};
+
+void readPeerKeys(QDataStream& stream, PeerFileKeys* keys, QSet<QString>* notRead) {
+    quint32 count = 0;
+    stream >> count;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        quint64 key = 0;
+        QString peer;
+        stream >> key >> peer;
+        keys->insert(peer, key);
+        if (notRead) {
+            notRead->insert(peer);
+        }
+    }
+}
+
+// Reads the entries of the map record into map; false on a bad entry.
+bool readEntries(QDataStream& stream, UserMap* map) {
+    while (!stream.atEnd()) {
+        quint32 type = 0;
+        stream >> type;
+        switch (type) {
+        case lskUserMap:
+            stream >> map->legacyAccount >> map->legacyCredential >> map->legacyMechanism;
+            break;
+        case lskDraft: readPeerKeys(stream, &map->draftsMap, &map->draftsNotReadMap); break;
+        case lskDraftPosition: readPeerKeys(stream, &map->draftCursorsMap, nullptr); break;
+        case lskImages: {
+            quint32 count = 0;
+            stream >> count;
+            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+                quint64 key = 0, first = 0, second = 0;
+                qint32 size = 0;
+                stream >> key >> first >> second >> size;
+                map->imagesMap.insert({first, second}, {key, size});
+            }
+            break;
+        }
+        case lskLegacy7: stream >> map->legacyKey7; break;
+        case lskLegacy11: stream >> map->legacyKey11; break;
+        case lskBackground: stream >> map->backgroundKey; break;
+        case lskUserSettings: stream >> map->userSettingsKey; break;
+        case lskRecentHashtags: stream >> map->recentHashtagsKey; break;
+        case lskCloudImages: {
+            quint32 count = 0;
+            stream >> count;
+            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+                quint64 key = 0;
+                QString first, second;
+                qint32 size = 0;
+                stream >> key >> first >> second >> size;
+                map->cloudImagesMap.insert({first, second}, {key, size});
+                map->cloudImagesSize += size;
+            }
+            break;
+        }
+        case lskServerChoice: stream >> map->serverChoice; break;
+        case lskServerSelection: stream >> map->serverSelection; break;
+        default:
+            STORAGE_LOG(Warning, QStringLiteral("App Error: unknown key type in encrypted map: %1").arg(type));
+            return false;
+        }
+        if (!checkStreamStatus(stream)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void writePeerKeys(QDataStream& stream, quint32 type, const PeerFileKeys& keys) {
+    if (keys.isEmpty()) {
+        return;
+    }
+    stream << type << quint32(keys.size());
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        stream << quint64(it.value()) << it.key();
+    }
+}
+
+void writeKey(QDataStream& stream, quint32 type, FileKey key) {
+    if (key) {
+        stream << type << quint64(key);
+    }
+}
+
+void writeText(QDataStream& stream, quint32 type, const QString& text) {
+    if (!text.isEmpty()) {
+        stream << type << text;
+    }
+}
+
+// The legacy login record (type 0) is never written: it held a credential.
+void writeEntries(QDataStream& stream, const UserMap& map) {
+    writePeerKeys(stream, lskDraft, map.draftsMap);
+    writePeerKeys(stream, lskDraftPosition, map.draftCursorsMap);
+    if (!map.imagesMap.isEmpty()) {
+        stream << quint32(lskImages) << quint32(map.imagesMap.size());
+        for (auto it = map.imagesMap.cbegin(); it != map.imagesMap.cend(); ++it) {
+            stream << quint64(it.value().first) << it.key().first << it.key().second << it.value().second;
+        }
+    }
+    writeKey(stream, lskLegacy7, map.legacyKey7);
+    writeKey(stream, lskLegacy11, map.legacyKey11);
+    writeKey(stream, lskBackground, map.backgroundKey);
+    writeKey(stream, lskUserSettings, map.userSettingsKey);
+    writeKey(stream, lskRecentHashtags, map.recentHashtagsKey);
+    if (!map.cloudImagesMap.isEmpty()) {
+        stream << quint32(lskCloudImages) << quint32(map.cloudImagesMap.size());
+        for (auto it = map.cloudImagesMap.cbegin(); it != map.cloudImagesMap.cend(); ++it) {
+            stream << quint64(it.value().first) << it.key().first << it.key().second << it.value().second;
+        }
+    }
+    writeText(stream, lskServerChoice, map.serverChoice);
+    writeText(stream, lskServerSelection, map.serverSelection);
+}
+
+// New random local key, and a pass key from the empty passcode to hold it.
+bool createMapKeys(UserMap* map) {
+    if (!createLocalKey(randomBytes(AuthKey::kSize), randomBytes(kSaltSize), &localKey())) {
+        return false;
+    }
+    const QByteArray salt = randomBytes(kSaltSize);
+    if (!createLocalKey(QByteArray(), salt, &passKey())) {
+        return false;
+    }
+    EncryptedDescriptor record(AuthKey::kSize);
+    const QByteArray keyBytes = localKey().bytes();
+    record.stream.writeRawData(keyBytes.constData(), keyBytes.size());
+    QByteArray stored;
+    if (!prepareEncrypted(record, passKey(), &stored)) {
+        return false;
+    }
+    map->passKeySalt = salt;
+    map->passKeyEncrypted = stored;
+    return true;
+}
+
+bool writeMapNow() {
+    UserMap& map = userMap();
+    if (MapWriteManager* manager = mapWriteManager()) {
+        manager->cancel();
+    }
+    if (!map.changed) {
+        return true;
+    }
+    if (userBasePath().isEmpty()) {
+        STORAGE_LOG(Error, QStringLiteral("App Error: _userBasePath is empty in writeMap()"));
+        return false;
+    }
+    QDir().mkpath(userBasePath());
+    if ((map.passKeySalt.isEmpty() || map.passKeyEncrypted.isEmpty()) && !createMapKeys(&map)) {
+        STORAGE_LOG(Warning, QStringLiteral("QNP Auth key is used in %1 without being created")
+                                 .arg(QStringLiteral("write(..)")));
+        return false;
+    }
+    FileWriteDescriptor file(QStringLiteral("map"), kUserSafe);
+    file.writeData(map.passKeySalt);
+    file.writeData(map.passKeyEncrypted);
+    EncryptedDescriptor record(1024);
+    writeEntries(record.stream, map);
+    if (!file.writeEncrypted(record, localKey()) || !file.finish()) {
+        return false;
+    }
+    map.changed = false;
+    return true;
+}
+
+}  // namespace
+
+ReadMapState readMapInner(const QByteArray& passcode) {
+    QElapsedTimer timer;
+    timer.start();
+    setUserBasePath(basePath() + toFilePart(dataNameKey()) + QLatin1Char('/'));
+
+    FileReadDescriptor file;
+    if (!readFile(file, QStringLiteral("map"), kUserSafe)) {
+        return ReadMapFailed;
+    }
+    STORAGE_LOG(Information, QStringLiteral("App Info: reading map.."));
+    QByteArray salt, keyRecord, mapRecord;
+    file.stream >> salt >> keyRecord >> mapRecord;
+    if (!checkStreamStatus(file.stream)) {
+        return ReadMapFailed;
+    }
+    if (salt.size() != kSaltSize) {
+        STORAGE_LOG(Warning, QStringLiteral("App Error: bad salt in map file, size: %1").arg(salt.size()));
+        return ReadMapFailed;
+    }
+    AuthKey candidatePassKey;
+    createLocalKey(passcode, salt, &candidatePassKey);
+    EncryptedDescriptor keyData;
+    if (!decryptLocal(keyData, keyRecord, candidatePassKey)) {
+        STORAGE_LOG(Information,
+                    QStringLiteral("App Info: could not decrypt pass-protected key from map file, maybe bad password"));
+        return ReadMapPassNeeded;
+    }
+    QByteArray keyBytes(AuthKey::kSize, Qt::Uninitialized);
+    if (keyData.stream.readRawData(keyBytes.data(), keyBytes.size()) != keyBytes.size() ||
+        !keyData.stream.atEnd()) {
+        STORAGE_LOG(Warning, QStringLiteral("App Error: could not read pass-protected key from map file"));
+        return ReadMapFailed;
+    }
+    passKey() = candidatePassKey;
+    localKey().setKey(keyBytes);
+    UserMap& map = userMap();
+    map.passKeyEncrypted = keyRecord;
+    map.passKeySalt = salt;
+
+    EncryptedDescriptor record;
+    if (!decryptLocal(record, mapRecord, localKey())) {
+        STORAGE_LOG(Warning, QStringLiteral("App Error: could not decrypt map."));
+        return ReadMapFailed;
+    }
+    STORAGE_LOG(Information, QStringLiteral("App Info: reading encrypted map.."));
+    UserMap read;
+    if (!readEntries(record.stream, &read)) {
+        return ReadMapFailed;
+    }
+    read.passKeySalt = map.passKeySalt;
+    read.passKeyEncrypted = map.passKeyEncrypted;
+    map = read;
+    if (file.version < kFramedVersion) {
+        map.changed = true;
+        writeMap(WriteMapSoon);
+    } else {
+        map.changed = false;
+    }
+    readUserSettings();
+    STORAGE_LOG(Information, QStringLiteral("Map read time: %1").arg(timer.elapsed()));
+    if (oldSettingsVersion() < kFramedVersion) {
+        writeSettings();
+    }
+    return ReadMapDone;
+}
+
+ReadMapState readMap(const QByteArray& passcode) {
+    const ReadMapState result = readMapInner(passcode);
+    if (result == ReadMapFailed) {
+        userMap().changed = true;
+        writeMap(WriteMapNow);
+    }
+    return result;
+}
+
+void writeMap(WriteMapMode mode) {
+    if (mode != WriteMapNow) {
+        if (MapWriteManager* manager = mapWriteManager()) {
+            manager->writeMap(mode == WriteMapFast);
+        }
+        return;
+    }
+    if (!writeMapNow()) {
+        // Changes stay marked; try again shortly.
+        if (MapWriteManager* manager = mapWriteManager(); manager && userMap().changed) {
+            manager->writeMap(false);
+        }
+    }
+}
+
+QString serverChoice() { return userMap().serverChoice; }
+
+void setServerChoice(const QString& text) {
+    UserMap& map = userMap();
+    if (map.serverChoice != text) {
+        map.serverChoice = text;
+        map.changed = true;
+        writeMap(WriteMapNow);
+    }
+}
+
+QString serverSelection() { return userMap().serverSelection; }
+
+void setServerSelection(const QString& text, bool markChanged) {
+    UserMap& map = userMap();
+    if (map.serverSelection != text) {
+        map.serverSelection = text;
+        if (markChanged) {
+            map.changed = true;
+        }
+        writeMap(WriteMapNow);
+    }
+}
+
+QString legacyLoginAccount() { return userMap().legacyAccount; }
+QString legacyLoginCredential() { return userMap().legacyCredential; }
+QString legacyLoginMechanism() { return userMap().legacyMechanism; }
+
+}  // namespace Local

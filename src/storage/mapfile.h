@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The per-user map file ("map" in the user folder, two copies): the salt of
+// the pass key, the local key enciphered under it, and the map record
+// enciphered under the local key.
+namespace Local {
+
+enum ReadMapState {
+    ReadMapFailed = 0,
+    ReadMapDone = 1,
+    ReadMapPassNeeded = 2,
+};
+
+enum WriteMapMode {
+    WriteMapNow = 0,
+    WriteMapFast = 1,
+    WriteMapSoon = 2,
+};
+
+// Reads the map with the passcode (empty unless the user set one). On any
+// failure but a wrong passcode a fresh map replaces the file at once.
+ReadMapState readMap(const QByteArray& passcode);
+ReadMapState readMapInner(const QByteArray& passcode);
+
+// Now: writes when the map has changes. The map stays marked as changed
+// until a write is complete; a failed write is retried a second later.
+void writeMap(WriteMapMode mode);
+
+QString serverChoice();
+void setServerChoice(const QString& text);
+QString serverSelection();
+void setServerSelection(const QString& text, bool markChanged);
+
+// The legacy login record found in an old map, for migration only: it is
+// never written back.
+QString legacyLoginAccount();
+QString legacyLoginCredential();
+QString legacyLoginMechanism();
+
+}  // namespace Local

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The machine-wide settings file ("settings" in the data folder, two copies)
+// and the user-settings file (a keyed file of the user folder). Both hold a
+// salt-less or salted record of setting blocks; any problem while reading
+// ends the read and rewrites the file from the values in memory.
+namespace Local {
+
+// Starts local storage, points it at workingDir + "kdata/" (creating it)
+// and loads the settings file. Called once before the application exists.
+void readSettings(const QString& workingDir);
+
+// Rewrites the settings file from the current values. False when nothing
+// could be written.
+bool writeSettings();
+
+// The format version of the settings file read at start-up (0 for none).
+qint32 oldSettingsVersion();
+
+// Reads the user-settings file named by the map (rewriting it on failure).
+void readUserSettings();
+bool writeUserSettings();
+
+}  // namespace Local

@@ -1,0 +1,173 @@
+#include "storage_fixture.h"
+
+#include "storage/databaseupgrade.h"
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <leveldb/db.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace Local;
+
+namespace {
+
+const QByteArray kHeadKey = fromHex("00112233445566778899aabbccddeeff0f0e0d0c0b0a09080706050403020100");
+
+QByteArray serialised(const QVariant& value) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    stream.setVersion(QDataStream::Qt_5_4);
+    stream << value;
+    return bytes;
+}
+
+std::unique_ptr<leveldb::DB> openRaw(const QString& path, bool create) {
+    leveldb::Options options;
+    options.create_if_missing = create;
+    leveldb::DB* db = nullptr;
+    leveldb::DB::Open(options, QFile::encodeName(path).toStdString(), &db);
+    return std::unique_ptr<leveldb::DB>(db);
+}
+
+bool rawHas(const QString& path, const char* key) {
+    auto db = openRaw(path, false);
+    std::string value;
+    return db && db->Get(leveldb::ReadOptions(), key, &value).ok();
+}
+
+class DatabaseUpgradeTest : public StorageFolderTest {
+protected:
+    void TearDown() override {
+        closeDb();
+        StorageFolderTest::TearDown();
+    }
+    QString oldInfo() const { return dataPath("09100589C32DF40B/"); }
+    QString newInfo() const { return dataPath("7C50D7C26079AC0C00/"); }
+    QString newMessage() const { return dataPath("02A302B273F3960800/"); }
+
+    // A first-layout info database with count entries of plain values.
+    void makeOldInfo(int count, int valueSize) {
+        auto db = openRaw(oldInfo(), true);
+        ASSERT_TRUE(db);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray value = serialised(QString(valueSize, QChar('a' + i % 26)));
+            ASSERT_TRUE(db->Put(leveldb::WriteOptions(), QStringLiteral("user:%1").arg(i).toStdString(),
+                                value.toStdString()).ok());
+        }
+    }
+
+    void runUpgrade() {
+        DBUpgradeThread thread({{"dbName", "abc"}, {"headKey", kHeadKey}});
+        QSignalSpy finished(&thread, &DBUpgradeThread::UpgradeFinish);
+        thread.start();
+        ASSERT_TRUE(thread.wait(30000));
+        EXPECT_EQ(finished.count(), 1);
+    }
+
+    void expectMovedEntries(int count, int valueSize) {
+        ASSERT_TRUE(openDb("abc", kHeadKey));
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(infoDbGet(QStringLiteral("user:%1").arg(i)).toString(),
+                      QString(valueSize, QChar('a' + i % 26))) << i;
+        }
+        closeDb();
+    }
+};
+
+}  // namespace
+
+TEST_F(DatabaseUpgradeTest, NoDataFolderSkipsAndStillFinishes) {
+    ASSERT_TRUE(QDir(dataPath("")).removeRecursively());
+    LogCapture log;
+    runUpgrade();
+    EXPECT_TRUE(log.contains("upgrade DB 0 to 1, no kdada, skip"));
+}
+
+TEST_F(DatabaseUpgradeTest, FreshInstallCreatesNothing) {
+    LogCapture log;
+    runUpgrade();
+    EXPECT_TRUE(log.contains("check valid DB 1:" + newInfo()));
+    EXPECT_TRUE(log.contains("check valid DB 1, cant open, remove all"));
+    EXPECT_FALSE(QFile::exists(newInfo()));
+    EXPECT_FALSE(QFile::exists(newMessage()));
+}
+
+TEST_F(DatabaseUpgradeTest, OldDatabaseIsCopiedEncipheredAndRemoved) {
+    makeOldInfo(50, 30);
+    runUpgrade();
+    EXPECT_FALSE(QFile::exists(oldInfo()));
+    EXPECT_TRUE(rawHas(newInfo(), "velk:db:version"));
+    EXPECT_FALSE(rawHas(newInfo(), "upgrade:sync:flag"));
+    expectMovedEntries(50, 30);
+}
+
+TEST_F(DatabaseUpgradeTest, FlaggedCopyIsRedoneFromTheOldDatabaseOrDropped) {
+    makeOldInfo(5, 10);
+    {
+        auto interrupted = openRaw(newInfo(), true);
+        ASSERT_TRUE(interrupted->Put(leveldb::WriteOptions(), "upgrade:sync:flag", "upgrade:sync:flag").ok());
+        ASSERT_TRUE(interrupted->Put(leveldb::WriteOptions(), "user:0", "half").ok());
+    }
+    runUpgrade();
+    expectMovedEntries(5, 10);
+    EXPECT_FALSE(QFile::exists(oldInfo()));
+
+    {
+        auto interrupted = openRaw(newInfo(), true);
+        ASSERT_TRUE(interrupted->Put(leveldb::WriteOptions(), "upgrade:sync:flag", "upgrade:sync:flag").ok());
+    }
+    runUpgrade();
+    EXPECT_FALSE(QFile::exists(newInfo()));
+}
+
+TEST_F(DatabaseUpgradeTest, ValidCurrentDatabaseIsKeptEvenBesideAnOldOne) {
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    ASSERT_TRUE(infoDbPut("mine", "current"));
+    closeDb();
+    makeOldInfo(3, 10);
+    runUpgrade();
+    EXPECT_TRUE(QFile::exists(oldInfo()));
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    EXPECT_EQ(infoDbGet("mine").toString(), "current");
+    EXPECT_FALSE(infoDbGet("user:0").isValid());
+}
+
+TEST_F(DatabaseUpgradeTest, LockedDatabaseIsNeverDeleted) {
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    ASSERT_TRUE(infoDbPut("mine", "kept"));
+    LogCapture log;
+    checkValidDb(newInfo());  // held open, so locked
+    EXPECT_TRUE(log.contains("kept"));
+    EXPECT_TRUE(QFile::exists(newInfo() + "CURRENT"));
+    EXPECT_EQ(infoDbGet("mine").toString(), "kept");
+}
+
+TEST_F(DatabaseUpgradeTest, FailedCopyKeepsTheOldDatabaseForTheNextRun) {
+    makeOldInfo(400, 1000);
+    // Writes beyond 128 KiB fail (as on a full disk) while the copy runs.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 128 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool moved = moveOldDb(oldInfo(), newInfo(), kHeadKey);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(QFile::exists(oldInfo() + "CURRENT"));
+    EXPECT_TRUE(rawHas(newInfo(), "upgrade:sync:flag"));
+
+    runUpgrade();
+    EXPECT_FALSE(QFile::exists(oldInfo()));
+    expectMovedEntries(400, 1000);
+}
