@@ -1,0 +1,145 @@
+#include "xmpp/e2e/e2e_fixture.h"
+#include "xmpp/e2e/e2emessagecipher.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(KeyStore, PendingQueriesKeepOrderAndCase)
+{
+    SMKeysStore store;
+    store.addQueryPending("bob");
+    store.addQueryPending("carol");
+    store.addQueryPending("bob");
+    EXPECT_TRUE(store.isQueryPending("bob"));
+    EXPECT_FALSE(store.isQueryPending("Bob"));
+    store.clearQueryPending("bob");
+    EXPECT_FALSE(store.isQueryPending("bob"));
+    EXPECT_TRUE(store.isQueryPending("carol"));
+    store.clearAllQueryPending();
+    EXPECT_FALSE(store.isQueryPending("carol"));
+}
+
+TEST(KeyStore, TablesAndRefusedKeys)
+{
+    TestAccount alice(QStringLiteral("alice"));
+    TestAccount bob(QStringLiteral("bob"));
+    bob.publishTo(*alice.store);
+    EXPECT_TRUE(alice.store->contains("alice", SMKeysStore::Table::Private));
+    EXPECT_FALSE(alice.store->contains("alice", SMKeysStore::Table::Friend));
+    EXPECT_TRUE(alice.store->contains("bob", SMKeysStore::Table::Friend));
+
+    QByteArray offCurve = bob.bundle.identity.publicKey;
+    offCurve[40] = char(offCurve.at(40) ^ 1);
+    EXPECT_FALSE(alice.store->setIdentityPublicKey("carol", offCurve));
+    EXPECT_FALSE(alice.store->setOneTimePublicKey("bob", 0, offCurve));
+    EXPECT_FALSE(alice.store->setOneTimePublicKey("bob", -1, bob.bundle.identity.publicKey));
+    EXPECT_FALSE(alice.store->setUserIdentityKeyPair("g1", QByteArray(31, 'x'), offCurve));
+    EXPECT_FALSE(alice.store->contains("carol", SMKeysStore::Table::Friend));
+    // Bob's one-time key 0 is still the good one.
+    E2EMessageHeadRecord head;
+    alice.publishTo(*bob.store);
+    const QByteArray content = e2eMessageEncryption(*alice.store, "alice", "bob", "x", head);
+    EXPECT_EQ(head.otkIndex, 0);
+    EXPECT_EQ(e2eMessageReceivedDecryption(*bob.store, head, "bob", "alice", content), "x");
+
+    alice.store->clear();
+    EXPECT_FALSE(alice.store->contains("alice", SMKeysStore::Table::Private));
+    EXPECT_FALSE(alice.store->contains("bob", SMKeysStore::Table::Friend));
+}
+
+TEST(KeyStore, ABundleThatFailsLeavesTheStoredKeys)
+{
+    TestAccount bob(QStringLiteral("bob"));
+    TestAccount mallory(QStringLiteral("mallory"));
+    SMKeysStore store;
+    ASSERT_TRUE(store.setPublicKeyBundle("bob", bob.bundle.identity.publicKey, bob.publishedSignedKey(),
+                                         bob.bundle.publicBundle().oneTimeKeys));
+    QMap<int, QByteArray> badOneTime = mallory.bundle.publicBundle().oneTimeKeys;
+    badOneTime[1] = QByteArray(65, '\x04');
+    EXPECT_FALSE(store.setPublicKeyBundle("bob", bob.bundle.identity.publicKey, bob.publishedSignedKey(),
+                                          badOneTime));
+    EXPECT_FALSE(store.setPublicKeyBundle("bob", bob.bundle.identity.publicKey,
+                                          mallory.publishedSignedKey(),
+                                          mallory.bundle.publicBundle().oneTimeKeys));
+    SMKeysStore::Chain chain;
+    ASSERT_TRUE(store.sendingChain("bob", "bob", -1, &chain) == false);
+    // A chain from a local account to bob still uses bob's first keys.
+    store.setUserIdentityKeyPair("alice", mallory.bundle.identity.privateKey,
+                                 mallory.bundle.identity.publicKey);
+    ASSERT_TRUE(store.sendingChain("alice", "bob", 1, &chain));
+    SMKeysStore::Chain expected;
+    bob.store->setIdentityPublicKey("alice", mallory.bundle.identity.publicKey);
+    ASSERT_TRUE(bob.store->receivingChain("bob", "alice", 1, &expected));
+    EXPECT_EQ(chain.rootKey, expected.rootKey);
+}
+
+TEST(KeyStore, HeadKeyIsSharedByThePairAndEmptyWithoutKeys)
+{
+    TestAccount alice(QStringLiteral("alice"));
+    TestAccount bob(QStringLiteral("bob"));
+    bob.publishTo(*alice.store);
+    alice.publishTo(*bob.store);
+    const QByteArray pairKey = alice.store->headKey("alice", "bob");
+    EXPECT_EQ(pairKey.size(), 32);
+    EXPECT_EQ(pairKey, bob.store->headKey("bob", "alice"));
+    const QByteArray databaseKey = alice.store->headKey("alice");
+    EXPECT_EQ(databaseKey.size(), 32);
+    EXPECT_NE(databaseKey, pairKey);
+    EXPECT_NE(databaseKey, bob.store->headKey("bob"));
+    EXPECT_TRUE(alice.store->headKey("alice", "nobody").isEmpty());
+    EXPECT_TRUE(alice.store->headKey("bob").isEmpty());
+    // A new identity pair gives a new key, not the cached one.
+    const PrivateKeyBundle renewed = generatePrivateKeyBundle(0);
+    alice.store->setUserIdentityKeyPair("alice", renewed.identity.privateKey, renewed.identity.publicKey);
+    EXPECT_NE(alice.store->headKey("alice"), databaseKey);
+}
+
+TEST(KeyStore, StateOutlivesTheStore)
+{
+    TestAccount alice(QStringLiteral("alice"));
+    TestAccount bob(QStringLiteral("bob"));
+    alice.publishTo(*bob.store);
+    bob.publishTo(*alice.store);
+    QByteArray saved;
+    bob.store->setStateSink([&saved](const QByteArray &state) { saved = state; });
+    E2EMessageHeadRecord head;
+    const QByteArray content = e2eMessageEncryption(*alice.store, "alice", "bob", "once", head);
+    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, head, "bob", "alice", content), "once");
+    ASSERT_FALSE(saved.isEmpty());
+    const QByteArray aliceState = alice.store->saveState();
+
+    // Bob's process restarts: the replay is still refused.
+    TestAccount bobAgain(QStringLiteral("bob"), 0);
+    bobAgain.store = std::make_unique<SMKeysStore>();
+    ASSERT_TRUE(bobAgain.store->restoreState(saved));
+    bobAgain.bundle = bob.bundle;
+    for (auto it = bob.bundle.oneTimeKeys.cbegin(); it != bob.bundle.oneTimeKeys.cend(); ++it)
+        bobAgain.store->setUserOneTimeKeyPair("bob", it.key(), it->privateKey, it->publicKey);
+    bobAgain.store->setUserIdentityKeyPair("bob", bob.bundle.identity.privateKey, bob.bundle.identity.publicKey);
+    bobAgain.store->setUserSignedKeyPair("bob", bob.bundle.signedPreKey.privateKey, bob.publishedSignedKey());
+    alice.publishTo(*bobAgain.store);
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*bobAgain.store, head, "bob", "alice", content).isEmpty());
+
+    // The friend's identity key was remembered: a different one now is held apart.
+    SMKeysStore remembering;
+    ASSERT_TRUE(remembering.restoreState(saved));
+    remembering.setIdentityPublicKey("alice", generatePrivateKeyBundle(0).identity.publicKey);
+    EXPECT_TRUE(remembering.hasChangedIdentityKey("alice"));
+
+    // Alice's process restarts: her steps go on where they were.
+    SMKeysStore aliceAgain;
+    ASSERT_TRUE(aliceAgain.restoreState(aliceState));
+    SMKeysStore::Chain chain;
+    ASSERT_TRUE(alice.store->sendingChain("alice", "bob", head.otkIndex, &chain));
+    EXPECT_EQ(aliceAgain.reserveSendCount(chain.id), head.ratchetCount + 1);
+
+    for (const QByteArray &bad : {QByteArray(), QByteArray("junk"), saved.left(saved.size() - 1),
+                                  saved + "x"}) {
+        SMKeysStore untouched;
+        EXPECT_FALSE(untouched.restoreState(bad));
+        EXPECT_EQ(untouched.saveState(), SMKeysStore().saveState());
+    }
+}
+
+}  // namespace
