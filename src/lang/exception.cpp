@@ -1,9 +1,9 @@
 #include "lang/exception.h"
 
-#include <QtGlobal>
+#include "core/logs.h"
 
 Exception::Exception(const QString &message) : message_(message.toUtf8()) {
-    qWarning("Exception: %s", message_.constData());
+    LOG_WARNING(QStringLiteral("Exception: %1").arg(message));
 }
 
 const char *Exception::what() const noexcept {

@@ -2,9 +2,12 @@
 // text, feeding and request modes, the cover file and the built-in files.
 #include "builtin_texts.h"
 
+#include "core/logs.h"
+#include "lang/exception.h"
 #include "lang/langresources.h"
 #include "lang/languagefileloader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -313,6 +316,35 @@ TEST_F(LanguageFileLoaderTest, FeedingOutsideTheTableIsRefused) {
     EXPECT_TRUE(langFeedValue(lng_box_ok, QString()));
     EXPECT_TRUE(langText(lng_box_ok).isEmpty());
     EXPECT_EQ(langBuiltinText(lng_box_ok), QStringLiteral("OK"));
+}
+
+TEST_F(LanguageFileLoaderTest, EveryParseErrorIsLoggedAsAWarning) {
+    QTemporaryDir logFolder;
+    Logs::startIn(logFolder.path());
+    LanguageFileLoader loader(write("\"lng_box_ok\" = \"A\" ,"));
+    EXPECT_STREQ(Exception(QStringLiteral("caf\u00e9")).what(), "caf\xc3\xa9");
+    Logs::close();
+
+    QString log;
+    const QDir logs(logFolder.filePath(QStringLiteral("DebugLogs")));
+    for (const QString &name : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        log += QString::fromUtf8(file.readAll());
+    }
+    const QStringList lines = log.split(QLatin1Char('\n'));
+    const auto lineWith = [&lines](const QString &text) {
+        for (const QString &line : lines) {
+            if (line.contains(text)) {
+                return line;
+            }
+        }
+        return QString();
+    };
+    const QString parseError = lineWith(QStringLiteral("Exception: ';' expected after \"value\" in key 'lng_box_ok'!"));
+    EXPECT_FALSE(parseError.isEmpty()) << log.toStdString();
+    EXPECT_TRUE(parseError.contains(QStringLiteral(" W "))) << parseError.toStdString();
+    EXPECT_FALSE(lineWith(QString::fromUtf8("Exception: caf\xc3\xa9")).isEmpty());
 }
 
 }  // namespace
