@@ -99,12 +99,12 @@ void KXmppLogger::log(MessageType type, const QString &text)
 
     switch (d->loggingType) {
     case FileLogging: {
-        if (!d->logFile) {
+        // A file that could not be opened is tried again with the next line.
+        if (!d->logFile || !d->logFile->isOpen()) {
             d->logFile = std::make_unique<QFile>(d->logFilePath);
-            d->logFile->open(QIODevice::WriteOnly | QIODevice::Append);
+            if (!d->logFile->open(QIODevice::WriteOnly | QIODevice::Append))
+                return;
         }
-        if (!d->logFile->isOpen())
-            return;
         QTextStream stream(d->logFile.get());
         stream.setCodec("UTF-8");
         stream << line << "\n";

@@ -2,6 +2,7 @@
 #include "kxmpp/kxmpplogger.h"
 #include "kxmpp/kxmpptrafficmask.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -75,6 +76,18 @@ TEST_F(LoggerFile, PathChangeMovesToTheNewFileAndAppends)
     EXPECT_TRUE(a.at(2).endsWith(QStringLiteral(" INFO two")));
     ASSERT_EQ(lines(path("b.txt")).size(), 1);
     EXPECT_TRUE(lines(path("b.txt")).at(0).endsWith(QStringLiteral(" DEBUG three")));
+}
+
+TEST_F(LoggerFile, FileThatCannotBeOpenedIsTriedAgain)
+{
+    logger.setLoggingType(KXmppLogger::FileLogging);
+    logger.setLogFilePath(path("DebugLogs/x.txt"));
+    logger.log(KXmppLogger::InformationMessage, QStringLiteral("lost"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DebugLogs")));
+    logger.log(KXmppLogger::InformationMessage, QStringLiteral("kept"));
+    const QStringList written = lines(path("DebugLogs/x.txt"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.at(0).endsWith(QStringLiteral(" INFO kept")));
 }
 
 TEST_F(LoggerFile, TrafficIsMaskedBeforeItIsWritten)
