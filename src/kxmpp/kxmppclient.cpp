@@ -1,0 +1,278 @@
+#include "kxmpp/kxmppclient.h"
+
+#include "kxmpp/kxmppclientextension.h"
+#include "kxmpp/kxmppdiscoveryiq.h"
+#include "kxmpp/kxmppdiscoverymanager.h"
+#include "kxmpp/kxmppentitytimemanager.h"
+#include "kxmpp/kxmpplogger.h"
+#include "kxmpp/kxmppoutgoingclient.h"
+#include "kxmpp/kxmpprostermanager.h"
+
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+constexpr int firstReconnectDelayMs = 1;
+constexpr int laterReconnectDelayMs = 5000;
+constexpr int keepAliveReconnectDelayMs = 1000;
+}
+
+class KXmppClientPrivate
+{
+public:
+    KXmppPresence clientPresence;
+    QList<KXmppClientExtension *> extensions;
+    KXmppLogger *logger = nullptr;
+    KXmppOutgoingClient *stream = nullptr;
+    bool receivedConflict = false;
+    // Set by disconnectFromServer: the user ended the session, so no failure
+    // reported while the socket closes may sign the account back in.
+    bool userDisconnected = false;
+    int reconnectionTries = 0;
+    QTimer *reconnectionTimer = nullptr;
+};
+
+KXmppClient::KXmppClient(QObject *parent)
+    : KXmppLoggable(parent)
+    , d(new KXmppClientPrivate)
+{
+    d->stream = new KXmppOutgoingClient(this);
+    fillCapabilities(&d->clientPresence);
+
+    connect(d->stream, &KXmppOutgoingClient::elementReceived, this, &KXmppClient::_q_elementReceived);
+    connect(d->stream, &KXmppOutgoingClient::messageReceived, this, &KXmppClient::messageReceived);
+    connect(d->stream, &KXmppOutgoingClient::presenceReceived, this, &KXmppClient::presenceReceived);
+    connect(d->stream, &KXmppOutgoingClient::iqReceived, this, &KXmppClient::iqReceived);
+    connect(d->stream, &KXmppOutgoingClient::sslErrors, this, &KXmppClient::sslErrors);
+    connect(d->stream, &KXmppOutgoingClient::connected, this, &KXmppClient::_q_streamConnected);
+    connect(d->stream, &KXmppOutgoingClient::disconnected, this, &KXmppClient::_q_streamDisconnected);
+    connect(d->stream, &KXmppOutgoingClient::error, this, &KXmppClient::_q_streamError);
+    connect(d->stream, &KXmppOutgoingClient::saslLoginFailed, this, &KXmppClient::_q_saslError);
+
+    d->reconnectionTimer = new QTimer(this);
+    d->reconnectionTimer->setObjectName(QStringLiteral("reconnectionTimer"));
+    d->reconnectionTimer->setSingleShot(true);
+    connect(d->reconnectionTimer, &QTimer::timeout, this, &KXmppClient::_q_reconnect);
+
+    setLogger(KXmppLogger::defaultLogger());
+
+    addExtension(new KXmppRosterManager(this));
+    addExtension(new KXmppEntityTimeManager);
+    addExtension(new KXmppDiscoveryManager);
+    fillCapabilities(&d->clientPresence);
+}
+
+KXmppClient::~KXmppClient()
+{
+    // Children (stream, extensions) may still signal while being destroyed.
+    d->stream->disconnect(this);
+    delete d->stream;
+    delete d;
+}
+
+bool KXmppClient::insertExtension(int index, KXmppClientExtension *extension)
+{
+    if (d->extensions.contains(extension)) {
+        qWarning("Cannot add extension, it has already been added");
+        return false;
+    }
+    extension->setParent(this);
+    extension->setClient(this);
+    d->extensions.insert(index, extension);
+    return true;
+}
+
+bool KXmppClient::addExtension(KXmppClientExtension *extension)
+{
+    return insertExtension(d->extensions.size(), extension);
+}
+
+QList<KXmppClientExtension *> KXmppClient::extensions() const
+{
+    return d->extensions;
+}
+
+KXmppRosterManager *KXmppClient::rosterManager() const
+{
+    return findExtension<KXmppRosterManager>();
+}
+
+KXmppPresence KXmppClient::clientPresence() const
+{
+    return d->clientPresence;
+}
+
+KXmppConfiguration &KXmppClient::configuration()
+{
+    return d->stream->configuration();
+}
+
+KXmppOutgoingClient *KXmppClient::stream() const
+{
+    return d->stream;
+}
+
+KXmppClient::State KXmppClient::state() const
+{
+    if (d->stream->isConnected())
+        return ConnectedState;
+    if (d->stream->isConnecting())
+        return ConnectingState;
+    return DisconnectedState;
+}
+
+KXmppLogger *KXmppClient::logger() const
+{
+    return d->logger;
+}
+
+void KXmppClient::setLogger(KXmppLogger *logger)
+{
+    if (logger == d->logger)
+        return;
+    if (d->logger) {
+        disconnect(this, &KXmppLoggable::logMessage, d->logger, &KXmppLogger::log);
+        disconnect(this, &KXmppLoggable::setGauge, d->logger, &KXmppLogger::setGauge);
+        disconnect(this, QOverload<const QString &, qint64>::of(&KXmppLoggable::updateCounter), d->logger,
+                   &KXmppLogger::updateCounter);
+    }
+    d->logger = logger;
+    if (d->logger) {
+        connect(this, &KXmppLoggable::logMessage, d->logger, &KXmppLogger::log);
+        connect(this, &KXmppLoggable::setGauge, d->logger, &KXmppLogger::setGauge);
+        connect(this, QOverload<const QString &, qint64>::of(&KXmppLoggable::updateCounter), d->logger,
+                &KXmppLogger::updateCounter);
+    }
+    emit loggerChanged(d->logger);
+}
+
+void KXmppClient::fillCapabilities(KXmppPresence *presence) const
+{
+    const KXmppDiscoveryManager *discovery = findExtension<KXmppDiscoveryManager>();
+    if (!discovery)
+        return;
+    presence->setCapabilityHash(QStringLiteral("sha-1"));
+    presence->setCapabilityNode(discovery->clientCapabilitiesNode());
+    presence->setCapabilityVer(discovery->capabilities().verificationString());
+}
+
+void KXmppClient::resetReconnection()
+{
+    d->receivedConflict = false;
+    d->userDisconnected = false;
+    d->reconnectionTries = 0;
+    d->reconnectionTimer->stop();
+}
+
+void KXmppClient::connectToServer(const KXmppConfiguration &configuration, const KXmppPresence &initialPresence)
+{
+    resetReconnection();
+    d->stream->configuration() = configuration;
+    d->clientPresence = initialPresence;
+    fillCapabilities(&d->clientPresence);
+    d->stream->connectToHost();
+}
+
+void KXmppClient::connectToServer(const KXmppConfiguration &configuration)
+{
+    connectToServer(configuration, KXmppPresence());
+}
+
+void KXmppClient::connectToServer(const QString &jid, const QString &password)
+{
+    resetReconnection();
+    KXmppConfiguration configuration;
+    configuration.setJid(jid);
+    configuration.setPassword(password);
+    connectToServer(configuration);
+}
+
+void KXmppClient::disconnectFromServer()
+{
+    d->reconnectionTimer->stop();
+    d->userDisconnected = true;
+    d->clientPresence.setType(KXmppPresence::Unavailable);
+    d->clientPresence.setStatusText(QStringLiteral("Logged out"));
+    if (d->stream->isConnected())
+        d->stream->sendPacket(d->clientPresence);
+    d->stream->disconnectFromHost();
+}
+
+bool KXmppClient::sendPacket(const KXmppStanza &stanza)
+{
+    return d->stream->sendPacket(stanza);
+}
+
+void KXmppClient::sendMessage(const QString &bareJid, const QString &message)
+{
+    const KXmppRosterManager *roster = rosterManager();
+    const QStringList resources = roster ? roster->getResources(bareJid) : QStringList();
+    const QStringList recipients = resources.isEmpty() ? QStringList(bareJid) : resources;
+    for (const QString &recipient : recipients) {
+        KXmppMessage chat(QString(), resources.isEmpty() ? recipient : bareJid + QLatin1Char('/') + recipient, message);
+        chat.setType(KXmppMessage::Chat);
+        sendPacket(chat);
+    }
+}
+
+void KXmppClient::_q_saslError(const QByteArray &ba)
+{
+    if (d->receivedConflict) {
+        debug(QStringLiteral("clear conflict flag when sasl auth failed."));
+        d->receivedConflict = false;
+    }
+    emit saslError(ba);
+}
+
+void KXmppClient::_q_elementReceived(const QDomElement &element, bool &handled)
+{
+    const QList<KXmppClientExtension *> extensions = d->extensions;
+    for (KXmppClientExtension *extension : extensions) {
+        if (extension && extension->handleStanza(element)) {
+            handled = true;
+            return;
+        }
+    }
+}
+
+void KXmppClient::_q_reconnect()
+{
+    if (!configuration().autoReconnectionEnabled() || d->receivedConflict || d->userDisconnected)
+        return;
+    debug(QStringLiteral("Reconnecting to server"));
+    d->stream->connectToHost();
+}
+
+void KXmppClient::_q_streamConnected()
+{
+    d->receivedConflict = false;
+    d->reconnectionTries = 0;
+    d->reconnectionTimer->stop();
+    emit connected();
+    if (d->stream->isAuthenticated() && configuration().sendInitialPresence())
+        d->stream->sendPacket(d->clientPresence);
+}
+
+void KXmppClient::_q_streamDisconnected()
+{
+    emit disconnected();
+}
+
+void KXmppClient::_q_streamError(KXmppClient::Error error, const QDomElement &nodeRecv)
+{
+    if (configuration().autoReconnectionEnabled() && !d->userDisconnected) {
+        if (error == XmppStreamError) {
+            if (d->stream->xmppStreamError() == KXmppStanza::Error::Conflict)
+                d->receivedConflict = true;
+        } else if (error == SocketError) {
+            if (!d->receivedConflict) {
+                ++d->reconnectionTries;
+                d->reconnectionTimer->start(d->reconnectionTries == 1 ? firstReconnectDelayMs
+                                                                      : laterReconnectDelayMs);
+            }
+        } else if (error == KeepAliveError) {
+            d->reconnectionTimer->start(keepAliveReconnectDelayMs);
+        }
+    }
+    emit this->error(error, nodeRecv);
+}

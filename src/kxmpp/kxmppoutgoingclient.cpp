@@ -1,0 +1,387 @@
+#include "kxmpp/kxmppoutgoingclient.h"
+
+#include "kxmpp/kxmppoutgoingclient_p.h"
+#include "kxmpp/kxmpppingiq.h"
+#include "kxmpp/kxmppsaslclient.h"
+#include "kxmpp/kxmpptrafficmask.h"
+
+#include <QDnsLookup>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QByteArray streamEnd = "</stream:stream>";
+
+// Errors saying that the presented chain does not end at a trusted
+// certificate, as opposed to name, date or usage problems.
+bool isTrustError(QSslError::SslError error)
+{
+    switch (error) {
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::UnableToDecryptCertificateSignature:
+    case QSslError::CertificateSignatureFailed:
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::InvalidCaCertificate:
+    case QSslError::CertificateUntrusted:
+    case QSslError::CertificateRejected:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+KXmppOutgoingClient::KXmppOutgoingClient(QObject *parent)
+    : KXmppLoggable(parent)
+    , d(new KXmppOutgoingClientPrivate)
+{
+    d->socket = new QSslSocket(this);
+    connect(d->socket, &QSslSocket::connected, this, &KXmppOutgoingClient::_q_socketConnected);
+    connect(d->socket, &QSslSocket::disconnected, this, &KXmppOutgoingClient::_q_socketDisconnected);
+    connect(d->socket, &QSslSocket::readyRead, this, &KXmppOutgoingClient::_q_socketReadyRead);
+    connect(d->socket, &QAbstractSocket::errorOccurred, this, &KXmppOutgoingClient::_q_socketError);
+    connect(d->socket, &QSslSocket::encrypted, this, &KXmppOutgoingClient::_q_socketEncrypted);
+    connect(d->socket, &QSslSocket::peerVerifyError, this, &KXmppOutgoingClient::_q_socketPeerVerifyErrors);
+    connect(d->socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
+            &KXmppOutgoingClient::_q_socketSslErrors);
+
+    d->dns = new QDnsLookup(this);
+    connect(d->dns, &QDnsLookup::finished, this, &KXmppOutgoingClient::_q_dnsLookupFinished);
+
+    d->pingTimer = new QTimer(this);
+    connect(d->pingTimer, &QTimer::timeout, this, &KXmppOutgoingClient::pingSend);
+    d->timeoutTimer = new QTimer(this);
+    d->timeoutTimer->setSingleShot(true);
+    connect(d->timeoutTimer, &QTimer::timeout, this, &KXmppOutgoingClient::pingTimeout);
+    connect(this, &KXmppOutgoingClient::connected, this, &KXmppOutgoingClient::pingStart);
+    connect(this, &KXmppOutgoingClient::disconnected, this, &KXmppOutgoingClient::pingStop);
+
+    d->connectionTimer = new QTimer(this);
+    d->connectionTimer->setSingleShot(true);
+    d->connectionTimer->setInterval(connectionTimeoutMs);
+    connect(d->connectionTimer, &QTimer::timeout, this, &KXmppOutgoingClient::_connectionTimeout);
+    connect(this, &KXmppOutgoingClient::connected, this, &KXmppOutgoingClient::_connectionTimerStop);
+    connect(this, &KXmppOutgoingClient::disconnected, this, &KXmppOutgoingClient::_connectionTimerStop);
+}
+
+KXmppOutgoingClient::~KXmppOutgoingClient()
+{
+    // The socket is a Qt child and would report its closing to a half-destroyed object.
+    d->socket->disconnect(this);
+    delete d;
+}
+
+KXmppConfiguration &KXmppOutgoingClient::configuration()
+{
+    return d->config;
+}
+
+QSslSocket *KXmppOutgoingClient::socket() const
+{
+    return d->socket;
+}
+
+void KXmppOutgoingClient::connectToHost()
+{
+    d->redirects = 0;
+    if (!d->config.host().isEmpty() && d->config.port() != 0) {
+        connectToAddress(d->config.host(), quint16(d->config.port()));
+        return;
+    }
+    debug(QStringLiteral("Looking up server for domain %1").arg(d->config.domain()));
+    d->dns->setName(QStringLiteral("_xmpp-client._tcp.") + d->config.domain());
+    d->dns->setType(QDnsLookup::SRV);
+    d->dns->lookup();
+    _connectionTimerRestart();
+}
+
+void KXmppOutgoingClient::_q_dnsLookupFinished()
+{
+    const QList<QDnsServiceRecord> records = d->dns->serviceRecords();
+    if (d->dns->error() == QDnsLookup::NoError && !records.isEmpty()) {
+        connectToAddress(records.first().target(), records.first().port());
+        return;
+    }
+    warning(QStringLiteral("Lookup for domain %1 failed: %2").arg(d->dns->name(), d->dns->errorString()));
+    connectToAddress(d->config.domain(), quint16(d->config.port()));
+}
+
+void KXmppOutgoingClient::connectToAddress(const QString &host, quint16 port)
+{
+    info(QStringLiteral("Connecting to XMPP server %1:%2").arg(host).arg(port));
+    if (d->socket->state() != QAbstractSocket::UnconnectedState) {
+        // A close still in progress (after a ping time-out, or a sign-in right
+        // after a sign-out) must not swallow the new connection.
+        warning(QStringLiteral("Attempting to Connecting while socket is in progress. drop this"));
+        d->abortingForReconnect = true;
+        d->socket->abort();
+        d->abortingForReconnect = false;
+    }
+
+    QSslConfiguration tls = d->socket->sslConfiguration();
+    // Pinned certificates are the only trust anchors when set: a chain that
+    // verifies then ends at one of them.
+    if (!d->config.pinnedCertificates().isEmpty())
+        tls.setCaCertificates(d->config.pinnedCertificates());
+    else if (!d->config.caCertificates().isEmpty())
+        tls.setCaCertificates(d->config.caCertificates());
+    d->socket->setSslConfiguration(tls);
+    d->socket->setProxy(d->config.networkProxy());
+    d->socket->setPeerVerifyName(d->config.domain());
+    d->certificateAccepted = false;
+    d->chainUntrusted = false;
+
+    _connectionTimerRestart();
+    if (d->config.streamSecurityMode() != KXmppConfiguration::LegacySsl) {
+        d->socket->connectToHost(host, port);
+    } else if (QSslSocket::supportsSsl()) {
+        d->socket->connectToHostEncrypted(host, port);
+    } else {
+        warning(QStringLiteral("Not connecting as legacy SSL was requested, but SSL support is not available"));
+    }
+}
+
+void KXmppOutgoingClient::disconnectFromHost()
+{
+    if (d->socket->state() == QAbstractSocket::ConnectedState) {
+        sendData(streamEnd);
+        d->socket->flush();
+    }
+    d->socket->disconnectFromHost();
+    _connectionTimerStop();
+}
+
+bool KXmppOutgoingClient::sendPacket(const KXmppStanza &stanza)
+{
+    QByteArray data;
+    QXmlStreamWriter writer(&data);
+    stanza.toXml(&writer);
+    return sendData(data);
+}
+
+bool KXmppOutgoingClient::sendData(const QByteArray &data)
+{
+    logSent(KXmppTrafficMask::maskedCopy(QString::fromUtf8(data), true));
+    if (d->socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    return d->socket->write(data) == data.size();
+}
+
+bool KXmppOutgoingClient::isConnected() const
+{
+    return d->socket->state() == QAbstractSocket::ConnectedState && d->sessionStarted;
+}
+
+bool KXmppOutgoingClient::isConnecting() const
+{
+    const QAbstractSocket::SocketState state = d->socket->state();
+    return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState
+        || (state == QAbstractSocket::ConnectedState && !d->sessionStarted);
+}
+
+bool KXmppOutgoingClient::isAuthenticated() const
+{
+    return d->isAuthenticated;
+}
+
+KXmppStanza::Error::Condition KXmppOutgoingClient::xmppStreamError() const
+{
+    return d->xmppStreamError;
+}
+
+void KXmppOutgoingClient::_q_socketConnected()
+{
+    info(QStringLiteral("Socket connected to %1 %2")
+             .arg(d->socket->peerAddress().toString())
+             .arg(d->socket->peerPort()));
+    handleStart();
+    _connectionTimerRestart();
+}
+
+void KXmppOutgoingClient::_q_socketEncrypted()
+{
+    debug(QStringLiteral("Socket encrypted"));
+    if (!pinCheckPasses())
+        return;
+    d->certificateAccepted = true;
+    handleStart();
+    _connectionTimerRestart();
+}
+
+bool KXmppOutgoingClient::pinCheckPasses()
+{
+    if (d->config.ignoreSslErrors())
+        d->socket->ignoreSslErrors();
+    info(QStringLiteral("ssl peer cert verify"));
+    const QList<QSslCertificate> pins = d->config.pinnedCertificates();
+    if (pins.isEmpty())
+        return true;
+    // The server proved it holds the key of its own certificate; any other
+    // pin counts only as the anchor the handshake verified the chain to.
+    if (pins.contains(d->socket->peerCertificate()) || !d->chainUntrusted) {
+        info(QStringLiteral("ssl peer cert match"));
+        return true;
+    }
+    emit sslErrors({QSslError(QSslError::CertificateUntrusted, d->socket->peerCertificate())});
+    return false;
+}
+
+void KXmppOutgoingClient::_q_socketError(QAbstractSocket::SocketError error)
+{
+    warning(QStringLiteral("Socket error: %1 %2").arg(int(error)).arg(d->socket->errorString()));
+    if (error == QAbstractSocket::OperationError)
+        return;
+    _connectionTimerStop();
+    emit this->error(KXmppClient::SocketError, QDomElement());
+}
+
+void KXmppOutgoingClient::_q_socketDisconnected()
+{
+    debug(QStringLiteral("Socket disconnected"));
+    d->isAuthenticated = false;
+    if (!d->abortingForReconnect && !d->redirectHost.isEmpty() && d->redirectPort != 0) {
+        const QString host = d->redirectHost;
+        const quint16 port = d->redirectPort;
+        d->redirectHost.clear();
+        d->redirectPort = 0;
+        connectToAddress(host, port);
+    } else {
+        emit disconnected();
+    }
+    _connectionTimerStop();
+}
+
+void KXmppOutgoingClient::_q_socketReadyRead()
+{
+    const QByteArray data = d->socket->readAll();
+    logReceived(KXmppTrafficMask::maskedCopy(QString::fromUtf8(data), true));
+    QVector<KXmppStreamParser::Item> items;
+    const bool ok = d->parser.feed(data, &items);
+    const int generation = d->streamGeneration;
+    for (const KXmppStreamParser::Item &item : qAsConst(items)) {
+        switch (item.kind) {
+        case KXmppStreamParser::Item::Header:
+            handleStream(item.element);
+            break;
+        case KXmppStreamParser::Item::Element:
+            handleStanza(item.element);
+            break;
+        case KXmppStreamParser::Item::KeepAlive:
+            handleStanza(QDomElement());
+            break;
+        case KXmppStreamParser::Item::StreamEnd:
+            debug(QStringLiteral("Stream closed by the server"));
+            break;
+        }
+        if (generation != d->streamGeneration)
+            return;
+    }
+    if (!ok)
+        failStream(d->parser.errorString(), KXmppStanza::Error::UndefinedCondition);
+}
+
+void KXmppOutgoingClient::failStream(const QString &reason, KXmppStanza::Error::Condition condition)
+{
+    warning(QStringLiteral("Closing the stream: %1").arg(reason));
+    if (d->socket->state() == QAbstractSocket::ConnectedState) {
+        sendData("<stream:error><not-well-formed xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>"
+                 + streamEnd);
+        d->socket->flush();
+    }
+    d->xmppStreamError = condition;
+    d->socket->abort();
+    _connectionTimerStop();
+    emit error(KXmppClient::XmppStreamError, QDomElement());
+}
+
+void KXmppOutgoingClient::_q_socketSslErrors(const QList<QSslError> &errors)
+{
+    QStringList texts;
+    for (const QSslError &sslError : errors) {
+        texts.append(sslError.errorString());
+        d->chainUntrusted = d->chainUntrusted || isTrustError(sslError.error());
+    }
+    info(QStringLiteral("ssl socket error; %1").arg(texts.join(QStringLiteral("; "))));
+    warning(QStringLiteral("SSL errors"));
+    for (const QString &text : qAsConst(texts))
+        warning(text);
+    emit sslErrors(errors);
+    if (d->config.ignoreSslErrors())
+        d->socket->ignoreSslErrors();
+}
+
+void KXmppOutgoingClient::_q_socketPeerVerifyErrors(const QSslError &error)
+{
+    d->chainUntrusted = d->chainUntrusted || isTrustError(error.error());
+    info(QStringLiteral("ssl peer verify error; %1").arg(error.errorString()));
+    warning(QStringLiteral("SSL errors"));
+    warning(error.errorString());
+    emit sslErrors({error});
+    if (d->config.ignoreSslErrors())
+        d->socket->ignoreSslErrors();
+}
+
+void KXmppOutgoingClient::pingStart()
+{
+    if (d->config.keepAliveInterval() > 0) {
+        d->pingTimer->setInterval(d->config.keepAliveInterval() * 1000);
+        d->pingTimer->start();
+    }
+}
+
+void KXmppOutgoingClient::pingStop()
+{
+    d->pingTimer->stop();
+    d->timeoutTimer->stop();
+}
+
+void KXmppOutgoingClient::pingSend()
+{
+    KXmppPingIq ping;
+    ping.setTo(d->config.domain());
+    sendPacket(ping);
+    if (d->config.keepAliveTimeout() > 0) {
+        d->timeoutTimer->setInterval(d->config.keepAliveTimeout() * 1000);
+        d->timeoutTimer->start();
+    }
+}
+
+void KXmppOutgoingClient::pingTimeout()
+{
+    warning(QStringLiteral("Ping timeout"));
+    if (d->socket->state() == QAbstractSocket::ConnectedState) {
+        sendData(streamEnd);
+        d->socket->flush();
+    }
+    // Aborted rather than closed gracefully: the reconnect 1000 ms later must
+    // find the socket free.
+    d->socket->abort();
+    _connectionTimerStop();
+    emit error(KXmppClient::KeepAliveError, QDomElement());
+}
+
+void KXmppOutgoingClient::_connectionTimeout()
+{
+    warning(QStringLiteral("Xmpp(socket + tls + sasl) connecting timeout"));
+    d->socket->abort();
+    _q_socketError(QAbstractSocket::SocketTimeoutError);
+}
+
+void KXmppOutgoingClient::_connectionTimerRestart()
+{
+    info(QStringLiteral("Xmpp(socket + tls + sasl) connecting timer restart"));
+    d->connectionTimer->start();
+}
+
+void KXmppOutgoingClient::_connectionTimerStop()
+{
+    info(QStringLiteral("Xmpp(socket + tls + sasl) connecting timer stop"));
+    d->connectionTimer->stop();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "kxmpp/kxmppclient.h"
+#include "kxmpp/kxmppconfiguration.h"
+#include "kxmpp/kxmpploggable.h"
+#include "kxmpp/kxmppstanza.h"
+
+#include <QAbstractSocket>
+#include <QDomElement>
+#include <QSslError>
+
+class QSslSocket;
+class KXmppOutgoingClientPrivate;
+
+// The client's single connection to the server: service lookup or a fixed
+// address, a TLS-capable socket, incremental reading of the stream, writing
+// of stanzas, a 10 s bound on every step of establishing the stream,
+// keep-alive pings and the certificate pin check. The protocol logic of the
+// three virtual operations (handleStart, handleStream, handleStanza) is the
+// stream negotiation.
+//
+// Safety rules the negotiation keeps:
+// - until the stream is authenticated (over TLS unless the configuration
+//   disables TLS) only features, stream errors and the TLS and SASL elements
+//   are handled; anything else is dropped unseen by the extensions;
+// - legacy (non-SASL) authentication is never answered;
+// - see-other-host is followed only on a TLS stream whose certificate passed
+//   the checks, at most maxRedirects times per connectToHost, with the same
+//   configuration (TLS policy, peer name, pins);
+// - the pin check accepts a pinned certificate only as the server's own
+//   certificate or as a trust anchor of the verified chain, never as an
+//   extra certificate in the presented list, and ignoreSslErrors (for tests
+//   against servers with throw-away certificates) never skips it.
+class KXmppOutgoingClient : public KXmppLoggable
+{
+    Q_OBJECT
+
+public:
+    static constexpr int connectionTimeoutMs = 10000;
+    static constexpr int maxRedirects = 3;
+
+    explicit KXmppOutgoingClient(QObject *parent = nullptr);
+    ~KXmppOutgoingClient() override;
+
+    KXmppConfiguration &configuration();
+    QSslSocket *socket() const;
+
+    void connectToHost();
+    // Closing stream tag, flush, graceful socket close.
+    void disconnectFromHost();
+    bool sendPacket(const KXmppStanza &stanza);
+    bool sendData(const QByteArray &data);
+
+    bool isConnected() const;
+    bool isConnecting() const;
+    bool isAuthenticated() const;
+    KXmppStanza::Error::Condition xmppStreamError() const;
+
+signals:
+    void error(KXmppClient::Error error, const QDomElement &element);
+    void sslErrors(const QList<QSslError> &errors);
+    void connected();
+    void disconnected();
+    void elementReceived(const QDomElement &element, bool &handled);
+    void presenceReceived(const KXmppPresence &presence);
+    void messageReceived(const KXmppMessage &message);
+    void iqReceived(const KXmppIq &iq);
+    void saslLoginFailed(const QByteArray &ba);
+
+protected:
+    virtual void handleStart();
+    virtual void handleStream(const QDomElement &streamElement);
+    virtual void handleStanza(const QDomElement &element);
+
+private slots:
+    void _q_socketConnected();
+    void _q_socketError(QAbstractSocket::SocketError error);
+    void _q_socketDisconnected();
+    void _q_socketReadyRead();
+    void _q_socketEncrypted();
+    void _q_socketPeerVerifyErrors(const QSslError &error);
+    void _q_socketSslErrors(const QList<QSslError> &errors);
+    void _q_dnsLookupFinished();
+    void pingStart();
+    void pingStop();
+    void pingSend();
+    void pingTimeout();
+    void _connectionTimeout();
+    void _connectionTimerRestart();
+    void _connectionTimerStop();
+
+private:
+    friend class KXmppOutgoingClientPrivate;
+
+    void connectToAddress(const QString &host, quint16 port);
+    bool acceptsBeforeAuthentication(const QDomElement &element) const;
+    bool pinCheckPasses();
+    void failStream(const QString &reason, KXmppStanza::Error::Condition condition);
+    void handleFeatures(const QDomElement &element);
+    void handleStreamError(const QDomElement &element);
+    void handleSasl(const QDomElement &element);
+    void handleIq(const QDomElement &element);
+    void startSasl(const QStringList &offered);
+    void requestSession();
+    void sessionEstablished();
+
+    KXmppOutgoingClientPrivate *const d;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "kxmpp/kxmppconfiguration.h"
+#include "kxmpp/kxmppstanza.h"
+#include "kxmpp/kxmppstreamparser.h"
+
+#include <QString>
+
+class QDnsLookup;
+class QSslSocket;
+class QTimer;
+class KXmppSaslClient;
+
+// State of one KXmppOutgoingClient, shared by its transport and its
+// negotiation halves.
+class KXmppOutgoingClientPrivate
+{
+public:
+    KXmppConfiguration config;
+    KXmppStanza::Error::Condition xmppStreamError = KXmppStanza::Error::UndefinedCondition;
+    QDnsLookup *dns = nullptr;
+    QString streamId;
+    QString streamFrom;
+    QString streamVersion;
+    QString redirectHost;
+    quint16 redirectPort = 0;
+    int redirects = 0;
+    QString bindId;
+    QString sessionIqId;
+    bool sessionAvailable = false;
+    bool sessionStarted = false;
+    bool isAuthenticated = false;
+    // The TLS certificate of this connection passed the checks.
+    bool certificateAccepted = false;
+    // The handshake reported that the chain does not lead to a trusted
+    // certificate (with pins, the pins are the only trust anchors).
+    bool chainUntrusted = false;
+    // Set while a busy socket is aborted for a new connection.
+    bool abortingForReconnect = false;
+    // Counts stream restarts, so that a read stops handing on elements
+    // parsed for a stream that has just been replaced.
+    int streamGeneration = 0;
+    KXmppSaslClient *saslClient = nullptr;
+    QTimer *pingTimer = nullptr;
+    QTimer *timeoutTimer = nullptr;
+    QTimer *connectionTimer = nullptr;
+    KXmppStreamParser parser;
+    QSslSocket *socket = nullptr;
+};

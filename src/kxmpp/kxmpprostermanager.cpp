@@ -1,0 +1,209 @@
+#include "kxmpp/kxmpprostermanager.h"
+
+#include "kxmpp/kxmppclient.h"
+#include "kxmpp/kxmppoutgoingclient.h"
+#include "kxmpp/kxmpputils.h"
+
+#include <QDomElement>
+
+class KXmppRosterManagerPrivate
+{
+public:
+    QMap<QString, KXmppRosterIq::Item> entries;
+    QMap<QString, QMap<QString, KXmppPresence>> presences;
+    bool rosterReceived = false;
+    QString requestId;
+};
+
+KXmppRosterManager::KXmppRosterManager(KXmppClient *client)
+    : KXmppClientExtension(client)
+    , d(new KXmppRosterManagerPrivate)
+{
+    qRegisterMetaType<QSet<QString>>("QSet<QString>");
+    connect(client, &KXmppClient::connected, this, &KXmppRosterManager::_q_connected);
+    connect(client, &KXmppClient::disconnected, this, &KXmppRosterManager::_q_disconnected);
+    connect(client, &KXmppClient::presenceReceived, this, &KXmppRosterManager::_q_presenceReceived);
+}
+
+KXmppRosterManager::~KXmppRosterManager()
+{
+    delete d;
+}
+
+void KXmppRosterManager::requestRoster()
+{
+    KXmppRosterIq request(KXmppIq::Get);
+    request.setFrom(client()->configuration().jid());
+    d->requestId = request.id();
+    if (client()->stream()->isAuthenticated())
+        client()->sendPacket(request);
+}
+
+bool KXmppRosterManager::isRosterReceived() const
+{
+    return d->rosterReceived;
+}
+
+QStringList KXmppRosterManager::getRosterBareJids() const
+{
+    return d->entries.keys();
+}
+
+KXmppRosterIq::Item KXmppRosterManager::getRosterEntry(const QString &bareJid) const
+{
+    return d->entries.value(bareJid);
+}
+
+QStringList KXmppRosterManager::getResources(const QString &bareJid) const
+{
+    return d->presences.value(bareJid).keys();
+}
+
+QMap<QString, KXmppPresence> KXmppRosterManager::getAllPresencesForBareJid(const QString &bareJid) const
+{
+    return d->presences.value(bareJid);
+}
+
+bool KXmppRosterManager::handleStanza(const QDomElement &element)
+{
+    if (element.tagName() != QLatin1String("iq") || !KXmppRosterIq::isRosterIq(element))
+        return false;
+    const QString from = element.attribute(QStringLiteral("from"));
+    if (!from.isEmpty() && from != client()->configuration().jidBare())
+        return false;
+
+    KXmppRosterIq iq;
+    iq.parse(element);
+    const bool answersRequest = iq.id() == d->requestId;
+    const QList<KXmppRosterIq::Item> items = iq.items();
+    if (iq.type() == KXmppIq::Set) {
+        KXmppIq ack(KXmppIq::Result);
+        ack.setId(iq.id());
+        client()->sendPacket(ack);
+        for (const KXmppRosterIq::Item &item : items) {
+            const QString jid = item.bareJid();
+            if (item.subscriptionType() == KXmppRosterIq::Item::Remove) {
+                if (d->entries.remove(jid))
+                    emit itemRemoved(jid);
+                continue;
+            }
+            const bool known = d->entries.contains(jid);
+            d->entries.insert(jid, item);
+            if (known)
+                emit itemChanged(jid);
+            else
+                emit itemAdded(jid);
+        }
+    } else if (iq.type() == KXmppIq::Result) {
+        for (const KXmppRosterIq::Item &item : items)
+            d->entries.insert(item.bareJid(), item);
+        if (answersRequest) {
+            d->rosterReceived = true;
+            emit rosterReceived();
+        }
+    }
+    return true;
+}
+
+void KXmppRosterManager::_q_connected()
+{
+    if (client()->configuration().sendRosterRequest())
+        requestRoster();
+}
+
+void KXmppRosterManager::_q_disconnected()
+{
+    d->entries.clear();
+    d->presences.clear();
+    d->rosterReceived = false;
+}
+
+void KXmppRosterManager::_q_presenceReceived(const KXmppPresence &presence)
+{
+    const QString bareJid = KXmppUtils::jidToBareJid(presence.from());
+    const QString resource = KXmppUtils::jidToResource(presence.from());
+    if (bareJid.isEmpty())
+        return;
+    switch (presence.type()) {
+    case KXmppPresence::Available:
+        d->presences[bareJid].insert(resource, presence);
+        emit presenceChanged(bareJid, resource);
+        break;
+    case KXmppPresence::Unavailable:
+        d->presences[bareJid].remove(resource);
+        emit presenceChanged(bareJid, resource);
+        break;
+    case KXmppPresence::Subscribe:
+        if (client()->configuration().autoAcceptSubscriptions()) {
+            acceptSubscription(bareJid);
+            subscribe(bareJid);
+        } else {
+            emit subscriptionReceived(bareJid, presence.statusText());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool KXmppRosterManager::sendSubscription(KXmppPresence::Type type, const QString &to, const QString &reason)
+{
+    KXmppPresence presence;
+    presence.setType(type);
+    presence.setTo(to);
+    presence.setStatusText(reason);
+    return client()->sendPacket(presence);
+}
+
+bool KXmppRosterManager::acceptSubscription(const QString &bareJid, const QString &reason)
+{
+    return sendSubscription(KXmppPresence::Subscribed, bareJid, reason);
+}
+
+bool KXmppRosterManager::refuseSubscription(const QString &bareJid, const QString &reason)
+{
+    return sendSubscription(KXmppPresence::Unsubscribed, bareJid, reason);
+}
+
+bool KXmppRosterManager::subscribe(const QString &bareJid, const QString &reason)
+{
+    return sendSubscription(KXmppPresence::Subscribe, KXmppUtils::jidToBareJid(bareJid), reason);
+}
+
+bool KXmppRosterManager::unsubscribe(const QString &bareJid, const QString &reason)
+{
+    return sendSubscription(KXmppPresence::Unsubscribe, KXmppUtils::jidToBareJid(bareJid), reason);
+}
+
+bool KXmppRosterManager::sendItem(const KXmppRosterIq::Item &item)
+{
+    KXmppRosterIq iq(KXmppIq::Set);
+    iq.addItem(item);
+    return client()->sendPacket(iq);
+}
+
+bool KXmppRosterManager::addItem(const QString &bareJid, const QString &name, const QSet<QString> &groups)
+{
+    KXmppRosterIq::Item item;
+    item.setBareJid(bareJid);
+    item.setName(name);
+    item.setGroups(groups);
+    return sendItem(item);
+}
+
+bool KXmppRosterManager::removeItem(const QString &bareJid)
+{
+    KXmppRosterIq::Item item;
+    item.setBareJid(bareJid);
+    item.setSubscriptionType(KXmppRosterIq::Item::Remove);
+    return sendItem(item);
+}
+
+bool KXmppRosterManager::renameItem(const QString &bareJid, const QString &name)
+{
+    if (!d->entries.contains(bareJid))
+        return false;
+    KXmppRosterIq::Item item = d->entries.value(bareJid);
+    item.setName(name);
+    return sendItem(item);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kxmpp/kxmppclient.h"
+#include "kxmpp/kxmppconfiguration.h"
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+// One KXmppClient set up for a test server, with the events the tests wait
+// for recorded as they happen.
+struct ClientRig
+{
+    ClientRig();
+
+    // A configuration for user on the server at port, trusting certificate.
+    static KXmppConfiguration configuration(quint16 port, const QString &user, const QString &password,
+                                            const QSslCertificate &certificate, const QString &resource);
+
+    // Connects and waits (bounded) for connected(); false on a time-out.
+    bool signIn(const KXmppConfiguration &configuration, int timeoutMs = 15000);
+
+    std::unique_ptr<KXmppClient> client;
+    int connectedCount = 0;
+    int disconnectedCount = 0;
+    QVector<KXmppClient::Error> errors;
+    QVector<KXmppMessage> messages;
+    QVector<KXmppPresence> presences;
+    QVector<KXmppIq> iqs;
+    QList<QByteArray> saslErrors;
+    int sslErrorCount = 0;
+};
+
+// Runs the event loop until done() holds or timeoutMs passed.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
