@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include "core/logs.h"
 
-// End-to-end encryption logs in its own category. Lines carry lengths and
-// names only: never key bytes, heads, MACs or plain text.
-Q_DECLARE_LOGGING_CATEGORY(lcE2e)
-
-#define E2E_INFO(message) qCInfo(lcE2e).noquote() << (message)
-#define E2E_WARNING(message) qCWarning(lcE2e).noquote() << (message)
-#define E2E_ERROR(message) qCCritical(lcE2e).noquote() << (message)
+// End-to-end encryption writes to the process log in the DataEncrypt
+// category. Lines carry names and lengths only: never key bytes, heads, MACs
+// or plain text.
+#define E2E_INFO(message) LOG_CATEGORY(LogCategory::DataEncrypt, LogLevel::Info, message)
+#define E2E_WARNING(message) LOG_CATEGORY(LogCategory::DataEncrypt, LogLevel::Warning, message)
+#define E2E_ERROR(message) LOG_CATEGORY(LogCategory::DataEncrypt, LogLevel::Error, message)

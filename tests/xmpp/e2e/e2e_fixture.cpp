@@ -1,7 +1,11 @@
 #include "xmpp/e2e/e2e_fixture.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "core/log_format.h"
+#include "core/logs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,36 +32,31 @@ void TestAccount::publishTo(SMKeysStore &other) const
         EXPECT_TRUE(other.setOneTimePublicKey(name, it.key(), it->publicKey));
 }
 
-namespace {
-
-QMutex captureMutex;
-QStringList captured;
-QtMessageHandler previousHandler = nullptr;
-
-void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && QLatin1String(context.category) == QLatin1String("tvx.e2e")) {
-        QMutexLocker lock(&captureMutex);
-        captured.append(message);
-        return;
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
-}  // namespace
-
 E2eLogCapture::E2eLogCapture()
 {
-    QMutexLocker lock(&captureMutex);
-    captured.clear();
-    previousHandler = qInstallMessageHandler(captureHandler);
+    static QTemporaryDir folder;
+    if (!Logs::isOpen())
+        Logs::startIn(folder.path());
+    m_start = allMessages().size();
 }
 
-E2eLogCapture::~E2eLogCapture() { qInstallMessageHandler(previousHandler); }
+QStringList E2eLogCapture::lines() const { return allMessages().mid(m_start); }
 
-QStringList E2eLogCapture::lines() const
+QStringList E2eLogCapture::allMessages()
 {
-    QMutexLocker lock(&captureMutex);
-    return captured;
+    const QString marker = LogFormat::categoryTag(LogCategory::DataEncrypt) + QLatin1Char(' ');
+    QDir folder(QDir::current().filePath(QStringLiteral("DebugLogs")));
+    QStringList messages;
+    for (const QString &name : folder.entryList({QStringLiteral("log_*.txt")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            const int start = line.indexOf(marker);
+            const int end = line.lastIndexOf(QLatin1String(" ("));
+            if (start >= 0 && end > start)
+                messages.append(line.mid(start + marker.size(), end - start - marker.size()));
+        }
+    }
+    return messages;
 }

@@ -21,10 +21,14 @@ struct TestAccount {
     void publishTo(SMKeysStore &other) const;
 };
 
-// Collects the lines of the end-to-end log category while it lives.
+// The messages of the end-to-end lines written to the process log since
+// the capture was made. The first capture opens the log in a scratch folder.
 class E2eLogCapture {
 public:
     E2eLogCapture();
-    ~E2eLogCapture();
     QStringList lines() const;
+
+private:
+    static QStringList allMessages();
+    int m_start = 0;
 };
