@@ -107,6 +107,16 @@ const QByteArray& fixtureText()
     return text;
 }
 
+const AllSyncResponse& parsedFixture()
+{
+    static const AllSyncResponse reply = [] {
+        AllSyncResponse parsed;
+        parsed.ParseFromArray(fixture().constData(), fixture().size());
+        return parsed;
+    }();
+    return reply;
+}
+
 void BM_ParseHelper(benchmark::State& state)
 {
     const QByteArray& bytes = fixture();
@@ -139,8 +149,7 @@ void BM_ParseHelperFromBase64(benchmark::State& state)
 
 void BM_SerializeHelper(benchmark::State& state)
 {
-    AllSyncResponse reply;
-    reply.ParseFromArray(fixture().constData(), fixture().size());
+    const AllSyncResponse& reply = parsedFixture();
     for (auto _ : state)
         benchmark::DoNotOptimize(Protobuf::serializeToBytes(reply));
     state.SetBytesProcessed(state.iterations() * fixture().size());
@@ -148,8 +157,7 @@ void BM_SerializeHelper(benchmark::State& state)
 
 void BM_SerializeLibrary(benchmark::State& state)
 {
-    AllSyncResponse reply;
-    reply.ParseFromArray(fixture().constData(), fixture().size());
+    const AllSyncResponse& reply = parsedFixture();
     std::string bytes;
     for (auto _ : state) {
         reply.SerializeToString(&bytes);
@@ -160,8 +168,7 @@ void BM_SerializeLibrary(benchmark::State& state)
 
 void BM_SerializeHelperToBase64(benchmark::State& state)
 {
-    AllSyncResponse reply;
-    reply.ParseFromArray(fixture().constData(), fixture().size());
+    const AllSyncResponse& reply = parsedFixture();
     for (auto _ : state)
         benchmark::DoNotOptimize(Protobuf::serializeToByteArray(reply));
     state.SetBytesProcessed(state.iterations() * fixture().size());
