@@ -124,6 +124,7 @@ TEST(StyleTables, SharedMediaAndViewer) {
         {k150, "viewer icon hover opacity", V(mediaViewIconOverOpacity), "1"},
         {k150, "viewer controls hide", V(mediaViewHideTimeout), "2000"},
         {k150, "viewer control", V(mediaViewControlSize), "135"},
+        {k150, "viewer bottom-right zones", V(mediaViewButtonSize), "90 84"},
         {k125, "overview item", V(QSize(int(overviewItemWidth), int(overviewItemHeight))), "450 87"},
         {k125, "overview date", V(overviewDateHeight), "50"},
         {k125, "notes separator", V(cloudNotesSeparatorHeight), "1"},
