@@ -1,0 +1,71 @@
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
+#include "xmpp/e2e/e2e_fixture.h"
+#include "xmpp/e2e/e2emessagecipher.h"
+#include "xmpp/e2e/keystoredatabase.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyStoreDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Local::setWorkingDir(folder.path() + QLatin1Char('/'));
+        alice.publishTo(*bob.store);
+        bob.publishTo(*alice.store);
+    }
+    void TearDown() override
+    {
+        Local::closeDb();
+        Local::setWorkingDir(QString());
+    }
+    // Bob after a restart: his keys again, the bookkeeping from the database.
+    std::unique_ptr<SMKeysStore> restartedBob()
+    {
+        auto store = std::make_unique<SMKeysStore>();
+        EXPECT_TRUE(attachKeyStoreToAccountDatabase(*store));
+        store->setUserIdentityKeyPair("bob", bob.bundle.identity.privateKey, bob.bundle.identity.publicKey);
+        store->setUserSignedKeyPair("bob", bob.bundle.signedPreKey.privateKey, bob.publishedSignedKey());
+        for (auto it = bob.bundle.oneTimeKeys.cbegin(); it != bob.bundle.oneTimeKeys.cend(); ++it)
+            store->setUserOneTimeKeyPair("bob", it.key(), it->privateKey, it->publicKey);
+        alice.publishTo(*store);
+        return store;
+    }
+
+    QTemporaryDir folder;
+    TestAccount alice{QStringLiteral("alice")};
+    TestAccount bob{QStringLiteral("bob")};
+};
+
+TEST_F(KeyStoreDatabase, ReplaysStayRefusedAcrossARestart)
+{
+    const QByteArray headKey = bob.store->headKey("bob");
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    ASSERT_TRUE(attachKeyStoreToAccountDatabase(*bob.store));
+    E2EMessageHeadRecord head;
+    const QByteArray content = e2eMessageEncryption(*alice.store, "alice", "bob", "once", head);
+    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, head, "bob", "alice", content), "once");
+    detachKeyStoreFromAccountDatabase(*bob.store);
+    Local::closeDb();
+
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    auto again = restartedBob();
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*again, head, "bob", "alice", content).isEmpty());
+    detachKeyStoreFromAccountDatabase(*again);
+    Local::closeDb();
+
+    // Under another head key the stored state does not read; the store
+    // starts empty rather than from garbage.
+    ASSERT_TRUE(Local::openDb("bob@example.org", QByteArray(32, 'k')));
+    SMKeysStore other;
+    EXPECT_TRUE(attachKeyStoreToAccountDatabase(other));
+    EXPECT_EQ(other.saveState(), SMKeysStore().saveState());
+    detachKeyStoreFromAccountDatabase(other);
+}
+
+}  // namespace
