@@ -87,3 +87,61 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 QByteArray fromHex(const char* hex) {
     return QByteArray::fromHex(QByteArray(hex));
 }
+
+#include "storage/framedformat.h"
+#include "storage/localkeys.h"
+#include "storage/localstorage.h"
+#include "storage/settingsfile.h"
+#include "storage/settingsvalues.h"
+#include "storage/storagehooks.h"
+#include "storage/usermap.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFileInfo>
+#include <QtEndian>
+
+void LocalStorageTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    resetMemory();
+    Local::hooks() = Local::StorageHooks();
+    Local::readSettings(dir_.path() + QLatin1Char('/'));
+}
+
+void LocalStorageTest::TearDown() {
+    Local::stop();
+    resetMemory();
+    Local::setUserBasePath(QString());
+    Local::setBasePath(QString());
+    Local::setWorkingDir(QString());
+}
+
+void LocalStorageTest::resetMemory() {
+    Local::settings() = Local::SettingsValues();
+    Local::userMap() = Local::UserMap();
+    Local::localKey().clear();
+    Local::passKey().clear();
+}
+
+QString LocalStorageTest::dataPath(const QString& name) const {
+    return dir_.path() + QStringLiteral("/kdata/") + name;
+}
+
+QString LocalStorageTest::userPath(const QString& name) const {
+    return dataPath(QStringLiteral("D877F783D5D3EF8C/") + name);
+}
+
+void writeFramedFile(const QString& path, qint32 version, const QList<QByteArray>& blocks) {
+    QByteArray payload;
+    {
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        for (const QByteArray& block : blocks) {
+            stream << block;
+        }
+    }
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(payload);
+    Local::addFramedTail(md5, payload.size(), version);
+    QDir().mkpath(QFileInfo(path).path());
+    writeAll(path, QByteArray("WQF$") + Local::littleEndian32(version) + payload + md5.result());
+}

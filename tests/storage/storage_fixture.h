@@ -36,3 +36,20 @@ private:
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
 QByteArray fromHex(const char* hex);
+
+// Local storage started on a fresh working folder with default values in
+// memory, stopped again afterwards.
+class LocalStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void resetMemory();
+
+    QString dataPath(const QString& name) const;
+    QString userPath(const QString& name) const;
+
+    QTemporaryDir dir_;
+};
+
+// Writes a framed file by hand, with any format version.
+void writeFramedFile(const QString& path, qint32 version, const QList<QByteArray>& blocks);

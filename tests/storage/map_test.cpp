@@ -1,0 +1,204 @@
+#include "storage_fixture.h"
+
+#include "storage/authkey.h"
+#include "storage/encrypteddescriptor.h"
+#include "storage/filereaddescriptor.h"
+#include "storage/localkeys.h"
+#include "storage/localstorage.h"
+#include "storage/mapfile.h"
+#include "storage/peerinputfiles.h"
+#include "storage/randombytes.h"
+#include "storage/settingsfile.h"
+#include "storage/storagepaths.h"
+#include "storage/usermap.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <functional>
+
+using namespace Local;
+
+namespace {
+
+// A map file under the empty passcode whose record is written by content.
+void writeMapFile(const QString& path, const std::function<void(QDataStream&)>& content) {
+    const QByteArray salt = randomBytes(32);
+    AuthKey pass, local;
+    ASSERT_TRUE(createLocalKey(QByteArray(), salt, &pass));
+    ASSERT_TRUE(local.setKey(randomBytes(256)));
+    EncryptedDescriptor keyRecord(256);
+    keyRecord.stream.writeRawData(reinterpret_cast<const char*>(local.data()), 256);
+    QByteArray storedKey, storedMap;
+    ASSERT_TRUE(prepareEncrypted(keyRecord, pass, &storedKey));
+    EncryptedDescriptor mapRecord(64);
+    content(mapRecord.stream);
+    ASSERT_TRUE(prepareEncrypted(mapRecord, local, &storedMap));
+    writeFramedFile(path, 20214, {salt, storedKey, storedMap});
+}
+
+// Which copy of the map is on disk ("map0" or "map1").
+QString mapCopy(const QString& folder) {
+    return QFile::exists(folder + "map1") ? "map1" : (QFile::exists(folder + "map0") ? "map0" : QString());
+}
+
+}  // namespace
+
+class MapFileTest : public LocalStorageTest {
+protected:
+    // Reads the map back as a fresh process would.
+    ReadMapState reread(const QByteArray& passcode = QByteArray()) {
+        resetMemory();
+        return readMap(passcode);
+    }
+};
+
+TEST_F(MapFileTest, MissingMapIsReplacedAtOnceUnderNewKeys) {
+    EXPECT_EQ(readMap(QByteArray()), ReadMapFailed);
+    ASSERT_TRUE(QFile::exists(userPath("map0")));
+    EXPECT_FALSE(userMap().changed);
+    EXPECT_TRUE(localKey().created());
+    EXPECT_EQ(reread(), ReadMapDone);
+
+    FileReadDescriptor file;
+    ASSERT_TRUE(readFile(file, "map", FileOption::User | FileOption::Safe));
+    QByteArray salt, key, record;
+    file.stream >> salt >> key >> record;
+    EXPECT_EQ(salt.size(), 32);
+    EXPECT_EQ(key.size(), 16 + 272);  // 4 + 256 bytes padded to 272
+    EXPECT_TRUE(file.stream.atEnd());
+}
+
+TEST_F(MapFileTest, EntriesRoundTripAndTheLegacyLoginIsNeverWrittenBack) {
+    writeMapFile(userPath("map0"), [](QDataStream& s) {
+        s << quint32(0) << QString("alice") << QString("secret") << QString("PLAIN");
+        s << quint32(1) << quint32(2) << quint64(11) << QString("u1") << quint64(12) << QString("u2");
+        s << quint32(2) << quint32(1) << quint64(13) << QString("u1");
+        s << quint32(3) << quint32(1) << quint64(14) << quint64(1) << quint64(2) << qint32(100);
+        s << quint32(7) << quint64(15) << quint32(11) << quint64(16);
+        s << quint32(8) << quint64(17) << quint32(10) << quint64(19);
+        s << quint32(14) << quint32(2) << quint64(20) << QString("a") << QString("b") << qint32(300)
+          << quint64(21) << QString("c") << QString("d") << qint32(45);
+        s << quint32(17) << QString("choice") << quint32(18) << QString("selection");
+    });
+    ASSERT_EQ(readMap(QByteArray()), ReadMapDone);
+    const UserMap& map = userMap();
+    EXPECT_EQ(legacyLoginAccount(), "alice");
+    EXPECT_EQ(legacyLoginCredential(), "secret");
+    EXPECT_EQ(map.draftsMap, (PeerFileKeys{{"u1", 11}, {"u2", 12}}));
+    EXPECT_EQ(map.draftsNotReadMap, (QSet<QString>{"u1", "u2"}));
+    EXPECT_EQ(map.draftCursorsMap, (PeerFileKeys{{"u1", 13}}));
+    EXPECT_EQ(map.imagesMap.value({1, 2}), CachedImage(14, 100));
+    EXPECT_EQ(map.legacyKey7, 15u);
+    EXPECT_EQ(map.legacyKey11, 16u);
+    EXPECT_EQ(map.backgroundKey, 17u);
+    EXPECT_EQ(map.recentHashtagsKey, 19u);
+    EXPECT_EQ(map.cloudImagesSize, 345);
+    EXPECT_EQ(serverChoice(), "choice");
+    EXPECT_EQ(serverSelection(), "selection");
+    const UserMap before = map;
+
+    userMap().changed = true;
+    writeMap(WriteMapNow);
+    ASSERT_EQ(reread(), ReadMapDone);
+    EXPECT_EQ(userMap().draftsMap, before.draftsMap);
+    EXPECT_EQ(userMap().imagesMap, before.imagesMap);
+    EXPECT_EQ(userMap().cloudImagesMap, before.cloudImagesMap);
+    EXPECT_EQ(userMap().backgroundKey, before.backgroundKey);
+    EXPECT_EQ(userMap().legacyKey11, before.legacyKey11);
+    EXPECT_EQ(serverSelection(), "selection");
+    EXPECT_TRUE(legacyLoginAccount().isEmpty());
+    EXPECT_TRUE(legacyLoginCredential().isEmpty());
+}
+
+TEST_F(MapFileTest, UnknownEntryTypesMakeTheMapUnreadable) {
+    for (const quint32 type : {4u, 5u, 6u, 12u, 13u, 15u, 16u, 19u}) {
+        writeMapFile(userPath("map0"), [type](QDataStream& s) {
+            s << quint32(17) << QString("x") << type << quint64(1);
+        });
+        QFile::remove(userPath("map1"));
+        LogCapture log;
+        EXPECT_EQ(reread(), ReadMapFailed) << type;
+        EXPECT_TRUE(log.contains(QString("unknown key type in encrypted map: %1").arg(type)));
+    }
+}
+
+TEST_F(MapFileTest, WrongPasscodeChangesNothing) {
+    ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
+    const QByteArray local = localKey().bytes();
+    const QByteArray file = readAll(userPath("map0"));
+    EXPECT_EQ(readMap("wrong"), ReadMapPassNeeded);
+    EXPECT_EQ(localKey().bytes(), local);
+    EXPECT_EQ(readAll(userPath("map0")), file);
+    EXPECT_EQ(readMap(QByteArray()), ReadMapDone);
+}
+
+TEST_F(MapFileTest, SoonRequestsGatherIntoOneWriteAndFastCutsTheWait) {
+    ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
+    const QString first = mapCopy(Local::userBasePath());
+    userMap().changed = true;
+    writeMap(WriteMapSoon);
+    writeMap(WriteMapSoon);
+    QTest::qWait(400);
+    writeMap(WriteMapSoon);
+    QTest::qWait(300);
+    EXPECT_EQ(mapCopy(Local::userBasePath()), first);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 2000));
+    const QString second = mapCopy(Local::userBasePath());
+    EXPECT_NE(second, first);
+    QTest::qWait(1200);
+    EXPECT_EQ(mapCopy(Local::userBasePath()), second);
+
+    userMap().changed = true;
+    writeMap(WriteMapSoon);
+    writeMap(WriteMapFast);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 200));
+}
+
+TEST_F(MapFileTest, FailedWriteKeepsTheChangesAndRetries) {
+    ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
+    ASSERT_TRUE(QFile::link("/dev/full", userPath("map1")));
+    QFile file(userPath("map0"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-100), QFileDevice::FileModificationTime);
+    file.close();
+    const QByteArray previous = readAll(userPath("map0"));
+    setServerChoice("kept");
+    EXPECT_TRUE(userMap().changed);
+    EXPECT_EQ(readAll(userPath("map0")), previous);
+
+    // The retry a second later lands on a working disk.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 3000));
+    EXPECT_EQ(reread(), ReadMapDone);
+    EXPECT_EQ(serverChoice(), "kept");
+}
+
+TEST_F(MapFileTest, LogoutResetWritesAnEmptiedMapUnderNewKeys) {
+    ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
+    userMap().backgroundKey = 77;
+    writePeerInputText("u1", {"draft", QString(), false});
+    const FileKey draftKey = userMap().draftsMap.value("u1");
+    ASSERT_NE(draftKey, 0u);
+    const QByteArray oldKey = localKey().bytes();
+    finish();
+    EXPECT_NE(localKey().bytes(), oldKey);
+    EXPECT_TRUE(userMap().draftsMap.isEmpty());
+    EXPECT_EQ(reread(), ReadMapDone);
+    EXPECT_EQ(userMap().backgroundKey, 77u);
+    EXPECT_TRUE(userMap().draftsMap.isEmpty());
+    FileReadDescriptor file;
+    EXPECT_FALSE(readEncryptedFile(file, draftKey, FileOption::User | FileOption::Safe));
+}
+
+TEST_F(MapFileTest, StopWritesAPendingMap) {
+    ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
+    userMap().serverChoice = "at exit";
+    userMap().changed = true;
+    writeMap(WriteMapSoon);
+    stop();
+    EXPECT_FALSE(userMap().changed);
+    readSettings(dir_.path() + "/");
+    EXPECT_EQ(reread(), ReadMapDone);
+    EXPECT_EQ(serverChoice(), "at exit");
+}
