@@ -1,0 +1,115 @@
+#include "core/clock.h"
+
+#include <gtest/gtest.h>
+
+#include "core/qt_printers.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <zlib.h>
+
+#include <thread>
+
+TEST(Hashing, Crc32MatchesStandardCheckValuesAndZlib) {
+    EXPECT_EQ(hashCrc32("", 0), 0u);
+    EXPECT_EQ(hashCrc32("abc", 3), 0x352441C2u);
+    EXPECT_EQ(hashCrc32("123456789", 9), 0xCBF43926u);
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i) {
+        bytes.append(static_cast<char>((i * 131) ^ (i >> 3)));
+    }
+    EXPECT_EQ(hashCrc32(bytes.constData(), bytes.size()),
+              static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), bytes.size())));
+}
+
+TEST(Hashing, Md5MatchesTheRfc1321Suite) {
+    const struct {
+        const char* input;
+        const char* hex;
+    } suite[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& c : suite) {
+        EXPECT_EQ(hashMd5Hex(QByteArray(c.input)), QByteArray(c.hex)) << c.input;
+        HashMd5 pieces;
+        const QByteArray input(c.input);
+        for (int i = 0; i < input.size(); i += 7) {
+            pieces.feed(input.constData() + i, static_cast<std::size_t>(qMin(7, input.size() - i)));
+        }
+        const QByteArray digest = pieces.result();
+        pieces.feed("more", 4);
+        EXPECT_EQ(pieces.result(), digest);
+        EXPECT_EQ(digest.toHex(), QByteArray(c.hex));
+    }
+}
+
+TEST(Clock, ElapsedMsIsMonotonicAndTracksRealTime) {
+    const quint64 before = elapsedMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const quint64 after = elapsedMs(true);
+    EXPECT_GE(after - before, 50u);
+    EXPECT_LT(after - before, 5000u);
+}
+
+TEST(RandomBytes, BeforeStartUpTheProcessEndsWithMinusOne) {
+    EXPECT_EXIT(
+        {
+            char buffer[16];
+            memset_rand(buffer, sizeof(buffer));
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+TEST(RandomBytes, AfterStartUpBuffersAreFilledAndDiffer) {
+    initOpenSsl();
+    QByteArray a(64, '\0');
+    QByteArray b(64, '\0');
+    memset_rand(a.data(), a.size());
+    memset_rand(b.data(), b.size());
+    EXPECT_NE(a, QByteArray(64, '\0'));
+    EXPECT_NE(a, b);
+}
+
+TEST(SingleTimer, StartIfNotActiveKeepsAnEarlierDueTime) {
+    SingleTimer timer;
+    timer.start(200);
+    const quint64 due = timer.dueTime();
+    timer.startIfNotActive(500);
+    EXPECT_EQ(timer.dueTime(), due);
+    EXPECT_LE(timer.remainingTime(), 250);  // coarse timers may add 5 %
+
+    timer.start(800);
+    timer.startIfNotActive(500);
+    EXPECT_LE(timer.remainingTime(), 525);
+    EXPECT_GT(timer.remainingTime(), 300);
+
+    timer.stop();
+    timer.startIfNotActive(-5);
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.remainingTime(), 0);
+}
+
+TEST(SingleTimer, FiresOnceAndAdjustKeepsTheDueTime) {
+    SingleTimer timer;
+    QSignalSpy fired(&timer, &QTimer::timeout);
+    timer.start(150);
+    const quint64 due = timer.dueTime();
+    QTest::qWait(100);
+    timer.adjust();
+    EXPECT_EQ(timer.dueTime(), due);
+    EXPECT_LE(timer.remainingTime(), 60);
+    ASSERT_TRUE(fired.wait(2000));
+    QTest::qWait(100);
+    EXPECT_EQ(fired.count(), 1);
+    EXPECT_GE(elapsedMs(), due);
+    timer.adjust();  // not running: stays stopped
+    EXPECT_FALSE(timer.isActive());
+}
