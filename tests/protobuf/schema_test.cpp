@@ -181,4 +181,28 @@ TEST(GeneratedClasses, BundlesNeedEveryKeyToBeInitialised)
     EXPECT_EQ(parsed.privatekeybundle().onetimeprekeys_size(), 1);
 }
 
+TEST(GeneratedClasses, RequiredMeansPresentNotNonEmpty)
+{
+    VKWebShare share;
+    for (auto* text : {share.mutable_weburl(), share.mutable_title(), share.mutable_description(),
+                       share.mutable_weblogourl(), share.mutable_appid(), share.mutable_appname(),
+                       share.mutable_appsmallicon()})
+        text->clear();
+    EXPECT_TRUE(share.IsInitialized());
+    share.clear_appsmallicon();
+    EXPECT_FALSE(share.IsInitialized());
+}
+
+TEST(GeneratedClasses, AKeyBundleReplyMissingAKeyStillReadsWhatCame)
+{
+    // result {0, ""}, then a bundle with its identity key and no signed key
+    FriendE2EKeyBundleQueryResponse reply;
+    EXPECT_EQ(Protobuf::parseFromBytes(hexBytes("0A 04 08 00 12 00 12 05 0A 03 0A 01 4B"), &reply),
+              Protobuf::ParseStatus::MissingRequiredFields);
+    ASSERT_TRUE(reply.has_keybundle());
+    EXPECT_EQ(reply.keybundle().identitykey().publickey(), "K");
+    EXPECT_FALSE(reply.keybundle().has_signedkey());
+    EXPECT_EQ(reply.keybundle().onetimeprekeys_size(), 0);
+}
+
 }  // namespace
