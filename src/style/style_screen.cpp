@@ -38,3 +38,14 @@ int acceptedConfiguredScale(int stored, int current, bool highDensity) {
     }
     return highDensity ? 1 : stored;
 }
+
+bool applyScreenFacts(double logicalDpi, double devicePixelRatio) {
+    screenScale = screenScaleForDpi(logicalDpi);
+    retinaFlag = devicePixelRatio >= 2;
+    retinaFactor = retinaFlag ? devicePixelRatio : 1.;
+    intRetinaFactor = retinaFlag ? int(devicePixelRatio) : 1;
+    if (retinaFlag) {
+        configuredScale = 1;
+    }
+    return retinaFlag;
+}

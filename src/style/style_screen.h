@@ -20,6 +20,15 @@ int interfaceScale();
 void setInterfaceScale(int scale);
 bool *retinaFlagAddress();
 
+// Sets screenScale, retinaFlag, retinaFactor and intRetinaFactor from the
+// primary screen's logical DPI and the largest device pixel ratio, and forces
+// configuredScale to 1 on a high-density screen. Only a ratio of 2 or more
+// counts as high-density: the 200 % sheet covers exactly twice the logical
+// size, so a fractional ratio such as 1.5 would draw every sprite at the
+// wrong size; such a screen runs at its DPI scale instead. Returns whether
+// the screen is high-density.
+bool applyScreenFacts(double logicalDpi, double devicePixelRatio);
+
 // Screen scale for a logical DPI: up to 108 is 1, up to 132 is 2, up to 168
 // is 3, above that 4.
 int screenScaleForDpi(double dpi);

@@ -123,4 +123,27 @@ TEST(StyleStartUp, ScreenFactsDecideTheScale) {
     EXPECT_EQ(acceptedConfiguredScale(0, 2, false), 0);
     EXPECT_EQ(acceptedConfiguredScale(5, 2, false), 2);
     EXPECT_EQ(acceptedConfiguredScale(-1, 2, false), 2);
+
+    struct Facts {
+        double dpi;
+        double ratio;
+        bool highDensity;
+        int screen;
+        int configured;
+        int intFactor;
+    };
+    // A fractional ratio would put the 200 % sheet under a 1.5 pixel ratio
+    // while layout divides by 1; it runs at its DPI scale instead.
+    for (const Facts &f : {Facts{96, 1., false, 1, 0, 1}, Facts{144, 1., false, 3, 0, 1},
+                           Facts{96, 2., true, 1, 1, 2}, Facts{192, 2., true, 4, 1, 2},
+                           Facts{144, 1.5, false, 3, 0, 1}, Facts{120, 1.25, false, 2, 0, 1}}) {
+        configuredScale = 0;
+        EXPECT_EQ(applyScreenFacts(f.dpi, f.ratio), f.highDensity) << f.dpi << " " << f.ratio;
+        EXPECT_EQ(screenScale, f.screen);
+        EXPECT_EQ(configuredScale, f.configured);
+        EXPECT_EQ(intRetinaFactor, f.intFactor);
+        startStyles();
+        EXPECT_EQ(styleSpriteWidth, f.highDensity ? 792 : scaleStyleValue(396, f.screen));
+    }
+    startStylesAt(k100);
 }
