@@ -1,0 +1,135 @@
+// Feeds outside bytes to every decryption path: edits of a genuine message
+// (so the MAC and signature checks are reached), raw heads, quoted fields,
+// key-state texts and block-enciphered bodies.
+#include "xmpp/e2e/datablockcipher.h"
+#include "xmpp/e2e/e2eheadcipher.h"
+#include "xmpp/e2e/e2ekeybundle.h"
+#include "xmpp/e2e/e2emessagecipher.h"
+#include "xmpp/e2e/smkeysstore.h"
+
+#include <QtEndian>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct Parties {
+    SMKeysStore alice;
+    SMKeysStore bob;
+    E2EMessageHeadRecord head;
+    QByteArray content;
+    QByteArray sealedHead;
+
+    Parties()
+    {
+        const PrivateKeyBundle a = generatePrivateKeyBundle(2);
+        const PrivateKeyBundle b = generatePrivateKeyBundle(2);
+        install(alice, "alice", a, bob);
+        install(bob, "bob", b, alice);
+        content = e2eMessageEncryption(alice, "alice", "bob", "a genuine message", head);
+        sealedHead = e2eMessageHeadEncryption(alice, "alice", "bob", "a genuine head");
+        setDataBlockKey(QByteArray(32, 'k'), QByteArray(16, 'i'));
+        if (content.isEmpty() || sealedHead.isEmpty())
+            std::abort();
+    }
+
+    static void install(SMKeysStore &own, const QString &name, const PrivateKeyBundle &keys,
+                        SMKeysStore &peer)
+    {
+        own.setUserIdentityKeyPair(name, keys.identity.privateKey, keys.identity.publicKey);
+        const QByteArray published = signedPreKeyWireForm(keys.identity, keys.signedPreKey.publicKey);
+        own.setUserSignedKeyPair(name, keys.signedPreKey.privateKey, published);
+        peer.setIdentityPublicKey(name, keys.identity.publicKey);
+        peer.setSignedPublicKey(name, published);
+        for (auto it = keys.oneTimeKeys.cbegin(); it != keys.oneTimeKeys.cend(); ++it) {
+            own.setUserOneTimeKeyPair(name, it.key(), it->privateKey, it->publicKey);
+            peer.setOneTimePublicKey(name, it.key(), it->publicKey);
+        }
+    }
+};
+
+QByteArray *fieldOf(E2EMessageHeadRecord &head, QByteArray &content, uint8_t which)
+{
+    switch (which % 4) {
+    case 0: return &head.messageMF;
+    case 1: return &head.messageSignature;
+    case 2: return &head.messageHMac;
+    default: return &content;
+    }
+}
+
+// Each 4-byte edit: field, position, new byte, and a length change.
+void editGenuine(Parties &parties, const QByteArray &edits)
+{
+    E2EMessageHeadRecord head = parties.head;
+    QByteArray content = parties.content;
+    for (int i = 0; i + 4 <= edits.size(); i += 4) {
+        const auto op = uint8_t(edits.at(i));
+        QByteArray *field = fieldOf(head, content, op);
+        const int at = uint8_t(edits.at(i + 1));
+        if (op & 0x80)
+            field->truncate(at);
+        else if (op & 0x40)
+            field->append(edits.mid(i + 2, 2));
+        else if (at < field->size())
+            (*field)[at] = edits.at(i + 2);
+        if (op & 0x20)
+            head.ratchetCount = qint8(edits.at(i + 3));
+        if (op & 0x10)
+            head.otkIndex = qint8(edits.at(i + 3));
+    }
+    e2eMessageReceivedDecryption(parties.bob, head, "bob", "alice", content);
+    e2eMessageSentDecryption(parties.alice, head, "alice", "bob", content);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static Parties parties;
+    if (size < 1)
+        return 0;
+    const QByteArray input(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    switch (data[0] % 6) {
+    case 0:
+        editGenuine(parties, input);
+        break;
+    case 1: {
+        QByteArray head = parties.sealedHead;
+        for (int i = 0; i + 1 < input.size(); i += 2)
+            head[uint8_t(input.at(i)) % head.size()] = input.at(i + 1);
+        e2eMessageHeadDecryption(parties.bob, "bob", "alice", head);
+        e2eMessageHeadDecryption(parties.bob, "bob", "alice", input);
+        break;
+    }
+    case 2:
+        e2eMessageReplyDecryption(parties.bob, "bob", "alice", QString::fromUtf8(input));
+        break;
+    case 3: {
+        E2ERatchetState state;
+        if (state.fromJson(QString::fromUtf8(input)))
+            e2eFileDecrypt(parties.bob, state, input);
+        break;
+    }
+    case 4: {
+        messageBlockDecrypt(QString::fromUtf8(input));
+        QByteArray plain;
+        const int length = input.size() >= 2 ? qFromBigEndian<qint16>(input.constData()) : 0;
+        dataBlockDecrypt(input, plain, length);
+        break;
+    }
+    default: {
+        E2EMessageHeadRecord head;
+        head.otkIndex = input.size() > 0 ? qint8(input.at(0)) : 0;
+        head.ratchetCount = input.size() > 1 ? qint8(input.at(1)) : 0;
+        head.messageMF = input.mid(2, 16);
+        head.messageHMac = input.mid(18, 32);
+        head.messageSignature = input.mid(50, 72);
+        e2eMessageReceivedDecryption(parties.bob, head, "bob", "alice", input.mid(122));
+        break;
+    }
+    }
+    return 0;
+}
