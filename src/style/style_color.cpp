@@ -45,7 +45,7 @@ StyleColor::StyleColor(const StyleColor &other) {
 }
 
 StyleColor &StyleColor::operator=(const StyleColor &other) {
-    if (this == &other || (data_ == other.data_ && owner_ == other.owner_ && !owner_)) {
+    if (this == &other) {
         return *this;
     }
     if (owner_) {

@@ -363,7 +363,7 @@ EMOJI_TABS = {'Recent': clock, 'Category1': smiley, 'Category2': flower, 'Catego
 
 
 def shadow_alpha(w, h, name):
-    """Alpha of each pixel of a shadow piece, as a list of rows."""
+    """Alpha of each pixel of a shadow patch, as a list of rows."""
     if name == 'boxTitleShadow':
         # A fade down from the title band's lower edge.
         fade = [21, 10, 3, 0]
@@ -371,7 +371,7 @@ def shadow_alpha(w, h, name):
     if h == 1:
         # One row repeated down a column: strongest at the column's edge.
         return [[int(24 * (1 - x / (w - 1)) ** 2) for x in range(w)]]
-    # A square piece around a box: its middle third is the box, the shadow
+    # A square patch around a box: its middle third is the box, the shadow
     # fades outwards from there.
     alpha = []
     for y in range(h):
@@ -458,13 +458,13 @@ def render(names, rect100, w, h):
     picture = picture_for(names)
     if picture in ('shadow', 'mask'):
         alpha = shadow_alpha(rect100[2], rect100[3], names[0])
-        piece = Image.new('RGBA', (rect100[2], rect100[3]))
+        patch = Image.new('RGBA', (rect100[2], rect100[3]))
         for y, row in enumerate(alpha):
             for x, a in enumerate(row):
                 # The sprite shadow reads its alpha as 255 minus blue, so its
-                # pieces are opaque grey; the corner mask is a plain alpha.
-                piece.putpixel((x, y), (0, 0, 0, a * 4) if picture == 'mask' else (255 - a, 255 - a, 255 - a, 255))
-        return piece.resize((w, h), Image.BILINEAR)
+                # patches are opaque grey; the corner mask is a plain alpha.
+                patch.putpixel((x, y), (0, 0, 0, a * 4) if picture == 'mask' else (255 - a, 255 - a, 255 - a, 255))
+        return patch.resize((w, h), Image.BILINEAR)
     big = Image.new('RGBA', (w * SUPER, h * SUPER))
     if picture == 'emoji':
         tab = re.search(r'chatEmojiTab(\w+?)\.', names[0]).group(1)
@@ -487,8 +487,8 @@ def draw_sheets(sprites, out):
         sheet = Image.new('RGBA', (width, height))
         for rect in order:
             x, y, w, h = (scale_value(v, scale) for v in rect)
-            piece = render(sprites[rect], rect, w, h)
-            sheet.alpha_composite(piece, (x, y))
+            patch = render(sprites[rect], rect, w, h)
+            sheet.alpha_composite(patch, (x, y))
         sheet.save(os.path.join(out, filename), optimize=True)
 
 
