@@ -1,7 +1,8 @@
 #include "storage/authkey.h"
 
+#include "core/logs.h"
+
 #include "storage/aesige.h"
-#include "storage/storagelog.h"
 
 #include <QCryptographicHash>
 #include <openssl/crypto.h>
@@ -74,7 +75,7 @@ bool createLocalKey(const QByteArray& passcode, const QByteArray& salt, AuthKey*
 bool prepareAES(const AuthKey& key, const unsigned char* msgKey, unsigned char* aesKey,
                 unsigned char* aesIv) {
     if (!key.created()) {
-        STORAGE_LOG(Warning, QStringLiteral("QNP Auth key is used in %1 without being created")
+        LOG_WARNING(QStringLiteral("QNP Auth key is used in %1 without being created")
                                  .arg(QStringLiteral("prepareAES(.., %1)").arg(0)));
         return false;
     }

@@ -1,9 +1,10 @@
 #include "storage/databaseupgrade.h"
 
+#include "core/logs.h"
+
 #include "storage/databaselock.h"
 #include "storage/databasevalue.h"
 #include "storage/localdatabase.h"
-#include "storage/storagelog.h"
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
 
@@ -60,15 +61,15 @@ void DBUpgradeThread::run() {
 }
 
 void upgradeDb(const QString& name, const QVariantMap& parameters) {
-    STORAGE_DB_LOG(Information, QStringLiteral("upgrade db to:%1").arg(1));
+    LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("upgrade db to:%1").arg(1));
     upgradeDb0To1(parameters, name);
-    STORAGE_DB_LOG(Information, QStringLiteral("upgrade db over"));
+    LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("upgrade db over"));
 }
 
 void upgradeDb0To1(const QVariantMap& parameters, const QString& name) {
     const QString base = workingDir() + QStringLiteral("kdata/");
     if (!QFileInfo::exists(base)) {
-        STORAGE_DB_LOG(Information, QStringLiteral("upgrade DB 0 to 1, no kdada, skip"));
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("upgrade DB 0 to 1, no kdada, skip"));
         return;
     }
     const QByteArray headKey = parameters.value(QStringLiteral("headKey")).toByteArray();
@@ -87,30 +88,30 @@ void upgradeDb0To1(const QVariantMap& parameters, const QString& name) {
 
 void checkValidDb(const QString& path) {
     QMutexLocker lock(&databaseMutex());
-    STORAGE_DB_LOG(Information, QStringLiteral("check valid DB 1:%1").arg(path));
+    LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1:%1").arg(path));
     leveldb::Status status;
     std::unique_ptr<leveldb::DB> db = openExisting(path, false, &status);
     if (!db) {
         // Missing files (InvalidArgument) or damage: nothing readable to keep.
         // A lock held elsewhere or an I/O error may pass: keep the data.
         if (status.IsCorruption() || status.IsInvalidArgument()) {
-            STORAGE_DB_LOG(Information, QStringLiteral("check valid DB 1, cant open, remove all"));
+            LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, cant open, remove all"));
             deleteTreePermanently(path);
         } else {
-            STORAGE_DB_LOG(Warning, QStringLiteral("check valid DB 1, cant open (%1), kept")
+            LOG_CATEGORY(LogCategory::Database, LogLevel::Warning, QStringLiteral("check valid DB 1, cant open (%1), kept")
                                         .arg(QString::fromStdString(status.ToString())));
         }
         return;
     }
     std::string flag;
     if (db->Get(leveldb::ReadOptions(), kSyncFlag, &flag).ok() && flag == kSyncFlag) {
-        STORAGE_DB_LOG(Information, QStringLiteral("check valid DB 1, has sync flag, remove all"));
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, has sync flag, remove all"));
         db.reset();
         deleteTreePermanently(path);
         return;
     }
     db.reset();
-    STORAGE_DB_LOG(Information, QStringLiteral("check valid DB over"));
+    LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB over"));
 }
 
 bool moveOldDb(const QString& oldPath, const QString& newPath, const QByteArray& headKey) {
@@ -118,16 +119,16 @@ bool moveOldDb(const QString& oldPath, const QString& newPath, const QByteArray&
     if (headKey.size() < kHeadKeySize) {
         return false;
     }
-    STORAGE_DB_LOG(Information, QStringLiteral("move old DB %1 to %2").arg(oldPath, newPath));
+    LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("move old DB %1 to %2").arg(oldPath, newPath));
     leveldb::Status status;
     std::unique_ptr<leveldb::DB> oldDb = openExisting(oldPath, false, &status);
     if (!oldDb) {
-        STORAGE_DB_LOG(Information, QStringLiteral("cant open old DB, over"));
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("cant open old DB, over"));
         return false;
     }
     std::unique_ptr<leveldb::DB> newDb = openExisting(newPath, true, &status);
     if (!newDb) {
-        STORAGE_DB_LOG(Information, QStringLiteral("cant open new DB, over"));
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("cant open new DB, over"));
         return false;
     }
     bool copied = newDb->Put(leveldb::WriteOptions(), kSyncFlag, kSyncFlag).ok() &&
@@ -139,14 +140,14 @@ bool moveOldDb(const QString& oldPath, const QString& newPath, const QByteArray&
         copied = newDb->Delete(durable, kSyncFlag).ok();
     }
     if (!copied) {
-        STORAGE_DB_LOG(Error, QStringLiteral("move old DB failed, old DB kept for the next run"));
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Error, QStringLiteral("move old DB failed, old DB kept for the next run"));
         return false;
     }
     writeDbVersion(false, newDb.get());
     newDb.reset();
     oldDb.reset();
     deleteTreePermanently(oldPath);
-    STORAGE_DB_LOG(Information, QStringLiteral("move DB over"));
+    LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("move DB over"));
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "storage/encrypteddescriptor.h"
 
+#include "core/logs.h"
+
 #include "storage/authkey.h"
 #include "storage/filereaddescriptor.h"
 #include "storage/framedformat.h"
 #include "storage/localkeys.h"
 #include "storage/randombytes.h"
-#include "storage/storagelog.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -83,7 +84,7 @@ bool prepareEncrypted(EncryptedDescriptor& record, const AuthKey& key, QByteArra
 
 bool decryptLocal(EncryptedDescriptor& result, const QByteArray& stored, const AuthKey& key) {
     if (stored.size() <= kMsgKeySize || stored.size() % 16) {
-        STORAGE_LOG(Warning, QStringLiteral("App Error: bad encrypted part size: %1").arg(stored.size()));
+        LOG_WARNING(QStringLiteral("App Error: bad encrypted part size: %1").arg(stored.size()));
         return false;
     }
     const int fullLength = stored.size() - kMsgKeySize;
@@ -94,12 +95,12 @@ bool decryptLocal(EncryptedDescriptor& result, const QByteArray& stored, const A
         return false;
     }
     if (msgKeyOf(plain) != msgKey) {
-        STORAGE_LOG(Error, QStringLiteral("App Info: bad decrypt key, data not decrypted - incorrect password?"));
+        LOG_ERROR(QStringLiteral("App Info: bad decrypt key, data not decrypted - incorrect password?"));
         return false;
     }
     const quint32 length = qFromLittleEndian<quint32>(plain.constData());
     if (length > quint32(plain.size()) || length <= quint32(fullLength - 16) || length < 4) {
-        STORAGE_LOG(Error, QStringLiteral("App Error: bad decrypted part size: %1, fullLen: %2, decrypted size: %3")
+        LOG_ERROR(QStringLiteral("App Error: bad decrypted part size: %1, fullLen: %2, decrypted size: %3")
                                .arg(length).arg(fullLength).arg(plain.size()));
         return false;
     }

@@ -1,7 +1,8 @@
 #include "storage/filereaddescriptor.h"
 
+#include "core/logs.h"
+
 #include "storage/framedformat.h"
-#include "storage/storagelog.h"
 #include "storage/storagepaths.h"
 
 #include <QCryptographicHash>
@@ -18,32 +19,32 @@ namespace {
 bool readCopy(const QString& path, qint32* version, QByteArray* payload) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        STORAGE_LOG(Error, QStringLiteral("App Info: failed to open '%1' for reading").arg(path));
+        LOG_ERROR(QStringLiteral("App Info: failed to open '%1' for reading").arg(path));
         return false;
     }
     const QByteArray magic = file.read(4);
     if (magic.size() != 4) {
-        STORAGE_LOG(Error, QStringLiteral("App Info: failed to read magic from '%1'").arg(path));
+        LOG_ERROR(QStringLiteral("App Info: failed to read magic from '%1'").arg(path));
         return false;
     }
     if (memcmp(magic.constData(), kFramedMagic, 4) != 0) {
-        STORAGE_LOG(Error, QStringLiteral("App Info: bad magic in '%1'").arg(path));
+        LOG_ERROR(QStringLiteral("App Info: bad magic in '%1'").arg(path));
         return false;
     }
     const QByteArray versionBytes = file.read(4);
     if (versionBytes.size() != 4) {
-        STORAGE_LOG(Error, QStringLiteral("App Info: failed to read version from '%1'").arg(path));
+        LOG_ERROR(QStringLiteral("App Info: failed to read version from '%1'").arg(path));
         return false;
     }
     const qint32 fileVersion = qFromLittleEndian<qint32>(versionBytes.constData());
     if (fileVersion > kFramedVersion) {
-        STORAGE_LOG(Error, QStringLiteral("App Info: version too big %1 for '%2', my version %3")
+        LOG_ERROR(QStringLiteral("App Info: version too big %1 for '%2', my version %3")
                                .arg(fileVersion).arg(path).arg(kFramedVersion));
         return false;
     }
     QByteArray rest = file.readAll();
     if (rest.size() < kFramedTrailerSize) {
-        STORAGE_LOG(Error, QStringLiteral("App Info: bad file '%1', could not read sign part").arg(path));
+        LOG_ERROR(QStringLiteral("App Info: bad file '%1', could not read sign part").arg(path));
         return false;
     }
     const int payloadSize = rest.size() - kFramedTrailerSize;
@@ -51,7 +52,7 @@ bool readCopy(const QString& path, qint32* version, QByteArray* payload) {
     md5.addData(rest.constData(), payloadSize);
     addFramedTail(md5, payloadSize, fileVersion);
     if (md5.result() != rest.mid(payloadSize)) {
-        STORAGE_LOG(Error, QStringLiteral("App Info: bad file '%1', signature did not match").arg(path));
+        LOG_ERROR(QStringLiteral("App Info: bad file '%1', signature did not match").arg(path));
         return false;
     }
     rest.truncate(payloadSize);
@@ -133,7 +134,7 @@ bool readFile(FileReadDescriptor& result, const QString& name, FileOptions optio
 
 bool checkStreamStatus(const QDataStream& stream) {
     if (stream.status() != QDataStream::Ok) {
-        STORAGE_LOG(Warning, QStringLiteral("Bad data stream status: %1").arg(int(stream.status())));
+        LOG_WARNING(QStringLiteral("Bad data stream status: %1").arg(int(stream.status())));
         return false;
     }
     return true;

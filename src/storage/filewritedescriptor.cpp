@@ -1,8 +1,9 @@
 #include "storage/filewritedescriptor.h"
 
+#include "core/logs.h"
+
 #include "storage/encrypteddescriptor.h"
 #include "storage/framedformat.h"
-#include "storage/storagelog.h"
 #include "storage/storagepaths.h"
 
 #include <QDateTime>
@@ -46,7 +47,7 @@ void FileWriteDescriptor::open(const QString& name, FileOptions options) {
     }
     file_.setFileName(target);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        STORAGE_LOG(Error, QStringLiteral("App Error: failed to open '%1' for writing").arg(target));
+        LOG_ERROR(QStringLiteral("App Error: failed to open '%1' for writing").arg(target));
         toDelete_.clear();
         return;
     }
@@ -101,7 +102,7 @@ bool FileWriteDescriptor::finish() {
     file_.close();
     ok = ok && file_.error() == QFileDevice::NoError;
     if (!ok) {
-        STORAGE_LOG(Error, QStringLiteral("App Error: could not write '%1', keeping the previous copy")
+        LOG_ERROR(QStringLiteral("App Error: could not write '%1', keeping the previous copy")
                                .arg(file_.fileName()));
         file_.remove();
         return result_ = false;

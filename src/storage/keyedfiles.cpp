@@ -1,6 +1,6 @@
 #include "storage/keyedfiles.h"
 
-#include "storage/randombytes.h"
+#include "core/crypto_random.h"
 #include "storage/storagepaths.h"
 
 #include <QFile>
@@ -20,7 +20,7 @@ FileKey genKey(FileOptions options) {
     }
     FileKey key = 0;
     do {
-        fillRandom(&key, sizeof(key));
+        memset_rand(&key, sizeof(key));
     } while (key == 0 || fileExists(toFilePart(key), options));
     return key;
 }

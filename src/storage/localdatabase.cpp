@@ -1,9 +1,10 @@
 #include "storage/localdatabase.h"
 
+#include "core/logs.h"
+
 #include "storage/databaselock.h"
 #include "storage/databasevalue.h"
 #include "storage/filekey.h"
-#include "storage/storagelog.h"
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
 
@@ -151,7 +152,7 @@ QString initDbPath(const QString& base, const QString& name) {
         QDir().mkdir(base);
     }
     const QString path = base + dbFolderName(name) + QLatin1Char('/');
-    STORAGE_DB_LOG(Information, QStringLiteral("init db path:%1").arg(path));
+    LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("init db path:%1").arg(path));
     if (!QDir(path).exists()) {
         QDir().mkdir(path);
     }
@@ -167,18 +168,18 @@ void writeDbVersion(bool sync, leveldb::DB* db) {
 bool openDb(const QString& name, const QByteArray& headKey) {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();
-    STORAGE_DB_LOG(Information, QStringLiteral("init db, headkey length:%1").arg(headKey.size()));
+    LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("init db, headkey length:%1").arg(headKey.size()));
     const QString base = databaseBase();
     QString error;
     if (!openInto(initDbPath(base, name), &s.infoDb, &error)) {
-        STORAGE_DB_LOG(Error, QStringLiteral("open info db file failed: %1").arg(error));
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Error, QStringLiteral("open info db file failed: %1").arg(error));
         return false;
     }
     if (isEmpty(s.infoDb.get())) {
         writeDbVersion(false, s.infoDb.get());
     }
     if (!openInto(initDbPath(base, name + QStringLiteral("message")), &s.messageDb, &error)) {
-        STORAGE_DB_LOG(Error, QStringLiteral("open message db file failed: %1").arg(error));
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Error, QStringLiteral("open message db file failed: %1").arg(error));
         return false;
     }
     if (isEmpty(s.messageDb.get())) {

@@ -1,5 +1,7 @@
 #include "storage/mapfile.h"
 
+#include "core/logs.h"
+
 #include "storage/encrypteddescriptor.h"
 #include "storage/filereaddescriptor.h"
 #include "storage/filewritedescriptor.h"
@@ -9,7 +11,6 @@
 #include "storage/mapwritemanager.h"
 #include "storage/randombytes.h"
 #include "storage/settingsfile.h"
-#include "storage/storagelog.h"
 #include "storage/storagepaths.h"
 #include "storage/usermap.h"
 
@@ -94,7 +95,7 @@ bool readEntries(QDataStream& stream, UserMap* map) {
         case lskServerChoice: stream >> map->serverChoice; break;
         case lskServerSelection: stream >> map->serverSelection; break;
         default:
-            STORAGE_LOG(Warning, QStringLiteral("App Error: unknown key type in encrypted map: %1").arg(type));
+            LOG_WARNING(QStringLiteral("App Error: unknown key type in encrypted map: %1").arg(type));
             return false;
         }
         if (!checkStreamStatus(stream)) {
@@ -181,12 +182,12 @@ bool writeMapNow() {
         return true;
     }
     if (userBasePath().isEmpty()) {
-        STORAGE_LOG(Error, QStringLiteral("App Error: _userBasePath is empty in writeMap()"));
+        LOG_ERROR(QStringLiteral("App Error: _userBasePath is empty in writeMap()"));
         return false;
     }
     QDir().mkpath(userBasePath());
     if ((map.passKeySalt.isEmpty() || map.passKeyEncrypted.isEmpty()) && !createMapKeys(&map)) {
-        STORAGE_LOG(Warning, QStringLiteral("QNP Auth key is used in %1 without being created")
+        LOG_WARNING(QStringLiteral("QNP Auth key is used in %1 without being created")
                                  .arg(QStringLiteral("write(..)")));
         return false;
     }
@@ -213,28 +214,27 @@ ReadMapState readMapInner(const QByteArray& passcode) {
     if (!readFile(file, QStringLiteral("map"), kUserSafe)) {
         return ReadMapFailed;
     }
-    STORAGE_LOG(Information, QStringLiteral("App Info: reading map.."));
+    LOG_INFO(QStringLiteral("App Info: reading map.."));
     QByteArray salt, keyRecord, mapRecord;
     file.stream >> salt >> keyRecord >> mapRecord;
     if (!checkStreamStatus(file.stream)) {
         return ReadMapFailed;
     }
     if (salt.size() != kSaltSize) {
-        STORAGE_LOG(Warning, QStringLiteral("App Error: bad salt in map file, size: %1").arg(salt.size()));
+        LOG_WARNING(QStringLiteral("App Error: bad salt in map file, size: %1").arg(salt.size()));
         return ReadMapFailed;
     }
     AuthKey candidatePassKey;
     createLocalKey(passcode, salt, &candidatePassKey);
     EncryptedDescriptor keyData;
     if (!decryptLocal(keyData, keyRecord, candidatePassKey)) {
-        STORAGE_LOG(Information,
-                    QStringLiteral("App Info: could not decrypt pass-protected key from map file, maybe bad password"));
+        LOG_INFO(QStringLiteral("App Info: could not decrypt pass-protected key from map file, maybe bad password"));
         return ReadMapPassNeeded;
     }
     QByteArray keyBytes(AuthKey::kSize, Qt::Uninitialized);
     if (keyData.stream.readRawData(keyBytes.data(), keyBytes.size()) != keyBytes.size() ||
         !keyData.stream.atEnd()) {
-        STORAGE_LOG(Warning, QStringLiteral("App Error: could not read pass-protected key from map file"));
+        LOG_WARNING(QStringLiteral("App Error: could not read pass-protected key from map file"));
         return ReadMapFailed;
     }
     passKey() = candidatePassKey;
@@ -245,10 +245,10 @@ ReadMapState readMapInner(const QByteArray& passcode) {
 
     EncryptedDescriptor record;
     if (!decryptLocal(record, mapRecord, localKey())) {
-        STORAGE_LOG(Warning, QStringLiteral("App Error: could not decrypt map."));
+        LOG_WARNING(QStringLiteral("App Error: could not decrypt map."));
         return ReadMapFailed;
     }
-    STORAGE_LOG(Information, QStringLiteral("App Info: reading encrypted map.."));
+    LOG_INFO(QStringLiteral("App Info: reading encrypted map.."));
     UserMap read;
     if (!readEntries(record.stream, &read)) {
         return ReadMapFailed;
@@ -263,7 +263,7 @@ ReadMapState readMapInner(const QByteArray& passcode) {
         map.changed = false;
     }
     readUserSettings();
-    STORAGE_LOG(Information, QStringLiteral("Map read time: %1").arg(timer.elapsed()));
+    LOG_INFO(QStringLiteral("Map read time: %1").arg(timer.elapsed()));
     if (oldSettingsVersion() < kFramedVersion) {
         writeSettings();
     }

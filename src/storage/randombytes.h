@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <cstddef>
 
 namespace Local {
 
-// Fills the buffer from the crypto library's generator. A generator that
-// cannot deliver is fatal: keys and salts must never be predictable.
-void fillRandom(void* buffer, std::size_t length);
-
+// Bytes from the crypto library's generator (the process ends when it has
+// not been started: keys and salts must never be predictable).
 QByteArray randomBytes(int length);
 
 }  // namespace Local

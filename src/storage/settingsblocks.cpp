@@ -1,9 +1,10 @@
 #include "storage/settingsblocks.h"
 
+#include "core/logs.h"
+
 #include "storage/filereaddescriptor.h"
 #include "storage/settingsvalues.h"
 #include "storage/storagehooks.h"
-#include "storage/storagelog.h"
 #include "storage/usermap.h"
 
 #include <QByteArray>
@@ -134,7 +135,7 @@ quint64 convertOldEmojiCode(quint32 code) {
 }
 
 bool readSettingBlock(quint32 blockId, QDataStream& stream, qint32 fileVersion) {
-    STORAGE_LOG(Information, QStringLiteral("QNP Info: read settings block id %1").arg(blockId));
+    LOG_INFO(QStringLiteral("QNP Info: read settings block id %1").arg(blockId));
     SettingsValues& s = settings();
     switch (blockId) {
     case dbiKey: {
@@ -147,7 +148,7 @@ bool readSettingBlock(quint32 blockId, QDataStream& stream, qint32 fileVersion) 
         if (!checkStreamStatus(stream)) {
             return false;
         }
-        STORAGE_LOG(Information, QStringLiteral("QNP Info: key found, dc %1").arg(dc));
+        LOG_INFO(QStringLiteral("QNP Info: key found, dc %1").arg(dc));
         return true;
     }
     case dbiAutoStart: return readBool(stream, &s.autoStart);
@@ -255,7 +256,7 @@ bool readSettingBlock(quint32 blockId, QDataStream& stream, qint32 fileVersion) 
     case dbiBrowserWindow: return readGeometry(stream, &s.browserWindowGeometry);
     case dbiWorkspaceWindow: return readGeometry(stream, &s.workspaceWindowGeometry);
     }
-    STORAGE_LOG(Warning, QStringLiteral("App Error: unknown blockId in _readSetting: %1").arg(blockId));
+    LOG_WARNING(QStringLiteral("App Error: unknown blockId in _readSetting: %1").arg(blockId));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "storage/settingsfile.h"
 
+#include "core/logs.h"
+
 #include "storage/encrypteddescriptor.h"
 #include "storage/filereaddescriptor.h"
 #include "storage/filewritedescriptor.h"
@@ -10,7 +12,6 @@
 #include "storage/randombytes.h"
 #include "storage/settingsblocks.h"
 #include "storage/settingsvalues.h"
-#include "storage/storagelog.h"
 #include "storage/storagepaths.h"
 #include "storage/usermap.h"
 
@@ -62,7 +63,7 @@ void readSettings(const QString& workingDirPath) {
         writeSettings();
         return;
     }
-    STORAGE_LOG(Information, QStringLiteral("App Info: reading settings.."));
+    LOG_INFO(QStringLiteral("App Info: reading settings.."));
     QByteArray salt, stored;
     file.stream >> salt >> stored;
     if (!checkStreamStatus(file.stream)) {
@@ -70,19 +71,18 @@ void readSettings(const QString& workingDirPath) {
         return;
     }
     if (salt.size() != kSaltSize) {
-        STORAGE_LOG(Warning, QStringLiteral("App Error: bad salt in settings file, size: %1").arg(salt.size()));
+        LOG_WARNING(QStringLiteral("App Error: bad salt in settings file, size: %1").arg(salt.size()));
         writeSettings();
         return;
     }
     createLocalKey(QByteArray(), salt, &settingsKey());
     EncryptedDescriptor record;
     if (!decryptLocal(record, stored, settingsKey())) {
-        STORAGE_LOG(Warning,
-                    QStringLiteral("App Error: could not decrypt settings from settings file, maybe bad passcode.."));
+        LOG_WARNING(QStringLiteral("App Error: could not decrypt settings from settings file, maybe bad passcode.."));
         writeSettings();
         return;
     }
-    STORAGE_LOG(Information, QStringLiteral("App Info: reading encrypted settings.."));
+    LOG_INFO(QStringLiteral("App Info: reading encrypted settings.."));
     if (!readBlocks(record.stream, file.version)) {
         writeSettings();
         return;
@@ -97,7 +97,7 @@ void readSettings(const QString& workingDirPath) {
 
 bool writeSettings() {
     if (basePath().isEmpty()) {
-        STORAGE_LOG(Warning, QStringLiteral("App Error: _basePath is empty in writeSettings()"));
+        LOG_WARNING(QStringLiteral("App Error: _basePath is empty in writeSettings()"));
         return false;
     }
     QDir().mkpath(basePath());
@@ -116,7 +116,7 @@ void readUserSettings() {
         writeUserSettings();
         return;
     }
-    STORAGE_LOG(Information, QStringLiteral("App Info: reading encrypted user settings.."));
+    LOG_INFO(QStringLiteral("App Info: reading encrypted user settings.."));
     if (!readBlocks(file.stream, file.version)) {
         writeUserSettings();
     }

@@ -1,22 +1,33 @@
 #include "storage_fixture.h"
 
+#include "core/crypto_random.h"
+#include "core/logs.h"
 #include "storage/filekey.h"
+#include "storage/framedformat.h"
+#include "storage/localkeys.h"
+#include "storage/localstorage.h"
+#include "storage/settingsfile.h"
+#include "storage/settingsvalues.h"
+#include "storage/storagehooks.h"
 #include "storage/storagepaths.h"
+#include "storage/usermap.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
+#include <QFileInfo>
+#include <QtEndian>
 
 namespace {
 
-QMutex logMutex;
-QStringList capturedLines;
+// Random bytes need the crypto library's generator started, as main does.
+class CryptoEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { initOpenSsl(); }
+};
 
-void captureHandler(QtMsgType, const QMessageLogContext&, const QString& message) {
-    QMutexLocker lock(&logMutex);
-    capturedLines << message;
-}
+const auto* cryptoEnvironment = ::testing::AddGlobalTestEnvironment(new CryptoEnvironment);
 
 }  // namespace
 
@@ -47,30 +58,27 @@ QString StorageFolderTest::userPath(const QString& name) const {
 }
 
 LogCapture::LogCapture() {
-    {
-        QMutexLocker lock(&logMutex);
-        capturedLines.clear();
+    static QTemporaryDir folder;
+    if (!Logs::isOpen()) {
+        Logs::startIn(folder.path());
     }
-    previous_ = qInstallMessageHandler(captureHandler);
-}
-
-LogCapture::~LogCapture() {
-    qInstallMessageHandler(previous_);
+    start_ = allText().size();
 }
 
 bool LogCapture::contains(const QString& text) const {
-    QMutexLocker lock(&logMutex);
-    for (const QString& line : capturedLines) {
-        if (line.contains(text)) {
-            return true;
-        }
-    }
-    return false;
+    return allText().mid(start_).contains(text);
 }
 
-QStringList LogCapture::lines() const {
-    QMutexLocker lock(&logMutex);
-    return capturedLines;
+QString LogCapture::allText() {
+    QDir folder(QDir::current().filePath(QStringLiteral("DebugLogs")));
+    QString text;
+    for (const QString& name : folder.entryList({QStringLiteral("log_*.txt")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            text += QString::fromUtf8(file.readAll());
+        }
+    }
+    return text;
 }
 
 QByteArray readAll(const QString& path) {
@@ -87,19 +95,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 QByteArray fromHex(const char* hex) {
     return QByteArray::fromHex(QByteArray(hex));
 }
-
-#include "storage/framedformat.h"
-#include "storage/localkeys.h"
-#include "storage/localstorage.h"
-#include "storage/settingsfile.h"
-#include "storage/settingsvalues.h"
-#include "storage/storagehooks.h"
-#include "storage/usermap.h"
-
-#include <QCryptographicHash>
-#include <QDataStream>
-#include <QFileInfo>
-#include <QtEndian>
 
 void LocalStorageTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());

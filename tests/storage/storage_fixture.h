@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QtMessageHandler>
 
 // A fresh working folder per test with local storage pointed at it: the data
 // folder and the user folder exist and storage counts as running.
@@ -21,16 +20,16 @@ protected:
     QTemporaryDir dir_;
 };
 
-// Collects the log lines written while it lives.
+// The process log written since the capture was made; the first capture
+// opens the log in a scratch folder.
 class LogCapture {
 public:
     LogCapture();
-    ~LogCapture();
     bool contains(const QString& text) const;
-    QStringList lines() const;
 
 private:
-    QtMessageHandler previous_;
+    static QString allText();
+    int start_ = 0;
 };
 
 QByteArray readAll(const QString& path);
