@@ -1,6 +1,6 @@
-// Reading and re-writing a realistic mix of stanzas, beside a bare
-// QXmlStreamReader pass over the same bytes (the floor any DOM-based reader
-// sits on).
+// Reading and re-writing a realistic mix of stanzas, beside the DOM reading
+// alone and a bare QXmlStreamReader pass over the same bytes (the floor any
+// reader sits on).
 #include "kxmpp/kxmppbindiq.h"
 #include "kxmpp/kxmppiq.h"
 #include "kxmpp/kxmppmessage.h"
@@ -111,6 +111,23 @@ void BM_StanzasParseAndWrite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The DOM reading alone, which the stream's reader does before any stanza
+// class runs.
+void BM_DomDocumentOnly(benchmark::State &state)
+{
+    const QList<QString> &input = chunks(int(state.range(0)));
+    for (auto _ : state) {
+        int roots = 0;
+        for (const QString &chunk : input) {
+            QDomDocument document;
+            document.setContent(chunk, true);
+            roots += document.documentElement().isNull() ? 0 : 1;
+        }
+        benchmark::DoNotOptimize(roots);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_BareXmlStreamReader(benchmark::State &state)
 {
     const QList<QString> &input = chunks(int(state.range(0)));
@@ -135,6 +152,7 @@ void BM_BareXmlStreamReader(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StanzasParseAndWrite)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DomDocumentOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareXmlStreamReader)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

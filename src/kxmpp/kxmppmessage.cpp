@@ -5,6 +5,7 @@
 #include "kxmpp/kxmppxmlwriting.h"
 
 #include <QDomElement>
+#include <QHash>
 #include <QSharedData>
 #include <QTextStream>
 #include <QXmlStreamReader>
@@ -42,6 +43,26 @@ bool isConsumed(const QDomElement &child)
     return (tag == QLatin1String("displayed") || tag == QLatin1String("acknowledged"))
            && ns == QLatin1String(ns_chat_markers);
 }
+
+// The first child element of each tag name, found in one walk: reading
+// asks for about twenty names, and each DOM look-up walks the children again.
+class FirstChildren
+{
+public:
+    explicit FirstChildren(const QDomElement &element)
+    {
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            const QString tag = child.tagName();
+            if (!m_first.contains(tag))
+                m_first.insert(tag, child);
+        }
+    }
+
+    QDomElement operator()(const QString &tag) const { return m_first.value(tag); }
+
+private:
+    QHash<QString, QDomElement> m_first;
+};
 
 bool hasNamespace(const QDomElement &element, const char *ns)
 {
@@ -193,29 +214,30 @@ void KXmppMessage::setMarker(Marker marker, const QString &markedId, const QStri
 void KXmppMessage::parse(const QDomElement &element)
 {
     KXmppStanza::parse(element);
+    const FirstChildren first(element);
 
     const int type = indexOfText(typeTexts, element.attribute(QStringLiteral("type")));
     d->type = type < 0 ? Normal : Type(type);
 
-    d->body = element.firstChildElement(QStringLiteral("body")).text();
-    d->subject = element.firstChildElement(QStringLiteral("subject")).text();
-    d->thread = element.firstChildElement(QStringLiteral("thread")).text();
+    d->body = first(QStringLiteral("body")).text();
+    d->subject = first(QStringLiteral("subject")).text();
+    d->thread = first(QStringLiteral("thread")).text();
 
     for (int state = Active; state <= Paused; ++state) {
-        if (hasNamespace(element.firstChildElement(QLatin1String(stateTexts[state])), ns_chat_states)) {
+        if (hasNamespace(first(QLatin1String(stateTexts[state])), ns_chat_states)) {
             d->state = State(state);
             break;
         }
     }
 
-    const QDomElement html = element.firstChildElement(QStringLiteral("html"));
+    const QDomElement html = first(QStringLiteral("html"));
     if (hasNamespace(html, ns_xhtml_im)) {
         const QDomElement body = html.firstChildElement(QStringLiteral("body"));
         if (hasNamespace(body, ns_xhtml))
             d->html = innerXhtml(body);
     }
 
-    const QDomElement received = element.firstChildElement(QStringLiteral("received"));
+    const QDomElement received = first(QStringLiteral("received"));
     if (hasNamespace(received, ns_receipts)) {
         d->receiptId = received.attribute(QStringLiteral("id"));
         // Older receipts echoed the id of the stanza itself.
@@ -225,21 +247,21 @@ void KXmppMessage::parse(const QDomElement &element)
         d->receiptId.clear();
     }
 
-    d->receiptRequested = hasNamespace(element.firstChildElement(QStringLiteral("request")), ns_receipts);
+    d->receiptRequested = hasNamespace(first(QStringLiteral("request")), ns_receipts);
 
-    const QDomElement delay = element.firstChildElement(QStringLiteral("delay"));
+    const QDomElement delay = first(QStringLiteral("delay"));
     if (hasNamespace(delay, ns_delay)) {
         d->stamp = KXmppUtils::datetimeFromString(delay.attribute(QStringLiteral("stamp")));
         d->stampType = DelayedDelivery;
     }
 
-    d->attentionRequested = hasNamespace(element.firstChildElement(QStringLiteral("attention")), ns_attention);
+    d->attentionRequested = hasNamespace(first(QStringLiteral("attention")), ns_attention);
 
-    if (!element.firstChildElement(QStringLiteral("markable")).isNull())
+    if (!first(QStringLiteral("markable")).isNull())
         d->markable = true;
 
     for (int marker = Received; marker <= Acknowledged; ++marker) {
-        const QDomElement child = element.firstChildElement(QLatin1String(markerTexts[marker]));
+        const QDomElement child = first(QLatin1String(markerTexts[marker]));
         if (hasNamespace(child, ns_chat_markers)) {
             d->marker = Marker(marker);
             d->markedId = child.attribute(QStringLiteral("id"));
@@ -253,8 +275,7 @@ void KXmppMessage::parse(const QDomElement &element)
         const bool isX = child.tagName() == QLatin1String("x");
         if (isX && child.namespaceURI() == QLatin1String(ns_legacy_delay)) {
             if (d->stamp.isNull()) {
-                d->stamp = QDateTime::fromString(child.attribute(QStringLiteral("stamp")), legacyStampFormat);
-                d->stamp.setTimeSpec(Qt::UTC);
+                d->stamp = KXmppUtils::utcFromDigitPattern(child.attribute(QStringLiteral("stamp")), legacyStampFormat);
                 d->stampType = LegacyDelayedDelivery;
             }
         } else if (isX && child.namespaceURI() == QLatin1String(ns_conference)) {

@@ -29,8 +29,7 @@ QDateTime datetimeFromString(const QString &text)
     if (!zone.hasMatch())
         return QDateTime();
 
-    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-ddThh:mm:ss"));
-    dt.setTimeSpec(Qt::UTC);
+    QDateTime dt = utcFromDigitPattern(text.left(19), QStringLiteral("yyyy-MM-ddThh:mm:ss"));
 
     const int zoneStart = zone.capturedStart(0);
     if (zoneStart > 20 && text.at(19) == QLatin1Char('.')) {
@@ -42,6 +41,38 @@ QDateTime datetimeFromString(const QString &text)
         dt = dt.addSecs(zone.captured(2) == QLatin1String("+") ? -offset : offset);
     }
     return dt;
+}
+
+QDateTime utcFromDigitPattern(const QString &text, const QString &pattern)
+{
+    if (text.size() != pattern.size())
+        return QDateTime();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar p = pattern.at(i);
+        const QChar c = text.at(i);
+        int *field = nullptr;
+        switch (p.unicode()) {
+        case 'y': field = &year; break;
+        case 'M': field = &month; break;
+        case 'd': field = &day; break;
+        case 'h': field = &hour; break;
+        case 'm': field = &minute; break;
+        case 's': field = &second; break;
+        default:
+            if (c != p)
+                return QDateTime();
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QDateTime();
+        *field = *field * 10 + (c.unicode() - '0');
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString datetimeToString(const QDateTime &dateTime)

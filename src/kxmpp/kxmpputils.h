@@ -15,6 +15,13 @@ QDateTime datetimeFromString(const QString &text);
 // invalid date-time.
 QString datetimeToString(const QDateTime &dateTime);
 
+// Reads a UTC date-time written in a fixed-width digit pattern such as
+// "yyyy-MM-ddThh:mm:ss" (y M d h m s stand for digits, anything else must
+// match itself). The text is never taken as local time, so a moment that the
+// local clock skips at a daylight-saving change still reads correctly.
+// Invalid when the text does not fit the pattern.
+QDateTime utcFromDigitPattern(const QString &text, const QString &pattern);
+
 // "Z", "+hh:mm" or "-hh:mm" to seconds east of UTC; anything else gives 0.
 int timezoneOffsetFromString(const QString &text);
 // Seconds east of UTC to "Z" or "+hh:mm"/"-hh:mm" (a day or more wraps).

@@ -1,6 +1,8 @@
 #include "kxmpp/kxmppconfiguration.h"
 #include "kxmpp/kxmpputils.h"
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +36,43 @@ TEST(KXmppUtils, ReadsDateTimes)
             EXPECT_EQ(read.timeSpec(), Qt::UTC);
         }
     }
+}
+
+TEST(KXmppUtils, DigitPatterns)
+{
+    const QString legacy = QStringLiteral("yyyyMMddThh:mm:ss");
+    const std::pair<QString, QDateTime> cases[] = {
+        {"20240102T03:04:05", utc(2024, 1, 2, 3, 4, 5)},
+        {"20240230T03:04:05", QDateTime()},
+        {"20240102T24:00:00", QDateTime()},
+        {"2024010xT03:04:05", QDateTime()},
+        {"20240102 03:04:05", QDateTime()},
+        {"20240102T03:04:0", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto &c : cases) {
+        const QDateTime read = KXmppUtils::utcFromDigitPattern(c.first, legacy);
+        EXPECT_EQ(read.isValid(), c.second.isValid()) << qPrintable(c.first);
+        if (c.second.isValid())
+            EXPECT_EQ(read, c.second);
+    }
+}
+
+// Stamps are UTC: a moment that the local clock skips must still read.
+TEST(KXmppUtils, ReadsMomentsTheLocalClockSkips)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    EXPECT_EQ(KXmppUtils::datetimeFromString(QStringLiteral("2016-03-27T02:30:00Z")), utc(2016, 3, 27, 2, 30, 0));
+    EXPECT_EQ(KXmppUtils::datetimeFromString(QStringLiteral("2016-03-27T04:30:00+02:00")), utc(2016, 3, 27, 2, 30, 0));
+    EXPECT_EQ(KXmppUtils::utcFromDigitPattern(QStringLiteral("20160327T02:30:00"), QStringLiteral("yyyyMMddThh:mm:ss")),
+              utc(2016, 3, 27, 2, 30, 0));
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
 }
 
 TEST(KXmppUtils, WritesDateTimes)
