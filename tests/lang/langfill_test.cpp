@@ -37,6 +37,16 @@ TEST(LangFill, FillTag) {
          kOpen + QStringLiteral("x") + count},
         {"a colour command is passed over", kOpen + QChar(7) + QChar(5) + kOpen + count,
          kOpen + QChar(7) + QChar(5) + kOpen + QStringLiteral("V")},
+        {"a colour above 0x7FFF is no command", kOpen + QChar(7) + QChar(0x8000) + kOpen + count,
+         kOpen + QChar(7) + QChar(0x8000) + kOpen + QStringLiteral("V")},
+        {"a two-unit command hides what it holds", kOpen + QChar(11) + count.mid(1, 2) + kOpen + count,
+         kOpen + QChar(11) + count.mid(1, 2) + kOpen + QStringLiteral("V")},
+        {"four byte arguments", kOpen + QChar(9) + QStringLiteral("abcd") + kOpen + count,
+         kOpen + QChar(9) + QStringLiteral("abcd") + kOpen + QStringLiteral("V")},
+        {"a byte argument of 256 is no command", kOpen + QChar(9) + QChar(256) + QStringLiteral("bcd") + count,
+         kOpen + QChar(9) + QChar(256) + QStringLiteral("bcdV")},
+        {"a link longer than the text is no command", kOpen + QChar(8) + QChar(40) + count,
+         kOpen + QChar(8) + QChar(40) + QStringLiteral("V")},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(langFillTag(c.text, lt_count, QStringLiteral("V")), c.expected) << c.what;

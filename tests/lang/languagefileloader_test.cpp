@@ -5,6 +5,7 @@
 #include "core/logs.h"
 #include "lang/exception.h"
 #include "lang/langresources.h"
+#include "lang/langstartup.h"
 #include "lang/languagefileloader.h"
 
 #include <QDir>
@@ -318,33 +319,55 @@ TEST_F(LanguageFileLoaderTest, FeedingOutsideTheTableIsRefused) {
     EXPECT_EQ(langBuiltinText(lng_box_ok), QStringLiteral("OK"));
 }
 
-TEST_F(LanguageFileLoaderTest, EveryParseErrorIsLoggedAsAWarning) {
+// Runs work with the process log open in a scratch folder and returns the
+// lines it wrote.
+template <typename Work>
+QStringList logLinesOf(Work work) {
     QTemporaryDir logFolder;
     Logs::startIn(logFolder.path());
-    LanguageFileLoader loader(write("\"lng_box_ok\" = \"A\" ,"));
-    EXPECT_STREQ(Exception(QStringLiteral("caf\u00e9")).what(), "caf\xc3\xa9");
+    work();
     Logs::close();
-
     QString log;
     const QDir logs(logFolder.filePath(QStringLiteral("DebugLogs")));
     for (const QString &name : logs.entryList(QDir::Files)) {
         QFile file(logs.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         log += QString::fromUtf8(file.readAll());
     }
-    const QStringList lines = log.split(QLatin1Char('\n'));
-    const auto lineWith = [&lines](const QString &text) {
-        for (const QString &line : lines) {
-            if (line.contains(text)) {
-                return line;
-            }
+    return log.split(QLatin1Char('\n'));
+}
+
+QString lineWith(const QStringList &lines, const QString &text) {
+    for (const QString &line : lines) {
+        if (line.contains(text)) {
+            return line;
         }
-        return QString();
-    };
-    const QString parseError = lineWith(QStringLiteral("Exception: ';' expected after \"value\" in key 'lng_box_ok'!"));
-    EXPECT_FALSE(parseError.isEmpty()) << log.toStdString();
+    }
+    return QString();
+}
+
+TEST_F(LanguageFileLoaderTest, EveryParseErrorIsLoggedAsAWarning) {
+    const QStringList lines = logLinesOf([this] {
+        LanguageFileLoader loader(write("\"lng_box_ok\" = \"A\" ,"));
+        EXPECT_STREQ(Exception(QStringLiteral("caf\u00e9")).what(), "caf\xc3\xa9");
+    });
+    const QString parseError = lineWith(lines, QStringLiteral("Exception: ';' expected after \"value\" in key 'lng_box_ok'!"));
+    EXPECT_FALSE(parseError.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(parseError.contains(QStringLiteral(" W "))) << parseError.toStdString();
-    EXPECT_FALSE(lineWith(QString::fromUtf8("Exception: caf\xc3\xa9")).isEmpty());
+    EXPECT_FALSE(lineWith(lines, QString::fromUtf8("Exception: caf\xc3\xa9")).isEmpty());
+}
+
+TEST_F(LanguageFileLoaderTest, StartupLanguage) {
+    const QStringList english = logLinesOf([] { langApplyStartupLanguage(QStringLiteral("en")); });
+    EXPECT_TRUE(lineWith(english, QStringLiteral("Language")).isEmpty());
+
+    const QStringList chinese = logLinesOf([] { langApplyStartupLanguage(QStringLiteral("zh")); });
+    EXPECT_TRUE(lineWith(chinese, QStringLiteral("Language")).isEmpty());
+    EXPECT_EQ(langText(lng_app_name), langBuiltinText(lng_app_name));
+
+    const QStringList missing = logLinesOf([] { langApplyStartupLanguage(QStringLiteral("xx")); });
+    const QString line = lineWith(missing, QStringLiteral("Language 'xx' not loaded: Could not open input file!"));
+    EXPECT_TRUE(line.contains(QStringLiteral(" E "))) << missing.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
