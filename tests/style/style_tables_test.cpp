@@ -54,6 +54,8 @@ TEST(StyleTables, MessageMediaAndAttentionPanel) {
 TEST(StyleTables, ChatView) {
     checkStyleCases({
         {k150, "mention row", V(chatMentionHeight), "60"},
+        {kHighDensity, "mention row", V(chatMentionHeight), "40"},
+        {kHighDensity, "record button icon", V(chatRecordButton.icon), "748 688 42 44"},
         {k150, "mention list", V(4.5 * chatMentionHeight), "270"},
         {k200, "mention list", V(4.5 * chatMentionHeight), "360"},
         {k125, "emoji cell", V(chatEmojiCellSize), "56 51"},
@@ -84,6 +86,8 @@ TEST(StyleTables, ChatView) {
 TEST(StyleTables, ChatList) {
     checkStyleCases({
         {k150, "section header", V(dialogsSectionHeight), "48"},
+        {kHighDensity, "search field", V(dialogsFilter.height), "34"},
+        {kHighDensity, "selected group icon", V(dialogsChatIconActive), "208 74 32 22"},
         {k150, "search field", V(dialogsFilter.height), "51"},
         {k150, "search text margins", V(dialogsFilter.textMargins), "51 3 51 6"},
         {k150, "selected group icon", V(dialogsChatIconActive), "156 55 24 16"},
@@ -102,6 +106,7 @@ TEST(StyleTables, VotesAndReviews) {
         {k150, "review window", V(QSize(int(reviewWindowWidth), int(reviewWindowHeight))), "1500 1200"},
         {k150, "new-vote form", V(QSize(int(voteCreateFormWidth), int(voteCreateFormHeight))), "900 810"},
         {k125, "vote page photo", V(voteInfoPhotoSize), "90"},
+        {kHighDensity, "vote window", V(QSize(int(voteWindowWidth), int(voteWindowHeight))), "1000 800"},
         {k200, "scroll width", V(voteReviewScroll.thickness), "20"},
         {k200, "scroll bar minimum", V(voteReviewScroll.minBarLength), "40"},
         {k200, "scroll bottom gap", V(voteReviewScroll.bottomGap), "6"},
@@ -132,6 +137,8 @@ TEST(StyleTables, SharedMediaAndViewer) {
         {k200, "notes separator", V(cloudNotesSeparatorHeight), "2"},
         {k200, "pinned bar", V(2 * pinnedHeight), "320"},
         {k200, "pinned close", V(pinnedCloseButton.icon), "334 260 20 20"},
+        {kHighDensity, "pinned close", V(pinnedCloseButton.icon), "334 260 20 20"},
+        {kHighDensity, "pinned bar", V(pinnedHeight), "80"},
         {k200, "saved notice shown", V(mediaViewSavedShowDuration + mediaViewSavedHoldDuration), "2200"},
         {k200, "saved notice gone",
          V(mediaViewSavedShowDuration + mediaViewSavedHoldDuration + mediaViewSavedHideDuration), "4700"},
@@ -207,6 +214,9 @@ TEST(StyleTables, MainWindowAndLayer) {
         {k125, "title text buttons", V(titleMenuButtonStyle.height), "49"},
         {k125, "first title button", V(titleMenuLeft), "45"},
         {k100, "lock button", V(titleLockStyle.size), "31 39"},
+        {kHighDensity, "lock button", V(titleLockStyle.size), "31 39"},
+        {kHighDensity, "lock icon", V(titleLockStyle.img), "368 44 38 38"},
+        {kHighDensity, "notification", V(QSize(int(notifyWidth), int(notifyHeight))), "316 80"},
         {k100, "locked button", V(titleLockedStyle.size), "31 39"},
     });
 }
@@ -222,6 +232,8 @@ TEST(StyleTables, ProfileAndSettings) {
         {k200, "shifts", V(QSize(int(profileSectionTitleLeft), int(settingsSectionTitleLeft))), "-2 -2"},
         {k100, "narrow page", V(profileMaxWidth + profilePadding.left() + profilePadding.right()), "466"},
         {k200, "settings width", V(settingsWidth), "1112"},
+        {kHighDensity, "settings width", V(settingsWidth), "556"},
+        {kHighDensity, "photo", V(profilePhotoSize), "120"},
         {k200, "settings top", V(settingsTop), "52"},
     });
 }
@@ -239,6 +251,9 @@ TEST(StyleTables, ContactsAndOrganisation) {
         {k125, "public bottom", V(orgPublicBottomHeight), "65"},
         {k125, "cancel icon", V(contactsSearchCancel.iconPos), "10 22"},
         {k200, "arrow", V(orgArrowSize), "20"},
+        {kHighDensity, "arrow", V(orgArrowSize), "10"},
+        {kHighDensity, "search icon", V(contactsSearchField.iconSprite), "454 42 48 48"},
+        {kHighDensity, "search height", V(contactsSearchField.height), "48"},
         {k200, "search duration", V(contactsSearchField.duration), "120"},
         {k200, "cancel duration", V(contactsSearchCancel.duration), "150"},
         {k200, "cancel opacities", V(QSizeF(contactsSearchCancel.opacity, 0).width()), "0.3"},
@@ -262,6 +277,7 @@ TEST(StyleTables, CallsUpdatesAndApplication) {
         {k200, "emoji", V(appEmojiSize), "36"},
         {k200, "shadow shift", V(appShadowShift), "2"},
         {k200, "call button duration", V(callButton.duration), "200"},
+        {kHighDensity, "call button", V(QSize(int(callButton.width), int(callButton.height))), "148 42"},
         {k200, "suppression", V(audioSuppressSongVolume), "0.05"},
         {k200, "suppression all", V(audioSuppressAllVolume), "0.2"},
     });
@@ -279,6 +295,9 @@ TEST(StyleTables, SharedBase) {
         {k150, "radius", V(baseRoundRadius), "4"},
         {k200, "radius", V(baseRoundRadius), "6"},
         {k125, "close icon", V(baseBoxCloseIcon), "150 135 15 15"},
+        {kHighDensity, "close icon", V(baseBoxCloseIcon), "240 216 24 24"},
+        {kHighDensity, "wide box", V(baseBoxWideWidth), "364"},
+        {kHighDensity, "font", V(baseFont->size), "13"},
         {k100, "box button width", V(baseBoxButton.width), "-24"},
         {k100, "secure title", V(baseBoxTitleSecureBgColor), "#F44C4CFF"},
         {k100, "title", V(baseBoxTitleBgColor), "#64AE6FFF"},
