@@ -4,6 +4,8 @@
 #include "lang/languagefiletarget.h"
 #include "lang/textcommand.h"
 
+#include <cstring>
+
 namespace {
 
 bool isNameByte(char c) {
@@ -33,21 +35,22 @@ void appendLiteral(QByteArray &text, char c) {
     }
 }
 
-// The character an escape stands for: the second byte for the listed ones, a
-// line feed for n, or 0 when the backslash stays in the text.
-char escaped(char second, const char *plainEscapes) {
-    if (second == 'n') {
-        return '\n';
-    }
-    for (const char *p = plainEscapes; *p; ++p) {
-        if (*p == second) {
-            return second;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
+
+void LanguageFileParser::readEscape(QByteArray &text, const char *plainEscapes) {
+    const char second = position_[1];
+    if (second == 'n') {
+        text.append('\n');
+        position_ += 2;
+    } else if (std::strchr(plainEscapes, second) && second != '\0') {
+        text.append(second);
+        position_ += 2;
+    } else {
+        // The backslash stays; the byte after it is read as usual.
+        text.append('\\');
+        ++position_;
+    }
+}
 
 LanguageFileParser::LanguageFileParser(const QByteArray &data, LanguageFileTarget &target)
     : position_(data.constData()), end_(data.constData() + data.size()), target_(target) {}
@@ -179,16 +182,7 @@ bool LanguageFileParser::readValue(const QByteArray &name, LanguageKey key, bool
             if (position_ + 1 == end_) {
                 return fail(endOfFile);
             }
-            const char second = position_[1];
-            const char meant = escaped(second, "\"\\{");
-            if (meant) {
-                text.append(meant);
-                position_ += 2;
-            } else {
-                // The backslash stays; the byte after it is read as usual.
-                text.append('\\');
-                ++position_;
-            }
+            readEscape(text, "\"\\{");
             continue;
         }
         if (c == '{' && reading) {
@@ -272,16 +266,7 @@ bool LanguageFileParser::readCountedTag(const QByteArray &name, LanguageKey key,
             if (position_ + 1 == end_) {
                 return fail(QStringLiteral("Unexpected end of file") + where);
             }
-            const char second = position_[1];
-            const char meant = escaped(second, "\"\\{#");
-            if (meant) {
-                form.append(meant);
-                position_ += 2;
-            } else {
-                // The backslash stays; the byte after it is read as usual.
-                form.append('\\');
-                ++position_;
-            }
+            readEscape(form, "\"\\{#");
             continue;
         }
         if (c == '#') {

@@ -40,6 +40,10 @@ private:
     // when the data ends first, with mismatch when another byte stands there.
     bool stepOver(char wanted, const QString &endOfFile, const QString &mismatch);
     bool skipWhitespaces();
+    // Reads the escape at the current backslash, which is not the last byte:
+    // \n and a backslash before one of plainEscapes stand for one character,
+    // any other backslash stays in the text.
+    void readEscape(QByteArray &text, const char *plainEscapes);
     bool skipComment();
     bool fail(const QString &text);
 
