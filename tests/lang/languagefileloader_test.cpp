@@ -7,6 +7,8 @@
 #include "lang/langresources.h"
 #include "lang/langstartup.h"
 #include "lang/languagefileloader.h"
+#include "lang/languagefileparser.h"
+#include "lang/languagefiletarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -368,6 +370,33 @@ TEST_F(LanguageFileLoaderTest, StartupLanguage) {
     const QStringList missing = logLinesOf([] { langApplyStartupLanguage(QStringLiteral("xx")); });
     const QString line = lineWith(missing, QStringLiteral("Language 'xx' not loaded: Could not open input file!"));
     EXPECT_TRUE(line.contains(QStringLiteral(" E "))) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+// A target that keeps nothing, for the errors of values that cannot be kept.
+class RefusingTarget : public LanguageFileTarget {
+public:
+    bool requestMode() const override { return false; }
+    bool wants(LanguageKey) const override { return true; }
+    bool takeValue(LanguageKey, const QString &) override { return false; }
+    bool takeForm(LanguageKey, const QString &) override { return false; }
+    void warn(const QString &) override {}
+};
+
+TEST(LanguageFileParser, ValuesThatCannotBeKeptAreErrors) {
+    struct Case {
+        QByteArray file;
+        QString error;
+    };
+    const Case cases[] = {
+        {"\"lng_box_ok\" = \"A\";", "Could not write value in key 'lng_box_ok'!"},
+        {"\"lng_reconnecting\" = \"{count:a}\";", "Tag 'count' is not counted in key 'lng_reconnecting'!"},
+    };
+    for (const Case &c : cases) {
+        RefusingTarget target;
+        LanguageFileParser parser(c.file, target);
+        EXPECT_FALSE(parser.parse());
+        EXPECT_EQ(parser.error(), c.error);
+    }
 }
 
 }  // namespace
