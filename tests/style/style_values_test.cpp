@@ -1,4 +1,5 @@
 // Colour and font handles, their caches, and copying of style records.
+#include "style/style_aliases.h"
 #include "style/style_color.h"
 #include "style/style_font.h"
 #include "style/style_records.h"
@@ -80,4 +81,22 @@ TEST(StyleValues, TransitionsMoveFromStartToDelta) {
         EXPECT_NEAR(c.transition(10., 0.5), c.half, 1e-9);
         EXPECT_DOUBLE_EQ(c.transition(10., 1.), 10.);
     }
+}
+
+TEST(StyleValues, ToolkitNamesAreTheTableConstants) {
+    startStylesAt(k100);
+    EXPECT_EQ(&minFittedFontSize, &flatButtonMinFontSize);
+    EXPECT_EQ(&retinaMode, &retinaFlag);
+    EXPECT_EQ(&defaultRadiobuttonStyle, &radiobuttonDefault);
+    EXPECT_EQ(transparentColor.color(), QColor(255, 255, 255, 0));
+    EXPECT_EQ(whiteColor.color(), QColor(255, 255, 255, 255));
+    // The default input field the masked inputs use: border 1, active border
+    // 2, 120 ms, height 32, placeholder shift 50, left and top aligned.
+    EXPECT_EQ(defaultInputFieldStyle.border, 1);
+    EXPECT_EQ(defaultInputFieldStyle.borderActive, 2);
+    EXPECT_EQ(defaultInputFieldStyle.duration, 120);
+    EXPECT_EQ(defaultInputFieldStyle.height, 32);
+    EXPECT_EQ(defaultInputFieldStyle.placeholderShift, 50);
+    EXPECT_EQ(defaultInputFieldStyle.textAlign, int(Qt::AlignLeft | Qt::AlignTop));
+    EXPECT_EQ(defaultInputFieldStyle.placeholderAlign, int(Qt::AlignLeft | Qt::AlignTop));
 }
