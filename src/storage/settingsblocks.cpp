@@ -83,6 +83,25 @@ bool readValue(QDataStream& stream, T* target) {
     return true;
 }
 
+// A list of pairs in QDataStream's container form, read without trusting its
+// count for an allocation up front.
+template <typename First, typename Second>
+bool readPairList(QDataStream& stream, QVector<QPair<First, Second>>* target) {
+    quint32 count = 0;
+    stream >> count;
+    QVector<QPair<First, Second>> list;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QPair<First, Second> entry;
+        stream >> entry.first >> entry.second;
+        list.append(entry);
+    }
+    if (!checkStreamStatus(stream)) {
+        return false;
+    }
+    *target = list;
+    return true;
+}
+
 bool readSize(QDataStream& stream, WindowSize* target) {
     WindowSize value;
     stream >> value.width >> value.height >> value.set;
@@ -191,8 +210,7 @@ bool readSettingBlock(quint32 blockId, QDataStream& stream, qint32 fileVersion) 
         });
     case dbiOldRecentEmoji: {
         QVector<QPair<quint32, quint16>> old;
-        stream >> old;
-        if (!checkStreamStatus(stream)) {
+        if (!readPairList(stream, &old)) {
             return false;
         }
         if (!old.isEmpty()) {
@@ -225,9 +243,9 @@ bool readSettingBlock(quint32 blockId, QDataStream& stream, qint32 fileVersion) 
         });
     case dbiAutoLock: return readValue(stream, &s.autoLock);
     case dbiDialogLastPath: return readValue(stream, &s.dialogLastPath);
-    case dbiRecentEmoji: return readValue(stream, &s.recentEmojiPreload);
+    case dbiRecentEmoji: return readPairList(stream, &s.recentEmojiPreload);
     case dbiEmojiVariants: return readValue(stream, &s.emojiVariants);
-    case dbiRecentStickers: return readValue(stream, &s.recentStickerPreload);
+    case dbiRecentStickers: return readPairList(stream, &s.recentStickerPreload);
     case dbiSongVolume:
         return readInt(stream, [&s](qint32 v) { s.songVolume = qBound(0.0, v / 1000000.0, 1.0); });
     case dbiNativeNotifications:

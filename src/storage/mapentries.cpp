@@ -1,0 +1,141 @@
+#include "storage/mapentries.h"
+
+#include "core/logs.h"
+
+#include "storage/filereaddescriptor.h"
+#include "storage/usermap.h"
+
+namespace Local {
+namespace {
+
+enum MapKeyType : quint32 {
+    lskUserMap = 0,
+    lskDraft = 1,
+    lskDraftPosition = 2,
+    lskImages = 3,
+    lskLegacy7 = 7,
+    lskBackground = 8,
+    lskUserSettings = 9,
+    lskRecentHashtags = 10,
+    lskLegacy11 = 11,
+    lskCloudImages = 14,
+    lskServerChoice = 17,
+    lskServerSelection = 18,
+};
+
+void readPeerKeys(QDataStream& stream, PeerFileKeys* keys, QSet<QString>* notRead) {
+    quint32 count = 0;
+    stream >> count;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        quint64 key = 0;
+        QString peer;
+        stream >> key >> peer;
+        keys->insert(peer, key);
+        if (notRead) {
+            notRead->insert(peer);
+        }
+    }
+}
+
+void writePeerKeys(QDataStream& stream, quint32 type, const PeerFileKeys& keys) {
+    if (keys.isEmpty()) {
+        return;
+    }
+    stream << type << quint32(keys.size());
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        stream << quint64(it.value()) << it.key();
+    }
+}
+
+void writeKey(QDataStream& stream, quint32 type, FileKey key) {
+    if (key) {
+        stream << type << quint64(key);
+    }
+}
+
+void writeText(QDataStream& stream, quint32 type, const QString& text) {
+    if (!text.isEmpty()) {
+        stream << type << text;
+    }
+}
+
+}  // namespace
+
+bool readMapEntries(QDataStream& stream, UserMap* map) {
+    while (!stream.atEnd()) {
+        quint32 type = 0;
+        stream >> type;
+        switch (type) {
+        case lskUserMap:
+            stream >> map->legacyAccount >> map->legacyCredential >> map->legacyMechanism;
+            break;
+        case lskDraft: readPeerKeys(stream, &map->draftsMap, &map->draftsNotReadMap); break;
+        case lskDraftPosition: readPeerKeys(stream, &map->draftCursorsMap, nullptr); break;
+        case lskImages: {
+            quint32 count = 0;
+            stream >> count;
+            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+                quint64 key = 0, first = 0, second = 0;
+                qint32 size = 0;
+                stream >> key >> first >> second >> size;
+                map->imagesMap.insert({first, second}, {key, size});
+            }
+            break;
+        }
+        case lskLegacy7: stream >> map->legacyKey7; break;
+        case lskLegacy11: stream >> map->legacyKey11; break;
+        case lskBackground: stream >> map->backgroundKey; break;
+        case lskUserSettings: stream >> map->userSettingsKey; break;
+        case lskRecentHashtags: stream >> map->recentHashtagsKey; break;
+        case lskCloudImages: {
+            quint32 count = 0;
+            stream >> count;
+            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+                quint64 key = 0;
+                QString first, second;
+                qint32 size = 0;
+                stream >> key >> first >> second >> size;
+                map->cloudImagesMap.insert({first, second}, {key, size});
+                map->cloudImagesSize += size;
+            }
+            break;
+        }
+        case lskServerChoice: stream >> map->serverChoice; break;
+        case lskServerSelection: stream >> map->serverSelection; break;
+        default:
+            LOG_WARNING(QStringLiteral("App Error: unknown key type in encrypted map: %1").arg(type));
+            return false;
+        }
+        if (!checkStreamStatus(stream)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The legacy login record (type 0) is never written: it held a credential.
+void writeMapEntries(QDataStream& stream, const UserMap& map) {
+    writePeerKeys(stream, lskDraft, map.draftsMap);
+    writePeerKeys(stream, lskDraftPosition, map.draftCursorsMap);
+    if (!map.imagesMap.isEmpty()) {
+        stream << quint32(lskImages) << quint32(map.imagesMap.size());
+        for (auto it = map.imagesMap.cbegin(); it != map.imagesMap.cend(); ++it) {
+            stream << quint64(it.value().first) << it.key().first << it.key().second << it.value().second;
+        }
+    }
+    writeKey(stream, lskLegacy7, map.legacyKey7);
+    writeKey(stream, lskLegacy11, map.legacyKey11);
+    writeKey(stream, lskBackground, map.backgroundKey);
+    writeKey(stream, lskUserSettings, map.userSettingsKey);
+    writeKey(stream, lskRecentHashtags, map.recentHashtagsKey);
+    if (!map.cloudImagesMap.isEmpty()) {
+        stream << quint32(lskCloudImages) << quint32(map.cloudImagesMap.size());
+        for (auto it = map.cloudImagesMap.cbegin(); it != map.cloudImagesMap.cend(); ++it) {
+            stream << quint64(it.value().first) << it.key().first << it.key().second << it.value().second;
+        }
+    }
+    writeText(stream, lskServerChoice, map.serverChoice);
+    writeText(stream, lskServerSelection, map.serverSelection);
+}
+
+}  // namespace Local

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDataStream>
+
+// The entries of the map record: a 32-bit type, then the entry's values.
+namespace Local {
+
+struct UserMap;
+
+// Reads entries until the record ends into map; false, with a log line, on an
+// unknown type or a stream failure.
+bool readMapEntries(QDataStream& stream, UserMap* map);
+
+// Writes every entry that holds something, in type order.
+void writeMapEntries(QDataStream& stream, const UserMap& map);
+
+}  // namespace Local
