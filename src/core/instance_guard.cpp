@@ -185,17 +185,18 @@ void InstanceGuard::startServer() {
 }
 
 void InstanceGuard::closeServer() {
+    // Clients first: their sockets are children of the server.
+    for (Client* client : qAsConst(clients_)) {
+        client->socket->disconnect(this);
+        client->socket->close();
+        delete client->socket;
+        delete client;
+    }
+    clients_.clear();
     if (server_) {
         server_->close();
         server_.reset();
     }
-    for (Client* client : qAsConst(clients_)) {
-        client->socket->disconnect(this);
-        client->socket->close();
-        client->socket->deleteLater();
-        delete client;
-    }
-    clients_.clear();
 }
 
 void InstanceGuard::newInstanceConnected() {
