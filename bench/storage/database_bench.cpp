@@ -48,8 +48,11 @@ QTemporaryDir& folder() {
 }
 
 void BM_AccountDbPut(benchmark::State& state) {
-    Local::setWorkingDir(folder().path() + "/storage/");
-    Local::openDb(QStringLiteral("bench@example.org"), kHeadKey);
+    Local::setWorkingDir(folder().path() + "/");
+    if (!Local::openDb(QStringLiteral("bench@example.org"), kHeadKey)) {
+        state.SkipWithError("the account database did not open");
+        return;
+    }
     const QVariant value(value200());
     for (auto _ : state) {
         for (const QString& key : keys()) {
@@ -61,6 +64,10 @@ void BM_AccountDbPut(benchmark::State& state) {
 BENCHMARK(BM_AccountDbPut)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AccountDbGet(benchmark::State& state) {
+    if (!Local::messageDbGet(keys().front()).isValid()) {
+        state.SkipWithError("nothing was stored");
+        return;
+    }
     for (auto _ : state) {
         for (const QString& key : keys()) {
             benchmark::DoNotOptimize(Local::messageDbGet(key));
@@ -80,7 +87,10 @@ void BM_BareLeveldbPut(benchmark::State& state) {
     leveldb::Options options;
     options.create_if_missing = true;
     leveldb::DB* db = nullptr;
-    leveldb::DB::Open(options, QFile::encodeName(folder().path() + "/bare").toStdString(), &db);
+    if (!leveldb::DB::Open(options, QFile::encodeName(folder().path() + "/bare").toStdString(), &db).ok()) {
+        state.SkipWithError("the bare database did not open");
+        return;
+    }
     bareDb().reset(db);
     const leveldb::Slice value(value200().constData(), size_t(value200().size()));
     for (auto _ : state) {
@@ -94,6 +104,10 @@ void BM_BareLeveldbPut(benchmark::State& state) {
 BENCHMARK(BM_BareLeveldbPut)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BareLeveldbGet(benchmark::State& state) {
+    if (!bareDb()) {
+        state.SkipWithError("the bare database did not open");
+        return;
+    }
     std::string value;
     for (auto _ : state) {
         for (const QString& key : keys()) {

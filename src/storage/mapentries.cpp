@@ -47,6 +47,35 @@ void writePeerKeys(QDataStream& stream, quint32 type, const PeerFileKeys& keys) 
     }
 }
 
+// A picture table: count, then per picture its key, the two parts of what it
+// is cached for, and its size. Returns the sum of the sizes.
+template <typename Table>
+qint64 readImageTable(QDataStream& stream, Table* table) {
+    quint32 count = 0;
+    stream >> count;
+    qint64 total = 0;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        quint64 key = 0;
+        typename Table::key_type id;
+        qint32 size = 0;
+        stream >> key >> id.first >> id.second >> size;
+        table->insert(id, {key, size});
+        total += size;
+    }
+    return total;
+}
+
+template <typename Table>
+void writeImageTable(QDataStream& stream, quint32 type, const Table& table) {
+    if (table.isEmpty()) {
+        return;
+    }
+    stream << type << quint32(table.size());
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        stream << quint64(it.value().first) << it.key().first << it.key().second << it.value().second;
+    }
+}
+
 void writeKey(QDataStream& stream, quint32 type, FileKey key) {
     if (key) {
         stream << type << quint64(key);
@@ -71,35 +100,13 @@ bool readMapEntries(QDataStream& stream, UserMap* map) {
             break;
         case lskDraft: readPeerKeys(stream, &map->draftsMap, &map->draftsNotReadMap); break;
         case lskDraftPosition: readPeerKeys(stream, &map->draftCursorsMap, nullptr); break;
-        case lskImages: {
-            quint32 count = 0;
-            stream >> count;
-            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-                quint64 key = 0, first = 0, second = 0;
-                qint32 size = 0;
-                stream >> key >> first >> second >> size;
-                map->imagesMap.insert({first, second}, {key, size});
-            }
-            break;
-        }
+        case lskImages: readImageTable(stream, &map->imagesMap); break;
         case lskLegacy7: stream >> map->legacyKey7; break;
         case lskLegacy11: stream >> map->legacyKey11; break;
         case lskBackground: stream >> map->backgroundKey; break;
         case lskUserSettings: stream >> map->userSettingsKey; break;
         case lskRecentHashtags: stream >> map->recentHashtagsKey; break;
-        case lskCloudImages: {
-            quint32 count = 0;
-            stream >> count;
-            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-                quint64 key = 0;
-                QString first, second;
-                qint32 size = 0;
-                stream >> key >> first >> second >> size;
-                map->cloudImagesMap.insert({first, second}, {key, size});
-                map->cloudImagesSize += size;
-            }
-            break;
-        }
+        case lskCloudImages: map->cloudImagesSize += readImageTable(stream, &map->cloudImagesMap); break;
         case lskServerChoice: stream >> map->serverChoice; break;
         case lskServerSelection: stream >> map->serverSelection; break;
         default:
@@ -117,23 +124,13 @@ bool readMapEntries(QDataStream& stream, UserMap* map) {
 void writeMapEntries(QDataStream& stream, const UserMap& map) {
     writePeerKeys(stream, lskDraft, map.draftsMap);
     writePeerKeys(stream, lskDraftPosition, map.draftCursorsMap);
-    if (!map.imagesMap.isEmpty()) {
-        stream << quint32(lskImages) << quint32(map.imagesMap.size());
-        for (auto it = map.imagesMap.cbegin(); it != map.imagesMap.cend(); ++it) {
-            stream << quint64(it.value().first) << it.key().first << it.key().second << it.value().second;
-        }
-    }
+    writeImageTable(stream, lskImages, map.imagesMap);
     writeKey(stream, lskLegacy7, map.legacyKey7);
     writeKey(stream, lskLegacy11, map.legacyKey11);
     writeKey(stream, lskBackground, map.backgroundKey);
     writeKey(stream, lskUserSettings, map.userSettingsKey);
     writeKey(stream, lskRecentHashtags, map.recentHashtagsKey);
-    if (!map.cloudImagesMap.isEmpty()) {
-        stream << quint32(lskCloudImages) << quint32(map.cloudImagesMap.size());
-        for (auto it = map.cloudImagesMap.cbegin(); it != map.cloudImagesMap.cend(); ++it) {
-            stream << quint64(it.value().first) << it.key().first << it.key().second << it.value().second;
-        }
-    }
+    writeImageTable(stream, lskCloudImages, map.cloudImagesMap);
     writeText(stream, lskServerChoice, map.serverChoice);
     writeText(stream, lskServerSelection, map.serverSelection);
 }

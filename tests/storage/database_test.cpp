@@ -1,3 +1,4 @@
+#include "database_fixture.h"
 #include "storage_fixture.h"
 
 #include "storage/localdatabase.h"
@@ -18,14 +19,6 @@ using namespace Local;
 namespace {
 
 const QByteArray kHeadKey = fromHex("0123456789abcdeffedcba98765432100f1e2d3c4b5a69788796a5b4c3d2e1f0");
-
-std::unique_ptr<leveldb::DB> openRaw(const QString& path, bool create = false) {
-    leveldb::Options options;
-    options.create_if_missing = create;
-    leveldb::DB* db = nullptr;
-    leveldb::DB::Open(options, QFile::encodeName(path).toStdString(), &db);
-    return std::unique_ptr<leveldb::DB>(db);
-}
 
 QByteArray rawGet(const QString& path, const QByteArray& key) {
     auto db = openRaw(path);
@@ -55,16 +48,6 @@ QByteArray sm4Cbc(const QByteArray& plain, const QByteArray& key, const QByteArr
     EVP_CIPHER_CTX_free(ctx);
     out.truncate(n + tail);
     return out;
-}
-
-QByteArray serialised(const QVariant& value) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream stream(&buffer);
-    stream.setVersion(QDataStream::Qt_5_4);
-    stream << value;
-    return bytes;
 }
 
 class DatabaseTest : public StorageFolderTest {

@@ -1,3 +1,4 @@
+#include "database_fixture.h"
 #include "storage_fixture.h"
 
 #include "storage/databaseupgrade.h"
@@ -20,24 +21,6 @@ using namespace Local;
 namespace {
 
 const QByteArray kHeadKey = fromHex("00112233445566778899aabbccddeeff0f0e0d0c0b0a09080706050403020100");
-
-QByteArray serialised(const QVariant& value) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream stream(&buffer);
-    stream.setVersion(QDataStream::Qt_5_4);
-    stream << value;
-    return bytes;
-}
-
-std::unique_ptr<leveldb::DB> openRaw(const QString& path, bool create) {
-    leveldb::Options options;
-    options.create_if_missing = create;
-    leveldb::DB* db = nullptr;
-    leveldb::DB::Open(options, QFile::encodeName(path).toStdString(), &db);
-    return std::unique_ptr<leveldb::DB>(db);
-}
 
 bool rawHas(const QString& path, const char* key) {
     auto db = openRaw(path, false);

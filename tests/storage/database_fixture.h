@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <leveldb/db.h>
+
+#include <memory>
+
+// Direct access to a database folder, bypassing the storage layer.
+std::unique_ptr<leveldb::DB> openRaw(const QString& path, bool create = false);
+
+// A value as the storage layer serialises it before enciphering.
+QByteArray serialised(const QVariant& value);
