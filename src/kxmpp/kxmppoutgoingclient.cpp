@@ -251,7 +251,9 @@ void KXmppOutgoingClient::_q_socketDisconnected()
         const quint16 port = d->redirectPort;
         d->redirectHost.clear();
         d->redirectPort = 0;
-        connectToAddress(host, port);
+        // The socket finishes its own clean-up after this signal; a
+        // connection started from here would be torn down with it.
+        QMetaObject::invokeMethod(this, [this, host, port] { connectToAddress(host, port); }, Qt::QueuedConnection);
     } else {
         emit disconnected();
     }
@@ -347,7 +349,9 @@ void KXmppOutgoingClient::pingSend()
     KXmppPingIq ping;
     ping.setTo(d->config.domain());
     sendPacket(ping);
-    if (d->config.keepAliveTimeout() > 0) {
+    // An unanswered ping keeps its deadline: restarting it with every ping
+    // would never time out when pings come as often as the time-out.
+    if (d->config.keepAliveTimeout() > 0 && !d->timeoutTimer->isActive()) {
         d->timeoutTimer->setInterval(d->config.keepAliveTimeout() * 1000);
         d->timeoutTimer->start();
     }

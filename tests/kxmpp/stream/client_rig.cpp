@@ -1,10 +1,18 @@
 #include "client_rig.h"
 
+#include "kxmpp/kxmpplogger.h"
+
 #include <QTest>
 
 ClientRig::ClientRig()
     : client(new KXmppClient)
 {
+    // KXMPP_TEST_LOG=1 shows what the clients log, for a failing test.
+    if (qEnvironmentVariableIsSet("KXMPP_TEST_LOG")) {
+        static KXmppLogger stdoutLogger;
+        stdoutLogger.setLoggingType(KXmppLogger::StdoutLogging);
+        client->setLogger(&stdoutLogger);
+    }
     QObject::connect(client.get(), &KXmppClient::connected, [this] { ++connectedCount; });
     QObject::connect(client.get(), &KXmppClient::disconnected, [this] { ++disconnectedCount; });
     QObject::connect(client.get(), &KXmppClient::error,

@@ -1,6 +1,7 @@
 #include "prosody_server.h"
 
 #include "support/test_environment.h"
+#include "test_certificate.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,23 +68,6 @@ QSslCertificate ProsodyServer::otherCertificate() const
     return QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("other.crt"))).value(0);
 }
 
-bool ProsodyServer::makeCertificate(const QString &name)
-{
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
-                   "-addext", "subjectAltName=DNS:localhost", "-keyout", m_dir.filePath(name + ".key"), "-out",
-                   m_dir.filePath(name + ".crt")});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
-        openssl.kill();
-        openssl.waitForFinished(1000);
-        return false;
-    }
-    return true;
-}
-
 bool ProsodyServer::writeAccounts()
 {
     const QString accounts = m_dir.filePath(QStringLiteral("data/localhost/accounts"));
@@ -141,8 +125,9 @@ bool ProsodyServer::prepare()
         return false;
     }
     m_port = freePort();
-    if (m_port == 0 || !makeCertificate(QStringLiteral("localhost")) || !makeCertificate(QStringLiteral("other"))
-        || !writeAccounts() || !writeConfiguration()) {
+    if (m_port == 0 || !makeLocalhostCertificate(m_dir.path(), QStringLiteral("localhost"), &m_error)
+        || !makeLocalhostCertificate(m_dir.path(), QStringLiteral("other"), &m_error) || !writeAccounts()
+        || !writeConfiguration()) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("could not prepare the server folder");
         return false;

@@ -50,7 +50,6 @@ public:
 
 private:
     bool prepare();
-    bool makeCertificate(const QString &name);
     bool writeAccounts();
     bool writeConfiguration();
     bool waitUntilListening(int timeoutMs);

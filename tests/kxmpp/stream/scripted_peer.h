@@ -1,0 +1,106 @@
+#pragma once
+
+#include "kxmpp/kxmppstreamparser.h"
+
+#include <QDomElement>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+// A scripted XMPP server on loopback for what no stock server does on
+// request. It plays the standard negotiation (STARTTLS with its own
+// throw-away certificate, one SASL challenge, bind, optional session) and
+// can be told to stall at a step, refuse, redirect, split its writes at
+// chosen byte boundaries, or send anything at any time. One connection is
+// served at a time; a new one replaces the old.
+class ScriptedPeer : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    enum Step {
+        NoStep,
+        HeaderStep,    // no answer to the client's first header
+        TlsStep,       // no "proceed"
+        ChallengeStep, // no SASL challenge
+        SuccessStep,   // no SASL success
+        BindStep,      // no bind result
+        SessionStep,   // no session result
+    };
+
+    struct Script
+    {
+        Step stallAt = NoStep;
+        bool offerSession = false;
+        // Answer the SASL response with a second challenge carrying this.
+        QByteArray refusalChallenge;
+        // Error conditions for the bind or session answer.
+        QString bindError;
+        QString sessionError;
+        QString boundJid = QStringLiteral("u1001@localhost/res");
+        // Sent right after the first header and features, before TLS.
+        QByteArray beforeTls;
+        // Sent after the header that follows the TLS handshake, instead of
+        // the features.
+        QByteArray afterTls;
+        // Every write is cut into pieces of this many bytes (0: whole).
+        int pieceSize = 0;
+    };
+
+    ScriptedPeer();
+    ~ScriptedPeer() override;
+
+    // Makes the certificate and listens on 127.0.0.1; false on failure.
+    bool start();
+    quint16 port() const { return serverPort(); }
+    QSslCertificate certificate() const { return m_certificate; }
+
+    Script script;
+    // Called for each element the client sends once the session is set up.
+    std::function<void(const QDomElement &)> onElement;
+
+    // Every element received on the current connection, in order.
+    QList<QDomElement> received;
+    int connections = 0;
+    bool sessionUp = false;
+
+    void send(const QByteArray &bytes);
+    // Writes bytes cut at the given offsets, each piece a separate write
+    // a millisecond after the one before.
+    void sendSplit(const QByteArray &bytes, const QList<int> &cuts);
+    void dropConnection();
+    bool clientConnected() const;
+
+signals:
+    void sessionEstablished();
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void readClient();
+    void handle(const QDomElement &element);
+    void sendFeatures();
+    void write(const QByteArray &bytes);
+
+    QTemporaryDir m_dir;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    void sendNextPiece();
+
+    QPointer<QSslSocket> m_socket;
+    // Pieces waiting to be written, one per timer tick, so that the client
+    // reads each on its own.
+    QList<QByteArray> m_pieces;
+    QTimer m_pieceTimer;
+    KXmppStreamParser m_parser;
+    bool m_authenticated = false;
+};

@@ -1,0 +1,330 @@
+// The stream against a scripted loopback peer: what no stock server does on
+// request (split writes, keep-alives, silence, stalls, redirects, refusals,
+// injected and malformed data) and the client's reconnect policy.
+
+#include "client_rig.h"
+#include "scripted_peer.h"
+
+#include "kxmpp/kxmppoutgoingclient.h"
+#include "kxmpp/kxmpprostermanager.h"
+
+#include <QSslSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+KXmppConfiguration configFor(const ScriptedPeer &peer)
+{
+    return ClientRig::configuration(peer.port(), QStringLiteral("u1001"), QStringLiteral("pw"), peer.certificate(),
+                                    QStringLiteral("res"));
+}
+
+QTimer *reconnectTimer(const ClientRig &rig)
+{
+    return rig.client->findChild<QTimer *>(QStringLiteral("reconnectionTimer"));
+}
+
+int countTag(const QList<QDomElement> &elements, const QString &tag)
+{
+    int count = 0;
+    for (const QDomElement &element : elements)
+        count += element.tagName() == tag ? 1 : 0;
+    return count;
+}
+
+TEST(Stream, NegotiatesOverWritesSplitIntoTinyPieces)
+{
+    for (int piece : {2, 11}) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.pieceSize = piece;
+        peer.script.offerSession = true;
+        peer.script.boundJid = QStringLiteral("u1001@localhost/bound");
+        ClientRig rig;
+        ASSERT_TRUE(rig.signIn(configFor(peer))) << piece;
+        EXPECT_EQ(rig.client->configuration().jid(), QStringLiteral("u1001@localhost/bound"));
+
+        // A message cut at awkward places (inside a tag, inside a
+        // multi-byte character) arrives whole, once.
+        const QByteArray message = "<message from='u1002@localhost/x' type='chat'><body>gr\xc3\xbc\xc3\x9f</body></message>";
+        peer.sendSplit(message, {1, 9, 60, 61, 73});
+        ASSERT_TRUE(waitUntil([&] { return rig.messages.size() == 1; }));
+        EXPECT_EQ(rig.messages.first().body(), QString::fromUtf8("gr\xc3\xbc\xc3\x9f"));
+    }
+}
+
+TEST(Stream, BoundJidOfAnotherFormKeepsTheConfiguration)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.script.boundJid = QStringLiteral("admin@localhost/elsewhere");
+    ClientRig rig;
+    ASSERT_TRUE(rig.signIn(configFor(peer)));
+    EXPECT_EQ(rig.client->configuration().jid(), QStringLiteral("u1001@localhost/res"));
+}
+
+TEST(Stream, WhitespaceKeepsAliveAndSilenceAfterAPingTimesOut)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    ClientRig rig;
+    KXmppConfiguration configuration = configFor(peer);
+    configuration.setKeepAliveInterval(1);
+    configuration.setKeepAliveTimeout(1);
+    ASSERT_TRUE(rig.signIn(configuration));
+
+    QTimer spaces;
+    QObject::connect(&spaces, &QTimer::timeout, [&] { peer.send(" \n"); });
+    spaces.start(300);
+    QTest::qWait(3000);
+    EXPECT_TRUE(rig.errors.isEmpty());
+    EXPECT_GE(countTag(peer.received, "iq"), 2);  // the pings went out
+
+    spaces.stop();
+    ASSERT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::KeepAliveError); }, 4000));
+    EXPECT_EQ(reconnectTimer(rig)->interval(), 1000);
+    // The socket was aborted, so the reconnect finds it free and goes out.
+    EXPECT_TRUE(waitUntil([&] { return peer.connections == 2; }, 3000));
+}
+
+TEST(Stream, EveryStalledStepEndsInASocketTimeout)
+{
+    const ScriptedPeer::Step steps[] = {ScriptedPeer::HeaderStep, ScriptedPeer::TlsStep,
+                                        ScriptedPeer::ChallengeStep, ScriptedPeer::SuccessStep,
+                                        ScriptedPeer::BindStep, ScriptedPeer::SessionStep};
+    std::vector<std::unique_ptr<ScriptedPeer>> peers;
+    std::vector<std::unique_ptr<ClientRig>> rigs;
+    for (ScriptedPeer::Step step : steps) {
+        peers.emplace_back(new ScriptedPeer);
+        ASSERT_TRUE(peers.back()->start());
+        peers.back()->script.stallAt = step;
+        peers.back()->script.offerSession = true;
+        rigs.emplace_back(new ClientRig);
+        KXmppConfiguration configuration = configFor(*peers.back());
+        configuration.setAutoReconnectionEnabled(false);
+        rigs.back()->client->connectToServer(configuration);
+    }
+    // All stall in parallel; each step is bounded by the 10 s timer.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &rig : rigs) {
+            if (!rig->errors.contains(KXmppClient::SocketError))
+                return false;
+        }
+        return true;
+    }, KXmppOutgoingClient::connectionTimeoutMs + 5000));
+    for (const auto &rig : rigs)
+        EXPECT_EQ(rig->connectedCount, 0);
+}
+
+TEST(Stream, RedirectIsFollowedOnlyOverVerifiedTls)
+{
+    ScriptedPeer target;
+    ASSERT_TRUE(target.start());
+    const QByteArray redirect = "<stream:error><see-other-host xmlns='urn:ietf:params:xml:ns:xmpp-streams'>127.0.0.1:"
+        + QByteArray::number(target.port()) + "</see-other-host></stream:error>";
+
+    // After TLS with the certificate checked: followed, without a
+    // disconnected signal in between.
+    {
+        ScriptedPeer first;
+        ASSERT_TRUE(first.start());
+        first.script.afterTls = redirect;
+        ClientRig rig;
+        KXmppConfiguration configuration = configFor(first);
+        configuration.setCaCertificates({first.certificate(), target.certificate()});
+        ASSERT_TRUE(rig.signIn(configuration));
+        EXPECT_EQ(target.connections, 1);
+        EXPECT_EQ(rig.disconnectedCount, 0);
+    }
+    // Injected on the plain-text leg: not followed.
+    {
+        ScriptedPeer first;
+        ASSERT_TRUE(first.start());
+        first.script.beforeTls = redirect;
+        first.script.stallAt = ScriptedPeer::TlsStep;
+        ClientRig rig;
+        KXmppConfiguration configuration = configFor(first);
+        configuration.setAutoReconnectionEnabled(false);
+        rig.client->connectToServer(configuration);
+        QTest::qWait(1000);
+        EXPECT_EQ(target.connections, 1);
+        EXPECT_TRUE(rig.errors.contains(KXmppClient::XmppStreamError));
+    }
+}
+
+TEST(Stream, RedirectsAreBounded)
+{
+    ScriptedPeer loop;
+    ASSERT_TRUE(loop.start());
+    loop.script.afterTls = "<stream:error><see-other-host xmlns='urn:ietf:params:xml:ns:xmpp-streams'>127.0.0.1:"
+        + QByteArray::number(loop.port()) + "</see-other-host></stream:error>";
+    ClientRig rig;
+    KXmppConfiguration configuration = configFor(loop);
+    configuration.setAutoReconnectionEnabled(false);
+    rig.client->connectToServer(configuration);
+    ASSERT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::XmppStreamError); }));
+    QTest::qWait(500);
+    EXPECT_EQ(loop.connections, 1 + KXmppOutgoingClient::maxRedirects);
+}
+
+TEST(Stream, RefusalByASecondChallengeReachesTheCallerAsSaslError)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.script.refusalChallenge = "result=\"failed-password\"";
+    ClientRig rig;
+    EXPECT_FALSE(rig.signIn(configFor(peer), 3000));
+    ASSERT_EQ(rig.saslErrors.size(), 1);
+    EXPECT_EQ(rig.saslErrors.first(), QByteArray("result=\"failed-password\""));
+    EXPECT_TRUE(waitUntil([&] { return !peer.clientConnected(); }));
+}
+
+TEST(Stream, RefusedBindOrSessionFailsTheSignIn)
+{
+    for (bool session : {false, true}) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.offerSession = session;
+        (session ? peer.script.sessionError : peer.script.bindError) = QStringLiteral("not-allowed");
+        ClientRig rig;
+        EXPECT_FALSE(rig.signIn(configFor(peer), 2000)) << session;
+        ASSERT_FALSE(rig.errors.isEmpty()) << session;
+        EXPECT_EQ(rig.errors.first(), KXmppClient::XmppStreamError);
+        EXPECT_EQ(rig.client->stream()->xmppStreamError(), KXmppStanza::Error::NotAllowed);
+        EXPECT_TRUE(waitUntil([&] { return !peer.clientConnected(); }));
+        EXPECT_FALSE(reconnectTimer(rig)->isActive());
+    }
+}
+
+TEST(Stream, NothingButNegotiationIsTakenBeforeAuthentication)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.script.beforeTls =
+        "<message from='u1002@localhost' type='chat'><body>injected</body></message>"
+        "<iq type='result' id='auth1'><query xmlns='jabber:iq:auth'><username/><password/><resource/></query></iq>"
+        "<iq type='set' id='push1'><query xmlns='jabber:iq:roster'><item jid='evil@localhost'/></query></iq>";
+    ClientRig rig;
+    ASSERT_TRUE(rig.signIn(configFor(peer)));
+    EXPECT_TRUE(rig.messages.isEmpty());
+    EXPECT_TRUE(rig.client->rosterManager()->getRosterBareJids().isEmpty());
+    // Nothing the client sent answers the injected requests.
+    for (const QDomElement &element : qAsConst(peer.received)) {
+        EXPECT_NE(element.attribute("id"), QStringLiteral("auth1"));
+        EXPECT_NE(element.attribute("id"), QStringLiteral("push1"));
+        EXPECT_TRUE(element.firstChildElement("query").namespaceURI() != QLatin1String("jabber:iq:auth"));
+    }
+}
+
+TEST(Stream, RosterPushesOnlyFromTheServerOrTheOwnBareJid)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    ClientRig rig;
+    ASSERT_TRUE(rig.signIn(configFor(peer)));
+    KXmppRosterManager *roster = rig.client->rosterManager();
+    const QString push = "<iq type='set' id='%1' %2><query xmlns='jabber:iq:roster'><item jid='%3'/></query></iq>";
+    peer.send(push.arg("p1", "from='u1001@localhost/other'", "forged1@localhost").toUtf8());
+    peer.send(push.arg("p2", "from='u1002@localhost'", "forged2@localhost").toUtf8());
+    peer.send(push.arg("p3", "from='u1001@localhost'", "friend@localhost").toUtf8());
+    peer.send(push.arg("p4", "", "server@localhost").toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return roster->getRosterBareJids().size() == 2; }));
+    EXPECT_EQ(roster->getRosterBareJids(), QStringList({"friend@localhost", "server@localhost"}));
+    ASSERT_TRUE(waitUntil([&] { return countTag(peer.received, "iq") >= 6; }));
+    // Accepted pushes are acknowledged; refused ones end in the default
+    // feature-not-implemented answer, never in a result.
+    QMap<QString, QString> answers;
+    for (const QDomElement &element : qAsConst(peer.received))
+        answers.insert(element.attribute("id"), element.attribute("type"));
+    EXPECT_EQ(answers.value("p1"), QStringLiteral("error"));
+    EXPECT_EQ(answers.value("p2"), QStringLiteral("error"));
+    EXPECT_EQ(answers.value("p3"), QStringLiteral("result"));
+    EXPECT_EQ(answers.value("p4"), QStringLiteral("result"));
+}
+
+TEST(Stream, MalformedOrOversizedInputEndsTheStream)
+{
+    const QList<QByteArray> inputs = {
+        "<message><body>x</message>",
+        "<?pi data?>",
+        "<message><body>" + QByteArray(5 * 1024 * 1024, 'a'),
+    };
+    for (const QByteArray &input : inputs) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        ClientRig rig;
+        KXmppConfiguration configuration = configFor(peer);
+        configuration.setAutoReconnectionEnabled(false);
+        ASSERT_TRUE(rig.signIn(configuration));
+        peer.send(input);
+        EXPECT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::XmppStreamError); }))
+            << input.left(20).constData();
+        EXPECT_TRUE(waitUntil([&] { return rig.client->state() == KXmppClient::DisconnectedState; }));
+        EXPECT_TRUE(rig.messages.isEmpty());
+    }
+}
+
+TEST(Stream, ExplicitDisconnectIsNeverUndoneAndABusySocketTakesANewConnect)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    ClientRig rig;
+    const KXmppConfiguration configuration = configFor(peer);
+    ASSERT_TRUE(rig.signIn(configuration));
+
+    // The server drops the connection while the user signs out.
+    rig.client->disconnectFromServer();
+    peer.dropConnection();
+    QTest::qWait(500);
+    EXPECT_EQ(peer.connections, 1);
+    EXPECT_FALSE(reconnectTimer(rig)->isActive());
+
+    // Sign in, out and at once in again: the second sign-in is not dropped.
+    ASSERT_TRUE(rig.signIn(configuration));
+    EXPECT_EQ(peer.connections, 2);
+    rig.client->disconnectFromServer();
+    ASSERT_TRUE(rig.signIn(configuration));
+    EXPECT_EQ(peer.connections, 3);
+}
+
+TEST(Stream, ReconnectDelaysFollowTheTable)
+{
+    // A port nobody listens on: every attempt fails at once.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+
+    ClientRig rig;
+    QVector<int> delays;
+    QObject::connect(rig.client.get(), &KXmppClient::error, [&](KXmppClient::Error, const QDomElement &) {
+        delays.append(reconnectTimer(rig)->isActive() ? reconnectTimer(rig)->interval() : -1);
+    });
+    KXmppConfiguration configuration =
+        ClientRig::configuration(port, "u1001", "pw", QSslCertificate(), "res");
+    rig.client->connectToServer(configuration);
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == 2; }));
+    // The second delay is 5000 ms; fire that timer now instead of waiting.
+    QMetaObject::invokeMethod(rig.client.get(), "_q_reconnect");
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == 3; }));
+    EXPECT_EQ(delays, QVector<int>({1, 5000, 5000}));
+
+    // A new explicit connect starts the count again.
+    rig.client->connectToServer(configuration);
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == 5; }));
+    EXPECT_EQ(delays.mid(3), QVector<int>({1, 5000}));
+
+    // Without automatic reconnection nothing is scheduled, errors still come.
+    configuration.setAutoReconnectionEnabled(false);
+    rig.client->connectToServer(configuration);
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == 6; }));
+    EXPECT_EQ(delays.last(), -1);
+}
+
+}  // namespace
