@@ -3,11 +3,15 @@
 
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
+#include "storage/treedeletion.h"
+#include "xmpp/crypto/sm4.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <leveldb/db.h>
 #include <openssl/evp.h>
 
@@ -200,4 +204,29 @@ TEST_F(DatabaseTest, ConcurrentCallersSeeWholeValues) {
         thread.join();
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST(DatabaseCipherTest, ValuesUseSm4AsInTheStandardVector) {
+    // GB/T 32907: with a zero vector the first CBC block is the standard
+    // single-block encryption; PKCS#7 then adds a whole block.
+    const QByteArray key = fromHex("0123456789abcdeffedcba9876543210");
+    QByteArray cipher;
+    ASSERT_TRUE(sm4EncryptWithKey(key, cipher, key + QByteArray(16, '\0')));
+    ASSERT_EQ(cipher.size(), 32);
+    EXPECT_EQ(cipher.left(16).toHex(), "681edf34d206965e86b3e94f536e4246");
+}
+
+TEST(TreeDeletionTest, RemovesEverythingBelowButNeverFollowsLinks) {
+    QTemporaryDir dir;
+    const QString tree = dir.path() + "/tree/";
+    const QString outside = dir.path() + "/outside/";
+    ASSERT_TRUE(QDir().mkpath(tree + "a/b"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    writeAll(tree + "a/b/file", "x");
+    writeAll(outside + "kept", "y");
+    ASSERT_TRUE(QFile::link(outside, tree + "a/link"));
+    EXPECT_TRUE(deleteTreePermanently(tree));
+    EXPECT_FALSE(QFile::exists(tree));
+    EXPECT_TRUE(QFile::exists(outside + "kept"));
+    EXPECT_TRUE(deleteTreePermanently(tree));
 }

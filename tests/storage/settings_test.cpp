@@ -7,7 +7,10 @@
 #include "storage/randombytes.h"
 #include "storage/settingsblocks.h"
 #include "storage/settingsfile.h"
+#include "storage/mapfile.h"
 #include "storage/settingsvalues.h"
+#include "storage/storagehooks.h"
+#include "storage/usermap.h"
 
 #include <QFile>
 #include <functional>
@@ -176,4 +179,38 @@ TEST_F(SettingsFileTest, TileBackgroundOfOldFilesNeedsABackground) {
     EXPECT_FALSE(settings().tileBackground);
     ASSERT_TRUE(applyBlock(33, [](QDataStream& o) { o << qint32(1); }, 8005));
     EXPECT_TRUE(settings().tileBackground);
+}
+
+TEST_F(SettingsFileTest, UserValuesRoundTripThroughTheirKeyedFile) {
+    ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);  // a first start
+    SettingsValues& s = settings();
+    s.autoLock = 600;
+    s.desktopNotify = false;
+    s.askDownloadPath = true;
+    s.downloadPath = "/home/user/Downloads";
+    s.songVolume = 0.25;
+    s.dialogLastPath = "/tmp";
+    s.emojiVariants = {{0x1F44Du, 0x1F44DD83CDFFBull}};
+    s.recentStickerPreload = {{"sticker-1", 4}};
+    ASSERT_TRUE(writeUserSettings());
+    const FileKey key = userMap().userSettingsKey;
+    ASSERT_NE(key, 0u);
+    s = SettingsValues();
+    hooks().buildRecentEmoji = [] { return RecentEmojiList{{0x2764ull, 7}}; };
+    readUserSettings();
+    EXPECT_EQ(s.autoLock, 600);
+    EXPECT_FALSE(s.desktopNotify);
+    EXPECT_TRUE(s.askDownloadPath);
+    EXPECT_TRUE(s.downloadPath.isEmpty());  // not kept while asking each time
+    EXPECT_DOUBLE_EQ(s.songVolume, 0.25);
+    EXPECT_EQ(s.dialogLastPath, "/tmp");
+    EXPECT_EQ(s.emojiVariants.value(0x1F44Du), 0x1F44DD83CDFFBull);
+    EXPECT_EQ(s.recentStickerPreload, (RecentStickerList{{"sticker-1", 4}}));
+
+    // An empty preload list writes the live one.
+    s.recentEmojiPreload.clear();
+    ASSERT_TRUE(writeUserSettings());
+    readUserSettings();
+    EXPECT_EQ(s.recentEmojiPreload, (RecentEmojiList{{0x2764ull, 7}}));
+    EXPECT_EQ(userMap().userSettingsKey, key);
 }
