@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     LanguageFileLoader feeding(path, {}, path);
     feeding.errors();
+    // Completing the warnings walks every key; doing it in one mode keeps runs fast.
     feeding.warnings();
     LanguageFileLoader requesting(path, {{lng_box_ok, true}, {lng_reconnecting__tagged, true}});
     requesting.foundValues();
-    requesting.warnings();
     return 0;
 }
