@@ -1,0 +1,86 @@
+#include "core/text_checks.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+bool isAsciiDigit(QChar ch) {
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+bool isAsciiLetter(QChar ch) {
+    return (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'));
+}
+
+bool matchesWhole(const QString& text, const QRegularExpression& expression) {
+    return expression.match(text).hasMatch();
+}
+
+}  // namespace
+
+namespace App {
+
+bool isPrintableAscii(const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 33 || ch.unicode() > 126) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool hasLetterAndDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), isAsciiDigit) && std::any_of(text.begin(), text.end(), isAsciiLetter);
+}
+
+bool isAlphanumeric(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar ch) { return isAsciiDigit(ch) || isAsciiLetter(ch); });
+}
+
+bool isDigitsOnly(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isAsciiDigit);
+}
+
+bool isValidPhoneNumber(const QString& text) {
+    QString digits;
+    for (const QChar ch : text) {
+        if (isAsciiDigit(ch)) {
+            digits += ch;
+        }
+    }
+    if (digits.size() >= 8) {
+        return true;
+    }
+    if (digits == QLatin1String("777") || digits == QLatin1String("333") || digits == QLatin1String("111")) {
+        return true;
+    }
+    return digits.startsWith(QLatin1String("42")) &&
+           (digits.size() == 2 || digits.size() == 5 || digits == QLatin1String("4242"));
+}
+
+bool isUserIdString(QString text) {
+    static const QRegularExpression expression(QStringLiteral("\\Au\\d*\\z"));
+    return matchesWhole(text, expression);
+}
+
+bool isUserIdPairString(QString text) {
+    static const QRegularExpression expression(QStringLiteral("\\Au\\d*_\\d*\\z"));
+    return matchesWhole(text, expression);
+}
+
+int shareKind(const QString& kind) {
+    if (kind == QLatin1String("photo")) {
+        return 0;
+    }
+    if (kind == QLatin1String("video")) {
+        return 1;
+    }
+    if (kind == QLatin1String("profile")) {
+        return 2;
+    }
+    return 3;
+}
+
+}  // namespace App
