@@ -1,0 +1,59 @@
+#include "kxmpp/kxmppmuciqs.h"
+
+#include <QDomElement>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const char ns_muc_admin[] = "http://jabber.org/protocol/muc#admin";
+const char ns_muc_owner[] = "http://jabber.org/protocol/muc#owner";
+
+bool hasQuery(const QDomElement &element, const char *ns)
+{
+    return element.firstChildElement(QStringLiteral("query")).namespaceURI() == QLatin1String(ns);
+}
+
+} // namespace
+
+bool KXmppMucAdminIq::isMucAdminIq(const QDomElement &element)
+{
+    return hasQuery(element, ns_muc_admin);
+}
+
+void KXmppMucAdminIq::parseElementFromChild(const QDomElement &element)
+{
+    const QDomElement query = element.firstChildElement(QStringLiteral("query"));
+    for (QDomElement itemElement = query.firstChildElement(QStringLiteral("item")); !itemElement.isNull();
+         itemElement = itemElement.nextSiblingElement(QStringLiteral("item"))) {
+        KXmppMucItem item;
+        item.parse(itemElement);
+        m_items.append(item);
+    }
+}
+
+void KXmppMucAdminIq::toXmlElementFromChild(QXmlStreamWriter *writer) const
+{
+    writer->writeStartElement(QStringLiteral("query"));
+    writer->writeAttribute(QStringLiteral("xmlns"), QLatin1String(ns_muc_admin));
+    for (const KXmppMucItem &item : m_items)
+        item.toXml(writer);
+    writer->writeEndElement();
+}
+
+bool KXmppMucOwnerIq::isMucOwnerIq(const QDomElement &element)
+{
+    return hasQuery(element, ns_muc_owner);
+}
+
+void KXmppMucOwnerIq::parseElementFromChild(const QDomElement &element)
+{
+    m_form.parse(element.firstChildElement(QStringLiteral("query")).firstChildElement(QStringLiteral("x")));
+}
+
+void KXmppMucOwnerIq::toXmlElementFromChild(QXmlStreamWriter *writer) const
+{
+    writer->writeStartElement(QStringLiteral("query"));
+    writer->writeAttribute(QStringLiteral("xmlns"), QLatin1String(ns_muc_owner));
+    m_form.toXml(writer);
+    writer->writeEndElement();
+}

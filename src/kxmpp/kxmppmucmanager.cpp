@@ -1,0 +1,104 @@
+#include "kxmpp/kxmppmucmanager.h"
+
+#include "kxmpp/kxmppclient.h"
+#include "kxmpp/kxmppmuciqs.h"
+#include "kxmpp/kxmppmucroom.h"
+
+#include <QDomElement>
+#include <QMap>
+
+class KXmppMucManagerPrivate
+{
+public:
+    QMap<QString, KXmppMucRoom *> rooms;
+};
+
+KXmppMucManager::KXmppMucManager(QObject *parent)
+    : KXmppClientExtension(parent)
+    , d(new KXmppMucManagerPrivate)
+{
+}
+
+KXmppMucManager::~KXmppMucManager()
+{
+    // The rooms are children and report their destruction to a manager that
+    // is going away.
+    for (KXmppMucRoom *room : qAsConst(d->rooms))
+        room->disconnect(this);
+    delete d;
+}
+
+KXmppMucRoom *KXmppMucManager::addRoom(const QString &roomJid)
+{
+    if (KXmppMucRoom *room = d->rooms.value(roomJid))
+        return room;
+    auto *room = new KXmppMucRoom(client(), roomJid, this);
+    d->rooms.insert(roomJid, room);
+    connect(room, &QObject::destroyed, this, &KXmppMucManager::_q_roomDestroyed);
+    emit roomAdded(room);
+    return room;
+}
+
+QList<KXmppMucRoom *> KXmppMucManager::rooms() const
+{
+    return d->rooms.values();
+}
+
+QStringList KXmppMucManager::discoveryFeatures() const
+{
+    return {QStringLiteral("http://jabber.org/protocol/muc"), QStringLiteral("http://jabber.org/protocol/muc#admin"),
+            QStringLiteral("http://jabber.org/protocol/muc#owner"), QStringLiteral("http://jabber.org/protocol/muc#user"),
+            QStringLiteral("jabber:x:conference")};
+}
+
+void KXmppMucManager::setClient(KXmppClient *client)
+{
+    KXmppClientExtension::setClient(client);
+    connect(client, &KXmppClient::messageReceived, this, &KXmppMucManager::_q_messageReceived);
+}
+
+bool KXmppMucManager::handleStanza(const QDomElement &element)
+{
+    if (element.tagName() != QLatin1String("iq"))
+        return false;
+    if (KXmppMucAdminIq::isMucAdminIq(element)) {
+        KXmppMucAdminIq iq;
+        iq.parse(element);
+        KXmppMucRoom *room = d->rooms.value(iq.from());
+        if (room && iq.type() == KXmppIq::Result)
+            room->permissionsAnswered(iq.id(), iq.items());
+        return true;
+    }
+    if (KXmppMucOwnerIq::isMucOwnerIq(element)) {
+        KXmppMucOwnerIq iq;
+        iq.parse(element);
+        KXmppMucRoom *room = d->rooms.value(iq.from());
+        if (room && iq.type() == KXmppIq::Result && !iq.form().isNull())
+            emit room->configurationReceived(iq.form());
+        return true;
+    }
+    return false;
+}
+
+void KXmppMucManager::_q_messageReceived(const KXmppMessage &message)
+{
+    if (message.type() != KXmppMessage::Normal)
+        return;
+    const QString roomJid = message.mucInvitationJid();
+    if (roomJid.isEmpty())
+        return;
+    const KXmppMucRoom *room = d->rooms.value(roomJid);
+    if (room && room->isJoined())
+        return;
+    emit invitationReceived(roomJid, message.from(), message.mucInvitationReason());
+}
+
+void KXmppMucManager::_q_roomDestroyed(QObject *object)
+{
+    for (auto it = d->rooms.begin(); it != d->rooms.end(); ++it) {
+        if (it.value() == object) {
+            d->rooms.erase(it);
+            return;
+        }
+    }
+}

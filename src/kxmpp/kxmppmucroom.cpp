@@ -1,0 +1,346 @@
+#include "kxmpp/kxmppmucroom.h"
+
+#include "kxmpp/kxmppclient.h"
+#include "kxmpp/kxmppdiscoveryiq.h"
+#include "kxmpp/kxmppdiscoverymanager.h"
+#include "kxmpp/kxmppmuciqs.h"
+#include "kxmpp/kxmpputils.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QtDebug>
+
+class KXmppMucRoomPrivate
+{
+public:
+    KXmppClient *client = nullptr;
+    QPointer<KXmppDiscoveryManager> discovery;
+    KXmppMucRoom::Actions allowedActions = KXmppMucRoom::NoAction;
+    QString jid;
+    QString name;
+    QMap<QString, KXmppPresence> participants;
+    QString password;
+    QMap<QString, KXmppMucItem> permissions;
+    QSet<QString> permissionsQueue;
+    QString nickName;
+    QString subject;
+};
+
+KXmppMucRoom::KXmppMucRoom(KXmppClient *client, const QString &jid, QObject *parent)
+    : QObject(parent)
+    , d(new KXmppMucRoomPrivate)
+{
+    d->client = client;
+    d->jid = jid;
+    d->discovery = client->findExtension<KXmppDiscoveryManager>();
+    connect(client, &KXmppClient::disconnected, this, &KXmppMucRoom::_q_disconnected);
+    connect(client, &KXmppClient::messageReceived, this, &KXmppMucRoom::_q_messageReceived);
+    connect(client, &KXmppClient::presenceReceived, this, &KXmppMucRoom::_q_presenceReceived);
+    if (d->discovery)
+        connect(d->discovery, &KXmppDiscoveryManager::infoReceived, this, &KXmppMucRoom::_q_discoveryInfoReceived);
+}
+
+KXmppMucRoom::~KXmppMucRoom()
+{
+    delete d;
+}
+
+KXmppMucRoom::Actions KXmppMucRoom::allowedActions() const { return d->allowedActions; }
+bool KXmppMucRoom::isJoined() const { return d->participants.contains(ownOccupantJid()); }
+QString KXmppMucRoom::jid() const { return d->jid; }
+QString KXmppMucRoom::name() const { return d->name; }
+QString KXmppMucRoom::nickName() const { return d->nickName; }
+QStringList KXmppMucRoom::participants() const { return d->participants.keys(); }
+QString KXmppMucRoom::password() const { return d->password; }
+void KXmppMucRoom::setPassword(const QString &password) { d->password = password; }
+QString KXmppMucRoom::subject() const { return d->subject; }
+
+QString KXmppMucRoom::ownOccupantJid() const
+{
+    return d->jid + QLatin1Char('/') + d->nickName;
+}
+
+void KXmppMucRoom::setNickName(const QString &nickName)
+{
+    if (nickName == d->nickName)
+        return;
+    if (isJoined()) {
+        KXmppPresence presence = d->client->clientPresence();
+        presence.setTo(d->jid + QLatin1Char('/') + nickName);
+        presence.setType(KXmppPresence::Available);
+        d->client->sendPacket(presence);
+        return;
+    }
+    d->nickName = nickName;
+    emit nickNameChanged(nickName);
+}
+
+void KXmppMucRoom::setSubject(const QString &subject)
+{
+    KXmppMessage message(QString(), d->jid);
+    message.setType(KXmppMessage::GroupChat);
+    message.setSubject(subject);
+    d->client->sendPacket(message);
+}
+
+QString KXmppMucRoom::participantFullJid(const QString &jid) const
+{
+    if (!d->participants.contains(jid))
+        return QString();
+    return d->participants.value(jid).mucItem().jid();
+}
+
+bool KXmppMucRoom::join()
+{
+    if (isJoined() || d->nickName.isEmpty())
+        return false;
+    KXmppPresence presence = d->client->clientPresence();
+    presence.setTo(ownOccupantJid());
+    presence.setType(KXmppPresence::Available);
+    presence.setMucPassword(d->password);
+    presence.setMucSupported(true);
+    return d->client->sendPacket(presence);
+}
+
+bool KXmppMucRoom::leave(const QString &message)
+{
+    KXmppPresence presence;
+    presence.setTo(ownOccupantJid());
+    presence.setType(KXmppPresence::Unavailable);
+    presence.setStatusText(message);
+    return d->client->sendPacket(presence);
+}
+
+bool KXmppMucRoom::sendAdminItems(KXmppIq::Type type, const QList<KXmppMucItem> &items, QString *id)
+{
+    KXmppMucAdminIq iq(type);
+    iq.setTo(d->jid);
+    iq.setItems(items);
+    if (id)
+        *id = iq.id();
+    return d->client->sendPacket(iq);
+}
+
+bool KXmppMucRoom::ban(const QString &jid, const QString &reason)
+{
+    if (!KXmppUtils::jidToResource(jid).isEmpty()) {
+        qWarning("KXmppMucRoom::ban expects a bare JID");
+        return false;
+    }
+    KXmppMucItem item;
+    item.setAffiliation(KXmppMucItem::OutcastAffiliation);
+    item.setJid(jid);
+    item.setReason(reason);
+    return sendAdminItems(KXmppIq::Set, {item});
+}
+
+bool KXmppMucRoom::kick(const QString &jid, const QString &reason)
+{
+    KXmppMucItem item;
+    item.setNick(KXmppUtils::jidToResource(jid));
+    item.setRole(KXmppMucItem::NoRole);
+    item.setReason(reason);
+    return sendAdminItems(KXmppIq::Set, {item});
+}
+
+bool KXmppMucRoom::requestConfiguration()
+{
+    KXmppMucOwnerIq iq(KXmppIq::Get);
+    iq.setTo(d->jid);
+    return d->client->sendPacket(iq);
+}
+
+bool KXmppMucRoom::setConfiguration(const KXmppDataForm &form)
+{
+    KXmppMucOwnerIq iq(KXmppIq::Set);
+    iq.setTo(d->jid);
+    iq.setForm(form);
+    return d->client->sendPacket(iq);
+}
+
+bool KXmppMucRoom::requestPermissions()
+{
+    d->permissions.clear();
+    d->permissionsQueue.clear();
+    const KXmppMucItem::Affiliation affiliations[] = {KXmppMucItem::OwnerAffiliation, KXmppMucItem::AdminAffiliation,
+                                                      KXmppMucItem::MemberAffiliation,
+                                                      KXmppMucItem::OutcastAffiliation};
+    for (KXmppMucItem::Affiliation affiliation : affiliations) {
+        KXmppMucItem item;
+        item.setAffiliation(affiliation);
+        QString id;
+        if (!sendAdminItems(KXmppIq::Get, {item}, &id))
+            return false;
+        d->permissionsQueue.insert(id);
+    }
+    return true;
+}
+
+void KXmppMucRoom::permissionsAnswered(const QString &id, const QList<KXmppMucItem> &items)
+{
+    if (!d->permissionsQueue.remove(id))
+        return;
+    for (const KXmppMucItem &item : items) {
+        if (!d->permissions.contains(item.jid()))
+            d->permissions.insert(item.jid(), item);
+    }
+    if (d->permissionsQueue.isEmpty())
+        emit permissionsReceived(d->permissions.values());
+}
+
+bool KXmppMucRoom::setPermissions(const QList<KXmppMucItem> &permissions)
+{
+    QList<KXmppMucItem> changes;
+    for (const KXmppMucItem &item : permissions) {
+        const KXmppMucItem::Affiliation current = d->permissions.contains(item.jid())
+            ? d->permissions.value(item.jid()).affiliation()
+            : KXmppMucItem::UnspecifiedAffiliation;
+        if (current != item.affiliation())
+            changes.append(item);
+        d->permissions.remove(item.jid());
+    }
+    for (auto it = d->permissions.cbegin(); it != d->permissions.cend(); ++it) {
+        KXmppMucItem item;
+        item.setAffiliation(KXmppMucItem::NoAffiliation);
+        item.setJid(it.key());
+        changes.append(item);
+    }
+    d->permissions.clear();
+    if (changes.isEmpty())
+        return false;
+    return sendAdminItems(KXmppIq::Set, changes);
+}
+
+bool KXmppMucRoom::sendInvitation(const QString &jid, const QString &reason)
+{
+    KXmppMessage message(QString(), jid);
+    message.setType(KXmppMessage::Normal);
+    message.setMucInvitationJid(d->jid);
+    message.setMucInvitationReason(reason);
+    return d->client->sendPacket(message);
+}
+
+bool KXmppMucRoom::sendMessage(const QString &text)
+{
+    KXmppMessage message(QString(), d->jid, text);
+    message.setType(KXmppMessage::GroupChat);
+    return d->client->sendPacket(message);
+}
+
+void KXmppMucRoom::setAllowedActions(Actions actions)
+{
+    if (actions == d->allowedActions)
+        return;
+    d->allowedActions = actions;
+    emit allowedActionsChanged(actions);
+}
+
+void KXmppMucRoom::removeAllParticipants()
+{
+    const QStringList occupants = d->participants.keys();
+    d->participants.clear();
+    for (const QString &occupant : occupants)
+        emit participantRemoved(occupant);
+    emit participantsChanged();
+}
+
+void KXmppMucRoom::_q_presenceReceived(const KXmppPresence &presence)
+{
+    const QString from = presence.from();
+    if (isJoined() && from == d->client->configuration().jid()) {
+        KXmppPresence own = d->client->clientPresence();
+        own.setTo(ownOccupantJid());
+        d->client->sendPacket(own);
+    }
+    if (KXmppUtils::jidToBareJid(from) != d->jid)
+        return;
+
+    if (presence.type() == KXmppPresence::Available) {
+        const bool added = !d->participants.contains(from);
+        d->participants.insert(from, presence);
+        if (from == ownOccupantJid()) {
+            const KXmppMucItem item = presence.mucItem();
+            Actions actions = NoAction;
+            if (item.role() == KXmppMucItem::ModeratorRole)
+                actions |= KickAction | SubjectAction;
+            if (item.affiliation() == KXmppMucItem::OwnerAffiliation)
+                actions |= ConfigurationAction | PermissionsAction | SubjectAction;
+            else if (item.affiliation() == KXmppMucItem::AdminAffiliation)
+                actions |= PermissionsAction | SubjectAction;
+            setAllowedActions(actions);
+        }
+        if (added) {
+            emit participantAdded(from);
+            emit participantsChanged();
+            if (from == ownOccupantJid()) {
+                if (d->discovery)
+                    d->discovery->requestInfo(d->jid);
+                emit joined();
+            }
+        } else {
+            emit participantChanged(from);
+        }
+    } else if (presence.type() == KXmppPresence::Unavailable) {
+        if (!d->participants.contains(from))
+            return;
+        d->participants.insert(from, presence);
+        emit participantRemoved(from);
+        d->participants.remove(from);
+        emit participantsChanged();
+        if (from != ownOccupantJid())
+            return;
+        const KXmppMucItem item = presence.mucItem();
+        if (!item.nick().isEmpty() && item.nick() != d->nickName) {
+            d->nickName = item.nick();
+            emit nickNameChanged(d->nickName);
+            return;
+        }
+        if (presence.mucStatusCodes().contains(307))
+            emit kicked(item.actor(), item.reason());
+        removeAllParticipants();
+        setAllowedActions(NoAction);
+        emit left();
+    } else if (presence.type() == KXmppPresence::Error && presence.isMucSupported()) {
+        emit error(presence.error());
+        emit left();
+    }
+}
+
+void KXmppMucRoom::_q_messageReceived(const KXmppMessage &message)
+{
+    if (KXmppUtils::jidToBareJid(message.from()) != d->jid)
+        return;
+    if (!message.subject().isEmpty()) {
+        d->subject = message.subject();
+        emit subjectChanged(d->subject);
+    }
+    emit messageReceived(message);
+}
+
+void KXmppMucRoom::_q_discoveryInfoReceived(const KXmppDiscoveryIq &iq)
+{
+    if (iq.from() != d->jid)
+        return;
+    QString name;
+    const QList<KXmppDiscoveryIq::Identity> identities = iq.identities();
+    for (const KXmppDiscoveryIq::Identity &identity : identities) {
+        if (identity.category() == QLatin1String("conference")) {
+            name = identity.name();
+            break;
+        }
+    }
+    if (name != d->name) {
+        d->name = name;
+        emit nameChanged(name);
+    }
+}
+
+void KXmppMucRoom::_q_disconnected()
+{
+    const bool wasJoined = isJoined();
+    removeAllParticipants();
+    setAllowedActions(NoAction);
+    if (wasJoined)
+        emit left();
+}
