@@ -1,5 +1,6 @@
 #include "core/log_format.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace LogFormat {
@@ -44,16 +45,12 @@ QByteArray baseName(const char* sourcePath) {
 }
 
 QString linePrefix(const QTime& time, qint64 threadId, quint32 counter) {
-    QString prefix;
-    prefix.reserve(32);
-    prefix += QLatin1Char('[');
-    prefix += time.toString(QStringLiteral("hh:mm:ss.zzz"));
-    prefix += QLatin1Char(' ');
-    prefix += QStringLiteral("%1").arg(threadId, 2, 10, QLatin1Char('0'));
-    prefix += QLatin1Char('-');
-    prefix += QStringLiteral("%1").arg(counter, 7, 10, QLatin1Char('0'));
-    prefix += QLatin1Char(']');
-    return prefix;
+    // Formatted by hand: this runs for every line, under the log's lock.
+    char buffer[80];
+    const int length = std::snprintf(buffer, sizeof(buffer), "[%02d:%02d:%02d.%03d %02lld-%07u]", time.hour(),
+                                     time.minute(), time.second(), time.msec(), static_cast<long long>(threadId),
+                                     static_cast<unsigned>(counter));
+    return QString::fromLatin1(buffer, qBound(0, length, static_cast<int>(sizeof(buffer)) - 1));
 }
 
 QString line(const QString& prefix, LogLevel level, const QString& tag, LogCategory category,
@@ -79,9 +76,8 @@ int dateKey(const QDate& date) {
     return date.year() * 10000 + date.month() * 100 + date.day();
 }
 
-QString fileName(const QDateTime& dateTime) {
-    const QDate date = dateTime.date();
-    const int slotMinutes = slotOfDay(dateTime.time()) * 15;
+QString fileName(const QDate& date, const QTime& time) {
+    const int slotMinutes = slotOfDay(time) * 15;
     return QStringLiteral("log_%1_%2_%3_%4_%5.txt")
         .arg(date.year())
         .arg(date.month())

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QDateTime>
+#include <QTime>
 #include <QString>
 
 #include "core/logs.h"
@@ -37,7 +37,7 @@ int slotOfDay(const QTime& time);
 // year * 10000 + month * 100 + day: the first line of every log file.
 int dateKey(const QDate& date);
 
-// "log_<y>_<m>_<d>_<HH>_<MM>.txt" for the quarter hour holding dateTime.
-QString fileName(const QDateTime& dateTime);
+// "log_<y>_<m>_<d>_<HH>_<MM>.txt" for the quarter hour holding date and time.
+QString fileName(const QDate& date, const QTime& time);
 
 }  // namespace LogFormat

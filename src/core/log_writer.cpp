@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <ctime>
+
 #include "core/log_format.h"
 #include "platform/process_info.h"
 
@@ -29,8 +31,16 @@ bool startsWithDateKey(const QString& path, int key) {
 
 }  // namespace
 
-LogWriter::LogWriter()
-    : LogWriter([] { return QDateTime::currentDateTime(); }, [] { return Platform::currentThreadId(); }) {}
+LogWriter::Time LogWriter::localNow() {
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local = {};
+    localtime_r(&now.tv_sec, &local);
+    return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+            QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 1000000))};
+}
+
+LogWriter::LogWriter() : LogWriter(&LogWriter::localNow, [] { return Platform::currentThreadId(); }) {}
 
 LogWriter::LogWriter(Clock clock, ThreadIdSource threadId)
     : clock_(std::move(clock)), threadId_(std::move(threadId)) {}
@@ -70,21 +80,21 @@ void LogWriter::write(const char* sourcePath, int line, const QString& message,
     if (!isOpen()) {
         return;
     }
-    const QDateTime now = clock_();
+    const Time now = clock_();
     openSlotFileLocked(now);
     if (!fileWritable_) {
         return;
     }
-    const QString prefix = LogFormat::linePrefix(now.time(), threadId_(), ++counter_);
+    const QString prefix = LogFormat::linePrefix(now.time, threadId_(), ++counter_);
     QByteArray bytes = LogFormat::line(prefix, level, tag, category, message, base, line).toUtf8();
     bytes += kLineEnd;
     file_.write(bytes);
     file_.flush();
 }
 
-void LogWriter::openSlotFileLocked(const QDateTime& now) {
-    const int slot = LogFormat::slotOfDay(now.time());
-    const int key = LogFormat::dateKey(now.date());
+void LogWriter::openSlotFileLocked(const Time& now) {
+    const int slot = LogFormat::slotOfDay(now.time);
+    const int key = LogFormat::dateKey(now.date);
     if (slot == currentSlot_ && key == currentDateKey_) {
         return;
     }
@@ -92,7 +102,7 @@ void LogWriter::openSlotFileLocked(const QDateTime& now) {
     currentDateKey_ = key;
     closeFileLocked();
 
-    file_.setFileName(folder_ + QLatin1String(kLogFolder) + QLatin1Char('/') + LogFormat::fileName(now));
+    file_.setFileName(folder_ + QLatin1String(kLogFolder) + QLatin1Char('/') + LogFormat::fileName(now.date, now.time));
     const bool append = startsWithDateKey(file_.fileName(), key);
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
     if (!file_.open(mode)) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 #include <QFile>
 #include <QString>
 
@@ -18,7 +19,15 @@
 // home platform. Thread-safe: rotation, counting and writing share one mutex.
 class LogWriter {
 public:
-    using Clock = std::function<QDateTime()>;        // local wall time
+    // Local wall time of a line. QDateTime's own local clock costs several
+    // microseconds per reading, more than the rest of a line.
+    struct Time {
+        QDate date;
+        QTime time;
+    };
+    using Clock = std::function<Time()>;
+    static Time localNow();
+
     using ThreadIdSource = std::function<qint64()>;  // id of the calling thread
 
     LogWriter();
@@ -41,7 +50,7 @@ public:
     QString currentFilePath() const;
 
 private:
-    void openSlotFileLocked(const QDateTime& now);
+    void openSlotFileLocked(const Time& now);
     void closeFileLocked();
 
     Clock clock_;

@@ -15,8 +15,8 @@
 
 namespace {
 
-QDateTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+LogWriter::Time at(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+    return {QDate(y, mo, d), QTime(h, mi, s, ms)};
 }
 
 QByteArray readFile(const QString& path) {
@@ -27,7 +27,7 @@ QByteArray readFile(const QString& path) {
 // A writer over a scratch folder whose clock the test moves.
 struct LogFixture : ::testing::Test {
     QTemporaryDir dir;
-    QDateTime now = at(2024, 5, 1, 9, 41, 7, 123);
+    LogWriter::Time now = at(2024, 5, 1, 9, 41, 7, 123);
     qint64 thread = 5820;
     LogWriter writer{[this] { return now; }, [this] { return thread; }};
 
@@ -85,9 +85,18 @@ TEST(LogFormat, BaseNamePrefixAndFileName) {
     }
     EXPECT_EQ(LogFormat::linePrefix(QTime(9, 41, 7, 123), 5820, 42), QStringLiteral("[09:41:07.123 5820-0000042]"));
     EXPECT_EQ(LogFormat::linePrefix(QTime(23, 0, 0, 5), 7, 123456789), QStringLiteral("[23:00:00.005 07-123456789]"));
-    EXPECT_EQ(LogFormat::fileName(at(2024, 5, 1, 9, 47, 0)), QStringLiteral("log_2024_5_1_09_45.txt"));
-    EXPECT_EQ(LogFormat::fileName(at(2024, 12, 31, 0, 14, 59)), QStringLiteral("log_2024_12_31_00_00.txt"));
-    EXPECT_EQ(LogFormat::fileName(at(2024, 12, 31, 23, 59, 59)), QStringLiteral("log_2024_12_31_23_45.txt"));
+    EXPECT_EQ(LogFormat::fileName(QDate(2024, 5, 1), QTime(9, 47)), QStringLiteral("log_2024_5_1_09_45.txt"));
+    EXPECT_EQ(LogFormat::fileName(QDate(2024, 12, 31), QTime(0, 14, 59)), QStringLiteral("log_2024_12_31_00_00.txt"));
+    EXPECT_EQ(LogFormat::fileName(QDate(2024, 12, 31), QTime(23, 59, 59)), QStringLiteral("log_2024_12_31_23_45.txt"));
+}
+
+TEST(LogWriterClock, LocalNowAgreesWithTheToolkitsLocalTime) {
+    const QDateTime before = QDateTime::currentDateTime();
+    const LogWriter::Time now = LogWriter::localNow();
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDateTime read(now.date, now.time);
+    EXPECT_LE(before.addMSecs(-1), read);
+    EXPECT_GE(after.addMSecs(1), read);
 }
 
 TEST_F(LogFixture, NewFileBeginsWithDateKeyAndCountsFromOne) {
@@ -156,7 +165,7 @@ TEST_F(LogFixture, UnwritableFolderDropsLinesUntilALaterSlotOpens) {
     EXPECT_TRUE(writer.currentFilePath().isEmpty());
     ASSERT_TRUE(QFile::remove(blocker.fileName()));
     line(QStringLiteral("still lost in the same slot"));
-    now = now.addSecs(15 * 60);
+    now.time = now.time.addSecs(15 * 60);
     line(QStringLiteral("kept"));
     EXPECT_EQ(readFile(logPath("log_2024_5_1_09_45.txt")),
               QByteArray("20240501\r\n[09:56:07.123 5820-0000001] W  [DB] kept (file.cpp : 12)\r\n"));
