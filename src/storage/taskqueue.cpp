@@ -2,7 +2,7 @@
 
 #include "storage/taskqueueworker.h"
 
-#include <QMutexLocker>
+#include <mutex>
 #include <QThread>
 #include <QTimer>
 
@@ -24,7 +24,7 @@ TaskQueue::~TaskQueue() {
 TaskId TaskQueue::addTask(TaskPtr task) {
     const TaskId id = task.data();
     {
-        QMutexLocker lock(&tasksToProcessMutex_);
+        std::unique_lock<std::mutex> lock(tasksToProcessMutex_);
         tasksToProcess_.push_back(std::move(task));
     }
     wakeThread();
@@ -39,14 +39,14 @@ void TaskQueue::cancelTask(TaskId id) {
     // Released only after both locks are dropped: a task may be destroyed here.
     TaskPtr removedWaiting;
     TaskPtr removedProcessed;
-    QMutexLocker processLock(&tasksToProcessMutex_);
+    std::unique_lock<std::mutex> processLock(tasksToProcessMutex_);
     for (int i = 0; i < tasksToProcess_.size(); ++i) {
         if (tasksToProcess_[i].data() == id) {
             removedWaiting = tasksToProcess_.takeAt(i);
             break;
         }
     }
-    QMutexLocker finishLock(&tasksToFinishMutex_);
+    std::unique_lock<std::mutex> finishLock(tasksToFinishMutex_);
     for (int i = 0; i < tasksToFinish_.size(); ++i) {
         if (tasksToFinish_[i].data() == id) {
             removedProcessed = tasksToFinish_.takeAt(i);
@@ -77,7 +77,7 @@ void TaskQueue::onTaskProcessed() {
     for (;;) {
         TaskPtr task;
         {
-            QMutexLocker lock(&tasksToFinishMutex_);
+            std::unique_lock<std::mutex> lock(tasksToFinishMutex_);
             if (tasksToFinish_.isEmpty()) {
                 break;
             }
@@ -86,7 +86,7 @@ void TaskQueue::onTaskProcessed() {
         task->finish();
     }
     if (stopTimer_) {
-        QMutexLocker lock(&tasksToProcessMutex_);
+        std::unique_lock<std::mutex> lock(tasksToProcessMutex_);
         if (tasksToProcess_.isEmpty()) {
             stopTimer_->start();
         }
@@ -94,7 +94,7 @@ void TaskQueue::onTaskProcessed() {
 }
 
 void TaskQueue::rewakeThread() {
-    QMutexLocker lock(&rewakeMutex_);
+    std::unique_lock<std::mutex> lock(rewakeMutex_);
     if (rewakeTimer_) {
         if (rewakeTimer_->isActive()) {
             return;
@@ -111,11 +111,11 @@ void TaskQueue::rewakeThread() {
 void TaskQueue::stop() {
     QList<TaskPtr> dropped;
     {
-        QMutexLocker lock(&tasksToProcessMutex_);
+        std::unique_lock<std::mutex> lock(tasksToProcessMutex_);
         dropped.swap(tasksToProcess_);
     }
     {
-        QMutexLocker lock(&tasksToFinishMutex_);
+        std::unique_lock<std::mutex> lock(tasksToFinishMutex_);
         dropped.append(tasksToFinish_);
         tasksToFinish_.clear();
     }

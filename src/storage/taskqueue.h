@@ -3,7 +3,7 @@
 #include "storage/task.h"
 
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 
 class QThread;
@@ -48,11 +48,11 @@ private:
     QList<TaskPtr> tasksToProcess_;
     QList<TaskPtr> tasksToFinish_;
     // Taken in this order where both are held.
-    QMutex tasksToProcessMutex_;
-    QMutex tasksToFinishMutex_;
+    std::mutex tasksToProcessMutex_;
+    std::mutex tasksToFinishMutex_;
     QThread* thread_ = nullptr;
     TaskQueueWorker* worker_ = nullptr;
     QTimer* stopTimer_ = nullptr;
-    QMutex rewakeMutex_;
+    std::mutex rewakeMutex_;
     QTimer* rewakeTimer_ = nullptr;
 };

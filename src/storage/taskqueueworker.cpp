@@ -3,7 +3,7 @@
 #include "storage/taskqueue.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
+#include <mutex>
 #include <QThread>
 
 TaskQueueWorker::TaskQueueWorker(TaskQueue* queue) : queue_(queue) {}
@@ -18,7 +18,7 @@ void TaskQueueWorker::onTaskAdded() {
     while (more) {
         TaskPtr task;
         {
-            QMutexLocker lock(&queue_->tasksToProcessMutex_);
+            std::unique_lock<std::mutex> lock(queue_->tasksToProcessMutex_);
             if (!queue_->tasksToProcess_.isEmpty()) {
                 task = queue_->tasksToProcess_.front();
             }
@@ -26,10 +26,10 @@ void TaskQueueWorker::onTaskAdded() {
         bool signal = false;
         if (task) {
             task->process();
-            QMutexLocker lock(&queue_->tasksToProcessMutex_);
+            std::unique_lock<std::mutex> lock(queue_->tasksToProcessMutex_);
             if (!queue_->tasksToProcess_.isEmpty() && queue_->tasksToProcess_.front() == task) {
                 queue_->tasksToProcess_.pop_front();
-                QMutexLocker finishLock(&queue_->tasksToFinishMutex_);
+                std::unique_lock<std::mutex> finishLock(queue_->tasksToFinishMutex_);
                 signal = queue_->tasksToFinish_.isEmpty();
                 queue_->tasksToFinish_.push_back(task);
             }
@@ -39,7 +39,7 @@ void TaskQueueWorker::onTaskAdded() {
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         task.reset();
-        QMutexLocker lock(&queue_->tasksToProcessMutex_);
+        std::unique_lock<std::mutex> lock(queue_->tasksToProcessMutex_);
         more = !queue_->tasksToProcess_.isEmpty() && !QThread::currentThread()->isInterruptionRequested();
     }
     inLoop_ = false;

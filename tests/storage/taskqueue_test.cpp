@@ -3,31 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 // What the tasks of one test did, from any thread.
 struct Journal {
     void add(const QString& entry) {
-        QMutexLocker lock(&mutex);
-        entries << entry;
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(entry.toStdString());
     }
     QStringList all() {
-        QMutexLocker lock(&mutex);
-        return entries;
+        std::lock_guard<std::mutex> lock(mutex);
+        QStringList copy;
+        for (const std::string& entry : entries) {
+            copy << QString::fromStdString(entry);
+        }
+        return copy;
     }
-    QMutex mutex;
-    QStringList entries;
+    std::mutex mutex;
+    std::vector<std::string> entries;
     std::atomic<int> alive{0};
 };
 
