@@ -80,7 +80,9 @@ bool writeMapNow() {
 ReadMapState readMapInner(const QByteArray& passcode) {
     QElapsedTimer timer;
     timer.start();
-    setUserBasePath(basePath() + toFilePart(dataNameKey()) + QLatin1Char('/'));
+    if (!basePath().isEmpty()) {
+        setUserBasePath(basePath() + toFilePart(dataNameKey()) + QLatin1Char('/'));
+    }
 
     FileReadDescriptor file;
     if (!readFile(file, QStringLiteral("map"), kUserSafe)) {
