@@ -28,7 +28,7 @@ QString encodeCommandText(const QString& text) {
     result.reserve(text.size());
     for (const QChar ch : text) {
         const ushort unit = ch.unicode();
-        if (unit < 32 || unit >= 128 || ch == QLatin1Char('%')) {
+        if (unit < 32 || unit >= 128 || ch == QLatin1Char('%') || ch == QLatin1Char(';')) {
             result += QStringLiteral("%%1").arg(unit, 4, 16, QLatin1Char('0'));
         } else {
             result += ch;

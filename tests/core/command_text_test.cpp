@@ -12,7 +12,7 @@ TEST(CommandText, EscapesControlNonAsciiAndPercentAndRoundTrips) {
     } cases[] = {
         {QStringLiteral("/home/a/b.txt"), "/home/a/b.txt"},
         {QStringLiteral("100%"), "100%0025"},
-        {QStringLiteral("caf\u00e9;\t"), "caf%00e9;%0009"},
+        {QStringLiteral("caf\u00e9;\t"), "caf%00e9%003b%0009"},
         {QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6.png"), "%6587%4ef6.png"},
         {QString::fromUtf16(u"\U0001F600"), "%d83d%de00"},
         {QStringLiteral("\u007f~ "), "\x7f~ "},

@@ -142,15 +142,15 @@ TEST(InstanceGuard, ServesRecordsFromALaterCopyInThisProcess) {
     QLocalSocket client;
     client.connectToServer(guard.socketPath());
     ASSERT_TRUE(client.waitForConnected(5000));
-    client.write("SEND:/tmp/caf%00e9 100%00");
+    client.write("SEND:/tmp/caf%00e9%003b 100%00");
     client.flush();
     QTest::qWait(100);
     EXPECT_TRUE(options.sendPaths.isEmpty());
     client.write("25.txt;OPEN:https://e.org/a;ToPhone:13800001111;ToGroup:u1_2;ToGroup:;BOGUS:1;"
                  "ToShare:{\"vk_share_app_id\":\" x \",\"vk_share_app_name\":\"n\"};CMD:show;");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() > 0 || client.waitForReadyRead(50); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() > 0; }, 5000));
     EXPECT_EQ(client.readAll(), "RES:" + QByteArray::number(QCoreApplication::applicationPid()) + ";");
-    EXPECT_EQ(options.sendPaths, QStringList{QString::fromUtf8("/tmp/caf\xc3\xa9 100%.txt")});
+    EXPECT_EQ(options.sendPaths, QStringList{QString::fromUtf8("/tmp/caf\xc3\xa9; 100%.txt")});
     EXPECT_EQ(options.startUrl, QStringLiteral("https://e.org/a"));
     EXPECT_EQ(show.count(), 1);
     EXPECT_GE(paths.count(), 1);
@@ -167,6 +167,58 @@ TEST(InstanceGuard, ServesRecordsFromALaterCopyInThisProcess) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return show.count() == 2; }, 5000));
     EXPECT_EQ(options.sendPaths.size(), 1);
     EXPECT_EQ(options.startUrl, QStringLiteral("https://e.org/a"));
+}
+
+TEST(InstanceGuard, LaterCopySendsItsRecordsInOrderAndQuitsOnAnswerOrHangUp) {
+    RuntimeFolder runtime;
+    const QString name = uniqueName();
+    QLocalServer running;  // plays the running copy
+    ASSERT_TRUE(running.listen(runtime.dir.path() + QLatin1Char('/') + name));
+
+    const struct {
+        const char* answer;  // null: hang up without answering
+    } cases[] = {{"RES:0;"}, {"RES:"}, {nullptr}};
+    for (const auto& c : cases) {
+        StartOptions options;
+        options.sendPaths = QStringList{QStringLiteral("/tmp/a;b.txt"), QString::fromUtf8("/tmp/\xe6\x96\x87")};
+        options.startUrl = QStringLiteral("https://e.org/?q=100%");
+        options.sendMessage = true;
+        options.pendingUserTarget = QStringLiteral("13800001111");
+        options.pendingGroupTarget = QStringLiteral("u1_2");
+        options.share = true;
+        options.shareData = QStringLiteral(R"({"vk_share_app_id":"x"})");
+        InstanceGuard guard(name, options);
+        QSignalSpy quit(&guard, &InstanceGuard::quitRequested);
+        QSignalSpy first(&guard, &InstanceGuard::firstInstance);
+        guard.probe();
+        ASSERT_TRUE(running.waitForNewConnection(5000));
+        QLocalSocket* peer = running.nextPendingConnection();
+        QByteArray received;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                received += peer->readAll();
+                return received.endsWith("CMD:show;");
+            },
+            5000));
+        EXPECT_EQ(received, QByteArray("SEND:/tmp/a%003bb.txt;SEND:/tmp/%6587;OPEN:https://e.org/?q=100%0025;"
+                                       "ToPhone:13800001111;ToGroup:u1_2;ToShare:{\"vk_share_app_id\":\"x\"};"
+                                       "CMD:show;"));
+        EXPECT_FALSE(options.sendMessage);
+        if (c.answer) {
+            peer->write(c.answer);
+            peer->flush();
+        }
+        if (!c.answer || QByteArray(c.answer) == "RES:") {
+            QTest::qWait(200);
+            EXPECT_EQ(quit.count(), 0) << "no answer yet";
+            peer->disconnectFromServer();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quit.count() >= 1; }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(quit.count(), 1);
+        EXPECT_EQ(first.count(), 0);
+        delete peer;
+    }
 }
 
 TEST(InstanceGuard, SocketIsPrivateAndAStaleFileDoesNotStopTheFirstCopy) {
