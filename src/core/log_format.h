@@ -7,7 +7,7 @@
 
 #include "core/logs.h"
 
-// The pieces of a log line and of a log file's name. Pure functions, shared
+// The fields of a log line and of a log file's name. Pure functions, shared
 // by the writer and its tests.
 namespace LogFormat {
 

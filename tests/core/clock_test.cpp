@@ -39,14 +39,14 @@ TEST(Hashing, Md5MatchesTheRfc1321Suite) {
     };
     for (const auto& c : suite) {
         EXPECT_EQ(hashMd5Hex(QByteArray(c.input)), QByteArray(c.hex)) << c.input;
-        HashMd5 pieces;
+        HashMd5 chunked;
         const QByteArray input(c.input);
         for (int i = 0; i < input.size(); i += 7) {
-            pieces.feed(input.constData() + i, static_cast<std::size_t>(qMin(7, input.size() - i)));
+            chunked.feed(input.constData() + i, static_cast<std::size_t>(qMin(7, input.size() - i)));
         }
-        const QByteArray digest = pieces.result();
-        pieces.feed("more", 4);
-        EXPECT_EQ(pieces.result(), digest);
+        const QByteArray digest = chunked.result();
+        chunked.feed("more", 4);
+        EXPECT_EQ(chunked.result(), digest);
         EXPECT_EQ(digest.toHex(), QByteArray(c.hex));
     }
 }
