@@ -106,7 +106,7 @@ TEST(SingleTimer, FiresOnceAndAdjustKeepsTheDueTime) {
     timer.adjust();
     EXPECT_EQ(timer.dueTime(), due);
     EXPECT_LE(timer.remainingTime(), 60);
-    ASSERT_TRUE(fired.wait(2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.count() >= 1; }, 2000));
     QTest::qWait(100);
     EXPECT_EQ(fired.count(), 1);
     EXPECT_GE(elapsedMs(), due);
