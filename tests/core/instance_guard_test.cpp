@@ -29,9 +29,9 @@ namespace {
 // never meet each other or a copy the user runs.
 // Socket paths are limited to about 100 bytes, so it sits close to the root.
 struct RuntimeFolder {
-    QTemporaryDir dir{QStringLiteral("/tmp/tvx-XXXXXX")};
+    QTemporaryDir dir;
     QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-    RuntimeFolder() {
+    explicit RuntimeFolder(const QString& pattern = QStringLiteral("/tmp/tvx-XXXXXX")) : dir(pattern) {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
     }
@@ -317,6 +317,16 @@ TEST(TarnovelixProcess, CopyKilledHardIsReplacedByTheNextStart) {
     EXPECT_TRUE(copy.waitForLog("executing external command 'show'"));
     EXPECT_EQ(next.process.state(), QProcess::Running);
     EXPECT_EQ(next.terminate(), 0);
+}
+
+TEST(TarnovelixProcess, CopyThatCannotServeEndsAtOnceWithZero) {
+    // A socket path longer than the system allows makes listening fail.
+    RuntimeFolder runtime(QStringLiteral("/tmp/tvx-") + QString(60, QLatin1Char('x')) + QStringLiteral("-XXXXXX"));
+    InstalledCopy copy;
+    EXPECT_EQ(copy.run({QStringLiteral("-testmode")}), 0);
+    const QByteArray log = copy.log();
+    EXPECT_TRUE(log.contains("] E   Application Error: failed to start listening to ")) << log.constData();
+    EXPECT_TRUE(log.contains("Application Info: VelkChat done, result: 0"));
 }
 
 TEST(TarnovelixProcess, MaintenanceRunsEndAtOnceWithoutALog) {
