@@ -1,5 +1,7 @@
 #include "kxmpp/kxmppdataform.h"
 
+#include "kxmpp/kxmppxmlwriting.h"
+
 #include <QDomElement>
 #include <QSharedData>
 #include <QStringList>
@@ -7,6 +9,9 @@
 #include <QtDebug>
 
 namespace {
+
+using KXmppXmlWriting::writeOptionalAttribute;
+using KXmppXmlWriting::writeOptionalTextElement;
 
 const char ns_data[] = "jabber:x:data";
 const char ns_media[] = "urn:xmpp:media-element";
@@ -97,18 +102,6 @@ KXmppDataForm::Field readField(const QDomElement &element)
     return field;
 }
 
-void writeOptionalAttribute(QXmlStreamWriter *writer, const QString &name, const QString &value)
-{
-    if (!value.isEmpty())
-        writer->writeAttribute(name, value);
-}
-
-void writeOptionalText(QXmlStreamWriter *writer, const QString &name, const QString &value)
-{
-    if (!value.isEmpty())
-        writer->writeTextElement(name, value);
-}
-
 void writeMedia(QXmlStreamWriter *writer, const KXmppDataForm::Media &media)
 {
     writer->writeStartElement(QStringLiteral("media"));
@@ -159,7 +152,7 @@ void writeField(QXmlStreamWriter *writer, const KXmppDataForm::Field &field)
         }
     }
 
-    writeOptionalText(writer, QStringLiteral("description"), field.description());
+    writeOptionalTextElement(writer, QStringLiteral("description"), field.description());
     if (field.isRequired())
         writer->writeEmptyElement(QStringLiteral("required"));
     writer->writeEndElement();
@@ -280,8 +273,8 @@ void KXmppDataForm::toXml(QXmlStreamWriter *writer) const
     writer->writeStartElement(QStringLiteral("x"));
     writer->writeAttribute(QStringLiteral("xmlns"), QLatin1String(ns_data));
     writer->writeAttribute(QStringLiteral("type"), QLatin1String(formTypes[d->type]));
-    writeOptionalText(writer, QStringLiteral("title"), d->title);
-    writeOptionalText(writer, QStringLiteral("instructions"), d->instructions);
+    writeOptionalTextElement(writer, QStringLiteral("title"), d->title);
+    writeOptionalTextElement(writer, QStringLiteral("instructions"), d->instructions);
     for (const Field &field : d->fields)
         writeField(writer, field);
     writer->writeEndElement();

@@ -200,27 +200,22 @@ void KXmppOutgoingClient::startSasl(const QStringList &offered)
     d->saslClient->setServiceType(QStringLiteral("xmpp"));
 
     const QString name = d->saslClient->mechanism();
-    if (name == QLatin1String(mechanismToken)) {
-        d->saslClient->setUsername(d->config.user());
-        d->saslClient->setPassword(d->config.password());
-        d->saslClient->setSessionId(d->config.sessionId());
-        d->saslClient->setPlatform(d->config.platform());
-        d->saslClient->setAppVersion(d->config.appVersion());
-        d->saslClient->setServerPublicKey(d->config.serverPublicKey());
-        d->saslClient->setServerParameters(d->config.serverParameters());
-    } else if (name == QLatin1String(mechanismPassword)) {
-        d->saslClient->setUsername(d->config.user());
-        d->saslClient->setPassword(d->config.password());
-        d->saslClient->setPlatform(d->config.platform());
-        d->saslClient->setAppVersion(d->config.appVersion());
-        d->saslClient->setResource(d->config.resource());
-        d->saslClient->setServerPublicKey(d->config.serverPublicKey());
-        d->saslClient->setServerParameters(d->config.serverParameters());
-        d->saslClient->setUseAlias(d->config.useAlias());
-    } else {
+    if (name != QLatin1String(mechanismToken) && name != QLatin1String(mechanismPassword)) {
         warning(QStringLiteral("SASL mechanism client failed"));
         disconnectFromHost();
         return;
+    }
+    d->saslClient->setUsername(d->config.user());
+    d->saslClient->setPassword(d->config.password());
+    d->saslClient->setPlatform(d->config.platform());
+    d->saslClient->setAppVersion(d->config.appVersion());
+    d->saslClient->setServerPublicKey(d->config.serverPublicKey());
+    d->saslClient->setServerParameters(d->config.serverParameters());
+    if (name == QLatin1String(mechanismToken)) {
+        d->saslClient->setSessionId(d->config.sessionId());
+    } else {
+        d->saslClient->setResource(d->config.resource());
+        d->saslClient->setUseAlias(d->config.useAlias());
     }
 
     QByteArray response;
