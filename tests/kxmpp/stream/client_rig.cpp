@@ -1,18 +1,20 @@
 #include "client_rig.h"
 
-#include "kxmpp/kxmpplogger.h"
-
 #include <QTest>
 
 ClientRig::ClientRig()
     : client(new KXmppClient)
 {
-    // KXMPP_TEST_LOG=1 shows what the clients log, for a failing test.
-    if (qEnvironmentVariableIsSet("KXMPP_TEST_LOG")) {
-        static KXmppLogger stdoutLogger;
-        stdoutLogger.setLoggingType(KXmppLogger::StdoutLogging);
-        client->setLogger(&stdoutLogger);
-    }
+    logger.setLoggingType(KXmppLogger::SignalLogging);
+    logger.setLogPayloads(true);
+    QObject::connect(&logger, &KXmppLogger::message, [this](KXmppLogger::MessageType type, const QString &text) {
+        const QString line = KXmppLogger::messageTypeName(type) + QLatin1Char(' ') + text;
+        logLines.append(line);
+        // KXMPP_TEST_LOG=1 shows what the clients log, for a failing test.
+        if (qEnvironmentVariableIsSet("KXMPP_TEST_LOG"))
+            qInfo("%s", qPrintable(line));
+    });
+    client->setLogger(&logger);
     QObject::connect(client.get(), &KXmppClient::connected, [this] { ++connectedCount; });
     QObject::connect(client.get(), &KXmppClient::disconnected, [this] { ++disconnectedCount; });
     QObject::connect(client.get(), &KXmppClient::error,

@@ -2,6 +2,7 @@
 
 #include "kxmpp/kxmppclient.h"
 #include "kxmpp/kxmppconfiguration.h"
+#include "kxmpp/kxmpplogger.h"
 
 #include <QList>
 #include <QSslCertificate>
@@ -16,6 +17,7 @@
 struct ClientRig
 {
     ClientRig();
+    bool logged(const QString &line) const { return logLines.contains(line); }
 
     // A configuration for user on the server at port, trusting certificate.
     static KXmppConfiguration configuration(quint16 port, const QString &user, const QString &password,
@@ -24,6 +26,9 @@ struct ClientRig
     // Connects and waits (bounded) for connected(); false on a time-out.
     bool signIn(const KXmppConfiguration &configuration, int timeoutMs = 15000);
 
+    // Everything the client logs, as "WARNING text", "SENT text" and so on.
+    QStringList logLines;
+    KXmppLogger logger;
     std::unique_ptr<KXmppClient> client;
     int connectedCount = 0;
     int disconnectedCount = 0;

@@ -151,20 +151,27 @@ void ScriptedPeer::readClient()
 
 void ScriptedPeer::sendFeatures()
 {
-    if (!m_socket->isEncrypted()) {
-        write("<stream:features><starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'><required/></starttls>"
-              "</stream:features>");
-        if (!script.beforeTls.isEmpty())
-            write(script.beforeTls);
+    QByteArray features = "<stream:features>";
+    if (!m_socket->isEncrypted() && script.offerTls) {
+        features += "<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'><required/></starttls>";
     } else if (!m_authenticated) {
-        write("<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
-              "<mechanism>DRUV-DESKTOP</mechanism><mechanism>DRUV-DESKTOP-SIGNATURE-PWD</mechanism>"
-              "</mechanisms></stream:features>");
+        features += "<mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>";
+        for (const QString &mechanism : qAsConst(script.mechanisms))
+            features += "<mechanism>" + mechanism.toUtf8() + "</mechanism>";
+        features += "</mechanisms>";
     } else {
-        write(QByteArray("<stream:features><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/>")
-              + (script.offerSession ? "<session xmlns='urn:ietf:params:xml:ns:xmpp-session'/>" : "")
-              + "</stream:features>");
+        if (script.offerBind)
+            features += "<bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/>";
+        if (script.offerSession)
+            features += "<session xmlns='urn:ietf:params:xml:ns:xmpp-session'/>";
+        if (!script.offerBind && !script.offerSession) {
+            sessionUp = true;
+            emit sessionEstablished();
+        }
     }
+    write(features + "</stream:features>");
+    if (!m_socket->isEncrypted() && !script.beforeTls.isEmpty())
+        write(script.beforeTls);
 }
 
 void ScriptedPeer::handle(const QDomElement &element)

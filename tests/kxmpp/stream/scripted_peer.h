@@ -39,6 +39,9 @@ public:
     struct Script
     {
         Step stallAt = NoStep;
+        bool offerTls = true;
+        QStringList mechanisms = {QStringLiteral("DRUV-DESKTOP"), QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD")};
+        bool offerBind = true;
         bool offerSession = false;
         // Answer the SASL response with a second challenge carrying this.
         QByteArray refusalChallenge;

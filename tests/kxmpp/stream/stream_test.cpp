@@ -328,3 +328,60 @@ TEST(Stream, ReconnectDelaysFollowTheTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Stream, HeaderAndWhatTheFeaturesDecide)
+{
+    struct Case
+    {
+        const char *name;
+        bool offerTls;
+        QStringList mechanisms;
+        bool offerBind;
+        bool connects;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"no bind, no session", true, {"DRUV-DESKTOP-SIGNATURE-PWD"}, false, true, QString()},
+        {"configured mechanism missing", true, {"DRUV-DESKTOP"}, true, false,
+         "WARNING No SASL Authentication mechanism available"},
+        {"only standard mechanisms", true, {"PLAIN", "SCRAM-SHA-1"}, true, false,
+         "WARNING No supported SASL Authentication mechanism available"},
+        {"no TLS offered", false, {"DRUV-DESKTOP-SIGNATURE-PWD"}, true, false,
+         "WARNING Disconnecting as TLS is required, but not supported by the server"},
+    };
+    for (const Case &c : cases) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.offerTls = c.offerTls;
+        peer.script.mechanisms = c.mechanisms;
+        peer.script.offerBind = c.offerBind;
+        ClientRig rig;
+        KXmppConfiguration configuration = configFor(peer);
+        configuration.setAutoReconnectionEnabled(false);
+        EXPECT_EQ(rig.signIn(configuration, c.connects ? 10000 : 1500), c.connects) << c.name;
+        if (!c.warning.isEmpty()) {
+            EXPECT_TRUE(rig.logged(c.warning)) << c.name;
+            EXPECT_TRUE(waitUntil([&] { return !peer.clientConnected(); })) << c.name;
+        }
+        EXPECT_EQ(rig.logLines.filter("SENT ").value(0),
+                  QStringLiteral("SENT <?xml version='1.0'?><stream:stream to='localhost' xmlns='jabber:client' "
+                                 "xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>"))
+            << c.name;
+    }
+}
+
+TEST(Stream, NoHostMeansAServiceLookupThatFallsBackToTheDomain)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    ClientRig rig;
+    KXmppConfiguration configuration = configFor(peer);
+    configuration.setHost(QString());
+    ASSERT_TRUE(rig.signIn(configuration));
+    EXPECT_TRUE(rig.logged("DEBUG Looking up server for domain localhost"));
+    EXPECT_FALSE(rig.logLines.filter("WARNING Lookup for domain _xmpp-client._tcp.localhost failed").isEmpty());
+}
+
+}  // namespace
