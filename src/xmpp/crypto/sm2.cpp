@@ -66,9 +66,11 @@ Key importKey(const QByteArray &publicKey, const QByteArray &privateKey)
     if (EVP_PKEY_fromdata(context.get(), &raw, selection, params.get()) != 1)
         return nullptr;
     Key key(raw);
-    // fromdata does not check that the point lies on the curve.
+    // fromdata does not check that the point lies on the curve. The quick
+    // check skips the multiplication by the order, which the curve's
+    // cofactor of 1 makes needless.
     KeyContext check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
-    if (!check || EVP_PKEY_public_check(check.get()) != 1)
+    if (!check || EVP_PKEY_public_check_quick(check.get()) != 1)
         return nullptr;
     return key;
 }

@@ -39,7 +39,9 @@ QByteArray sm3Hash(const QByteArray &data)
 
 QByteArray hmacSm3(const QByteArray &key, const QByteArray &data)
 {
-    std::unique_ptr<EVP_MAC, MacFree> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    // Fetching is costly next to one MAC of a short message; a fetched
+    // algorithm may be shared by threads.
+    static const std::unique_ptr<EVP_MAC, MacFree> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
     if (!mac)
         return QByteArray();
     std::unique_ptr<EVP_MAC_CTX, MacFree> context(EVP_MAC_CTX_new(mac.get()));

@@ -65,7 +65,9 @@ void SMKeysStore::clear()
     m_friends.clear();
     m_pending.clear();
     m_headKeys.clear();
+    m_chainRoots.clear();
     m_checkpoints.clear();
+    m_cursors.clear();
     m_sendCounts.clear();
     m_windows.clear();
 }
@@ -249,6 +251,24 @@ bool SMKeysStore::setUserOneTimeKeyPair(const QString &name, int index, const QB
     return true;
 }
 
+bool SMKeysStore::setPrivateKeyBundle(const QString &name, const PrivateKeyBundle &bundle)
+{
+    const auto sound = [](const Sm2KeyPair &pair) {
+        return pair.privateKey.size() == kSm2PrivateKeySize && sm2IsValidPublicKey(pair.publicKey);
+    };
+    bool complete = sound(bundle.identity) && sound(bundle.signedPreKey);
+    for (auto it = bundle.oneTimeKeys.cbegin(); complete && it != bundle.oneTimeKeys.cend(); ++it)
+        complete = it.key() >= 0 && sound(it.value());
+    if (!complete) {
+        E2E_WARNING(QStringLiteral("private key bundle of %1 refused").arg(name));
+        return false;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_private.insert(name, bundle);
+    forgetDerivedKeys();
+    return true;
+}
+
 bool SMKeysStore::hasChangedIdentityKey(const QString &peer) const
 {
     QMutexLocker lock(&m_mutex);
@@ -325,10 +345,14 @@ bool SMKeysStore::sendingChain(const QString &self, const QString &other, int ot
     const QByteArray oneTime = peer.oneTimeKeys.value(otkIndex);
     if (oneTime.isEmpty())
         return false;
-    chain->rootKey = chainRoot(sm2Agree(own, peer.signedPreKey), sm2Agree(own, peer.identityKey),
-                               sm2Agree(own, oneTime), own.publicKey, peer.identityKey,
-                               peer.signedPreKey, oneTime);
     chain->id = chainId(self, other, otkIndex);
+    chain->rootKey = m_chainRoots.value(chain->id);
+    if (chain->rootKey.isEmpty()) {
+        chain->rootKey = chainRoot(sm2Agree(own, peer.signedPreKey), sm2Agree(own, peer.identityKey),
+                                   sm2Agree(own, oneTime), own.publicKey, peer.identityKey,
+                                   peer.signedPreKey, oneTime);
+        m_chainRoots.insert(chain->id, chain->rootKey);
+    }
     chain->senderIdentityKey = own.publicKey;
     chain->receiverIdentityKey = peer.identityKey;
     chain->signer = own;
@@ -347,12 +371,16 @@ bool SMKeysStore::receivingChain(const QString &self, const QString &other, int 
     const Sm2KeyPair oneTime = own->oneTimeKeys.value(otkIndex);
     if (oneTime.isNull())
         return false;
-    chain->rootKey = chainRoot(sm2Agree(own->signedPreKey, sender.identityKey),
-                               sm2Agree(own->identity, sender.identityKey),
-                               sm2Agree(oneTime, sender.identityKey), sender.identityKey,
-                               own->identity.publicKey, own->signedPreKey.publicKey,
-                               oneTime.publicKey);
     chain->id = chainId(other, self, otkIndex);
+    chain->rootKey = m_chainRoots.value(chain->id);
+    if (chain->rootKey.isEmpty()) {
+        chain->rootKey = chainRoot(sm2Agree(own->signedPreKey, sender.identityKey),
+                                   sm2Agree(own->identity, sender.identityKey),
+                                   sm2Agree(oneTime, sender.identityKey), sender.identityKey,
+                                   own->identity.publicKey, own->signedPreKey.publicKey,
+                                   oneTime.publicKey);
+        m_chainRoots.insert(chain->id, chain->rootKey);
+    }
     chain->senderIdentityKey = sender.identityKey;
     chain->receiverIdentityKey = own->identity.publicKey;
     chain->signer = Sm2KeyPair();
@@ -369,16 +397,27 @@ QByteArray SMKeysStore::chainMessageKey(const Chain &chain, int ratchetCount)
     if (checkpoints.value(0) != chain.rootKey) {
         checkpoints.clear();
         checkpoints.insert(0, chain.rootKey);
+        m_cursors.remove(chain.id);
     }
     auto start = checkpoints.upperBound(ratchetCount);
     --start;
+    int step = start.key();
     QByteArray chainKey = start.value();
-    for (int step = start.key(); step < ratchetCount; ++step) {
+    // Messages mostly come in order: go on from the last step when it is nearer.
+    const auto cursor = m_cursors.constFind(chain.id);
+    if (cursor != m_cursors.constEnd() && cursor->first <= ratchetCount && cursor->first > step) {
+        step = cursor->first;
+        chainKey = cursor->second;
+    }
+    for (; step < ratchetCount && !chainKey.isEmpty(); ++step) {
         chainKey = hmacSm3(chainKey, QByteArray(1, '\x02'));
         if ((step + 1) % kCheckpointSpacing == 0)
             checkpoints.insert(step + 1, chainKey);
     }
-    return chainKey.isEmpty() ? QByteArray() : hmacSm3(chainKey, QByteArray(1, '\x01'));
+    if (chainKey.isEmpty())
+        return QByteArray();
+    m_cursors.insert(chain.id, qMakePair(ratchetCount, chainKey));
+    return hmacSm3(chainKey, QByteArray(1, '\x01'));
 }
 
 int SMKeysStore::reserveSendCount(const QString &chainIdText)
@@ -412,9 +451,11 @@ bool SMKeysStore::markReceived(const QString &chainIdText, int ratchetCount, con
     return true;
 }
 
+// Every key change may touch any pair or chain: derive again on demand.
 void SMKeysStore::forgetDerivedKeys()
 {
     m_headKeys.clear();
+    m_chainRoots.clear();
 }
 
 QByteArray SMKeysStore::saveState() const

@@ -66,6 +66,9 @@ public:
                               const QByteArray &publishedPublicKey);
     bool setUserOneTimeKeyPair(const QString &name, int index, const QByteArray &privateKey,
                                const QByteArray &publicKey);
+    // A whole private bundle, replacing the earlier one; nothing is stored
+    // unless every pair is sound.
+    bool setPrivateKeyBundle(const QString &name, const PrivateKeyBundle &bundle);
 
     // A friend whose identity key changed: the new key waits here.
     bool hasChangedIdentityKey(const QString &peer) const;
@@ -137,7 +140,9 @@ private:
     QHash<QString, FriendKeys> m_friends;
     QStringList m_pending;
     QHash<QString, QByteArray> m_headKeys;
+    QHash<QString, QByteArray> m_chainRoots;
     QHash<QString, QMap<int, QByteArray>> m_checkpoints;
+    QHash<QString, QPair<int, QByteArray>> m_cursors;  // last step derived per chain
     QHash<QString, int> m_sendCounts;
     QHash<QString, E2EReceiveWindow> m_windows;
     std::function<void(const QByteArray &)> m_sink;

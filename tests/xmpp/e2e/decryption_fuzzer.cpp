@@ -35,18 +35,12 @@ struct Parties {
             std::abort();
     }
 
-    static void install(SMKeysStore &own, const QString &name, const PrivateKeyBundle &keys,
-                        SMKeysStore &peer)
+    static void install(SMKeysStore &own, const QString &name, const PrivateKeyBundle &keys, SMKeysStore &peer)
     {
-        own.setUserIdentityKeyPair(name, keys.identity.privateKey, keys.identity.publicKey);
-        const QByteArray published = signedPreKeyWireForm(keys.identity, keys.signedPreKey.publicKey);
-        own.setUserSignedKeyPair(name, keys.signedPreKey.privateKey, published);
-        peer.setIdentityPublicKey(name, keys.identity.publicKey);
-        peer.setSignedPublicKey(name, published);
-        for (auto it = keys.oneTimeKeys.cbegin(); it != keys.oneTimeKeys.cend(); ++it) {
-            own.setUserOneTimeKeyPair(name, it.key(), it->privateKey, it->publicKey);
-            peer.setOneTimePublicKey(name, it.key(), it->publicKey);
-        }
+        own.setPrivateKeyBundle(name, keys);
+        peer.setPublicKeyBundle(name, keys.identity.publicKey,
+                                signedPreKeyWireForm(keys.identity, keys.signedPreKey.publicKey),
+                                keys.publicBundle().oneTimeKeys);
     }
 };
 

@@ -29,10 +29,7 @@ protected:
     {
         auto store = std::make_unique<SMKeysStore>();
         EXPECT_TRUE(attachKeyStoreToAccountDatabase(*store));
-        store->setUserIdentityKeyPair("bob", bob.bundle.identity.privateKey, bob.bundle.identity.publicKey);
-        store->setUserSignedKeyPair("bob", bob.bundle.signedPreKey.privateKey, bob.publishedSignedKey());
-        for (auto it = bob.bundle.oneTimeKeys.cbegin(); it != bob.bundle.oneTimeKeys.cend(); ++it)
-            store->setUserOneTimeKeyPair("bob", it.key(), it->privateKey, it->publicKey);
+        EXPECT_TRUE(store->setPrivateKeyBundle("bob", bob.bundle));
         alice.publishTo(*store);
         return store;
     }

@@ -36,6 +36,10 @@ TEST(KeyStore, TablesAndRefusedKeys)
     EXPECT_FALSE(alice.store->setOneTimePublicKey("bob", -1, bob.bundle.identity.publicKey));
     EXPECT_FALSE(alice.store->setUserIdentityKeyPair("g1", QByteArray(31, 'x'), offCurve));
     EXPECT_FALSE(alice.store->contains("carol", SMKeysStore::Table::Friend));
+    PrivateKeyBundle broken = bob.bundle;
+    broken.oneTimeKeys[2].publicKey = offCurve;
+    EXPECT_FALSE(alice.store->setPrivateKeyBundle("g1", broken));
+    EXPECT_FALSE(alice.store->contains("g1", SMKeysStore::Table::Private));
     // Bob's one-time key 0 is still the good one.
     E2EMessageHeadRecord head;
     alice.publishTo(*bob.store);
@@ -110,16 +114,11 @@ TEST(KeyStore, StateOutlivesTheStore)
     const QByteArray aliceState = alice.store->saveState();
 
     // Bob's process restarts: the replay is still refused.
-    TestAccount bobAgain(QStringLiteral("bob"), 0);
-    bobAgain.store = std::make_unique<SMKeysStore>();
-    ASSERT_TRUE(bobAgain.store->restoreState(saved));
-    bobAgain.bundle = bob.bundle;
-    for (auto it = bob.bundle.oneTimeKeys.cbegin(); it != bob.bundle.oneTimeKeys.cend(); ++it)
-        bobAgain.store->setUserOneTimeKeyPair("bob", it.key(), it->privateKey, it->publicKey);
-    bobAgain.store->setUserIdentityKeyPair("bob", bob.bundle.identity.privateKey, bob.bundle.identity.publicKey);
-    bobAgain.store->setUserSignedKeyPair("bob", bob.bundle.signedPreKey.privateKey, bob.publishedSignedKey());
-    alice.publishTo(*bobAgain.store);
-    EXPECT_TRUE(e2eMessageReceivedDecryption(*bobAgain.store, head, "bob", "alice", content).isEmpty());
+    SMKeysStore bobAgain;
+    ASSERT_TRUE(bobAgain.restoreState(saved));
+    ASSERT_TRUE(bobAgain.setPrivateKeyBundle("bob", bob.bundle));
+    alice.publishTo(bobAgain);
+    EXPECT_TRUE(e2eMessageReceivedDecryption(bobAgain, head, "bob", "alice", content).isEmpty());
 
     // The friend's identity key was remembered: a different one now is held apart.
     SMKeysStore remembering;

@@ -43,13 +43,10 @@ TEST_F(MessageCipher, BothWaysAndInTheSendersOwnHistory)
     EXPECT_EQ(e2eMessageSentDecryption(*alice.store, head, alice.name, bob.name, content), toBob);
 
     // Alice's history on another device: the same private bundle, a new store.
-    TestAccount aliceAgain(alice.name, 0);
-    aliceAgain.bundle = alice.bundle;
-    aliceAgain.store = std::make_unique<SMKeysStore>();
-    aliceAgain.store->setUserIdentityKeyPair(alice.name, alice.bundle.identity.privateKey,
-                                             alice.bundle.identity.publicKey);
-    bob.publishTo(*aliceAgain.store);
-    EXPECT_EQ(e2eMessageSentDecryption(*aliceAgain.store, head, alice.name, bob.name, content), toBob);
+    SMKeysStore aliceAgain;
+    ASSERT_TRUE(aliceAgain.setPrivateKeyBundle(alice.name, alice.bundle));
+    bob.publishTo(aliceAgain);
+    EXPECT_EQ(e2eMessageSentDecryption(aliceAgain, head, alice.name, bob.name, content), toBob);
 
     E2EMessageHeadRecord reply;
     const QByteArray back = send(bob, alice, QStringLiteral("hi"), reply);
@@ -171,8 +168,9 @@ TEST_F(MessageCipher, MissingKeysFailOnBothSides)
     // Bob's one-time key is gone from his own store (a new bundle replaced it).
     const QByteArray content = send(alice, bob, QStringLiteral("x"), head);
     SMKeysStore fresh;
-    fresh.setUserIdentityKeyPair(bob.name, bob.bundle.identity.privateKey, bob.bundle.identity.publicKey);
-    fresh.setUserSignedKeyPair(bob.name, bob.bundle.signedPreKey.privateKey, bob.publishedSignedKey());
+    PrivateKeyBundle withoutOneTimeKeys = bob.bundle;
+    withoutOneTimeKeys.oneTimeKeys.clear();
+    fresh.setPrivateKeyBundle(bob.name, withoutOneTimeKeys);
     alice.publishTo(fresh);
     EXPECT_TRUE(e2eMessageReceivedDecryption(fresh, head, bob.name, alice.name, content).isEmpty());
 }
@@ -218,14 +216,8 @@ TEST_F(MessageCipher, GroupMembersShareTheGroupsBundle)
     const QString group = QStringLiteral("g100_200");
     const PrivateKeyBundle groupKeys = generatePrivateKeyBundle(2);
     TestAccount carol(QStringLiteral("carol"));
-    for (TestAccount *member : {&alice, &bob, &carol}) {
-        SMKeysStore &s = *member->store;
-        s.setUserIdentityKeyPair(group, groupKeys.identity.privateKey, groupKeys.identity.publicKey);
-        s.setUserSignedKeyPair(group, groupKeys.signedPreKey.privateKey,
-                               signedPreKeyWireForm(groupKeys.identity, groupKeys.signedPreKey.publicKey));
-        for (auto it = groupKeys.oneTimeKeys.cbegin(); it != groupKeys.oneTimeKeys.cend(); ++it)
-            s.setUserOneTimeKeyPair(group, it.key(), it->privateKey, it->publicKey);
-    }
+    for (TestAccount *member : {&alice, &bob, &carol})
+        ASSERT_TRUE(member->store->setPrivateKeyBundle(group, groupKeys));
     E2EMessageHeadRecord fromAlice;
     const QByteArray a = e2eMessageEncryption(*alice.store, group, group, QStringLiteral("a"), fromAlice);
     E2EMessageHeadRecord fromBob;
