@@ -54,6 +54,15 @@ struct InstalledCopy {
     QTemporaryDir dir;
     QString exe = dir.filePath(QStringLiteral("Tarnovelix"));
 
+    // Read when a copy starts, so XDG_RUNTIME_DIR set by the test is seen.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("SDL_VIDEODRIVER"))) {
+            env.insert(QStringLiteral("SDL_VIDEODRIVER"), QStringLiteral("dummy"));
+        }
+        return env;
+    }
+
     InstalledCopy() { EXPECT_TRUE(QFile::copy(TestEnvironment::builtProgram(QStringLiteral("Tarnovelix")), exe)); }
 
     QByteArray log() const {
@@ -73,14 +82,18 @@ struct InstalledCopy {
     }
 
     // Runs a copy to its end and returns its exit code (-1 when it hangs).
-    int run(const QStringList& args, int ms = 30000) const {
+    int run(const QStringList& args, int ms = 30000, QByteArray* output = nullptr) const {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessEnvironment(environment());
         process.start(exe, args);
         if (!process.waitForFinished(ms)) {
             process.kill();
             process.waitForFinished();
             return -1;
+        }
+        if (output) {
+            *output = process.readAllStandardOutput();
         }
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
@@ -90,6 +103,7 @@ struct RunningCopy {
     QProcess process;
     RunningCopy(const InstalledCopy& copy, const QStringList& args) {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessEnvironment(copy.environment());
         process.start(copy.exe, args);
         process.waitForStarted();
     }
@@ -327,6 +341,19 @@ TEST(TarnovelixProcess, CopyThatCannotServeEndsAtOnceWithZero) {
     const QByteArray log = copy.log();
     EXPECT_TRUE(log.contains("] E   Application Error: failed to start listening to ")) << log.constData();
     EXPECT_TRUE(log.contains("Application Info: VelkChat done, result: 0"));
+}
+
+TEST(TarnovelixProcess, VideoStartFailureEndsWithOneAndSaysWhyOnStandardOutput) {
+    RuntimeFolder runtime;
+    InstalledCopy copy;
+    qputenv("SDL_VIDEODRIVER", "no-such-driver");
+    QByteArray output;
+    const int code = copy.run({QStringLiteral("-testmode")}, 30000, &output);
+    qunsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(output.startsWith("Unable to init SDL: ")) << output.constData();
+    EXPECT_TRUE(copy.log().contains("Application Info: ideal thread count: "));
+    EXPECT_FALSE(copy.log().contains("connecting local socket"));
 }
 
 TEST(TarnovelixProcess, MaintenanceRunsEndAtOnceWithoutALog) {

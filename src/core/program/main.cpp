@@ -1,6 +1,10 @@
 #include <QApplication>
 #include <QThread>
 
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "core/clock.h"
@@ -59,7 +63,10 @@ int main(int argc, char* argv[]) {
     // The crash counter check and the crash handler start here, then the
     // settings file is read, before the first line is written.
     logStart(argc, argv);
-    // The media layer's video start comes here; a failure ends with 1.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
+        std::printf("Unable to init SDL: %s\n", SDL_GetError());
+        return 1;
+    }
 
     // The toolkit never sees the process's own options.
     int toolkitArgc = 2;
