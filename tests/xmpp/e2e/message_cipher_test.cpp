@@ -3,7 +3,10 @@
 
 #include <QSignalSpy>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +265,27 @@ TEST_F(MessageCipher, AttachmentBodyAndFileShareOneKeyState)
     // Nobody encrypts on the peer's chain.
     EXPECT_TRUE(e2eAttachmentEncryption(*bob.store, rebuilt, body, head).isEmpty());
     EXPECT_TRUE(e2eFileEncrypt(*bob.store, rebuilt, file).isEmpty());
+}
+
+TEST_F(MessageCipher, WorkerThreadsShareTheStores)
+{
+    // The session's workers decrypt while the GUI thread sends.
+    std::atomic<int> read{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([this, t, &read] {
+            for (int i = 0; i < 20; ++i) {
+                E2EMessageHeadRecord head;
+                const QString text = QStringLiteral("%1/%2").arg(t).arg(i);
+                const QByteArray content = send(alice, bob, text, head);
+                read += receive(bob, alice, head, content) == text;
+                read += e2eMessageSentDecryption(*alice.store, head, alice.name, bob.name, content) == text;
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    EXPECT_EQ(read.load(), 4 * 40);
 }
 
 TEST(RatchetState, JsonFormAndRefusals)
