@@ -1,5 +1,6 @@
 #include "xmpp/e2e/datablockcipher.h"
 
+#include "xmpp/crypto/cbccipher.h"
 #include "xmpp/e2e/e2elog.h"
 
 #include <QMutex>
@@ -7,8 +8,6 @@
 #include <QTextCodec>
 
 #include <openssl/evp.h>
-
-#include <memory>
 
 namespace {
 
@@ -24,35 +23,11 @@ DataBlockKey &dataBlockKey()
     return setting;
 }
 
-struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
-};
-
 // Caller holds the lock.
-bool aesCbc(bool encrypt, const QByteArray &in, QByteArray *out)
+bool aesCbc(CbcDirection direction, const QByteArray &in, QByteArray *out)
 {
     const DataBlockKey &setting = dataBlockKey();
-    if (setting.key.size() != kDataBlockKeySize || setting.iv.size() != kDataBlockIvSize)
-        return false;
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
-    QByteArray result(in.size() + 16, Qt::Uninitialized);
-    auto *resultBytes = reinterpret_cast<unsigned char *>(result.data());
-    int written = 0;
-    int finalWritten = 0;
-    if (!context
-        || EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr,
-                             reinterpret_cast<const unsigned char *>(setting.key.constData()),
-                             reinterpret_cast<const unsigned char *>(setting.iv.constData()),
-                             encrypt ? 1 : 0)
-               != 1
-        || EVP_CipherUpdate(context.get(), resultBytes, &written,
-                            reinterpret_cast<const unsigned char *>(in.constData()), in.size())
-               != 1
-        || EVP_CipherFinal_ex(context.get(), resultBytes + written, &finalWritten) != 1)
-        return false;
-    result.truncate(written + finalWritten);
-    *out = result;
-    return true;
+    return runCbcCipher(EVP_aes_256_cbc(), direction, setting.key, setting.iv, in, *out);
 }
 
 }  // namespace
@@ -76,7 +51,7 @@ bool dataBlockEncrypt(const QByteArray &plain, QByteArray &out)
         QByteArray chunk = plain.mid(offset, kDataBlockPlainChunk);
         chunk.append(QByteArray(kDataBlockPlainChunk - chunk.size(), '\0'));
         QByteArray cipher;
-        if (!aesCbc(true, chunk, &cipher)) {
+        if (!aesCbc(CbcDirection::Encrypt, chunk, &cipher)) {
             E2E_ERROR(QStringLiteral("data block encryption failed."));
             return false;
         }
@@ -103,7 +78,7 @@ bool dataBlockDecrypt(const QByteArray &cipher, QByteArray &out, int plainLength
     QByteArray result;
     for (int i = 0; i < chunks; ++i) {
         QByteArray plain;
-        if (!aesCbc(false, cipher.mid(i * kDataBlockCipherChunk, kDataBlockCipherChunk), &plain)
+        if (!aesCbc(CbcDirection::Decrypt, cipher.mid(i * kDataBlockCipherChunk, kDataBlockCipherChunk), &plain)
             || plain.size() != kDataBlockPlainChunk) {
             E2E_ERROR(QStringLiteral("data block decryption failed."));
             return false;
@@ -125,7 +100,7 @@ QString messageBlockDecrypt(const QString &text)
     bool deciphered = false;
     if (decoded && !(*decoded).isEmpty()) {
         QMutexLocker lock(&dataBlockKey().mutex);
-        deciphered = aesCbc(false, *decoded, &plain);
+        deciphered = aesCbc(CbcDirection::Decrypt, *decoded, &plain);
     }
     QTextCodec::ConverterState state;
     const QString result = deciphered
