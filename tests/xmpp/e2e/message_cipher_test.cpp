@@ -142,6 +142,7 @@ TEST_F(MessageCipher, TamperedMessagesFailCleanlyAndLeaveTheGenuineOneReadable)
         {"signature", [&](auto &h, auto &) { h.messageSignature = flip(h.messageSignature, 10); }},
         {"signature empty", [&](auto &h, auto &) { h.messageSignature.clear(); }},
     };
+    QStringList lines;
     for (const Case &c : cases) {
         E2EMessageHeadRecord badHead = head;
         QByteArray badContent = content;
@@ -152,6 +153,14 @@ TEST_F(MessageCipher, TamperedMessagesFailCleanlyAndLeaveTheGenuineOneReadable)
                         .isEmpty())
             << c.name;
         EXPECT_EQ(logs.lines().size(), 2) << c.name;
+        lines += logs.lines();
+    }
+    // The lines name the parties and the step, never the head's bytes.
+    for (const QByteArray &secret : {head.messageMF, head.messageHMac, head.messageSignature, content}) {
+        for (const QString &line : qAsConst(lines)) {
+            EXPECT_FALSE(line.contains(QString::fromLatin1(secret.left(6).toHex()), Qt::CaseInsensitive));
+            EXPECT_FALSE(line.contains(QString::fromLatin1(secret.left(6).toBase64())));
+        }
     }
     EXPECT_EQ(receive(bob, alice, head, content), QStringLiteral("the genuine text, long enough"));
 }
