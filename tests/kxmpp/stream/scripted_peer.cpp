@@ -57,7 +57,7 @@ void ScriptedPeer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    socket->setLocalCertificate(m_certificate);
+    socket->setLocalCertificateChain(QList<QSslCertificate>{m_certificate} + script.extraChain);
     socket->setPrivateKey(m_key);
     m_socket = socket;
     m_parser.reset();

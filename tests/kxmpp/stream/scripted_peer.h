@@ -54,6 +54,9 @@ public:
         // Sent after the header that follows the TLS handshake, instead of
         // the features.
         QByteArray afterTls;
+        // Certificates presented after the peer's own, whether or not they
+        // belong to its chain.
+        QList<QSslCertificate> extraChain;
         // Every write is cut into pieces of this many bytes (0: whole).
         int pieceSize = 0;
     };

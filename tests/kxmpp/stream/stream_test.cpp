@@ -4,11 +4,13 @@
 
 #include "client_rig.h"
 #include "scripted_peer.h"
+#include "test_certificate.h"
 
 #include "kxmpp/kxmppoutgoingclient.h"
 #include "kxmpp/kxmpprostermanager.h"
 
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -382,6 +384,35 @@ TEST(Stream, NoHostMeansAServiceLookupThatFallsBackToTheDomain)
     ASSERT_TRUE(rig.signIn(configuration));
     EXPECT_TRUE(rig.logged("DEBUG Looking up server for domain localhost"));
     EXPECT_FALSE(rig.logLines.filter("WARNING Lookup for domain _xmpp-client._tcp.localhost failed").isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Stream, APinnedCertificateAppendedToTheChainDoesNotPass)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(makeLocalhostCertificate(dir.path(), "decoy", &error)) << qPrintable(error);
+    const QSslCertificate decoy = QSslCertificate::fromPath(dir.filePath("decoy.crt")).value(0);
+    ASSERT_FALSE(decoy.isNull());
+
+    for (bool pinOwn : {false, true}) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        // The peer shows the pinned certificate without holding its key.
+        peer.script.extraChain = {decoy};
+        ClientRig rig;
+        KXmppConfiguration configuration = configFor(peer);
+        configuration.setAutoReconnectionEnabled(false);
+        configuration.setIgnoreSslErrors(true);
+        configuration.setPinnedCertificates({pinOwn ? peer.certificate() : decoy});
+        EXPECT_EQ(rig.signIn(configuration, pinOwn ? 10000 : 2500), pinOwn);
+        EXPECT_EQ(rig.client->stream()->isAuthenticated(), pinOwn);
+        // The pinned certificate was indeed in what the peer presented.
+        EXPECT_TRUE(rig.client->stream()->socket()->peerCertificateChain().contains(decoy));
+    }
 }
 
 }  // namespace
