@@ -109,7 +109,7 @@ public:
     bool markReceived(const QString &chainId, int ratchetCount, const QByteArray &messageMF);
 
     // The bookkeeping that must outlive the process (send counts, windows,
-    // friends' identity keys), as opaque bytes; restore() leaves the store
+    // friends' identity keys), as opaque bytes; restoreState() leaves the store
     // unchanged when the bytes do not read. The sink, when set, gets the
     // state after every change (it runs under the store's mutex and must not
     // call back).
@@ -118,6 +118,7 @@ public:
     void setStateSink(std::function<void(const QByteArray &)> sink);
 
 signals:
+    // Raised on the thread that handed in the new key.
     void peerIdentityChanged(const QString &peer);
 
 private:
