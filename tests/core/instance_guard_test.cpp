@@ -299,15 +299,27 @@ TEST(TarnovelixProcess, FirstLinesNameVersionFolderAndArguments) {
     RunningCopy first(copy, {QStringLiteral("-testmode"), QStringLiteral("-autostart")});
     ASSERT_TRUE(copy.waitForLog(kFirst));
     const QList<QByteArray> lines = copy.log().split('\n');
-    ASSERT_GE(lines.size(), 7);
     const QByteArray folder = QFile::encodeName(QDir(copy.dir.path()).absolutePath()) + "/";
     EXPECT_TRUE(lines[0].startsWith(QByteArray::number(QDate::currentDate().year())));
-    EXPECT_TRUE(lines[1].contains("] I   Application Info: App started, version 2.2.14, exe dir: " + folder + " (main.cpp : "))
-        << lines[1].constData();
-    EXPECT_TRUE(lines[2].contains("Application Info: started in debug mode"));
-    EXPECT_TRUE(lines[4].contains("Argument: -testmode"));
-    EXPECT_TRUE(lines[5].contains("Argument: -autostart"));
-    EXPECT_TRUE(lines[6].contains("Application Info: ideal thread count: "));
+    // Reading the settings file may log before the program's own first line.
+    int firstLine = 1;
+    while (firstLine < lines.size() && !lines[firstLine].contains("Application Info: App started")) {
+        ++firstLine;
+    }
+    ASSERT_GE(lines.size(), firstLine + 6);
+    EXPECT_TRUE(lines[firstLine].contains("] I   Application Info: App started, version 2.2.14, exe dir: " + folder +
+                                           " (main.cpp : "))
+        << lines[firstLine].constData();
+    EXPECT_TRUE(lines[firstLine + 1].contains("Application Info: started in debug mode"));
+    EXPECT_TRUE(lines[firstLine + 3].contains("Argument: -testmode"));
+    EXPECT_TRUE(lines[firstLine + 4].contains("Argument: -autostart"));
+    EXPECT_TRUE(lines[firstLine + 5].contains("Application Info: ideal thread count: "));
+    // The interface tables start before the instance probe: the built-in
+    // language loads cleanly and the settings file exists afterwards.
+    EXPECT_TRUE(copy.log().contains("language 1"));
+    EXPECT_FALSE(copy.log().contains("Lang load errors"));
+    EXPECT_FALSE(copy.log().contains("Lang load warnings"));
+    EXPECT_FALSE(QDir(copy.dir.filePath(QStringLiteral("kdata"))).entryList({QStringLiteral("settings*")}).isEmpty());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^log_\\d{4}_\\d{1,2}_\\d{1,2}_\\d\\d_(00|15|30|45)\\.txt$"))
                     .match(QDir(copy.dir.filePath(QStringLiteral("DebugLogs"))).entryList(QDir::Files).value(0))
                     .hasMatch());

@@ -10,9 +10,13 @@
 #include "core/clock.h"
 #include "core/instance_guard.h"
 #include "core/logs.h"
+#include "core/program/interface_startup.h"
 #include "core/program/quit_on_signal.h"
 #include "core/start_options.h"
+#include "core/working_folder.h"
 #include "platform/process_info.h"
+#include "storage/localstorage.h"
+#include "storage/settingsfile.h"
 
 namespace {
 
@@ -60,8 +64,9 @@ int main(int argc, char* argv[]) {
 
     Logs::start();
     Logs::removeOldFiles();
-    // The crash counter check and the crash handler start here, then the
-    // settings file is read, before the first line is written.
+    // The crash counter check and the crash handler start here, before the
+    // settings file is read and the first line is written.
+    Local::readSettings(workingFolder());
     logStart(argc, argv);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
         std::printf("Unable to init SDL: %s\n", SDL_GetError());
@@ -74,6 +79,7 @@ int main(int argc, char* argv[]) {
     char* toolkitArgv[] = {argv[0], style, nullptr};
     QApplication application(toolkitArgc, toolkitArgv);
     QuitOnSignal quitOnSignal;
+    startInterfaceTables(application);
 
     // The application object takes over from here once it exists: it owns
     // the guard, starts the main window and the session on firstInstance,
@@ -89,9 +95,9 @@ int main(int argc, char* argv[]) {
 
     const int result = quitting ? 0 : application.exec();
 
-    // Local storage is finished here, and the updater started when an
-    // update or a restart was asked for.
+    Local::stop();
     LOG_INFO(QStringLiteral("Application Info: VelkChat done, result: %1").arg(result));
+    // The updater is started here when an update or a restart was asked for.
     Logs::close();
     return result;
 }
