@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The content forms of votes, reviews, channel articles and web shares: the
+// base64 protobuf bodies of their stanzas and the compact JSON kept in a
+// message's content. A body that does not read gives the form of an empty
+// record.
+namespace Xmpp {
+
+// {"vote_id","vote_subject","vote_option1","vote_option2"}: only the first
+// two options, each present when the vote has it.
+QString voteContentFromBody(const QString &body);
+// {"review_id","review_subject"}
+QString reviewContentFromBody(const QString &body);
+// One object per article; "allow_forwarding" only when the article has it.
+QString articlesContentFromBody(const QString &body);
+// {"vk_share_content_type":"webpage","vk_share_web_title",...}
+QString shareContentFromBody(const QString &body);
+
+// The stanza bodies built back from the content forms.
+QString articlesBodyFromContent(const QString &content);
+QString shareBodyFromContent(const QString &content);
+
+}  // namespace Xmpp

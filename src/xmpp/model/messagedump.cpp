@@ -1,0 +1,205 @@
+#include "core/logs.h"
+#include "core/text_checks.h"
+#include "protobuf/serialization.h"
+#include "protobuf/velkchat.pb.h"
+#include "xmpp/e2e/e2eheadcipher.h"
+#include "xmpp/e2e/e2emessagecipher.h"
+#include "xmpp/model/addressing.h"
+#include "xmpp/model/chatmessage.h"
+#include "xmpp/model/contentforms.h"
+#include "xmpp/model/contentmessages.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/messagekinds.h"
+#include "xmpp/model/sessioncontext.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace Xmpp {
+
+namespace {
+
+void logEncryptionFailure(const QString &text)
+{
+    TVX_LOG_LINE(LogCategory::DataEncrypt, QString(), LogLevel::Error, text);
+}
+
+QByteArray serializedHead(const E2EMessageHeadRecord &record)
+{
+    E2EMessageHead head;
+    head.set_otkindex(record.otkIndex);
+    head.set_ratchetcount(record.ratchetCount);
+    head.mutable_message_mf()->assign(record.messageMF.constData(), size_t(record.messageMF.size()));
+    head.mutable_message_signature()->assign(record.messageSignature.constData(),
+                                             size_t(record.messageSignature.size()));
+    head.mutable_message_hmac()->assign(record.messageHMac.constData(),
+                                        size_t(record.messageHMac.size()));
+    return Protobuf::serializeToBytes(head);
+}
+
+// The secure body around an encrypted content; empty when the head could
+// not be serialised or encrypted.
+QString secureBody(const QString &self, const QString &other, const QByteArray &content,
+                   const E2EMessageHeadRecord &head)
+{
+    const QByteArray headBytes = serializedHead(head);
+    if (headBytes.isEmpty()) {
+        logEncryptionFailure(QStringLiteral("protobuf::KeyBundle::e2eMessageHead failed.headByte empty"));
+        return QString();
+    }
+    const QByteArray headCipher = e2eMessageHeadEncryption(Session::keyStore(), self, other, headBytes);
+    if (headCipher.isEmpty()) {
+        logEncryptionFailure(QStringLiteral("Velk::messageHeadEncryption failed.headCipher empty"));
+        return QString();
+    }
+    E2EMessage message;
+    message.set_type(E2E_GM);
+    message.mutable_head()->assign(headCipher.constData(), size_t(headCipher.size()));
+    message.mutable_messagecontent()->assign(content.constData(), size_t(content.size()));
+    return QString::fromLatin1(Protobuf::serializeToByteArray(message));
+}
+
+// The quoted message's key state, whole, as base64 text under the pair's
+// reply cipher; the reader undoes exactly this.
+QString quotedHead(const QString &self, const QString &other, const QString &storedState)
+{
+    E2ERatchetState state;
+    if (!state.fromJson(storedState))
+        return QString();
+    E2EMessageHeadRecord record;
+    record.otkIndex = state.otkIndex;
+    record.ratchetCount = state.ratchetCount;
+    record.messageMF = state.messageMF;
+    const QString base64 = QString::fromLatin1(serializedHead(record).toBase64());
+    return e2eMessageReplyEncryption(Session::keyStore(), self, other, base64);
+}
+
+QString chatTypeName(Message::ChatType type)
+{
+    switch (type) {
+    case Message::SingleChat: return QStringLiteral("single");
+    case Message::GroupChat: return QStringLiteral("group");
+    case Message::ChannelChat: return QStringLiteral("channel");
+    case Message::BotChat: return QStringLiteral("bot");
+    }
+    return QString();
+}
+
+QString peerJid(Message::ChatType type, const QString &with)
+{
+    switch (type) {
+    case Message::SingleChat: return bareJidOf(with);
+    case Message::GroupChat: return joinUserAndDomain(with, QStringLiteral("conference.") + serverDomain());
+    case Message::ChannelChat: return joinUserAndDomain(with, QStringLiteral("channel.") + serverDomain());
+    case Message::BotChat: return joinUserAndDomain(with, QStringLiteral("bot.") + serverDomain());
+    }
+    return QString();
+}
+
+}  // namespace
+
+std::unique_ptr<ChatMessage> Message::dump()
+{
+    const QString me = Session::currentUsername();
+    QString self = m_src;
+    QString other = m_with;
+    if (App::isUserIdPairString(m_with)) {
+        if (m_src == me)
+            self = m_with;
+        else
+            other = m_src;
+    }
+    std::unique_ptr<ChatMessage> stanza = newContentStanza(m_type);
+    if (!stanza)
+        return nullptr;
+
+    const bool isFile = m_type == Image || m_type == Audio || m_type == Video || m_type == File;
+    QString plain = m_content;
+    if (isFile) {
+        stanza->setAttachment(m_attachment);
+        plain = stanza->body();
+    } else if (m_type == ChannelArticle) {
+        plain = articlesBodyFromContent(m_content);
+    } else if (m_type == Share) {
+        plain = shareBodyFromContent(m_content);
+    }
+
+    if (!m_security) {
+        stanza->setBody(plain);
+    } else {
+        // Nothing leaves in the clear when any step fails: the message goes
+        // to the error state and no stanza is made.
+        E2EMessageHeadRecord head;
+        QByteArray cipher;
+        if (isFile) {
+            E2ERatchetState state;
+            if (state.fromJson(m_attachment.encryptHead))
+                cipher = e2eAttachmentEncryption(Session::keyStore(), state, plain, head);
+        } else {
+            cipher = e2eMessageEncryption(Session::keyStore(), self, other, plain, head);
+        }
+        if (cipher.isEmpty()) {
+            logEncryptionFailure(QStringLiteral("Velk::messageEncryption failed._content:%1").arg(m_uniqueId));
+            setState(Error);
+            return nullptr;
+        }
+        const QString body = secureBody(self, other, cipher, head);
+        if (body.isEmpty()) {
+            setState(Error);
+            return nullptr;
+        }
+        stanza->setBody(body);
+    }
+
+    if (m_attention) {
+        stanza->setAttention(QStringLiteral("attention"));
+        stanza->setAttentionSender(m_attentioner);
+    }
+    if (!m_uniqueId.isEmpty())
+        stanza->setMsgId(m_uniqueId);
+    stanza->setChatType(chatTypeName(m_chatType));
+    stanza->setWith(peerJid(m_chatType, m_with));
+    if (m_dir == Send)
+        stanza->setVelk(Session::ownBindingId().section(QLatin1Char('_'), 0, 0));
+    stanza->setDestroy(m_burnType == BurnShould ? QStringLiteral("burn_after_read")
+                                                : QStringLiteral("never_burn"));
+    if (m_security) {
+        stanza->setSecurity(QStringLiteral("encryption"));
+        stanza->setEncryptVer(QStringLiteral("1"));
+    } else {
+        stanza->setSecurity(QStringLiteral("plain"));
+    }
+    stanza->setTimestamp(m_timestamp);
+    stanza->setTime(QDateTime::fromMSecsSinceEpoch(m_timestamp.toLongLong())
+                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz")));
+    stanza->setSourceDevice(Session::deviceResource());
+    if (!m_storage.isEmpty())
+        stanza->setStorage(m_storage);
+    if (m_replyInfo) {
+        // Quoted fields are enciphered only in secure chats: a plain
+        // receiver reads them as they stand.
+        if (m_security) {
+            stanza->setRefBody(e2eMessageReplyEncryption(Session::keyStore(), self, other,
+                                                         m_attachment.rMsgContent));
+            if (!m_attachment.rMsgEncryptHead.isEmpty()) {
+                const QString head = quotedHead(self, other, m_attachment.rMsgEncryptHead);
+                if (head.isEmpty())
+                    logEncryptionFailure(QStringLiteral("Velk::messageEncryption failed._content:%1").arg(m_uniqueId));
+                stanza->setRefOriginalMsgHead(head);
+            }
+        } else {
+            stanza->setRefBody(m_attachment.rMsgContent);
+        }
+        stanza->setRefSrc(m_attachment.rMsgSrc);
+        stanza->setRefOriginalMsgType(kindName(m_attachment.rMsgType));
+        stanza->setRefUid(m_attachment.rMsgUid);
+    }
+    if (!m_atNames.isEmpty()) {
+        stanza->setAt(QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromStringList(m_atNames)).toJson(QJsonDocument::Compact)));
+    }
+    return stanza;
+}
+
+}  // namespace Xmpp

@@ -1,0 +1,53 @@
+#include "xmpp/model/messageproperty.h"
+
+namespace Xmpp {
+
+namespace {
+const QString kPropertyTag = QStringLiteral("property");
+const QString kNameTag = QStringLiteral("name");
+const QString kValueTag = QStringLiteral("value");
+}  // namespace
+
+MessageProperty::MessageProperty()
+{
+    m_element.setTagName(kPropertyTag);
+}
+
+void MessageProperty::setNameValue(const QString &name, const QString &value)
+{
+    if (m_element.firstChildElement().tagName() == kNameTag) {
+        m_element.removeChild(m_nameElement);
+        m_element.removeChild(m_valueElement);
+    }
+    m_name = name;
+    m_value = value;
+    m_nameElement = KXmppElement();
+    m_nameElement.setTagName(kNameTag);
+    m_nameElement.setValue(name);
+    m_valueElement = KXmppElement();
+    m_valueElement.setTagName(kValueTag);
+    m_valueElement.setAttribute(QStringLiteral("type"), QStringLiteral("string"));
+    m_valueElement.setValue(value);
+    m_element.appendChild(m_nameElement);
+    m_element.appendChild(m_valueElement);
+}
+
+bool MessageProperty::parse(const KXmppElement &element)
+{
+    if (element.tagName() != kPropertyTag)
+        return false;
+    const KXmppElement nameElement = element.firstChildElement();
+    if (nameElement.tagName() != kNameTag)
+        return false;
+    const KXmppElement valueElement = nameElement.nextSiblingElement();
+    if (valueElement.tagName() != kValueTag)
+        return false;
+    m_element = element;
+    m_nameElement = nameElement;
+    m_valueElement = valueElement;
+    m_name = nameElement.value();
+    m_value = valueElement.value();
+    return true;
+}
+
+}  // namespace Xmpp

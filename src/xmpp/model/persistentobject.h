@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QMetaProperty>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace Xmpp {
+
+// Base of the data objects that keep themselves in the account's databases.
+// Each stored property is its own entry under the key prefix with %1 = the
+// object's id and %2 = the property's name ("user:u1001:nickname"), so a
+// setter writes just its own entry.
+//
+// Deliberately without a meta-object of its own: a subclass's first own Qt
+// property is its id, and the properties after it are the stored ones. No
+// lock guards an object; it is used by one thread at a time.
+class PersistentObject : public QObject
+{
+public:
+    explicit PersistentObject(const QString &keyPrefix);
+
+    // Set once the application starts quitting; a load then stops before its
+    // next read and leaves the persist flag cleared. The program never clears
+    // it; tests do.
+    static void setApplicationExiting(bool exiting = true);
+    static bool isApplicationExiting();
+
+    // Restores the stored properties through their setters with the persist
+    // flag cleared, so nothing is written back. False for an empty prefix or
+    // id, when the first stored property has no entry (the object counts as
+    // not stored), or when the application is exiting. A property whose
+    // entry was never written keeps its constructor value.
+    bool loadAllProperties();
+    // Writes every stored property, whatever the persist flag. False for an
+    // empty prefix or id.
+    bool saveAllProperties();
+    // Removes every stored property's entry; the object is unchanged.
+    bool removeAllProperties();
+
+    // The entry key of one property of this object.
+    QString propertyKey(const QString &propertyName) const;
+    QString objectId() const;
+    QString keyPrefix() const { return m_keyPrefix; }
+
+    // While set, setters write their entry at once.
+    bool persist = true;
+
+protected:
+    virtual QVariant read(const QString &key) = 0;
+    virtual bool write(const QString &key, const QVariant &value) = 0;
+    virtual bool remove(const QString &key) = 0;
+
+    // How a stored value reaches the property on a load; a subclass turns
+    // older stored forms into the current type here.
+    virtual QVariant restoredValue(const char *propertyName, const QVariant &stored) const;
+    // The value saveAllProperties writes for a property: enumerations as
+    // their integer, everything else as read.
+    virtual QVariant storedForm(const QMetaProperty &property) const;
+
+    // A setter's write of its own entry (nothing while the flag is clear).
+    void persistProperty(const char *propertyName, const QVariant &value);
+    // Writes an entry of the same database under any key.
+    bool writeEntry(const QString &key, const QVariant &value) { return write(key, value); }
+
+private:
+    // Meta-object positions of the id and of the last stored property.
+    int idIndex() const;
+
+    QString m_keyPrefix;
+};
+
+}  // namespace Xmpp

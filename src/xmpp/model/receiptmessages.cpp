@@ -1,0 +1,65 @@
+#include "xmpp/model/receiptmessages.h"
+
+#include "xmpp/model/addressing.h"
+#include "xmpp/model/sessioncontext.h"
+
+#include <QJsonArray>
+
+namespace Xmpp {
+
+namespace {
+const QString kStatusService = QStringLiteral("mucmessagestatus");
+}
+
+SingleReceiptMessage::SingleReceiptMessage(const QString &kind, const QString &peer,
+                                           const QString &messageId)
+{
+    const QString address = peer == Session::customerServiceName() ? serviceAddress(peer)
+                                                                   : bareJidOf(peer);
+    setType(Chat);
+    setTo(address);
+    setBody(messageId);
+    setCtrlMsgType(kind);
+    stampNow();
+    setWith(address);
+    setWithDevice(Session::sourceDeviceOf(messageId));
+    m_peer = peer;
+    m_messageIds = QStringList{messageId};
+}
+
+SingleReceiptMessage::SingleReceiptMessage(const QSharedPointer<ChatMessage> &received)
+    : CtrlMessage(received)
+{
+    m_messageIds = QStringList{body()};
+    m_peer = fromOwnAccount() ? jidUserPart(with()) : fromUser();
+}
+
+GroupReceiptMessage::GroupReceiptMessage(const QSharedPointer<ChatMessage> &received,
+                                         const char *listKey)
+    : CtrlMessage(received)
+{
+    if (!fromService(kStatusService)) {
+        refuse(QStringLiteral("group receipts come from the message-status service only"));
+        return;
+    }
+    const QJsonObject object = jsonBody();
+    const QJsonValue ids = object.value(QLatin1String(listKey));
+    m_messageIds = ids.isArray() ? jsonStrings(ids) : QStringList{ids.toVariant().toString()};
+    if (object.isEmpty())
+        m_messageIds.clear();
+    m_peer = object.value(QLatin1String("mucroom")).toVariant().toString();
+}
+
+GroupReadReceiptMessage::GroupReadReceiptMessage(const QString &roomId, const QStringList &messageIds)
+{
+    setType(Chat);
+    setTo(serviceAddress(kStatusService));
+    setJsonBody({{QStringLiteral("mucroom"), roomId},
+                 {QStringLiteral("messageidlist"), QJsonArray::fromStringList(messageIds)}});
+    setCtrlMsgType(QStringLiteral("muc_read_receipts"));
+    stampNow();
+    m_peer = roomId;
+    m_messageIds = messageIds;
+}
+
+}  // namespace Xmpp

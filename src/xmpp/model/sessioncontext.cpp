@@ -1,0 +1,63 @@
+#include "xmpp/model/sessioncontext.h"
+
+#include "xmpp/e2e/smkeysstore.h"
+
+#include <atomic>
+
+namespace Xmpp {
+
+namespace {
+std::atomic<SessionContext *> installed{nullptr};
+}
+
+void setSessionContext(SessionContext *context) { installed.store(context); }
+
+namespace Session {
+
+QString currentUsername()
+{
+    SessionContext *context = installed.load();
+    return context ? context->currentUsername() : QString();
+}
+
+QString customerServiceName()
+{
+    SessionContext *context = installed.load();
+    return context ? context->customerServiceName() : QStringLiteral("customerservice");
+}
+
+bool securityMode()
+{
+    SessionContext *context = installed.load();
+    return context && context->securityMode();
+}
+
+QString deviceResource()
+{
+    SessionContext *context = installed.load();
+    return context ? context->deviceResource() : QString();
+}
+
+QString ownBindingId()
+{
+    SessionContext *context = installed.load();
+    return context ? context->ownBindingId() : QString();
+}
+
+QString sourceDeviceOf(const QString &messageId)
+{
+    SessionContext *context = installed.load();
+    return context ? context->sourceDeviceOf(messageId) : QString();
+}
+
+SMKeysStore &keyStore()
+{
+    SessionContext *context = installed.load();
+    if (context)
+        return context->keyStore();
+    SMKeysStore::ensureCreated();
+    return *SMKeysStore::instance();
+}
+
+}  // namespace Session
+}  // namespace Xmpp

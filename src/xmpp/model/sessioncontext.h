@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+class SMKeysStore;
+
+namespace Xmpp {
+
+// What the data model asks of the signed-in session: who is signed in, the
+// customer-service name, the security mode, this installation's resource,
+// the own user's key device and the key store. The session manager installs
+// its implementation at start; until then the model sees nobody signed in
+// and the process-wide key store.
+class SessionContext
+{
+public:
+    virtual ~SessionContext() = default;
+
+    virtual QString currentUsername() const = 0;
+    virtual QString customerServiceName() const = 0;
+    // The security mode of new chats with users and groups.
+    virtual bool securityMode() const = 0;
+    // The XMPP resource of this installation, recorded as the sending device.
+    virtual QString deviceResource() const = 0;
+    // The signed-in user's binding id; empty when unknown.
+    virtual QString ownBindingId() const = 0;
+    // The sending device of a stored message; empty when not stored.
+    virtual QString sourceDeviceOf(const QString &messageId) const = 0;
+    virtual SMKeysStore &keyStore() = 0;
+};
+
+// Not owned; null to remove. Set on the GUI thread before any stanza work.
+void setSessionContext(SessionContext *context);
+
+// Reads of the installed context, with the values of "nobody signed in"
+// while there is none.
+namespace Session {
+QString currentUsername();
+QString customerServiceName();
+bool securityMode();
+QString deviceResource();
+QString ownBindingId();
+QString sourceDeviceOf(const QString &messageId);
+SMKeysStore &keyStore();
+}  // namespace Session
+
+}  // namespace Xmpp

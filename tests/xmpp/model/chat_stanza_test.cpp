@@ -1,0 +1,182 @@
+#include "model_fixture.h"
+
+#include "xmpp/model/chatmessage.h"
+#include "xmpp/model/message.h"
+
+#include <QRegularExpression>
+
+using Xmpp::ChatMessage;
+using Xmpp::Message;
+
+namespace {
+
+const QString kProps = QStringLiteral("<properties xmlns=\"http://www.jivesoftware.com/xmlns/xmpp/properties\">");
+
+QString prop(const char *name, const char *value)
+{
+    return QStringLiteral("<property><name>%1</name><value type=\"string\">%2</value></property>")
+        .arg(QLatin1String(name), QLatin1String(value));
+}
+
+// The property names in wire order.
+QStringList wireNames(const ChatMessage &stanza)
+{
+    QStringList names;
+    QRegularExpression name(QStringLiteral("<name>([^<]*)</name>"));
+    auto it = name.globalMatch(xmlOf(stanza));
+    while (it.hasNext())
+        names.append(it.next().captured(1));
+    return names;
+}
+
+QString received(const QString &attributes, const QString &properties, const QString &body = QString())
+{
+    return QStringLiteral("<message xmlns=\"jabber:client\" %1>%2%3%4</properties></message>")
+        .arg(attributes, body.isEmpty() ? QString() : QStringLiteral("<body>%1</body>").arg(body), kProps, properties);
+}
+
+}  // namespace
+
+TEST(ChatStanzaTest, BuiltStanzasOnTheWire)
+{
+    ChatMessage idOnly;
+    idOnly.setMsgId(QStringLiteral("m1"));
+    EXPECT_EQ(xmlOf(idOnly), QStringLiteral("<message id=\"m1\" type=\"chat\">") + kProps +
+                                 prop("message.prop.id", "m1") + QStringLiteral("</properties></message>"));
+
+    ChatMessage cleared;
+    cleared.setWith(QStringLiteral("u7@tarnovelix.test"));
+    cleared.setTimestamp(QStringLiteral("5"));
+    cleared.setWith(QString());
+    EXPECT_EQ(wireNames(cleared), QStringList{QStringLiteral("message.prop.timestamp")});
+
+    // Whatever order the setters run in, the extension lists the keys in one order.
+    ChatMessage all;
+    all.setRefOriginalMsgHead(QStringLiteral("x"));
+    all.setEncryptVer(QStringLiteral("x"));
+    all.setRefOriginalMsgType(QStringLiteral("x"));
+    all.setRefSrc(QStringLiteral("x"));
+    all.setRefBody(QStringLiteral("x"));
+    all.setRefUid(QStringLiteral("x"));
+    all.setStorage(QStringLiteral("x"));
+    all.setReceived(QStringLiteral("x"));
+    all.setSeqNo(QStringLiteral("x"));
+    all.setWithDevice(QStringLiteral("x"));
+    all.setSourceDevice(QStringLiteral("x"));
+    all.setAt(QStringLiteral("x"));
+    all.setAttentionSender(QStringLiteral("x"));
+    all.setAttention(QStringLiteral("x"));
+    all.setCtrlMsgType(QStringLiteral("x"));
+    all.setImMsgType(QStringLiteral("x"));
+    all.setVelk(QStringLiteral("x"));
+    all.setWith(QStringLiteral("x"));
+    all.setDestroy(QStringLiteral("x"));
+    all.setSecurity(QStringLiteral("x"));
+    all.setMsgId(QStringLiteral("x"));
+    all.setChatType(QStringLiteral("x"));
+    all.setTimestamp(QStringLiteral("x"));
+    all.setTime(QStringLiteral("x"));
+    all.setPropType(QStringLiteral("x"));
+    EXPECT_EQ(wireNames(all).join(QLatin1Char(' ')),
+              "message.prop.type message.prop.time message.prop.timestamp message.prop.chattype "
+              "message.prop.id message.prop.security message.prop.destroy message.prop.with "
+              "message.prop.velk message.prop.im.msgtype message.prop.ctrl.msgtype "
+              "message.prop.attention message.prop.attentionsender message.prop.at "
+              "message.prop.source_device message.prop.with_divice message.prop.seqNo "
+              "message.prop.received message.prop.storage message.prop.ref_uid message.prop.ref_body "
+              "message.prop.ref_src message.prop.ref_original_msg_type message.prop.encryptVer "
+              "message.prop.ref_original_msg_head");
+}
+
+TEST(ChatStanzaTest, ChatTypeDecidesTheStanzaType)
+{
+    const std::pair<const char *, KXmppMessage::Type> cases[] = {
+        {"group", KXmppMessage::GroupChat}, {"Group", KXmppMessage::Chat},
+        {"single", KXmppMessage::Chat}, {"", KXmppMessage::Chat},
+    };
+    for (const auto &[value, type] : cases) {
+        ChatMessage stanza;
+        stanza.setChatType(QLatin1String(value));
+        EXPECT_EQ(stanza.type(), type) << value;
+    }
+}
+
+TEST(ChatStanzaTest, KindsOfReceivedStanzas)
+{
+    struct Case {
+        const char *type;
+        const char *ctrl;  // null: absent
+        bool content, file, control, sys;
+    };
+    const Case cases[] = {
+        {"message.prop.type.ctrl", "file", true, true, false, false},
+        {"message.prop.type.ctrl", "card", true, false, false, false},
+        {"message.prop.type.ctrl", "webpage", true, false, false, false},
+        {"message.prop.type.ctrl", "recv_receipts", false, false, true, false},
+        {"message.prop.type.ctrl", nullptr, false, false, false, false},
+        {"message.prop.type.chat", "file", false, false, false, false},
+        {"message.prop.type.sys", nullptr, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + (c.ctrl ? c.ctrl : "-"));
+        QString properties = prop("message.prop.type", c.type);
+        if (c.ctrl)
+            properties += prop("message.prop.ctrl.msgtype", c.ctrl);
+        const auto stanza = receive(received(QStringLiteral("from=\"a@b\""), properties));
+        EXPECT_EQ(stanza->isContentMessage(), c.content);
+        EXPECT_EQ(stanza->isFileMessage(), c.file);
+        EXPECT_EQ(stanza->isControlMessage(), c.control);
+        EXPECT_EQ(stanza->isSysMessage(), c.sys);
+    }
+}
+
+TEST(ChatStanzaTest, ReadingReceivedProperties)
+{
+    const auto stanza = receive(received(
+        QStringLiteral("from=\"u7@tarnovelix.test/pc\" id=\"s1\""),
+        prop("message.prop.received", "r") + prop("message.prop.sys.msgtype", "collect_log") +
+            prop("message.prop.ref_original_msg_type", "muc_review") + prop("message.prop.seqNo", "12")));
+    EXPECT_FALSE(stanza->has(ChatMessage::Received));
+    EXPECT_EQ(stanza->sysMsgType(), "collect_log");
+    EXPECT_EQ(stanza->refOriginalMsgType(), Message::GroupReview);
+    EXPECT_EQ(stanza->seqNo(), "12");
+    EXPECT_EQ(ChatMessage::messageElementId(elementOf(received(QStringLiteral("id=\"s1\""), QString()))), "s1");
+
+    const QStringList otherNames = {QStringLiteral("votes"), QString()};
+    for (const QString &name : otherNames) {
+        ChatMessage quoted;
+        quoted.setRefOriginalMsgType(name);
+        EXPECT_EQ(quoted.refOriginalMsgType(), Message::Text);
+    }
+
+    // The properties must be the first extension.
+    const auto late = receive(QStringLiteral("<message xmlns=\"jabber:client\"><x xmlns=\"urn:other\"/>") + kProps +
+                              prop("message.prop.id", "m") + QStringLiteral("</properties></message>"));
+    EXPECT_FALSE(late->has(ChatMessage::Id));
+}
+
+TEST_F(ModelTest, GroupMessageNamingAnotherRoomIsDropped)
+{
+    LogCapture log;
+    const QString properties = prop("message.prop.type", "message.prop.type.chat") +
+                               prop("message.prop.chattype", "group") + prop("message.prop.id", "g1") +
+                               prop("message.prop.with", "u1_9@conference.tarnovelix.test");
+    const auto forged = receive(received(
+        QStringLiteral("type=\"groupchat\" from=\"u1_2@conference.tarnovelix.test/u5\""), properties, QStringLiteral("hi")));
+    EXPECT_TRUE(forged->isRejected());
+    Message message(QString{});
+    EXPECT_FALSE(message.parse(forged.data()));
+    EXPECT_TRUE(message.with().isEmpty());
+    EXPECT_FALSE(Message::cached(QStringLiteral("g1")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("group message g1 from room u1_2 names another room")));
+
+    const auto genuine = receive(received(
+        QStringLiteral("type=\"groupchat\" from=\"u1_9@conference.tarnovelix.test/u5\""), properties, QStringLiteral("hi")));
+    ASSERT_FALSE(genuine->isRejected());
+    Message filed(QString{});
+    EXPECT_TRUE(filed.parse(genuine.data()));
+    EXPECT_EQ(filed.with(), "u1_9");
+    EXPECT_EQ(filed.src(), "u5");
+    EXPECT_EQ(filed.chatType(), Message::GroupChat);
+    EXPECT_EQ(filed.dir(), Message::Recv);
+}

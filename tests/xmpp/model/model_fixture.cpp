@@ -1,0 +1,126 @@
+#include "model_fixture.h"
+
+#include "core/crypto_random.h"
+#include "core/logs.h"
+#include "kxmpp/kxmppstanza.h"
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
+#include "xmpp/model/chatmessage.h"
+#include "xmpp/model/xmppserverinfo.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QXmlStreamWriter>
+
+namespace {
+
+class CryptoEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { initOpenSsl(); }
+};
+
+const auto *cryptoEnvironment = ::testing::AddGlobalTestEnvironment(new CryptoEnvironment);
+
+const QByteArray kHeadKey(32, '\x5a');
+
+void storePrivateBundle(SMKeysStore &store, const QString &name, const PrivateKeyBundle &bundle)
+{
+    EXPECT_TRUE(store.setUserIdentityKeyPair(name, bundle.identity.privateKey, bundle.identity.publicKey));
+    EXPECT_TRUE(store.setUserSignedKeyPair(name, bundle.signedPreKey.privateKey,
+                                           signedPreKeyWireForm(bundle.identity, bundle.signedPreKey.publicKey)));
+    for (auto it = bundle.oneTimeKeys.cbegin(); it != bundle.oneTimeKeys.cend(); ++it)
+        EXPECT_TRUE(store.setUserOneTimeKeyPair(name, it.key(), it->privateKey, it->publicKey));
+}
+
+}  // namespace
+
+TestSession::TestSession(const QString &accountName)
+    : name(accountName), bundle(generatePrivateKeyBundle(3))
+{
+    storePrivateBundle(*store, name, bundle);
+}
+
+void TestSession::publishTo(TestSession &other) const
+{
+    EXPECT_TRUE(other.store->setIdentityPublicKey(name, bundle.identity.publicKey));
+    EXPECT_TRUE(other.store->setSignedPublicKey(name, signedPreKeyWireForm(bundle.identity, bundle.signedPreKey.publicKey)));
+    for (auto it = bundle.oneTimeKeys.cbegin(); it != bundle.oneTimeKeys.cend(); ++it)
+        EXPECT_TRUE(other.store->setOneTimePublicKey(name, it.key(), it->publicKey));
+}
+
+void TestSession::shareGroup(const QString &group, TestSession &a, TestSession &b)
+{
+    const PrivateKeyBundle groupBundle = generatePrivateKeyBundle(3);
+    storePrivateBundle(*a.store, group, groupBundle);
+    storePrivateBundle(*b.store, group, groupBundle);
+}
+
+void ModelTest::SetUp()
+{
+    ASSERT_TRUE(dir_.isValid());
+    Local::setWorkingDir(dir_.path() + QLatin1Char('/'));
+    XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
+    ASSERT_TRUE(Local::openDb(QStringLiteral("u1001@tarnovelix.test"), kHeadKey));
+    signIn(me_);
+}
+
+void ModelTest::TearDown()
+{
+    Xmpp::setSessionContext(nullptr);
+    Local::closeDb();
+    Local::setWorkingDir(QString());
+}
+
+void ModelTest::reopenDatabases()
+{
+    Local::closeDb();
+    ASSERT_TRUE(Local::openDb(QStringLiteral("u1001@tarnovelix.test"), kHeadKey));
+}
+
+void ModelTest::signIn(TestSession &session) { Xmpp::setSessionContext(&session); }
+
+QString xmlOf(const KXmppStanza &stanza)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    stanza.toXml(&writer);
+    return xml;
+}
+
+QDomElement elementOf(const QString &xml)
+{
+    QDomDocument document;
+    EXPECT_TRUE(document.setContent(xml, true)) << xml.toStdString();
+    return document.documentElement();
+}
+
+QSharedPointer<Xmpp::ChatMessage> receive(const QString &xml)
+{
+    auto stanza = QSharedPointer<Xmpp::ChatMessage>::create();
+    stanza->parse(elementOf(xml));
+    return stanza;
+}
+
+LogCapture::LogCapture()
+{
+    static QTemporaryDir folder;
+    if (!Logs::isOpen())
+        Logs::startIn(folder.path());
+    start_ = allText().size();
+}
+
+QString LogCapture::text() const { return allText().mid(start_); }
+
+QString LogCapture::allText()
+{
+    QDir folder(QDir::current().filePath(QStringLiteral("DebugLogs")));
+    QString text;
+    for (const QString &name : folder.entryList({QStringLiteral("log_*.txt")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
