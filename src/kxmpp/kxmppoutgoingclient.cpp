@@ -215,9 +215,16 @@ void KXmppOutgoingClient::_q_socketEncrypted()
     _connectionTimerRestart();
 }
 
+bool KXmppOutgoingClient::ignoresTlsErrors() const
+{
+    // Without pins nothing would stand in for the errors' verdict, so the
+    // switch only lets a pinned certificate replace the usual checks.
+    return d->config.ignoreSslErrors() && !d->config.pinnedCertificates().isEmpty();
+}
+
 bool KXmppOutgoingClient::pinCheckPasses()
 {
-    if (d->config.ignoreSslErrors())
+    if (ignoresTlsErrors())
         d->socket->ignoreSslErrors();
     info(QStringLiteral("ssl peer cert verify"));
     const QList<QSslCertificate> pins = d->config.pinnedCertificates();
@@ -315,8 +322,10 @@ void KXmppOutgoingClient::_q_socketSslErrors(const QList<QSslError> &errors)
     for (const QString &text : qAsConst(texts))
         warning(text);
     emit sslErrors(errors);
-    if (d->config.ignoreSslErrors())
+    if (ignoresTlsErrors())
         d->socket->ignoreSslErrors();
+    else if (d->config.ignoreSslErrors())
+        warning(QStringLiteral("TLS errors are ignored only for pinned certificates"));
 }
 
 void KXmppOutgoingClient::_q_socketPeerVerifyErrors(const QSslError &error)
@@ -326,7 +335,7 @@ void KXmppOutgoingClient::_q_socketPeerVerifyErrors(const QSslError &error)
     warning(QStringLiteral("SSL errors"));
     warning(error.errorString());
     emit sslErrors({error});
-    if (d->config.ignoreSslErrors())
+    if (ignoresTlsErrors())
         d->socket->ignoreSslErrors();
 }
 

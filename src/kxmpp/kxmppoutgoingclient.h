@@ -29,8 +29,9 @@ class KXmppOutgoingClientPrivate;
 //   configuration (TLS policy, peer name, pins);
 // - the pin check accepts a pinned certificate only as the server's own
 //   certificate or as a trust anchor of the verified chain, never as an
-//   extra certificate in the presented list, and ignoreSslErrors (for tests
-//   against servers with throw-away certificates) never skips it.
+//   extra certificate in the presented list; ignoreSslErrors (for tests
+//   against servers with throw-away certificates) works only together with
+//   pins and never skips their check.
 class KXmppOutgoingClient : public KXmppLoggable
 {
     Q_OBJECT
@@ -94,6 +95,7 @@ private:
 
     void connectToAddress(const QString &host, quint16 port);
     bool acceptsBeforeAuthentication(const QDomElement &element) const;
+    bool ignoresTlsErrors() const;
     bool pinCheckPasses();
     void failStream(const QString &reason, KXmppStanza::Error::Condition condition);
     void handleFeatures(const QDomElement &element);

@@ -271,6 +271,17 @@ TEST_F(Live, CertificateChecks)
         EXPECT_GT(rig.sslErrorCount, 0);
         EXPECT_TRUE(rig.errors.contains(KXmppClient::SocketError));
     }
+    // Ignoring TLS errors without a pin to stand in for them ignores nothing.
+    {
+        ClientRig rig;
+        KXmppConfiguration configuration = config("u1001", "secret-one", "tls");
+        configuration.setCaCertificates({server->otherCertificate()});
+        configuration.setIgnoreSslErrors(true);
+        configuration.setAutoReconnectionEnabled(false);
+        EXPECT_FALSE(rig.signIn(configuration, 3000));
+        EXPECT_TRUE(rig.logged("WARNING TLS errors are ignored only for pinned certificates"));
+        EXPECT_FALSE(rig.client->stream()->isAuthenticated());
+    }
     // Pinned: the server's own certificate passes, another one does not,
     // not even with TLS errors ignored.
     {
