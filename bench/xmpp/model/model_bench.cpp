@@ -1,0 +1,227 @@
+// 10k text stanzas built (every setter rebuilds the properties element),
+// serialised and parsed back, beside the same XML written once and read as a
+// bare DOM; and 10k received messages filed through their setters (one
+// enciphered put per property) beside one leveldb WriteBatch of the same
+// entries.
+#include "core/crypto_random.h"
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
+#include "xmpp/model/contentmessages.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/xmppserverinfo.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+#include <benchmark/benchmark.h>
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kCount = 10000;
+const QByteArray kHeadKey(32, '\x5a');
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString stanzaId(int i) { return QStringLiteral("9b1deb4d-3b7d-4bad-9bdd-%1").arg(i, 12, 10, QLatin1Char('0')); }
+
+std::unique_ptr<Xmpp::ChatMessage> textStanza(int i)
+{
+    auto stanza = std::make_unique<Xmpp::TextMessage>();
+    stanza->setBody(QStringLiteral("message number %1 with a little text").arg(i));
+    stanza->setFrom(QStringLiteral("u1002@tarnovelix.test/pc"));
+    stanza->setTo(QStringLiteral("u1001@tarnovelix.test"));
+    stanza->setMsgId(stanzaId(i));
+    stanza->setChatType(QStringLiteral("single"));
+    stanza->setWith(QStringLiteral("u1001@tarnovelix.test"));
+    stanza->setVelk(QStringLiteral("ukey"));
+    stanza->setDestroy(QStringLiteral("never_burn"));
+    stanza->setSecurity(QStringLiteral("plain"));
+    stanza->setTimestamp(QStringLiteral("1700000000000"));
+    stanza->setTime(QStringLiteral("2023-11-14 22:13:20 000"));
+    stanza->setSourceDevice(QStringLiteral("pc-1"));
+    stanza->setSeqNo(QString::number(i + 1));
+    return stanza;
+}
+
+QString xmlOf(const KXmppStanza &stanza)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    stanza.toXml(&writer);
+    return xml;
+}
+
+void BM_TextStanzasBuiltSerialisedAndParsed(benchmark::State &state)
+{
+    XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i) {
+            const QString xml = xmlOf(*textStanza(i));
+            QDomDocument document;
+            document.setContent(xml, true);
+            Xmpp::ChatMessage parsed;
+            parsed.parse(document.documentElement());
+            benchmark::DoNotOptimize(parsed.msgId());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_TextStanzasBuiltSerialisedAndParsed)->Unit(benchmark::kMillisecond);
+
+// The same wire text written in one pass and read as a DOM only.
+void BM_BaselineSameXmlWrittenOnceAndRead(benchmark::State &state)
+{
+    const QString model = xmlOf(*textStanza(0));
+    QDomDocument sample;
+    sample.setContent(model, true);
+    const QDomElement properties = sample.documentElement().firstChildElement(QStringLiteral("properties"));
+    std::vector<std::pair<QString, QString>> pairs;
+    for (QDomElement p = properties.firstChildElement(); !p.isNull(); p = p.nextSiblingElement())
+        pairs.emplace_back(p.firstChildElement().text(), p.lastChildElement().text());
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i) {
+            QString xml;
+            QXmlStreamWriter writer(&xml);
+            writer.writeStartElement(QStringLiteral("message"));
+            writer.writeAttribute(QStringLiteral("id"), stanzaId(i));
+            writer.writeAttribute(QStringLiteral("to"), QStringLiteral("u1001@tarnovelix.test"));
+            writer.writeAttribute(QStringLiteral("from"), QStringLiteral("u1002@tarnovelix.test/pc"));
+            writer.writeAttribute(QStringLiteral("type"), QStringLiteral("chat"));
+            writer.writeTextElement(QStringLiteral("body"), QStringLiteral("message number %1 with a little text").arg(i));
+            writer.writeStartElement(QStringLiteral("properties"));
+            writer.writeDefaultNamespace(QStringLiteral("http://www.jivesoftware.com/xmlns/xmpp/properties"));
+            for (const auto &[name, value] : pairs) {
+                writer.writeStartElement(QStringLiteral("property"));
+                writer.writeTextElement(QStringLiteral("name"), name);
+                writer.writeStartElement(QStringLiteral("value"));
+                writer.writeAttribute(QStringLiteral("type"), QStringLiteral("string"));
+                writer.writeCharacters(value);
+                writer.writeEndElement();
+                writer.writeEndElement();
+            }
+            writer.writeEndElement();
+            writer.writeEndElement();
+            QDomDocument document;
+            document.setContent(xml, true);
+            benchmark::DoNotOptimize(document.documentElement().attribute(QStringLiteral("id")));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_BaselineSameXmlWrittenOnceAndRead)->Unit(benchmark::kMillisecond);
+
+// A message whose entries are collected instead of stored.
+class RecordingMessage : public Xmpp::Message
+{
+public:
+    using Message::Message;
+    std::vector<std::pair<QString, QVariant>> *entries = nullptr;
+
+protected:
+    bool write(const QString &key, const QVariant &value) override
+    {
+        entries->emplace_back(key, value);
+        return true;
+    }
+};
+
+std::vector<std::unique_ptr<Xmpp::ChatMessage>> &receivedStanzas()
+{
+    static std::vector<std::unique_ptr<Xmpp::ChatMessage>> all = [] {
+        XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
+        std::vector<std::unique_ptr<Xmpp::ChatMessage>> stanzas;
+        for (int i = 0; i < kCount; ++i) {
+            QDomDocument document;
+            document.setContent(xmlOf(*textStanza(i)), true);
+            auto parsed = std::make_unique<Xmpp::ChatMessage>();
+            parsed->parse(document.documentElement());
+            stanzas.push_back(std::move(parsed));
+        }
+        return stanzas;
+    }();
+    return all;
+}
+
+void BM_MessagesFiledThroughTheirSetters(benchmark::State &state)
+{
+    const auto &stanzas = receivedStanzas();
+    Local::setWorkingDir(folder().path() + QStringLiteral("/"));
+    if (!Local::openDb(QStringLiteral("bench@tarnovelix.test"), kHeadKey)) {
+        state.SkipWithError("the account database did not open");
+        return;
+    }
+    for (auto _ : state) {
+        for (const auto &stanza : stanzas) {
+            Xmpp::Message message(QString{});
+            message.parse(stanza.get());
+        }
+    }
+    Local::closeDb();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_MessagesFiledThroughTheirSetters)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+QByteArray serialised(const QVariant &value)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    stream.setVersion(QDataStream::Qt_5_4);
+    stream << value;
+    return bytes;
+}
+
+void BM_BaselineSameEntriesInOneWriteBatch(benchmark::State &state)
+{
+    std::vector<std::pair<QString, QVariant>> entries;
+    for (const auto &stanza : receivedStanzas()) {
+        RecordingMessage message{QString{}};
+        message.entries = &entries;
+        message.parse(stanza.get());
+    }
+    leveldb::Options options;
+    options.create_if_missing = true;
+    leveldb::DB *raw = nullptr;
+    const QString path = folder().path() + QStringLiteral("/bare");
+    if (!leveldb::DB::Open(options, QFile::encodeName(path).toStdString(), &raw).ok()) {
+        state.SkipWithError("the bare database did not open");
+        return;
+    }
+    std::unique_ptr<leveldb::DB> db(raw);
+    for (auto _ : state) {
+        leveldb::WriteBatch batch;
+        for (const auto &[key, value] : entries)
+            batch.Put(key.toStdString(), serialised(value).toStdString());
+        benchmark::DoNotOptimize(db->Write(leveldb::WriteOptions(), &batch).ok());
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+    state.counters["entries"] = double(entries.size());
+}
+BENCHMARK(BM_BaselineSameEntriesInOneWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    initOpenSsl();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
