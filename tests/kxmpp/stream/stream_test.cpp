@@ -416,3 +416,44 @@ TEST(Stream, APinnedCertificateAppendedToTheChainDoesNotPass)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Stream, OwnPresenceGoesOutOnlyWhenSignedIn)
+{
+    // Signed in: the initial presence carries the caps of the client.
+    {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        QList<QDomElement> presences;
+        peer.onElement = [&](const QDomElement &element) {
+            if (element.tagName() == "presence")
+                presences.append(element);
+        };
+        ClientRig rig;
+        ASSERT_TRUE(rig.signIn(configFor(peer)));
+        ASSERT_TRUE(waitUntil([&] { return presences.size() == 1; }));
+        const QDomElement caps = presences.first().firstChildElement("c");
+        EXPECT_EQ(caps.namespaceURI(), QStringLiteral("http://jabber.org/protocol/caps"));
+        EXPECT_EQ(caps.attribute("ver").toLatin1(), rig.client->clientPresence().capabilityVer().toBase64());
+        rig.client->disconnectFromServer();
+        ASSERT_TRUE(waitUntil([&] { return presences.size() == 2; }));
+        EXPECT_EQ(presences.last().attribute("type"), QStringLiteral("unavailable"));
+    }
+    // Still negotiating: no presence, but the socket closes.
+    {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.stallAt = ScriptedPeer::SuccessStep;
+        ClientRig rig;
+        rig.client->connectToServer(configFor(peer));
+        ASSERT_TRUE(waitUntil([&] { return countTag(peer.received, "response") == 1; }));
+        EXPECT_EQ(rig.client->state(), KXmppClient::ConnectingState);
+        rig.client->disconnectFromServer();
+        EXPECT_TRUE(waitUntil([&] { return !peer.clientConnected(); }));
+        EXPECT_EQ(countTag(peer.received, "presence"), 0);
+        EXPECT_EQ(rig.client->state(), KXmppClient::DisconnectedState);
+    }
+}
+
+}  // namespace
