@@ -180,3 +180,39 @@ TEST_F(ModelTest, GroupMessageNamingAnotherRoomIsDropped)
     EXPECT_EQ(filed.chatType(), Message::GroupChat);
     EXPECT_EQ(filed.dir(), Message::Recv);
 }
+
+TEST_F(ModelTest, SenderAndPeerOfReceivedMessages)
+{
+    struct Case {
+        const char *chatType;  // null: the property is absent
+        const char *from, *to, *with;
+        const char *src, *peer;
+        Message::MessageDir dir;
+    };
+    const Case cases[] = {
+        {"single", "u7@tarnovelix.test/pc", "u1001@tarnovelix.test", "u1001@tarnovelix.test", "u7", "u7", Message::Recv},
+        {"single", "u1001@tarnovelix.test/phone", "u1001@tarnovelix.test", "u7@tarnovelix.test", "u1001", "u7", Message::Send},
+        {"single", "customerservice.tarnovelix.test/desk", "u1001@tarnovelix.test", "", "customerservice", "customerservice", Message::Recv},
+        // Only the exact customer-service address counts as one.
+        {"single", "mycustomerservice.x@tarnovelix.test/pc", "u1001@tarnovelix.test", "", "mycustomerservice.x", "mycustomerservice.x", Message::Recv},
+        {"channel", "news@channel.tarnovelix.test", "u1001@tarnovelix.test", "", "news", "news", Message::Recv},
+        {"bot", "u1001@tarnovelix.test/pc", "bot_weather@bot.tarnovelix.test", "bot_weather@bot.tarnovelix.test", "u1001", "bot_weather", Message::Send},
+        {nullptr, "u7@tarnovelix.test/pc", "u1001@tarnovelix.test", "u7@tarnovelix.test", "before", "before", Message::Recv},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.chatType ? c.chatType : "-") + " from " + c.from);
+        QString properties = prop("message.prop.type", "message.prop.type.chat") + prop("message.prop.id", "m") +
+                             prop("message.prop.with", c.with);
+        if (c.chatType)
+            properties += prop("message.prop.chattype", c.chatType);
+        const auto stanza = receive(received(QStringLiteral("from=\"%1\" to=\"%2\"").arg(QLatin1String(c.from), QLatin1String(c.to)),
+                                             properties, QStringLiteral("x")));
+        Message message(QString{});
+        message.setSrc(QStringLiteral("before"));
+        message.setWith(QStringLiteral("before"));
+        ASSERT_TRUE(message.parse(stanza.data()));
+        EXPECT_EQ(message.src(), c.src);
+        EXPECT_EQ(message.with(), c.peer);
+        EXPECT_EQ(message.dir(), c.dir);
+    }
+}

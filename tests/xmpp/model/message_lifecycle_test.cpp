@@ -84,6 +84,7 @@ TEST_F(MessageLifeTest, SecureTextWithAQuotedMessageFromFactoryToRestore)
     EXPECT_EQ(stanza->sourceDevice(), "pc-1");
     EXPECT_EQ(stanza->refOriginalMsgType(), Message::Image);
 
+    LogCapture log;
     const auto received = deliver(*stanza, QStringLiteral("u1001@tarnovelix.test/pc-1"),
                                   QStringLiteral("u1002@tarnovelix.test"));
     EXPECT_EQ(received->body(), "hello, 世界");
@@ -96,6 +97,9 @@ TEST_F(MessageLifeTest, SecureTextWithAQuotedMessageFromFactoryToRestore)
     EXPECT_EQ(quotedThere.otkIndex, quoted.otkIndex);
     EXPECT_EQ(quotedThere.ratchetCount, quoted.ratchetCount);
     EXPECT_EQ(quotedThere.messageMF, quoted.messageMF);
+    // No key material reaches the log.
+    EXPECT_FALSE(log.text().contains(QString::fromLatin1(quoted.messageMF.toBase64())));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("msgHead.messageMF")));
 
     {
         Message message(QString{});
@@ -130,6 +134,25 @@ TEST_F(MessageLifeTest, SecureTextWithAQuotedMessageFromFactoryToRestore)
     EXPECT_EQ(own.state(), Message::Inprogress);
     EXPECT_EQ(own.with(), "u1002");
     EXPECT_EQ(own.attachment().rMsgEncryptHead, quoted.toJson());
+}
+
+TEST_F(MessageLifeTest, OwnEchoFromAnotherDeviceReadsThroughTheSentChain)
+{
+    auto factory = Xmpp::factoryForType(Message::Text);
+    factory->setWith(QStringLiteral("u1002"));
+    factory->setContent(QStringLiteral("sent elsewhere"));
+    std::unique_ptr<Message> sent(factory->create());
+    std::unique_ptr<ChatMessage> stanza = sent->dump();
+    ASSERT_NE(stanza, nullptr);
+    stanza->setFrom(QStringLiteral("u1001@tarnovelix.test/phone"));
+    stanza->setTo(QStringLiteral("u1001@tarnovelix.test"));
+    const auto echo = receive(xmlOf(*stanza));
+    EXPECT_EQ(echo->body(), "sent elsewhere");
+    Message message(QString{});
+    ASSERT_TRUE(message.parse(echo.data()));
+    EXPECT_EQ(message.dir(), Message::Send);
+    EXPECT_EQ(message.with(), "u1002");
+    EXPECT_TRUE(message.topIsRead());
 }
 
 TEST_F(MessageLifeTest, SecureImageCarriesTheKeyStateOfItsFile)
