@@ -195,12 +195,15 @@ bool ChatMessage::checkRoom()
 {
     if (chatType() != QLatin1String("group"))
         return true;
-    const QString room = jidUserPart(from().section(QLatin1Char('/'), 0, 0));
-    if (jidUserPart(with()) == room)
+    const QString bareFrom = from().section(QLatin1Char('/'), 0, 0);
+    const QString room = jidUserPart(bareFrom);
+    const QString roomService = QStringLiteral("conference.") + serverDomain();
+    const bool fromRoom = serverDomain().isEmpty() || bareFrom.section(QLatin1Char('@'), 1) == roomService;
+    if (fromRoom && jidUserPart(with()) == room)
         return true;
     m_rejected = true;
-    LOG_WARNING(QStringLiteral("group message %1 from room %2 names another room, dropped")
-                    .arg(msgId(), room));
+    LOG_WARNING(QStringLiteral("group message %1 from %2 does not come from the room it names, dropped")
+                    .arg(msgId(), bareFrom));
     return false;
 }
 

@@ -105,9 +105,9 @@ public:
     bool isControlMessage() const;
     bool isSysMessage() const;
 
-    // A received group message whose "message.prop.with" names another room
-    // than the one it came from: refused by parse with a warning, and never
-    // to be filed.
+    // A received group message that does not come from the room service, or
+    // whose "message.prop.with" names another room than the one it came
+    // from: refused by parse with a warning, and never to be filed.
     bool isRejected() const { return m_rejected; }
 
     void parse(const QDomElement &element) override;

@@ -168,7 +168,10 @@ TEST_F(ModelTest, GroupMessageNamingAnotherRoomIsDropped)
     EXPECT_FALSE(message.parse(forged.data()));
     EXPECT_TRUE(message.with().isEmpty());
     EXPECT_FALSE(Message::cached(QStringLiteral("g1")));
-    EXPECT_TRUE(log.text().contains(QStringLiteral("group message g1 from room u1_2 names another room")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("group message g1 from u1_2@conference.tarnovelix.test does not come from the room it names")));
+    // A user cannot pose as the room.
+    EXPECT_TRUE(receive(received(QStringLiteral("type=\"groupchat\" from=\"u1_9@tarnovelix.test/u5\""), properties,
+                                 QStringLiteral("hi")))->isRejected());
 
     const auto genuine = receive(received(
         QStringLiteral("type=\"groupchat\" from=\"u1_9@conference.tarnovelix.test/u5\""), properties, QStringLiteral("hi")));
