@@ -23,8 +23,8 @@ QByteArray iqAnswer(const QDomElement &request, const QString &errorCondition, c
 
 ScriptedPeer::ScriptedPeer()
 {
-    m_pieceTimer.setInterval(1);
-    connect(&m_pieceTimer, &QTimer::timeout, this, &ScriptedPeer::sendNextPiece);
+    m_chunkTimer.setInterval(1);
+    connect(&m_chunkTimer, &QTimer::timeout, this, &ScriptedPeer::sendNextChunk);
 }
 
 ScriptedPeer::~ScriptedPeer()
@@ -51,7 +51,7 @@ void ScriptedPeer::incomingConnection(qintptr descriptor)
 {
     if (m_socket)
         m_socket->abort();
-    m_pieces.clear();
+    m_chunks.clear();
     auto *socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
@@ -78,12 +78,12 @@ void ScriptedPeer::write(const QByteArray &bytes)
 {
     if (!m_socket)
         return;
-    if (script.pieceSize <= 0 && m_pieces.isEmpty()) {
+    if (script.chunkSize <= 0 && m_chunks.isEmpty()) {
         m_socket->write(bytes);
         return;
     }
     QList<int> cuts;
-    for (int at = script.pieceSize; script.pieceSize > 0 && at < bytes.size(); at += script.pieceSize)
+    for (int at = script.chunkSize; script.chunkSize > 0 && at < bytes.size(); at += script.chunkSize)
         cuts.append(at);
     sendSplit(bytes, cuts);
 }
@@ -99,20 +99,20 @@ void ScriptedPeer::sendSplit(const QByteArray &bytes, const QList<int> &cuts)
     QList<int> ends = cuts;
     ends.append(bytes.size());
     for (int end : qAsConst(ends)) {
-        m_pieces.append(bytes.mid(from, end - from));
+        m_chunks.append(bytes.mid(from, end - from));
         from = end;
     }
-    m_pieceTimer.start();
+    m_chunkTimer.start();
 }
 
-void ScriptedPeer::sendNextPiece()
+void ScriptedPeer::sendNextChunk()
 {
-    if (m_pieces.isEmpty() || !m_socket) {
-        m_pieces.clear();
-        m_pieceTimer.stop();
+    if (m_chunks.isEmpty() || !m_socket) {
+        m_chunks.clear();
+        m_chunkTimer.stop();
         return;
     }
-    m_socket->write(m_pieces.takeFirst());
+    m_socket->write(m_chunks.takeFirst());
     m_socket->flush();
 }
 

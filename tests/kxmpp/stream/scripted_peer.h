@@ -57,8 +57,8 @@ public:
         // Certificates presented after the peer's own, whether or not they
         // belong to its chain.
         QList<QSslCertificate> extraChain;
-        // Every write is cut into pieces of this many bytes (0: whole).
-        int pieceSize = 0;
+        // Every write is cut into chunks of this many bytes (0: whole).
+        int chunkSize = 0;
     };
 
     ScriptedPeer();
@@ -79,7 +79,7 @@ public:
     bool sessionUp = false;
 
     void send(const QByteArray &bytes);
-    // Writes bytes cut at the given offsets, each piece a separate write
+    // Writes bytes cut at the given offsets, each chunk a separate write
     // a millisecond after the one before.
     void sendSplit(const QByteArray &bytes, const QList<int> &cuts);
     void dropConnection();
@@ -100,13 +100,13 @@ private:
     QTemporaryDir m_dir;
     QSslCertificate m_certificate;
     QSslKey m_key;
-    void sendNextPiece();
+    void sendNextChunk();
 
     QPointer<QSslSocket> m_socket;
-    // Pieces waiting to be written, one per timer tick, so that the client
+    // Chunks waiting to be written, one per timer tick, so that the client
     // reads each on its own.
-    QList<QByteArray> m_pieces;
-    QTimer m_pieceTimer;
+    QList<QByteArray> m_chunks;
+    QTimer m_chunkTimer;
     KXmppStreamParser m_parser;
     bool m_authenticated = false;
 };

@@ -40,16 +40,16 @@ int countTag(const QList<QDomElement> &elements, const QString &tag)
     return count;
 }
 
-TEST(Stream, NegotiatesOverWritesSplitIntoTinyPieces)
+TEST(Stream, NegotiatesOverWritesSplitIntoTinyChunks)
 {
-    for (int piece : {2, 11}) {
+    for (int chunk : {2, 11}) {
         ScriptedPeer peer;
         ASSERT_TRUE(peer.start());
-        peer.script.pieceSize = piece;
+        peer.script.chunkSize = chunk;
         peer.script.offerSession = true;
         peer.script.boundJid = QStringLiteral("u1001@localhost/bound");
         ClientRig rig;
-        ASSERT_TRUE(rig.signIn(configFor(peer))) << piece;
+        ASSERT_TRUE(rig.signIn(configFor(peer))) << chunk;
         EXPECT_EQ(rig.client->configuration().jid(), QStringLiteral("u1001@localhost/bound"));
 
         // A message cut at awkward places (inside a tag, inside a

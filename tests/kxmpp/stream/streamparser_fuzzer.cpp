@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Feeds arbitrary bytes in two pieces at a split point taken from the input.
+// Feeds arbitrary bytes in two chunks at a split point taken from the input.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)

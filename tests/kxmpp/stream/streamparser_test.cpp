@@ -15,11 +15,11 @@ const QByteArray features =
 const QByteArray message =
     "<message from='u2@localhost/r' type='chat'><body>h\xc3\xa9llo &amp; bye</body></message>";
 
-QVector<Item> feedInPieces(KXmppStreamParser &parser, const QByteArray &bytes, int piece)
+QVector<Item> feedInChunks(KXmppStreamParser &parser, const QByteArray &bytes, int chunk)
 {
     QVector<Item> items;
-    for (int at = 0; at < bytes.size(); at += piece)
-        EXPECT_TRUE(parser.feed(bytes.mid(at, piece), &items)) << qPrintable(parser.errorString());
+    for (int at = 0; at < bytes.size(); at += chunk)
+        EXPECT_TRUE(parser.feed(bytes.mid(at, chunk), &items)) << qPrintable(parser.errorString());
     return items;
 }
 
@@ -28,10 +28,10 @@ QVector<Item> feedInPieces(KXmppStreamParser &parser, const QByteArray &bytes, i
 TEST(StreamParser, ElementsArriveWhenTheyCloseWhateverTheSplit)
 {
     const QByteArray all = header + features + message;
-    for (int piece : {1, 2, 3, 7, 64, all.size()}) {
+    for (int chunk : {1, 2, 3, 7, 64, all.size()}) {
         KXmppStreamParser parser;
-        const QVector<Item> items = feedInPieces(parser, all, piece);
-        ASSERT_EQ(items.size(), 3) << piece;
+        const QVector<Item> items = feedInChunks(parser, all, chunk);
+        ASSERT_EQ(items.size(), 3) << chunk;
         EXPECT_EQ(items[0].kind, Item::Header);
         EXPECT_EQ(items[0].element.attribute("id"), QStringLiteral("s1"));
         EXPECT_EQ(items[1].element.tagName(), QStringLiteral("features"));
