@@ -1,5 +1,7 @@
 #include "model_fixture.h"
 
+#include "protobuf/serialization.h"
+#include "protobuf/velkchat.pb.h"
 #include "storage/localdatabase.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 #include "xmpp/model/chatmessage.h"
@@ -272,4 +274,85 @@ TEST_F(MessageLifeTest, FailedEncryptionSendsNothing)
     std::unique_ptr<Message> picture(image->create());
     EXPECT_EQ(picture->dump(), nullptr);
     EXPECT_EQ(picture->state(), Message::Error);
+}
+
+namespace {
+
+QString ctrlStanza(const QString &kind, const QString &body, const QString &extra = QString())
+{
+    return QStringLiteral("<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"u1_7@conference.tarnovelix.test/u5\">"
+                          "<body>%1</body><properties xmlns=\"http://www.jivesoftware.com/xmlns/xmpp/properties\">"
+                          "<property><name>message.prop.type</name><value>message.prop.type.ctrl</value></property>"
+                          "<property><name>message.prop.ctrl.msgtype</name><value>%2</value></property>"
+                          "<property><name>message.prop.chattype</name><value>group</value></property>"
+                          "<property><name>message.prop.with</name><value>u1_7@conference.tarnovelix.test</value></property>"
+                          "<property><name>message.prop.destroy</name><value>burn_after_read</value></property>%3"
+                          "</properties></message>")
+        .arg(body, kind, extra);
+}
+
+}  // namespace
+
+TEST_F(ModelTest, VotesAndReviewsFromTheServer)
+{
+    MucVoteMessageInfo vote;
+    vote.set_muc_vote_id(77);
+    vote.set_subject("lunch?");
+    for (const char *option : {"pizza", "soup", "salad"})
+        vote.add_option_list(option);
+    vote.set_max_user_option_count(1);
+    MucReviewMessageInfo review;
+    review.set_muc_review_id(5);
+    review.set_subject("q3");
+    struct Case {
+        QString kind, body;
+        Message::ChatMessageType type;
+        const char *content;
+    };
+    const Case cases[] = {
+        {QStringLiteral("muc_vote"), QString::fromLatin1(Protobuf::serializeToByteArray(vote)), Message::GroupVote,
+         R"({"vote_id":77,"vote_option1":"pizza","vote_option2":"soup","vote_subject":"lunch?"})"},
+        {QStringLiteral("muc_vote"), QStringLiteral("not base64!"), Message::GroupVote, R"({"vote_id":0,"vote_subject":""})"},
+        {QStringLiteral("muc_review"), QString::fromLatin1(Protobuf::serializeToByteArray(review)), Message::GroupReview,
+         R"({"review_id":5,"review_subject":"q3"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.content);
+        Message message(QString{});
+        ASSERT_TRUE(message.parse(receive(ctrlStanza(c.kind, c.body)).data()));
+        EXPECT_EQ(message.type(), c.type);
+        EXPECT_EQ(message.content(), c.content);
+        EXPECT_EQ(message.state(), Message::Success);
+        EXPECT_EQ(message.burnType(), Message::BurnNever);
+    }
+}
+
+TEST_F(ModelTest, SecureBodiesThatCannotBeRead)
+{
+    LogCapture log;
+    E2EMessage openssl;
+    openssl.set_type(E2E_OPENSSL);
+    openssl.set_head("h");
+    openssl.set_messagecontent("c");
+    E2EMessage headless;
+    headless.set_messagecontent("c");
+    E2EMessage wrongHead;
+    wrongHead.set_head("not a sealed head");
+    wrongHead.set_messagecontent("c");
+    const QString secure = QStringLiteral(
+        "<property><name>message.prop.security</name><value>encryption</value></property>"
+        "<property><name>message.prop.encryptVer</name><value>1</value></property>");
+    const std::pair<E2EMessage, const char *> cases[] = {
+        {openssl, "e2emsg type not E2E_GM"},
+        {headless, "not has_head or not has_messagecontent"},
+        {wrongHead, "Velk::messageHeadDecryption failed. head length:17"},
+    };
+    for (const auto &[body, line] : cases) {
+        SCOPED_TRACE(line);
+        const auto stanza = receive(ctrlStanza(QStringLiteral("file"),
+                                               QString::fromLatin1(Protobuf::serializeToByteArray(body)), secure));
+        EXPECT_TRUE(stanza->body().isEmpty());
+        EXPECT_EQ(stanza->attachment(), Attachment());
+        EXPECT_TRUE(log.text().contains(QLatin1String(line)));
+    }
 }
