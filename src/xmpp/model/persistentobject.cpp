@@ -63,7 +63,10 @@ bool PersistentObject::loadAllProperties()
             return false;
         const QMetaProperty property = meta->property(i);
         const QVariant stored = read(propertyKey(QString::fromUtf8(property.name())));
-        if (i == idIndex() + 1 && stored.isNull()) {
+        // Only an absent entry marks the object as not stored: a first
+        // property written as null text (a picture message without text)
+        // is still a stored object.
+        if (i == idIndex() + 1 && !stored.isValid()) {
             persist = savedFlag;
             return false;
         }

@@ -28,8 +28,8 @@ public:
 
     // Restores the stored properties through their setters with the persist
     // flag cleared, so nothing is written back. False for an empty prefix or
-    // id, when the first stored property has no entry (the object counts as
-    // not stored), or when the application is exiting. A property whose
+    // id, when the first stored property has no entry at all (the object
+    // counts as not stored; an entry holding null text still counts), or when the application is exiting. A property whose
     // entry was never written keeps its constructor value.
     bool loadAllProperties();
     // Writes every stored property, whatever the persist flag. False for an

@@ -190,6 +190,13 @@ TEST_F(MessageLifeTest, SecureImageCarriesTheKeyStateOfItsFile)
     EXPECT_EQ(message.type(), Message::Image);
     EXPECT_EQ(message.state(), Message::Downloading);
     EXPECT_EQ(message.attachment().encryptHead, there.encryptHead);
+
+    // The sender's picture has no text, and still comes back after a restart.
+    switchAccount(QStringLiteral("u1001@tarnovelix.test"));
+    Message own(sent->uniqueId());
+    ASSERT_TRUE(own.loadFromDatabase());
+    EXPECT_EQ(own.type(), Message::Image);
+    EXPECT_EQ(own.attachment(), attachment);
 }
 
 TEST_F(MessageLifeTest, SecureGroupMessageUsesTheGroupChain)
