@@ -12,9 +12,11 @@ QByteArray md5Hex(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
 }
 
+// A comma would end the pair early and a double quote could open a quoted
+// value; a backslash alone cannot, so such a value keeps its exact bytes.
 bool needsQuoting(const QByteArray &value)
 {
-    return value.contains(',') || value.contains('"') || value.contains('\\');
+    return value.contains(',') || value.contains('"');
 }
 
 QByteArray escaped(QByteArray value)
@@ -35,12 +37,14 @@ KXmppSaslDigestMd5::Pairs KXmppSaslDigestMd5::parseMessage(const QByteArray &inp
         const QByteArray key = input.mid(start, pos - start).trimmed();
 
         if (pos + 1 < input.size() && input.at(pos + 1) == '"') {
-            // A backslash escapes the byte after it (RFC 2831 quoted-string),
-            // so an escaped backslash before a quote does not hide the quote.
+            // A backslash escapes a double quote or a backslash after it, so
+            // an escaped backslash before a quote does not hide the quote.
+            // Before any other byte it is an ordinary byte of the value.
             QByteArray value;
             int i = pos + 2;
             while (i < input.size() && input.at(i) != '"') {
-                if (input.at(i) == '\\' && i + 1 < input.size())
+                if (input.at(i) == '\\' && i + 1 < input.size()
+                    && (input.at(i + 1) == '"' || input.at(i + 1) == '\\'))
                     ++i;
                 value += input.at(i);
                 ++i;

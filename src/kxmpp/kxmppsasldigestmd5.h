@@ -9,13 +9,14 @@ class KXmppSaslDigestMd5
 public:
     using Pairs = QMap<QByteArray, QByteArray>;
 
-    // Reads key=value and key="quoted value" pairs separated by commas. An
-    // unfinished quoted value ends the parse with the pairs read before it.
+    // Reads key=value and key="quoted value" pairs separated by commas; inside
+    // quotes \" stands for " and \\ for \. An unfinished quoted value ends
+    // the parse with the pairs read before it.
     static Pairs parseMessage(const QByteArray &input);
     // Pairs in byte order of their keys, joined by commas. Ordinary values are
-    // written bare with their exact bytes; a value holding a comma, a double
-    // quote or a backslash is quoted and escaped, so it cannot end its pair
-    // early or add pairs.
+    // written bare with their exact bytes; a value holding a comma or a double
+    // quote is quoted and escaped, so it cannot end its pair early or add
+    // pairs.
     static QByteArray serializeMessage(const Pairs &pairs);
 
     // key="value" with the value escaped (backslash before '"' and '\').

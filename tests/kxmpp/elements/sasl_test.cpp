@@ -84,6 +84,8 @@ TEST(KXmppSaslDigestMd5, ParsesChallenges)
         {"q=\"", {}},
         // An escaped backslash right before the closing quote does not escape it.
         {R"(a="x\\",b="\\\"q")", {{"a", "x\\"}, {"b", "\\\"q"}}},
+        // Before any other byte a backslash is part of the value.
+        {R"(realm="C:\dir\n",nonce=a\b)", {{"realm", "C:\\dir\\n"}, {"nonce", "a\\b"}}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Md5::parseMessage(c.input), c.expected) << c.input.constData();
@@ -95,6 +97,8 @@ TEST(KXmppSaslDigestMd5, SerialisesInByteOrderAndQuotesOnlyWhatNeedsIt)
     const QByteArray hostile = Md5::serializeMessage({{"sessionId", "s\",qop=auth-int,x=\\"}, {"z", "1"}});
     EXPECT_EQ(hostile, QByteArray(R"(sessionId="s\",qop=auth-int,x=\\",z=1)"));
     EXPECT_EQ(Md5::parseMessage(hostile), Md5::Pairs({{"sessionId", "s\",qop=auth-int,x=\\"}, {"z", "1"}}));
+    // A backslash alone cannot end a pair: the value is written bare, byte for byte.
+    EXPECT_EQ(Md5::serializeMessage({{"alias", "pa\\ss"}, {"b", "\\"}}), QByteArray(R"(alias=pa\ss,b=\)"));
 }
 
 TEST(KXmppSaslDigestMd5, NonceIsBase64Of32Bytes)
