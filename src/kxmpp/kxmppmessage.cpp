@@ -13,6 +13,7 @@
 
 using KXmppXmlWriting::indexOfText;
 using KXmppXmlWriting::textAt;
+using KXmppXmlWriting::warnInvalidText;
 using KXmppXmlWriting::writeEmptyNamespaced;
 using KXmppXmlWriting::writeOptionalAttribute;
 using KXmppXmlWriting::writeOptionalTextElement;
@@ -216,8 +217,11 @@ void KXmppMessage::parse(const QDomElement &element)
     KXmppStanza::parse(element);
     const FirstChildren first(element);
 
-    const int type = indexOfText(typeTexts, element.attribute(QStringLiteral("type")));
+    const QString typeText = element.attribute(QStringLiteral("type"));
+    const int type = indexOfText(typeTexts, typeText);
     d->type = type < 0 ? Normal : Type(type);
+    if (type < 0 && !typeText.isEmpty())
+        warnInvalidText("message type", typeText);
 
     d->body = first(QStringLiteral("body")).text();
     d->subject = first(QStringLiteral("subject")).text();

@@ -15,6 +15,7 @@ const char *const roleTexts[] = {"", "none", "visitor", "participant", "moderato
 
 using KXmppXmlWriting::indexOfText;
 using KXmppXmlWriting::textAt;
+using KXmppXmlWriting::warnInvalidText;
 using KXmppXmlWriting::writeOptionalAttribute;
 
 KXmppMucItem::Affiliation KXmppMucItem::affiliationFromString(const QString &text)
@@ -45,10 +46,16 @@ bool KXmppMucItem::isNull() const
 
 void KXmppMucItem::parse(const QDomElement &item)
 {
-    m_affiliation = affiliationFromString(item.attribute(QStringLiteral("affiliation")).toLower());
+    const QString affiliationText = item.attribute(QStringLiteral("affiliation")).toLower();
+    m_affiliation = affiliationFromString(affiliationText);
+    if (m_affiliation == UnspecifiedAffiliation && !affiliationText.isEmpty())
+        warnInvalidText("group-chat affiliation", affiliationText);
     m_jid = item.attribute(QStringLiteral("jid"));
     m_nick = item.attribute(QStringLiteral("nick"));
-    m_role = roleFromString(item.attribute(QStringLiteral("role")).toLower());
+    const QString roleText = item.attribute(QStringLiteral("role")).toLower();
+    m_role = roleFromString(roleText);
+    if (m_role == UnspecifiedRole && !roleText.isEmpty())
+        warnInvalidText("group-chat role", roleText);
     m_actor = item.firstChildElement(QStringLiteral("actor")).attribute(QStringLiteral("jid"));
     m_reason = item.firstChildElement(QStringLiteral("reason")).text();
 }

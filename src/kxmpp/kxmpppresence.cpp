@@ -9,6 +9,7 @@
 
 using KXmppXmlWriting::indexOfText;
 using KXmppXmlWriting::textAt;
+using KXmppXmlWriting::warnInvalidText;
 using KXmppXmlWriting::writeOptionalAttribute;
 using KXmppXmlWriting::writeOptionalTextElement;
 
@@ -90,12 +91,18 @@ void KXmppPresence::parse(const QDomElement &element)
 {
     KXmppStanza::parse(element);
 
-    const int type = indexOfText(typeTexts, element.attribute(QStringLiteral("type")));
+    const QString typeText = element.attribute(QStringLiteral("type"));
+    const int type = indexOfText(typeTexts, typeText);
     if (type >= 0)
         d->type = Type(type);
-    const int show = indexOfText(showTexts, element.firstChildElement(QStringLiteral("show")).text());
+    else
+        warnInvalidText("presence type", typeText);
+    const QString showText = element.firstChildElement(QStringLiteral("show")).text();
+    const int show = indexOfText(showTexts, showText);
     if (show >= 0)
         d->show = AvailableStatusType(show);
+    else
+        warnInvalidText("presence show", showText);
     d->statusText = element.firstChildElement(QStringLiteral("status")).text();
     d->priority = decimalOrZero(element.firstChildElement(QStringLiteral("priority")).text());
     d->vCardUpdateType = VCardUpdateNone;

@@ -43,6 +43,7 @@ quint32 stanzaIdCounter = 0;
 
 using KXmppXmlWriting::indexOfText;
 using KXmppXmlWriting::textAt;
+using KXmppXmlWriting::warnInvalidText;
 
 class KXmppStanzaPrivate : public QSharedData
 {
@@ -88,7 +89,10 @@ void KXmppStanza::Error::parse(const QDomElement &errorElement)
     bool ok = false;
     const int code = errorElement.attribute(QStringLiteral("code")).toInt(&ok);
     m_code = ok ? code : 0;
-    m_type = typeFromString(errorElement.attribute(QStringLiteral("type")));
+    const QString typeText = errorElement.attribute(QStringLiteral("type"));
+    m_type = typeFromString(typeText);
+    if (m_type == NoType && !typeText.isEmpty())
+        warnInvalidText("stanza error type", typeText);
 
     QString conditionText;
     for (QDomElement child = errorElement.firstChildElement(); !child.isNull();
@@ -99,6 +103,8 @@ void KXmppStanza::Error::parse(const QDomElement &errorElement)
             conditionText = child.tagName();
     }
     m_condition = conditionFromString(conditionText);
+    if (m_condition == NoCondition && !conditionText.isEmpty())
+        warnInvalidText("stanza error condition", conditionText);
 }
 
 void KXmppStanza::Error::toXml(QXmlStreamWriter *writer) const
@@ -152,7 +158,7 @@ void KXmppStanza::setError(const Error &error) { d->error = error; }
 KXmppElementList KXmppStanza::extensions() const { return d->extensions; }
 void KXmppStanza::setExtensions(const KXmppElementList &extensions) { d->extensions = extensions; }
 KXmppExtendedAddressList KXmppStanza::extendedAddresses() const { return d->extendedAddresses; }
-void KXmppStanza::setExtendedAddresses(const KXmppExtendedAddressList &addresses) { d->extendedAddresses.append(addresses); }
+void KXmppStanza::setExtendedAddresses(const KXmppExtendedAddressList &addresses) { d->extendedAddresses = addresses; }
 
 void KXmppStanza::parse(const QDomElement &element)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QXmlStreamWriter>
 
 // Small writing and table helpers shared by the stanza classes.
@@ -44,6 +45,20 @@ QString textAt(const char *const (&table)[N], int index)
     if (index < 0 || index >= int(N))
         return QString();
     return QString::fromLatin1(table[index]);
+}
+
+// Reports a text read from the peer that is outside its table, as a Qt
+// warning in the default category; the reader then goes on as the table's
+// rules say. Only the start of the text is shown, with anything that is not
+// printable replaced, so the peer cannot flood or forge log lines.
+inline void warnInvalidText(const char *what, const QString &text)
+{
+    QString shown = text.left(64);
+    for (QChar &c : shown) {
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    }
+    qWarning("Invalid %s \"%s\" ignored", what, qUtf8Printable(shown));
 }
 
 } // namespace KXmppXmlWriting

@@ -163,4 +163,24 @@ TEST(KXmppMessage, WritingRules)
     EXPECT_TRUE(message.body().isEmpty());
 }
 
+TEST(KXmppMessage, SettingTheAddressesReplacesThem)
+{
+    KXmppExtendedAddress to;
+    to.setJid(QStringLiteral("x@d"));
+    to.setType(QStringLiteral("to"));
+    KXmppExtendedAddress cc = to;
+    cc.setType(QStringLiteral("cc"));
+
+    XmlFixture xml;
+    KXmppMessage message;
+    message.parse(xml.parse(open + "type='chat'><addresses xmlns='http://jabber.org/protocol/address'>"
+                                   "<address type='bcc' jid='old@d'/></addresses></message>"));
+    message.setExtendedAddresses({to, cc});
+    message.setExtendedAddresses({cc});
+    EXPECT_EQ(XmlFixture::write(message),
+              QStringLiteral("<message id=\"m1\" to=\"a@d\" from=\"b@d/r\" type=\"chat\"><addresses "
+                             "xmlns=\"http://jabber.org/protocol/address\"><address jid=\"x@d\" type=\"cc\"/>"
+                             "</addresses></message>"));
+}
+
 } // namespace

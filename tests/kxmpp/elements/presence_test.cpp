@@ -1,6 +1,9 @@
+#include "kxmpp/kxmppmessage.h"
 #include "kxmpp/kxmppmucitem.h"
 #include "kxmpp/kxmpppresence.h"
 #include "xml_fixture.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,74 @@ TEST(KXmppMucItem, TablesAndWriting)
     item.parse(xml.parse(QStringLiteral("<item affiliation='boss' role='visitor' nick='n'/>")));
     EXPECT_EQ(item.affiliation(), KXmppMucItem::UnspecifiedAffiliation);
     EXPECT_EQ(XmlFixture::write(item), QStringLiteral("<item nick=\"n\" role=\"visitor\"/>"));
+}
+
+// Collects the warnings of the default category raised while it lives.
+class Warnings
+{
+public:
+    Warnings()
+        : m_previous(qInstallMessageHandler(collect))
+    {
+        s_seen.clear();
+    }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    QStringList seen() const { return s_seen; }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && context.category && QLatin1String(context.category) == QLatin1String("default"))
+            s_seen.append(text);
+    }
+
+    static inline QStringList s_seen;
+    QtMessageHandler m_previous;
+};
+
+TEST(KXmppStanzaReaders, InvalidEnumerationTextsAreWarnedAndIgnored)
+{
+    struct Case {
+        const char *name;
+        QString xml;
+        QStringList warnings;
+    };
+    const QString longType = QStringLiteral("a&#10;b") + QString(100, QLatin1Char('x'));
+    const Case cases[] = {
+        {"message type", "<message type='Chat'/>", {"Invalid message type \"Chat\" ignored"}},
+        {"missing texts are not invalid", "<message><error/></message>", {}},
+        {"presence type and show", "<presence type='Unavailable'><show>busy</show></presence>",
+         {"Invalid presence type \"Unavailable\" ignored", "Invalid presence show \"busy\" ignored"}},
+        {"presence without type or show", "<presence/>", {}},
+        {"occupant item, read in lower case",
+         "<presence><x xmlns='http://jabber.org/protocol/muc#user'><item affiliation='Boss' role='MODERATOR'/>"
+         "</x></presence>",
+         {"Invalid group-chat affiliation \"boss\" ignored"}},
+        {"stanza error", "<message type='error'><error type='Cancel'><gone xmlns='urn:x'/>"
+                         "<nope xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>",
+         {"Invalid stanza error type \"Cancel\" ignored", "Invalid stanza error condition \"nope\" ignored"}},
+        {"peer text shown short and printable", "<message type='" + longType + "'/>",
+         {"Invalid message type \"a?b" + QString(61, QLatin1Char('x')) + "\" ignored"}},
+    };
+    for (const Case &c : cases) {
+        XmlFixture xml;
+        const QDomElement element = xml.parse(c.xml);
+        ASSERT_FALSE(element.isNull()) << c.name;
+        const Warnings warnings;
+        if (element.tagName() == QLatin1String("message")) {
+            KXmppMessage message;
+            message.parse(element);
+            EXPECT_EQ(message.error().type(), KXmppStanza::Error::NoType) << c.name;
+            EXPECT_EQ(message.error().condition(), KXmppStanza::Error::NoCondition) << c.name;
+        } else {
+            KXmppPresence presence;
+            presence.parse(element);
+            EXPECT_EQ(presence.type(), KXmppPresence::Available) << c.name;
+            EXPECT_EQ(presence.availableStatusType(), KXmppPresence::Online) << c.name;
+            EXPECT_EQ(presence.mucItem().affiliation(), KXmppMucItem::UnspecifiedAffiliation) << c.name;
+        }
+        EXPECT_EQ(warnings.seen(), c.warnings) << c.name;
+    }
 }
 
 } // namespace
