@@ -262,6 +262,30 @@ TEST_F(MessageLifeTest, PlainMessagesOfEveryKind)
     EXPECT_EQ(vote.dump(), nullptr);
 }
 
+TEST_F(MessageLifeTest, PlainReplyQuotesTheOriginalAsItStands)
+{
+    me_.security = false;
+    auto factory = Xmpp::factoryForType(Message::Text);
+    factory->setWith(QStringLiteral("u1002"));
+    factory->setContent(QStringLiteral("agreed"));
+    std::unique_ptr<Message> sent(factory->create());
+    sent->setReplyInfo(true);
+    sent->setReplyAttachment(QStringLiteral("shall we?"), Message::Text, QStringLiteral("u1002"),
+                             QStringLiteral("q9"), QString());
+    std::unique_ptr<ChatMessage> stanza = sent->dump();
+    ASSERT_NE(stanza, nullptr);
+    EXPECT_EQ(stanza->refBody(), "shall we?");
+    EXPECT_FALSE(stanza->has(ChatMessage::RefOriginalMsgHead));
+    const auto received = deliver(*stanza, QStringLiteral("u1001@tarnovelix.test/pc-1"),
+                                  QStringLiteral("u1002@tarnovelix.test"));
+    Message message(QString{});
+    ASSERT_TRUE(message.parse(received.data()));
+    EXPECT_TRUE(message.replyInfo());
+    EXPECT_EQ(message.attachment().rMsgContent, "shall we?");
+    EXPECT_EQ(message.attachment().rMsgUid, "q9");
+    EXPECT_EQ(message.attachment().rMsgType, int(Message::Text));
+}
+
 TEST_F(MessageLifeTest, FailedEncryptionSendsNothing)
 {
     LogCapture log;
