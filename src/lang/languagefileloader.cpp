@@ -58,13 +58,20 @@ bool LanguageFileLoader::loadFile(const QString &path, bool cover) {
                              : QStringLiteral("Could not open input file!"));
         return false;
     }
-    if (file.size() > kMaxFileSize) {
+    // A device without a size (a pipe, /dev/zero) reports none and is read
+    // no further than the limit, so it cannot fill the memory.
+    QByteArray raw;
+    qint64 size = file.size();
+    if (size <= kMaxFileSize) {
+        raw = file.read(kMaxFileSize + 1);
+        size = qMax(size, qint64(raw.size()));
+    }
+    if (size > kMaxFileSize) {
         errors_.append((cover ? QStringLiteral("Too big cover file: %1")
                               : QStringLiteral("Too big file: %1"))
-                           .arg(file.size()));
+                           .arg(size));
         return false;
     }
-    const QByteArray raw = file.readAll();
     if (raw.size() < 3) {
         errors_.append((cover ? QStringLiteral("Bad lang input cover file: %1")
                               : QStringLiteral("Bad lang input file: %1"))

@@ -20,6 +20,12 @@ QString latin(const QByteArray &name) {
     return QString::fromLatin1(name);
 }
 
+// All of the bytes: the QByteArray overload of fromUtf8 stops at a zero byte,
+// which would cut a value short without a word.
+QString utf8Text(const QByteArray &bytes) {
+    return QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
 void appendPlaceholder(QByteArray &text, LanguageTag tag) {
     text.append(char(TextCommand::kOpen));
     text.append(char(TextCommand::kTagCode));
@@ -201,7 +207,7 @@ bool LanguageFileParser::readValue(const QByteArray &name, LanguageKey key, bool
     if (!error_.isEmpty()) {
         return false;
     }
-    if (reading && !target_.takeValue(key, QString::fromUtf8(text))) {
+    if (reading && !target_.takeValue(key, utf8Text(text))) {
         return fail(QStringLiteral("Could not write value in key '%1'!").arg(keyName));
     }
     return true;
@@ -294,7 +300,7 @@ bool LanguageFileParser::readCountedTag(const QByteArray &name, LanguageKey key,
             reading = false;
             return true;
         }
-        if (!target_.takeForm(formKey, QString::fromUtf8(form))) {
+        if (!target_.takeForm(formKey, utf8Text(form))) {
             return fail(QStringLiteral("Tag '%1' is not counted in key '%2'!").arg(latin(tagName), keyName));
         }
         ++index;

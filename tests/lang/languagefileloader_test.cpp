@@ -89,6 +89,8 @@ TEST_F(LanguageFileLoaderTest, FileErrors) {
     EXPECT_EQ(LanguageFileLoader(big).errors(), QStringLiteral("Too big file: 1048577"));
     const QString limit = write(QByteArray(1024 * 1024, ' '));
     EXPECT_EQ(LanguageFileLoader(limit).errors(), QString());
+    // A device that never ends is read only up to the limit.
+    EXPECT_EQ(LanguageFileLoader(QStringLiteral("/dev/zero")).errors(), QStringLiteral("Too big file: 1048577"));
 
     const QString good = write("\"lng_box_ok\" = \"A\";", QStringLiteral("good.strings"));
     EXPECT_EQ(LanguageFileLoader(good, {}, missing).errors(), QStringLiteral("Could not open input cover file!"));
@@ -161,6 +163,8 @@ TEST_F(LanguageFileLoaderTest, ValuesAndTheirEscapes) {
         {"", QString()},
         // A raw command opener cannot smuggle a placeholder or link in.
         {"a\x10 (\x10z", QStringLiteral("a (z")},
+        // A zero byte does not cut the rest of the value off.
+        {QByteArray("a\0b", 3), QString::fromUtf8("a\0b", 3)},
     };
     for (const Case &c : cases) {
         LanguageFileLoader loader(write("\"lng_box_ok\" = \"" + c.value + "\";"));
