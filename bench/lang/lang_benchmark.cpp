@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QVector>
 
@@ -102,6 +103,14 @@ void CountedText(benchmark::State &state) {
 }
 BENCHMARK(CountedText);
 
+void CountedTextFromArg(benchmark::State &state) {
+    const QString text = QStringLiteral("%1 members");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text.arg(42));
+    }
+}
+BENCHMARK(CountedTextFromArg);
+
 void LoadDefaultLanguageFile(benchmark::State &state) {
     langInitResources();
     const QString path = LanguageFileLoader::resourcePath(QStringLiteral("zh"));
@@ -113,6 +122,22 @@ void LoadDefaultLanguageFile(benchmark::State &state) {
     }
 }
 BENCHMARK(LoadDefaultLanguageFile)->Unit(benchmark::kMillisecond);
+
+// The floor under loading: reading the same file and decoding its bytes,
+// without looking at a single entry.
+void ReadDefaultLanguageFileOnly(benchmark::State &state) {
+    langInitResources();
+    const QString path = LanguageFileLoader::resourcePath(QStringLiteral("zh"));
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot open the language file");
+            break;
+        }
+        benchmark::DoNotOptimize(QString::fromUtf8(file.readAll()));
+    }
+}
+BENCHMARK(ReadDefaultLanguageFileOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -26,8 +26,8 @@ class CatalogueError(Exception):
 
 
 def unescape(text, lineno):
-    """Splits a catalogue text into literal pieces and tag names."""
-    pieces = []  # (kind, value): ('text', str) or ('tag', name)
+    """Splits a catalogue text into literal segments and tag names."""
+    segments = []  # (kind, value): ('text', str) or ('tag', name)
     literal = []
     i = 0
     while i < len(text):
@@ -46,9 +46,9 @@ def unescape(text, lineno):
             if not m:
                 raise CatalogueError('line %d: "{" that opens no tag' % lineno)
             if literal:
-                pieces.append(('text', ''.join(literal)))
+                segments.append(('text', ''.join(literal)))
                 literal = []
-            pieces.append(('tag', m.group(1)))
+            segments.append(('tag', m.group(1)))
             i = m.end()
         elif c == '"':
             raise CatalogueError('line %d: unescaped quote' % lineno)
@@ -56,15 +56,15 @@ def unescape(text, lineno):
             literal.append(c)
             i += 1
     if literal:
-        pieces.append(('text', ''.join(literal)))
-    return pieces
+        segments.append(('text', ''.join(literal)))
+    return segments
 
 
 class Key:
-    def __init__(self, value, name, pieces):
+    def __init__(self, value, name, segments):
         self.value = value
         self.name = name
-        self.pieces = pieces
+        self.segments = segments
         self.tags = []  # tag values in order of first appearance
         self.counted = []  # (tag value, first form key value)
 
@@ -104,7 +104,7 @@ def resolve(tags, keys):
         if k.name in names:
             raise CatalogueError('key %s listed twice' % k.name)
         names.add(k.name)
-        for kind, value in k.pieces:
+        for kind, value in k.segments:
             if kind != 'tag':
                 continue
             if value not in tag_value:
@@ -165,10 +165,10 @@ def cpp_literal(text):
     return ' '.join('u"%s"' % p for p in parts)
 
 
-def stored_text(pieces, tags):
+def stored_text(segments, tags):
     tag_value = {name: v for v, name in enumerate(tags)}
     out = []
-    for kind, value in pieces:
+    for kind, value in segments:
         if kind == 'text':
             out.append(value)
         else:
@@ -177,9 +177,9 @@ def stored_text(pieces, tags):
     return ''.join(out)
 
 
-def file_text(pieces, escape_hash=False):
+def file_text(segments, escape_hash=False):
     out = []
-    for kind, value in pieces:
+    for kind, value in segments:
         if kind == 'tag':
             out.append('{%s}' % value)
             continue
@@ -195,9 +195,9 @@ def file_text(pieces, escape_hash=False):
     return ''.join(out)
 
 
-def form_file_text(pieces, tag_name):
+def form_file_text(segments, tag_name):
     out = []
-    for kind, value in pieces:
+    for kind, value in segments:
         if kind == 'tag':
             if value != tag_name:
                 raise CatalogueError('a form holds the foreign tag %s' % value)
@@ -212,10 +212,10 @@ def form_file_text(pieces, tag_name):
 def entry_value(key, keys, tags):
     counted = {tag: first for tag, first in key.counted}
     out = []
-    for kind, value in key.pieces:
+    for kind, value in key.segments:
         if kind == 'tag' and tags.index(value) in counted:
             first = counted[tags.index(value)]
-            forms = [form_file_text(keys[first + i].pieces, value) for i in range(3)]
+            forms = [form_file_text(keys[first + i].segments, value) for i in range(3)]
             out.append('{%s:%s}' % (value, '|'.join(forms)))
         else:
             out.append(file_text([(kind, value)]))
@@ -390,7 +390,7 @@ LanguageKey langPluralSubKey(int key, int tag, unsigned short index) {
 void langInitDefaults() {
 ''')
     for k in keys:
-        text = stored_text(k.pieces, tags)
+        text = stored_text(k.segments, tags)
         value = 'QString()' if not text else 'QStringLiteral(%s)' % cpp_literal(text)
         out.append('    langSetBuiltinValue(%s, %s);\n' % (k.name, value))
     out.append('}\n')

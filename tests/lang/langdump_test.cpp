@@ -28,13 +28,10 @@ TEST(Langdump, PrintsOneKeyAndEveryKey) {
         {QStringLiteral("99"), QStringLiteral("99\tlng_reconnecting__tagged\tReconnect {count}..")},
         {QStringLiteral("lng_app_name"), QStringLiteral("2\tlng_app_name\tVelkChat")},
         {QStringLiteral("1064"), QStringLiteral("1064\tlng_empty_history\t")},
-        {QStringLiteral("321"), QString()},
+        {QStringLiteral("lng_reconnecting__count1"), QStringLiteral("101\tlng_reconnecting__count1\tin {count} s")},
     };
     for (const Case &c : cases) {
         const QStringList lines = runLangdump({c.argument}, &exitCode);
-        if (c.line.isNull()) {
-            continue;
-        }
         EXPECT_EQ(exitCode, 0);
         EXPECT_EQ(lines, QStringList{c.line}) << c.argument.toStdString();
     }
@@ -48,6 +45,8 @@ TEST(Langdump, PrintsOneKeyAndEveryKey) {
     EXPECT_TRUE(all.at(lng_new_version_text).contains(QStringLiteral("\\n")));
 
     runLangdump({QStringLiteral("lng_no_such_key")}, &exitCode);
+    EXPECT_EQ(exitCode, 1);
+    runLangdump({QStringLiteral("1689")}, &exitCode);
     EXPECT_EQ(exitCode, 1);
     runLangdump({}, &exitCode);
     EXPECT_EQ(exitCode, 2);
