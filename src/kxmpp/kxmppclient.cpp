@@ -37,7 +37,6 @@ KXmppClient::KXmppClient(QObject *parent)
     , d(new KXmppClientPrivate)
 {
     d->stream = new KXmppOutgoingClient(this);
-    fillCapabilities(&d->clientPresence);
 
     connect(d->stream, &KXmppOutgoingClient::elementReceived, this, &KXmppClient::_q_elementReceived);
     connect(d->stream, &KXmppOutgoingClient::messageReceived, this, &KXmppClient::messageReceived);
