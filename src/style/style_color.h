@@ -1,5 +1,7 @@
 #pragma once
 
+#include "style/style_uninitialised.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QPen>
@@ -22,6 +24,7 @@ class StyleColor {
 public:
     // The null colour: no data, not owning. Style constants start like this.
     StyleColor() = default;
+    explicit StyleColor(StyleUninitialised) {}
     StyleColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255);
     explicit StyleColor(const QColor &color);
 

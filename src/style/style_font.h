@@ -1,5 +1,7 @@
 #pragma once
 
+#include "style/style_uninitialised.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
@@ -43,6 +45,7 @@ class StyleFont {
 public:
     // The null font. Style constants start like this.
     StyleFont() = default;
+    explicit StyleFont(StyleUninitialised) {}
     StyleFont(int size, int flags, int family, const StyleFontVariants *variants = nullptr);
     // Registers the family name (appending it to styleFontFamilies when new)
     // and returns its regular variant.

@@ -6,6 +6,20 @@
 
 const char kStyleFontFamily[] = "Microsoft YaHei";
 
+QString styleResourceLiteral(StyleResource resource) {
+    switch (resource) {
+    case StyleResource::Sprite125:
+        return QString::fromLatin1(styleSheetForScale(2).path);
+    case StyleResource::Sprite150:
+        return QString::fromLatin1(styleSheetForScale(3).path);
+    case StyleResource::Sprite200:
+        return QString::fromLatin1(styleSheetForScale(4).path);
+    case StyleResource::FontFamily:
+        break;
+    }
+    return QString::fromLatin1(kStyleFontFamily);
+}
+
 void startStyles() {
     if (retinaFlag) {
         setInterfaceScale(1);
@@ -21,7 +35,7 @@ void startStyles() {
 
     QStringList &families = styleFontFamilies();
     if (families.isEmpty()) {
-        families.append(QString::fromLatin1(kStyleFontFamily));
+        families.append(styleResourceLiteral(StyleResource::FontFamily));
     }
     buildStyleColorsAndFonts(scales.scale);
 }

@@ -8,6 +8,9 @@
 #include "style/style_transitions.h"
 
 #include "style_test_support.h"
+#include "support/test_environment.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,9 @@ TEST(StyleValues, ColoursAndFontsShareOneCacheEntryPerValue) {
     EXPECT_EQ(bytes.brush().style(), Qt::SolidPattern);
     EXPECT_EQ(styleColorKey(0x12, 0x34, 0x56, 0x78), 0x12345678u);
     EXPECT_TRUE(StyleColor().isNull());
+    EXPECT_TRUE(StyleColor(uninitialised).isNull());
+    EXPECT_FALSE(StyleColor(uninitialised).ownsData());
+    EXPECT_TRUE(StyleFont(uninitialised).isNull());
 
     // A bold variant reached through bold() is the directly built bold font,
     // whichever comes first.
@@ -99,4 +105,24 @@ TEST(StyleValues, ToolkitNamesAreTheTableConstants) {
     EXPECT_EQ(defaultInputFieldStyle.placeholderShift, 50);
     EXPECT_EQ(defaultInputFieldStyle.textAlign, int(Qt::AlignLeft | Qt::AlignTop));
     EXPECT_EQ(defaultInputFieldStyle.placeholderAlign, int(Qt::AlignLeft | Qt::AlignTop));
+}
+
+TEST(StyleValues, StartUpLiteralsAndTheFreeStandInOfTheInterfaceFamily) {
+    EXPECT_EQ(styleResourceLiteral(StyleResource::FontFamily), QStringLiteral("Microsoft YaHei"));
+    EXPECT_EQ(styleResourceLiteral(StyleResource::Sprite125), QStringLiteral(":/gui/art/sprite_125x.png"));
+    EXPECT_EQ(styleResourceLiteral(StyleResource::Sprite150), QStringLiteral(":/gui/art/sprite_150x.png"));
+    EXPECT_EQ(styleResourceLiteral(StyleResource::Sprite200), QStringLiteral(":/gui/art/sprite_200x.png"));
+
+    // The family cannot be shipped; the fontconfig file in the resources
+    // must hand the name to the first free fallback.
+    QProcess match;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"),
+                       TestEnvironment::sourceDir() + QStringLiteral("/src/resources/fonts/tarnovelix-fonts.conf"));
+    match.setProcessEnvironment(environment);
+    match.start(QStringLiteral("fc-match"),
+                {QStringLiteral("--format=%{family[0]}"), styleResourceLiteral(StyleResource::FontFamily)});
+    ASSERT_TRUE(match.waitForFinished(10000)) << match.errorString().toStdString();
+    EXPECT_EQ(match.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(match.readAllStandardOutput()), QStringLiteral("WenQuanYi Micro Hei"));
 }
