@@ -161,8 +161,11 @@ void writeMap(WriteMapMode mode) {
         return;
     }
     if (!writeMapNow()) {
-        // Changes stay marked; try again shortly.
-        if (MapWriteManager* manager = mapWriteManager(); manager && userMap().changed) {
+        // Changes stay marked; a failed write is tried again shortly. Before
+        // the user folder is known the write only logs: retrying could not
+        // succeed until the map is read.
+        if (MapWriteManager* manager = mapWriteManager();
+            manager && userMap().changed && !userBasePath().isEmpty()) {
             manager->writeMap(false);
         }
     }

@@ -5,7 +5,9 @@
 #include "storage/filereaddescriptor.h"
 #include "storage/localkeys.h"
 #include "storage/localstorage.h"
+#include "storage/localstorageinternal.h"
 #include "storage/mapfile.h"
+#include "storage/mapwritemanager.h"
 #include "storage/peerinputfiles.h"
 #include "storage/randombytes.h"
 #include "storage/settingsfile.h"
@@ -172,6 +174,19 @@ TEST_F(MapFileTest, FailedWriteKeepsTheChangesAndRetries) {
     EXPECT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 3000));
     EXPECT_EQ(reread(), ReadMapDone);
     EXPECT_EQ(serverChoice(), "kept");
+}
+
+TEST_F(MapFileTest, ChangesBeforeTheUserFolderIsKnownWaitForTheFirstRead) {
+    LogCapture log;
+    setServerChoice("early");
+    EXPECT_TRUE(log.contains("_userBasePath is empty in writeMap()"));
+    EXPECT_TRUE(userMap().changed);
+    EXPECT_FALSE(mapWriteManager()->isPending());
+
+    // No map on disk yet: the fresh map written at the first read keeps it.
+    ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
+    EXPECT_EQ(reread(), ReadMapDone);
+    EXPECT_EQ(serverChoice(), "early");
 }
 
 TEST_F(MapFileTest, LogoutResetWritesAnEmptiedMapUnderNewKeys) {
