@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -181,6 +182,22 @@ TEST(TaskQueueTest, TasksProcessedTogetherFinishInOnePass) {
     QCoreApplication::sendPostedEvents(&queue);
     EXPECT_EQ(journal.alive, 0);
     EXPECT_EQ(journal.all().filter("finish").size(), 5);
+}
+
+TEST(TaskQueueTest, RewakeRequestsWhileOneIsPendingSignalOnce) {
+    TaskQueue queue(nullptr, 0);
+    QSignalSpy added(&queue, &TaskQueue::taskAdded);
+    queue.rewakeThread();
+    queue.rewakeThread();
+    QTest::qWait(30);
+    queue.rewakeThread();
+    ASSERT_TRUE(waitFor([&] { return added.count() == 1; }));
+    QTest::qWait(250);
+    EXPECT_EQ(added.count(), 1);
+
+    // Once it has fired, the next request is served by a new timer.
+    queue.rewakeThread();
+    EXPECT_TRUE(waitFor([&] { return added.count() == 2; }));
 }
 
 TEST(TaskQueueTest, DestroyingTheQueueReleasesEveryTask) {
