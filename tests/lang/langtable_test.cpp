@@ -2,6 +2,7 @@
 // program never loads a language file, so current texts are built-in texts.
 #include "builtin_texts.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -161,6 +162,22 @@ TEST(LangTable, ThreeConfirmationsUseTheFullWidthQuestionMark) {
     }
     EXPECT_TRUE(langText(lng_sure_delete_history__tagged).contains(QLatin1Char('?')));
     EXPECT_FALSE(langText(lng_sure_delete_history__tagged).contains(fullWidth));
+}
+
+// Texts with links are laid out through the bracket tags, which know a link
+// only by its quoted address: [a href="url"]text[/a].
+TEST(LangTable, LinksInBuiltinTextsUseTheQuotedAddress) {
+    const QRegularExpression link(QStringLiteral("\\[a +href=\"[^\"]+\"\\][^\\[]+\\[/a\\]"));
+    int links = 0;
+    for (int key = 0; key < lngkeys_cnt; ++key) {
+        const QString text = langText(key);
+        const int openers = text.count(QStringLiteral("[a "));
+        EXPECT_EQ(text.count(link), openers) << langKeyName(key);
+        links += openers;
+    }
+    EXPECT_EQ(links, 6);
+    EXPECT_TRUE(langText(lng_intro).startsWith(
+        QStringLiteral("Welcome to the official [a href=\"https://www.velkchat.com\"]VelkChat[/a]")));
 }
 
 TEST(LangTable, ChangingAReturnedTextLeavesTheTable) {
