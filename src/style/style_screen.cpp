@@ -42,8 +42,8 @@ int acceptedConfiguredScale(int stored, int current, bool highDensity) {
 bool applyScreenFacts(double logicalDpi, double devicePixelRatio) {
     screenScale = screenScaleForDpi(logicalDpi);
     retinaFlag = devicePixelRatio >= 2;
-    retinaFactor = retinaFlag ? devicePixelRatio : 1.;
     intRetinaFactor = retinaFlag ? int(devicePixelRatio) : 1;
+    retinaFactor = intRetinaFactor;
     if (retinaFlag) {
         configuredScale = 1;
     }

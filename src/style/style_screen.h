@@ -25,8 +25,10 @@ bool *retinaFlagAddress();
 // configuredScale to 1 on a high-density screen. Only a ratio of 2 or more
 // counts as high-density: the 200 % sheet covers exactly twice the logical
 // size, so a fractional ratio such as 1.5 would draw every sprite at the
-// wrong size; such a screen runs at its DPI scale instead. Returns whether
-// the screen is high-density.
+// wrong size; such a screen runs at its DPI scale instead. For the same
+// reason a high-density ratio is taken whole (2.5 counts as 2), so that the
+// sheet's pixel ratio and the divisor of sprite sizes stay one number.
+// Returns whether the screen is high-density.
 bool applyScreenFacts(double logicalDpi, double devicePixelRatio);
 
 // Screen scale for a logical DPI: up to 108 is 1, up to 132 is 2, up to 168

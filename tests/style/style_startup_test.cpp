@@ -133,15 +133,18 @@ TEST(StyleStartUp, ScreenFactsDecideTheScale) {
         int intFactor;
     };
     // A fractional ratio would put the 200 % sheet under a 1.5 pixel ratio
-    // while layout divides by 1; it runs at its DPI scale instead.
+    // while layout divides by 1; it runs at its DPI scale instead. Above 2
+    // the sheet's pixel ratio is the whole ratio that layout divides by.
     for (const Facts &f : {Facts{96, 1., false, 1, 0, 1}, Facts{144, 1., false, 3, 0, 1},
                            Facts{96, 2., true, 1, 1, 2}, Facts{192, 2., true, 4, 1, 2},
-                           Facts{144, 1.5, false, 3, 0, 1}, Facts{120, 1.25, false, 2, 0, 1}}) {
+                           Facts{144, 1.5, false, 3, 0, 1}, Facts{120, 1.25, false, 2, 0, 1},
+                           Facts{96, 2.5, true, 1, 1, 2}, Facts{96, 3., true, 1, 1, 3}}) {
         configuredScale = 0;
         EXPECT_EQ(applyScreenFacts(f.dpi, f.ratio), f.highDensity) << f.dpi << " " << f.ratio;
         EXPECT_EQ(screenScale, f.screen);
         EXPECT_EQ(configuredScale, f.configured);
         EXPECT_EQ(intRetinaFactor, f.intFactor);
+        EXPECT_EQ(retinaFactor, f.intFactor);
         startStyles();
         EXPECT_EQ(styleSpriteWidth, f.highDensity ? 792 : scaleStyleValue(396, f.screen));
     }
