@@ -2,7 +2,9 @@
 #include "style/style_aliases.h"
 #include "style/style_color.h"
 #include "style/style_font.h"
+#include "style/style_geometry.h"
 #include "style/style_records.h"
+#include "style/style_screen.h"
 #include "style/style_shutdown.h"
 #include "style/style_startup.h"
 #include "style/style_transitions.h"
@@ -125,4 +127,27 @@ TEST(StyleValues, StartUpLiteralsAndTheFreeStandInOfTheInterfaceFamily) {
     ASSERT_TRUE(match.waitForFinished(10000)) << match.errorString().toStdString();
     EXPECT_EQ(match.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(match.readAllStandardOutput()), QStringLiteral("WenQuanYi Micro Hei"));
+}
+
+TEST(StyleValues, SpriteSizesInInterfacePixels) {
+    struct Case {
+        int factor;
+        QRect sprite;
+        QSize logical;
+        QRect centred; // in QRect(10, 20, 100, 50), then in QRect(0, 0, 10, 10)
+        QPoint cramped;
+    };
+    const Case cases[] = {
+        {1, QRect(5, 5, 19, 19), QSize(19, 19), QRect(50, 35, 19, 19), QPoint(-4, -4)},
+        {2, QRect(5, 5, 38, 38), QSize(19, 19), QRect(50, 35, 19, 19), QPoint(-4, -4)},
+        // Halves round away from zero; negative offsets truncate toward it.
+        {2, QRect(0, 0, 37, 5), QSize(19, 3), QRect(50, 43, 19, 3), QPoint(-4, 3)},
+    };
+    for (const Case &c : cases) {
+        intRetinaFactor = c.factor;
+        EXPECT_EQ(logicalSize(c.sprite), c.logical) << c.factor;
+        EXPECT_EQ(centerRect(QRect(10, 20, 100, 50), c.sprite), c.centred) << c.factor;
+        EXPECT_EQ(centerRect(QRect(0, 0, 10, 10), c.sprite).topLeft(), c.cramped) << c.factor;
+    }
+    intRetinaFactor = 1;
 }
