@@ -1,6 +1,7 @@
 #include "core/program/interface_startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QScreen>
 
@@ -53,6 +54,13 @@ void startLanguage(QApplication& application) {
 }
 
 }  // namespace
+
+void useShippedFontAliases(const QString& programFolder) {
+    const QString aliases = programFolder + QStringLiteral("fonts/tarnovelix-fonts.conf");
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE") && QFileInfo::exists(aliases)) {
+        qputenv("FONTCONFIG_FILE", QFile::encodeName(aliases));
+    }
+}
 
 void startInterfaceTables(QApplication& application) {
     chooseInterfaceScale();

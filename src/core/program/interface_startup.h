@@ -1,6 +1,12 @@
 #pragma once
 
 class QApplication;
+class QString;
+
+// Points fontconfig at the font aliases shipped beside the program, unless
+// the user chose a configuration of their own. Runs before the toolkit
+// application exists, since the font database reads it once.
+void useShippedFontAliases(const QString& programFolder);
 
 // What has to be in place before the first window: the interface scale from
 // the primary screen, the embedded fonts, the interface language with the

@@ -73,6 +73,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    useShippedFontAliases(startOptions().programFolder);
     // The toolkit never sees the process's own options.
     int toolkitArgc = 2;
     char style[] = "-style=0";
