@@ -44,9 +44,11 @@ GroupReceiptMessage::GroupReceiptMessage(const QSharedPointer<ChatMessage> &rece
     }
     const QJsonObject object = jsonBody();
     const QJsonValue ids = object.value(QLatin1String(listKey));
-    m_messageIds = ids.isArray() ? jsonStrings(ids) : QStringList{ids.toVariant().toString()};
-    if (object.isEmpty())
-        m_messageIds.clear();
+    // A list kind without its array names no message, not one empty id.
+    if (ids.isArray())
+        m_messageIds = jsonStrings(ids);
+    else if (!object.isEmpty() && qstrcmp(listKey, "messageid") == 0)
+        m_messageIds = QStringList{ids.toVariant().toString()};
     m_peer = object.value(QLatin1String("mucroom")).toVariant().toString();
 }
 

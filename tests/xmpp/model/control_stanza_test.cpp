@@ -129,6 +129,10 @@ TEST_F(ModelTest, IncomingControlStanzasReadTheirSender)
         QStringLiteral("muc_read_receipts"), QStringLiteral("garbage")));
     EXPECT_TRUE(notJson.peer().isEmpty());
     EXPECT_TRUE(notJson.messageIds().isEmpty());
+    const GroupBurnReceiptMessage noList(control(QStringLiteral("mucmessagestatus.tarnovelix.test"),
+        QStringLiteral("muc_destroy_receipts"), QStringLiteral(R"({"mucroom":"r"})")));
+    EXPECT_EQ(noList.peer(), "r");
+    EXPECT_TRUE(noList.messageIds().isEmpty());
 
     const VoipAudioCtrlMessage audio(control(QStringLiteral("u0@tarnovelix.test/pc"), QStringLiteral("voip_audio_control"),
         QStringLiteral(R"({"callId":"c","caller":"u0"})"), QStringLiteral("u1001@tarnovelix.test")));
