@@ -289,14 +289,19 @@ TEST_F(MessageLifeTest, PlainReplyQuotesTheOriginalAsItStands)
 TEST_F(MessageLifeTest, FailedEncryptionSendsNothing)
 {
     LogCapture log;
-    auto factory = Xmpp::factoryForType(Message::Text);
-    factory->setWith(QStringLiteral("u1003"));  // no key bundle known
-    factory->setContent(QStringLiteral("secret words"));
-    std::unique_ptr<Message> message(factory->create());
-    ASSERT_TRUE(message->security());
-    EXPECT_EQ(message->dump(), nullptr);
-    EXPECT_EQ(message->state(), Message::Error);
-    EXPECT_TRUE(log.text().contains(QStringLiteral("Velk::messageEncryption failed._content:") + message->uniqueId()));
+    // Cards, articles and shares go the same way as text: none leaves empty
+    // and unmarked in place of its ciphertext.
+    for (Message::ChatMessageType type : {Message::Text, Message::Card, Message::ChannelArticle, Message::Share}) {
+        SCOPED_TRACE(int(type));
+        auto factory = Xmpp::factoryForType(type);
+        factory->setWith(QStringLiteral("u1003"));  // no key bundle known
+        factory->setContent(QStringLiteral("secret words"));
+        std::unique_ptr<Message> message(factory->create());
+        ASSERT_TRUE(message->security());
+        EXPECT_EQ(message->dump(), nullptr);
+        EXPECT_EQ(message->state(), Message::Error);
+        EXPECT_TRUE(log.text().contains(QStringLiteral("Velk::messageEncryption failed._content:") + message->uniqueId()));
+    }
     EXPECT_FALSE(log.text().contains(QStringLiteral("secret words")));
 
     // A file whose key state is missing fails the same way.
