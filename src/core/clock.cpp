@@ -21,13 +21,17 @@ ClockOrigin makeOrigin() {
 }
 
 // Sets the clock up while the program loads, before main runs.
-[[maybe_unused]] const bool kSetUpAtLoad = (elapsedMs(), true);
+[[maybe_unused]] const bool kSetUpAtLoad = (initMsClock(), true);
 
 }  // namespace
 
 const ClockOrigin& clockOrigin() {
     static const ClockOrigin origin = makeOrigin();
     return origin;
+}
+
+void initMsClock() {
+    clockOrigin();
 }
 
 quint64 elapsedMs(bool) {

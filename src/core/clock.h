@@ -13,3 +13,8 @@
 // use), monotonic and unaffected by changes of the wall clock. Any thread.
 // The flag is accepted for callers that pass one; it does not change the value.
 quint64 elapsedMs(bool flag = false);
+
+// Sets the clock up, and seeds the C library's random generator from it,
+// unless that is done already. Thread-safe. The program runs it while it
+// loads, so the clock's origin is the program's start.
+void initMsClock();

@@ -54,6 +54,7 @@ TEST(Hashing, Md5MatchesTheRfc1321Suite) {
 TEST(Clock, ElapsedMsIsMonotonicAndTracksRealTime) {
     const quint64 before = elapsedMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    initMsClock();  // already set up at load: the origin stays where it was
     const quint64 after = elapsedMs(true);
     EXPECT_GE(after - before, 50u);
     EXPECT_LT(after - before, 5000u);
