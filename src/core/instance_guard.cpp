@@ -38,7 +38,9 @@ QString stateText(QLocalSocket::LocalSocketState state) {
 }  // namespace
 
 QString instanceServerName(const QString& programFolder, const QString& instanceGuid) {
-    const QString folder = QDir(programFolder).absolutePath().simplified();
+    // White space is simplified before the path is made absolute, so that
+    // every copy of one installation arrives at the same name.
+    const QString folder = QDir(programFolder.simplified()).absolutePath();
     return QStringLiteral("Global\\") + QString::fromLatin1(hashMd5Hex(folder.toUtf8())) + QLatin1Char('-') +
            instanceGuid;
 }

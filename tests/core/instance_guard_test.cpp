@@ -137,6 +137,10 @@ TEST(InstanceGuard, ServerNameHashesTheSimplifiedProgramFolder) {
               QStringLiteral("Global\\") + QString::fromLatin1(hashMd5Hex(QByteArray("/opt/a b"))) +
                   QLatin1Char('-') + guid);
     EXPECT_NE(instanceServerName(QStringLiteral("/opt/a"), guid), instanceServerName(QStringLiteral("/opt/b"), guid));
+    // A folder whose own name ends in a blank keeps it: only the runs are simplified.
+    EXPECT_EQ(instanceServerName(QStringLiteral(" /opt/a b /"), guid),
+              QStringLiteral("Global\\") + QString::fromLatin1(hashMd5Hex(QByteArray("/opt/a b "))) +
+                  QLatin1Char('-') + guid);
 }
 
 TEST(InstanceGuard, ServesRecordsFromALaterCopyInThisProcess) {
