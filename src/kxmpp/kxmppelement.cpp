@@ -1,5 +1,7 @@
 #include "kxmpp/kxmppelement.h"
 
+#include "kxmpp/kxmppstanzanamespaces.h"
+
 #include <QAtomicInt>
 #include <QDomElement>
 #include <QXmlStreamWriter>
@@ -44,6 +46,21 @@ QString parentNamespace(const QDomElement &element)
     return element.parentNode().namespaceURI();
 }
 
+// A namespace-aware DOM names a prefixed attribute by its local part alone.
+// Written back that way it would lose its namespace ("xml:lang" would become
+// "lang"), so it keeps its prefix, and the prefix its declaration on this
+// element (the xml prefix is bound everywhere and is never declared).
+QString attributeName(const QDomAttr &attribute, QMap<QString, QString> *attributes)
+{
+    const QString prefix = attribute.prefix();
+    const QString ns = attribute.namespaceURI();
+    if (prefix.isEmpty() || ns.isEmpty())
+        return attribute.name();
+    if (ns != QLatin1String(ns_xml))
+        attributes->insert(QStringLiteral("xmlns:") + prefix, ns);
+    return prefix + QLatin1Char(':') + attribute.localName();
+}
+
 } // namespace
 
 KXmppElement::KXmppElement()
@@ -69,7 +86,7 @@ KXmppElement::KXmppElement(const QDomElement &element)
     const QDomNamedNodeMap attributes = element.attributes();
     for (int i = 0; i < attributes.count(); ++i) {
         const QDomAttr attribute = attributes.item(i).toAttr();
-        m_node->attributes.insert(attribute.name(), attribute.value());
+        m_node->attributes.insert(attributeName(attribute, &m_node->attributes), attribute.value());
     }
     for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isElement()) {
@@ -205,9 +222,15 @@ void KXmppElement::toXml(QXmlStreamWriter *writer) const
     const auto ns = m_node->attributes.constFind(xmlns);
     if (ns != m_node->attributes.constEnd())
         writer->writeAttribute(xmlns, ns.value());
-    for (auto it = m_node->attributes.constBegin(); it != m_node->attributes.constEnd(); ++it) {
-        if (it.key() != xmlns && !it.value().isEmpty())
+    // Prefix declarations next: some readers resolve a prefix only when its
+    // declaration comes before the attribute that uses it.
+    const QString declaration = QStringLiteral("xmlns:");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto it = m_node->attributes.constBegin(); it != m_node->attributes.constEnd(); ++it) {
+            if (it.key() == xmlns || it.value().isEmpty() || it.key().startsWith(declaration) != (pass == 0))
+                continue;
             writer->writeAttribute(it.key(), it.value());
+        }
     }
     if (!m_node->value.isEmpty())
         writer->writeCharacters(m_node->value);

@@ -19,7 +19,9 @@ public:
     // A null element: empty tag name, writes nothing.
     KXmppElement();
     // Copies the DOM element and its sub-tree. Stores "xmlns" only where the
-    // namespace differs from the parent DOM node's.
+    // namespace differs from the parent DOM node's. A prefixed attribute keeps
+    // its prefix ("xml:lang"), and any prefix other than xml its "xmlns:"
+    // declaration on the same element.
     explicit KXmppElement(const QDomElement &element);
     KXmppElement(const KXmppElement &other);
     KXmppElement &operator=(const KXmppElement &other);
@@ -55,6 +57,9 @@ public:
     KXmppElement nextSiblingElement(const QString &name = QString()) const;
     int childCount() const;
 
+    // Writes "xmlns" first, then the "xmlns:" declarations, then the other
+    // attributes in name order (empty ones left out), the text and the
+    // children.
     void toXml(QXmlStreamWriter *writer) const;
 
     // True when both handles share one node.

@@ -24,6 +24,28 @@ TEST(KXmppElement, ReadsNamespaceOnlyWhereItChanges)
                              "</field></x>"));
 }
 
+TEST(KXmppElement, PrefixedAttributesKeepTheirNamespace)
+{
+    XmlFixture xml;
+    const KXmppElement x(xml.parse(QStringLiteral(
+        "<message xmlns='jabber:client'><x xmlns='urn:a' xmlns:f='urn:f' xml:lang='en' f:k='1' plain='p'>"
+        "<f:y f:z='2'/></x></message>")).firstChildElement());
+    const QString written = XmlFixture::write(x);
+    EXPECT_EQ(written, QStringLiteral("<x xmlns=\"urn:a\" xmlns:f=\"urn:f\" f:k=\"1\" plain=\"p\" xml:lang=\"en\">"
+                                      "<y xmlns=\"urn:f\" xmlns:f=\"urn:f\" f:z=\"2\"/></x>"));
+
+    // Read again, every attribute is where it was.
+    const QDomElement again = xml.parse(written);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again.attributeNS(QStringLiteral("http://www.w3.org/XML/1998/namespace"), QStringLiteral("lang")),
+              QStringLiteral("en"));
+    EXPECT_EQ(again.attributeNS(QStringLiteral("urn:f"), QStringLiteral("k")), QStringLiteral("1"));
+    EXPECT_EQ(again.attribute(QStringLiteral("plain")), QStringLiteral("p"));
+    const QDomElement y = again.firstChildElement();
+    EXPECT_EQ(y.namespaceURI(), QStringLiteral("urn:f"));
+    EXPECT_EQ(y.attributeNS(QStringLiteral("urn:f"), QStringLiteral("z")), QStringLiteral("2"));
+}
+
 TEST(KXmppElement, WritesXmlnsFirstAndDropsOtherEmptyAttributes)
 {
     KXmppElement element;
