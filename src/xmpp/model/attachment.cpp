@@ -71,7 +71,7 @@ QString Attachment::toJson(bool withHeads) const
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-void Attachment::fromJson(const QString &json, bool withHeads)
+bool Attachment::fromJson(const QString &json, bool withHeads)
 {
     const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
     const QString keptHead = encryptHead;
@@ -103,6 +103,7 @@ void Attachment::fromJson(const QString &json, bool withHeads)
     rMsgUid = text(o, "rMsgUid");
     rMsgEncryptHead = text(o, "rMsgEncryptHead");
     encryptHead = withHeads ? text(o, "encryptHead") : keptHead;
+    return true;
 }
 
 bool Attachment::operator==(const Attachment &other) const { return fields(*this) == fields(other); }

@@ -45,7 +45,8 @@ struct Attachment {
     QString toJson(bool withHeads) const;
     // Replaces every field from the text (a text that is no JSON object
     // clears them). encryptHead is read only withHeads and kept otherwise.
-    void fromJson(const QString &text, bool withHeads);
+    // Always true: a bad text is read as an empty record.
+    bool fromJson(const QString &text, bool withHeads);
 
     bool operator==(const Attachment &other) const;
     bool operator!=(const Attachment &other) const { return !(*this == other); }
