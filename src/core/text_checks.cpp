@@ -84,3 +84,7 @@ int shareKind(const QString& kind) {
 }
 
 }  // namespace App
+
+QString userPeerName(const QString& userId) {
+    return QLatin1Char('u') + userId;
+}

@@ -31,3 +31,7 @@ bool isUserIdPairString(QString text);
 int shareKind(const QString& kind);
 
 }  // namespace App
+
+// The peer name of a user id: "u" + the id (the form isUserIdString accepts
+// when the id is digits).
+QString userPeerName(const QString& userId);

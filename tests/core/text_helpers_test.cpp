@@ -122,6 +122,8 @@ TEST(TextChecks, PhoneNumbersIdsAndShareKinds) {
         EXPECT_EQ(App::isUserIdString(QLatin1String(id.text)), id.user) << id.text;
         EXPECT_EQ(App::isUserIdPairString(QLatin1String(id.text)), id.group) << id.text;
     }
+    EXPECT_EQ(userPeerName(QStringLiteral("13800001111")), QStringLiteral("u13800001111"));
+    EXPECT_TRUE(App::isUserIdString(userPeerName(QStringLiteral("42"))));
     EXPECT_EQ(App::shareKind(QStringLiteral("photo")), 0);
     EXPECT_EQ(App::shareKind(QStringLiteral("video")), 1);
     EXPECT_EQ(App::shareKind(QStringLiteral("profile")), 2);
