@@ -70,6 +70,22 @@ public:
     // unless every pair is sound.
     bool setPrivateKeyBundle(const QString &name, const PrivateKeyBundle &bundle);
 
+    // The same three setters under the one name the peers' code uses. The
+    // identity and signed pairs take the same arguments, so a tag tells
+    // them apart; an index means a one-time pair.
+    enum class KeyPair { Identity, Signed };
+    bool setUserKeyBundle(const QString &name, KeyPair which, const QByteArray &privateKey,
+                          const QByteArray &publicKey)
+    {
+        return which == KeyPair::Identity ? setUserIdentityKeyPair(name, privateKey, publicKey)
+                                          : setUserSignedKeyPair(name, privateKey, publicKey);
+    }
+    bool setUserKeyBundle(const QString &name, int index, const QByteArray &privateKey,
+                          const QByteArray &publicKey)
+    {
+        return setUserOneTimeKeyPair(name, index, privateKey, publicKey);
+    }
+
     // A friend whose identity key changed: the new key waits here.
     bool hasChangedIdentityKey(const QString &peer) const;
     void acceptChangedIdentityKey(const QString &peer);
@@ -102,6 +118,10 @@ public:
     QByteArray chainMessageKey(const Chain &chain, int ratchetCount);
     // Next send step of a chain; -1 once the chain is used up.
     int reserveSendCount(const QString &chainId);
+    // A step of our own that another device (or an earlier install) used,
+    // seen in the sent history: the next send step moves past it, so that
+    // receivers do not refuse our new messages as replays or too old.
+    void noteSentStep(const QString &chainId, int ratchetCount);
 
     // Replay window of received chains: a fresh message is checked before its
     // MAC, and marked only after it decrypted.

@@ -52,6 +52,35 @@ TEST(KeyStore, TablesAndRefusedKeys)
     EXPECT_FALSE(alice.store->contains("bob", SMKeysStore::Table::Friend));
 }
 
+TEST(KeyStore, OwnPairsUnderTheSharedSetterName)
+{
+    TestAccount alice(QStringLiteral("alice"));
+    TestAccount bob(QStringLiteral("bob"));
+    const PrivateKeyBundle &keys = alice.bundle;
+    SMKeysStore store;
+    EXPECT_TRUE(store.setUserKeyBundle("alice", SMKeysStore::KeyPair::Identity,
+                                       keys.identity.privateKey, keys.identity.publicKey));
+    EXPECT_TRUE(store.setUserKeyBundle("alice", SMKeysStore::KeyPair::Signed,
+                                       keys.signedPreKey.privateKey, alice.publishedSignedKey()));
+    EXPECT_TRUE(store.setUserKeyBundle("alice", 1, keys.oneTimeKeys.value(1).privateKey,
+                                       keys.oneTimeKeys.value(1).publicKey));
+    // The empty keys of a bundle that did not parse are refused.
+    EXPECT_FALSE(store.setUserKeyBundle("alice", 2, QByteArray(), QByteArray()));
+    EXPECT_FALSE(store.setUserKeyBundle("alice", SMKeysStore::KeyPair::Signed, QByteArray(), QByteArray()));
+    EXPECT_EQ(store.headKey("alice"), alice.store->headKey("alice"));
+
+    // Each pair landed in its place: a message to one-time key 1 reads.
+    SMKeysStore &sender = *bob.store;
+    sender.setIdentityPublicKey("alice", keys.identity.publicKey);
+    sender.setSignedPublicKey("alice", alice.publishedSignedKey());
+    sender.setOneTimePublicKey("alice", 1, keys.oneTimeKeys.value(1).publicKey);
+    bob.publishTo(store);
+    E2EMessageHeadRecord head;
+    const QByteArray content = e2eMessageEncryption(sender, "bob", "alice", "to key 1", head);
+    ASSERT_EQ(head.otkIndex, 1);
+    EXPECT_EQ(e2eMessageReceivedDecryption(store, head, "alice", "bob", content), "to key 1");
+}
+
 TEST(KeyStore, ABundleThatFailsLeavesTheStoredKeys)
 {
     TestAccount bob(QStringLiteral("bob"));
