@@ -180,6 +180,7 @@ QString e2eMessageSentDecryption(SMKeysStore &store, const E2EMessageHeadRecord 
     const QString reason = openOnChain(store, chain, head, content, &plain);
     if (!reason.isEmpty())
         return decryptionFailed("e2eMessageSentDecryption", reason, self, other, head);
+    store.noteSentStep(chain.id, head.ratchetCount);
     return QString::fromUtf8(plain);
 }
 

@@ -431,6 +431,18 @@ int SMKeysStore::reserveSendCount(const QString &chainIdText)
     return reserved;
 }
 
+void SMKeysStore::noteSentStep(const QString &chainIdText, int ratchetCount)
+{
+    if (ratchetCount < 0 || ratchetCount >= kMaxRatchetCount)
+        return;
+    QMutexLocker lock(&m_mutex);
+    int &next = m_sendCounts[chainIdText];
+    if (next > ratchetCount)
+        return;
+    next = ratchetCount + 1;
+    persist();
+}
+
 bool SMKeysStore::isFreshReceived(const QString &chainIdText, int ratchetCount,
                                   const QByteArray &messageMF) const
 {

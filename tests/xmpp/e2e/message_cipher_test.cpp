@@ -110,6 +110,39 @@ TEST_F(MessageCipher, AMessageFarBehindTheWindowIsRefused)
     EXPECT_TRUE(receive(bob, alice, oldHead, oldContent).isEmpty());
 }
 
+TEST_F(MessageCipher, AnotherDeviceGoesOnFromItsSentHistory)
+{
+    // Bob has read more than a window of Alice's messages.
+    SMKeysStore::Chain chain;
+    ASSERT_TRUE(alice.store->sendingChain(alice.name, bob.name, -1, &chain));
+    while (alice.store->reserveSendCount(chain.id) < E2EReceiveWindow::kRatchetWindow + 10) {
+    }
+    E2EMessageHeadRecord last;
+    const QByteArray lastContent = send(alice, bob, QStringLiteral("last"), last);
+    ASSERT_EQ(receive(bob, alice, last, lastContent), QStringLiteral("last"));
+
+    // Alice signs in on another machine: her bundle, none of her steps.
+    TestAccount aliceElsewhere(alice.name, 0);
+    ASSERT_TRUE(aliceElsewhere.store->setPrivateKeyBundle(alice.name, alice.bundle));
+    bob.publishTo(*aliceElsewhere.store);
+    E2EMessageHeadRecord early;
+    const QByteArray earlyContent = send(aliceElsewhere, bob, QStringLiteral("early"), early);
+    EXPECT_EQ(early.ratchetCount, 0);
+    EXPECT_TRUE(receive(bob, alice, early, earlyContent).isEmpty());
+
+    // Once her sent history has been read there, she sends past it.
+    ASSERT_EQ(e2eMessageSentDecryption(*aliceElsewhere.store, last, alice.name, bob.name, lastContent),
+              QStringLiteral("last"));
+    E2EMessageHeadRecord next;
+    const QByteArray nextContent = send(aliceElsewhere, bob, QStringLiteral("next"), next);
+    EXPECT_EQ(next.ratchetCount, last.ratchetCount + 1);
+    EXPECT_EQ(receive(bob, alice, next, nextContent), QStringLiteral("next"));
+    // An older message of the history does not move the steps back.
+    e2eMessageSentDecryption(*aliceElsewhere.store, early, alice.name, bob.name, earlyContent);
+    send(aliceElsewhere, bob, QStringLiteral("after"), next);
+    EXPECT_EQ(next.ratchetCount, last.ratchetCount + 2);
+}
+
 TEST_F(MessageCipher, TamperedMessagesFailCleanlyAndLeaveTheGenuineOneReadable)
 {
     E2EMessageHeadRecord head;
