@@ -1,9 +1,12 @@
 #include "model_fixture.h"
 
 #include "xmpp/model/chatmessage.h"
+#include "xmpp/model/contentmessages.h"
 #include "xmpp/model/message.h"
 
 #include <QRegularExpression>
+
+#include <ctime>
 
 using Xmpp::ChatMessage;
 using Xmpp::Message;
@@ -218,4 +221,83 @@ TEST_F(ModelTest, SenderAndPeerOfReceivedMessages)
         EXPECT_EQ(message.with(), c.peer);
         EXPECT_EQ(message.dir(), c.dir);
     }
+}
+
+TEST(ChatStanzaTest, ContentStanzasNameTheirKind)
+{
+    const std::pair<Message::ChatMessageType, QString> cases[] = {
+        {Message::Text, prop("message.prop.type", "message.prop.type.chat") + prop("message.prop.im.msgtype", "text")},
+        {Message::Image, prop("message.prop.type", "message.prop.type.ctrl") + prop("message.prop.ctrl.msgtype", "image")},
+        {Message::Audio, prop("message.prop.type", "message.prop.type.ctrl") + prop("message.prop.ctrl.msgtype", "audio")},
+        {Message::Video, prop("message.prop.type", "message.prop.type.ctrl") + prop("message.prop.ctrl.msgtype", "video")},
+        {Message::File, prop("message.prop.type", "message.prop.type.ctrl") + prop("message.prop.ctrl.msgtype", "file")},
+        {Message::Card, prop("message.prop.type", "message.prop.type.ctrl") + prop("message.prop.ctrl.msgtype", "card")},
+        {Message::ChannelArticle, prop("message.prop.type", "message.prop.type.ctrl") + prop("message.prop.ctrl.msgtype", "articles")},
+        {Message::Share, prop("message.prop.type", "message.prop.type.ctrl") + prop("message.prop.ctrl.msgtype", "webpage")},
+    };
+    for (const auto &[type, properties] : cases) {
+        SCOPED_TRACE(int(type));
+        const std::unique_ptr<ChatMessage> stanza = Xmpp::newContentStanza(type);
+        ASSERT_NE(stanza, nullptr);
+        EXPECT_EQ(xmlOf(*stanza), QStringLiteral("<message type=\"chat\">") + kProps + properties +
+                                      QStringLiteral("</properties></message>"));
+    }
+}
+
+// A zone eight hours east of UTC while a test runs.
+class EastOfUtc
+{
+public:
+    EastOfUtc() : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", "UTC-8");
+        tzset();
+    }
+    ~EastOfUtc()
+    {
+        if (had_)
+            qputenv("TZ", saved_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray saved_;
+    bool had_;
+};
+
+TEST_F(ModelTest, PlainGroupMessageOnTheWire)
+{
+    me_.bindingId = QStringLiteral("ukey_1");
+    Message message(QStringLiteral("m1"));
+    message.setContent(QStringLiteral("hi"));
+    message.setSrc(QStringLiteral("u1001"));
+    message.setWith(QStringLiteral("u1001_7"));
+    message.setChatType(Message::GroupChat);
+    message.setType(Message::Text);
+    message.setDir(Message::Send);
+    message.setTimestamp(QStringLiteral("0"));
+    message.setBurnType(Message::BurnShould);
+    message.setAttention(true);
+    message.setAttentioner(QStringLiteral("u1001@tarnovelix.test"));
+    message.setStorage(QStringLiteral("s"));
+    message.setAtNames({QStringLiteral("u5"), QStringLiteral("u6")});
+    std::unique_ptr<ChatMessage> stanza;
+    {
+        EastOfUtc zone;
+        stanza = message.dump();
+    }
+    ASSERT_NE(stanza, nullptr);
+    EXPECT_EQ(xmlOf(*stanza),
+              QStringLiteral("<message id=\"m1\" type=\"groupchat\"><body>hi</body>") + kProps +
+                  prop("message.prop.type", "message.prop.type.chat") +
+                  prop("message.prop.time", "1970-01-01 08:00:00 000") + prop("message.prop.timestamp", "0") +
+                  prop("message.prop.chattype", "group") + prop("message.prop.id", "m1") +
+                  prop("message.prop.security", "plain") + prop("message.prop.destroy", "burn_after_read") +
+                  prop("message.prop.with", "u1001_7@conference.tarnovelix.test") + prop("message.prop.velk", "ukey") +
+                  prop("message.prop.im.msgtype", "text") + prop("message.prop.attention", "attention") +
+                  prop("message.prop.attentionsender", "u1001@tarnovelix.test") +
+                  prop("message.prop.at", "[&quot;u5&quot;,&quot;u6&quot;]") + prop("message.prop.source_device", "pc-1") +
+                  prop("message.prop.storage", "s") + QStringLiteral("</properties></message>"));
 }
