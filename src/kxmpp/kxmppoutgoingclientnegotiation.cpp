@@ -70,6 +70,15 @@ void KXmppOutgoingClient::handleStanza(const QDomElement &element)
 {
     d->timeoutTimer->stop();
 
+    // A TLS session whose certificate failed the checks carries nothing to
+    // act on: its peer could otherwise go on negotiating, and be sent the
+    // sign-in, over it.
+    if (d->socket->isEncrypted() && !d->certificateAccepted) {
+        if (!element.isNull())
+            warning(QStringLiteral("Dropping '%1' received over a rejected TLS session").arg(element.tagName()));
+        return;
+    }
+
     // Before the server is known to be the server (TLS) and knows who we are
     // (SASL), a stanza could have been injected by anyone on the path.
     const bool trusted = d->isAuthenticated

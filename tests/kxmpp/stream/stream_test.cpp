@@ -412,6 +412,16 @@ TEST(Stream, APinnedCertificateAppendedToTheChainDoesNotPass)
         EXPECT_EQ(rig.client->stream()->isAuthenticated(), pinOwn);
         // The pinned certificate was indeed in what the peer presented.
         EXPECT_TRUE(rig.client->stream()->socket()->peerCertificateChain().contains(decoy));
+        if (pinOwn)
+            continue;
+        // The rejected TLS session stays open until the attempt times out;
+        // features sent over it unasked must not draw the sign-in.
+        ASSERT_TRUE(rig.client->stream()->socket()->isEncrypted());
+        peer.send("<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
+                  "<mechanism>DRUV-DESKTOP-SIGNATURE-PWD</mechanism></mechanisms></stream:features>");
+        QTest::qWait(500);
+        EXPECT_TRUE(rig.logLines.filter("SASL mechanism").isEmpty());
+        EXPECT_TRUE(rig.logged("WARNING Dropping 'features' received over a rejected TLS session"));
     }
 }
 
