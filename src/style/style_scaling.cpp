@@ -1,14 +1,13 @@
 #include "style/style_scaling.h"
 
 #include <cmath>
-#include <cstdlib>
 
 int scaleStyleValue(int value, int scale) {
     static const double factors[] = {1., 1., 1.25, 1.5, 2.};
     if (value == 0 || scale <= 1 || scale > 4) {
         return value;
     }
-    const int scaled = int(std::floor(std::abs(value) * factors[scale] - 0.01 + 0.5));
+    const int scaled = int(std::floor(std::fabs(value * factors[scale]) - 0.01 + 0.5));
     return value < 0 ? -scaled : scaled;
 }
 

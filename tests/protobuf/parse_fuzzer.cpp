@@ -5,7 +5,6 @@
 #include "protobuf/velkchat.pb.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -41,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray once = Protobuf::serializeToBytes(*message);
     const auto again = replyOfKind(data[0]);
     if (!Protobuf::isWholeMessage(Protobuf::parseFromBytes(once, again.get())))
-        std::abort();
+        __builtin_trap();
     if (Protobuf::serializeToBytes(*again) != once)
-        std::abort();
+        __builtin_trap();
     return 0;
 }
