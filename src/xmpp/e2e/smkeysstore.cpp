@@ -75,7 +75,8 @@ void SMKeysStore::clear()
 bool SMKeysStore::contains(const QString &name, Table table) const
 {
     QMutexLocker lock(&m_mutex);
-    return table == Table::Private ? m_private.contains(name) : m_friends.contains(name);
+    return table == Table::Private ? !m_private.value(name).identity.isNull()
+                                   : !m_friends.value(name).identityKey.isEmpty();
 }
 
 void SMKeysStore::addQueryPending(const QString &name)

@@ -38,6 +38,9 @@ public:
     // Forgets every key, count and pending name (session reset).
     void clear();
 
+    // True once the table holds the name's identity key: other keys alone
+    // (a bundle whose identity key was empty or refused) read nothing, so
+    // the bundle is still to be fetched.
     bool contains(const QString &name, Table table) const;
 
     // The key-bundle queries in flight.

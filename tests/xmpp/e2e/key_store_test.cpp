@@ -40,6 +40,12 @@ TEST(KeyStore, TablesAndRefusedKeys)
     broken.oneTimeKeys[2].publicKey = offCurve;
     EXPECT_FALSE(alice.store->setPrivateKeyBundle("g1", broken));
     EXPECT_FALSE(alice.store->contains("g1", SMKeysStore::Table::Private));
+    // Keys without the identity key they belong to: still no bundle.
+    EXPECT_TRUE(alice.store->setUserSignedKeyPair("g2", bob.bundle.signedPreKey.privateKey,
+                                                  bob.publishedSignedKey()));
+    EXPECT_FALSE(alice.store->contains("g2", SMKeysStore::Table::Private));
+    EXPECT_TRUE(alice.store->setOneTimePublicKey("dave", 0, bob.bundle.identity.publicKey));
+    EXPECT_FALSE(alice.store->contains("dave", SMKeysStore::Table::Friend));
     // Bob's one-time key 0 is still the good one.
     E2EMessageHeadRecord head;
     alice.publishTo(*bob.store);
