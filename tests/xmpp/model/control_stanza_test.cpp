@@ -5,8 +5,6 @@
 #include "xmpp/model/remotedestroymessages.h"
 #include "xmpp/model/voipmessages.h"
 
-#include <QXmlStreamWriter>
-
 #include <functional>
 
 using namespace Xmpp;

@@ -2,20 +2,10 @@
 
 #include "xmpp/model/messageproperties.h"
 
-#include <QXmlStreamWriter>
-
 using Xmpp::MessageProperties;
 using Xmpp::MessageProperty;
 
 namespace {
-
-QString xmlOf(const KXmppElement &element)
-{
-    QString xml;
-    QXmlStreamWriter writer(&xml);
-    element.toXml(&writer);
-    return xml;
-}
 
 MessageProperties parsed(const QString &xml)
 {

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -80,14 +79,6 @@ void ModelTest::reopenDatabases()
 }
 
 void ModelTest::signIn(TestSession &session) { Xmpp::setSessionContext(&session); }
-
-QString xmlOf(const KXmppStanza &stanza)
-{
-    QString xml;
-    QXmlStreamWriter writer(&xml);
-    stanza.toXml(&writer);
-    return xml;
-}
 
 QDomElement elementOf(const QString &xml)
 {

@@ -10,10 +10,10 @@
 #include <QHash>
 #include <QSharedPointer>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 
 #include <memory>
 
-class KXmppStanza;
 namespace Xmpp {
 class ChatMessage;
 }
@@ -62,7 +62,15 @@ protected:
     TestSession me_{QStringLiteral("u1001")};
 };
 
-QString xmlOf(const KXmppStanza &stanza);
+// The XML a stanza or an element writes.
+template <typename Node>
+QString xmlOf(const Node &node)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    node.toXml(&writer);
+    return xml;
+}
 QDomElement elementOf(const QString &xml);
 // A received stanza parsed from its XML, as the worker parses it.
 QSharedPointer<Xmpp::ChatMessage> receive(const QString &xml);
