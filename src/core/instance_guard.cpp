@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "core/command_text.h"
 #include "core/hashing.h"
@@ -31,6 +33,11 @@ QString privateRuntimeFolder() {
     return folder;
 }
 
+// A copy that finds another one setting up its server asks it again this
+// often, for about five seconds in all.
+const int kServeRetryMs = 100;
+const int kServeRetries = 50;
+
 QString stateText(QLocalSocket::LocalSocketState state) {
     return QString::number(static_cast<int>(state));
 }
@@ -50,7 +57,7 @@ QString defaultInstanceGuid() {
 }
 
 InstanceGuard::InstanceGuard(const QString& serverName, StartOptions& options, QObject* parent)
-    : QObject(parent), serverName_(serverName), options_(options) {
+    : QObject(parent), serverName_(serverName), options_(options), serveRetriesLeft_(kServeRetries) {
     const QString folder = privateRuntimeFolder();
     if (!folder.isEmpty()) {
         socketPath_ = folder + QLatin1Char('/') + serverName;
@@ -170,20 +177,42 @@ void InstanceGuard::socketError(QLocalSocket::LocalSocketError error) {
 }
 
 void InstanceGuard::startServer() {
-    // Nobody answered, so a socket file still present was left by a copy that
-    // crashed; listening would fail on it.
+    // Listening replaces a socket file that is already there, so only the
+    // holder of this lock may serve: two copies started at the same moment
+    // would otherwise both serve the same data folder. The lock of a copy
+    // that died is taken over.
+    auto lock = std::make_unique<QLockFile>(socketPath_ + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError && serveRetriesLeft_ > 0) {
+            --serveRetriesLeft_;
+            LOG_INFO(QStringLiteral("Application Info: another instance is starting its server, asking it again.."));
+            QTimer::singleShot(kServeRetryMs, this, &InstanceGuard::probe);
+            return;
+        }
+        failToServe(QStringLiteral("lock error %1").arg(static_cast<int>(lock->error())));
+        return;
+    }
+    serveLock_ = std::move(lock);
+    // Nobody answered and nobody else serves, so a socket file still present
+    // was left by a copy that crashed.
     QLocalServer::removeServer(socketPath_);
     server_.reset(new QLocalServer);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_.get(), &QLocalServer::newConnection, this, &InstanceGuard::newInstanceConnected);
     if (!server_->listen(socketPath_)) {
-        LOG_ERROR(QStringLiteral("Application Error: failed to start listening to %1 server, error %2")
-                      .arg(socketPath_, server_->errorString()));
-        server_.reset();
-        emit quitRequested();
+        failToServe(server_->errorString());
         return;
     }
     emit firstInstance();
+}
+
+void InstanceGuard::failToServe(const QString& error) {
+    LOG_ERROR(QStringLiteral("Application Error: failed to start listening to %1 server, error %2")
+                  .arg(socketPath_, error));
+    server_.reset();
+    serveLock_.reset();
+    emit quitRequested();
 }
 
 void InstanceGuard::closeServer() {
@@ -199,6 +228,7 @@ void InstanceGuard::closeServer() {
         server_->close();
         server_.reset();
     }
+    serveLock_.reset();
 }
 
 void InstanceGuard::newInstanceConnected() {

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QLockFile;
+
 #include "core/command_records.h"
 
 struct StartOptions;
@@ -22,7 +24,9 @@ struct StartOptions;
 // The socket lives in the user's private runtime folder (mode 0700) and is
 // created with user-only access, so other local users can neither send
 // commands nor pose as the running copy. A socket file left behind by a
-// crashed copy is removed before listening.
+// crashed copy is removed before listening. Only the copy holding the
+// serving lock beside the socket listens; one that finds another copy still
+// setting up its server asks that copy again for a few seconds.
 class InstanceGuard : public QObject {
     Q_OBJECT
 
@@ -66,6 +70,7 @@ private:
 
     QByteArray commandText();
     void startServer();
+    void failToServe(const QString& error);
     void executeCommand(const QString& command);
     void handleRecord(const QString& record, Client& client, QStringList& files, QString& startUrl);
 
@@ -85,6 +90,8 @@ private:
     QString received_;
     bool secondInstance_ = false;
     bool answered_ = false;
+    std::unique_ptr<QLockFile> serveLock_;  // held while serving
+    int serveRetriesLeft_;
     std::unique_ptr<QLocalServer> server_;
     QList<Client*> clients_;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -258,6 +259,42 @@ TEST(InstanceGuard, SocketIsPrivateAndAStaleFileDoesNotStopTheFirstCopy) {
     EXPECT_EQ(socket.ownerId(), ::getuid());
     EXPECT_EQ(socket.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
               QFile::Permissions());
+}
+
+TEST(InstanceGuard, CopyThatFindsAnotherSettingUpItsServerHandsOverToIt) {
+    RuntimeFolder runtime;
+    const QString name = uniqueName();
+    const QString path = runtime.dir.path() + QLatin1Char('/') + name;
+    QLockFile other(path + QStringLiteral(".lock"));  // a copy started a moment earlier
+    ASSERT_TRUE(other.tryLock(0));
+
+    StartOptions options;
+    options.sendPaths = QStringList{QStringLiteral("/tmp/x.txt")};
+    InstanceGuard guard(name, options);
+    QSignalSpy first(&guard, &InstanceGuard::firstInstance);
+    QSignalSpy quit(&guard, &InstanceGuard::quitRequested);
+    guard.probe();
+    QTest::qWait(300);
+    EXPECT_EQ(first.count(), 0) << "two copies would serve one folder";
+    EXPECT_EQ(quit.count(), 0);
+
+    QLocalServer running;  // the other copy now listens
+    running.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(running.listen(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.hasPendingConnections(); }, 5000));
+    QLocalSocket* peer = running.nextPendingConnection();
+    QByteArray received;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            received += peer->readAll();
+            return received.endsWith("CMD:show;");
+        },
+        5000));
+    EXPECT_EQ(received, QByteArray("SEND:/tmp/x.txt;CMD:show;"));
+    peer->write("RES:7;");
+    peer->flush();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quit.count() == 1; }, 5000));
+    EXPECT_EQ(first.count(), 0);
 }
 
 TEST(InstanceGuard, NeverUsesARuntimeFolderOthersCanEnter) {
