@@ -90,6 +90,8 @@ QSslSocket *KXmppOutgoingClient::socket() const
 
 void KXmppOutgoingClient::connectToHost()
 {
+    // An older lookup still running would later connect somewhere else.
+    stopLookup();
     d->redirects = 0;
     if (!d->config.host().isEmpty() && d->config.port() != 0) {
         connectToAddress(d->config.host(), quint16(d->config.port()));
@@ -102,8 +104,16 @@ void KXmppOutgoingClient::connectToHost()
     _connectionTimerRestart();
 }
 
+void KXmppOutgoingClient::stopLookup()
+{
+    if (!d->dns->isFinished())
+        d->dns->abort();
+}
+
 void KXmppOutgoingClient::_q_dnsLookupFinished()
 {
+    if (d->dns->error() == QDnsLookup::OperationCancelledError)
+        return;
     const QList<QDnsServiceRecord> records = d->dns->serviceRecords();
     if (d->dns->error() == QDnsLookup::NoError && !records.isEmpty()) {
         connectToAddress(records.first().target(), records.first().port());
@@ -150,6 +160,8 @@ void KXmppOutgoingClient::connectToAddress(const QString &host, quint16 port)
 
 void KXmppOutgoingClient::disconnectFromHost()
 {
+    // A lookup that answered after a sign-out would sign the account back in.
+    stopLookup();
     if (d->socket->state() == QAbstractSocket::ConnectedState) {
         sendData(streamEnd);
         d->socket->flush();

@@ -47,7 +47,8 @@ public:
     QSslSocket *socket() const;
 
     void connectToHost();
-    // Closing stream tag, flush, graceful socket close.
+    // Closing stream tag, flush, graceful socket close; a running service
+    // lookup is abandoned.
     void disconnectFromHost();
     bool sendPacket(const KXmppStanza &stanza);
     bool sendData(const QByteArray &data);
@@ -94,6 +95,7 @@ private:
     friend class KXmppOutgoingClientPrivate;
 
     void connectToAddress(const QString &host, quint16 port);
+    void stopLookup();
     bool acceptsBeforeAuthentication(const QDomElement &element) const;
     bool ignoresTlsErrors() const;
     bool pinCheckPasses();

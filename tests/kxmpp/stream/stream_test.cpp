@@ -386,6 +386,28 @@ TEST(Stream, NoHostMeansAServiceLookupThatFallsBackToTheDomain)
     EXPECT_FALSE(rig.logLines.filter("WARNING Lookup for domain _xmpp-client._tcp.localhost failed").isEmpty());
 }
 
+TEST(Stream, SigningOutDuringTheServiceLookupConnectsNowhere)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    ClientRig rig;
+    KXmppConfiguration configuration = configFor(peer);
+    configuration.setHost(QString());
+    rig.client->connectToServer(configuration);
+    rig.client->disconnectFromServer();
+    QTest::qWait(1000);
+    EXPECT_EQ(peer.connections, 0);
+    EXPECT_EQ(rig.client->state(), KXmppClient::DisconnectedState);
+
+    // A fixed address given while a lookup runs is where the client goes,
+    // and the lookup's answer does not move it elsewhere afterwards.
+    configuration.setHost(QStringLiteral("127.0.0.1"));
+    rig.client->connectToServer(configuration);
+    ASSERT_TRUE(waitUntil([&] { return peer.sessionUp; }));
+    QTest::qWait(500);
+    EXPECT_EQ(peer.connections, 1);
+}
+
 }  // namespace
 
 namespace {
