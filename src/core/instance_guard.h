@@ -8,10 +8,9 @@
 
 #include <memory>
 
-class QLockFile;
-
 #include "core/command_records.h"
 
+class QLockFile;
 struct StartOptions;
 
 // Only one copy runs per installation folder. probe() connects to the local
