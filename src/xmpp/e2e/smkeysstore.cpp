@@ -70,6 +70,7 @@ void SMKeysStore::clear()
     m_cursors.clear();
     m_sendCounts.clear();
     m_windows.clear();
+    m_sink = nullptr;
 }
 
 bool SMKeysStore::contains(const QString &name, Table table) const

@@ -35,7 +35,9 @@ public:
 
     SMKeysStore();
 
-    // Forgets every key, count and pending name (session reset).
+    // Forgets every key, count and pending name (session reset), and stops
+    // writing to the state sink: the forgotten state must not overwrite what
+    // the account's database holds. The next account attaches again.
     void clear();
 
     // True once the table holds the name's identity key: other keys alone

@@ -168,6 +168,16 @@ TEST(KeyStore, StateOutlivesTheStore)
     ASSERT_TRUE(alice.store->sendingChain("alice", "bob", head.otkIndex, &chain));
     EXPECT_EQ(aliceAgain.reserveSendCount(chain.id), head.ratchetCount + 1);
 
+    // A session reset forgets the state without writing the empty one over it.
+    bob.store->clear();
+    const QByteArray beforeReset = saved;
+    bob.store->setPrivateKeyBundle("bob", bob.bundle);
+    alice.publishTo(*bob.store);
+    E2EMessageHeadRecord laterHead;
+    const QByteArray later = e2eMessageEncryption(*alice.store, "alice", "bob", "later", laterHead);
+    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, laterHead, "bob", "alice", later), "later");
+    EXPECT_EQ(saved, beforeReset);
+
     for (const QByteArray &bad : {QByteArray(), QByteArray("junk"), saved.left(saved.size() - 1),
                                   saved + "x"}) {
         SMKeysStore untouched;
