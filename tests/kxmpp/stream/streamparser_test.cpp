@@ -92,7 +92,11 @@ TEST(StreamParser, RefusesWhatAStreamMustNotCarry)
         QVector<Item> items;
         EXPECT_FALSE(parser.feed(input, &items)) << input.constData();
         EXPECT_FALSE(parser.errorString().isEmpty());
+        EXPECT_TRUE(parser.hasFailed());
         EXPECT_FALSE(parser.feed(message, &items));
+        parser.reset();
+        EXPECT_FALSE(parser.hasFailed());
+        EXPECT_TRUE(parser.feed(header + message, &items));
     }
 }
 
@@ -105,10 +109,12 @@ TEST(StreamParser, AnElementLargerThanTheCapEndsTheStream)
     for (int i = 0; i < 10 && ok; ++i)
         ok = parser.feed(QByteArray(1000, 'a'), &items);
     EXPECT_FALSE(ok);
+    EXPECT_GT(parser.pendingBytes(), 4096);
 
     // The cap counts per element: many small ones pass.
     KXmppStreamParser steady(4096);
     ASSERT_TRUE(steady.feed(header, &items));
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(steady.feed(message, &items));
+    EXPECT_EQ(steady.pendingBytes(), 0);
 }
