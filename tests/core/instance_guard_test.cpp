@@ -372,11 +372,14 @@ TEST(TarnovelixProcess, CopyKilledHardIsReplacedByTheNextStart) {
     InstalledCopy copy;
     {
         RunningCopy crashed(copy, {QStringLiteral("-testmode")});
-        ASSERT_TRUE(copy.waitForLog(kFirst));
+        const QDir folder(runtime.dir.path());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !folder.entryList(QDir::System).isEmpty(); }, 20000));
         ::kill(static_cast<pid_t>(crashed.process.processId()), SIGKILL);
         crashed.process.waitForFinished();
     }
-    EXPECT_FALSE(QDir(runtime.dir.path()).entryList(QDir::System).isEmpty());  // the socket file stayed
+    // The socket file and the serving lock of the dead copy stayed behind.
+    EXPECT_FALSE(QDir(runtime.dir.path()).entryList(QDir::System).isEmpty());
+    EXPECT_EQ(QDir(runtime.dir.path()).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 1);
     RunningCopy next(copy, {QStringLiteral("-testmode")});
     ASSERT_TRUE(copy.waitForLog("socket connect error"));
     EXPECT_TRUE(copy.waitForLog("starting server and app.."));
