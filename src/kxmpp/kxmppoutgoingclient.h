@@ -23,6 +23,8 @@ class KXmppOutgoingClientPrivate;
 // - until the stream is authenticated (over TLS unless the configuration
 //   disables TLS) only features, stream errors and the TLS and SASL elements
 //   are handled; anything else is dropped unseen by the extensions;
+// - a stream without TLS is not signed in on unless the configuration
+//   disables TLS (its answers would be dropped by the rule above);
 // - legacy (non-SASL) authentication is never answered;
 // - see-other-host is followed only on a TLS stream whose certificate passed
 //   the checks, at most maxRedirects times per connectToHost, with the same

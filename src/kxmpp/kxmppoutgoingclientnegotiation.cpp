@@ -151,6 +151,14 @@ void KXmppOutgoingClient::handleFeatures(const QDomElement &element)
             _connectionTimerRestart();
             return;
         }
+        // Nothing but negotiation is taken before an authenticated TLS
+        // stream, so signing in here would only hand the sign-in to whoever
+        // stripped TLS, and then wait for the time-out.
+        if (local != KXmppConfiguration::TlsDisabled) {
+            warning(QStringLiteral("Disconnecting as the server offers no TLS and TLS is not disabled"));
+            disconnectFromHost();
+            return;
+        }
     }
 
     const bool nonSaslAvailable = features.nonSaslAuthMode() != KXmppStreamFeatures::Disabled;

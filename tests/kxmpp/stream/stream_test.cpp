@@ -343,6 +343,7 @@ TEST(Stream, HeaderAndWhatTheFeaturesDecide)
         bool offerBind;
         bool connects;
         QString warning;
+        KXmppConfiguration::StreamSecurityMode mode = KXmppConfiguration::TlsRequired;
     };
     const Case cases[] = {
         {"no bind, no session", true, {"DRUV-DESKTOP-SIGNATURE-PWD"}, false, true, QString()},
@@ -352,6 +353,10 @@ TEST(Stream, HeaderAndWhatTheFeaturesDecide)
          "WARNING No supported SASL Authentication mechanism available"},
         {"no TLS offered", false, {"DRUV-DESKTOP-SIGNATURE-PWD"}, true, false,
          "WARNING Disconnecting as TLS is required, but not supported by the server"},
+        {"no TLS offered, TLS merely enabled", false, {"DRUV-DESKTOP-SIGNATURE-PWD"}, true, false,
+         "WARNING Disconnecting as the server offers no TLS and TLS is not disabled", KXmppConfiguration::TlsEnabled},
+        {"no TLS offered, TLS disabled", false, {"DRUV-DESKTOP-SIGNATURE-PWD"}, true, true, QString(),
+         KXmppConfiguration::TlsDisabled},
     };
     for (const Case &c : cases) {
         ScriptedPeer peer;
@@ -362,11 +367,14 @@ TEST(Stream, HeaderAndWhatTheFeaturesDecide)
         ClientRig rig;
         KXmppConfiguration configuration = configFor(peer);
         configuration.setAutoReconnectionEnabled(false);
+        configuration.setStreamSecurityMode(c.mode);
         EXPECT_EQ(rig.signIn(configuration, c.connects ? 10000 : 1500), c.connects) << c.name;
         if (!c.warning.isEmpty()) {
             EXPECT_TRUE(rig.logged(c.warning)) << c.name;
             EXPECT_TRUE(waitUntil([&] { return !peer.clientConnected(); })) << c.name;
         }
+        if (!c.offerTls && !c.connects)
+            EXPECT_EQ(countTag(peer.received, "auth"), 0) << c.name;
         EXPECT_EQ(rig.logLines.filter("SENT ").value(0),
                   QStringLiteral("SENT <?xml version='1.0'?><stream:stream to='localhost' xmlns='jabber:client' "
                                  "xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>"))
