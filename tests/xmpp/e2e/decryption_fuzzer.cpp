@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -32,7 +31,7 @@ struct Parties {
         sealedHead = e2eMessageHeadEncryption(alice, "alice", "bob", "a genuine head");
         setDataBlockKey(QByteArray(32, 'k'), QByteArray(16, 'i'));
         if (content.isEmpty() || sealedHead.isEmpty())
-            std::abort();
+            __builtin_trap();
     }
 
     static void install(SMKeysStore &own, const QString &name, const PrivateKeyBundle &keys, SMKeysStore &peer)
