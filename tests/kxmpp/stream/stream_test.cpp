@@ -327,6 +327,19 @@ TEST(Stream, ReconnectDelaysFollowTheTable)
     rig.client->connectToServer(configuration);
     ASSERT_TRUE(waitUntil([&] { return delays.size() == 6; }));
     EXPECT_EQ(delays.last(), -1);
+
+    // A socket error before the keep-alive's reconnect fires replaces it
+    // with its own delay.
+    rig.client->configuration().setAutoReconnectionEnabled(true);
+    const auto report = [&](KXmppClient::Error error) {
+        QMetaObject::invokeMethod(rig.client.get(), "_q_streamError", Q_ARG(KXmppClient::Error, error),
+                                  Q_ARG(QDomElement, QDomElement()));
+    };
+    report(KXmppClient::KeepAliveError);
+    EXPECT_EQ(delays.last(), 1000);
+    report(KXmppClient::SocketError);
+    EXPECT_EQ(delays.last(), 1);
+    rig.client->disconnectFromServer();
 }
 
 }  // namespace
