@@ -1,7 +1,6 @@
 #include "core/clock.h"
 
 #include <chrono>
-#include <cstdlib>
 
 #include "core/clock_origin.h"
 

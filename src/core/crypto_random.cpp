@@ -4,7 +4,6 @@
 #include <openssl/sha.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/clock_origin.h"

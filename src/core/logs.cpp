@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 
-#include <cstdlib>
 
 #include "core/log_pruning.h"
 #include "core/log_writer.h"
