@@ -79,6 +79,8 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
         switch (m_reader.readNext()) {
         case QXmlStreamReader::StartElement:
             ++m_depth;
+            if (m_depth > maxDepth + 1)
+                return fail(QStringLiteral("elements are nested deeper than %1 levels").arg(maxDepth));
             if (m_depth == 1) {
                 if (m_reader.namespaceUri() != QLatin1String(ns_stream)
                     || m_reader.name() != QLatin1String("stream"))

@@ -15,7 +15,9 @@
 // Refused as malformed (RFC 6120 section 11): document type declarations,
 // processing instructions and entity declarations. An element still open
 // after maxPendingBytes have arrived ends the stream too, so a peer cannot
-// make the buffer grow without bound.
+// make the buffer grow without bound, and so does nesting deeper than
+// maxDepth: readers of an element walk it recursively, and a message nested
+// tens of thousands of levels deep would overflow the stack.
 class KXmppStreamParser
 {
 public:
@@ -36,6 +38,8 @@ public:
     };
 
     static constexpr qint64 defaultMaxPendingBytes = 4 * 1024 * 1024;
+    // Levels below the stream root; real stanzas use fewer than twenty.
+    static constexpr int maxDepth = 256;
 
     explicit KXmppStreamParser(qint64 maxPendingBytes = defaultMaxPendingBytes);
 

@@ -100,6 +100,30 @@ TEST(StreamParser, RefusesWhatAStreamMustNotCarry)
     }
 }
 
+TEST(StreamParser, NestingDeeperThanTheLimitEndsTheStream)
+{
+    const auto nested = [](int levels) {
+        return QByteArray("<message>") + QByteArray("<x>").repeated(levels - 1) + QByteArray("</x>").repeated(levels - 1)
+               + QByteArray("</message>");
+    };
+    {
+        KXmppStreamParser parser;
+        const QVector<Item> items = feedInChunks(parser, header + nested(KXmppStreamParser::maxDepth), 4096);
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items[1].kind, Item::Element);
+    }
+    KXmppStreamParser parser;
+    QVector<Item> items;
+    EXPECT_FALSE(parser.feed(header + nested(KXmppStreamParser::maxDepth + 1), &items));
+    EXPECT_TRUE(parser.hasFailed());
+    EXPECT_TRUE(parser.errorString().contains(QStringLiteral("nested deeper")));
+    // A message nested far deeper never reaches a reader.
+    KXmppStreamParser deep;
+    items.clear();
+    EXPECT_FALSE(deep.feed(header + nested(50000), &items));
+    EXPECT_EQ(items.size(), 1);
+}
+
 TEST(StreamParser, AnElementLargerThanTheCapEndsTheStream)
 {
     KXmppStreamParser parser(4096);
