@@ -191,6 +191,17 @@ TEST(GeneratedClasses, RequiredMeansPresentNotNonEmpty)
     EXPECT_TRUE(share.IsInitialized());
     share.clear_appsmallicon();
     EXPECT_FALSE(share.IsInitialized());
+
+    Article article;
+    for (auto* text : {article.mutable_article_id(), article.mutable_channel_inner_id(), article.mutable_title(),
+                       article.mutable_digest(), article.mutable_title_img_key()})
+        text->clear();
+    EXPECT_TRUE(article.IsInitialized());
+
+    E2EKeysPublicBundle bundle;
+    bundle.mutable_identitykey()->set_publickey("p");
+    bundle.mutable_signedkey()->set_publickey("p");
+    EXPECT_TRUE(bundle.IsInitialized());  // no one-time keys is a whole bundle
 }
 
 TEST(GeneratedClasses, AKeyBundleReplyMissingAKeyStillReadsWhatCame)

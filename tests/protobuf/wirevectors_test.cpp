@@ -55,6 +55,15 @@ MessagePtr changedSessions(bool withRecord)
     return request;
 }
 
+MessagePtr attention(bool cancel)
+{
+    auto request = std::make_unique<AttentionMessageManagementRequest>();
+    request->set_sessionid("u1_u2");
+    request->add_seqnos(300);
+    request->set_cancel(cancel);
+    return request;
+}
+
 const WireVector wireVectors[] = {
     {"history page, negative length takes ten bytes", [] { return historyPage(-20); },
      "0A 0B 75 31 30 30 5F 75 32 30 30 33 34 10 78 18 EC FF FF FF FF FF FF FF FF 01"},
@@ -74,6 +83,8 @@ const WireVector wireVectors[] = {
          return MessagePtr(std::move(request));
      },
      "0A 05 75 31 5F 75 32"},
+    {"attention set on one message", [] { return attention(false); }, "0A 05 75 31 5F 75 32 10 AC 02 18 00"},
+    {"attention cleared on one message", [] { return attention(true); }, "0A 05 75 31 5F 75 32 10 AC 02 18 01"},
     {"repeated numbers go unpacked",
      [] {
          auto notice = std::make_unique<ChatMessageDeletePresence>();
