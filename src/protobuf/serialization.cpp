@@ -43,9 +43,12 @@ ParseStatus parseFromBytes(const QByteArray& bytes, google::protobuf::MessageLit
 
 ParseStatus parseFromBase64(const QByteArray& text, google::protobuf::MessageLite* message)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
+    const QByteArray trimmed = text.trimmed();
+    // Qt drops a lone sixth-bit character at the end without complaint; such
+    // text was cut short and would read as a shorter, or empty, message.
+    const bool cutShort = trimmed.size() % 4 == 1;
+    const auto decoded = QByteArray::fromBase64Encoding(trimmed, QByteArray::AbortOnBase64DecodingErrors);
+    if (cutShort || !decoded) {
         message->Clear();
         return ParseStatus::MalformedBase64;
     }

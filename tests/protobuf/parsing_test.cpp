@@ -184,7 +184,7 @@ TEST(Base64, ReadsPaddedTextWithSurroundingWhitespaceAndRefusesTheRest)
     EXPECT_EQ(Protobuf::parseFromBase64(" CgP7/78=\n", &key), ParseStatus::Complete);
     EXPECT_EQ(key.publickey(), "\xFB\xFF\xBF");
 
-    const char* const bad[] = {"CgP7*78=", "Cg P7/78=", "CgP7-_8="};
+    const char* const bad[] = {"CgP7*78=", "Cg P7/78=", "CgP7-_8=", "C", "CgP7/"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         key.set_publickey("kept?");
