@@ -20,6 +20,11 @@ const VersionCheck versionCheck;
 
 }  // namespace
 
+// A program that only uses the generated classes and the helpers would not
+// link this file, and with it the check above; the library's link options
+// name this symbol so that every program using the schema carries it.
+extern "C" const int tvxProtobufVersionCheckAnchor = 0;
+
 bool isSchemaRegistered()
 {
     const auto* file = google::protobuf::DescriptorPool::generated_pool()->FindFileByName(schemaFileName);
