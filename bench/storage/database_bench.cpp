@@ -3,9 +3,9 @@
 // same bytes under the same keys.
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
+#include "support/raw_leveldb.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
@@ -84,14 +84,12 @@ std::unique_ptr<leveldb::DB>& bareDb() {
 }
 
 void BM_BareLeveldbPut(benchmark::State& state) {
-    leveldb::Options options;
-    options.create_if_missing = true;
-    leveldb::DB* db = nullptr;
-    if (!leveldb::DB::Open(options, QFile::encodeName(folder().path() + "/bare").toStdString(), &db).ok()) {
+    bareDb() = openRaw(folder().path() + "/bare", true);
+    leveldb::DB* db = bareDb().get();
+    if (!db) {
         state.SkipWithError("the bare database did not open");
         return;
     }
-    bareDb().reset(db);
     const leveldb::Slice value(value200().constData(), size_t(value200().size()));
     for (auto _ : state) {
         for (const QString& key : keys()) {

@@ -1,9 +1,9 @@
-#include "database_fixture.h"
 #include "storage_fixture.h"
 
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
+#include "support/raw_leveldb.h"
 #include "xmpp/crypto/sm4.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
-#include "database_fixture.h"
 #include "storage_fixture.h"
 
 #include "storage/databaseupgrade.h"
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
+#include "support/raw_leveldb.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -1,7 +1,6 @@
 #include "storage_fixture.h"
 
 #include "core/crypto_random.h"
-#include "core/logs.h"
 #include "storage/filekey.h"
 #include "storage/framedformat.h"
 #include "storage/localkeys.h"
@@ -55,30 +54,6 @@ QString StorageFolderTest::dataPath(const QString& name) const {
 
 QString StorageFolderTest::userPath(const QString& name) const {
     return Local::userBasePath() + name;
-}
-
-LogCapture::LogCapture() {
-    static QTemporaryDir folder;
-    if (!Logs::isOpen()) {
-        Logs::startIn(folder.path());
-    }
-    start_ = allText().size();
-}
-
-bool LogCapture::contains(const QString& text) const {
-    return allText().mid(start_).contains(text);
-}
-
-QString LogCapture::allText() {
-    QDir folder(QDir::current().filePath(QStringLiteral("DebugLogs")));
-    QString text;
-    for (const QString& name : folder.entryList({QStringLiteral("log_*.txt")}, QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) {
-            text += QString::fromUtf8(file.readAll());
-        }
-    }
-    return text;
 }
 
 QByteArray readAll(const QString& path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -18,18 +20,6 @@ protected:
     QString userPath(const QString& name) const;
 
     QTemporaryDir dir_;
-};
-
-// The process log written since the capture was made; the first capture
-// opens the log in a scratch folder.
-class LogCapture {
-public:
-    LogCapture();
-    bool contains(const QString& text) const;
-
-private:
-    static QString allText();
-    int start_ = 0;
 };
 
 QByteArray readAll(const QString& path);

@@ -6,15 +6,13 @@
 #include "core/crypto_random.h"
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
+#include "support/raw_leveldb.h"
 #include "xmpp/model/contentmessages.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/xmppserverinfo.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
@@ -175,17 +173,6 @@ void BM_MessagesFiledThroughTheirSetters(benchmark::State &state)
 }
 BENCHMARK(BM_MessagesFiledThroughTheirSetters)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-QByteArray serialised(const QVariant &value)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream stream(&buffer);
-    stream.setVersion(QDataStream::Qt_5_4);
-    stream << value;
-    return bytes;
-}
-
 void BM_BaselineSameEntriesInOneWriteBatch(benchmark::State &state)
 {
     std::vector<std::pair<QString, QVariant>> entries;
@@ -194,15 +181,11 @@ void BM_BaselineSameEntriesInOneWriteBatch(benchmark::State &state)
         message.entries = &entries;
         message.parse(stanza.get());
     }
-    leveldb::Options options;
-    options.create_if_missing = true;
-    leveldb::DB *raw = nullptr;
-    const QString path = folder().path() + QStringLiteral("/bare");
-    if (!leveldb::DB::Open(options, QFile::encodeName(path).toStdString(), &raw).ok()) {
+    const std::unique_ptr<leveldb::DB> db = openRaw(folder().path() + QStringLiteral("/bare"), true);
+    if (!db) {
         state.SkipWithError("the bare database did not open");
         return;
     }
-    std::unique_ptr<leveldb::DB> db(raw);
     for (auto _ : state) {
         leveldb::WriteBatch batch;
         for (const auto &[key, value] : entries)

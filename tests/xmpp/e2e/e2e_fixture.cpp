@@ -1,11 +1,6 @@
 #include "xmpp/e2e/e2e_fixture.h"
 
 #include "core/log_format.h"
-#include "core/logs.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,31 +27,19 @@ void TestAccount::publishTo(SMKeysStore &other) const
         EXPECT_TRUE(other.setOneTimePublicKey(name, it.key(), it->publicKey));
 }
 
-E2eLogCapture::E2eLogCapture()
-{
-    static QTemporaryDir folder;
-    if (!Logs::isOpen())
-        Logs::startIn(folder.path());
-    m_start = allMessages().size();
-}
+E2eLogCapture::E2eLogCapture() : m_start(allMessages().size()) {}
 
 QStringList E2eLogCapture::lines() const { return allMessages().mid(m_start); }
 
 QStringList E2eLogCapture::allMessages()
 {
     const QString marker = LogFormat::categoryTag(LogCategory::DataEncrypt) + QLatin1Char(' ');
-    QDir folder(QDir::current().filePath(QStringLiteral("DebugLogs")));
     QStringList messages;
-    for (const QString &name : folder.entryList({QStringLiteral("log_*.txt")}, QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const int start = line.indexOf(marker);
-            const int end = line.lastIndexOf(QLatin1String(" ("));
-            if (start >= 0 && end > start)
-                messages.append(line.mid(start + marker.size(), end - start - marker.size()));
-        }
+    for (const QString &line : LogCapture::allText().split(QLatin1Char('\n'))) {
+        const int start = line.indexOf(marker);
+        const int end = line.lastIndexOf(QLatin1String(" ("));
+        if (start >= 0 && end > start)
+            messages.append(line.mid(start + marker.size(), end - start - marker.size()));
     }
     return messages;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/log_capture.h"
 #include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/e2e/smkeysstore.h"
 
@@ -30,5 +31,6 @@ public:
 
 private:
     static QStringList allMessages();
+    LogCapture m_log;
     int m_start = 0;
 };

@@ -1,16 +1,13 @@
 #include "model_fixture.h"
 
 #include "core/crypto_random.h"
-#include "core/logs.h"
 #include "kxmpp/kxmppstanza.h"
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/xmppserverinfo.h"
 
-#include <QDir>
 #include <QDomDocument>
-#include <QFile>
 
 namespace {
 
@@ -92,26 +89,4 @@ QSharedPointer<Xmpp::ChatMessage> receive(const QString &xml)
     auto stanza = QSharedPointer<Xmpp::ChatMessage>::create();
     stanza->parse(elementOf(xml));
     return stanza;
-}
-
-LogCapture::LogCapture()
-{
-    static QTemporaryDir folder;
-    if (!Logs::isOpen())
-        Logs::startIn(folder.path());
-    start_ = allText().size();
-}
-
-QString LogCapture::text() const { return allText().mid(start_); }
-
-QString LogCapture::allText()
-{
-    QDir folder(QDir::current().filePath(QStringLiteral("DebugLogs")));
-    QString text;
-    for (const QString &name : folder.entryList({QStringLiteral("log_*.txt")}, QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            text += QString::fromUtf8(file.readAll());
-    }
-    return text;
 }

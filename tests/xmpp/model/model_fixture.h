@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/log_capture.h"
 #include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/sessioncontext.h"
@@ -74,16 +75,3 @@ QString xmlOf(const Node &node)
 QDomElement elementOf(const QString &xml);
 // A received stanza parsed from its XML, as the worker parses it.
 QSharedPointer<Xmpp::ChatMessage> receive(const QString &xml);
-
-// The log lines written since the capture was made (the log opens in a
-// scratch folder on first use).
-class LogCapture
-{
-public:
-    LogCapture();
-    QString text() const;
-
-private:
-    static QString allText();
-    int start_ = 0;
-};

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-// Direct access to a database folder, bypassing the storage layer.
+// Direct access to a database folder, bypassing the storage layer; null when
+// the folder does not open.
 std::unique_ptr<leveldb::DB> openRaw(const QString& path, bool create = false);
 
 // A value as the storage layer serialises it before enciphering.

@@ -1,4 +1,4 @@
-#include "database_fixture.h"
+#include "support/raw_leveldb.h"
 
 #include <QBuffer>
 #include <QDataStream>
