@@ -8,8 +8,9 @@
 #       GoogleTest program test_<name>, one CTest entry, run offscreen.
 #   tvx_fuzzer(<name> SOURCES f... [DEPS t...] [SECONDS s] [CORPUS dir])
 #       libFuzzer target fuzz_<name>, run for a bounded time by CTest.
-#   tvx_benchmark(<name> SOURCES f... [DEPS t...])
-#       Google Benchmark program bench_<name>.
+#   tvx_benchmark(<name> SOURCES f... [DEPS t...] [QT_MAIN])
+#       Google Benchmark program bench_<name>; QT_MAIN gives it the shared
+#       entry that creates a QCoreApplication first.
 
 function(tvx_library folder)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -66,7 +67,11 @@ function(tvx_fuzzer name)
 endfunction()
 
 function(tvx_benchmark name)
-    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(A "QT_MAIN" "" "SOURCES;DEPS" ${ARGN})
+    if(A_QT_MAIN)
+        list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/bench/support/qt_benchmark_main.cpp)
+        list(APPEND A_DEPS Qt5::Core)
+    endif()
     add_executable(bench_${name} ${A_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${A_DEPS} benchmark::benchmark)
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)

@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QVector>
@@ -140,10 +139,3 @@ void ReadDefaultLanguageFileOnly(benchmark::State &state) {
 BENCHMARK(ReadDefaultLanguageFileOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

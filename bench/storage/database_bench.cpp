@@ -5,7 +5,6 @@
 #include "storage/storagepaths.h"
 #include "support/raw_leveldb.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
@@ -120,11 +119,3 @@ void BM_BareLeveldbGet(benchmark::State& state) {
 BENCHMARK(BM_BareLeveldbGet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

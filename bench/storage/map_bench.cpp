@@ -7,7 +7,6 @@
 #include "storage/storagepaths.h"
 #include "storage/usermap.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -87,11 +86,3 @@ void BM_PlainFileReadSameSize(benchmark::State& state) {
 BENCHMARK(BM_PlainFileReadSameSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
