@@ -1,9 +1,12 @@
 # Every folder of src/, tests/ and bench/, lowest tier first.
 set(TVX_FOLDERS
     # tier 1: Qt and Debian libraries only
-    platform core kxmpp protobuf lang style
+    platform core crypto kxmpp protobuf lang style
     # tier 2
     storage xmpp gui
+    # the application object and registry, below the interface folders that
+    # reach it through seams
+    app
     # tier 3
     window dialogs history historyUI intro boxes overview profile voip tee3OEM
     webbroswer crashReport

@@ -8,7 +8,7 @@
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
 
-#include "xmpp/crypto/sm4.h"
+#include "crypto/sm4.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>

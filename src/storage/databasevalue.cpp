@@ -1,6 +1,6 @@
 #include "storage/databasevalue.h"
 
-#include "xmpp/crypto/sm4.h"
+#include "crypto/sm4.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -4,7 +4,7 @@
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
 #include "support/raw_leveldb.h"
-#include "xmpp/crypto/sm4.h"
+#include "crypto/sm4.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -1,6 +1,6 @@
 // 10k messages of 200 bytes through the ratchet (encrypt, then decrypt on
 // the receiver), beside a bare SM4-CBC pass over the same bytes.
-#include "xmpp/crypto/sm4.h"
+#include "crypto/sm4.h"
 #include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 #include "xmpp/e2e/smkeysstore.h"

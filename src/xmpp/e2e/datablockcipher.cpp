@@ -1,6 +1,6 @@
 #include "xmpp/e2e/datablockcipher.h"
 
-#include "xmpp/crypto/cbccipher.h"
+#include "crypto/cbccipher.h"
 #include "xmpp/e2e/e2elog.h"
 
 #include <QMutex>

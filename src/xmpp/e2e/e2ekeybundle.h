@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xmpp/crypto/sm2.h"
+#include "crypto/sm2.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,9 +1,9 @@
 #include "xmpp/e2e/e2emessagecipher.h"
 
-#include "xmpp/crypto/securerandom.h"
-#include "xmpp/crypto/sm2.h"
-#include "xmpp/crypto/sm3.h"
-#include "xmpp/crypto/sm4.h"
+#include "crypto/securerandom.h"
+#include "crypto/sm2.h"
+#include "crypto/sm3.h"
+#include "crypto/sm4.h"
 #include "xmpp/e2e/e2elog.h"
 #include "xmpp/e2e/smkeysstore.h"
 

@@ -2,7 +2,7 @@
 
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
-#include "xmpp/crypto/sm3.h"
+#include "crypto/sm3.h"
 #include "core/logs.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "xmpp/e2e/smkeysstore.h"
 
-#include "xmpp/crypto/sm3.h"
+#include "crypto/sm3.h"
 #include "xmpp/e2e/e2elog.h"
 
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "xmpp/crypto/openssl_cli.h"
+#include "crypto/openssl_cli.h"
 #include "xmpp/e2e/datablockcipher.h"
 #include "xmpp/e2e/e2e_fixture.h"
 

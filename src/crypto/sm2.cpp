@@ -3,7 +3,7 @@
 // but present throughout OpenSSL 3.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
-#include "xmpp/crypto/sm2.h"
+#include "crypto/sm2.h"
 
 #include <openssl/bn.h>
 #include <openssl/ec.h>

@@ -1,4 +1,4 @@
-#include "xmpp/crypto/securerandom.h"
+#include "crypto/securerandom.h"
 
 #include <openssl/rand.h>
 

@@ -1,6 +1,6 @@
-#include "xmpp/crypto/sm4.h"
+#include "crypto/sm4.h"
 
-#include "xmpp/crypto/cbccipher.h"
+#include "crypto/cbccipher.h"
 
 #include <openssl/evp.h>
 

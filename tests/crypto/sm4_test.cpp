@@ -1,5 +1,5 @@
-#include "xmpp/crypto/openssl_cli.h"
-#include "xmpp/crypto/sm4.h"
+#include "crypto/openssl_cli.h"
+#include "crypto/sm4.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/program/interface_startup.h"
+#include "app/interface_startup.h"
 
 #include <QApplication>
 #include <QFileInfo>

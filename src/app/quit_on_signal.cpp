@@ -1,4 +1,4 @@
-#include "core/program/quit_on_signal.h"
+#include "app/quit_on_signal.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "xmpp/crypto/cbccipher.h"
+#include "crypto/cbccipher.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "xmpp/crypto/sm3.h"
+#include "crypto/sm3.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>

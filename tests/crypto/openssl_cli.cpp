@@ -1,4 +1,4 @@
-#include "xmpp/crypto/openssl_cli.h"
+#include "crypto/openssl_cli.h"
 
 #include <QProcess>
 

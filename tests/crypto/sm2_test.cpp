@@ -1,5 +1,5 @@
-#include "xmpp/crypto/openssl_cli.h"
-#include "xmpp/crypto/sm2.h"
+#include "crypto/openssl_cli.h"
+#include "crypto/sm2.h"
 
 #include <QFile>
 #include <QTemporaryDir>
