@@ -3,7 +3,7 @@ set(TVX_FOLDERS
     # tier 1: Qt and Debian libraries only
     platform core crypto kxmpp protobuf lang style
     # tier 2
-    storage xmpp gui
+    storage xmpp painting gui
     # the application object and registry, below the interface folders that
     # reach it through seams
     app

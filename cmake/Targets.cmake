@@ -8,9 +8,10 @@
 #       GoogleTest program test_<name>, one CTest entry, run offscreen.
 #   tvx_fuzzer(<name> SOURCES f... [DEPS t...] [SECONDS s] [CORPUS dir])
 #       libFuzzer target fuzz_<name>, run for a bounded time by CTest.
-#   tvx_benchmark(<name> SOURCES f... [DEPS t...] [QT_MAIN])
+#   tvx_benchmark(<name> SOURCES f... [DEPS t...] [QT_MAIN] [QT_WIDGETS_MAIN])
 #       Google Benchmark program bench_<name>; QT_MAIN gives it the shared
-#       entry that creates a QCoreApplication first.
+#       entry that creates a QCoreApplication first, QT_WIDGETS_MAIN the same
+#       entry with a QApplication on the offscreen platform.
 
 function(tvx_library folder)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -67,12 +68,15 @@ function(tvx_fuzzer name)
 endfunction()
 
 function(tvx_benchmark name)
-    cmake_parse_arguments(A "QT_MAIN" "" "SOURCES;DEPS" ${ARGN})
-    if(A_QT_MAIN)
+    cmake_parse_arguments(A "QT_MAIN;QT_WIDGETS_MAIN" "" "SOURCES;DEPS" ${ARGN})
+    if(A_QT_MAIN OR A_QT_WIDGETS_MAIN)
         list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/bench/support/qt_benchmark_main.cpp)
-        list(APPEND A_DEPS Qt5::Core)
+        list(APPEND A_DEPS Qt5::Widgets)
     endif()
     add_executable(bench_${name} ${A_SOURCES})
+    if(A_QT_WIDGETS_MAIN)
+        target_compile_definitions(bench_${name} PRIVATE TVX_BENCH_WIDGETS)
+    endif()
     target_link_libraries(bench_${name} PRIVATE ${A_DEPS} benchmark::benchmark)
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
