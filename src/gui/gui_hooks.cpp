@@ -1,0 +1,28 @@
+#include "gui/gui_hooks.h"
+
+GuiHooks &guiHooks() {
+    static GuiHooks hooks;
+    return hooks;
+}
+
+bool mainWidgetExists() {
+    return guiHooks().mainWidgetExists && guiHooks().mainWidgetExists();
+}
+
+void repaintHistoryItem(HistoryItem *item) {
+    if (guiHooks().repaintHistoryItem) {
+        guiHooks().repaintHistoryItem(item);
+    }
+}
+
+void historyItemResized(HistoryItem *item) {
+    if (guiHooks().historyItemResized) {
+        guiHooks().historyItemResized(item);
+    }
+}
+
+void recountHistoryItem(HistoryItem *item) {
+    if (guiHooks().recountDimensions) {
+        guiHooks().recountDimensions(item);
+    }
+}
