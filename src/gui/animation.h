@@ -101,6 +101,20 @@ AnimationManager *animationManager();
 void animationStart(Animated *obj);
 void animationStop(Animated *obj);
 
+// The common shape of a fade over `duration` ms: at or past the end every
+// value finishes and the answer is false; before it every value moves by the
+// transition and the answer is true. A duration of 0 or less ends at once.
+template <typename... Values>
+bool stepValues(double ms, double duration, AnimTransition transition, Values &...values) {
+    const double progress = duration > 0 ? ms / duration : 1.;
+    if (progress >= 1) {
+        (values.finish(), ...);
+        return false;
+    }
+    (values.update(progress, transition), ...);
+    return true;
+}
+
 namespace anim {
 
 struct ivalue {

@@ -66,17 +66,9 @@ void BoxButton::onStateChange(int, ButtonStateChangeSource source) {
 }
 
 bool BoxButton::animStep(double ms) {
-    const double progress = st_.duration > 0 ? ms / st_.duration : 1.;
-    if (progress >= 1) {
-        overAnim_.finish();
-        textAnim_.finish();
-        update();
-        return false;
-    }
-    overAnim_.update(progress, easeLinear);
-    textAnim_.update(progress, easeLinear);
+    const bool running = stepValues(ms, st_.duration, easeLinear, overAnim_, textAnim_);
     update();
-    return true;
+    return running;
 }
 
 void BoxButton::paintEvent(QPaintEvent *) {

@@ -109,17 +109,9 @@ void FlatButton::onStateChange(int oldState, ButtonStateChangeSource source) {
 }
 
 bool FlatButton::step(double ms) {
-    const double progress = st_.duration > 0 ? ms / st_.duration : 1.;
-    if (progress >= 1) {
-        bgAnim_.finish();
-        textAnim_.finish();
-        update();
-        return false;
-    }
-    bgAnim_.update(progress, easeLinear);
-    textAnim_.update(progress, easeLinear);
+    const bool running = stepValues(ms, st_.duration, easeLinear, bgAnim_, textAnim_);
     update();
-    return true;
+    return running;
 }
 
 void FlatButton::paintButton(QPainter &p, const QPixmap *background) {

@@ -70,15 +70,9 @@ void FlatCheckbox::onStateChange(int oldState, ButtonStateChangeSource) {
 }
 
 bool FlatCheckbox::step(double ms) {
-    const double progress = st_.duration > 0 ? ms / st_.duration : 1.;
-    if (progress >= 1) {
-        overAnim_.finish();
-        update();
-        return false;
-    }
-    overAnim_.update(progress, st_.bgFunc ? st_.bgFunc : easeLinear);
+    const bool running = stepValues(ms, st_.duration, st_.bgFunc ? st_.bgFunc : easeLinear, overAnim_);
     update();
-    return true;
+    return running;
 }
 
 void FlatCheckbox::paintEvent(QPaintEvent *) {

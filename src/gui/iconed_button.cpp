@@ -48,15 +48,10 @@ void IconedButton::onStateChange(int, ButtonStateChangeSource source) {
 }
 
 bool IconedButton::step(double ms) {
-    if (st_.duration <= 1 || ms / st_.duration >= 1) {
-        finishAnimations();
-        return false;
-    }
-    const double progress = ms / st_.duration;
-    opacityAnim_.update(progress, easeLinear);
-    bgAnim_.update(progress, easeLinear);
+    // A duration of 1 ms or less never interpolates.
+    const bool running = stepValues(ms, st_.duration > 1 ? st_.duration : 0., easeLinear, opacityAnim_, bgAnim_);
     update();
-    return true;
+    return running;
 }
 
 const SpriteRect &IconedButton::stateIcon() const {

@@ -110,13 +110,7 @@ void Radiobutton::onStateChange(int oldState, ButtonStateChangeSource) {
 }
 
 bool Radiobutton::stepValue(anim::fvalue &value, double ms) {
-    const double progress = st_->duration > 0 ? ms / st_->duration : 1.;
-    const bool running = progress < 1;
-    if (running) {
-        value.update(progress, easeLinear);
-    } else {
-        value.finish();
-    }
+    const bool running = stepValues(ms, st_->duration, easeLinear, value);
     update(checkRect_);
     return running;
 }
