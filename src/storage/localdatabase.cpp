@@ -10,9 +10,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QCache>
 #include <QMutexLocker>
 #include <leveldb/db.h>
+#include <leveldb/write_batch.h>
 
 #include <memory>
 
@@ -21,13 +22,19 @@ namespace {
 
 const char kVersionKey[] = "velk:db:version";
 const char kVersionValue[] = "2.2.14";
+// Bytes of stored values the read cache keeps at most.
+constexpr int kReadCacheCost = 8 * 1024 * 1024;
 
 struct DatabaseState {
     std::unique_ptr<leveldb::DB> infoDb;
     std::unique_ptr<leveldb::DB> messageDb;
     QByteArray headKey;
-    QHash<QString, QVariant> readCache;
+    QCache<QString, QVariant> readCache{kReadCacheCost};
 };
+
+int cacheCost(const QString& key, const QByteArray& stored) {
+    return key.size() * 2 + stored.size() + 1;
+}
 
 DatabaseState& state() {
     static DatabaseState value;
@@ -70,58 +77,76 @@ QVariant get(Which which, const QString& key, bool useCache) {
     if (!db || key.isEmpty()) {
         return QVariant();
     }
-    const auto cached = s.readCache.constFind(key);
-    if (useCache && cached != s.readCache.cend()) {
-        return cached.value();
+    const QVariant* cached = s.readCache.object(key);
+    if (useCache && cached) {
+        return *cached;
     }
     std::string stored;
     if (!db->Get(leveldb::ReadOptions(), sliceOf(key.toUtf8()), &stored).ok()) {
         return QVariant();
     }
-    const QVariant value =
-        decodeDbValue(QByteArray::fromStdString(stored), s.headKey);
+    const QByteArray storedBytes = QByteArray::fromStdString(stored);
+    const QVariant value = decodeDbValue(storedBytes, s.headKey);
     if (which == Which::Message && !value.isValid()) {
         return QVariant();
     }
-    if (useCache || cached != s.readCache.cend()) {
-        s.readCache.insert(key, value);
+    if (useCache || cached) {
+        s.readCache.insert(key, new QVariant(value), cacheCost(key, storedBytes));
     }
     return value;
 }
 
-bool put(Which which, const QString& key, const QVariant& value) {
+// The batch's entries as one leveldb write; the cached values follow only
+// once it succeeded.
+bool write(Which which, const DbBatch& batch) {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();
     leveldb::DB* db = handle(which);
-    if (!db || key.isEmpty()) {
+    if (!db) {
         return false;
     }
-    QByteArray stored;
-    if (!encodeDbValue(value, s.headKey, &stored)) {
+    leveldb::WriteBatch writes;
+    QVector<QByteArray> storedValues;
+    storedValues.reserve(batch.entries().size());
+    for (const DbBatch::Entry& entry : batch.entries()) {
+        if (entry.key.isEmpty()) {
+            return false;
+        }
+        const QByteArray key = entry.key.toUtf8();
+        QByteArray stored;
+        if (entry.removed) {
+            writes.Delete(sliceOf(key));
+        } else if (encodeDbValue(entry.value, s.headKey, &stored)) {
+            writes.Put(sliceOf(key), sliceOf(stored));
+        } else {
+            return false;
+        }
+        storedValues.append(stored);
+    }
+    if (!db->Write(leveldb::WriteOptions(), &writes).ok()) {
         return false;
     }
-    if (!db->Put(leveldb::WriteOptions(), sliceOf(key.toUtf8()), sliceOf(stored)).ok()) {
-        return false;
-    }
-    const auto cached = s.readCache.find(key);
-    if (cached != s.readCache.end()) {
-        cached.value() = value;
+    for (int i = 0; i < batch.entries().size(); ++i) {
+        const DbBatch::Entry& entry = batch.entries().at(i);
+        if (entry.removed) {
+            s.readCache.remove(entry.key);
+        } else if (s.readCache.contains(entry.key)) {
+            s.readCache.insert(entry.key, new QVariant(entry.value), cacheCost(entry.key, storedValues.at(i)));
+        }
     }
     return true;
 }
 
+bool put(Which which, const QString& key, const QVariant& value) {
+    DbBatch batch;
+    batch.put(key, value);
+    return write(which, batch);
+}
+
 bool remove(Which which, const QString& key) {
-    QMutexLocker lock(&databaseMutex());
-    DatabaseState& s = state();
-    leveldb::DB* db = handle(which);
-    if (!db || key.isEmpty()) {
-        return false;
-    }
-    if (!db->Delete(leveldb::WriteOptions(), sliceOf(key.toUtf8())).ok()) {
-        return false;
-    }
-    s.readCache.remove(key);
-    return true;
+    DbBatch batch;
+    batch.remove(key);
+    return write(which, batch);
 }
 
 QString databaseBase() {
@@ -180,6 +205,8 @@ bool openDb(const QString& name, const QByteArray& headKey) {
     }
     if (!openInto(initDbPath(base, name + QStringLiteral("message")), &s.messageDb, &error)) {
         LOG_CATEGORY(LogCategory::Database, LogLevel::Error, QStringLiteral("open message db file failed: %1").arg(error));
+        // Both or neither: a retry must not find the info database locked.
+        s.infoDb.reset();
         return false;
     }
     if (isEmpty(s.messageDb.get())) {
@@ -216,5 +243,7 @@ bool infoDbRemove(const QString& key) { return remove(Which::Info, key); }
 QVariant messageDbGet(const QString& key, bool useCache) { return get(Which::Message, key, useCache); }
 bool messageDbPut(const QString& key, const QVariant& value) { return put(Which::Message, key, value); }
 bool messageDbRemove(const QString& key) { return remove(Which::Message, key); }
+bool infoDbWrite(const DbBatch& batch) { return write(Which::Info, batch); }
+bool messageDbWrite(const DbBatch& batch) { return write(Which::Message, batch); }
 
 }  // namespace Local

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/databasebatch.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -14,12 +16,14 @@ class DB;
 // serialised with QDataStream and enciphered with SM4-CBC under the account's
 // head key (32 bytes: the SM4 key, then the IV). Keys are texts; an empty key
 // is refused. Every call may come from any thread: one process-wide mutex
-// guards both databases, the read cache and the head key.
+// guards both databases, the read cache and the head key. The read cache is
+// bounded by the stored size of what it holds; the least recently used
+// values go first.
 namespace Local {
 
 // Opens (creating when missing) both databases of the account (its bare
-// address) under workingDir + "kdata/". Call with both closed. When the
-// message database fails, the info database stays open. With a head key
+// address) under workingDir + "kdata/". Call with both closed. When either
+// fails, both stay closed, so the call can be retried. With a head key
 // shorter than 32 bytes every value read is invalid and every put fails.
 bool openDb(const QString& name, const QByteArray& headKey);
 void closeDb();
@@ -37,6 +41,12 @@ bool infoDbRemove(const QString& key);
 QVariant messageDbGet(const QString& key, bool useCache = false);
 bool messageDbPut(const QString& key, const QVariant& value);
 bool messageDbRemove(const QString& key);
+
+// Writes the batch as one leveldb write. False, writing nothing, when closed,
+// when a key is empty or a value cannot be enciphered, or when the database
+// reports an error. An empty batch is true while the database is open.
+bool infoDbWrite(const DbBatch& batch);
+bool messageDbWrite(const DbBatch& batch);
 
 // base + dbFolderName(name) + "/", creating base (one level) and the folder.
 QString initDbPath(const QString& base, const QString& name);

@@ -134,6 +134,43 @@ TEST_F(DatabaseTest, CachedReadsSeeLaterPutsAndRemoves) {
     closeDb();
 }
 
+TEST_F(DatabaseTest, BatchesWriteAllTheirEntriesOrNone) {
+    EXPECT_FALSE(messageDbWrite(DbBatch()));  // closed
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    ASSERT_TRUE(messageDbPut("old", 1));
+    EXPECT_EQ(messageDbGet("a", true), QVariant());
+    DbBatch batch;
+    batch.put("a", 1);
+    batch.put("b", QStringLiteral("two"));
+    batch.remove("old");
+    ASSERT_TRUE(messageDbWrite(batch));
+    EXPECT_EQ(messageDbGet("a", true), QVariant(1));
+    EXPECT_EQ(messageDbGet("b"), QVariant(QStringLiteral("two")));
+    EXPECT_FALSE(messageDbGet("old").isValid());
+
+    DbBatch torn;
+    torn.put("a", 2);
+    torn.put("", 3);
+    EXPECT_FALSE(messageDbWrite(torn));
+    EXPECT_EQ(messageDbGet("a", true), QVariant(1));
+    EXPECT_TRUE(infoDbWrite(DbBatch()));
+}
+
+TEST_F(DatabaseTest, TheReadCacheKeepsOnlyItsBoundAndStaysRight) {
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    // 40 values of 512 kB: five times what the cache may hold.
+    const QByteArray big(512 * 1024, 'v');
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(messageDbPut(QStringLiteral("k%1").arg(i), big + QByteArray::number(i)));
+        ASSERT_EQ(messageDbGet(QStringLiteral("k%1").arg(i), true), QVariant(big + QByteArray::number(i)));
+    }
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(messageDbGet(QStringLiteral("k%1").arg(i), true), QVariant(big + QByteArray::number(i)));
+    }
+    ASSERT_TRUE(messageDbPut("k0", 0));
+    EXPECT_EQ(messageDbGet("k0", true), QVariant(0));
+}
+
 TEST_F(DatabaseTest, UndecipherableEntriesReadInvalid) {
     ASSERT_TRUE(openDb("abc", kHeadKey));
     closeDb();
@@ -169,19 +206,21 @@ TEST_F(DatabaseTest, RemoveDeletesBothFoldersOnlyWhenClosed) {
     EXPECT_FALSE(QFile::exists(messagePath()));
 }
 
-TEST_F(DatabaseTest, MessageDatabaseThatCannotOpenLeavesTheInfoDatabaseOpen) {
+TEST_F(DatabaseTest, MessageDatabaseThatCannotOpenClosesBothSoARetryOpens) {
     ASSERT_TRUE(QDir().mkpath(messagePath()));
     auto holder = openRaw(messagePath(), true);  // holds the lock
     ASSERT_TRUE(holder);
     LogCapture log;
     EXPECT_FALSE(openDb("abc", kHeadKey));
     EXPECT_TRUE(log.contains("open message db file failed"));
-    // The info database stays open, but without a head key nothing is
-    // enciphered under an empty key.
-    removeDb("abc");
-    EXPECT_TRUE(QFile::exists(infoPath() + "CURRENT"));
     EXPECT_FALSE(infoDbPut("k", 1));
     EXPECT_FALSE(messageDbPut("k", 1));
+    // Nothing of this process still holds the info database's lock.
+    EXPECT_TRUE(openRaw(infoPath()));
+    holder.reset();
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    EXPECT_TRUE(infoDbPut("k", 1));
+    EXPECT_TRUE(messageDbPut("k", 1));
 }
 
 TEST_F(DatabaseTest, ConcurrentCallersSeeWholeValues) {
