@@ -1,5 +1,7 @@
 #include "core/log_format.h"
 
+#include "core/log_text.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -60,9 +62,9 @@ QString line(const QString& prefix, LogLevel level, const QString& tag, LogCateg
     text.reserve(prefix.size() + message.size() + baseName.size() + 48);
     text += prefix;
     text += blank + levelLetter(level);
-    text += blank + tagField(tag);
+    text += blank + tagField(Logs::escapeControls(tag));
     text += blank + categoryTag(category);
-    text += blank + message;
+    text += blank + Logs::escapeControls(message);
     text += QStringLiteral(" (") + QString::fromUtf8(baseName) + QStringLiteral(" : ") +
             QString::number(lineNumber) + QLatin1Char(')');
     return text;

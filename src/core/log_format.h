@@ -27,7 +27,8 @@ QByteArray baseName(const char* sourcePath);
 QString linePrefix(const QTime& time, qint64 threadId, quint32 counter);
 
 // The whole line without its line break. The fields are joined verbatim, so
-// placeholders such as "%1" inside the message or tag stay as they are.
+// placeholders such as "%1" inside the message or tag stay as they are;
+// control characters in them are escaped, so one call is one line.
 QString line(const QString& prefix, LogLevel level, const QString& tag, LogCategory category,
              const QString& message, const QByteArray& baseName, int lineNumber);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/log_format.h"
+#include "core/log_text.h"
 
 namespace {
 
@@ -72,6 +73,18 @@ TEST(LogFormat, PlaceholdersInMessageAndTagStayVerbatim) {
     EXPECT_EQ(LogFormat::line(QStringLiteral("P"), LogLevel::Info, QStringLiteral("%7"), LogCategory::None,
                               QStringLiteral("GET /a%20b%1%2"), "f.cpp", 3),
               QStringLiteral("P I  [%7]  GET /a%20b%1%2 (f.cpp : 3)"));
+}
+
+TEST(LogFormat, ControlCharactersNeverStartALineOfTheirOwn) {
+    EXPECT_EQ(LogFormat::line(QStringLiteral("P"), LogLevel::Info, QStringLiteral("t\n"), LogCategory::None,
+                              QStringLiteral("a\nb\r\tc\x1b[2J\x7f") + QChar(0x2028), "f.cpp", 1),
+              QStringLiteral("P I  [t\\n]  a\\nb\\r\\tc\\x1b[2J\\x7f\\x2028 (f.cpp : 1)"));
+    // What a peer chose is cut, with the whole length kept.
+    const QString id = QString(100 * 1024, QLatin1Char('a'));
+    const QString cut = Logs::peerText(QStringLiteral("\n") + id);
+    EXPECT_EQ(cut.size(), QStringLiteral("\\n").size() + 199 + QStringLiteral("...(102401 characters)").size());
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("a...(102401 characters)")));
+    EXPECT_EQ(Logs::peerText(QStringLiteral("short")), "short");
 }
 
 TEST(LogFormat, BaseNamePrefixAndFileName) {
