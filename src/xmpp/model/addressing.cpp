@@ -37,11 +37,22 @@ void setCustomNamespaceBase(const QString &base) { namespaceBase() = base; }
 
 QString customNamespace(const QString &path) { return namespaceBase() + path; }
 
+QString bareJid(const QString &jid) { return jid.section(QLatin1Char('/'), 0, 0); }
+
 bool isCustomerServiceJid(const QString &jid)
 {
-    const QString bare = jid.section(QLatin1Char('/'), 0, 0);
     const QString name = Session::customerServiceName();
-    return !name.isEmpty() && !bare.contains(QLatin1Char('@')) && jidServicePart(bare) == name;
+    return !name.isEmpty() && !serverDomain().isEmpty() && bareJid(jid) == serviceAddress(name);
+}
+
+QString userAtServer(const QString &jid)
+{
+    const QString domain = serverDomain();
+    const QString bare = bareJid(jid);
+    const int at = bare.indexOf(QLatin1Char('@'));
+    if (domain.isEmpty() || at <= 0 || bare.midRef(at + 1) != domain)
+        return QString();
+    return bare.left(at);
 }
 
 }  // namespace Xmpp

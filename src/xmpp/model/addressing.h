@@ -28,8 +28,13 @@ QString serviceAddress(const QString &service);
 void setCustomNamespaceBase(const QString &base);
 QString customNamespace(const QString &path);
 
-// True when the JID is the customer-service address (its name, ".", any
-// domain, no "@"): an exact comparison of the name.
+// The JID without its resource.
+QString bareJid(const QString &jid);
+// True when the bare JID is exactly the customer-service address (its name,
+// ".", the server's domain); false while the domain is unknown.
 bool isCustomerServiceJid(const QString &jid);
+// The user whose bare JID at the server's domain the JID is (resource
+// ignored), else empty; empty while the domain is unknown.
+QString userAtServer(const QString &jid);
 
 }  // namespace Xmpp

@@ -1,6 +1,7 @@
 #include "xmpp/model/chatmessage.h"
 
 #include "core/logs.h"
+#include "core/log_text.h"
 #include "core/text_checks.h"
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
@@ -195,15 +196,16 @@ bool ChatMessage::checkRoom()
 {
     if (chatType() != QLatin1String("group"))
         return true;
-    const QString bareFrom = from().section(QLatin1Char('/'), 0, 0);
+    const QString bareFrom = bareJid(from());
     const QString room = jidUserPart(bareFrom);
     const QString roomService = QStringLiteral("conference.") + serverDomain();
-    const bool fromRoom = serverDomain().isEmpty() || bareFrom.section(QLatin1Char('@'), 1) == roomService;
+    const bool fromRoom = !serverDomain().isEmpty() && !room.isEmpty() &&
+                          bareFrom == joinUserAndDomain(room, roomService);
     if (fromRoom && jidUserPart(with()) == room)
         return true;
     m_rejected = true;
     LOG_WARNING(QStringLiteral("group message %1 from %2 does not come from the room it names, dropped")
-                    .arg(msgId(), bareFrom));
+                    .arg(Logs::peerText(msgId()), Logs::peerText(bareFrom)));
     return false;
 }
 

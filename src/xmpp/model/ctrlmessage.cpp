@@ -1,7 +1,9 @@
 #include "xmpp/model/ctrlmessage.h"
 
+#include "core/log_text.h"
 #include "core/logs.h"
 #include "xmpp/model/addressing.h"
+#include "xmpp/model/message.h"
 #include "xmpp/model/sessioncontext.h"
 
 #include <QDateTime>
@@ -38,17 +40,17 @@ void CtrlMessage::setJsonBody(const QJsonObject &object)
 
 QJsonObject CtrlMessage::jsonBody() const { return QJsonDocument::fromJson(body().toUtf8()).object(); }
 
-QString CtrlMessage::fromUser() const { return jidUserPart(from().section(QLatin1Char('/'), 0, 0)); }
+QString CtrlMessage::fromUser() const { return userAtServer(from()); }
 
 bool CtrlMessage::fromOwnAccount() const
 {
     const QString me = Session::currentUsername();
-    return !me.isEmpty() && from().section(QLatin1Char('/'), 0, 0) == bareJidOf(me);
+    return !me.isEmpty() && fromUser() == me;
 }
 
 bool CtrlMessage::fromService(const QString &service) const
 {
-    return !serverDomain().isEmpty() && from().section(QLatin1Char('/'), 0, 0) == serviceAddress(service);
+    return !serverDomain().isEmpty() && bareJid(from()) == serviceAddress(service);
 }
 
 void CtrlMessage::refuse(const QString &reason)
@@ -58,7 +60,29 @@ void CtrlMessage::refuse(const QString &reason)
     m_sender.clear();
     m_messageIds.clear();
     LOG_WARNING(QStringLiteral("control message %1 (%2) from %3 refused: %4")
-                    .arg(msgId(), ctrlMsgType(), from(), reason));
+                    .arg(Logs::peerText(msgId()), Logs::peerText(ctrlMsgType()), Logs::peerText(from()), reason));
+}
+
+void CtrlMessage::acceptForPeer()
+{
+    if (!m_accepted)
+        return;
+    if (m_peer.isEmpty()) {
+        refuse(QStringLiteral("the sender is no peer of this account"));
+        return;
+    }
+    QStringList own;
+    for (const QString &id : qAsConst(m_messageIds)) {
+        const QVariant storedWith = Message::valueByIDAndValueName(id, QStringLiteral("with"), false);
+        if (storedWith.isValid() && storedWith.toString() != m_peer) {
+            LOG_WARNING(QStringLiteral("control message %1 (%2) from %3 names message %4 of another conversation, ignored")
+                            .arg(Logs::peerText(msgId()), Logs::peerText(ctrlMsgType()), Logs::peerText(from()),
+                                 Logs::peerText(id)));
+            continue;
+        }
+        own.append(id);
+    }
+    m_messageIds = own;
 }
 
 QStringList jsonStrings(const QJsonValue &array)

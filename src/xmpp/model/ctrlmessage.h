@@ -37,7 +37,8 @@ protected:
     void setJsonBody(const QJsonObject &object);
     QJsonObject jsonBody() const;
 
-    // The user part of the bare sender.
+    // The user whose address at the server's domain sent the stanza; empty
+    // for any other sender and while the domain is unknown.
     QString fromUser() const;
     // The sender is the signed-in account (another of its devices).
     bool fromOwnAccount() const;
@@ -45,6 +46,10 @@ protected:
     bool fromService(const QString &service) const;
     // Refuses the stanza: clears the members and logs why.
     void refuse(const QString &reason);
+    // Refuses the stanza when no peer could be named from its sender;
+    // otherwise drops the message ids stored for another conversation than
+    // the peer, so a stanza acts only on its own conversation's messages.
+    void acceptForPeer();
 
     QString m_peer;
     QString m_sender;

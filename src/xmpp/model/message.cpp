@@ -13,6 +13,11 @@ namespace {
 const QString kKeyPrefix = QStringLiteral("message:%1:%2");
 const QString kPeerIndexKey = QStringLiteral("message:peer:%1:%2");
 
+QString peerIndexKey(const QString &with, quint64 seqNo)
+{
+    return entryKey(kPeerIndexKey, with, QString::number(seqNo));
+}
+
 template <typename E>
 QString keyName(E value)
 {
@@ -30,6 +35,14 @@ QVariant Message::read(const QString &key) { return Local::messageDbGet(key, fal
 bool Message::write(const QString &key, const QVariant &value) { return Local::messageDbPut(key, value); }
 
 bool Message::remove(const QString &key) { return Local::messageDbRemove(key); }
+
+bool Message::commit(const Local::DbBatch &batch) { return Local::messageDbWrite(batch); }
+
+void Message::addSavedEntries(Local::DbBatch &batch) const
+{
+    if (m_seqNo > 0 && !m_with.isEmpty())
+        batch.put(peerIndexKey(m_with, m_seqNo), m_uniqueId);
+}
 
 QVariant Message::restoredValue(const char *propertyName, const QVariant &stored) const
 {
@@ -84,7 +97,7 @@ bool Message::cached(const QString &uniqueId)
 
 QVariant Message::valueByIDAndValueName(const QString &uniqueId, const QString &valueName, bool cache)
 {
-    return Local::messageDbGet(kKeyPrefix.arg(uniqueId).arg(valueName), cache);
+    return Local::messageDbGet(entryKey(kKeyPrefix, uniqueId, valueName), cache);
 }
 
 void Message::setContent(const QString &value) { store(m_content, value, "content"); }
@@ -126,7 +139,7 @@ void Message::setSeqNo(quint64 value)
 {
     store(m_seqNo, value, "seqNo");
     if (persist && m_seqNo > 0 && !m_with.isEmpty())
-        writeEntry(kPeerIndexKey.arg(m_with).arg(m_seqNo), m_uniqueId);
+        writeEntry(peerIndexKey(m_with, m_seqNo), m_uniqueId);
 }
 
 void Message::setArticleInfo(const QString &title, const QString &url, const QString &description,

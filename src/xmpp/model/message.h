@@ -14,7 +14,8 @@ class ChatMessage;
 // One chat message: its text or content record, sender and peer, kind,
 // direction, delivery and read state and links to its neighbours in the
 // local history. Every property after the id is one entry of the message
-// database under "message:<id>:<property>".
+// database under "message:<id>:<property>" (the id escaped as the base
+// class describes).
 class Message : public PersistentObject
 {
     Q_OBJECT
@@ -170,8 +171,11 @@ public:
     void setLocalUpdateTime(qint64 ms) { m_localUpdateTime = ms; }
 
     Q_INVOKABLE QString toString() const;
-    // Fills the message from a received stanza through the persisting
-    // setters. False, filling nothing, for a stanza parse refused.
+    // Fills the message from a received stanza through the setters, whose
+    // entries (with the sequence index) are then written in one commit.
+    // False, storing nothing, for a stanza the parse refused, an empty
+    // id, a sender the address does not match, an id already stored for
+    // another sender or conversation, or a save that failed.
     bool parse(Xmpp::ChatMessage *msg);
     // The stanza to send, or null: for kinds that are never sent, and for a
     // secure message whose encryption failed, which then moves to Error so
@@ -182,10 +186,14 @@ protected:
     QVariant read(const QString &key) override;
     bool write(const QString &key, const QVariant &value) override;
     bool remove(const QString &key) override;
+    bool commit(const Local::DbBatch &batch) override;
+    void addSavedEntries(Local::DbBatch &batch) const override;
     QVariant restoredValue(const char *propertyName, const QVariant &stored) const override;
     QVariant storedForm(const QMetaProperty &property) const override;
 
 private:
+    // The fill of parse, through the setters.
+    void fillFrom(Xmpp::ChatMessage *msg);
     template <typename T>
     void store(T &field, const T &value, const char *name);
     template <typename T>

@@ -1,3 +1,5 @@
+#include "core/log_text.h"
+#include "core/logs.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/contentforms.h"
@@ -20,12 +22,65 @@ QStringList namesOf(const QString &jsonArray)
     return names;
 }
 
+void refuseStanza(const ChatMessage &msg, const QString &reason)
+{
+    LOG_WARNING(QStringLiteral("message %1 from %2 refused: %3")
+                    .arg(Logs::peerText(msg.msgId()), Logs::peerText(msg.from()), reason));
+}
+
+// The bare sender is the address its chat type names for the sender: the
+// user (or the customer service) at the server's domain for a one-to-one
+// chat, the channel or bot at its service, or the account itself. Group
+// stanzas were checked against their room when parsed; a stanza of no known
+// chat type names no sender and files under no conversation.
+bool senderMatches(const ChatMessage &msg, const QString &sender)
+{
+    const QString chat = msg.chatType();
+    if (chat != QLatin1String("single") && chat != QLatin1String("channel") && chat != QLatin1String("bot"))
+        return true;
+    if (serverDomain().isEmpty() || sender.isEmpty())
+        return false;
+    const QString bare = bareJid(msg.from());
+    if (sender == Session::currentUsername() && bare == bareJidOf(sender))
+        return true;
+    if (chat == QLatin1String("single"))
+        return isCustomerServiceJid(bare) || bare == bareJidOf(sender);
+    const QString service = chat == QLatin1String("channel") ? QStringLiteral("channel") : QStringLiteral("bot");
+    return bare == joinUserAndDomain(sender, serviceAddress(service));
+}
+
 }  // namespace
 
 bool Message::parse(ChatMessage *msg)
 {
     if (!msg || msg->isRejected())
         return false;
+    if (msg->msgId().isEmpty()) {
+        refuseStanza(*msg, QStringLiteral("it has no id"));
+        return false;
+    }
+    openBatch();
+    fillFrom(msg);
+    if (!senderMatches(*msg, src())) {
+        dropBatch();
+        refuseStanza(*msg, QStringLiteral("the sender's address does not match its chat type"));
+        return false;
+    }
+    // A peer chooses the id: one already stored belongs to its first sender
+    // and conversation, and nobody else's stanza may rewrite it.
+    const QVariant storedSrc = valueByIDAndValueName(uniqueId(), QStringLiteral("src"), false);
+    const QVariant storedWith = valueByIDAndValueName(uniqueId(), QStringLiteral("with"), false);
+    if ((storedSrc.isValid() && storedSrc.toString() != src()) ||
+        (storedWith.isValid() && storedWith.toString() != with())) {
+        dropBatch();
+        refuseStanza(*msg, QStringLiteral("its id is stored for another sender or conversation"));
+        return false;
+    }
+    return commitBatch();
+}
+
+void Message::fillFrom(ChatMessage *msg)
+{
     const QString me = Session::currentUsername();
     setUniqueId(msg->msgId());
     setContent(msg->body());
@@ -111,7 +166,6 @@ bool Message::parse(ChatMessage *msg)
     }
     if (dir() == Send)
         setTopIsRead(true);
-    return true;
 }
 
 }  // namespace Xmpp

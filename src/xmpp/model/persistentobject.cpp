@@ -27,9 +27,45 @@ QString PersistentObject::objectId() const
     return meta->property(idIndex()).read(this).toString();
 }
 
+QString escapedKeyPart(const QString &text)
+{
+    if (!text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char(':')))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%'))
+            escaped += QLatin1String("%25");
+        else if (c == QLatin1Char(':'))
+            escaped += QLatin1String("%3A");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString entryKey(const QString &pattern, const QString &id, const QString &name)
+{
+    const int idAt = pattern.indexOf(QLatin1String("%1"));
+    const int nameAt = pattern.indexOf(QLatin1String("%2"));
+    if (idAt < 0 || nameAt < idAt)
+        return QString();
+    return pattern.left(idAt) + escapedKeyPart(id) + pattern.mid(idAt + 2, nameAt - idAt - 2) + name +
+           pattern.mid(nameAt + 2);
+}
+
 QString PersistentObject::propertyKey(const QString &propertyName) const
 {
-    return m_keyPrefix.arg(objectId()).arg(propertyName);
+    return entryKey(m_keyPrefix, objectId(), propertyName);
+}
+
+bool PersistentObject::commit(const Local::DbBatch &batch)
+{
+    for (const Local::DbBatch::Entry &entry : batch.entries()) {
+        if (!(entry.removed ? remove(entry.key) : write(entry.key, entry.value)))
+            return false;
+    }
+    return true;
 }
 
 QVariant PersistentObject::restoredValue(const char *, const QVariant &stored) const { return stored; }
@@ -44,8 +80,26 @@ void PersistentObject::persistProperty(const char *propertyName, const QVariant 
 {
     if (!persist)
         return;
-    write(propertyKey(QString::fromUtf8(propertyName)), value);
+    writeEntry(propertyKey(QString::fromUtf8(propertyName)), value);
 }
+
+bool PersistentObject::writeEntry(const QString &key, const QVariant &value)
+{
+    if (!m_batch)
+        return write(key, value);
+    m_batch->put(key, value);
+    return true;
+}
+
+void PersistentObject::openBatch() { m_batch = std::make_unique<Local::DbBatch>(); }
+
+bool PersistentObject::commitBatch()
+{
+    const std::unique_ptr<Local::DbBatch> batch = std::move(m_batch);
+    return !batch || batch->isEmpty() || commit(*batch);
+}
+
+void PersistentObject::dropBatch() { m_batch.reset(); }
 
 bool PersistentObject::loadAllProperties()
 {
@@ -83,11 +137,13 @@ bool PersistentObject::saveAllProperties()
     if (m_keyPrefix.isEmpty() || objectId().isEmpty())
         return false;
     const QMetaObject *meta = metaObject();
+    Local::DbBatch batch;
     for (int i = idIndex() + 1; i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
-        write(propertyKey(QString::fromUtf8(property.name())), storedForm(property));
+        batch.put(propertyKey(QString::fromUtf8(property.name())), storedForm(property));
     }
-    return true;
+    addSavedEntries(batch);
+    return commit(batch);
 }
 
 bool PersistentObject::removeAllProperties()
@@ -95,9 +151,10 @@ bool PersistentObject::removeAllProperties()
     if (m_keyPrefix.isEmpty() || objectId().isEmpty())
         return false;
     const QMetaObject *meta = metaObject();
+    Local::DbBatch batch;
     for (int i = idIndex() + 1; i < meta->propertyCount(); ++i)
-        remove(propertyKey(QString::fromUtf8(meta->property(i).name())));
-    return true;
+        batch.remove(propertyKey(QString::fromUtf8(meta->property(i).name())));
+    return commit(batch);
 }
 
 }  // namespace Xmpp

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "storage/databasebatch.h"
+
 #include <QMetaProperty>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
 
 namespace Xmpp {
 
 // Base of the data objects that keep themselves in the account's databases.
 // Each stored property is its own entry under the key prefix with %1 = the
 // object's id and %2 = the property's name ("user:u1001:nickname"), so a
-// setter writes just its own entry.
+// setter writes just its own entry. The id goes into the key with "%" and ":"
+// escaped, so that no id (a peer picks message ids) reaches another object's
+// entries; ordinary ids keep their plain keys.
 //
 // Deliberately without a meta-object of its own: a subclass's first own Qt
 // property is its id, and the properties after it are the stored ones. No
@@ -32,10 +38,11 @@ public:
     // counts as not stored; an entry holding null text still counts), or when the application is exiting. A property whose
     // entry was never written keeps its constructor value.
     bool loadAllProperties();
-    // Writes every stored property, whatever the persist flag. False for an
-    // empty prefix or id.
+    // Writes every stored property, whatever the persist flag, in one
+    // commit. False for an empty prefix or id, or when the commit failed.
     bool saveAllProperties();
-    // Removes every stored property's entry; the object is unchanged.
+    // Removes every stored property's entry in one commit; the object is
+    // unchanged. False as saveAllProperties.
     bool removeAllProperties();
 
     // The entry key of one property of this object.
@@ -50,6 +57,12 @@ protected:
     virtual QVariant read(const QString &key) = 0;
     virtual bool write(const QString &key, const QVariant &value) = 0;
     virtual bool remove(const QString &key) = 0;
+    // A whole save or removal. A store that takes batches overrides this to
+    // write them at once; this form goes through write and remove and stops
+    // at the first failure.
+    virtual bool commit(const Local::DbBatch &batch);
+    // Entries that go with every save beside the properties (an index).
+    virtual void addSavedEntries(Local::DbBatch &) const {}
 
     // How a stored value reaches the property on a load; a subclass turns
     // older stored forms into the current type here.
@@ -61,13 +74,27 @@ protected:
     // A setter's write of its own entry (nothing while the flag is clear).
     void persistProperty(const char *propertyName, const QVariant &value);
     // Writes an entry of the same database under any key.
-    bool writeEntry(const QString &key, const QVariant &value) { return write(key, value); }
+    bool writeEntry(const QString &key, const QVariant &value);
+
+    // From here the setters' entries gather in one batch instead of being
+    // written one by one; commitBatch writes them in one commit (true for
+    // none), dropBatch forgets them.
+    void openBatch();
+    bool commitBatch();
+    void dropBatch();
 
 private:
     // Meta-object positions of the id and of the last stored property.
     int idIndex() const;
 
     QString m_keyPrefix;
+    std::unique_ptr<Local::DbBatch> m_batch;
 };
+
+// The key prefix pattern with %1 = the escaped id and %2 = the name, put
+// together without re-reading either as a pattern.
+QString entryKey(const QString &pattern, const QString &id, const QString &name);
+// The text with "%" and ":" written as "%25" and "%3A".
+QString escapedKeyPart(const QString &text);
 
 }  // namespace Xmpp

@@ -31,7 +31,13 @@ SingleReceiptMessage::SingleReceiptMessage(const QSharedPointer<ChatMessage> &re
     : CtrlMessage(received)
 {
     m_messageIds = QStringList{body()};
-    m_peer = fromOwnAccount() ? jidUserPart(with()) : fromUser();
+    if (fromOwnAccount())
+        m_peer = jidUserPart(with());
+    else if (isCustomerServiceJid(from()))
+        m_peer = Session::customerServiceName();
+    else
+        m_peer = fromUser();
+    acceptForPeer();
 }
 
 GroupReceiptMessage::GroupReceiptMessage(const QSharedPointer<ChatMessage> &received,
@@ -50,6 +56,7 @@ GroupReceiptMessage::GroupReceiptMessage(const QSharedPointer<ChatMessage> &rece
     else if (!object.isEmpty() && qstrcmp(listKey, "messageid") == 0)
         m_messageIds = QStringList{ids.toVariant().toString()};
     m_peer = object.value(QLatin1String("mucroom")).toVariant().toString();
+    acceptForPeer();
 }
 
 GroupReadReceiptMessage::GroupReadReceiptMessage(const QString &roomId, const QStringList &messageIds)

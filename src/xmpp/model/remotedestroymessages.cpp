@@ -53,6 +53,7 @@ RemoteDestroyMessage::RemoteDestroyMessage(const QSharedPointer<ChatMessage> &re
 {
     m_messageIds = QStringList{body()};
     m_peer = fromOwnAccount() ? jidUserPart(with()) : fromUser();
+    acceptForPeer();
 }
 
 JidRemoteDestroyMessage::JidRemoteDestroyMessage(const QString &peer)
@@ -69,7 +70,7 @@ JidRemoteDestroyMessage::JidRemoteDestroyMessage(const QSharedPointer<ChatMessag
 {
     m_peer = jidUserPart(body());
     m_destroyTime = timestamp();
-    if (m_peer != fromUser()) {
+    if (fromUser().isEmpty() || bareJid(body()) != bareJidOf(fromUser())) {
         refuse(QStringLiteral("the body names another peer than the sender"));
         m_destroyTime.clear();
     }
@@ -90,6 +91,7 @@ BulkRemoteDestroyMessage::BulkRemoteDestroyMessage(const QSharedPointer<ChatMess
 {
     m_messageIds = jsonStrings(jsonBody().value(kIdListKey));
     m_peer = fromUser();
+    acceptForPeer();
 }
 
 GroupRemoteDestroyMessage::GroupRemoteDestroyMessage(const QString &roomId,
@@ -118,9 +120,14 @@ RoomRemoteDestroyMessage::RoomRemoteDestroyMessage(const QSharedPointer<ChatMess
 {
     m_peer = jsonBody().value(QLatin1String("mucroom")).toVariant().toString();
     m_sender = jidLastPart(from());
-    const QString bareFrom = from().section(QLatin1Char('/'), 0, 0);
-    if (m_peer.isEmpty() || (!fromService(kGroupService) && bareFrom != roomJid(m_peer)))
-        refuse(QStringLiteral("room destruction neither from the service nor from the room"));
+    // An occupant speaks through the room's address too, so the room alone
+    // vouches for nobody: only the service, or a member whose role allows
+    // it, destroys a room's history.
+    const bool fromRoomMember = !serverDomain().isEmpty() && bareJid(from()) == roomJid(m_peer) &&
+                                from().contains(QLatin1Char('/')) &&
+                                Session::mayDestroyRoomHistory(m_peer, m_sender);
+    if (m_peer.isEmpty() || (!fromService(kGroupService) && !fromRoomMember))
+        refuse(QStringLiteral("room destruction neither from the service nor from a member allowed to"));
 }
 
 DestroyReceiptMessage::DestroyReceiptMessage(const QString &peer, const QString &messageId,
@@ -158,6 +165,7 @@ BulkDestroyReceiptsMessage::BulkDestroyReceiptsMessage(const QSharedPointer<Chat
         m_messageIds = jsonStrings(jsonBody().value(kIdListKey));
     }
     m_peer = fromUser();
+    acceptForPeer();
 }
 
 GroupDestroyReceiptMessage::GroupDestroyReceiptMessage(const QString &roomId,
@@ -192,7 +200,7 @@ JidDestroyReceiptsMessage::JidDestroyReceiptsMessage(const QSharedPointer<ChatMe
     setCtrlMsgType(received->ctrlMsgType());
     m_peer = jidUserPart(received->body());
     m_destroyTime = received->timestamp();
-    if (m_peer != fromUser()) {
+    if (fromUser().isEmpty() || bareJid(received->body()) != bareJidOf(fromUser())) {
         refuse(QStringLiteral("the body names another peer than the sender"));
         m_destroyTime.clear();
     }

@@ -50,6 +50,12 @@ QString sourceDeviceOf(const QString &messageId)
     return context ? context->sourceDeviceOf(messageId) : QString();
 }
 
+bool mayDestroyRoomHistory(const QString &room, const QString &member)
+{
+    SessionContext *context = installed.load();
+    return context && context->mayDestroyRoomHistory(room, member);
+}
+
 SMKeysStore &keyStore()
 {
     SessionContext *context = installed.load();

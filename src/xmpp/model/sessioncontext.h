@@ -27,6 +27,9 @@ public:
     // The sending device of a stored message; empty when not stored.
     virtual QString sourceDeviceOf(const QString &messageId) const = 0;
     virtual SMKeysStore &keyStore() = 0;
+    // The room member's role lets it destroy the room's history; nobody's
+    // does until the session knows the rooms' roles.
+    virtual bool mayDestroyRoomHistory(const QString &, const QString &) const { return false; }
 };
 
 // Not owned; null to remove. Set on the GUI thread before any stanza work.
@@ -42,6 +45,7 @@ QString deviceResource();
 QString ownBindingId();
 QString sourceDeviceOf(const QString &messageId);
 SMKeysStore &keyStore();
+bool mayDestroyRoomHistory(const QString &room, const QString &member);
 }  // namespace Session
 
 }  // namespace Xmpp

@@ -26,7 +26,7 @@ VoipCtrlMessage::VoipCtrlMessage(const QSharedPointer<ChatMessage> &received)
     m_caller = object.value(QLatin1String("caller")).toString();
     m_callees = jsonStrings(object.value(QLatin1String("callees")));
     m_peer = jidUserPart(with());
-    if (m_caller != fromUser() && !fromOwnAccount()) {
+    if (!fromOwnAccount() && (fromUser().isEmpty() || m_caller != fromUser())) {
         refuse(QStringLiteral("the caller is not the sender"));
         m_callId.clear();
         m_caller.clear();

@@ -205,9 +205,12 @@ TEST_F(ModelTest, SenderAndPeerOfReceivedMessages)
         {"bot", "u1001@tarnovelix.test/pc", "bot_weather@bot.tarnovelix.test", "bot_weather@bot.tarnovelix.test", "u1001", "bot_weather", Message::Send},
         {nullptr, "u7@tarnovelix.test/pc", "u1001@tarnovelix.test", "u7@tarnovelix.test", "before", "before", Message::Recv},
     };
+    int number = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.chatType ? c.chatType : "-") + " from " + c.from);
-        QString properties = prop("message.prop.type", "message.prop.type.chat") + prop("message.prop.id", "m") +
+        // Each its own id: a stored id belongs to its first sender.
+        const QByteArray id = QByteArray("m") + QByteArray::number(++number);
+        QString properties = prop("message.prop.type", "message.prop.type.chat") + prop("message.prop.id", id.constData()) +
                              prop("message.prop.with", c.with);
         if (c.chatType)
             properties += prop("message.prop.chattype", c.chatType);

@@ -157,11 +157,10 @@ TEST_F(ModelTest, IncomingControlStanzasReadTheirSender)
     EXPECT_TRUE(emptyBulk.messageIds().isEmpty());
     EXPECT_EQ(emptyBulk.peer(), "u7");
 
-    const RoomRemoteDestroyMessage room(control(QStringLiteral("u1_2@conference.tarnovelix.test/u5"),
+    const RoomRemoteDestroyMessage room(control(QStringLiteral("gremotedestroy.tarnovelix.test"),
         QStringLiteral("room_remote_destroy"), QStringLiteral(R"({"mucroom":"u1_2"})")));
     EXPECT_TRUE(room.isAccepted());
     EXPECT_EQ(room.peer(), "u1_2");
-    EXPECT_EQ(room.sender(), "u5");
 
     const CipherTextDestroyMessage answer(control(QStringLiteral("ciphertextdestroy.tarnovelix.test"),
         QStringLiteral("ciphertext_destroy"), QString()));
@@ -197,6 +196,30 @@ TEST_F(ModelTest, ForgedControlStanzasAreRefused)
              QStringLiteral("u666@tarnovelix.test/pc"), QStringLiteral("voip_call"), QStringLiteral(R"({"callId":"c","caller":"u1002"})"))); }},
         {"a kick in another caller's name", [] { return new VoipKickMessage(control(
              QStringLiteral("u666@tarnovelix.test/pc"), QStringLiteral("voip_kick"), QStringLiteral(R"({"callId":"c","caller":"u1002","callees":["u1001"]})"))); }},
+        // The user part alone names nobody: the whole bare sender must be
+        // the user at the server's own domain.
+        {"destroy-all from the user's name at another domain", [] { return new JidRemoteDestroyMessage(control(
+             QStringLiteral("u1002@evil.test/pc"), QStringLiteral("jid_remote_destroy"), QStringLiteral("u1002@evil.test"))); }},
+        {"destroy-all from a room occupant named like the user", [] { return new JidRemoteDestroyMessage(control(
+             QStringLiteral("u1002@conference.tarnovelix.test/x"), QStringLiteral("jid_remote_destroy"), QStringLiteral("u1002@tarnovelix.test"))); }},
+        {"destroy-all with an empty body from another domain", [] { return new JidRemoteDestroyMessage(control(
+             QStringLiteral("evil.test"), QStringLiteral("jid_remote_destroy"), QString())); }},
+        {"destroy-all receipt from another domain", [] { return new JidDestroyReceiptsMessage(control(
+             QStringLiteral("u1002@evil.test/pc"), QStringLiteral("jid_destroy_all_receipts"), QStringLiteral("u1002@tarnovelix.test"))); }},
+        {"a destruction from another domain", [] { return new RemoteDestroyMessage(control(
+             QStringLiteral("u1002@evil.test/pc"), QStringLiteral("remote_destroy"), QStringLiteral("m"))); }},
+        {"a bulk destruction from another domain", [] { return new BulkRemoteDestroyMessage(control(
+             QStringLiteral("u1002@evil.test/pc"), QStringLiteral("bulk_remote_destroy"), QStringLiteral(R"({"destroy_msgs_id_list_key":["m"]})"))); }},
+        {"a call in the user's name from another domain", [] { return new VoipCallMessage(control(
+             QStringLiteral("u1002@evil.test/pc"), QStringLiteral("voip_call"), QStringLiteral(R"({"callId":"c","caller":"u1002"})"))); }},
+        {"a call in the user's name from a room occupant", [] { return new VoipCallMessage(control(
+             QStringLiteral("u1002@conference.tarnovelix.test/x"), QStringLiteral("voip_call"), QStringLiteral(R"({"callId":"c","caller":"u1002"})"))); }},
+        {"a call without caller from another domain", [] { return new VoipCallMessage(control(
+             QStringLiteral("evil.test"), QStringLiteral("voip_call"), QStringLiteral(R"({"callId":"c"})"))); }},
+        {"a receipt from the customer-service name at another domain", [] { return new ReadReceiptMessage(control(
+             QStringLiteral("customerservice.evil.test/desk"), QStringLiteral("read_receipts"), QStringLiteral("m"))); }},
+        {"room destruction from any occupant of the room", [] { return new RoomRemoteDestroyMessage(control(
+             QStringLiteral("u1_2@conference.tarnovelix.test/u5"), QStringLiteral("room_remote_destroy"), QStringLiteral(R"({"mucroom":"u1_2"})"))); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -355,7 +355,9 @@ TEST_F(ModelTest, VotesAndReviewsFromTheServer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.content);
         Message message(QString{});
-        ASSERT_TRUE(message.parse(receive(ctrlStanza(c.kind, c.body)).data()));
+        const QString id = QStringLiteral("<property><name>message.prop.id</name><value>v%1</value></property>")
+                               .arg(&c - cases);
+        ASSERT_TRUE(message.parse(receive(ctrlStanza(c.kind, c.body, id)).data()));
         EXPECT_EQ(message.type(), c.type);
         EXPECT_EQ(message.content(), c.content);
         EXPECT_EQ(message.state(), Message::Success);
