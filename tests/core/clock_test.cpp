@@ -1,9 +1,11 @@
 #include "core/clock.h"
+#include "core/server_time.h"
 
 #include <gtest/gtest.h>
 
 #include "core/qt_printers.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -113,4 +115,20 @@ TEST(SingleTimer, FiresOnceAndAdjustKeepsTheDueTime) {
     EXPECT_GE(elapsedMs(), due);
     timer.adjust();  // not running: stays stopped
     EXPECT_FALSE(timer.isActive());
+}
+
+TEST(ServerTime, MachineClockUntilTheSessionSetsAnOffset) {
+    const auto machine = [] { return static_cast<qint32>(QDateTime::currentSecsSinceEpoch()); };
+    EXPECT_EQ(serverTimeOffset(), 0);
+    qint32 before = machine();
+    qint32 value = serverTime();
+    EXPECT_GE(value, before);
+    EXPECT_LE(value, machine());
+
+    setServerTimeOffset(-3600);
+    before = machine();
+    value = serverTime();
+    EXPECT_GE(value, before - 3600);
+    EXPECT_LE(value, machine() - 3600);
+    setServerTimeOffset(0);
 }
