@@ -42,15 +42,15 @@ void registerEmbeddedFonts() {
     }
 }
 
-void startLanguage(QApplication& application) {
+std::unique_ptr<Translator> startLanguage() {
     Local::settings().languageId = kChineseLanguageId;
     LOG_INFO(QStringLiteral("language %1").arg(kChineseLanguageId));
     langApplyStartupLanguage(QString::fromLatin1(kChineseLanguageCode));
     // Qt reports false for a translator without a message file of its own,
     // yet installs it.
-    auto* translator = new Translator;
-    translator->setParent(&application);
-    QCoreApplication::installTranslator(translator);
+    auto translator = std::make_unique<Translator>();
+    QCoreApplication::installTranslator(translator.get());
+    return translator;
 }
 
 }  // namespace
@@ -62,10 +62,11 @@ void useShippedFontAliases(const QString& programFolder) {
     }
 }
 
-void startInterfaceTables(QApplication& application) {
+std::unique_ptr<Translator> startInterfaceTables() {
     chooseInterfaceScale();
     registerEmbeddedFonts();
-    startLanguage(application);
+    std::unique_ptr<Translator> translator = startLanguage();
     initArtResources();
     startStyles();
+    return translator;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-class QApplication;
+#include <memory>
+
 class QString;
+class Translator;
 
 // Points fontconfig at the font aliases shipped beside the program, unless
 // the user chose a configuration of their own. Runs before the toolkit
@@ -10,7 +12,7 @@ void useShippedFontAliases(const QString& programFolder);
 
 // What has to be in place before the first window: the interface scale from
 // the primary screen, the embedded fonts, the interface language with the
-// toolkit translator, the pictures and the style tables. Runs once on the
-// GUI thread right after the toolkit application exists; the translator is
-// owned by the application.
-void startInterfaceTables(QApplication& application);
+// toolkit translator, the pictures and the style tables. Runs on the GUI
+// thread once the toolkit application exists; the translator stays
+// installed while the caller keeps it.
+std::unique_ptr<Translator> startInterfaceTables();

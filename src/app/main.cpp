@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/application.h"
+#include "app/interface_startup.h"
+#include "app/quit_on_signal.h"
+#include "app/quitting.h"
 #include "core/clock.h"
 #include "core/instance_guard.h"
 #include "core/logs.h"
-#include "app/interface_startup.h"
-#include "app/quit_on_signal.h"
 #include "core/start_options.h"
 #include "core/working_folder.h"
 #include "platform/process_info.h"
@@ -80,21 +82,13 @@ int main(int argc, char* argv[]) {
     char* toolkitArgv[] = {argv[0], style, nullptr};
     QApplication application(toolkitArgc, toolkitArgv);
     QuitOnSignal quitOnSignal;
-    startInterfaceTables(application);
-
-    // The application object takes over from here once it exists: it owns
-    // the guard, starts the main window and the session on firstInstance,
-    // raises the window on showRequested and acts on the queued targets.
-    bool quitting = false;
-    InstanceGuard guard(instanceServerName(startOptions().programFolder, defaultInstanceGuid()), startOptions());
-    QObject::connect(&guard, &InstanceGuard::quitRequested, &application, [&quitting] {
-        quitting = true;
-        QCoreApplication::quit();
-    });
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &guard, &InstanceGuard::closeServer);
-    guard.probe();
-
-    const int result = quitting ? 0 : application.exec();
+    int result = 0;
+    {
+        Application messenger(application,
+                              instanceServerName(startOptions().programFolder, defaultInstanceGuid()));
+        // A copy that handed over before the loop started ends here.
+        result = App::quitting() ? 0 : application.exec();
+    }
 
     Local::stop();
     LOG_INFO(QStringLiteral("Application Info: VelkChat done, result: %1").arg(result));

@@ -1,0 +1,175 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QNetworkProxyFactory>
+
+#include "app/app_registry.h"
+#include "app/interface_startup.h"
+#include "app/quitting.h"
+#include "app/services.h"
+#include "core/instance_guard.h"
+#include "core/logs.h"
+#include "core/start_options.h"
+#include "lang/translator.h"
+#include "storage/mapfile.h"
+#include "style/style_shutdown.h"
+
+namespace {
+
+// The main window's focus check, also used by the window itself.
+const int kFocusTimeoutMs = 1000;
+
+QString& timeFormatValue() {
+    static QString value = QStringLiteral("hh:mm");
+    return value;
+}
+
+}  // namespace
+
+namespace App {
+
+QString timeFormat() {
+    return timeFormatValue();
+}
+
+}  // namespace App
+
+Application::Application(QApplication& toolkit, const QString& instanceServerName) {
+    if (App::app()) {
+        LOG_ERROR(QStringLiteral("Application Error: another Application was created, terminating.."));
+        QCoreApplication::exit(0);
+    }
+    App::setApp(this);
+    LOG_INFO(QStringLiteral("Application Info: creation.."));
+
+    translator_ = startInterfaceTables();
+    App::Services& services = App::services();
+    if (services.cloudFiles) {
+        services.cloudFiles->init();
+    }
+    if (services.crashReport) {
+        services.crashReport->checkCrashReport();
+    }
+    if (services.animations) {
+        services.animations->recreate();
+    }
+    if (services.history) {
+        services.history->initStyleValues();
+    }
+    LOG_INFO(QStringLiteral("Application Info: inited.."));
+
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    const QString systemTimeFormat = QLocale::system().timeFormat(QLocale::ShortFormat);
+    if (!systemTimeFormat.isEmpty()) {
+        timeFormatValue() = systemTimeFormat;
+    }
+    // Warms the toolkit's MIME database before the first file is picked.
+    QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain"));
+
+    guard_ = std::make_unique<InstanceGuard>(instanceServerName, startOptions());
+    connect(guard_.get(), &InstanceGuard::firstInstance, this, &Application::startApp);
+    connect(guard_.get(), &InstanceGuard::quitRequested, this, [] { App::quit(); });
+    connect(guard_.get(), &InstanceGuard::showRequested, this, &Application::activateWindow);
+    connect(&toolkit, &QCoreApplication::aboutToQuit, this, &Application::closeApplication);
+    guard_->probe();
+
+    connect(this, &Application::changedTestMode, this, &Application::onChangedTestMode);
+}
+
+Application::~Application() {
+    App::Services& services = App::services();
+    if (services.conference) {
+        services.conference->shutDownSipAgent();
+        services.conference->releaseEngine();
+    }
+    App::setQuitting();
+    if (mainWindow_) {
+        mainWindow_->detachFromParent();
+    }
+    if (services.animations) {
+        services.animations->destroy();
+    }
+    closeApplication();
+    if (services.media) {
+        services.media->deinitMedia(true);
+    }
+    if (services.browserLink) {
+        services.browserLink->shutDown();
+    }
+    if (services.cloudFiles) {
+        services.cloudFiles->clear();
+    }
+    if (App::app() == this) {
+        App::setApp(nullptr);
+    }
+    App::deleteUploader();
+    mainWindow_.reset();
+    if (services.media) {
+        services.media->releaseBackground();
+    }
+    destroyStyles();
+    translator_.reset();
+}
+
+void Application::startApp() {
+    LOG_INFO(QStringLiteral("Application Info: starting app.."));
+    App::Services& services = App::services();
+    if (services.media) {
+        services.media->initMedia();
+    }
+    if (services.createMainWindow) {
+        mainWindow_ = services.createMainWindow();
+    }
+    Local::readMap(QByteArray());
+    if (services.session) {
+        services.session->start();
+    }
+    if (mainWindow_) {
+        mainWindow_->hookWindowSignals();
+    }
+    LOG_INFO(QStringLiteral("Application Info: window created.."));
+    Local::readMap(QByteArray());
+    LOG_INFO(QStringLiteral("Application Info: showing."));
+
+    App::SavedAccountsSeam* accounts = services.savedAccounts;
+    const QString account = accounts ? accounts->currentName() : QString();
+    const bool autoLogin = (accounts && accounts->canAutoLogin(account)) || !startOptions().startToken.isEmpty();
+    if (autoLogin) {
+        LOG_INFO(QStringLiteral("Application auto login."));
+        if (mainWindow_) {
+            mainWindow_->setupMain(false);
+        }
+    } else {
+        LOG_INFO(QStringLiteral("Application manual login."));
+        if (mainWindow_) {
+            mainWindow_->showLogin(false, !account.isEmpty());
+        }
+    }
+    if (mainWindow_) {
+        mainWindow_->setupTrayMenu();
+        mainWindow_->startActivityCheck(kFocusTimeoutMs);
+    }
+}
+
+void Application::closeApplication() {
+    if (guard_) {
+        guard_->closeServer();
+    }
+}
+
+void Application::onChangedTestMode() {
+    StartOptions& options = startOptions();
+    options.testMode = !options.testMode;
+    LOG_INFO(QStringLiteral("switch testmode to %1").arg(options.testMode ? 1 : 0));
+    if (mainWindow_) {
+        mainWindow_->showTip(options.testMode ? QStringLiteral("open test mode") : QStringLiteral("close test mode"));
+    }
+}
+
+void Application::activateWindow() {
+    if (mainWindow_) {
+        mainWindow_->activate();
+    }
+}

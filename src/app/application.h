@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class InstanceGuard;
+class QApplication;
+class Translator;
+
+namespace App {
+class MainWindowSeam;
+}
+
+// The messenger's application object: made once by main right after the
+// toolkit application. Its constructor prepares what must exist before the
+// first window and probes the single-instance socket; when this copy is
+// the first, startApp makes the main window and the session and chooses
+// the login route. Its destructor stops the services in a fixed order.
+// GUI thread.
+class Application : public QObject {
+    Q_OBJECT
+
+public:
+    // instanceServerName names the single-instance socket.
+    Application(QApplication& toolkit, const QString& instanceServerName);
+    ~Application() override;
+
+    // Null until startApp, and always in a copy that hands over to another.
+    App::MainWindowSeam* mainWindow() const { return mainWindow_.get(); }
+
+signals:
+    void seaweedCloudDiskFull();
+    void seaweedUploadFileError(const QString& error);
+    void seaweedGroupUploadFileError(const QString& error);
+    void groupVoteExportFeedback(const QString& filePath);
+    // The about box switched test mode.
+    void changedTestMode();
+
+public slots:
+    void closeApplication();
+    void onChangedTestMode();
+
+private slots:
+    void startApp();
+
+private:
+    void activateWindow();
+
+    std::unique_ptr<InstanceGuard> guard_;
+    std::unique_ptr<App::MainWindowSeam> mainWindow_;
+    std::unique_ptr<Translator> translator_;
+};
+
+namespace App {
+
+// The time format of the interface: the system's short time format when it
+// has one, else "hh:mm".
+QString timeFormat();
+
+}  // namespace App

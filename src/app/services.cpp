@@ -1,0 +1,10 @@
+#include "app/services.h"
+
+namespace App {
+
+Services& services() {
+    static Services value;
+    return value;
+}
+
+}  // namespace App

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class History;
+
+// The services that the interface and session layers build above the
+// application core. Each is a narrow interface that its own layer fills by
+// setting the matching member of App::services() before the Application is
+// built; a member left empty makes every step that needs it skip.
+namespace App {
+
+class MessageItem;
+
+// The main window's content once the user is signed in.
+class MainWidgetSeam {
+public:
+    virtual ~MainWidgetSeam() = default;
+    // Emits the main widget's security-mode change; it reloads its chat list.
+    virtual void securityModeChanged() = 0;
+    virtual void repaintChatList() = 0;
+    // Closes boxes and layers, shows no chat and clears the chat list state.
+    virtual void resetState() = 0;
+    virtual void itemReplaced(MessageItem* oldItem, MessageItem* newItem) = 0;
+    virtual void itemRemoved(MessageItem* item, bool fromOverview) = 0;
+};
+
+// The main window. Owned by the Application, which makes it in startApp.
+class MainWindowSeam {
+public:
+    virtual ~MainWindowSeam() = default;
+    // Null until the main content was set up.
+    virtual MainWidgetSeam* mainWidget() = 0;
+
+    virtual void hookWindowSignals() = 0;
+    // Starts the login from the stored route and shows the main content.
+    virtual void setupMain(bool fromLogin) = 0;
+    virtual void showLogin(bool animated, bool skipToNextStep) = 0;
+    virtual void setupTrayMenu() = 0;
+    virtual void startActivityCheck(int timeoutMs) = 0;
+    virtual void activate() = 0;
+    // The window's own quit step, before the event loop ends.
+    virtual void quit() = 0;
+    // A short tip box in the window's layer; the text is shown as it stands.
+    virtual void showTip(const QString& text) = 0;
+    virtual void detachFromParent() = 0;
+
+    virtual void forgetReloginBoxes() = 0;
+    virtual void disconnectSession() = 0;
+    // 0xffff clears every kind of local data.
+    virtual void startLocalClear(int mask) = 0;
+    virtual void clearNotifications() = 0;
+    virtual void updateTitleButtons() = 0;
+    virtual void notifyItemRemoved(MessageItem* item) = 0;
+};
+
+// The XMPP session manager.
+class SessionSeam {
+public:
+    virtual ~SessionSeam() = default;
+    // Creates the manager, connects its discovery, login and connection
+    // signals to the Application and loads its data.
+    virtual void start() = 0;
+    virtual void logout() = 0;
+    virtual void clearSessionData() = 0;
+    // Empty while not signed in.
+    virtual QString accessToken() const = 0;
+};
+
+// Process-wide pictures, backgrounds and the chat histories' media.
+class MediaSeam {
+public:
+    virtual ~MediaSeam() = default;
+    virtual void initMedia() = 0;
+    // full also releases the chat histories.
+    virtual void deinitMedia(bool full) = 0;
+    // The chat background picture and then its tinted sprite area.
+    virtual void releaseBackground() = 0;
+};
+
+// The upload front end.
+class UploaderSeam {
+public:
+    virtual ~UploaderSeam() = default;
+    // Drops every upload task.
+    virtual void clear() = 0;
+};
+
+// Encrypted file transfer through the organisation's object stores.
+class CloudFilesSeam {
+public:
+    virtual ~CloudFilesSeam() = default;
+    // A network access object without proxy for the transfers.
+    virtual void init() = 0;
+    virtual void clear() = 0;
+    virtual std::unique_ptr<UploaderSeam> createUploader() = 0;
+};
+
+// The toolkit's animation manager.
+class AnimationsSeam {
+public:
+    virtual ~AnimationsSeam() = default;
+    // Deletes an existing manager and makes a new one.
+    virtual void recreate() = 0;
+    virtual void destroy() = 0;
+};
+
+class CrashReportSeam {
+public:
+    virtual ~CrashReportSeam() = default;
+    // Looks for a dump of an earlier crash to report.
+    virtual void checkCrashReport() = 0;
+};
+
+// The chat histories.
+class HistorySeam {
+public:
+    virtual ~HistorySeam() = default;
+    // The layout values the histories derive from the style tables.
+    virtual void initStyleValues() = 0;
+    // Deletes every history; App::historyClearMsgs runs first.
+    virtual void clearAll() = 0;
+    // The peer's history when one exists; never makes one.
+    virtual History* historyLoaded(const QString& peerName) = 0;
+};
+
+// Calls: the SIP user agent and the outside conference engine.
+class ConferenceSeam {
+public:
+    virtual ~ConferenceSeam() = default;
+    // Shuts the SIP user agent down when one exists.
+    virtual void shutDownSipAgent() = 0;
+    // Makes sure the conference manager exists and releases the engine.
+    virtual void releaseEngine() = 0;
+};
+
+// The link to the browser program.
+class BrowserLinkSeam {
+public:
+    virtual ~BrowserLinkSeam() = default;
+    // Makes sure the link exists and closes a connected browser socket.
+    virtual void closeBrowserSocket() = 0;
+    // At exit, when the link was made: disconnects and closes its server.
+    virtual void shutDown() = 0;
+};
+
+// The saved accounts of local storage.
+class SavedAccountsSeam {
+public:
+    virtual ~SavedAccountsSeam() = default;
+    virtual QString currentName() const = 0;
+    virtual bool canAutoLogin(const QString& name) const = 0;
+    virtual QString lastAccount() const = 0;
+    virtual void setPassword(const QString& name, const QString& password) = 0;
+    virtual void setLastAccount(const QString& name) = 0;
+};
+
+// The stored messages.
+class MessageStoreSeam {
+public:
+    virtual ~MessageStoreSeam() = default;
+    // The conversation of a stored message; empty when none is stored.
+    virtual QString conversationOf(const QString& messageId) const = 0;
+};
+
+struct Services {
+    std::function<std::unique_ptr<MainWindowSeam>()> createMainWindow;
+    SessionSeam* session = nullptr;
+    MediaSeam* media = nullptr;
+    CloudFilesSeam* cloudFiles = nullptr;
+    AnimationsSeam* animations = nullptr;
+    CrashReportSeam* crashReport = nullptr;
+    HistorySeam* history = nullptr;
+    ConferenceSeam* conference = nullptr;
+    BrowserLinkSeam* browserLink = nullptr;
+    SavedAccountsSeam* savedAccounts = nullptr;
+    MessageStoreSeam* messageStore = nullptr;
+};
+
+// Not owned. Filled on the GUI thread before the Application exists.
+Services& services();
+
+}  // namespace App
