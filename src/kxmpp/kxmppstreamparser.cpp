@@ -23,21 +23,38 @@ KXmppStreamParser::KXmppStreamParser(qint64 maxPendingBytes)
 
 void KXmppStreamParser::reset()
 {
+    m_markupGuard.reset();
     m_reader.clear();
     m_reader.setNamespaceProcessing(true);
     m_document = QDomImplementation().createDocument(QString(), QString(), QDomDocumentType());
     m_root = QDomElement();
     m_open.clear();
     m_depth = 0;
+    m_stanzaElements = 0;
     m_lastSignificantByte = 0;
     m_pendingBytes = 0;
-    m_failed = false;
+    m_failure = NoFailure;
     m_errorString.clear();
 }
 
-bool KXmppStreamParser::fail(const QString &reason)
+QString KXmppStreamParser::failureCondition() const
 {
-    m_failed = true;
+    switch (m_failure) {
+    case NoFailure:
+        break;
+    case NotWellFormed:
+        return QStringLiteral("not-well-formed");
+    case RestrictedXml:
+        return QStringLiteral("restricted-xml");
+    case PolicyViolation:
+        return QStringLiteral("policy-violation");
+    }
+    return QString();
+}
+
+bool KXmppStreamParser::fail(Failure failure, const QString &reason)
+{
+    m_failure = failure;
     m_errorString = reason;
     m_root = QDomElement();
     m_open.clear();
@@ -57,7 +74,7 @@ QDomElement KXmppStreamParser::createElement()
 
 bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
 {
-    if (m_failed)
+    if (hasFailed())
         return false;
     // Only white space between top-level elements is a keep-alive; the same
     // bytes inside a tag are just a split of it.
@@ -74,17 +91,26 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
     }
 
     m_pendingBytes += bytes.size();
-    m_reader.addData(bytes);
+    // What comes before a refused byte is still read, so the stanzas that
+    // arrived with it are not lost.
+    int sound = 0;
+    const KXmppMarkupGuard::Verdict verdict = m_markupGuard.scan(bytes, &sound);
+    m_reader.addData(verdict == KXmppMarkupGuard::Fine ? bytes : bytes.left(sound));
     while (!m_reader.atEnd()) {
         switch (m_reader.readNext()) {
         case QXmlStreamReader::StartElement:
             ++m_depth;
             if (m_depth > maxDepth + 1)
-                return fail(QStringLiteral("elements are nested deeper than %1 levels").arg(maxDepth));
+                return fail(PolicyViolation, QStringLiteral("elements are nested deeper than %1 levels").arg(maxDepth));
+            if (m_depth == 2)
+                m_stanzaElements = 0;
+            if (m_depth >= 2 && ++m_stanzaElements > maxElementsPerStanza)
+                return fail(PolicyViolation,
+                            QStringLiteral("a stanza has more than %1 elements").arg(maxElementsPerStanza));
             if (m_depth == 1) {
                 if (m_reader.namespaceUri() != QLatin1String(ns_stream)
                     || m_reader.name() != QLatin1String("stream"))
-                    return fail(QStringLiteral("the stream does not start with stream:stream"));
+                    return fail(NotWellFormed, QStringLiteral("the stream does not start with stream:stream"));
                 items->append({Item::Header, createElement(), QDomElement()});
                 m_pendingBytes = 0;
             } else {
@@ -116,16 +142,24 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
             break;
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference:
-            return fail(QStringLiteral("document type declarations and entities are not allowed"));
+            return fail(RestrictedXml, QStringLiteral("document type declarations and entities are not allowed"));
         case QXmlStreamReader::ProcessingInstruction:
-            return fail(QStringLiteral("processing instructions are not allowed"));
+            return fail(RestrictedXml, QStringLiteral("processing instructions are not allowed"));
         default:
             break;
         }
     }
     if (m_reader.hasError() && m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        return fail(m_reader.errorString());
+        return fail(NotWellFormed, m_reader.errorString());
+    switch (verdict) {
+    case KXmppMarkupGuard::Fine:
+        break;
+    case KXmppMarkupGuard::TooManyAttributes:
+        return fail(PolicyViolation, QStringLiteral("an element has more than %1 attributes").arg(maxAttributes));
+    case KXmppMarkupGuard::EntityReference:
+        return fail(RestrictedXml, QStringLiteral("document type declarations and entities are not allowed"));
+    }
     if (m_pendingBytes > m_maxPendingBytes)
-        return fail(QStringLiteral("an element exceeds %1 bytes").arg(m_maxPendingBytes));
+        return fail(PolicyViolation, QStringLiteral("an element exceeds %1 bytes").arg(m_maxPendingBytes));
     return true;
 }

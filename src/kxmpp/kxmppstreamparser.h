@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kxmpp/kxmppmarkupguard.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
@@ -12,12 +14,16 @@
 // the bytes are split. Unlike re-parsing the whole buffer per read, the cost
 // is linear and nothing waits for unrelated later data.
 //
-// Refused as malformed (RFC 6120 section 11): document type declarations,
-// processing instructions and entity declarations. An element still open
-// after maxPendingBytes have arrived ends the stream too, so a peer cannot
-// make the buffer grow without bound, and so does nesting deeper than
-// maxDepth: readers of an element walk it recursively, and a message nested
-// tens of thousands of levels deep would overflow the stack.
+// Refused as restricted XML (RFC 6120 section 11): document type
+// declarations, processing instructions and entity references. Past the
+// limits the stream ends by policy: an element still open after
+// maxPendingBytes have arrived (a peer cannot make the buffer grow without
+// bound); nesting deeper than maxDepth (readers of an element walk it
+// recursively, and a message nested tens of thousands of levels deep would
+// overflow the stack); more than maxAttributes attributes on one element or
+// more than maxElementsPerStanza elements in one stanza (each is counted as
+// its start tag arrives, so one message from another user cannot stall the
+// client while it is built).
 class KXmppStreamParser
 {
 public:
@@ -40,6 +46,18 @@ public:
     static constexpr qint64 defaultMaxPendingBytes = 4 * 1024 * 1024;
     // Levels below the stream root; real stanzas use fewer than twenty.
     static constexpr int maxDepth = 256;
+    // Real stanzas carry fewer than a dozen attributes per element.
+    static constexpr int maxAttributes = 64;
+    // A roster of the whole organisation, items and groups, stays far below.
+    static constexpr int maxElementsPerStanza = 100000;
+
+    // Why the input was refused, as the stream error condition to send.
+    enum Failure {
+        NoFailure,
+        NotWellFormed,
+        RestrictedXml,
+        PolicyViolation,
+    };
 
     explicit KXmppStreamParser(qint64 maxPendingBytes = defaultMaxPendingBytes);
 
@@ -52,23 +70,29 @@ public:
     // call fails until reset().
     bool feed(const QByteArray &bytes, QVector<Item> *items);
 
-    bool hasFailed() const { return m_failed; }
+    bool hasFailed() const { return m_failure != NoFailure; }
+    Failure failure() const { return m_failure; }
+    // "not-well-formed", "restricted-xml" or "policy-violation"; empty while
+    // nothing failed.
+    QString failureCondition() const;
     QString errorString() const { return m_errorString; }
     // Bytes received since the last element completed.
     qint64 pendingBytes() const { return m_pendingBytes; }
 
 private:
-    bool fail(const QString &reason);
+    bool fail(Failure failure, const QString &reason);
     QDomElement createElement();
 
     qint64 m_maxPendingBytes;
+    KXmppMarkupGuard m_markupGuard{maxAttributes};
     QXmlStreamReader m_reader;
     QDomDocument m_document;
     QDomElement m_root;
     QVector<QDomElement> m_open;
     int m_depth = 0;
+    int m_stanzaElements = 0;
     char m_lastSignificantByte = 0;
     qint64 m_pendingBytes = 0;
-    bool m_failed = false;
+    Failure m_failure = NoFailure;
     QString m_errorString;
 };

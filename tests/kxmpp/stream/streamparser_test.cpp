@@ -1,5 +1,7 @@
 #include "kxmpp/kxmppstreamparser.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using Item = KXmppStreamParser::Item;
@@ -80,19 +82,26 @@ TEST(StreamParser, ResetStartsANewStream)
 
 TEST(StreamParser, RefusesWhatAStreamMustNotCarry)
 {
-    const QList<QByteArray> bad = {
-        "<!DOCTYPE stream [<!ENTITY x 'boom'>]>" + header,
-        header + "<?evil data?>",
-        header + "<message>&x;</message>",
-        header + "<message></iq>",
-        "<html>",
+    const struct
+    {
+        QByteArray input;
+        KXmppStreamParser::Failure failure;
+    } bad[] = {
+        {"<!DOCTYPE stream [<!ENTITY x 'boom'>]>" + header, KXmppStreamParser::RestrictedXml},
+        {header + "<?evil data?>", KXmppStreamParser::RestrictedXml},
+        {header + "<message>&x;</message>", KXmppStreamParser::RestrictedXml},
+        {header + "<message a='&lolz;'/>", KXmppStreamParser::RestrictedXml},
+        {header + "<message></iq>", KXmppStreamParser::NotWellFormed},
+        {"<html>", KXmppStreamParser::NotWellFormed},
     };
-    for (const QByteArray &input : bad) {
+    for (const auto &c : bad) {
+        const QByteArray &input = c.input;
         KXmppStreamParser parser;
         QVector<Item> items;
         EXPECT_FALSE(parser.feed(input, &items)) << input.constData();
         EXPECT_FALSE(parser.errorString().isEmpty());
         EXPECT_TRUE(parser.hasFailed());
+        EXPECT_EQ(parser.failure(), c.failure) << input.constData();
         EXPECT_FALSE(parser.feed(message, &items));
         parser.reset();
         EXPECT_FALSE(parser.hasFailed());
@@ -117,6 +126,7 @@ TEST(StreamParser, NestingDeeperThanTheLimitEndsTheStream)
     EXPECT_FALSE(parser.feed(header + nested(KXmppStreamParser::maxDepth + 1), &items));
     EXPECT_TRUE(parser.hasFailed());
     EXPECT_TRUE(parser.errorString().contains(QStringLiteral("nested deeper")));
+    EXPECT_EQ(parser.failureCondition(), QStringLiteral("policy-violation"));
     // A message nested far deeper never reaches a reader.
     KXmppStreamParser deep;
     items.clear();
@@ -141,4 +151,73 @@ TEST(StreamParser, AnElementLargerThanTheCapEndsTheStream)
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(steady.feed(message, &items));
     EXPECT_EQ(steady.pendingBytes(), 0);
+}
+
+namespace {
+
+QByteArray withAttributes(int count)
+{
+    QByteArray tag = "<message";
+    for (int i = 0; i < count; ++i)
+        tag += " a" + QByteArray::number(i) + "='v'";
+    return tag + "/>";
+}
+
+}  // namespace
+
+TEST(StreamParser, AttributesAndElementsPerStanzaAreCapped)
+{
+    const int cap = KXmppStreamParser::maxAttributes;
+    const QByteArray manyChildren =
+        "<iq type='result'>" + QByteArray("<i/>").repeated(KXmppStreamParser::maxElementsPerStanza) + "</iq>";
+    const struct
+    {
+        const char *name;
+        QByteArray input;
+        bool accepted;
+    } cases[] = {
+        {"attributes at the cap", withAttributes(cap), true},
+        {"one attribute past the cap", withAttributes(cap + 1), false},
+        {"namespace declarations count", "<message xmlns:p='x' " + withAttributes(cap).mid(9), false},
+        {"'=' and '>' inside values do not count",
+         "<message a='" + QByteArray("=>").repeated(200) + "' b=\"''\"/>", true},
+        {"tags inside comments and CDATA do not count",
+         "<!--" + withAttributes(cap + 5) + "--><message><body><![CDATA[" + withAttributes(cap + 5)
+             + "]]></body></message>",
+         true},
+        {"elements at the cap", manyChildren.left(manyChildren.size() - 9) + "</iq>", true},
+        {"one element past the cap", manyChildren, false},
+    };
+    for (const auto &c : cases) {
+        for (int chunk : {7, 1 << 20}) {
+            KXmppStreamParser parser;
+            QVector<Item> items;
+            bool ok = true;
+            const QByteArray all = header + c.input + message;
+            for (int at = 0; at < all.size() && ok; at += chunk)
+                ok = parser.feed(all.mid(at, chunk), &items);
+            EXPECT_EQ(ok, c.accepted) << c.name << " " << chunk << " " << qPrintable(parser.errorString());
+            if (!c.accepted)
+                EXPECT_EQ(parser.failureCondition(), QStringLiteral("policy-violation")) << c.name;
+            else
+                EXPECT_EQ(items.size(), 3) << c.name;
+        }
+    }
+}
+
+TEST(StreamParser, AHugeAttributeListIsRefusedInBoundedTime)
+{
+    // Taken whole, the reader's pairwise duplicate check alone would take
+    // minutes over this tag.
+    const QByteArray tag = withAttributes(400000);
+    QElapsedTimer timer;
+    timer.start();
+    KXmppStreamParser parser;
+    QVector<Item> items;
+    EXPECT_FALSE(parser.feed(header + message + tag, &items));
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_EQ(parser.failure(), KXmppStreamParser::PolicyViolation);
+    // The message that came in the same read before the tag is kept.
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1].element.tagName(), QStringLiteral("message"));
 }
