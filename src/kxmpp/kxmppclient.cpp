@@ -8,14 +8,41 @@
 #include "kxmpp/kxmppoutgoingclient.h"
 #include "kxmpp/kxmpprostermanager.h"
 
+#include "kxmpp/kxmppstanzanamespaces.h"
+
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtDebug>
 
 namespace {
+
 constexpr int firstReconnectDelayMs = 1;
-constexpr int laterReconnectDelayMs = 5000;
+constexpr int secondReconnectDelayMs = 5000;
 constexpr int keepAliveReconnectDelayMs = 1000;
+constexpr int maxReconnectDelayMs = 300000;
+
+// Stream errors after which trying again as before cannot succeed: the
+// account or the address is wrong.
+bool endsReconnection(const QString &condition)
+{
+    return condition == QLatin1String("host-unknown") || condition == QLatin1String("invalid-from")
+        || condition == QLatin1String("not-authorized");
 }
+
+// Stream errors after which the server wants to be left alone for a while.
+bool asksForALongWait(const QString &condition)
+{
+    return condition == QLatin1String("policy-violation") || condition == QLatin1String("see-other-host");
+}
+
+// Between three quarters of the delay and the delay, so that clients that
+// failed together do not come back together.
+int withJitter(int delayMs)
+{
+    return delayMs - QRandomGenerator::global()->bounded(delayMs / 4 + 1);
+}
+
+} // namespace
 
 class KXmppClientPrivate
 {
@@ -28,6 +55,12 @@ public:
     // Set by disconnectFromServer: the user ended the session, so no failure
     // reported while the socket closes may sign the account back in.
     bool userDisconnected = false;
+    // A refusal that trying again cannot change; cleared by connectToServer.
+    bool finalFailure = false;
+    // The current connection attempt has been counted as failed: the other
+    // signals the same failure raises (a stream error, then the socket
+    // closing) add nothing.
+    bool attemptFailed = false;
     int reconnectionTries = 0;
     QTimer *reconnectionTimer = nullptr;
 };
@@ -159,6 +192,8 @@ void KXmppClient::resetReconnection()
 {
     d->receivedConflict = false;
     d->userDisconnected = false;
+    d->finalFailure = false;
+    d->attemptFailed = false;
     d->reconnectionTries = 0;
     d->reconnectionTimer->stop();
 }
@@ -236,15 +271,19 @@ void KXmppClient::_q_elementReceived(const QDomElement &element, bool &handled)
 
 void KXmppClient::_q_reconnect()
 {
-    if (!configuration().autoReconnectionEnabled() || d->receivedConflict || d->userDisconnected)
+    if (!configuration().autoReconnectionEnabled() || d->receivedConflict || d->userDisconnected
+        || d->finalFailure)
         return;
     debug(QStringLiteral("Reconnecting to server"));
+    d->attemptFailed = false;
     d->stream->connectToHost();
 }
 
 void KXmppClient::_q_streamConnected()
 {
     d->receivedConflict = false;
+    d->finalFailure = false;
+    d->attemptFailed = false;
     d->reconnectionTries = 0;
     d->reconnectionTimer->stop();
     emit connected();
@@ -257,20 +296,42 @@ void KXmppClient::_q_streamDisconnected()
     emit disconnected();
 }
 
+int KXmppClient::reconnectDelay(Error error) const
+{
+    if (d->reconnectionTries == 1)
+        return error == KeepAliveError ? keepAliveReconnectDelayMs : firstReconnectDelayMs;
+    if (d->reconnectionTries == 2)
+        return secondReconnectDelayMs;
+    // Doubling from the second delay on, up to the cap.
+    const int doublings = qMin(d->reconnectionTries - 2, 16);
+    const qint64 delay = qMin<qint64>(qint64(secondReconnectDelayMs) << doublings, maxReconnectDelayMs);
+    return withJitter(int(delay));
+}
+
 void KXmppClient::_q_streamError(KXmppClient::Error error, const QDomElement &nodeRecv)
 {
-    if (configuration().autoReconnectionEnabled() && !d->userDisconnected) {
-        if (error == XmppStreamError) {
-            if (d->stream->xmppStreamError() == KXmppStanza::Error::Conflict)
-                d->receivedConflict = true;
-        } else if (error == SocketError) {
-            if (!d->receivedConflict) {
-                ++d->reconnectionTries;
-                d->reconnectionTimer->start(d->reconnectionTries == 1 ? firstReconnectDelayMs
-                                                                      : laterReconnectDelayMs);
-            }
-        } else if (error == KeepAliveError) {
-            d->reconnectionTimer->start(keepAliveReconnectDelayMs);
+    if (configuration().autoReconnectionEnabled() && !d->userDisconnected && !d->receivedConflict
+        && !d->finalFailure && !d->attemptFailed) {
+        d->attemptFailed = true;
+        const QString condition = d->stream->streamErrorCondition();
+        const bool fromServer = !nodeRecv.isNull();
+        const bool streamError =
+            nodeRecv.namespaceURI() == QLatin1String(ns_stream) && nodeRecv.tagName() == QLatin1String("error");
+        if (error == XmppStreamError && d->stream->xmppStreamError() == KXmppStanza::Error::Conflict) {
+            d->receivedConflict = true;
+            d->reconnectionTimer->stop();
+        } else if (error == XmppStreamError && fromServer && (!streamError || endsReconnection(condition))) {
+            // A refused sign-in, bind or session, or a stream error saying
+            // the account or address is wrong.
+            d->finalFailure = true;
+            d->reconnectionTimer->stop();
+            info(QStringLiteral("Not reconnecting after the server's refusal"));
+        } else if (error == XmppStreamError && fromServer && asksForALongWait(condition)) {
+            ++d->reconnectionTries;
+            d->reconnectionTimer->start(withJitter(maxReconnectDelayMs));
+        } else {
+            ++d->reconnectionTries;
+            d->reconnectionTimer->start(reconnectDelay(error));
         }
     }
     emit this->error(error, nodeRecv);

@@ -21,11 +21,17 @@ class KXmppRosterManager;
 // discovery extensions are installed by the constructor) and the reconnect
 // timer. Everything runs on the thread that owns it; nothing is locked.
 //
-// Reconnection after a failure, while autoReconnectionEnabled is set: 1 ms
-// after the first socket error since the last success, 5000 ms after later
-// ones, 1000 ms after a keep-alive time-out; never after the server ended the
-// stream with the conflict condition (the account signed in elsewhere) nor
-// after disconnectFromServer, until the next connectToServer.
+// Reconnection after a failure, while autoReconnectionEnabled is set. Each
+// connection attempt counts as failed once, however many signals its failure
+// raised. The first failure since the last success waits 1 ms (1000 ms after
+// a keep-alive time-out), the second 5000 ms, and every later one twice as
+// long as the one before, up to five minutes, less a random part of up to a
+// quarter so that clients that failed together do not return together. A
+// policy-violation or an unfollowed redirect waits the longest delay. No
+// reconnection, until the next connectToServer, after the conflict condition
+// (the account signed in elsewhere), after a refused sign-in, bind or
+// session, after host-unknown, invalid-from or not-authorized, nor after
+// disconnectFromServer.
 class KXmppClient : public KXmppLoggable
 {
     Q_OBJECT
@@ -111,6 +117,7 @@ private slots:
 private:
     void fillCapabilities(KXmppPresence *presence) const;
     void resetReconnection();
+    int reconnectDelay(Error error) const;
 
     KXmppClientPrivate *const d;
 };

@@ -63,6 +63,11 @@ KXmppOutgoingClient::KXmppOutgoingClient(QObject *parent)
     connect(this, &KXmppOutgoingClient::connected, this, &KXmppOutgoingClient::pingStart);
     connect(this, &KXmppOutgoingClient::disconnected, this, &KXmppOutgoingClient::pingStop);
 
+    d->closeTimer = new QTimer(this);
+    d->closeTimer->setSingleShot(true);
+    d->closeTimer->setInterval(closeTimeoutMs);
+    connect(d->closeTimer, &QTimer::timeout, this, &KXmppOutgoingClient::closeTimeout);
+
     d->connectionTimer = new QTimer(this);
     d->connectionTimer->setSingleShot(true);
     d->connectionTimer->setInterval(connectionTimeoutMs);
@@ -93,6 +98,7 @@ void KXmppOutgoingClient::connectToHost()
     // An older lookup still running would later connect somewhere else.
     stopLookup();
     d->redirects = 0;
+    d->streamErrorCondition.clear();
     if (!d->config.host().isEmpty() && d->config.port() != 0) {
         connectToAddress(d->config.host(), quint16(d->config.port()));
         return;
@@ -134,6 +140,7 @@ void KXmppOutgoingClient::connectToAddress(const QString &host, quint16 port)
         d->socket->abort();
         d->abortingForReconnect = false;
     }
+    resetClosing();
 
     QSslConfiguration tls = d->socket->sslConfiguration();
     // Pinned certificates are the only trust anchors when set: a chain that
@@ -162,12 +169,56 @@ void KXmppOutgoingClient::disconnectFromHost()
 {
     // A lookup that answered after a sign-out would sign the account back in.
     stopLookup();
-    if (d->socket->state() == QAbstractSocket::ConnectedState) {
+    if (d->socket->state() == QAbstractSocket::ConnectedState)
+        closeStream(QByteArray(), false);
+    else
+        d->socket->disconnectFromHost();
+    _connectionTimerStop();
+}
+
+void KXmppOutgoingClient::closeStream(const QByteArray &extra, bool discardInput)
+{
+    d->discardingInput = d->discardingInput || discardInput;
+    if (d->closing)
+        return;
+    sendData(extra + streamEnd);
+    d->socket->flush();
+    d->closing = true;
+    d->closeTimer->start();
+}
+
+void KXmppOutgoingClient::streamClosedByServer()
+{
+    debug(QStringLiteral("Stream closed by the server"));
+    d->discardingInput = true;
+    d->closeTimer->stop();
+    const bool unasked = !d->closing;
+    if (unasked) {
+        // Answered so the server knows nothing more comes; anything written
+        // after its closing tag would go into a closed stream.
         sendData(streamEnd);
         d->socket->flush();
+        d->closing = true;
     }
     d->socket->disconnectFromHost();
-    _connectionTimerStop();
+    // The connection is lost as surely as if the server had dropped it.
+    if (unasked) {
+        _connectionTimerStop();
+        emit error(KXmppClient::SocketError, QDomElement());
+    }
+}
+
+void KXmppOutgoingClient::closeTimeout()
+{
+    warning(QStringLiteral("No closing tag from the server in time; closing the socket"));
+    d->socket->abort();
+}
+
+void KXmppOutgoingClient::resetClosing()
+{
+    d->closing = false;
+    d->discardingInput = false;
+    d->closeTimer->stop();
 }
 
 bool KXmppOutgoingClient::sendPacket(const KXmppStanza &stanza)
@@ -180,6 +231,10 @@ bool KXmppOutgoingClient::sendPacket(const KXmppStanza &stanza)
 
 bool KXmppOutgoingClient::sendData(const QByteArray &data)
 {
+    if (d->closing) {
+        warning(QStringLiteral("Not sending into a closed stream"));
+        return false;
+    }
     logSent(KXmppTrafficMask::maskedCopy(QString::fromUtf8(data), true));
     if (d->socket->state() != QAbstractSocket::ConnectedState)
         return false;
@@ -188,14 +243,14 @@ bool KXmppOutgoingClient::sendData(const QByteArray &data)
 
 bool KXmppOutgoingClient::isConnected() const
 {
-    return d->socket->state() == QAbstractSocket::ConnectedState && d->sessionStarted;
+    return d->socket->state() == QAbstractSocket::ConnectedState && d->sessionStarted && !d->closing;
 }
 
 bool KXmppOutgoingClient::isConnecting() const
 {
     const QAbstractSocket::SocketState state = d->socket->state();
     return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState
-        || (state == QAbstractSocket::ConnectedState && !d->sessionStarted);
+        || (state == QAbstractSocket::ConnectedState && !d->sessionStarted && !d->closing);
 }
 
 bool KXmppOutgoingClient::isAuthenticated() const
@@ -208,12 +263,20 @@ KXmppStanza::Error::Condition KXmppOutgoingClient::xmppStreamError() const
     return d->xmppStreamError;
 }
 
+QString KXmppOutgoingClient::streamErrorCondition() const
+{
+    return d->streamErrorCondition;
+}
+
 void KXmppOutgoingClient::_q_socketConnected()
 {
     info(QStringLiteral("Socket connected to %1 %2")
              .arg(d->socket->peerAddress().toString())
              .arg(d->socket->peerPort()));
-    handleStart();
+    // With TLS from the first byte the stream starts once the handshake and
+    // the certificate checks are done; a header sent now would go out twice.
+    if (d->config.streamSecurityMode() != KXmppConfiguration::LegacySsl)
+        handleStart();
     _connectionTimerRestart();
 }
 
@@ -265,6 +328,7 @@ void KXmppOutgoingClient::_q_socketDisconnected()
 {
     debug(QStringLiteral("Socket disconnected"));
     d->isAuthenticated = false;
+    resetClosing();
     if (!d->abortingForReconnect && !d->redirectHost.isEmpty() && d->redirectPort != 0) {
         const QString host = d->redirectHost;
         const quint16 port = d->redirectPort;
@@ -282,6 +346,8 @@ void KXmppOutgoingClient::_q_socketDisconnected()
 void KXmppOutgoingClient::_q_socketReadyRead()
 {
     const QByteArray data = d->socket->readAll();
+    if (d->discardingInput)
+        return;
     logReceived(KXmppTrafficMask::maskedCopy(QString::fromUtf8(data), true));
     QVector<KXmppStreamParser::Item> items;
     const bool ok = d->parser.feed(data, &items);
@@ -298,26 +364,32 @@ void KXmppOutgoingClient::_q_socketReadyRead()
             handleStanza(QDomElement());
             break;
         case KXmppStreamParser::Item::StreamEnd:
-            debug(QStringLiteral("Stream closed by the server"));
-            break;
+            streamClosedByServer();
+            return;
         }
-        if (generation != d->streamGeneration)
+        if (generation != d->streamGeneration || d->discardingInput)
             return;
     }
     if (!ok)
-        failStream(d->parser.errorString(), KXmppStanza::Error::UndefinedCondition);
+        failStream(d->parser.errorString(), d->parser.failureCondition(), KXmppStanza::Error::UndefinedCondition);
 }
 
-void KXmppOutgoingClient::failStream(const QString &reason, KXmppStanza::Error::Condition condition)
+void KXmppOutgoingClient::failStream(const QString &reason, const QString &streamCondition,
+                                     KXmppStanza::Error::Condition condition)
 {
-    warning(QStringLiteral("Closing the stream: %1").arg(reason));
-    if (d->socket->state() == QAbstractSocket::ConnectedState) {
-        sendData("<stream:error><not-well-formed xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>"
-                 + streamEnd);
-        d->socket->flush();
+    if (d->closing) {
+        d->discardingInput = true;
+        return;
     }
+    warning(QStringLiteral("Closing the stream (%1): %2").arg(streamCondition, reason));
     d->xmppStreamError = condition;
-    d->socket->abort();
+    d->streamErrorCondition = streamCondition;
+    if (d->socket->state() == QAbstractSocket::ConnectedState)
+        closeStream("<stream:error><" + streamCondition.toUtf8()
+                        + " xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>",
+                    true);
+    else
+        d->socket->abort();
     _connectionTimerStop();
     emit error(KXmppClient::XmppStreamError, QDomElement());
 }

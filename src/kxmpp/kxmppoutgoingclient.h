@@ -41,6 +41,8 @@ class KXmppOutgoingClient : public KXmppLoggable
 public:
     static constexpr int connectionTimeoutMs = 10000;
     static constexpr int maxRedirects = 3;
+    // How long a closed stream waits for the server's closing tag.
+    static constexpr int closeTimeoutMs = 2000;
 
     explicit KXmppOutgoingClient(QObject *parent = nullptr);
     ~KXmppOutgoingClient() override;
@@ -49,8 +51,9 @@ public:
     QSslSocket *socket() const;
 
     void connectToHost();
-    // Closing stream tag, flush, graceful socket close; a running service
-    // lookup is abandoned.
+    // Closing stream tag, then the socket closes once the server's closing
+    // tag arrived (stanzas still in flight are handled) or closeTimeoutMs
+    // passed; a running service lookup is abandoned.
     void disconnectFromHost();
     bool sendPacket(const KXmppStanza &stanza);
     bool sendData(const QByteArray &data);
@@ -59,6 +62,10 @@ public:
     bool isConnecting() const;
     bool isAuthenticated() const;
     KXmppStanza::Error::Condition xmppStreamError() const;
+    // The condition element's name of the last stream error the server sent
+    // or the client sent in answer to bad input since connectToHost; empty
+    // when there was none.
+    QString streamErrorCondition() const;
 
 signals:
     void error(KXmppClient::Error error, const QDomElement &element);
@@ -92,6 +99,7 @@ private slots:
     void _connectionTimeout();
     void _connectionTimerRestart();
     void _connectionTimerStop();
+    void closeTimeout();
 
 private:
     friend class KXmppOutgoingClientPrivate;
@@ -101,7 +109,14 @@ private:
     bool acceptsBeforeAuthentication(const QDomElement &element) const;
     bool ignoresTlsErrors() const;
     bool pinCheckPasses();
-    void failStream(const QString &reason, KXmppStanza::Error::Condition condition);
+    // Sends the stream error streamCondition, closes the socket and reports
+    // an XmppStreamError with condition.
+    void failStream(const QString &reason, const QString &streamCondition, KXmppStanza::Error::Condition condition);
+    // Writes the closing tag (after extra, such as a stream error) and
+    // starts waiting for the server's.
+    void closeStream(const QByteArray &extra, bool discardInput);
+    void streamClosedByServer();
+    void resetClosing();
     void handleFeatures(const QDomElement &element);
     void handleStreamError(const QDomElement &element);
     void handleSasl(const QDomElement &element);

@@ -18,6 +18,9 @@ class KXmppOutgoingClientPrivate
 public:
     KXmppConfiguration config;
     KXmppStanza::Error::Condition xmppStreamError = KXmppStanza::Error::UndefinedCondition;
+    // Condition name of the last stream error received or sent on this
+    // connection attempt ("conflict", "policy-violation", ...).
+    QString streamErrorCondition;
     QDnsLookup *dns = nullptr;
     QString streamId;
     QString streamFrom;
@@ -35,6 +38,14 @@ public:
     // The handshake reported that the chain does not lead to a trusted
     // certificate (with pins, the pins are the only trust anchors).
     bool chainUntrusted = false;
+    // The closing stream tag went out (ours or in answer to the server's):
+    // nothing more is written, the stream no longer counts as connected, and
+    // what still arrives is read until the server's closing tag or until
+    // closeTimer ends the wait.
+    bool closing = false;
+    // The input was refused: what still arrives is dropped unread.
+    bool discardingInput = false;
+    QTimer *closeTimer = nullptr;
     // Set while a busy socket is aborted for a new connection.
     bool abortingForReconnect = false;
     // Counts stream restarts, so that a read stops handing on elements

@@ -284,6 +284,13 @@ void KXmppOutgoingClient::handleSasl(const QDomElement &element)
 
 void KXmppOutgoingClient::handleStreamError(const QDomElement &element)
 {
+    d->streamErrorCondition.clear();
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.namespaceURI() == QLatin1String(ns_stream_errors) && child.tagName() != QLatin1String("text")) {
+            d->streamErrorCondition = child.tagName();
+            break;
+        }
+    }
     const QDomElement redirect = element.firstChildElement(QStringLiteral("see-other-host"));
     if (!redirect.isNull()) {
         static const QRegularExpression target(QStringLiteral("^([^:]+)(:[0-9]+)?$"));

@@ -5,6 +5,7 @@
 constexpr const char ns_xml[] = "http://www.w3.org/XML/1998/namespace";
 constexpr const char ns_client[] = "jabber:client";
 constexpr const char ns_stream[] = "http://etherx.jabber.org/streams";
+constexpr const char ns_stream_errors[] = "urn:ietf:params:xml:ns:xmpp-streams";
 constexpr const char ns_stanza[] = "urn:ietf:params:xml:ns:xmpp-stanzas";
 constexpr const char ns_extended_addressing[] = "http://jabber.org/protocol/address";
 

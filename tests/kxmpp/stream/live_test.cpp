@@ -310,8 +310,8 @@ TEST_F(Live, ReconnectsAfterTheServerRestarts)
     ASSERT_TRUE(waitUntil([&] { return rig.disconnectedCount >= 1; }));
     ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
     // The first retry comes 1 ms after the failure and may find the server
-    // down; the next ones follow every 5000 ms.
-    EXPECT_TRUE(waitUntil([&] { return rig.connectedCount == 2; }, 15000));
+    // down; the next ones wait 5 s, then about 10 s.
+    EXPECT_TRUE(waitUntil([&] { return rig.connectedCount == 2; }, 40000));
 }
 
 }  // namespace

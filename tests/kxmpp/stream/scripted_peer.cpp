@@ -67,6 +67,8 @@ void ScriptedPeer::incomingConnection(qintptr descriptor)
     ++connections;
     connect(socket, &QSslSocket::readyRead, this, &ScriptedPeer::readClient);
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    if (script.directTls)
+        socket->startServerEncryption();
 }
 
 bool ScriptedPeer::clientConnected() const
@@ -136,13 +138,19 @@ void ScriptedPeer::readClient()
             if (script.stallAt == HeaderStep)
                 continue;
             write(serverHeader);
-            if (m_socket->isEncrypted() && !m_authenticated && !script.afterTls.isEmpty())
+            if (!script.headerAnswer.isEmpty())
+                write(script.headerAnswer);
+            else if (m_socket->isEncrypted() && !m_authenticated && !script.afterTls.isEmpty())
                 write(script.afterTls);
             else
                 sendFeatures();
         } else if (item.kind == KXmppStreamParser::Item::Element) {
             received.append(item.element);
             handle(item.element);
+        } else if (item.kind == KXmppStreamParser::Item::StreamEnd && script.answerClose) {
+            m_socket->write("</stream:stream>");
+            m_socket->disconnectFromHost();
+            return;
         }
     }
     if (!ok && m_socket)

@@ -59,6 +59,12 @@ public:
         QList<QSslCertificate> extraChain;
         // Every write is cut into chunks of this many bytes (0: whole).
         int chunkSize = 0;
+        // TLS from the first byte instead of STARTTLS.
+        bool directTls = false;
+        // Answer the client's closing tag with the own and close.
+        bool answerClose = true;
+        // Sent after every header instead of the features.
+        QByteArray headerAnswer;
     };
 
     ScriptedPeer();

@@ -9,6 +9,7 @@
 #include "kxmpp/kxmppoutgoingclient.h"
 #include "kxmpp/kxmpprostermanager.h"
 
+#include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -250,26 +251,57 @@ TEST(Stream, RosterPushesOnlyFromTheServerOrTheOwnBareJid)
     EXPECT_EQ(answers.value("p4"), QStringLiteral("result"));
 }
 
-TEST(Stream, MalformedOrOversizedInputEndsTheStream)
+TEST(Stream, MalformedOrOversizedInputEndsTheStreamNamingTheCondition)
 {
-    const QList<QByteArray> inputs = {
-        "<message><body>x</message>",
-        "<?pi data?>",
-        "<message><body>" + QByteArray(5 * 1024 * 1024, 'a'),
+    QByteArray manyAttributes = "<message from='u1002@localhost/x' type='chat'";
+    for (int i = 0; i < 16000; ++i)
+        manyAttributes += " a" + QByteArray::number(i) + "='v'";
+    manyAttributes += "><body>x</body></message>";
+    const struct
+    {
+        QByteArray input;
+        const char *condition;
+    } cases[] = {
+        {"<message><body>x</message>", "not-well-formed"},
+        {"<?pi data?>", "restricted-xml"},
+        {"<message><body>&ent;</body></message>", "restricted-xml"},
+        {"<message><body>" + QByteArray(5 * 1024 * 1024, 'a'), "policy-violation"},
+        {manyAttributes, "policy-violation"},
     };
-    for (const QByteArray &input : inputs) {
+    for (const auto &c : cases) {
+        const QByteArray &input = c.input;
         ScriptedPeer peer;
         ASSERT_TRUE(peer.start());
         ClientRig rig;
         KXmppConfiguration configuration = configFor(peer);
         configuration.setAutoReconnectionEnabled(false);
         ASSERT_TRUE(rig.signIn(configuration));
+        QElapsedTimer timer;
+        timer.start();
         peer.send(input);
         EXPECT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::XmppStreamError); }))
             << input.left(20).constData();
+        EXPECT_LT(timer.elapsed(), 8000) << c.condition;
         EXPECT_TRUE(waitUntil([&] { return rig.client->state() == KXmppClient::DisconnectedState; }));
         EXPECT_TRUE(rig.messages.isEmpty());
+        EXPECT_EQ(rig.client->stream()->streamErrorCondition(), QLatin1String(c.condition));
+        EXPECT_TRUE(waitUntil([&] { return countTag(peer.received, "error") == 1; })) << c.condition;
+        EXPECT_EQ(peer.received.last().firstChildElement().tagName(), QLatin1String(c.condition));
     }
+}
+
+TEST(Stream, DirectTlsSendsOneHeaderAndSignsIn)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.script.directTls = true;
+    ClientRig rig;
+    KXmppConfiguration configuration = configFor(peer);
+    configuration.setStreamSecurityMode(KXmppConfiguration::LegacySsl);
+    ASSERT_TRUE(rig.signIn(configuration));
+    EXPECT_TRUE(rig.client->stream()->socket()->isEncrypted());
+    EXPECT_EQ(rig.logLines.filter("SENT <?xml").size(), 2);  // before SASL and after its success
+    EXPECT_EQ(countTag(peer.received, "starttls"), 0);
 }
 
 TEST(Stream, ExplicitDisconnectIsNeverUndoneAndABusySocketTakesANewConnect)
@@ -295,7 +327,7 @@ TEST(Stream, ExplicitDisconnectIsNeverUndoneAndABusySocketTakesANewConnect)
     EXPECT_EQ(peer.connections, 3);
 }
 
-TEST(Stream, ReconnectDelaysFollowTheTable)
+TEST(Stream, ReconnectsBackOffWithJitterAndCountEachFailureOnce)
 {
     // A port nobody listens on: every attempt fails at once.
     QTcpServer closed;
@@ -312,33 +344,47 @@ TEST(Stream, ReconnectDelaysFollowTheTable)
         ClientRig::configuration(port, "u1001", "pw", QSslCertificate(), "res");
     rig.client->connectToServer(configuration);
     ASSERT_TRUE(waitUntil([&] { return delays.size() == 2; }));
-    // The second delay is 5000 ms; fire that timer now instead of waiting.
-    QMetaObject::invokeMethod(rig.client.get(), "_q_reconnect");
-    ASSERT_TRUE(waitUntil([&] { return delays.size() == 3; }));
-    EXPECT_EQ(delays, QVector<int>({1, 5000, 5000}));
+    // Later delays are long; fire the timer at once instead of waiting.
+    for (int attempt = 3; attempt <= 12; ++attempt) {
+        QMetaObject::invokeMethod(rig.client.get(), "_q_reconnect");
+        ASSERT_TRUE(waitUntil([&] { return delays.size() == attempt; }));
+    }
+    // The first two delays are fixed; then each doubles, less up to a
+    // quarter at random, up to five minutes.
+    EXPECT_EQ(delays.mid(0, 2), QVector<int>({1, 5000}));
+    for (int i = 2; i < delays.size(); ++i) {
+        const int full = qMin(5000 << (i - 1), 300000);
+        EXPECT_LE(delays[i], full) << i;
+        EXPECT_GE(delays[i], full - full / 4) << i;
+    }
+    EXPECT_GE(delays.last(), 225000);
 
     // A new explicit connect starts the count again.
+    const int before = delays.size();
     rig.client->connectToServer(configuration);
-    ASSERT_TRUE(waitUntil([&] { return delays.size() == 5; }));
-    EXPECT_EQ(delays.mid(3), QVector<int>({1, 5000}));
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == before + 2; }));
+    EXPECT_EQ(delays.mid(before), QVector<int>({1, 5000}));
 
     // Without automatic reconnection nothing is scheduled, errors still come.
     configuration.setAutoReconnectionEnabled(false);
     rig.client->connectToServer(configuration);
-    ASSERT_TRUE(waitUntil([&] { return delays.size() == 6; }));
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == before + 3; }));
     EXPECT_EQ(delays.last(), -1);
 
-    // A socket error before the keep-alive's reconnect fires replaces it
-    // with its own delay.
-    rig.client->configuration().setAutoReconnectionEnabled(true);
-    const auto report = [&](KXmppClient::Error error) {
-        QMetaObject::invokeMethod(rig.client.get(), "_q_streamError", Q_ARG(KXmppClient::Error, error),
+    // A keep-alive time-out after a success waits 1000 ms; the socket
+    // error the same failure raises next counts nothing more.
+    ClientRig idle;
+    QVector<int> idleDelays;
+    QObject::connect(idle.client.get(), &KXmppClient::error, [&](KXmppClient::Error, const QDomElement &) {
+        idleDelays.append(reconnectTimer(idle)->interval());
+    });
+    QMetaObject::invokeMethod(idle.client.get(), "_q_streamConnected");
+    for (KXmppClient::Error error : {KXmppClient::KeepAliveError, KXmppClient::SocketError})
+        QMetaObject::invokeMethod(idle.client.get(), "_q_streamError", Q_ARG(KXmppClient::Error, error),
                                   Q_ARG(QDomElement, QDomElement()));
-    };
-    report(KXmppClient::KeepAliveError);
-    EXPECT_EQ(delays.last(), 1000);
-    report(KXmppClient::SocketError);
-    EXPECT_EQ(delays.last(), 1);
+    EXPECT_EQ(idleDelays, QVector<int>({1000, 1000}));
+    EXPECT_TRUE(reconnectTimer(idle)->isActive());
+    idle.client->disconnectFromServer();
     rig.client->disconnectFromServer();
 }
 
@@ -506,6 +552,103 @@ TEST(Stream, OwnPresenceGoesOutOnlyWhenSignedIn)
         EXPECT_TRUE(waitUntil([&] { return !peer.clientConnected(); }));
         EXPECT_EQ(countTag(peer.received, "presence"), 0);
         EXPECT_EQ(rig.client->state(), KXmppClient::DisconnectedState);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Stream, ClosingHandshakeInBothDirections)
+{
+    // The server closes: the client answers, is no longer connected at once
+    // and writes nothing more.
+    {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        ClientRig rig;
+        KXmppConfiguration configuration = configFor(peer);
+        configuration.setAutoReconnectionEnabled(false);
+        ASSERT_TRUE(rig.signIn(configuration));
+        QObject::connect(rig.client.get(), &KXmppClient::messageReceived, [&](const KXmppMessage &) {
+            EXPECT_EQ(rig.client->state(), KXmppClient::ConnectedState);
+        });
+        peer.send("<message from='u1002@localhost/x' type='chat'><body>last</body></message></stream:stream>");
+        ASSERT_TRUE(waitUntil([&] { return rig.client->state() != KXmppClient::ConnectedState; }));
+        EXPECT_FALSE(rig.client->sendPacket(KXmppMessage(QString(), "u1002@localhost", "too late")));
+        EXPECT_EQ(rig.messages.size(), 1);
+        EXPECT_TRUE(rig.errors.contains(KXmppClient::SocketError));
+        EXPECT_TRUE(waitUntil([&] { return rig.disconnectedCount == 1; }));
+        EXPECT_EQ(rig.logLines.filter("SENT ").last(), QStringLiteral("SENT </stream:stream>"));
+        EXPECT_TRUE(rig.logLines.filter("too late").isEmpty());
+    }
+    // The client closes: what the server sends before its closing tag is
+    // still handled; a server that never closes is cut off after a bound.
+    for (bool answers : {true, false}) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.answerClose = false;
+        ClientRig rig;
+        ASSERT_TRUE(rig.signIn(configFor(peer)));
+        peer.onElement = [&](const QDomElement &) {};
+        rig.client->disconnectFromServer();
+        EXPECT_EQ(rig.client->state(), KXmppClient::DisconnectedState);
+        QElapsedTimer timer;
+        timer.start();
+        if (answers)
+            peer.send("<message from='u1002@localhost/x' type='chat'><body>in flight</body></message>"
+                      "</stream:stream>");
+        ASSERT_TRUE(waitUntil([&] { return rig.disconnectedCount == 1; }));
+        EXPECT_EQ(rig.messages.size(), answers ? 1 : 0);
+        if (answers)
+            EXPECT_LT(timer.elapsed(), KXmppOutgoingClient::closeTimeoutMs);
+        else
+            EXPECT_GE(timer.elapsed(), KXmppOutgoingClient::closeTimeoutMs - 100);
+        EXPECT_EQ(peer.connections, 1);
+    }
+}
+
+TEST(Stream, FinalStreamErrorsStopOrSlowTheReconnects)
+{
+    const struct
+    {
+        const char *condition;
+        bool retries;
+    } cases[] = {
+        {"policy-violation", true},
+        {"host-unknown", false},
+        {"invalid-from", false},
+        {"not-authorized", false},
+    };
+    // Two clients per condition against servers that refuse every header,
+    // all at once.
+    std::vector<std::unique_ptr<ScriptedPeer>> peers;
+    std::vector<std::unique_ptr<ClientRig>> rigs;
+    for (const auto &c : cases) {
+        for (int i = 0; i < 2; ++i) {
+            peers.emplace_back(new ScriptedPeer);
+            ASSERT_TRUE(peers.back()->start());
+            peers.back()->script.headerAnswer = "<stream:error><" + QByteArray(c.condition)
+                + " xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error></stream:stream>";
+            rigs.emplace_back(new ClientRig);
+            rigs.back()->client->connectToServer(configFor(*peers.back()));
+        }
+    }
+    QTest::qWait(6000);  // today's loop would be at its third attempt
+    for (size_t i = 0; i < rigs.size(); ++i) {
+        const auto &c = cases[i / 2];
+        EXPECT_EQ(peers[i]->connections, 1) << c.condition;
+        EXPECT_EQ(rigs[i]->errors.count(KXmppClient::XmppStreamError), 1) << c.condition;
+        EXPECT_EQ(rigs[i]->client->stream()->streamErrorCondition(), QLatin1String(c.condition));
+        EXPECT_EQ(reconnectTimer(*rigs[i])->isActive(), c.retries) << c.condition;
+        if (c.retries && i % 2 == 1) {
+            // Fewer than one connection a minute, and not both at once.
+            const int first = reconnectTimer(*rigs[i - 1])->interval();
+            const int second = reconnectTimer(*rigs[i])->interval();
+            EXPECT_GE(first, 60000);
+            EXPECT_GE(second, 60000);
+            EXPECT_NE(first, second);
+        }
     }
 }
 
