@@ -28,6 +28,14 @@ KXmppConfiguration configFor(const ScriptedPeer &peer)
                                     QStringLiteral("res"));
 }
 
+// The same, for a test that must see a failure end the attempt.
+KXmppConfiguration oneShotConfigFor(const ScriptedPeer &peer)
+{
+    KXmppConfiguration configuration = configFor(peer);
+    configuration.setAutoReconnectionEnabled(false);
+    return configuration;
+}
+
 QTimer *reconnectTimer(const ClientRig &rig)
 {
     return rig.client->findChild<QTimer *>(QStringLiteral("reconnectionTimer"));
@@ -273,9 +281,7 @@ TEST(Stream, MalformedOrOversizedInputEndsTheStreamNamingTheCondition)
         ScriptedPeer peer;
         ASSERT_TRUE(peer.start());
         ClientRig rig;
-        KXmppConfiguration configuration = configFor(peer);
-        configuration.setAutoReconnectionEnabled(false);
-        ASSERT_TRUE(rig.signIn(configuration));
+        ASSERT_TRUE(rig.signIn(oneShotConfigFor(peer)));
         QElapsedTimer timer;
         timer.start();
         peer.send(input);
@@ -567,9 +573,7 @@ TEST(Stream, ClosingHandshakeInBothDirections)
         ScriptedPeer peer;
         ASSERT_TRUE(peer.start());
         ClientRig rig;
-        KXmppConfiguration configuration = configFor(peer);
-        configuration.setAutoReconnectionEnabled(false);
-        ASSERT_TRUE(rig.signIn(configuration));
+        ASSERT_TRUE(rig.signIn(oneShotConfigFor(peer)));
         QObject::connect(rig.client.get(), &KXmppClient::messageReceived, [&](const KXmppMessage &) {
             EXPECT_EQ(rig.client->state(), KXmppClient::ConnectedState);
         });
