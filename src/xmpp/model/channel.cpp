@@ -1,0 +1,104 @@
+#include "xmpp/model/channel.h"
+
+#include "protobuf/velkchat.pb.h"
+
+namespace Xmpp {
+
+namespace {
+QString utf8(const std::string &text) { return QString::fromStdString(text); }
+}  // namespace
+
+Channel::Channel(const QString &id) : Peer(id, QStringLiteral("channel:%1:%2")) {}
+
+void Channel::setDescription(const QString &description)
+{
+    m_description = description;
+    persistProperty("description", description);
+}
+
+void Channel::setTitleImgKey(const QString &key)
+{
+    const QString old = m_titleImgKey;
+    m_titleImgKey = key;
+    persistProperty("titleImgKey", key);
+    refreshAvatar(old);
+}
+
+void Channel::setOrganization(const QString &organization)
+{
+    setSearchableText("organization", m_organization, m_organizationPinyin, organization, false);
+}
+
+void Channel::setOrganizationDescription(const QString &description)
+{
+    m_organizationDescription = description;
+    persistProperty("organizationDescription", description);
+}
+
+void Channel::setManager(const QString &manager)
+{
+    m_manager = manager;
+    persistProperty("manager", manager);
+}
+
+void Channel::setCreateTime(quint64 time)
+{
+    m_createTime = time;
+    persistProperty("createTime", time);
+}
+
+void Channel::setUpdateTime(quint64 time)
+{
+    m_updateTime = time;
+    persistProperty("updateTime", time);
+}
+
+void Channel::setJsonData(const QString &json)
+{
+    m_jsonData = json;
+    persistProperty("jsonData", json);
+}
+
+void Channel::updatePicture(const QString &oldKey)
+{
+    updateSinglePicture(oldKey, m_titleImgKey, PeerPictures::kChannelAvatar);
+}
+
+void Channel::parseChannelInfo(const ChannelInfo &record)
+{
+    setNickname(utf8(record.name()));
+    if (record.has_channel_id())
+        setVelkId(utf8(record.channel_id()));
+    setTitleImgKey(utf8(record.title_img_key()));
+    if (record.has_description())
+        setDescription(utf8(record.description()));
+    setOrganization(utf8(record.organization()));
+    if (record.has_organization_description())
+        setOrganizationDescription(utf8(record.organization_description()));
+    setManager(utf8(record.manager()));
+    setCreateTime(record.create_time());
+    setUpdateTime(record.update_time());
+}
+
+void Channel::updateFrom(const Channel &other)
+{
+    setNickname(other.nickname());
+    setDescription(other.m_description);
+    setOrganization(other.m_organization);
+    setOrganizationDescription(other.m_organizationDescription);
+    setManager(other.m_manager);
+    setCreateTime(other.m_createTime);
+    setUpdateTime(other.m_updateTime);
+    setJsonData(other.m_jsonData);
+    setTitleImgKey(other.m_titleImgKey);
+    setPushState(other.pushState());
+    if (!other.velkId().isEmpty())
+        setVelkId(other.velkId());
+    m_screenshotSwitch = other.m_screenshotSwitch;
+    setLastMessage(other.lastMessage());
+    setFirstUnreadMessage(other.firstUnreadMessage());
+    if (other.firstSeqNo() >= 1)
+        setFirstSeqNo(other.firstSeqNo());
+}
+
+}  // namespace Xmpp

@@ -1,0 +1,188 @@
+// The room records of the server mapped onto a group: a full description
+// (MucRoomInfo) and a change (MucRoomUpdateInfo). Every value goes through
+// the setters, so a stored group writes what it takes.
+#include "xmpp/model/group.h"
+
+#include "protobuf/serialization.h"
+#include "protobuf/velkchat.pb.h"
+
+namespace Xmpp {
+
+namespace {
+
+QString utf8(const std::string &text) { return QString::fromStdString(text); }
+
+QVariantMap managerMap(const google::protobuf::RepeatedPtrField<std::string> &ids)
+{
+    QVariantMap managers;
+    for (const std::string &id : ids)
+        managers.insert(utf8(id), utf8(id));
+    return managers;
+}
+
+// The fields both records share, by their generated accessors.
+template <typename Record>
+void applyScreenshotRule(Group &group, const Record &record)
+{
+    if (record.has_screenshot_punish())
+        group.setScreenshotPunish(record.screenshot_punish() ? Peer::On : Peer::Off);
+}
+
+}  // namespace
+
+bool Group::parseMucRoomInfo(const MucRoomInfo &info)
+{
+    const QString oldKey = m_avatar;
+    if (info.has_mucroommname())
+        setName(utf8(info.mucroommname()));
+    if (info.has_owner())
+        setOwner(utf8(info.owner()));
+    const QStringList idParts = name().split(QLatin1Char('_'));
+    setCreator(idParts.first());
+    setCreateTime(idParts.size() == 2 ? idParts.at(1) : QString());
+
+    if (info.has_velkid())
+        setVelkId(utf8(info.velkid()));
+    if (info.has_velkidsearch())
+        setVelkIdSearchable(info.velkidsearch());
+    if (info.has_subject())
+        setNickname(utf8(info.subject()));
+    applyScreenshotRule(*this, info);
+    if (info.has_only_audio())
+        setVoiceState(info.only_audio());
+    if (info.has_only_owner_voice())
+        setForbiddenState(info.only_owner_voice());
+    if (info.has_security())
+        setSecurity(info.security());
+    if (info.has_news())
+        setNews(utf8(info.news()));
+    if (info.has_avatarurl())
+        setAvatar(utf8(info.avatarurl()));
+    if (info.has_ispublic())
+        setGroupPublicSwitchState(info.ispublic());
+    if (info.has_membersendtopmessage())
+        setMemberSendTopMessage(info.membersendtopmessage());
+    if (info.has_autorequestagree())
+        setAutoRequestAgree(info.autorequestagree());
+    if (info.has_remotedestroyallowed())
+        setRemoteDestroy(info.remotedestroyallowed());
+    const bool hideBefore = m_memberHide;
+    if (info.has_memberhide())
+        setMemberHide(info.memberhide());
+
+    if (info.memberinfolist_size() > 0) {
+        QStringList ids;
+        QVariantMap nicks;
+        for (const MucMemberInfo &member : info.memberinfolist()) {
+            if (!member.has_username())
+                continue;
+            const QString id = utf8(member.username());
+            ids.append(id);
+            nicks.insert(id, member.has_nickname() ? utf8(member.nickname()) : QString(""));
+        }
+        if (ids.isEmpty())
+            ids.append(m_owner);
+        setMembers(ids);
+        setMemberNicks(nicks);
+    }
+
+    if (info.has_emptymucroommanagers() && info.emptymucroommanagers())
+        setGroupManagers(QVariantMap());
+    else if (info.mucroommanagers_size() > 0)
+        setGroupManagers(managerMap(info.mucroommanagers()));
+
+    if (m_memberHide != hideBefore)
+        resetPictureAndRefresh(QString());
+    else
+        refreshAvatar(oldKey);
+
+    if (info.has_privatekeybundle())
+        setKeyBundle(Protobuf::serializeToBytes(info.privatekeybundle()));
+    return true;
+}
+
+bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
+{
+    if (update.has_owner())
+        setOwner(utf8(update.owner()));
+    if (update.has_subject())
+        setNickname(utf8(update.subject()));
+    if (update.has_news())
+        setNews(utf8(update.news()));
+    if (update.has_security())
+        setSecurity(update.security());
+    const QString oldKey = m_avatar;
+    if (update.has_avatarurl())
+        setAvatar(utf8(update.avatarurl()));
+    if (update.has_only_owner_voice())
+        setForbiddenState(update.only_owner_voice());
+    if (update.has_only_audio())
+        setVoiceState(update.only_audio());
+    if (update.has_velkid())
+        setVelkId(utf8(update.velkid()));
+    if (update.has_velkidsearch())
+        setVelkIdSearchable(update.velkidsearch());
+    applyScreenshotRule(*this, update);
+
+    QStringList ids = m_members;
+    QVariantMap nicks = m_memberNicks;
+    const auto take = [&](const MucMemberInfo &member) {
+        if (!member.has_username())
+            return;
+        const QString id = utf8(member.username());
+        if (!ids.contains(id))
+            ids.append(id);
+        nicks.insert(id, member.has_nickname() ? utf8(member.nickname()) : QString(""));
+    };
+    for (const MucMemberUpdateInfo &change : update.memberinfolist()) {
+        for (const MucMemberInfo &member : change.addmucmembers())
+            take(member);
+        for (const MucMemberInfo &member : change.updatemucmembers())
+            take(member);
+        for (const std::string &id : change.deletemucmembers()) {
+            ids.removeAll(utf8(id));
+            nicks.remove(utf8(id));
+        }
+    }
+    if (ids.isEmpty())
+        ids.append(m_owner);
+    if (update.memberinfolist_size() > 0) {
+        setMembers(ids);
+        setMemberNicks(nicks);
+    }
+
+    if (update.has_ispublic())
+        setGroupPublicSwitchState(update.ispublic());
+    if (update.has_membersendtopmessage())
+        setMemberSendTopMessage(update.membersendtopmessage());
+
+    bool managersChanged = false;
+    if (update.has_emptymucroommanagers() && update.emptymucroommanagers()) {
+        if (!m_groupManagers.isEmpty()) {
+            setGroupManagers(QVariantMap());
+            managersChanged = true;
+        }
+    } else if (update.mucroommanagers_size() > 0) {
+        setGroupManagers(managerMap(update.mucroommanagers()));
+        managersChanged = true;
+    }
+
+    if (update.has_autorequestagree())
+        setAutoRequestAgree(update.autorequestagree());
+    const bool hideBefore = m_memberHide;
+    if (update.has_memberhide())
+        setMemberHide(update.memberhide());
+    if (update.has_remotedestroyallowed())
+        setRemoteDestroy(update.remotedestroyallowed());
+
+    const bool hideChanged = m_memberHide != hideBefore;
+    if (hideChanged)
+        onGuiThread([this] { resetPicture(); });
+    // Whether the account sees member pictures may have changed: compose anew.
+    if (m_memberHide || managersChanged)
+        resetPictureAndRefresh(QString());
+    refreshAvatar(hideChanged ? QString() : oldKey);
+    return true;
+}
+
+}  // namespace Xmpp
