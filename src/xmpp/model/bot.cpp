@@ -1,6 +1,7 @@
 #include "xmpp/model/bot.h"
 
 #include "protobuf/velkchat.pb.h"
+#include "xmpp/model/recordfields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,8 +11,6 @@ namespace Xmpp {
 
 namespace {
 
-QString utf8(const std::string &text) { return QString::fromStdString(text); }
-
 QString menuJson(const BotInfo &record)
 {
     if (record.menu_size() == 0)
@@ -20,8 +19,8 @@ QString menuJson(const BotInfo &record)
     for (const BotMenuItem &item : record.menu()) {
         // QJsonObject writes its members in key order: content, name, type.
         QJsonObject entry;
-        entry.insert(QStringLiteral("content"), utf8(item.content()));
-        entry.insert(QStringLiteral("name"), utf8(item.name()));
+        entry.insert(QStringLiteral("content"), recordText(item.content()));
+        entry.insert(QStringLiteral("name"), recordText(item.name()));
         entry.insert(QStringLiteral("type"), item.type() == BotMenuTypeText ? 1 : 0);
         items.append(entry);
     }
@@ -89,15 +88,15 @@ void Bot::updatePicture(const QString &oldKey)
 
 bool Bot::parseBotInfo(const BotInfo &record)
 {
-    setNickname(utf8(record.name()));
+    setNickname(recordText(record.name()));
     if (record.has_bot_id())
-        setVelkId(utf8(record.bot_id()));
+        setVelkId(recordText(record.bot_id()));
     if (record.has_title_img_key())
-        setTitleImgKey(utf8(record.title_img_key()));
+        setTitleImgKey(recordText(record.title_img_key()));
     if (record.has_description())
-        setDescription(utf8(record.description()));
+        setDescription(recordText(record.description()));
     if (record.has_manager())
-        setManager(utf8(record.manager()));
+        setManager(recordText(record.manager()));
     setMenuITemsJsonData(menuJson(record));
     if (record.has_versioncode())
         setVersioncode(record.versioncode());

@@ -1,12 +1,9 @@
 #include "xmpp/model/channel.h"
 
 #include "protobuf/velkchat.pb.h"
+#include "xmpp/model/recordfields.h"
 
 namespace Xmpp {
-
-namespace {
-QString utf8(const std::string &text) { return QString::fromStdString(text); }
-}  // namespace
 
 Channel::Channel(const QString &id) : Peer(id, QStringLiteral("channel:%1:%2")) {}
 
@@ -66,16 +63,16 @@ void Channel::updatePicture(const QString &oldKey)
 
 void Channel::parseChannelInfo(const ChannelInfo &record)
 {
-    setNickname(utf8(record.name()));
+    setNickname(recordText(record.name()));
     if (record.has_channel_id())
-        setVelkId(utf8(record.channel_id()));
-    setTitleImgKey(utf8(record.title_img_key()));
+        setVelkId(recordText(record.channel_id()));
+    setTitleImgKey(recordText(record.title_img_key()));
     if (record.has_description())
-        setDescription(utf8(record.description()));
-    setOrganization(utf8(record.organization()));
+        setDescription(recordText(record.description()));
+    setOrganization(recordText(record.organization()));
     if (record.has_organization_description())
-        setOrganizationDescription(utf8(record.organization_description()));
-    setManager(utf8(record.manager()));
+        setOrganizationDescription(recordText(record.organization_description()));
+    setManager(recordText(record.manager()));
     setCreateTime(record.create_time());
     setUpdateTime(record.update_time());
 }

@@ -4,6 +4,7 @@
 #include "core/pinyin.h"
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
+#include "xmpp/model/recordfields.h"
 #include "xmpp/crypto/sm2.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/sessioncontext.h"
@@ -12,8 +13,6 @@ namespace Xmpp {
 
 namespace {
 
-QByteArray bytesOf(const std::string &bytes) { return QByteArray(bytes.data(), int(bytes.size())); }
-
 // The wire bundle as the key store takes it; false when it does not read
 // whole, so that broken bytes never replace the group's keys.
 bool readPrivateBundle(const QByteArray &bytes, PrivateKeyBundle *bundle)
@@ -21,13 +20,13 @@ bool readPrivateBundle(const QByteArray &bytes, PrivateKeyBundle *bundle)
     E2EKeysPrivateBundle record;
     if (Protobuf::parseFromBytes(bytes, &record) != Protobuf::ParseStatus::Complete)
         return false;
-    bundle->identity = {bytesOf(record.identitykey().privatekey()), bytesOf(record.identitykey().publickey())};
+    bundle->identity = {recordBytes(record.identitykey().privatekey()), recordBytes(record.identitykey().publickey())};
     // The signed key may travel in its published form (point and signature).
-    bundle->signedPreKey = {bytesOf(record.signedkey().privatekey()),
-                            bytesOf(record.signedkey().publickey()).left(kSm2PublicKeySize)};
+    bundle->signedPreKey = {recordBytes(record.signedkey().privatekey()),
+                            recordBytes(record.signedkey().publickey()).left(kSm2PublicKeySize)};
     for (int i = 0; i < record.onetimeprekeys_size(); ++i)
-        bundle->oneTimeKeys.insert(i, {bytesOf(record.onetimeprekeys(i).privatekey()),
-                                       bytesOf(record.onetimeprekeys(i).publickey())});
+        bundle->oneTimeKeys.insert(i, {recordBytes(record.onetimeprekeys(i).privatekey()),
+                                       recordBytes(record.onetimeprekeys(i).publickey())});
     return true;
 }
 

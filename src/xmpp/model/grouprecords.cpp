@@ -5,18 +5,17 @@
 
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
+#include "xmpp/model/recordfields.h"
 
 namespace Xmpp {
 
 namespace {
 
-QString utf8(const std::string &text) { return QString::fromStdString(text); }
-
 QVariantMap managerMap(const google::protobuf::RepeatedPtrField<std::string> &ids)
 {
     QVariantMap managers;
     for (const std::string &id : ids)
-        managers.insert(utf8(id), utf8(id));
+        managers.insert(recordText(id), recordText(id));
     return managers;
 }
 
@@ -34,19 +33,19 @@ bool Group::parseMucRoomInfo(const MucRoomInfo &info)
 {
     const QString oldKey = m_avatar;
     if (info.has_mucroommname())
-        setName(utf8(info.mucroommname()));
+        setName(recordText(info.mucroommname()));
     if (info.has_owner())
-        setOwner(utf8(info.owner()));
+        setOwner(recordText(info.owner()));
     const QStringList idParts = name().split(QLatin1Char('_'));
     setCreator(idParts.first());
     setCreateTime(idParts.size() == 2 ? idParts.at(1) : QString());
 
     if (info.has_velkid())
-        setVelkId(utf8(info.velkid()));
+        setVelkId(recordText(info.velkid()));
     if (info.has_velkidsearch())
         setVelkIdSearchable(info.velkidsearch());
     if (info.has_subject())
-        setNickname(utf8(info.subject()));
+        setNickname(recordText(info.subject()));
     applyScreenshotRule(*this, info);
     if (info.has_only_audio())
         setVoiceState(info.only_audio());
@@ -55,9 +54,9 @@ bool Group::parseMucRoomInfo(const MucRoomInfo &info)
     if (info.has_security())
         setSecurity(info.security());
     if (info.has_news())
-        setNews(utf8(info.news()));
+        setNews(recordText(info.news()));
     if (info.has_avatarurl())
-        setAvatar(utf8(info.avatarurl()));
+        setAvatar(recordText(info.avatarurl()));
     if (info.has_ispublic())
         setGroupPublicSwitchState(info.ispublic());
     if (info.has_membersendtopmessage())
@@ -76,9 +75,9 @@ bool Group::parseMucRoomInfo(const MucRoomInfo &info)
         for (const MucMemberInfo &member : info.memberinfolist()) {
             if (!member.has_username())
                 continue;
-            const QString id = utf8(member.username());
+            const QString id = recordText(member.username());
             ids.append(id);
-            nicks.insert(id, member.has_nickname() ? utf8(member.nickname()) : QString(""));
+            nicks.insert(id, member.has_nickname() ? recordText(member.nickname()) : QString(""));
         }
         if (ids.isEmpty())
             ids.append(m_owner);
@@ -104,22 +103,22 @@ bool Group::parseMucRoomInfo(const MucRoomInfo &info)
 bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
 {
     if (update.has_owner())
-        setOwner(utf8(update.owner()));
+        setOwner(recordText(update.owner()));
     if (update.has_subject())
-        setNickname(utf8(update.subject()));
+        setNickname(recordText(update.subject()));
     if (update.has_news())
-        setNews(utf8(update.news()));
+        setNews(recordText(update.news()));
     if (update.has_security())
         setSecurity(update.security());
     const QString oldKey = m_avatar;
     if (update.has_avatarurl())
-        setAvatar(utf8(update.avatarurl()));
+        setAvatar(recordText(update.avatarurl()));
     if (update.has_only_owner_voice())
         setForbiddenState(update.only_owner_voice());
     if (update.has_only_audio())
         setVoiceState(update.only_audio());
     if (update.has_velkid())
-        setVelkId(utf8(update.velkid()));
+        setVelkId(recordText(update.velkid()));
     if (update.has_velkidsearch())
         setVelkIdSearchable(update.velkidsearch());
     applyScreenshotRule(*this, update);
@@ -129,10 +128,10 @@ bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
     const auto take = [&](const MucMemberInfo &member) {
         if (!member.has_username())
             return;
-        const QString id = utf8(member.username());
+        const QString id = recordText(member.username());
         if (!ids.contains(id))
             ids.append(id);
-        nicks.insert(id, member.has_nickname() ? utf8(member.nickname()) : QString(""));
+        nicks.insert(id, member.has_nickname() ? recordText(member.nickname()) : QString(""));
     };
     for (const MucMemberUpdateInfo &change : update.memberinfolist()) {
         for (const MucMemberInfo &member : change.addmucmembers())
@@ -140,8 +139,8 @@ bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
         for (const MucMemberInfo &member : change.updatemucmembers())
             take(member);
         for (const std::string &id : change.deletemucmembers()) {
-            ids.removeAll(utf8(id));
-            nicks.remove(utf8(id));
+            ids.removeAll(recordText(id));
+            nicks.remove(recordText(id));
         }
     }
     if (ids.isEmpty())

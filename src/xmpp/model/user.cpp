@@ -3,6 +3,7 @@
 #include "core/logs.h"
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
+#include "xmpp/model/recordfields.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/peerseams.h"
 #include "xmpp/model/sessioncontext.h"
@@ -13,10 +14,6 @@
 namespace Xmpp {
 
 namespace {
-
-QString utf8(const std::string &text) { return QString::fromStdString(text); }
-
-QByteArray bytesOf(const std::string &bytes) { return QByteArray(bytes.data(), int(bytes.size())); }
 
 // The user's tags travel as a JSON array of strings.
 QStringList stringListFromJson(const QString &text)
@@ -184,12 +181,12 @@ void User::setKeyBundle(const QByteArray &bundle)
     // pre-key and keeps a changed identity key apart until it is accepted.
     QMap<int, QByteArray> oneTimeKeys;
     for (int i = 0; i < record.onetimeprekeys_size(); ++i) {
-        const QByteArray key = bytesOf(record.onetimeprekeys(i).publickey());
+        const QByteArray key = recordBytes(record.onetimeprekeys(i).publickey());
         if (!key.isEmpty())
             oneTimeKeys.insert(i, key);
     }
-    Session::keyStore().setPublicKeyBundle(name(), bytesOf(record.identitykey().publickey()),
-                                           bytesOf(record.signedkey().publickey()), oneTimeKeys);
+    Session::keyStore().setPublicKeyBundle(name(), recordBytes(record.identitykey().publickey()),
+                                           recordBytes(record.signedkey().publickey()), oneTimeKeys);
 }
 
 QString User::departmentNameOfId() const
@@ -299,30 +296,30 @@ bool User::parseUserPublicSyncResponse(const UserPublicSyncResponse *record)
         return true;
     const QString oldKey = m_avatarSrc;
     if (record->has_nickname())
-        setNickname(utf8(record->nickname()));
+        setNickname(recordText(record->nickname()));
     if (record->has_sex())
         setSexFromRecord(record->sex());
     if (record->has_remark())
-        setRemark(utf8(record->remark()));
+        setRemark(recordText(record->remark()));
     if (record->has_region())
-        setLocation(utf8(record->region()));
+        setLocation(recordText(record->region()));
     if (record->has_photo_thumb_url()) {
-        setAvatarThumb(utf8(record->photo_thumb_url()));
-        setAvatarSrc(utf8(record->photo_original_url()));
+        setAvatarThumb(recordText(record->photo_thumb_url()));
+        setAvatarSrc(recordText(record->photo_original_url()));
     }
     if (record->has_binding_id()) {
         LOG_INFO(QStringLiteral("user parse by UserPublicSyncResponse update binding id"));
-        setBindingId(utf8(record->binding_id()));
+        setBindingId(recordText(record->binding_id()));
     }
     if (record->has_public_key())
-        setPublicKey(utf8(record->public_key()));
+        setPublicKey(recordText(record->public_key()));
     if (record->has_app_plt()) {
         // The record numbers Android and iOS the other way round.
         const int platform = record->app_plt();
         setAppPlt(platform == ::Android ? Android : platform == ::iOS ? iOS : Platform(platform));
     }
     if (record->has_app_ver())
-        setAppVer(utf8(record->app_ver()));
+        setAppVer(recordText(record->app_ver()));
     if (record->has_show_phone_switch()) {
         if (isSelf())
             if (AccountSettingsRecord *settings = PeerServices::accountSettings())
@@ -330,7 +327,7 @@ bool User::parseUserPublicSyncResponse(const UserPublicSyncResponse *record)
         setShowPhone(record->show_phone_switch() ? On : Off);
     }
     if (record->has_velkid())
-        setVelkId(utf8(record->velkid()));
+        setVelkId(recordText(record->velkid()));
     if (record->has_passcode())
         setPasscode(record->passcode());
     if (record->has_screenshot_punish()) {
@@ -342,15 +339,15 @@ bool User::parseUserPublicSyncResponse(const UserPublicSyncResponse *record)
     if (record->has_departmentid())
         setDepartmentID(record->departmentid());
     if (record->has_group())
-        setDepartmentGroup(utf8(record->group()));
+        setDepartmentGroup(recordText(record->group()));
     if (record->has_sortnumber())
         setSortNumber(record->sortnumber());
     if (record->has_publickeybundle())
         setKeyBundle(Protobuf::serializeToBytes(record->publickeybundle()));
     if (record->has_duty())
-        setDuty(utf8(record->duty()));
+        setDuty(recordText(record->duty()));
     if (record->has_label())
-        setLabels(stringListFromJson(utf8(record->label())));
+        setLabels(stringListFromJson(recordText(record->label())));
     refreshAvatar(oldKey);
     return true;
 }
@@ -359,29 +356,29 @@ void User::parseStrangerInfo(const StrangerInfo &record)
 {
     const QString oldKey = m_avatarSrc;
     if (record.has_nickname())
-        setNickname(utf8(record.nickname()));
+        setNickname(recordText(record.nickname()));
     if (record.has_sex())
         setSexFromRecord(record.sex());
     if (record.has_region())
-        setLocation(utf8(record.region()));
+        setLocation(recordText(record.region()));
     if (record.has_remark())
-        setRemark(utf8(record.remark()));
+        setRemark(recordText(record.remark()));
     if (record.has_photo_thumb_url())
-        setAvatarThumb(utf8(record.photo_thumb_url()));
+        setAvatarThumb(recordText(record.photo_thumb_url()));
     if (record.has_photo_original_url())
-        setAvatarSrc(utf8(record.photo_original_url()));
+        setAvatarSrc(recordText(record.photo_original_url()));
     if (record.has_velkid())
-        setVelkId(utf8(record.velkid()));
+        setVelkId(recordText(record.velkid()));
     if (record.has_departmentid())
         setDepartmentID(record.departmentid());
     if (record.has_group())
-        setDepartmentGroup(utf8(record.group()));
+        setDepartmentGroup(recordText(record.group()));
     if (record.has_sortnumber())
         setSortNumber(record.sortnumber());
     if (record.has_publickeybundle())
         setKeyBundle(Protobuf::serializeToBytes(record.publickeybundle()));
     if (record.has_duty())
-        setDuty(utf8(record.duty()));
+        setDuty(recordText(record.duty()));
     refreshAvatar(oldKey);
 }
 

@@ -86,6 +86,8 @@ TEST_F(PeerThreadsTest, WorkerRestoresWhileTheGuiThreadPaints)
     size_t painted = 0;
     QPixmap screen(60, 60);
     while (clock.elapsed() < 120000) {
+        // Read before the snapshot, so the last peers published are painted.
+        const bool done = restored;
         std::vector<Xmpp::Peer *> fresh;
         {
             QMutexLocker lock(&publishedMutex_);
@@ -100,7 +102,7 @@ TEST_F(PeerThreadsTest, WorkerRestoresWhileTheGuiThreadPaints)
                 painter.drawPixmap(0, 0, picture->circled(60, 60));
         }
         QCoreApplication::processEvents();
-        if (restored && fresh.empty())
+        if (done && fresh.empty())
             break;
     }
     worker->wait();
