@@ -88,6 +88,7 @@ void Bot::updatePicture(const QString &oldKey)
 
 bool Bot::parseBotInfo(const BotInfo &record)
 {
+    openBatch();
     setNickname(recordText(record.name()));
     if (record.has_bot_id())
         setVelkId(recordText(record.bot_id()));
@@ -106,6 +107,7 @@ bool Bot::parseBotInfo(const BotInfo &record)
         setUpdateTime(record.update_time());
     if (record.has_is_public())
         setIsPublic(record.is_public());
+    commitBatch();
     return true;
 }
 
@@ -113,6 +115,7 @@ bool Bot::updateFrom(const Bot &other)
 {
     if (other.name() != name() || m_versioncode > other.m_versioncode)
         return false;
+    openBatch();
     setNickname(other.nickname());
     if (!other.velkId().isEmpty())
         setVelkId(other.velkId());
@@ -130,6 +133,7 @@ bool Bot::updateFrom(const Bot &other)
     setCreateTime(other.m_createTime);
     setUpdateTime(other.m_updateTime);
     setIsPublic(other.m_isPublic);
+    commitBatch();
     return true;
 }
 

@@ -63,6 +63,7 @@ void Channel::updatePicture(const QString &oldKey)
 
 void Channel::parseChannelInfo(const ChannelInfo &record)
 {
+    openBatch();
     setNickname(recordText(record.name()));
     if (record.has_channel_id())
         setVelkId(recordText(record.channel_id()));
@@ -75,10 +76,12 @@ void Channel::parseChannelInfo(const ChannelInfo &record)
     setManager(recordText(record.manager()));
     setCreateTime(record.create_time());
     setUpdateTime(record.update_time());
+    commitBatch();
 }
 
 void Channel::updateFrom(const Channel &other)
 {
+    openBatch();
     setNickname(other.nickname());
     setDescription(other.m_description);
     setOrganization(other.m_organization);
@@ -96,6 +99,7 @@ void Channel::updateFrom(const Channel &other)
     setFirstUnreadMessage(other.firstUnreadMessage());
     if (other.firstSeqNo() >= 1)
         setFirstSeqNo(other.firstSeqNo());
+    commitBatch();
 }
 
 }  // namespace Xmpp

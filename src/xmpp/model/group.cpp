@@ -5,7 +5,7 @@
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
 #include "xmpp/model/recordfields.h"
-#include "xmpp/crypto/sm2.h"
+#include "crypto/sm2.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/sessioncontext.h"
 
@@ -218,6 +218,7 @@ void Group::updateFrom(const Group &other)
 {
     const QString oldKey = m_avatar;
     persist = other.persist;
+    openBatch();
     if (!other.velkId().isEmpty())
         setVelkId(other.velkId());
     if (!other.nickname().isEmpty())
@@ -255,12 +256,13 @@ void Group::updateFrom(const Group &other)
     setAutoRequestAgree(other.m_autoRequestAgree);
     const bool hideChanged = other.m_memberHide != m_memberHide;
     setMemberHide(other.m_memberHide);
+    if (other.firstSeqNo() >= 1)
+        setFirstSeqNo(other.firstSeqNo());
+    commitBatch();
     if (hideChanged)
         resetPictureAndRefresh(QString());
     else
         refreshAvatar(oldKey);
-    if (other.firstSeqNo() >= 1)
-        setFirstSeqNo(other.firstSeqNo());
 }
 
 }  // namespace Xmpp

@@ -32,6 +32,7 @@ void applyScreenshotRule(Group &group, const Record &record)
 bool Group::parseMucRoomInfo(const MucRoomInfo &info)
 {
     const QString oldKey = m_avatar;
+    openBatch();
     if (info.has_mucroommname())
         setName(recordText(info.mucroommname()));
     if (info.has_owner())
@@ -97,11 +98,13 @@ bool Group::parseMucRoomInfo(const MucRoomInfo &info)
 
     if (info.has_privatekeybundle())
         setKeyBundle(Protobuf::serializeToBytes(info.privatekeybundle()));
+    commitBatch();
     return true;
 }
 
 bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
 {
+    openBatch();
     if (update.has_owner())
         setOwner(recordText(update.owner()));
     if (update.has_subject())
@@ -173,6 +176,7 @@ bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
         setMemberHide(update.memberhide());
     if (update.has_remotedestroyallowed())
         setRemoteDestroy(update.remotedestroyallowed());
+    commitBatch();
 
     const bool hideChanged = m_memberHide != hideBefore;
     if (hideChanged)

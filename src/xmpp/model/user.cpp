@@ -242,6 +242,8 @@ void User::updateFrom(const User &other)
 {
     const QString oldKey = m_avatarSrc;
     persist = other.persist;
+    // A merge or a record reaches the database in one commit.
+    openBatch();
     if (!other.nickname().isEmpty())
         setNickname(other.nickname());
     setGender(other.m_gender);
@@ -282,6 +284,7 @@ void User::updateFrom(const User &other)
         setFirstSeqNo(other.firstSeqNo());
     setDuty(other.m_duty);
     setLabels(other.m_labels);
+    commitBatch();
     refreshAvatar(oldKey);
 }
 
@@ -295,6 +298,7 @@ bool User::parseUserPublicSyncResponse(const UserPublicSyncResponse *record)
     if (!record)
         return true;
     const QString oldKey = m_avatarSrc;
+    openBatch();
     if (record->has_nickname())
         setNickname(recordText(record->nickname()));
     if (record->has_sex())
@@ -348,6 +352,7 @@ bool User::parseUserPublicSyncResponse(const UserPublicSyncResponse *record)
         setDuty(recordText(record->duty()));
     if (record->has_label())
         setLabels(stringListFromJson(recordText(record->label())));
+    commitBatch();
     refreshAvatar(oldKey);
     return true;
 }
@@ -355,6 +360,7 @@ bool User::parseUserPublicSyncResponse(const UserPublicSyncResponse *record)
 void User::parseStrangerInfo(const StrangerInfo &record)
 {
     const QString oldKey = m_avatarSrc;
+    openBatch();
     if (record.has_nickname())
         setNickname(recordText(record.nickname()));
     if (record.has_sex())
@@ -379,6 +385,7 @@ void User::parseStrangerInfo(const StrangerInfo &record)
         setKeyBundle(Protobuf::serializeToBytes(record.publickeybundle()));
     if (record.has_duty())
         setDuty(recordText(record.duty()));
+    commitBatch();
     refreshAvatar(oldKey);
 }
 
