@@ -213,27 +213,25 @@ void ListViewScrollInner::track(int &current, int &last, int index) {
     }
 }
 
+void ListViewScrollInner::pointerEvent(QPoint pos, int kind, int &current, int &last) {
+    const int index = itemAt(pos);
+    if (index >= 0) {
+        view_->dispatchItemEvent(index, kind);
+    }
+    track(current, last, index);
+}
+
 void ListViewScrollInner::mouseMoveEvent(QMouseEvent *e) {
     mousePos_ = e->pos();
-    if (!view_) {
-        return;
+    if (view_) {
+        pointerEvent(e->pos(), Hover, hover_, lastHover_);
     }
-    const int index = itemAt(e->pos());
-    if (index >= 0) {
-        view_->onItemHover(index);
-    }
-    track(hover_, lastHover_, index);
 }
 
 void ListViewScrollInner::mousePressEvent(QMouseEvent *e) {
-    if (!view_) {
-        return;
+    if (view_) {
+        pointerEvent(e->pos(), Press, pressed_, lastPressed_);
     }
-    const int index = itemAt(e->pos());
-    if (index >= 0) {
-        view_->onItemPress(index);
-    }
-    track(pressed_, lastPressed_, index);
 }
 
 void ListViewScrollInner::mouseReleaseEvent(QMouseEvent *e) {
@@ -243,25 +241,15 @@ void ListViewScrollInner::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void ListViewScrollInner::mouseDoubleClickEvent(QMouseEvent *e) {
-    if (!view_ || e->button() != Qt::LeftButton) {
-        return;
+    if (view_ && e->button() == Qt::LeftButton) {
+        pointerEvent(e->pos(), DoubleClick, doubleClicked_, lastDoubleClicked_);
     }
-    const int index = itemAt(e->pos());
-    if (index >= 0) {
-        view_->onItemDoubleClick(index);
-    }
-    track(doubleClicked_, lastDoubleClicked_, index);
 }
 
 void ListViewScrollInner::contextMenuEvent(QContextMenuEvent *e) {
-    if (!view_) {
-        return;
+    if (view_) {
+        pointerEvent(e->pos(), ContextMenu, contextItem_, lastContextItem_);
     }
-    const int index = itemAt(e->pos());
-    if (index >= 0) {
-        view_->onItemContextMenu(index);
-    }
-    track(contextItem_, lastContextItem_, index);
 }
 
 void ListViewScrollInner::select(int index) {
@@ -416,6 +404,26 @@ void ListView::itemEvent(int index, int kind) {
     int shape = Qt::ArrowCursor;
     delegate_->itemCursor(this, index, kind, shape);
     inner_->applyCursor(shape);
+}
+
+void ListView::dispatchItemEvent(int index, int kind) {
+    switch (kind) {
+    case Hover:
+        onItemHover(index);
+        break;
+    case Press:
+        onItemPress(index);
+        break;
+    case DoubleClick:
+        onItemDoubleClick(index);
+        break;
+    case ContextMenu:
+        onItemContextMenu(index);
+        break;
+    default:
+        onItemClick(index);
+        break;
+    }
 }
 
 void ListView::onItemHover(int index) {

@@ -133,6 +133,8 @@ private:
     // Sets a state row and repaints the old and new rows when it changed.
     void track(int &current, int &last, int index);
     void shiftStates(int from, int delta);
+    // The row at pos gets the event and becomes the current row of a state.
+    void pointerEvent(QPoint pos, int kind, int &current, int &last);
     void applyCursor(int shape);
 
     ListView *view_;
@@ -194,6 +196,8 @@ protected:
 
 private:
     void itemEvent(int index, int kind);
+    // Calls the onItem operation of the event kind.
+    void dispatchItemEvent(int index, int kind);
     void edgeEvent(QPoint pos, int kind);
 
     ScrollArea scroll_;

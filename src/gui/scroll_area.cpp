@@ -76,29 +76,23 @@ void ScrollArea::sendPendingResize() {
 void ScrollArea::onScrolled() {
     sendPendingResize();
     bool changed = false;
-    const int h = horizontalScrollBar()->value(), v = verticalScrollBar()->value();
-    if (h != horizontalValue_) {
-        if (scrollDisabled_) {
-            horizontalScrollBar()->setValue(horizontalValue_);
-        } else {
-            horizontalValue_ = h;
-            if (st_.hideDelay) {
-                horizontalBar_.scheduleHide(qint64(st_.hideDelay));
-            }
-            changed = true;
+    const auto follow = [&](QScrollBar *native, int &stored, ScrollBar &bar) {
+        const int value = native->value();
+        if (value == stored) {
+            return;
         }
-    }
-    if (v != verticalValue_) {
         if (scrollDisabled_) {
-            verticalScrollBar()->setValue(verticalValue_);
-        } else {
-            verticalValue_ = v;
-            if (st_.hideDelay) {
-                verticalBar_.scheduleHide(qint64(st_.hideDelay));
-            }
-            changed = true;
+            native->setValue(stored);
+            return;
         }
-    }
+        stored = value;
+        if (st_.hideDelay) {
+            bar.scheduleHide(qint64(st_.hideDelay));
+        }
+        changed = true;
+    };
+    follow(horizontalScrollBar(), horizontalValue_, horizontalBar_);
+    follow(verticalScrollBar(), verticalValue_, verticalBar_);
     if (changed) {
         emit scrolled();
     }
