@@ -65,5 +65,11 @@ SMKeysStore &keyStore()
     return *SMKeysStore::instance();
 }
 
+QString accessToken()
+{
+    SessionContext *context = installed.load();
+    return context ? context->accessToken() : QString();
+}
+
 }  // namespace Session
 }  // namespace Xmpp

@@ -8,7 +8,8 @@ namespace Xmpp {
 
 // What the data model asks of the signed-in session: who is signed in, the
 // customer-service name, the security mode, this installation's resource,
-// the own user's key device and the key store. The session manager installs
+// the own user's key device, the key store and the access token of the
+// application server. The session manager installs
 // its implementation at start; until then the model sees nobody signed in
 // and the process-wide key store.
 class SessionContext
@@ -30,6 +31,9 @@ public:
     // The room member's role lets it destroy the room's history; nobody's
     // does until the session knows the rooms' roles.
     virtual bool mayDestroyRoomHistory(const QString &, const QString &) const { return false; }
+    // The application server's access token; empty before sign-in. A secret:
+    // never logged.
+    virtual QString accessToken() const = 0;
 };
 
 // Not owned; null to remove. Set on the GUI thread before any stanza work.
@@ -46,6 +50,7 @@ QString ownBindingId();
 QString sourceDeviceOf(const QString &messageId);
 SMKeysStore &keyStore();
 bool mayDestroyRoomHistory(const QString &room, const QString &member);
+QString accessToken();
 }  // namespace Session
 
 }  // namespace Xmpp

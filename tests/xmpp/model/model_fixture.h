@@ -33,6 +33,7 @@ public:
     QString ownBindingId() const override { return bindingId; }
     QString sourceDeviceOf(const QString &messageId) const override { return devices.value(messageId); }
     SMKeysStore &keyStore() override { return *store; }
+    QString accessToken() const override { return token; }
 
     // Makes this account's public keys known to the other's store.
     void publishTo(TestSession &other) const;
@@ -43,6 +44,7 @@ public:
     bool security = false;
     QString resource = QStringLiteral("pc-1");
     QString bindingId;
+    QString token;
     QHash<QString, QString> devices;
     PrivateKeyBundle bundle;
     std::unique_ptr<SMKeysStore> store = std::make_unique<SMKeysStore>();
