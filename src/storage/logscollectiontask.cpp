@@ -1,0 +1,128 @@
+#include "storage/logscollectiontask.h"
+
+#include "core/logs.h"
+#include "core/working_folder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+const QString LogsCollectionTask::kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss:00");
+
+namespace {
+
+QString logsFolder() { return workingFolder() + QStringLiteral("DebugLogs/"); }
+
+// A time that does not parse counts as the local midnight that begins 1970.
+QDateTime requestTime(const QString &text)
+{
+    const QDateTime time = QDateTime::fromString(text, LogsCollectionTask::kTimeFormat);
+    return time.isValid() ? time : QDateTime(QDate(1970, 1, 1), QTime(0, 0));
+}
+
+// Links are left out everywhere: whoever can write into the log folder must
+// not make the collection upload a file from elsewhere.
+constexpr QDir::Filters kEntries = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden;
+
+QStringList readableFiles(const QStringList &paths)
+{
+    QStringList files;
+    QStringList pending = paths;
+    while (!pending.isEmpty()) {
+        const QFileInfo info(pending.takeFirst());
+        if (info.isSymLink() || info.isHidden() || !info.isReadable())
+            continue;
+        if (info.isDir()) {
+            const QStringList children = QDir(info.filePath()).entryList(kEntries);
+            for (const QString &child : children)
+                pending.append(info.filePath() + QLatin1Char('/') + child);
+            continue;
+        }
+        if (info.isFile())
+            files.append(info.filePath());
+    }
+    return files;
+}
+
+bool addEntry(zipFile zip, const QString &canonicalPath, const QByteArray &content)
+{
+    zip_fileinfo info = {};
+    const QByteArray name = QFileInfo(canonicalPath).fileName().toUtf8();
+    if (zipOpenNewFileInZip(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION)
+        != ZIP_OK)
+        return false;
+    const bool written = zipWriteInFileInZip(zip, content.constData(), unsigned(content.size())) == ZIP_OK;
+    const bool closed = zipCloseFileInZip(zip) == ZIP_OK;
+    return written && closed;
+}
+
+}  // namespace
+
+QString LogsCollectionTask::logsCollection(const QString &namePrefix, const QString &startTime,
+                                           const QString &endTime, const QDateTime &now)
+{
+    LOG_INFO(QStringLiteral("LogsCollectionTask::logsCollection: %1->%2").arg(startTime, endTime));
+    const QDir folder(logsFolder());
+    if (!folder.exists()) {
+        LOG_WARNING(QStringLiteral("debug logs path does not exists."));
+        return QString();
+    }
+    const QDateTime start = requestTime(startTime);
+    const QDateTime end = requestTime(endTime);
+    QStringList names;
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        const QDateTime changed = file.lastModified();
+        if (start <= changed && changed <= end)
+            names.append(file.fileName());
+    }
+    const QString zipName = namePrefix + now.toString(QStringLiteral("_yyyy_MM_dd_hh_mm_ss_")) + QStringLiteral("logs.zip");
+    if (!Logs::packFiles(names, zipName)) {
+        LOG_ERROR(QStringLiteral("logs file pack failed."));
+        return QString();
+    }
+    return zipName;
+}
+
+namespace Logs {
+
+bool packFiles(const QStringList &fileNames, const QString &zipName)
+{
+    if (fileNames.isEmpty() || zipName.isEmpty())
+        return false;
+    const QString base = logsFolder();
+    QStringList paths;
+    for (const QString &name : fileNames)
+        paths.append(base + name);
+    const QStringList files = readableFiles(paths);
+
+    const QByteArray zipPath = QFile::encodeName(base + zipName);
+    LOG_INFO(QStringLiteral("logs collect packFilePath:%1").arg(QFile::decodeName(zipPath)));
+    zipFile zip = zipOpen64(zipPath.constData(), APPEND_STATUS_CREATE);
+    if (!zip) {
+        LOG_ERROR(QStringLiteral("create zip file %1 failed").arg(zipName));
+        return false;
+    }
+    for (const QString &path : files) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        QFile file(canonical);
+        if (canonical.isEmpty() || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray content = file.readAll();
+        if (!addEntry(zip, canonical, content))
+            LOG_ERROR(QStringLiteral("add file %1 in zip failed").arg(canonical));
+    }
+    // A zip whose central directory was not written is no archive: it must
+    // not be uploaded as one.
+    if (zipClose(zip, nullptr) != ZIP_OK) {
+        LOG_ERROR(QStringLiteral("close zip file %1 failed").arg(zipName));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Logs

@@ -1,0 +1,218 @@
+// Log collection on a log folder with set file times; the zips are read back
+// with python3's zipfile and with unzip.
+#include "storage/logscollectiontask.h"
+
+#include "core/logs.h"
+#include "core/working_folder.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <set>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 1), QTime(10, 20, 30));
+const QString kPrefix = QStringLiteral("alice_desktop_win");
+
+QDateTime at(const char *time) { return QDateTime::fromString(QLatin1String(time), QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+struct ZipListing
+{
+    bool ok = false;
+    QStringList names;
+    std::set<int> methods;
+    std::set<QString> dates;
+    QJsonObject contents;
+};
+
+ZipListing readZip(const QString &path)
+{
+    static const char *script =
+        "import json, sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "print(json.dumps([{'name': i.filename, 'method': i.compress_type, 'date': list(i.date_time),\n"
+        "                   'flags': i.flag_bits, 'content': z.read(i).decode('utf-8', 'replace')}\n"
+        "                  for i in z.infolist()]))\n";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QLatin1String(script), path});
+    ZipListing listing;
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return listing;
+    listing.ok = true;
+    const QJsonArray entries = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QString name = entry.value(QStringLiteral("name")).toString();
+        listing.names.append(name);
+        listing.methods.insert(entry.value(QStringLiteral("method")).toInt());
+        listing.dates.insert(QString::fromUtf8(QJsonDocument(entry.value(QStringLiteral("date")).toArray()).toJson()));
+        EXPECT_EQ(entry.value(QStringLiteral("flags")).toInt() & 0x800, 0) << name.toStdString();
+        listing.contents.insert(name, entry.value(QStringLiteral("content")));
+    }
+    listing.names.sort();
+    return listing;
+}
+
+// The zip's own table as unzip prints it: one line per entry, "defN" for
+// deflated ones.
+QString unzipTable(const QString &path)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z"), path});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+class LogsCollectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LogCapture opened;  // the log, and so the working folder, in a scratch folder
+        logs_ = QDir(workingFolder() + QStringLiteral("DebugLogs"));
+        ASSERT_TRUE(logs_.exists());
+        // Files of the period lie in 2020, far from the live log file.
+        write(QStringLiteral("a.txt"), at("2020-01-01 10:00:00"), "start exactly");
+        write(QStringLiteral("b.txt"), at("2020-01-01 10:30:00"), "end exactly");
+        write(QStringLiteral("c.txt"), at("2020-01-01 09:59:59"), "before");
+        write(QStringLiteral("d.txt"), at("2020-01-01 10:30:01"), "after");
+        write(QStringLiteral("earlier_logs.zip"), at("2020-01-01 10:10:00"), "an earlier collection");
+        write(QStringLiteral(".hidden.txt"), at("2020-01-01 10:10:00"), "hidden");
+        ASSERT_TRUE(QFile::link(logs_.filePath(QStringLiteral("a.txt")), logs_.filePath(QStringLiteral("link.txt"))));
+        ASSERT_TRUE(logs_.mkpath(QStringLiteral("sub")));
+        write(QStringLiteral("sub/inner.txt"), at("2020-01-01 10:10:00"), "inner");
+    }
+    void TearDown() override
+    {
+        const QStringList made = logs_.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : made) {
+            if (name.startsWith(QLatin1String("log_")))
+                continue;
+            if (!QFile::remove(logs_.filePath(name)))
+                QDir(logs_.filePath(name)).removeRecursively();
+        }
+    }
+
+    void write(const QString &name, const QDateTime &changed, const QByteArray &content)
+    {
+        QFile file(logs_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.flush();  // a later flush would change the time again
+        ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    QString zipPath(const QString &name) const { return logs_.filePath(name); }
+
+    QDir logs_;
+};
+
+TEST_F(LogsCollectionTest, CollectsTheFilesOfThePeriodUnderTheirBareNames)
+{
+    const QString name = LogsCollectionTask::logsCollection(kPrefix, QStringLiteral("2020-01-01 10:00:00:00"),
+                                                            QStringLiteral("2020-01-01 10:30:00:00"), kNow);
+    EXPECT_EQ(name, QStringLiteral("alice_desktop_win_2024_05_01_10_20_30_logs.zip"));
+    const ZipListing zip = readZip(zipPath(name));
+    ASSERT_TRUE(zip.ok);
+    EXPECT_EQ(zip.names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("earlier_logs.zip")}));
+    EXPECT_EQ(zip.methods, std::set<int>{8});
+    EXPECT_EQ(zip.dates.size(), 1u);
+    EXPECT_EQ(zip.contents.value(QStringLiteral("a.txt")).toString(), QStringLiteral("start exactly"));
+
+    const QString table = unzipTable(zipPath(name));
+    const QStringList lines = table.split(QLatin1Char('\n'));
+    int deflated = 0;
+    for (const QString &line : lines) {
+        if (!line.contains(QLatin1String(" defN ")))
+            continue;
+        ++deflated;
+        EXPECT_FALSE(line.section(QLatin1Char(' '), -1).contains(QLatin1Char('/'))) << line.toStdString();
+    }
+    EXPECT_EQ(deflated, 3) << table.toStdString();
+}
+
+TEST_F(LogsCollectionTest, PeriodsAndTimeTexts)
+{
+    const struct
+    {
+        const char *start;
+        const char *end;
+        QStringList names;
+    } cases[] = {
+        {"2020-01-01 11:00:00:00", "2020-01-01 12:00:00:00", {}},
+        {"not a time", "2020-01-01 10:00:00:00", {QStringLiteral("a.txt"), QStringLiteral("c.txt")}},
+        {"2020-01-01 10:00:00:00", "2020-01-01 10:30:00", {}},
+        {"2020-01-01 10:30:00:00", "2020-01-01 10:30:00:00", {QStringLiteral("b.txt")}},
+    };
+    for (const auto &c : cases) {
+        LogCapture log;
+        const QString name = LogsCollectionTask::logsCollection(kPrefix, QLatin1String(c.start), QLatin1String(c.end), kNow);
+        if (c.names.isEmpty()) {
+            EXPECT_TRUE(name.isEmpty()) << c.start << " " << c.end;
+            EXPECT_TRUE(log.contains(QStringLiteral("logs file pack failed."))) << c.start << " " << c.end;
+            continue;
+        }
+        const ZipListing zip = readZip(zipPath(name));
+        EXPECT_EQ(zip.names, c.names) << c.start << " " << c.end;
+    }
+}
+
+TEST_F(LogsCollectionTest, TheGrowingLogFileIsCollectedAndASecondCollectionReplacesTheZip)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    LOG_INFO(QStringLiteral("a line of the live log"));
+    const QString recent = now.addSecs(-600).toString(LogsCollectionTask::kTimeFormat);
+    const QString soon = now.addSecs(600).toString(LogsCollectionTask::kTimeFormat);
+    const QString first = LogsCollectionTask::logsCollection(kPrefix, recent, soon, kNow);
+    ZipListing zip = readZip(zipPath(first));
+    ASSERT_EQ(zip.names.size(), 1);
+    EXPECT_TRUE(zip.names.first().startsWith(QLatin1String("log_")));
+
+    const QString second = LogsCollectionTask::logsCollection(kPrefix, QStringLiteral("2020-01-01 10:30:00:00"),
+                                                              QStringLiteral("2020-01-01 10:30:00:00"), kNow);
+    EXPECT_EQ(second, first);
+    zip = readZip(zipPath(second));
+    EXPECT_EQ(zip.names, QStringList{QStringLiteral("b.txt")});
+}
+
+TEST_F(LogsCollectionTest, PackingExpandsFoldersAndLeavesOutHiddenAndLinkedEntries)
+{
+    ASSERT_TRUE(Logs::packFiles({QStringLiteral("sub"), QStringLiteral(".hidden.txt"), QStringLiteral("link.txt"),
+                                 QStringLiteral("missing.txt"), QStringLiteral("c.txt")},
+                                QStringLiteral("packed.zip")));
+    const ZipListing zip = readZip(zipPath(QStringLiteral("packed.zip")));
+    EXPECT_EQ(zip.names, (QStringList{QStringLiteral("c.txt"), QStringLiteral("inner.txt")}));
+}
+
+TEST_F(LogsCollectionTest, NothingToPackOrNowhereToWrite)
+{
+    EXPECT_FALSE(Logs::packFiles({}, QStringLiteral("x.zip")));
+    EXPECT_FALSE(Logs::packFiles({QStringLiteral("a.txt")}, QString()));
+    LogCapture log;
+    EXPECT_FALSE(Logs::packFiles({QStringLiteral("a.txt")}, QStringLiteral("nofolder/x.zip")));
+    EXPECT_TRUE(log.contains(QStringLiteral("create zip file nofolder/x.zip failed")));
+}
+
+TEST_F(LogsCollectionTest, AMissingLogFolderGivesNothing)
+{
+    const QString previous = workingFolder();
+    QTemporaryDir empty;
+    LogCapture log;
+    setWorkingFolder(empty.path() + QLatin1Char('/'));
+    const QString name = LogsCollectionTask::logsCollection(kPrefix, QStringLiteral("2020-01-01 10:00:00:00"),
+                                                            QStringLiteral("2020-01-01 10:30:00:00"), kNow);
+    setWorkingFolder(previous);
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("debug logs path does not exists.")));
+}
+
+}  // namespace
