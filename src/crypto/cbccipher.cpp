@@ -15,8 +15,14 @@ struct CipherContextFree {
 bool runCbcCipher(const EVP_CIPHER *cipher, CbcDirection direction, const QByteArray &key,
                   const QByteArray &iv, const QByteArray &in, QByteArray &out)
 {
+    return runCbcCipher(cipher, direction, key.constData(), key.size(), iv.constData(), iv.size(), in, out);
+}
+
+bool runCbcCipher(const EVP_CIPHER *cipher, CbcDirection direction, const char *key, int keySize,
+                  const char *iv, int ivSize, const QByteArray &in, QByteArray &out)
+{
     const int blockSize = EVP_CIPHER_get_block_size(cipher);
-    if (key.size() != EVP_CIPHER_get_key_length(cipher) || iv.size() != EVP_CIPHER_get_iv_length(cipher))
+    if (keySize != EVP_CIPHER_get_key_length(cipher) || ivSize != EVP_CIPHER_get_iv_length(cipher))
         return false;
     const bool encrypt = direction == CbcDirection::Encrypt;
     if (!encrypt && (in.isEmpty() || in.size() % blockSize != 0))
@@ -24,8 +30,8 @@ bool runCbcCipher(const EVP_CIPHER *cipher, CbcDirection direction, const QByteA
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
     if (!context
         || EVP_CipherInit_ex(context.get(), cipher, nullptr,
-                             reinterpret_cast<const unsigned char *>(key.constData()),
-                             reinterpret_cast<const unsigned char *>(iv.constData()), encrypt ? 1 : 0)
+                             reinterpret_cast<const unsigned char *>(key),
+                             reinterpret_cast<const unsigned char *>(iv), encrypt ? 1 : 0)
                != 1)
         return false;
     QByteArray result(in.size() + blockSize, Qt::Uninitialized);

@@ -12,3 +12,6 @@ enum class CbcDirection { Encrypt, Decrypt };
 
 bool runCbcCipher(const EVP_CIPHER *cipher, CbcDirection direction, const QByteArray &key,
                   const QByteArray &iv, const QByteArray &in, QByteArray &out);
+// The same with the key and IV as bytes and sizes (held by SecretBytes).
+bool runCbcCipher(const EVP_CIPHER *cipher, CbcDirection direction, const char *key, int keySize,
+                  const char *iv, int ivSize, const QByteArray &in, QByteArray &out);

@@ -39,7 +39,7 @@ const unsigned char *bytes(const QByteArray &array)
     return reinterpret_cast<const unsigned char *>(array.constData());
 }
 
-Key importKey(const QByteArray &publicKey, const QByteArray &privateKey)
+Key importKey(const QByteArray &publicKey, const SecretBytes &privateKey)
 {
     if (publicKey.size() != kSm2PublicKeySize || publicKey.at(0) != '\x04')
         return nullptr;
@@ -53,7 +53,11 @@ Key importKey(const QByteArray &publicKey, const QByteArray &privateKey)
                                              publicKey.constData(), size_t(publicKey.size())))
         return nullptr;
     if (!privateKey.isEmpty()) {
-        scalar.reset(BN_bin2bn(bytes(privateKey), privateKey.size(), nullptr));
+        scalar.reset(BN_secure_new());
+        if (scalar
+            && !BN_bin2bn(reinterpret_cast<const unsigned char *>(privateKey.constData()),
+                          privateKey.size(), scalar.get()))
+            return nullptr;
         if (!scalar || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_PRIV_KEY, scalar.get()))
             return nullptr;
     }
@@ -120,7 +124,7 @@ Sm2KeyPair sm2GenerateKeyPair()
         || EVP_PKEY_get_bn_param(key.get(), OSSL_PKEY_PARAM_PRIV_KEY, &scalarRaw) != 1)
         return Sm2KeyPair();
     std::unique_ptr<BIGNUM, OpensslFree> scalar(scalarRaw);
-    QByteArray privateKey(kSm2PrivateKeySize, Qt::Uninitialized);
+    SecretBytes privateKey = SecretBytes::ofSize(kSm2PrivateKeySize);
     if (BN_bn2binpad(scalar.get(), reinterpret_cast<unsigned char *>(privateKey.data()),
                      privateKey.size())
         != kSm2PrivateKeySize)
@@ -130,7 +134,16 @@ Sm2KeyPair sm2GenerateKeyPair()
 
 bool sm2IsValidPublicKey(const QByteArray &publicKey)
 {
-    return importKey(publicKey, QByteArray()) != nullptr;
+    return importKey(publicKey, SecretBytes()) != nullptr;
+}
+
+bool sm2IsValidKeyPair(const Sm2KeyPair &pair)
+{
+    if (pair.privateKey.size() != kSm2PrivateKeySize)
+        return false;
+    Key key = importKey(pair.publicKey, pair.privateKey);
+    KeyContext check(key ? EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr) : nullptr);
+    return check && EVP_PKEY_pairwise_check(check.get()) == 1;
 }
 
 QByteArray sm2Sign(const Sm2KeyPair &pair, const QByteArray &message)
@@ -158,7 +171,7 @@ bool sm2Verify(const QByteArray &publicKey, const QByteArray &message, const QBy
 {
     if (signature.isEmpty())
         return false;
-    Key key = importKey(publicKey, QByteArray());
+    Key key = importKey(publicKey, SecretBytes());
     SignatureContext verifier;
     if (!key || !verifier.start(key.get(), false))
         return false;
@@ -168,26 +181,29 @@ bool sm2Verify(const QByteArray &publicKey, const QByteArray &message, const QBy
         == 1;
 }
 
-QByteArray sm2Agree(const Sm2KeyPair &own, const QByteArray &peerPublicKey)
+SecretBytes sm2Agree(const Sm2KeyPair &own, const QByteArray &peerPublicKey)
 {
     if (own.privateKey.size() != kSm2PrivateKeySize || !sm2IsValidPublicKey(peerPublicKey))
-        return QByteArray();
+        return SecretBytes();
     std::unique_ptr<EC_KEY, OpensslFree> key(EC_KEY_new_by_curve_name(NID_sm2));
-    std::unique_ptr<BIGNUM, OpensslFree> scalar(
-        BN_bin2bn(bytes(own.privateKey), own.privateKey.size(), nullptr));
+    std::unique_ptr<BIGNUM, OpensslFree> scalar(BN_secure_new());
+    if (scalar
+        && !BN_bin2bn(reinterpret_cast<const unsigned char *>(own.privateKey.constData()),
+                      own.privateKey.size(), scalar.get()))
+        return SecretBytes();
     if (!key || !scalar || BN_is_zero(scalar.get())
         || EC_KEY_set_private_key(key.get(), scalar.get()) != 1)
-        return QByteArray();
+        return SecretBytes();
     const EC_GROUP *group = EC_KEY_get0_group(key.get());
     std::unique_ptr<EC_POINT, OpensslFree> peer(EC_POINT_new(group));
     if (!peer
         || EC_POINT_oct2point(group, peer.get(), bytes(peerPublicKey), size_t(peerPublicKey.size()),
                               nullptr)
                != 1)
-        return QByteArray();
-    QByteArray secret(kSm2SharedSecretSize, Qt::Uninitialized);
+        return SecretBytes();
+    SecretBytes secret = SecretBytes::ofSize(kSm2SharedSecretSize);
     if (ECDH_compute_key(secret.data(), size_t(secret.size()), peer.get(), key.get(), nullptr)
         != kSm2SharedSecretSize)
-        return QByteArray();
+        return SecretBytes();
     return secret;
 }

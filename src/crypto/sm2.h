@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crypto/secretbytes.h"
+
 #include <QByteArray>
 
 // SM2 (GB/T 32918) on its own curve. Keys travel as raw bytes: a private key
@@ -12,7 +14,7 @@ constexpr int kSm2PublicKeySize = 65;
 constexpr int kSm2SharedSecretSize = 32;
 
 struct Sm2KeyPair {
-    QByteArray privateKey;
+    SecretBytes privateKey;
     QByteArray publicKey;
 
     bool isNull() const { return privateKey.isEmpty() || publicKey.isEmpty(); }
@@ -24,6 +26,10 @@ Sm2KeyPair sm2GenerateKeyPair();
 // True when the bytes are a point on the curve.
 bool sm2IsValidPublicKey(const QByteArray &publicKey);
 
+// True when the scalar is a valid private key and its public point is the
+// pair's public key (a pair imported from outside may not match).
+bool sm2IsValidKeyPair(const Sm2KeyPair &pair);
+
 // Signing needs both halves of the pair (the public key enters the digest).
 // Empty on failure.
 QByteArray sm2Sign(const Sm2KeyPair &pair, const QByteArray &message);
@@ -32,4 +38,4 @@ bool sm2Verify(const QByteArray &publicKey, const QByteArray &message, const QBy
 
 // Elliptic-curve Diffie-Hellman on the SM2 curve: the X coordinate of the
 // shared point. Empty when either key is unusable.
-QByteArray sm2Agree(const Sm2KeyPair &own, const QByteArray &peerPublicKey);
+SecretBytes sm2Agree(const Sm2KeyPair &own, const QByteArray &peerPublicKey);

@@ -25,7 +25,9 @@ const unsigned char *bytes(const QByteArray &array)
 
 }  // namespace
 
-QByteArray sm3Hash(const QByteArray &data)
+QByteArray sm3Hash(const QByteArray &data) { return sm3Hash(SecretBytes(data)); }
+
+QByteArray sm3Hash(const SecretBytes &data)
 {
     QByteArray digest(kSm3DigestSize, Qt::Uninitialized);
     unsigned int written = 0;
@@ -37,52 +39,49 @@ QByteArray sm3Hash(const QByteArray &data)
     return digest;
 }
 
-QByteArray hmacSm3(const QByteArray &key, const QByteArray &data)
+namespace {
+
+// The MAC of data under key into out (kSm3DigestSize bytes).
+bool hmacInto(const char *key, int keySize, const QByteArray &data, char *out)
 {
     // Fetching is costly next to one MAC of a short message; a fetched
     // algorithm may be shared by threads.
     static const std::unique_ptr<EVP_MAC, MacFree> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
-    if (!mac)
-        return QByteArray();
+    if (!mac || keySize <= 0)
+        return false;
     std::unique_ptr<EVP_MAC_CTX, MacFree> context(EVP_MAC_CTX_new(mac.get()));
     OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, kDigestName, 0),
         OSSL_PARAM_construct_end(),
     };
-    // OpenSSL refuses a null key pointer even for an empty key.
-    const unsigned char emptyKey = 0;
-    if (!context
-        || EVP_MAC_init(context.get(), key.isEmpty() ? &emptyKey : bytes(key), size_t(key.size()),
-                        params)
-               != 1
-        || EVP_MAC_update(context.get(), bytes(data), size_t(data.size())) != 1)
-        return QByteArray();
-    QByteArray tag(kSm3DigestSize, Qt::Uninitialized);
     size_t written = 0;
-    if (EVP_MAC_final(context.get(), reinterpret_cast<unsigned char *>(tag.data()), &written,
-                      size_t(tag.size()))
-            != 1
-        || written != kSm3DigestSize)
-        return QByteArray();
-    return tag;
+    return context
+        && EVP_MAC_init(context.get(), reinterpret_cast<const unsigned char *>(key), size_t(keySize),
+                        params)
+               == 1
+        && EVP_MAC_update(context.get(), bytes(data), size_t(data.size())) == 1
+        && EVP_MAC_final(context.get(), reinterpret_cast<unsigned char *>(out), &written,
+                         size_t(kSm3DigestSize))
+               == 1
+        && written == kSm3DigestSize;
 }
 
-QByteArray hkdfSm3(const QByteArray &inputKey, const QByteArray &salt, const QByteArray &info,
-                   int length)
+bool hkdfInto(const char *inputKey, int inputSize, const QByteArray &salt, const QByteArray &info,
+              int length, char *out)
 {
-    if (length <= 0 || length > 255 * kSm3DigestSize || inputKey.isEmpty())
-        return QByteArray();
-    std::unique_ptr<EVP_KDF, MacFree> kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
+    if (length <= 0 || length > 255 * kSm3DigestSize || inputSize <= 0)
+        return false;
+    static const std::unique_ptr<EVP_KDF, MacFree> kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
     if (!kdf)
-        return QByteArray();
+        return false;
     std::unique_ptr<EVP_KDF_CTX, MacFree> context(EVP_KDF_CTX_new(kdf.get()));
     if (!context)
-        return QByteArray();
+        return false;
     const QByteArray saltOrZeros = salt.isEmpty() ? QByteArray(kSm3DigestSize, '\0') : salt;
     OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, kDigestName, 0),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<char *>(inputKey.constData()),
-                                          size_t(inputKey.size())),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<char *>(inputKey),
+                                          size_t(inputSize)),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT,
                                           const_cast<char *>(saltOrZeros.constData()),
                                           size_t(saltOrZeros.size())),
@@ -90,15 +89,53 @@ QByteArray hkdfSm3(const QByteArray &inputKey, const QByteArray &salt, const QBy
                                           size_t(info.size())),
         OSSL_PARAM_construct_end(),
     };
-    QByteArray output(length, Qt::Uninitialized);
-    if (EVP_KDF_derive(context.get(), reinterpret_cast<unsigned char *>(output.data()),
-                       size_t(length), params)
-        != 1)
+    return EVP_KDF_derive(context.get(), reinterpret_cast<unsigned char *>(out), size_t(length), params)
+        == 1;
+}
+
+}  // namespace
+
+QByteArray hmacSm3(const QByteArray &key, const QByteArray &data)
+{
+    QByteArray tag(kSm3DigestSize, Qt::Uninitialized);
+    return hmacInto(key.constData(), key.size(), data, tag.data()) ? tag : QByteArray();
+}
+
+QByteArray hmacSm3(const SecretBytes &key, const QByteArray &data)
+{
+    QByteArray tag(kSm3DigestSize, Qt::Uninitialized);
+    return hmacInto(key.constData(), key.size(), data, tag.data()) ? tag : QByteArray();
+}
+
+SecretBytes hmacSm3Secret(const SecretBytes &key, const QByteArray &data)
+{
+    SecretBytes tag = SecretBytes::ofSize(kSm3DigestSize);
+    return hmacInto(key.constData(), key.size(), data, tag.data()) ? tag : SecretBytes();
+}
+
+QByteArray hkdfSm3(const QByteArray &inputKey, const QByteArray &salt, const QByteArray &info,
+                   int length)
+{
+    if (length <= 0 || length > 255 * kSm3DigestSize)
         return QByteArray();
-    return output;
+    QByteArray output(length, Qt::Uninitialized);
+    return hkdfInto(inputKey.constData(), inputKey.size(), salt, info, length, output.data())
+        ? output
+        : QByteArray();
+}
+
+SecretBytes hkdfSm3(const SecretBytes &inputKey, const QByteArray &salt, const QByteArray &info,
+                    int length)
+{
+    if (length <= 0 || length > 255 * kSm3DigestSize)
+        return SecretBytes();
+    SecretBytes output = SecretBytes::ofSize(length);
+    return hkdfInto(inputKey.constData(), inputKey.size(), salt, info, length, output.data())
+        ? output
+        : SecretBytes();
 }
 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
 {
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    return !a.isEmpty() && a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }

@@ -22,6 +22,20 @@ bool sm4CbcDecrypt(const QByteArray &key, const QByteArray &iv, const QByteArray
     return runCbcCipher(EVP_sm4_cbc(), CbcDirection::Decrypt, key, iv, cipher, plain);
 }
 
+bool sm4CbcEncrypt(const SecretBytes &key, const SecretBytes &iv, const QByteArray &plain,
+                   QByteArray &cipher)
+{
+    return runCbcCipher(EVP_sm4_cbc(), CbcDirection::Encrypt, key.constData(), key.size(),
+                        iv.constData(), iv.size(), plain, cipher);
+}
+
+bool sm4CbcDecrypt(const SecretBytes &key, const SecretBytes &iv, const QByteArray &cipher,
+                   QByteArray &plain)
+{
+    return runCbcCipher(EVP_sm4_cbc(), CbcDirection::Decrypt, key.constData(), key.size(),
+                        iv.constData(), iv.size(), cipher, plain);
+}
+
 bool sm4EncryptWithKey(const QByteArray &input, QByteArray &output, const QByteArray &keyMaterial)
 {
     if (keyMaterial.size() < kKeyMaterialSize)

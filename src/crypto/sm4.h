@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crypto/secretbytes.h"
+
 #include <QByteArray>
 
 // SM4 in CBC mode with PKCS#7 padding. Keys and IVs are 16 bytes each; any
@@ -9,10 +11,14 @@ constexpr int kSm4BlockSize = 16;
 
 bool sm4CbcEncrypt(const QByteArray &key, const QByteArray &iv, const QByteArray &plain,
                    QByteArray &cipher);
+bool sm4CbcEncrypt(const SecretBytes &key, const SecretBytes &iv, const QByteArray &plain,
+                   QByteArray &cipher);
 
 // Fails on a wrong length, a bad padding or (usually) a wrong key: the whole
 // padding is checked, so a failure never yields bytes that look deciphered.
 bool sm4CbcDecrypt(const QByteArray &key, const QByteArray &iv, const QByteArray &cipher,
+                   QByteArray &plain);
+bool sm4CbcDecrypt(const SecretBytes &key, const SecretBytes &iv, const QByteArray &cipher,
                    QByteArray &plain);
 
 // Storage form: bytes 0..15 of the key material are the key, bytes 16..31 the

@@ -79,7 +79,7 @@ TEST(Sm2, AgreementIsSymmetricAndKeysAreChecked)
 {
     const Sm2KeyPair alice = sm2GenerateKeyPair();
     const Sm2KeyPair bob = sm2GenerateKeyPair();
-    const QByteArray secret = sm2Agree(alice, bob.publicKey);
+    const SecretBytes secret = sm2Agree(alice, bob.publicKey);
     ASSERT_EQ(secret.size(), kSm2SharedSecretSize);
     EXPECT_EQ(secret, sm2Agree(bob, alice.publicKey));
     EXPECT_NE(secret, sm2Agree(alice, sm2GenerateKeyPair().publicKey));
@@ -93,6 +93,18 @@ TEST(Sm2, AgreementIsSymmetricAndKeysAreChecked)
     }
     EXPECT_TRUE(sm2Agree(Sm2KeyPair{QByteArray(), alice.publicKey}, bob.publicKey).isEmpty());
     EXPECT_TRUE(sm2Sign(Sm2KeyPair{QByteArray(), alice.publicKey}, "m").isEmpty());
+}
+
+TEST(Sm2, AKeyPairMustMatchItsPoint)
+{
+    const Sm2KeyPair alice = sm2GenerateKeyPair();
+    const Sm2KeyPair bob = sm2GenerateKeyPair();
+    EXPECT_TRUE(sm2IsValidKeyPair(alice));
+    for (const Sm2KeyPair &bad : {Sm2KeyPair{alice.privateKey, bob.publicKey},
+                                  Sm2KeyPair{QByteArray(32, '\0'), alice.publicKey},
+                                  Sm2KeyPair{alice.privateKey.left(31), alice.publicKey},
+                                  Sm2KeyPair{alice.privateKey, QByteArray()}})
+        EXPECT_FALSE(sm2IsValidKeyPair(bad));
 }
 
 }  // namespace

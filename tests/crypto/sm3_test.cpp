@@ -51,6 +51,32 @@ TEST(Sm3, ConstantTimeEquals)
     EXPECT_TRUE(constantTimeEquals("abc", "abc"));
     EXPECT_FALSE(constantTimeEquals("abc", "abd"));
     EXPECT_FALSE(constantTimeEquals("abc", "ab"));
+    // An empty MAC matches nothing, not even another empty one.
+    EXPECT_FALSE(constantTimeEquals(QByteArray(), QByteArray()));
+    EXPECT_FALSE(constantTimeEquals(QByteArray(""), QByteArray("")));
+}
+
+TEST(Sm3, AnEmptyMacKeyIsRefused)
+{
+    EXPECT_TRUE(hmacSm3(QByteArray(), "data").isEmpty());
+    EXPECT_TRUE(hmacSm3(SecretBytes(), "data").isEmpty());
+    EXPECT_TRUE(hmacSm3Secret(SecretBytes(), "data").isEmpty());
+    EXPECT_EQ(hmacSm3(SecretBytes(QByteArray("Jefe")), "x"), hmacSm3(QByteArray("Jefe"), "x"));
+}
+
+TEST(SecretBytes, CopiesAreOwnAndClearEmpties)
+{
+    SecretBytes key(QByteArray("0123456789abcdef"));
+    SecretBytes copy = key;
+    EXPECT_NE(copy.constData(), key.constData());
+    copy.data()[0] = 'X';
+    EXPECT_EQ(key.toByteArray(), "0123456789abcdef");
+    EXPECT_NE(copy, key);
+    EXPECT_EQ(key.mid(4, 4).toByteArray(), "4567");
+    EXPECT_EQ(SecretBytes(key).append(key.left(2)).toByteArray(), "0123456789abcdef01");
+    key.clear();
+    EXPECT_TRUE(key.isEmpty());
+    EXPECT_EQ(key, SecretBytes());
 }
 
 }  // namespace

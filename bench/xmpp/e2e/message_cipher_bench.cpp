@@ -1,5 +1,6 @@
 // 10k messages of 200 bytes through the ratchet (encrypt, then decrypt on
-// the receiver), beside a bare SM4-CBC pass over the same bytes.
+// the receiver), one-to-one and in a group, beside a bare SM4-CBC pass over
+// the same bytes.
 #include "crypto/sm4.h"
 #include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/e2e/e2emessagecipher.h"
@@ -32,8 +33,9 @@ void BM_RatchetMessages(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i) {
             E2EMessageHeadRecord head;
-            const QByteArray content = e2eMessageEncryption(alice, "alice", "bob", text, head);
-            const QString plain = e2eMessageReceivedDecryption(bob, head, "bob", "alice", content);
+            const QByteArray content = e2eMessageEncryption(alice, "alice", "bob", text, head, {QString(), "metadata"});
+            const QString plain =
+                e2eMessageReceivedDecryption(bob, head, "bob", "alice", content, {QString(), "metadata"});
             if (plain.size() != kMessageSize)
                 state.SkipWithError("a message did not decrypt");
             benchmark::DoNotOptimize(plain);
@@ -43,6 +45,33 @@ void BM_RatchetMessages(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * kMessages * kMessageSize);
 }
 BENCHMARK(BM_RatchetMessages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A group message is signed by its member and verified by the reader.
+void BM_GroupMessages(benchmark::State &state)
+{
+    const PrivateKeyBundle group = generatePrivateKeyBundle(1);
+    SMKeysStore alice;
+    SMKeysStore bob;
+    install(alice, "alice", generatePrivateKeyBundle(1), bob);
+    install(bob, "bob", generatePrivateKeyBundle(1), alice);
+    alice.setPrivateKeyBundle("group", group);
+    bob.setPrivateKeyBundle("group", group);
+    const E2EMessageContext byAlice{QStringLiteral("alice"), "metadata"};
+    const QString text(kMessageSize, QLatin1Char('m'));
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i) {
+            E2EMessageHeadRecord head;
+            const QByteArray content = e2eMessageEncryption(alice, "group", "group", text, head, byAlice);
+            const QString plain = e2eMessageReceivedDecryption(bob, head, "group", "group", content, byAlice);
+            if (plain.size() != kMessageSize)
+                state.SkipWithError("a message did not decrypt");
+            benchmark::DoNotOptimize(plain);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetBytesProcessed(state.iterations() * kMessages * kMessageSize);
+}
+BENCHMARK(BM_GroupMessages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BareSm4Baseline(benchmark::State &state)
 {

@@ -65,6 +65,12 @@ bool dataBlockDecrypt(const QByteArray &cipher, QByteArray &out, int plainLength
 {
     QMutexLocker lock(&dataBlockKey().mutex);
     const int chunks = cipher.size() / kDataBlockCipherChunk;
+    if (plainLength < 0) {
+        E2E_WARNING(QStringLiteral("invalid data size. (encrypted data size %1, origin data size %2)")
+                        .arg(cipher.size())
+                        .arg(plainLength));
+        return false;
+    }
     int fill = chunks * kDataBlockPlainChunk - plainLength;
     if (fill >= kDataBlockPlainChunk || fill < 0) {
         E2E_WARNING(QStringLiteral("invalid data size. (encrypted data size %1, origin data size %2)")
@@ -92,7 +98,7 @@ bool dataBlockDecrypt(const QByteArray &cipher, QByteArray &out, int plainLength
     return true;
 }
 
-QString messageBlockDecrypt(const QString &text)
+QString messageBlockDecrypt(const QString &text, bool *decipheredText)
 {
     const auto decoded =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -106,6 +112,8 @@ QString messageBlockDecrypt(const QString &text)
     const QString result = deciphered
         ? QTextCodec::codecForName("UTF-8")->toUnicode(plain.constData(), plain.size(), &state)
         : QString();
+    if (decipheredText)
+        *decipheredText = deciphered && state.invalidChars == 0;
     if (!deciphered || state.invalidChars > 0) {
         E2E_INFO(QStringLiteral("message body not block enciphered, shown as it came. length:%1")
                      .arg(text.size()));

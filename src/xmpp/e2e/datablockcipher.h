@@ -22,12 +22,13 @@ bool setDataBlockKey(const QByteArray &key, const QByteArray &iv);
 bool dataBlockEncrypt(const QByteArray &plain, QByteArray &out);
 
 // Deciphers whole chunks (trailing bytes ignored) and drops the zero fill of
-// the last one, given the original length. A length beyond the chunks is
-// refused.
+// the last one, given the original length. A negative length or one beyond
+// the chunks is refused.
 bool dataBlockDecrypt(const QByteArray &cipher, QByteArray &out, int plainLength);
 
 // The body of a message that is not ratchet-encrypted: base64 of an
 // AES-256-CBC cipher text. A text that does not decipher to UTF-8 comes
 // back unchanged (a plain body). Such a body was never end-to-end
 // encrypted, whatever the sender claims: callers show it as such.
-QString messageBlockDecrypt(const QString &text);
+// *deciphered, when given, tells the two cases apart.
+QString messageBlockDecrypt(const QString &text, bool *deciphered = nullptr);

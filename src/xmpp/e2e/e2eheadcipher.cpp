@@ -3,55 +3,85 @@
 #include "crypto/securerandom.h"
 #include "crypto/sm3.h"
 #include "crypto/sm4.h"
+#include "xmpp/e2e/e2eencoding.h"
 #include "xmpp/e2e/e2elog.h"
 #include "xmpp/e2e/smkeysstore.h"
+
+#include <algorithm>
 
 namespace {
 
 struct HeadKeys {
-    QByteArray key;
-    QByteArray macKey;
+    SecretBytes key;
+    SecretBytes macKey;
 };
 
 // The head key itself is also the databases' SM4 key; the head cipher uses
-// keys derived from it, never the key as it is.
-HeadKeys headKeys(const QByteArray &headKey)
+// keys derived from it and from both names (in an order both ends agree
+// on), never the key as it is. An empty pair of names gives the keys sealed
+// before names were bound.
+HeadKeys headKeys(const SecretBytes &headKey, const QString &self, const QString &other)
 {
-    const QByteArray material = hkdfSm3(headKey, QByteArray(), "tvx head cipher", kSm4BlockSize + 32);
+    const QByteArray info = self.isEmpty() && other.isEmpty()
+        ? QByteArray("tvx head cipher")
+        : "tvx head cipher 2" + lengthPrefixed(std::min(self, other)) + lengthPrefixed(std::max(self, other));
+    const SecretBytes material = hkdfSm3(headKey, QByteArray(), info, kSm4BlockSize + 32);
     if (material.isEmpty())
         return HeadKeys();
     return {material.left(kSm4BlockSize), material.mid(kSm4BlockSize)};
 }
 
-QByteArray seal(const QByteArray &headKey, const QByteArray &plain)
+QByteArray macInput(const QByteArray &binding, const QByteArray &sealed)
 {
-    const HeadKeys keys = headKeys(headKey);
+    return binding.isEmpty() ? sealed : lengthPrefixed(binding) + sealed;
+}
+
+QByteArray seal(const SecretBytes &headKey, const QString &self, const QString &other,
+                const QByteArray &binding, const QByteArray &plain)
+{
+    const HeadKeys keys = headKeys(headKey, self, other);
     const QByteArray iv = secureRandomBytes(kSm4BlockSize);
     QByteArray cipher;
-    if (keys.key.isEmpty() || iv.isEmpty() || !sm4CbcEncrypt(keys.key, iv, plain, cipher))
+    if (keys.key.isEmpty() || iv.isEmpty() || !sm4CbcEncrypt(keys.key, SecretBytes(iv), plain, cipher))
         return QByteArray();
     const QByteArray sealed = iv + cipher;
-    const QByteArray mac = hmacSm3(keys.macKey, sealed);
+    const QByteArray mac = hmacSm3(keys.macKey, macInput(binding, sealed));
     return mac.isEmpty() ? QByteArray() : sealed + mac;
 }
 
-bool open(const QByteArray &headKey, const QByteArray &sealed, QByteArray *plain)
+bool openWith(const HeadKeys &keys, const QByteArray &binding, const QByteArray &sealed,
+              QByteArray *plain)
+{
+    const QByteArray body = sealed.left(sealed.size() - kSm3DigestSize);
+    return !keys.key.isEmpty()
+        && constantTimeEquals(hmacSm3(keys.macKey, macInput(binding, body)), sealed.right(kSm3DigestSize))
+        && sm4CbcDecrypt(keys.key, SecretBytes(body.left(kSm4BlockSize)), body.mid(kSm4BlockSize), *plain);
+}
+
+// What was sealed before names and bindings existed opens under the old
+// keys; it proves no more than it did then.
+bool open(const SecretBytes &headKey, const QString &self, const QString &other,
+          const QByteArray &binding, const QByteArray &sealed, QByteArray *plain)
 {
     if (sealed.size() < 2 * kSm4BlockSize + kSm3DigestSize)
         return false;
-    const HeadKeys keys = headKeys(headKey);
-    const QByteArray body = sealed.left(sealed.size() - kSm3DigestSize);
-    return !keys.key.isEmpty()
-        && constantTimeEquals(hmacSm3(keys.macKey, body), sealed.right(kSm3DigestSize))
-        && sm4CbcDecrypt(keys.key, body.left(kSm4BlockSize), body.mid(kSm4BlockSize), *plain);
+    return openWith(headKeys(headKey, self, other), binding, sealed, plain)
+        || openWith(headKeys(headKey, QString(), QString()), QByteArray(), sealed, plain);
 }
 
 }  // namespace
 
+QByteArray e2eQuotedFieldBinding(const QString &field, const QString &messageId,
+                                 const QString &sender, const QString &receiver)
+{
+    return "tvx quoted field" + lengthPrefixed(field) + lengthPrefixed(messageId)
+        + lengthPrefixed(sender) + lengthPrefixed(receiver);
+}
+
 QByteArray e2eMessageHeadEncryption(SMKeysStore &store, const QString &self, const QString &other,
                                     const QByteArray &head)
 {
-    const QByteArray sealed = seal(store.headKey(self, other), head);
+    const QByteArray sealed = seal(store.pairKey(self, other), self, other, QByteArray(), head);
     if (sealed.isEmpty())
         E2E_ERROR(QStringLiteral("messageHeadEncryption failed. self:%1, other:%2").arg(self, other));
     return sealed;
@@ -66,7 +96,7 @@ QByteArray e2eMessageHeadDecryption(SMKeysStore &store, const QString &self, con
                                     const QByteArray &encryptedHead)
 {
     QByteArray head;
-    if (!open(store.headKey(self, other), encryptedHead, &head)) {
+    if (!open(store.pairKey(self, other), self, other, QByteArray(), encryptedHead, &head)) {
         E2E_ERROR(QStringLiteral("messageHeadDecryption failed. self:%1, other:%2, length:%3")
                       .arg(self, other)
                       .arg(encryptedHead.size()));
@@ -82,15 +112,15 @@ QByteArray e2eMessageHeadDecryption(const QString &self, const QString &other,
 }
 
 QString e2eMessageReplyEncryption(SMKeysStore &store, const QString &self, const QString &other,
-                                  const QString &plain)
+                                  const QString &plain, const QByteArray &binding)
 {
-    const QByteArray headKey = store.headKey(self, other);
+    const SecretBytes headKey = store.pairKey(self, other);
     if (headKey.isEmpty()) {
         E2E_ERROR(QStringLiteral("messageReplyEncryption faild, head key empty. self:%1, other:%2")
                       .arg(self, other));
         return QString();
     }
-    const QByteArray sealed = seal(headKey, plain.toUtf8());
+    const QByteArray sealed = seal(headKey, self, other, binding, plain.toUtf8());
     if (sealed.isEmpty()) {
         // The key's length only: the key itself never reaches a log.
         E2E_ERROR(QStringLiteral("messageReplyEncryption, encryptHead_ECDH failed. head key:%1")
@@ -100,19 +130,21 @@ QString e2eMessageReplyEncryption(SMKeysStore &store, const QString &self, const
     return QString::fromLatin1(sealed.toHex());
 }
 
-QString e2eMessageReplyEncryption(const QString &self, const QString &other, const QString &plain)
+QString e2eMessageReplyEncryption(const QString &self, const QString &other, const QString &plain,
+                                  const QByteArray &binding)
 {
-    return e2eMessageReplyEncryption(*SMKeysStore::instance(), self, other, plain);
+    return e2eMessageReplyEncryption(*SMKeysStore::instance(), self, other, plain, binding);
 }
 
 QString e2eMessageReplyDecryption(SMKeysStore &store, const QString &self, const QString &other,
-                                  const QString &text)
+                                  const QString &text, const QByteArray &binding)
 {
     const QByteArray hex = text.toLatin1();
     const QByteArray sealed = QByteArray::fromHex(hex);
     QByteArray plain;
     // fromHex skips what is not hexadecimal: insist on the exact text.
-    if (sealed.toHex() != hex.toLower() || !open(store.headKey(self, other), sealed, &plain)) {
+    if (sealed.toHex() != hex.toLower()
+        || !open(store.pairKey(self, other), self, other, binding, sealed, &plain)) {
         E2E_ERROR(QStringLiteral("messageReplyDecryption failed. self:%1, other:%2, length:%3")
                       .arg(self, other)
                       .arg(text.size()));
@@ -121,7 +153,8 @@ QString e2eMessageReplyDecryption(SMKeysStore &store, const QString &self, const
     return QString::fromUtf8(plain);
 }
 
-QString e2eMessageReplyDecryption(const QString &self, const QString &other, const QString &text)
+QString e2eMessageReplyDecryption(const QString &self, const QString &other, const QString &text,
+                                  const QByteArray &binding)
 {
-    return e2eMessageReplyDecryption(*SMKeysStore::instance(), self, other, text);
+    return e2eMessageReplyDecryption(*SMKeysStore::instance(), self, other, text, binding);
 }

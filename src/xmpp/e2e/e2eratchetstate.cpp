@@ -5,7 +5,7 @@
 
 QString E2ERatchetState::toJson() const
 {
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("isSent"), isSent},
         {QStringLiteral("self"), self},
         {QStringLiteral("other"), other},
@@ -13,6 +13,10 @@ QString E2ERatchetState::toJson() const
         {QStringLiteral("ratchetCount"), ratchetCount},
         {QStringLiteral("messageMF"), QString::fromLatin1(messageMF.toBase64())},
     };
+    if (!member.isEmpty())
+        object.insert(QStringLiteral("member"), member);
+    if (!fileDigest.isEmpty())
+        object.insert(QStringLiteral("fileDigest"), QString::fromLatin1(fileDigest.toBase64()));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -30,10 +34,14 @@ bool E2ERatchetState::fromJson(const QString &text)
         || !isInteger(object.value(QLatin1String("ratchetCount")))
         || !object.value(QLatin1String("messageMF")).isString())
         return false;
-    const auto material = QByteArray::fromBase64Encoding(
-        object.value(QLatin1String("messageMF")).toString().toLatin1(),
-        QByteArray::AbortOnBase64DecodingErrors);
-    if (!material)
+    const auto base64 = [&object](const char *key) {
+        return QByteArray::fromBase64Encoding(object.value(QLatin1String(key)).toString().toLatin1(),
+                                              QByteArray::AbortOnBase64DecodingErrors);
+    };
+    const auto material = base64("messageMF");
+    const auto digest = base64("fileDigest");
+    const QJsonValue memberValue = object.value(QLatin1String("member"));
+    if (!material || !digest || !(memberValue.isUndefined() || memberValue.isString()))
         return false;
     isSent = object.value(QLatin1String("isSent")).toBool();
     self = object.value(QLatin1String("self")).toString();
@@ -41,5 +49,7 @@ bool E2ERatchetState::fromJson(const QString &text)
     otkIndex = object.value(QLatin1String("otkIndex")).toInt();
     ratchetCount = object.value(QLatin1String("ratchetCount")).toInt();
     messageMF = *material;
+    member = memberValue.toString();
+    fileDigest = *digest;
     return true;
 }

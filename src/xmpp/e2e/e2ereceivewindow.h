@@ -10,18 +10,17 @@
 constexpr int kMaxRatchetCount = 1 << 18;
 
 // Which messages of one received chain have been read, so that a replay is
-// refused while messages may still arrive out of order. A message is fresh
-// when its (step, key material) was not seen and its step lies above the
-// floor. For a chain with one sender the floor trails the newest step by
-// kRatchetWindow. A group's chain is shared by all members, whose steps run
-// apart, so there the floor only rises when the oldest steps are dropped to
-// keep kSharedChainEntries.
+// refused while messages may still arrive out of order. Every chain has one
+// sender (a group's members each write on their own), so the floor trails
+// that sender's newest step by kRatchetWindow and no other sender moves it.
+// A message is fresh when its (step, key material) was not seen and its
+// step lies above the floor. A step takes at most kMaterialsPerStep key
+// materials (a file message sent again reuses its step with fresh
+// material), so no sender grows the stored window without bound.
 class E2EReceiveWindow {
 public:
     static constexpr int kRatchetWindow = 2000;
-    static constexpr int kSharedChainEntries = 4 * kRatchetWindow;
-
-    explicit E2EReceiveWindow(bool sharedChain = false) : m_shared(sharedChain) {}
+    static constexpr int kMaterialsPerStep = 8;
 
     bool isFresh(int ratchetCount, const QByteArray &messageMF) const;
     // False when the message was not fresh (nothing changes then).
@@ -31,12 +30,8 @@ public:
     friend QDataStream &operator>>(QDataStream &in, E2EReceiveWindow &window);
 
 private:
-    int floor() const;
-    void dropOldSteps();
+    int floor() const { return m_newest - kRatchetWindow; }
 
-    bool m_shared = false;
     int m_newest = -1;
-    int m_droppedUpTo = -1;
-    int m_entries = 0;
     QMap<int, QVector<QByteArray>> m_seen;  // step -> key materials read
 };

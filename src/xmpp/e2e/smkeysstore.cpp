@@ -1,6 +1,7 @@
 #include "xmpp/e2e/smkeysstore.h"
 
 #include "crypto/sm3.h"
+#include "xmpp/e2e/e2eencoding.h"
 #include "xmpp/e2e/e2elog.h"
 
 #include <QDataStream>
@@ -26,24 +27,40 @@ QString chainId(const QString &sender, const QString &receiver, int otkIndex)
     return pairId(sender, receiver) + kIdSeparator + QString::number(otkIndex);
 }
 
-// The three agreements of a chain, in the order both sides compute them.
-QByteArray chainRoot(const QByteArray &dhSigned, const QByteArray &dhIdentity,
-                     const QByteArray &dhOneTime, const QByteArray &senderIdentity,
-                     const QByteArray &receiverIdentity, const QByteArray &receiverSigned,
-                     const QByteArray &receiverOneTime)
+// The root before names entered its info, kept to read stored messages.
+SecretBytes legacyChainRoot(const SecretBytes &agreements, const QByteArray &senderIdentity,
+                           const PublicKeyBundle &receiver, const QByteArray &receiverOneTime)
 {
-    if (dhSigned.isEmpty() || dhIdentity.isEmpty() || dhOneTime.isEmpty())
-        return QByteArray();
-    return hkdfSm3(dhSigned + dhIdentity + dhOneTime, QByteArray(),
-                   "tvx message chain" + senderIdentity + receiverIdentity + receiverSigned
+    return hkdfSm3(agreements, QByteArray(),
+                   "tvx message chain" + senderIdentity + receiver.identityKey
+                       + receiver.signedPreKey + receiverOneTime,
+                   kSm3DigestSize);
+}
+
+// Both names enter the root: a chain is that of two named parties, not of
+// whoever publishes their keys.
+SecretBytes namedChainRoot(const SecretBytes &agreements, const QString &sender,
+                          const QString &receiver, const QByteArray &senderIdentity,
+                          const PublicKeyBundle &receiverKeys, const QByteArray &receiverOneTime)
+{
+    return hkdfSm3(agreements, QByteArray(),
+                   "tvx message chain 2" + lengthPrefixed(sender) + lengthPrefixed(receiver)
+                       + senderIdentity + receiverKeys.identityKey + receiverKeys.signedPreKey
                        + receiverOneTime,
                    kSm3DigestSize);
 }
 
-bool isSharedChain(const QString &chainIdText)
+QString namedChainId(const QString &legacyId, const QString &member, const SecretBytes &root)
+{
+    return legacyId + kIdSeparator + member + kIdSeparator
+        + QString::fromLatin1(sm3Hash(root).left(8).toHex());
+}
+
+// The parties of a chain id (sender, receiver).
+bool chainInvolves(const QString &chainIdText, const QString &name)
 {
     const QStringList parts = chainIdText.split(kIdSeparator);
-    return parts.size() == 3 && parts.at(0) == parts.at(1);
+    return parts.size() >= 2 && (parts.at(0) == name || parts.at(1) == name);
 }
 
 }  // namespace
@@ -70,6 +87,8 @@ void SMKeysStore::clear()
     m_cursors.clear();
     m_sendCounts.clear();
     m_windows.clear();
+    m_identityOwners.clear();
+    m_memberRoots.clear();
     m_sink = nullptr;
 }
 
@@ -112,17 +131,29 @@ bool SMKeysStore::setIdentityPublicKey(const QString &peer, const QByteArray &ke
         return false;
     }
     bool changed = false;
+    QString owner;
     {
         QMutexLocker lock(&m_mutex);
-        FriendKeys &keys = m_friends[peer];
-        if (keys.identityKey.isEmpty()) {
-            keys.identityKey = key;
-            verifyWaitingSignedKey(peer, keys);
-            persist();
-        } else if (keys.identityKey != key && keys.changedIdentityKey != key) {
-            keys.changedIdentityKey = key;
-            changed = true;
+        owner = namePinning(key);
+        if (owner.isEmpty() || owner == peer) {
+            owner.clear();
+            FriendKeys &keys = m_friends[peer];
+            if (keys.identityKey.isEmpty()) {
+                keys.identityKey = key;
+                m_identityOwners.insert(key, peer);
+                verifyWaitingSignedKey(peer, keys);
+                persist();
+            } else if (keys.identityKey != key && keys.changedIdentityKey != key) {
+                m_identityOwners.remove(keys.changedIdentityKey);
+                keys.changedIdentityKey = key;
+                m_identityOwners.insert(key, peer);
+                changed = true;
+            }
         }
+    }
+    if (!owner.isEmpty()) {
+        E2E_WARNING(QStringLiteral("identity key of %1 refused: it is pinned under %2").arg(peer, owner));
+        return false;
     }
     if (changed) {
         E2E_WARNING(QStringLiteral("identity key of %1 changed; the new key is kept apart").arg(peer));
@@ -195,6 +226,13 @@ bool SMKeysStore::setPublicKeyBundle(const QString &peer, const QByteArray &iden
     }
     {
         QMutexLocker lock(&m_mutex);
+        const QString owner = namePinning(identityKey);
+        if (!owner.isEmpty() && owner != peer) {
+            lock.unlock();
+            E2E_WARNING(QStringLiteral("key bundle of %1 refused: its identity key is pinned under %2")
+                            .arg(peer, owner));
+            return false;
+        }
         const FriendKeys &current = m_friends.value(peer);
         if (!current.identityKey.isEmpty() && current.identityKey != identityKey) {
             lock.unlock();
@@ -204,6 +242,7 @@ bool SMKeysStore::setPublicKeyBundle(const QString &peer, const QByteArray &iden
         }
         FriendKeys &keys = m_friends[peer];
         keys.identityKey = identityKey;
+        m_identityOwners.insert(identityKey, peer);
         keys.signedPreKey = point;
         keys.unverifiedSignedKey.clear();
         keys.oneTimeKeys = oneTimeKeys;
@@ -213,10 +252,12 @@ bool SMKeysStore::setPublicKeyBundle(const QString &peer, const QByteArray &iden
     return true;
 }
 
-bool SMKeysStore::setUserIdentityKeyPair(const QString &name, const QByteArray &privateKey,
+bool SMKeysStore::setUserIdentityKeyPair(const QString &name, const SecretBytes &privateKey,
                                          const QByteArray &publicKey)
 {
-    if (privateKey.size() != kSm2PrivateKeySize || !sm2IsValidPublicKey(publicKey)) {
+    // The scalar must belong to the point: a pair that does not match would
+    // sign and agree under a key nobody published.
+    if (!sm2IsValidKeyPair(Sm2KeyPair{privateKey, publicKey})) {
         E2E_WARNING(QStringLiteral("identity key pair of %1 refused").arg(name));
         return false;
     }
@@ -226,11 +267,11 @@ bool SMKeysStore::setUserIdentityKeyPair(const QString &name, const QByteArray &
     return true;
 }
 
-bool SMKeysStore::setUserSignedKeyPair(const QString &name, const QByteArray &privateKey,
+bool SMKeysStore::setUserSignedKeyPair(const QString &name, const SecretBytes &privateKey,
                                        const QByteArray &publishedPublicKey)
 {
     const QByteArray point = publishedPublicKey.left(kSm2PublicKeySize);
-    if (privateKey.size() != kSm2PrivateKeySize || !sm2IsValidPublicKey(point)) {
+    if (!sm2IsValidKeyPair(Sm2KeyPair{privateKey, point})) {
         E2E_WARNING(QStringLiteral("signed key pair of %1 refused").arg(name));
         return false;
     }
@@ -240,10 +281,10 @@ bool SMKeysStore::setUserSignedKeyPair(const QString &name, const QByteArray &pr
     return true;
 }
 
-bool SMKeysStore::setUserOneTimeKeyPair(const QString &name, int index, const QByteArray &privateKey,
+bool SMKeysStore::setUserOneTimeKeyPair(const QString &name, int index, const SecretBytes &privateKey,
                                         const QByteArray &publicKey)
 {
-    if (index < 0 || privateKey.size() != kSm2PrivateKeySize || !sm2IsValidPublicKey(publicKey)) {
+    if (index < 0 || !sm2IsValidKeyPair(Sm2KeyPair{privateKey, publicKey})) {
         E2E_WARNING(QStringLiteral("one-time key pair %1 of %2 refused").arg(index).arg(name));
         return false;
     }
@@ -255,9 +296,7 @@ bool SMKeysStore::setUserOneTimeKeyPair(const QString &name, int index, const QB
 
 bool SMKeysStore::setPrivateKeyBundle(const QString &name, const PrivateKeyBundle &bundle)
 {
-    const auto sound = [](const Sm2KeyPair &pair) {
-        return pair.privateKey.size() == kSm2PrivateKeySize && sm2IsValidPublicKey(pair.publicKey);
-    };
+    const auto sound = [](const Sm2KeyPair &pair) { return sm2IsValidKeyPair(pair); };
     bool complete = sound(bundle.identity) && sound(bundle.signedPreKey);
     for (auto it = bundle.oneTimeKeys.cbegin(); complete && it != bundle.oneTimeKeys.cend(); ++it)
         complete = it.key() >= 0 && sound(it.value());
@@ -287,7 +326,14 @@ void SMKeysStore::acceptChangedIdentityKey(const QString &peer)
     // bundle is fetched again.
     FriendKeys accepted;
     accepted.identityKey = it->changedIdentityKey;
+    m_identityOwners.remove(it->identityKey);
     *it = accepted;
+    // A reinstalled peer starts its chains afresh: the old steps and windows
+    // would refuse its new messages.
+    for (auto count = m_sendCounts.begin(); count != m_sendCounts.end();)
+        count = chainInvolves(count.key(), peer) ? m_sendCounts.erase(count) : std::next(count);
+    for (auto window = m_windows.begin(); window != m_windows.end();)
+        window = chainInvolves(window.key(), peer) ? m_windows.erase(window) : std::next(window);
     forgetDerivedKeys();
     persist();
 }
@@ -308,7 +354,7 @@ bool SMKeysStore::publicKeysOf(const QString &name, PublicKeyBundle *keys) const
     return !keys->identityKey.isEmpty();
 }
 
-QByteArray SMKeysStore::headKey(const QString &self, const QString &other)
+SecretBytes SMKeysStore::pairKey(const QString &self, const QString &other)
 {
     QMutexLocker lock(&m_mutex);
     const QString id = pairId(self, other);
@@ -318,23 +364,87 @@ QByteArray SMKeysStore::headKey(const QString &self, const QString &other)
     const Sm2KeyPair own = m_private.value(self).identity;
     PublicKeyBundle peer;
     if (own.isNull() || !publicKeysOf(other, &peer))
-        return QByteArray();
-    const QByteArray shared = sm2Agree(own, peer.identityKey);
+        return SecretBytes();
+    // Unchanged since the first release: headKey(user, user) keys the
+    // stored databases. Names enter the ciphers derived from it instead.
+    const SecretBytes shared = sm2Agree(own, peer.identityKey);
     const QByteArray low = std::min(own.publicKey, peer.identityKey);
     const QByteArray high = std::max(own.publicKey, peer.identityKey);
-    const QByteArray key =
-        shared.isEmpty() ? QByteArray() : hkdfSm3(shared, QByteArray(), "tvx head key" + low + high, 32);
+    const SecretBytes key =
+        shared.isEmpty() ? SecretBytes() : hkdfSm3(shared, QByteArray(), "tvx head key" + low + high, 32);
     if (!key.isEmpty())
         m_headKeys.insert(id, key);
     return key;
 }
 
-bool SMKeysStore::sendingChain(const QString &self, const QString &other, int otkIndex, Chain *chain)
+SMKeysStore::Chain SMKeysStore::Chain::legacy() const
+{
+    Chain old = *this;
+    old.id = legacyId;
+    old.rootKey = legacyRootKey;
+    old.legacyRootKey.clear();
+    return old;
+}
+
+// Caller holds the lock. Both roots come from the same three agreements,
+// the costly part, which runs once per chain.
+bool SMKeysStore::chainRoots(const QString &id, const SecretBytes &dhSigned,
+                             const SecretBytes &dhIdentity, const SecretBytes &dhOneTime,
+                             const PublicKeyBundle &receiver, const QByteArray &oneTime, Chain *chain)
+{
+    chain->legacyId = id;
+    const auto cached = m_chainRoots.constFind(id);
+    if (cached != m_chainRoots.constEnd()) {
+        chain->rootKey = cached->first;
+        chain->legacyRootKey = cached->second;
+    } else {
+        if (dhSigned.isEmpty() || dhIdentity.isEmpty() || dhOneTime.isEmpty())
+            return false;
+        SecretBytes agreements = dhSigned;
+        agreements.append(dhIdentity).append(dhOneTime);
+        chain->rootKey = namedChainRoot(agreements, chain->senderName, chain->receiverName,
+                                        chain->senderIdentityKey, receiver, oneTime);
+        chain->legacyRootKey =
+            legacyChainRoot(agreements, chain->senderIdentityKey, receiver, oneTime);
+        if (chain->rootKey.isEmpty() || chain->legacyRootKey.isEmpty())
+            return false;
+        m_chainRoots.insert(id, qMakePair(chain->rootKey, chain->legacyRootKey));
+    }
+    chain->id = namedChainId(id, QString(), chain->rootKey);
+    return true;
+}
+
+// Caller holds the lock. A member's chain in a group: anybody holding the
+// group's keys can derive it, so the member's signature is what proves the
+// writer; the chain keeps each member's steps and windows apart.
+void SMKeysStore::deriveMemberChain(const QString &member, const QByteArray &memberKey, Chain *chain)
+{
+    const QString cacheId = chain->legacyId + kIdSeparator + member + kIdSeparator
+        + QString::fromLatin1(memberKey.toHex());
+    SecretBytes root = m_memberRoots.value(cacheId);
+    if (root.isEmpty()) {
+        root = hkdfSm3(chain->rootKey, QByteArray(),
+                       "tvx member chain" + lengthPrefixed(member) + lengthPrefixed(memberKey),
+                       kSm3DigestSize);
+        m_memberRoots.insert(cacheId, root);
+    }
+    chain->member = member;
+    chain->memberIdentityKey = memberKey;
+    chain->rootKey = root;
+    chain->legacyRootKey.clear();
+    chain->id = namedChainId(chain->legacyId, member, root);
+}
+
+bool SMKeysStore::sendingChain(const QString &self, const QString &other, int otkIndex,
+                               Chain *chain, const QString &member)
 {
     QMutexLocker lock(&m_mutex);
     const Sm2KeyPair own = m_private.value(self).identity;
     PublicKeyBundle peer;
-    if (own.isNull() || !publicKeysOf(other, &peer) || peer.signedPreKey.isEmpty())
+    const bool group = self == other;
+    const Sm2KeyPair writer = group ? m_private.value(member).identity : Sm2KeyPair();
+    if (own.isNull() || !publicKeysOf(other, &peer) || peer.signedPreKey.isEmpty()
+        || group != !member.isEmpty() || (group && writer.isNull()))
         return false;
     if (otkIndex < 0) {
         for (auto it = peer.oneTimeKeys.cbegin(); it != peer.oneTimeKeys.cend(); ++it) {
@@ -347,55 +457,71 @@ bool SMKeysStore::sendingChain(const QString &self, const QString &other, int ot
     const QByteArray oneTime = peer.oneTimeKeys.value(otkIndex);
     if (oneTime.isEmpty())
         return false;
-    chain->id = chainId(self, other, otkIndex);
-    chain->rootKey = m_chainRoots.value(chain->id);
-    if (chain->rootKey.isEmpty()) {
-        chain->rootKey = chainRoot(sm2Agree(own, peer.signedPreKey), sm2Agree(own, peer.identityKey),
-                                   sm2Agree(own, oneTime), own.publicKey, peer.identityKey,
-                                   peer.signedPreKey, oneTime);
-        m_chainRoots.insert(chain->id, chain->rootKey);
-    }
+    *chain = Chain();
+    chain->senderName = self;
+    chain->receiverName = other;
     chain->senderIdentityKey = own.publicKey;
     chain->receiverIdentityKey = peer.identityKey;
-    chain->signer = own;
     chain->otkIndex = otkIndex;
-    return !chain->rootKey.isEmpty();
+    const bool cached = m_chainRoots.contains(chainId(self, other, otkIndex));
+    if (!chainRoots(chainId(self, other, otkIndex),
+                    cached ? SecretBytes() : sm2Agree(own, peer.signedPreKey),
+                    cached ? SecretBytes() : sm2Agree(own, peer.identityKey),
+                    cached ? SecretBytes() : sm2Agree(own, oneTime), peer, oneTime, chain))
+        return false;
+    if (group) {
+        deriveMemberChain(member, writer.publicKey, chain);
+        chain->memberSigner = writer;
+    }
+    return true;
 }
 
-bool SMKeysStore::receivingChain(const QString &self, const QString &other, int otkIndex, Chain *chain)
+bool SMKeysStore::receivingChain(const QString &self, const QString &other, int otkIndex,
+                                 Chain *chain, const QString &member)
 {
     QMutexLocker lock(&m_mutex);
     const auto own = m_private.constFind(self);
     PublicKeyBundle sender;
+    const bool group = self == other;
     if (own == m_private.constEnd() || own->identity.isNull() || own->signedPreKey.isNull()
-        || !publicKeysOf(other, &sender))
+        || !publicKeysOf(other, &sender) || group != !member.isEmpty())
         return false;
+    QByteArray writerKey;
+    if (group) {
+        writerKey = m_friends.value(member).identityKey;
+        if (writerKey.isEmpty())
+            writerKey = m_private.value(member).identity.publicKey;
+        if (writerKey.isEmpty())
+            return false;
+    }
     const Sm2KeyPair oneTime = own->oneTimeKeys.value(otkIndex);
     if (oneTime.isNull())
         return false;
-    chain->id = chainId(other, self, otkIndex);
-    chain->rootKey = m_chainRoots.value(chain->id);
-    if (chain->rootKey.isEmpty()) {
-        chain->rootKey = chainRoot(sm2Agree(own->signedPreKey, sender.identityKey),
-                                   sm2Agree(own->identity, sender.identityKey),
-                                   sm2Agree(oneTime, sender.identityKey), sender.identityKey,
-                                   own->identity.publicKey, own->signedPreKey.publicKey,
-                                   oneTime.publicKey);
-        m_chainRoots.insert(chain->id, chain->rootKey);
-    }
+    *chain = Chain();
+    chain->senderName = other;
+    chain->receiverName = self;
     chain->senderIdentityKey = sender.identityKey;
     chain->receiverIdentityKey = own->identity.publicKey;
-    chain->signer = Sm2KeyPair();
     chain->otkIndex = otkIndex;
-    return !chain->rootKey.isEmpty();
+    const bool cached = m_chainRoots.contains(chainId(other, self, otkIndex));
+    const PublicKeyBundle receiver = cached ? PublicKeyBundle() : own->publicBundle();
+    if (!chainRoots(chainId(other, self, otkIndex),
+                    cached ? SecretBytes() : sm2Agree(own->signedPreKey, sender.identityKey),
+                    cached ? SecretBytes() : sm2Agree(own->identity, sender.identityKey),
+                    cached ? SecretBytes() : sm2Agree(oneTime, sender.identityKey), receiver,
+                    oneTime.publicKey, chain))
+        return false;
+    if (group)
+        deriveMemberChain(member, writerKey, chain);
+    return true;
 }
 
-QByteArray SMKeysStore::chainMessageKey(const Chain &chain, int ratchetCount)
+SecretBytes SMKeysStore::chainMessageKey(const Chain &chain, int ratchetCount)
 {
     if (ratchetCount < 0 || ratchetCount >= kMaxRatchetCount || chain.rootKey.isEmpty())
-        return QByteArray();
+        return SecretBytes();
     QMutexLocker lock(&m_mutex);
-    QMap<int, QByteArray> &checkpoints = m_checkpoints[chain.id];
+    QMap<int, SecretBytes> &checkpoints = m_checkpoints[chain.id];
     if (checkpoints.value(0) != chain.rootKey) {
         checkpoints.clear();
         checkpoints.insert(0, chain.rootKey);
@@ -404,7 +530,7 @@ QByteArray SMKeysStore::chainMessageKey(const Chain &chain, int ratchetCount)
     auto start = checkpoints.upperBound(ratchetCount);
     --start;
     int step = start.key();
-    QByteArray chainKey = start.value();
+    SecretBytes chainKey = start.value();
     // Messages mostly come in order: go on from the last step when it is nearer.
     const auto cursor = m_cursors.constFind(chain.id);
     if (cursor != m_cursors.constEnd() && cursor->first <= ratchetCount && cursor->first > step) {
@@ -412,14 +538,14 @@ QByteArray SMKeysStore::chainMessageKey(const Chain &chain, int ratchetCount)
         chainKey = cursor->second;
     }
     for (; step < ratchetCount && !chainKey.isEmpty(); ++step) {
-        chainKey = hmacSm3(chainKey, QByteArray(1, '\x02'));
+        chainKey = hmacSm3Secret(chainKey, QByteArray(1, '\x02'));
         if ((step + 1) % kCheckpointSpacing == 0)
             checkpoints.insert(step + 1, chainKey);
     }
     if (chainKey.isEmpty())
-        return QByteArray();
+        return SecretBytes();
     m_cursors.insert(chain.id, qMakePair(ratchetCount, chainKey));
-    return hmacSm3(chainKey, QByteArray(1, '\x01'));
+    return hmacSm3Secret(chainKey, QByteArray(1, '\x01'));
 }
 
 int SMKeysStore::reserveSendCount(const QString &chainIdText)
@@ -445,20 +571,12 @@ void SMKeysStore::noteSentStep(const QString &chainIdText, int ratchetCount)
     persist();
 }
 
-bool SMKeysStore::isFreshReceived(const QString &chainIdText, int ratchetCount,
-                                  const QByteArray &messageMF) const
-{
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_windows.constFind(chainIdText);
-    return it == m_windows.constEnd() ? ratchetCount >= 0 : it->isFresh(ratchetCount, messageMF);
-}
-
 bool SMKeysStore::markReceived(const QString &chainIdText, int ratchetCount, const QByteArray &messageMF)
 {
     QMutexLocker lock(&m_mutex);
     auto it = m_windows.find(chainIdText);
     if (it == m_windows.end())
-        it = m_windows.insert(chainIdText, E2EReceiveWindow(isSharedChain(chainIdText)));
+        it = m_windows.insert(chainIdText, E2EReceiveWindow());
     if (!it->mark(ratchetCount, messageMF))
         return false;
     persist();
@@ -470,6 +588,21 @@ void SMKeysStore::forgetDerivedKeys()
 {
     m_headKeys.clear();
     m_chainRoots.clear();
+    m_memberRoots.clear();
+}
+
+// Caller holds the lock. Whose name an identity key is pinned under: a
+// friend's (its key or the changed one waiting), or an own or group pair.
+QString SMKeysStore::namePinning(const QByteArray &identityKey) const
+{
+    const QString friendName = m_identityOwners.value(identityKey);
+    if (!friendName.isEmpty())
+        return friendName;
+    for (auto it = m_private.cbegin(); it != m_private.cend(); ++it) {
+        if (it->identity.publicKey == identityKey)
+            return it.key();
+    }
+    return QString();
 }
 
 QByteArray SMKeysStore::saveState() const
@@ -521,6 +654,7 @@ bool SMKeysStore::restoreState(const QByteArray &state)
             } else {
                 keys.identityKey = it.value();
             }
+            m_identityOwners.insert(it.value(), it.key());
         }
         forgetDerivedKeys();
     }

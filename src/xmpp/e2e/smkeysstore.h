@@ -54,7 +54,9 @@ public:
     // Friend table. The signed pre-key is given in its published form
     // (point and signature) and kept only once the signature verifies under
     // the friend's identity key; one given before the identity key waits for
-    // it. Each returns false when the key was refused.
+    // it. An identity key already pinned under another name is refused: a
+    // name never borrows another's keys. Each returns false when the key
+    // was refused.
     bool setIdentityPublicKey(const QString &peer, const QByteArray &key);
     bool setSignedPublicKey(const QString &peer, const QByteArray &publishedKey);
     bool setOneTimePublicKey(const QString &peer, int position, const QByteArray &key);
@@ -65,11 +67,11 @@ public:
                             const QMap<int, QByteArray> &oneTimeKeys);
 
     // Private table: the signed-in account's and groups' key pairs.
-    bool setUserIdentityKeyPair(const QString &name, const QByteArray &privateKey,
+    bool setUserIdentityKeyPair(const QString &name, const SecretBytes &privateKey,
                                 const QByteArray &publicKey);
-    bool setUserSignedKeyPair(const QString &name, const QByteArray &privateKey,
+    bool setUserSignedKeyPair(const QString &name, const SecretBytes &privateKey,
                               const QByteArray &publishedPublicKey);
-    bool setUserOneTimeKeyPair(const QString &name, int index, const QByteArray &privateKey,
+    bool setUserOneTimeKeyPair(const QString &name, int index, const SecretBytes &privateKey,
                                const QByteArray &publicKey);
     // A whole private bundle, replacing the earlier one; nothing is stored
     // unless every pair is sound.
@@ -79,48 +81,72 @@ public:
     // identity and signed pairs take the same arguments, so a tag tells
     // them apart; an index means a one-time pair.
     enum class KeyPair { Identity, Signed };
-    bool setUserKeyBundle(const QString &name, KeyPair which, const QByteArray &privateKey,
+    bool setUserKeyBundle(const QString &name, KeyPair which, const SecretBytes &privateKey,
                           const QByteArray &publicKey)
     {
         return which == KeyPair::Identity ? setUserIdentityKeyPair(name, privateKey, publicKey)
                                           : setUserSignedKeyPair(name, privateKey, publicKey);
     }
-    bool setUserKeyBundle(const QString &name, int index, const QByteArray &privateKey,
+    bool setUserKeyBundle(const QString &name, int index, const SecretBytes &privateKey,
                           const QByteArray &publicKey)
     {
         return setUserOneTimeKeyPair(name, index, privateKey, publicKey);
     }
 
-    // A friend whose identity key changed: the new key waits here.
+    // A friend whose identity key changed: the new key waits here. Accepting
+    // it forgets the send steps and windows of the peer's old chains.
     bool hasChangedIdentityKey(const QString &peer) const;
     void acceptChangedIdentityKey(const QString &peer);
 
     // The 32-byte key shared by two identities (the database key is
     // headKey(user, user)); cached per pair, empty when either identity key is
     // missing.
-    QByteArray headKey(const QString &self, const QString &other);
+    QByteArray headKey(const QString &self, const QString &other) { return pairKey(self, other).toByteArray(); }
     QByteArray headKey(const QString &identity) { return headKey(identity, identity); }
+    // The same kept as a secret, for the ciphers that derive from it.
+    SecretBytes pairKey(const QString &self, const QString &other);
 
     // The root of the message chain from sender to receiver under the
-    // receiver's one-time key, and what the message cipher needs of it.
+    // receiver's one-time key, and what the message cipher needs of it. In a
+    // group (sender and receiver both the group) every member writes on a
+    // chain of its own, derived from the group's with the member's name and
+    // identity key. The id names the parties and carries a digest of the
+    // root, so that the steps and windows of a replaced key never apply to
+    // the new one.
     struct Chain {
         QString id;
-        QByteArray rootKey;
+        SecretBytes rootKey;
+        QString senderName;
+        QString receiverName;
         QByteArray senderIdentityKey;
         QByteArray receiverIdentityKey;
-        Sm2KeyPair signer;  // set for the sending side only
+        QString member;  // empty one-to-one
+        QByteArray memberIdentityKey;
+        Sm2KeyPair memberSigner;  // a group chain of our own only
         int otkIndex = -1;
+        // The chain as it was before names entered the root (one-to-one
+        // only), to read the signed messages stored from then.
+        QString legacyId;
+        SecretBytes legacyRootKey;
+
+        bool isGroup() const { return !member.isEmpty(); }
+        Chain legacy() const;
     };
-    // self sends to other: self's identity key pair and other's public keys.
-    // otkIndex -1 picks other's lowest one-time key. False when a key is
-    // missing or other's signed pre-key has not verified.
-    bool sendingChain(const QString &self, const QString &other, int otkIndex, Chain *chain);
-    // other sent to self: self's private keys and other's identity key.
-    bool receivingChain(const QString &self, const QString &other, int otkIndex, Chain *chain);
+    // self sends to other: self's identity key pair and other's public keys
+    // (member: our own name in a group, whose identity pair signs). otkIndex
+    // -1 picks other's lowest one-time key. False when a key is missing or
+    // other's signed pre-key has not verified.
+    bool sendingChain(const QString &self, const QString &other, int otkIndex, Chain *chain,
+                      const QString &member = QString());
+    // other sent to self: self's private keys and other's identity key (in a
+    // group, member is the writing member, whose identity key must be
+    // pinned here).
+    bool receivingChain(const QString &self, const QString &other, int otkIndex, Chain *chain,
+                        const QString &member = QString());
 
     // The message key at a step of a chain (ratchet from the root, with
     // cached checkpoints). Empty beyond kMaxRatchetCount.
-    QByteArray chainMessageKey(const Chain &chain, int ratchetCount);
+    SecretBytes chainMessageKey(const Chain &chain, int ratchetCount);
     // Next send step of a chain; -1 once the chain is used up.
     int reserveSendCount(const QString &chainId);
     // A step of our own that another device (or an earlier install) used,
@@ -128,9 +154,8 @@ public:
     // receivers do not refuse our new messages as replays or too old.
     void noteSentStep(const QString &chainId, int ratchetCount);
 
-    // Replay window of received chains: a fresh message is checked before its
-    // MAC, and marked only after it decrypted.
-    bool isFreshReceived(const QString &chainId, int ratchetCount, const QByteArray &messageMF) const;
+    // Replay window of received chains: a message is marked only after it
+    // decrypted, and false when it was read before or lies too far behind.
     bool markReceived(const QString &chainId, int ratchetCount, const QByteArray &messageMF);
 
     // The bookkeeping that must outlive the process (send counts, windows,
@@ -156,6 +181,11 @@ private:
     };
 
     bool publicKeysOf(const QString &name, PublicKeyBundle *keys) const;
+    QString namePinning(const QByteArray &identityKey) const;
+    bool chainRoots(const QString &id, const SecretBytes &dhSigned, const SecretBytes &dhIdentity,
+                    const SecretBytes &dhOneTime, const PublicKeyBundle &receiver,
+                    const QByteArray &oneTime, Chain *chain);
+    void deriveMemberChain(const QString &member, const QByteArray &memberKey, Chain *chain);
     void verifyWaitingSignedKey(const QString &peer, FriendKeys &keys);
     void forgetDerivedKeys();
     void persist() const;
@@ -165,10 +195,12 @@ private:
     QHash<QString, PrivateKeyBundle> m_private;
     QHash<QString, FriendKeys> m_friends;
     QStringList m_pending;
-    QHash<QString, QByteArray> m_headKeys;
-    QHash<QString, QByteArray> m_chainRoots;
-    QHash<QString, QMap<int, QByteArray>> m_checkpoints;
-    QHash<QString, QPair<int, QByteArray>> m_cursors;  // last step derived per chain
+    QHash<QString, SecretBytes> m_headKeys;
+    QHash<QString, QPair<SecretBytes, SecretBytes>> m_chainRoots;  // named and legacy root
+    QHash<QString, SecretBytes> m_memberRoots;
+    QHash<QByteArray, QString> m_identityOwners;  // friends' pinned identity keys
+    QHash<QString, QMap<int, SecretBytes>> m_checkpoints;
+    QHash<QString, QPair<int, SecretBytes>> m_cursors;  // last step derived per chain
     QHash<QString, int> m_sendCounts;
     QHash<QString, E2EReceiveWindow> m_windows;
     std::function<void(const QByteArray &)> m_sink;

@@ -11,9 +11,12 @@
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/messagekinds.h"
 #include "xmpp/model/messageproperties.h"
+#include "xmpp/model/securemetadata.h"
 #include "xmpp/model/sessioncontext.h"
 
 #include <QDomElement>
+
+#include <limits>
 
 namespace Xmpp {
 
@@ -53,53 +56,69 @@ const QStringList kFileKinds = {
     QStringLiteral("file"),
 };
 
-// Who sent a received stanza and whose chain it travels on.
+// Who sent a received stanza and whose chain it travels on, by the bare
+// addresses the keys go under (a group by its id, its member by address).
 struct Parties {
+    bool fromMe = false;
     QString sender;
     QString peer;        // the conversation, for the body and quoted fields
     QString quotedPeer;  // the conversation, for the quoted message's head
+    bool group = false;
 };
 
 Parties partiesOf(const ChatMessage &stanza)
 {
     const QString me = Session::currentUsername();
+    const QString meAddress = e2eAddressOf(me);
     const QString chatType = stanza.chatType();
-    const QString withUser = jidUserPart(stanza.with());
     Parties p;
     if (chatType == QLatin1String("single")) {
-        p.sender = isCustomerServiceJid(stanza.from()) ? jidServicePart(stanza.from())
-                                                       : jidUserPart(stanza.from());
-        const bool fromMe = p.sender == me;
-        p.peer = fromMe ? withUser : jidUserPart(stanza.to());
-        p.quotedPeer = fromMe ? withUser : p.sender;
+        p.sender = bareJid(stanza.from());
+        p.fromMe = p.sender == meAddress;
+        p.peer = p.fromMe ? bareJid(stanza.with()) : bareJid(stanza.to());
+        p.quotedPeer = p.fromMe ? bareJid(stanza.with()) : p.sender;
     } else if (chatType == QLatin1String("group")) {
-        p.sender = jidLastPart(stanza.from());
-        p.peer = withUser;
-        p.quotedPeer = withUser;
+        const QString nick = jidLastPart(stanza.from());
+        p.fromMe = nick == me;
+        p.sender = e2eAddressOf(nick);
+        p.peer = p.quotedPeer = jidUserPart(stanza.with());
     } else if (chatType == QLatin1String("channel") || chatType == QLatin1String("bot")) {
-        p.sender = jidUserPart(stanza.from());
-        const bool fromMe = p.sender == me;
-        if (fromMe)
-            p.peer = stanza.to() == me ? jidUserPart(stanza.to()) : withUser;
+        const QString fromUser = jidUserPart(stanza.from());
+        p.fromMe = fromUser == me;
+        p.sender = e2eAddressOf(fromUser);
+        const QString withAddress = e2eAddressOf(jidUserPart(stanza.with()));
+        if (p.fromMe)
+            p.peer = stanza.to() == me ? e2eAddressOf(jidUserPart(stanza.to())) : withAddress;
         else
-            p.peer = jidUserPart(stanza.from());
-        p.quotedPeer = fromMe ? withUser : jidUserPart(stanza.from());
+            p.peer = p.sender;
+        p.quotedPeer = p.fromMe ? withAddress : p.sender;
     }
+    p.group = App::isUserIdPairString(p.peer);
     return p;
 }
 
-// The ratchet chain of the body: self is always the signed-in side (or the
-// group, for both names).
+// The ratchet chain of the body: self is always the signed-in side, or the
+// group for both names with the writing member apart.
 E2ERatchetState bodyChain(const Parties &p)
 {
     E2ERatchetState chain;
-    chain.isSent = p.sender == Session::currentUsername();
+    chain.isSent = p.fromMe;
     chain.self = chain.isSent ? p.sender : p.peer;
     chain.other = chain.isSent ? p.peer : p.sender;
-    if (App::isUserIdPairString(p.peer))
+    if (p.group) {
         chain.self = chain.other = p.peer;
+        chain.member = p.sender;
+    }
     return chain;
 }
+
+// Which quoted field of which message, between whom.
+QByteArray quotedBinding(const ChatMessage &stanza, const Parties &p, ChatMessage::Key field)
+{
+    return e2eQuotedFieldBinding(ChatMessage::keyName(field), stanza.msgId(), p.sender, p.peer);
+}
+
+bool inHeadRange(qint64 value) { return value >= 0 && value <= std::numeric_limits<qint32>::max(); }
 
 }  // namespace
 
@@ -211,35 +230,46 @@ bool ChatMessage::checkRoom()
 
 void ChatMessage::decryptSecureFields()
 {
-    setBody(decryptBody(body()));
+    const Parties p = partiesOf(*this);
+    const QString refHeadCipher = refOriginalMsgHead();
+    QString quotedHeadText;
     if (!refBody().isEmpty())
-        setRefBody(decryptReplyField(refBody()));
-    if (refOriginalMsgHead().isEmpty())
+        setRefBody(decryptReplyField(refBody(), quotedBinding(*this, p, RefBody)));
+    if (!refHeadCipher.isEmpty())
+        quotedHeadText = decryptReplyField(refHeadCipher, quotedBinding(*this, p, RefOriginalMsgHead));
+    setBody(decryptBody(body(), secureMetadata(*this, refBody(), quotedHeadText)));
+    if (refHeadCipher.isEmpty())
         return;
     // The quoted head travels whole, as base64 text under the reply cipher.
     E2EMessageHead head;
-    Protobuf::parseFromBytes(QByteArray::fromBase64(decryptReplyField(refOriginalMsgHead()).toUtf8()),
-                             &head);
-    const Parties p = partiesOf(*this);
-    const QString me = Session::currentUsername();
+    Protobuf::parseFromBytes(QByteArray::fromBase64(quotedHeadText.toUtf8()), &head);
+    const QString me = e2eAddressOf(Session::currentUsername());
     E2ERatchetState quoted;
-    const QString quotedSender = jidUserPart(refSrc());
-    quoted.isSent = quotedSender == me;
-    quoted.self = quotedSender;
+    const QString quotedUser = jidUserPart(refSrc());
+    quoted.isSent = quotedUser == Session::currentUsername();
+    quoted.self = e2eAddressOf(quotedUser);
     quoted.other = quoted.isSent ? p.quotedPeer : me;
-    if (App::isUserIdPairString(p.quotedPeer))
+    if (App::isUserIdPairString(p.quotedPeer)) {
+        quoted.member = quoted.self;
         quoted.self = quoted.other = p.quotedPeer;
-    quoted.otkIndex = int(head.otkindex());
-    quoted.ratchetCount = int(head.ratchetcount());
+    }
+    quoted.otkIndex = inHeadRange(head.otkindex()) ? int(head.otkindex()) : 0;
+    quoted.ratchetCount = inHeadRange(head.ratchetcount()) ? int(head.ratchetcount()) : 0;
     quoted.messageMF = QByteArray::fromStdString(head.message_mf());
     setRefOriginalMsgHead(quoted.toJson());
 }
 
-QString ChatMessage::decryptBody(const QString &text)
+QString ChatMessage::decryptBody(const QString &text, const QByteArray &metadata)
 {
-    if (encryptVer() != QLatin1String("1"))
-        return messageBlockDecrypt(text);
-    E2ERatchetState chain = bodyChain(partiesOf(*this));
+    if (encryptVer() != QLatin1String("1")) {
+        bool deciphered = false;
+        const QString read = messageBlockDecrypt(text, &deciphered);
+        m_secureOutcome = deciphered ? SecureOutcome::BlockCipher : SecureOutcome::Plain;
+        return read;
+    }
+    m_secureOutcome = SecureOutcome::Failed;
+    const Parties p = partiesOf(*this);
+    E2ERatchetState chain = bodyChain(p);
     E2EMessage message;
     Protobuf::parseFromBytes(QByteArray::fromBase64(text.toUtf8()), &message);
     if (!message.has_head() || !message.has_messagecontent()) {
@@ -270,29 +300,41 @@ QString ChatMessage::decryptBody(const QString &text)
     }
     E2EMessageHead wireHead;
     Protobuf::parseFromBytes(headBytes, &wireHead);
+    if (!inHeadRange(wireHead.otkindex()) || !inHeadRange(wireHead.ratchetcount())) {
+        TVX_LOG_LINE(LogCategory::DataEncrypt, QString(), LogLevel::Error,
+                     QStringLiteral("message head fields out of range, message %1 not read").arg(msgId()));
+        return QString();
+    }
     E2EMessageHeadRecord head;
     head.otkIndex = int(wireHead.otkindex());
     head.ratchetCount = int(wireHead.ratchetcount());
     head.messageMF = QByteArray::fromStdString(wireHead.message_mf());
     head.messageSignature = QByteArray::fromStdString(wireHead.message_signature());
     head.messageHMac = QByteArray::fromStdString(wireHead.message_hmac());
+    const E2EMessageContext context{chain.member, metadata};
+    E2EDecrypted details;
+    const QString plain = chain.isSent
+        ? e2eMessageSentDecryption(store, head, chain.self, chain.other, content, context, &details)
+        : e2eMessageReceivedDecryption(store, head, chain.self, chain.other, content, context, &details);
+    if (!details.verified)
+        return QString();
+    m_secureOutcome = SecureOutcome::Verified;
     if (isFileMessage()) {
         chain.otkIndex = head.otkIndex;
         chain.ratchetCount = head.ratchetCount;
-        chain.messageMF = head.messageMF;
+        chain.messageMF = details.legacy ? head.messageMF : details.fileMaterial;
+        chain.fileDigest = details.fileDigest;
         m_attachment.encryptHead = chain.toJson();
     }
-    if (chain.isSent)
-        return e2eMessageSentDecryption(store, head, chain.self, chain.other, content);
-    return e2eMessageReceivedDecryption(store, head, chain.self, chain.other, content);
+    return plain;
 }
 
-QString ChatMessage::decryptReplyField(const QString &text)
+QString ChatMessage::decryptReplyField(const QString &text, const QByteArray &binding)
 {
     if (encryptVer() != QLatin1String("1"))
         return messageBlockDecrypt(text);
     const E2ERatchetState chain = bodyChain(partiesOf(*this));
-    return e2eMessageReplyDecryption(Session::keyStore(), chain.self, chain.other, text);
+    return e2eMessageReplyDecryption(Session::keyStore(), chain.self, chain.other, text, binding);
 }
 
 }  // namespace Xmpp

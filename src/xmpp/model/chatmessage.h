@@ -3,6 +3,7 @@
 #include "kxmpp/kxmppmessage.h"
 #include "xmpp/model/attachment.h"
 #include "xmpp/model/messageproperty.h"
+#include "xmpp/model/secureoutcome.h"
 
 #include <QString>
 
@@ -110,6 +111,10 @@ public:
     // from: refused by parse with a warning, and never to be filed.
     bool isRejected() const { return m_rejected; }
 
+    // What parse found out about the body: Verified only for a secure body
+    // whose checks all passed.
+    SecureOutcome secureOutcome() const { return m_secureOutcome; }
+
     void parse(const QDomElement &element) override;
 
 private:
@@ -118,12 +123,13 @@ private:
     void readProperties();
     bool checkRoom();
     void decryptSecureFields();
-    QString decryptBody(const QString &text);
-    QString decryptReplyField(const QString &text);
+    QString decryptBody(const QString &text, const QByteArray &metadata);
+    QString decryptReplyField(const QString &text, const QByteArray &binding);
 
     MessageProperty m_properties[KeyCount];
     Attachment m_attachment;
     bool m_rejected = false;
+    SecureOutcome m_secureOutcome = SecureOutcome::Plain;
 };
 
 }  // namespace Xmpp

@@ -2,6 +2,7 @@
 
 #include "xmpp/model/attachment.h"
 #include "xmpp/model/persistentobject.h"
+#include "xmpp/model/secureoutcome.h"
 
 #include <QStringList>
 
@@ -97,6 +98,9 @@ public:
     MessageDir dir() const { return m_dir; }
     ChatType chatType() const { return m_chatType; }
     bool security() const { return m_security; }
+    // What reading the received stanza found (not stored: a restored
+    // message has its stored security flag alone).
+    SecureOutcome secureOutcome() const { return m_secureOutcome; }
     MessageBurnType burnType() const { return m_burnType; }
     Attachment attachment() const { return m_attachment; }
     bool attention() const { return m_attention; }
@@ -210,6 +214,7 @@ private:
     MessageDir m_dir = Recv;
     ChatType m_chatType = SingleChat;
     bool m_security = false;
+    SecureOutcome m_secureOutcome = SecureOutcome::Plain;
     MessageBurnType m_burnType = BurnNever;
     Attachment m_attachment;
     bool m_attention = false;

@@ -10,6 +10,7 @@
 #include "xmpp/model/contentmessages.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/messagekinds.h"
+#include "xmpp/model/securemetadata.h"
 #include "xmpp/model/sessioncontext.h"
 
 #include <QDateTime>
@@ -62,7 +63,8 @@ QString secureBody(const QString &self, const QString &other, const QByteArray &
 
 // The quoted message's key state, whole, as base64 text under the pair's
 // reply cipher; the reader undoes exactly this.
-QString quotedHead(const QString &self, const QString &other, const QString &storedState)
+// The plain text form, empty when the state does not read.
+QString quotedHeadText(const QString &storedState)
 {
     E2ERatchetState state;
     if (!state.fromJson(storedState))
@@ -71,8 +73,7 @@ QString quotedHead(const QString &self, const QString &other, const QString &sto
     record.otkIndex = state.otkIndex;
     record.ratchetCount = state.ratchetCount;
     record.messageMF = state.messageMF;
-    const QString base64 = QString::fromLatin1(serializedHead(record).toBase64());
-    return e2eMessageReplyEncryption(Session::keyStore(), self, other, base64);
+    return QString::fromLatin1(serializedHead(record).toBase64());
 }
 
 QString chatTypeName(Message::ChatType type)
@@ -102,13 +103,14 @@ QString peerJid(Message::ChatType type, const QString &with)
 std::unique_ptr<ChatMessage> Message::dump()
 {
     const QString me = Session::currentUsername();
-    QString self = m_src;
-    QString other = m_with;
+    // Keys and chains go by bare address; a group's by its id, for both
+    // names, with the writing member apart.
+    QString self = e2eAddressOf(m_src);
+    QString other = e2eAddressOf(m_with);
+    QString member;
     if (App::isUserIdPairString(m_with)) {
-        if (m_src == me)
-            self = m_with;
-        else
-            other = m_src;
+        self = other = m_with;
+        member = e2eAddressOf(me);
     }
     std::unique_ptr<ChatMessage> stanza = newContentStanza(m_type);
     if (!stanza)
@@ -123,33 +125,6 @@ std::unique_ptr<ChatMessage> Message::dump()
         plain = articlesBodyFromContent(m_content);
     } else if (m_type == Share) {
         plain = shareBodyFromContent(m_content);
-    }
-
-    if (!m_security) {
-        stanza->setBody(plain);
-    } else {
-        // Nothing leaves in the clear when any step fails: the message goes
-        // to the error state and no stanza is made.
-        E2EMessageHeadRecord head;
-        QByteArray cipher;
-        if (isFile) {
-            E2ERatchetState state;
-            if (state.fromJson(m_attachment.encryptHead))
-                cipher = e2eAttachmentEncryption(Session::keyStore(), state, plain, head);
-        } else {
-            cipher = e2eMessageEncryption(Session::keyStore(), self, other, plain, head);
-        }
-        if (cipher.isEmpty()) {
-            logEncryptionFailure(QStringLiteral("Velk::messageEncryption failed._content:%1").arg(m_uniqueId));
-            setState(Error);
-            return nullptr;
-        }
-        const QString body = secureBody(self, other, cipher, head);
-        if (body.isEmpty()) {
-            setState(Error);
-            return nullptr;
-        }
-        stanza->setBody(body);
     }
 
     if (m_attention) {
@@ -176,29 +151,71 @@ std::unique_ptr<ChatMessage> Message::dump()
     stanza->setSourceDevice(Session::deviceResource());
     if (!m_storage.isEmpty())
         stanza->setStorage(m_storage);
+    QString quotedHead;
     if (m_replyInfo) {
+        stanza->setRefSrc(m_attachment.rMsgSrc);
+        stanza->setRefOriginalMsgType(kindName(m_attachment.rMsgType));
+        stanza->setRefUid(m_attachment.rMsgUid);
         // Quoted fields are enciphered only in secure chats: a plain
         // receiver reads them as they stand.
         if (m_security) {
+            const QString sender = member.isEmpty() ? self : member;
+            const auto binding = [&](ChatMessage::Key field) {
+                return e2eQuotedFieldBinding(ChatMessage::keyName(field), m_uniqueId, sender, other);
+            };
             stanza->setRefBody(e2eMessageReplyEncryption(Session::keyStore(), self, other,
-                                                         m_attachment.rMsgContent));
+                                                         m_attachment.rMsgContent,
+                                                         binding(ChatMessage::RefBody)));
             if (!m_attachment.rMsgEncryptHead.isEmpty()) {
-                const QString head = quotedHead(self, other, m_attachment.rMsgEncryptHead);
-                if (head.isEmpty())
+                quotedHead = quotedHeadText(m_attachment.rMsgEncryptHead);
+                const QString sealed = quotedHead.isEmpty()
+                    ? QString()
+                    : e2eMessageReplyEncryption(Session::keyStore(), self, other, quotedHead,
+                                                binding(ChatMessage::RefOriginalMsgHead));
+                if (sealed.isEmpty()) {
+                    quotedHead.clear();
                     logEncryptionFailure(QStringLiteral("Velk::messageEncryption failed._content:%1").arg(m_uniqueId));
-                stanza->setRefOriginalMsgHead(head);
+                }
+                stanza->setRefOriginalMsgHead(sealed);
             }
         } else {
             stanza->setRefBody(m_attachment.rMsgContent);
         }
-        stanza->setRefSrc(m_attachment.rMsgSrc);
-        stanza->setRefOriginalMsgType(kindName(m_attachment.rMsgType));
-        stanza->setRefUid(m_attachment.rMsgUid);
     }
     if (!m_atNames.isEmpty()) {
         stanza->setAt(QString::fromUtf8(
             QJsonDocument(QJsonArray::fromStringList(m_atNames)).toJson(QJsonDocument::Compact)));
     }
+
+    if (!m_security) {
+        stanza->setBody(plain);
+        return stanza;
+    }
+    // Nothing leaves in the clear when any step fails: the message goes to
+    // the error state and no stanza is made. The MAC covers the metadata
+    // as the stanza now carries it.
+    const QByteArray metadata = secureMetadata(*stanza, m_replyInfo ? m_attachment.rMsgContent : QString(),
+                                               quotedHead);
+    E2EMessageHeadRecord head;
+    QByteArray cipher;
+    if (isFile) {
+        E2ERatchetState state;
+        if (state.fromJson(m_attachment.encryptHead))
+            cipher = e2eAttachmentEncryption(Session::keyStore(), state, plain, head, metadata);
+    } else {
+        cipher = e2eMessageEncryption(Session::keyStore(), self, other, plain, head, {member, metadata});
+    }
+    if (cipher.isEmpty()) {
+        logEncryptionFailure(QStringLiteral("Velk::messageEncryption failed._content:%1").arg(m_uniqueId));
+        setState(Error);
+        return nullptr;
+    }
+    const QString body = secureBody(self, other, cipher, head);
+    if (body.isEmpty()) {
+        setState(Error);
+        return nullptr;
+    }
+    stanza->setBody(body);
     return stanza;
 }
 

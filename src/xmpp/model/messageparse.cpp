@@ -119,7 +119,10 @@ void Message::fillFrom(ChatMessage *msg)
         setReadState(Unread);
     else if (dir() == Send && readState() <= Unread)
         setReadState(Unread);
-    setSecurity(msg->security() == QLatin1String("encryption"));
+    // Secure only when the body verified end to end: the stanza's own claim
+    // proves nothing. The outcome stays for the interface to tell apart.
+    m_secureOutcome = msg->secureOutcome();
+    setSecurity(m_secureOutcome == SecureOutcome::Verified);
     setBurnType(msg->destroy() == QLatin1String("never_burn") ? BurnNever : BurnShould);
 
     if (!msg->isContentMessage()) {

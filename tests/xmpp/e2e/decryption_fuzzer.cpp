@@ -1,6 +1,11 @@
 // Feeds outside bytes to every decryption path: edits of a genuine message
 // (so the MAC and signature checks are reached), raw heads, quoted fields,
-// key-state texts and block-enciphered bodies.
+// key-state texts, block-enciphered bodies, and files: edits of a genuine
+// one, and any compressed bytes sealed under the sender's keys (so the
+// bounded inflation reads them).
+#include "crypto/sm3.h"
+#include "crypto/sm4.h"
+#include "xmpp/e2e/boundedinflate.h"
 #include "xmpp/e2e/datablockcipher.h"
 #include "xmpp/e2e/e2eheadcipher.h"
 #include "xmpp/e2e/e2ekeybundle.h"
@@ -20,6 +25,9 @@ struct Parties {
     E2EMessageHeadRecord head;
     QByteArray content;
     QByteArray sealedHead;
+    E2ERatchetState fileState;
+    E2ERatchetState fileAtBob;
+    QByteArray file;
 
     Parties()
     {
@@ -30,8 +38,27 @@ struct Parties {
         content = e2eMessageEncryption(alice, "alice", "bob", "a genuine message", head);
         sealedHead = e2eMessageHeadEncryption(alice, "alice", "bob", "a genuine head");
         setDataBlockKey(QByteArray(32, 'k'), QByteArray(16, 'i'));
-        if (content.isEmpty() || sealedHead.isEmpty())
+        setE2EFileInflationCap(1 << 20);
+        e2eNewMessageState(alice, "alice", "bob", &fileState);
+        file = e2eFileEncrypt(alice, fileState, QByteArray(3000, 'f'));
+        fileAtBob = fileState;
+        fileAtBob.isSent = false;
+        fileAtBob.self = "bob";
+        fileAtBob.other = "alice";
+        if (content.isEmpty() || sealedHead.isEmpty() || file.isEmpty())
             __builtin_trap();
+    }
+
+    // What a sender holding the keys can make of any compressed bytes.
+    QByteArray sealFile(const QByteArray &compressed)
+    {
+        SMKeysStore::Chain chain;
+        alice.sendingChain("alice", "bob", fileState.otkIndex, &chain);
+        const SecretBytes keys =
+            hkdfSm3(alice.chainMessageKey(chain, fileState.ratchetCount), fileState.messageMF, "tvx file keys", 64);
+        QByteArray cipher;
+        sm4CbcEncrypt(keys.left(16), keys.mid(16, 16), compressed, cipher);
+        return cipher + hmacSm3(keys.mid(32), cipher);
     }
 
     static void install(SMKeysStore &own, const QString &name, const PrivateKeyBundle &keys, SMKeysStore &peer)
@@ -85,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray input(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    switch (data[0] % 6) {
+    switch (data[0] % 8) {
     case 0:
         editGenuine(parties, input);
         break;
@@ -111,6 +138,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QByteArray plain;
         const int length = input.size() >= 2 ? qFromBigEndian<qint16>(input.constData()) : 0;
         dataBlockDecrypt(input, plain, length);
+        break;
+    }
+    case 6: {
+        // A file swapped or edited: the digest, then the MAC, refuse it.
+        QByteArray edited = parties.file;
+        for (int i = 0; i + 1 < input.size(); i += 2)
+            edited[uint8_t(input.at(i)) * 13 % edited.size()] = input.at(i + 1);
+        e2eFileDecrypt(parties.bob, parties.fileAtBob, edited, 3000);
+        E2ERatchetState noDigest = parties.fileAtBob;
+        noDigest.fileDigest.clear();
+        e2eFileDecrypt(parties.bob, noDigest, edited.left(input.size() % (edited.size() + 1)));
+        break;
+    }
+    case 7: {
+        E2ERatchetState noDigest = parties.fileAtBob;
+        noDigest.fileDigest.clear();
+        const qint64 signedSize = input.isEmpty() ? 0 : qint64(uint8_t(input.at(0))) << 10;
+        e2eFileDecrypt(parties.bob, noDigest, parties.sealFile(input), signedSize);
+        QByteArray out;
+        boundedInflate(input, 1 << 16, &out);
         break;
     }
     default: {

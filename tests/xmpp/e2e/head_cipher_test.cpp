@@ -67,8 +67,8 @@ TEST_F(HeadCipher, LogsCarryNoKeyMaterial)
     bad[5] = char(bad.at(5) ^ 1);
     e2eMessageHeadDecryption(*bob.store, "bob", "alice", bad);
     e2eMessageReplyDecryption(*bob.store, "bob", "alice", QString::fromLatin1(bad.toHex()));
-    const QList<QByteArray> secrets = {headKey, alice.bundle.identity.privateKey,
-                                       bob.bundle.identity.privateKey, sealed.right(32)};
+    const QList<QByteArray> secrets = {headKey, alice.bundle.identity.privateKey.toByteArray(),
+                                       bob.bundle.identity.privateKey.toByteArray(), sealed.right(32)};
     ASSERT_FALSE(logs.lines().isEmpty());
     for (const QString &line : logs.lines()) {
         for (const QByteArray &secret : secrets) {

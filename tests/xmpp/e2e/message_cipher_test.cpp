@@ -172,8 +172,9 @@ TEST_F(MessageCipher, TamperedMessagesFailCleanlyAndLeaveTheGenuineOneReadable)
         {"key material short", [&](auto &h, auto &) { h.messageMF.chop(1); }},
         {"MAC", [&](auto &h, auto &) { h.messageHMac = flip(h.messageHMac, 31); }},
         {"MAC empty", [&](auto &h, auto &) { h.messageHMac.clear(); }},
-        {"signature", [&](auto &h, auto &) { h.messageSignature = flip(h.messageSignature, 10); }},
-        {"signature empty", [&](auto &h, auto &) { h.messageSignature.clear(); }},
+        // One-to-one the MAC proves the sender; a signature beside a bad MAC
+        // sends the reading down the stored-message path, which fails too.
+        {"signature added", [&](auto &h, auto &) { h.messageSignature = QByteArray(70, 's'); h.messageHMac = flip(h.messageHMac, 0); }},
     };
     QStringList lines;
     for (const Case &c : cases) {
@@ -189,7 +190,7 @@ TEST_F(MessageCipher, TamperedMessagesFailCleanlyAndLeaveTheGenuineOneReadable)
         lines += logs.lines();
     }
     // The lines name the parties and the step, never the head's bytes.
-    for (const QByteArray &secret : {head.messageMF, head.messageHMac, head.messageSignature, content}) {
+    for (const QByteArray &secret : {head.messageMF, head.messageHMac, content}) {
         for (const QString &line : qAsConst(lines)) {
             EXPECT_FALSE(line.contains(QString::fromLatin1(secret.left(6).toHex()), Qt::CaseInsensitive));
             EXPECT_FALSE(line.contains(QString::fromLatin1(secret.left(6).toBase64())));
@@ -256,25 +257,32 @@ TEST_F(MessageCipher, SignedPreKeyAndIdentityChecks)
     EXPECT_EQ(receive(newBob, alice, head, again), QStringLiteral("to the new key"));
 }
 
-TEST_F(MessageCipher, GroupMembersShareTheGroupsBundle)
+TEST_F(MessageCipher, GroupMembersWriteOnChainsOfTheirOwnUnderTheirOwnSignature)
 {
     const QString group = QStringLiteral("g100_200");
     const PrivateKeyBundle groupKeys = generatePrivateKeyBundle(2);
     TestAccount carol(QStringLiteral("carol"));
     for (TestAccount *member : {&alice, &bob, &carol})
         ASSERT_TRUE(member->store->setPrivateKeyBundle(group, groupKeys));
+    alice.publishTo(*carol.store);
+    bob.publishTo(*carol.store);
+    const E2EMessageContext byAlice{alice.name, "meta"};
+    const E2EMessageContext byBob{bob.name, "meta"};
     E2EMessageHeadRecord fromAlice;
-    const QByteArray a = e2eMessageEncryption(*alice.store, group, group, QStringLiteral("a"), fromAlice);
+    const QByteArray a = e2eMessageEncryption(*alice.store, group, group, QStringLiteral("a"), fromAlice, byAlice);
     E2EMessageHeadRecord fromBob;
-    const QByteArray b = e2eMessageEncryption(*bob.store, group, group, QStringLiteral("b"), fromBob);
-    // Both members start at the same step; their key material keeps them apart.
-    EXPECT_EQ(fromAlice.ratchetCount, fromBob.ratchetCount);
-    EXPECT_EQ(e2eMessageReceivedDecryption(*carol.store, fromAlice, group, group, a), QStringLiteral("a"));
-    EXPECT_EQ(e2eMessageReceivedDecryption(*carol.store, fromBob, group, group, b), QStringLiteral("b"));
-    EXPECT_TRUE(e2eMessageReceivedDecryption(*carol.store, fromBob, group, group, b).isEmpty());
-    EXPECT_EQ(e2eMessageSentDecryption(*alice.store, fromAlice, group, group, a), QStringLiteral("a"));
+    const QByteArray b = e2eMessageEncryption(*bob.store, group, group, QStringLiteral("b"), fromBob, byBob);
+    EXPECT_FALSE(fromAlice.messageSignature.isEmpty());
+    EXPECT_EQ(e2eMessageReceivedDecryption(*carol.store, fromAlice, group, group, a, byAlice), QStringLiteral("a"));
+    EXPECT_EQ(e2eMessageReceivedDecryption(*carol.store, fromBob, group, group, b, byBob), QStringLiteral("b"));
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*carol.store, fromBob, group, group, b, byBob).isEmpty());
+    EXPECT_EQ(e2eMessageSentDecryption(*alice.store, fromAlice, group, group, a, byAlice), QStringLiteral("a"));
+    // A group message without its member is the old shared form: refused.
+    E2EMessageHeadRecord shared;
+    EXPECT_TRUE(e2eMessageEncryption(*alice.store, group, group, QStringLiteral("x"), shared).isEmpty());
     TestAccount outsider(QStringLiteral("dave"));
-    EXPECT_TRUE(e2eMessageReceivedDecryption(*outsider.store, fromAlice, group, group, a).isEmpty());
+    alice.publishTo(*outsider.store);
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*outsider.store, fromAlice, group, group, a, byAlice).isEmpty());
 }
 
 TEST_F(MessageCipher, AttachmentBodyAndFileShareOneKeyState)
@@ -285,16 +293,31 @@ TEST_F(MessageCipher, AttachmentBodyAndFileShareOneKeyState)
     for (int i = 0; i < file.size(); ++i)
         file[i] = char(i * 7);
     const QByteArray encryptedFile = e2eFileEncrypt(*alice.store, state, file);
+    ASSERT_EQ(state.fileDigest.size(), 32);
     E2EMessageHeadRecord head;
     const QString body = QStringLiteral("{\"name\":\"report.pdf\"}");
     const QByteArray content = e2eAttachmentEncryption(*alice.store, state, body, head);
     ASSERT_FALSE(content.isEmpty());
     EXPECT_EQ(head.ratchetCount, state.ratchetCount);
-    EXPECT_EQ(head.messageMF, state.messageMF);
+    // The body takes material of its own, again on every encryption; the
+    // file's travels inside it.
+    EXPECT_NE(head.messageMF, state.messageMF);
+    E2EMessageHeadRecord again;
+    e2eAttachmentEncryption(*alice.store, state, body, again);
+    EXPECT_NE(again.messageMF, head.messageMF);
 
-    EXPECT_EQ(receive(bob, alice, head, content), body);
+    E2EDecrypted details;
+    EXPECT_EQ(e2eMessageReceivedDecryption(*bob.store, head, bob.name, alice.name, content, {}, &details), body);
+    EXPECT_EQ(details.fileMaterial, state.messageMF);
+    EXPECT_EQ(details.fileDigest, state.fileDigest);
     // The receiver keeps the state as JSON with the attachment.
-    const E2ERatchetState kept{false, bob.name, alice.name, head.otkIndex, head.ratchetCount, head.messageMF};
+    E2ERatchetState kept;
+    kept.self = bob.name;
+    kept.other = alice.name;
+    kept.otkIndex = head.otkIndex;
+    kept.ratchetCount = head.ratchetCount;
+    kept.messageMF = details.fileMaterial;
+    kept.fileDigest = details.fileDigest;
     E2ERatchetState rebuilt;
     ASSERT_TRUE(rebuilt.fromJson(kept.toJson()));
     EXPECT_EQ(e2eFileDecrypt(*bob.store, rebuilt, encryptedFile), file);
@@ -332,8 +355,13 @@ TEST_F(MessageCipher, WorkerThreadsShareTheStores)
 
 TEST(RatchetState, JsonFormAndRefusals)
 {
-    const E2ERatchetState state{true, QStringLiteral("alice"), QStringLiteral("bob"), 2, 17,
-                                QByteArray::fromHex("00ff10")};
+    E2ERatchetState state;
+    state.isSent = true;
+    state.self = QStringLiteral("alice");
+    state.other = QStringLiteral("bob");
+    state.otkIndex = 2;
+    state.ratchetCount = 17;
+    state.messageMF = QByteArray::fromHex("00ff10");
     EXPECT_EQ(state.toJson(),
               QStringLiteral("{\"isSent\":true,\"messageMF\":\"AP8Q\",\"other\":\"bob\","
                              "\"otkIndex\":2,\"ratchetCount\":17,\"self\":\"alice\"}"));
@@ -349,6 +377,20 @@ TEST(RatchetState, JsonFormAndRefusals)
                             "\"ratchetCount\":0.5,\"messageMF\":\"\"}",
                             "{\"isSent\":true,\"self\":\"a\",\"other\":\"b\",\"otkIndex\":0,"
                             "\"ratchetCount\":0,\"messageMF\":\"**\"}"}) {
+        E2ERatchetState untouched = state;
+        EXPECT_FALSE(untouched.fromJson(QString::fromLatin1(bad))) << bad;
+        EXPECT_EQ(untouched.toJson(), state.toJson()) << bad;
+    }
+    // A group member's state with its file digest, and the two fields' refusals.
+    state.member = QStringLiteral("carol");
+    state.fileDigest = QByteArray(32, 'd');
+    ASSERT_TRUE(read.fromJson(state.toJson()));
+    EXPECT_EQ(read.member, state.member);
+    EXPECT_EQ(read.fileDigest, state.fileDigest);
+    for (const char *bad : {"{\"isSent\":true,\"self\":\"a\",\"other\":\"b\",\"otkIndex\":0,"
+                            "\"ratchetCount\":0,\"messageMF\":\"\",\"member\":3}",
+                            "{\"isSent\":true,\"self\":\"a\",\"other\":\"b\",\"otkIndex\":0,"
+                            "\"ratchetCount\":0,\"messageMF\":\"\",\"fileDigest\":\"**\"}"}) {
         E2ERatchetState untouched = state;
         EXPECT_FALSE(untouched.fromJson(QString::fromLatin1(bad))) << bad;
         EXPECT_EQ(untouched.toJson(), state.toJson()) << bad;

@@ -14,6 +14,10 @@ using Xmpp::User;
 namespace {
 
 std::string stdBytes(const QByteArray &bytes) { return std::string(bytes.constData(), size_t(bytes.size())); }
+std::string stdBytes(const SecretBytes &bytes) { return stdBytes(bytes.toByteArray()); }
+
+// Friends' keys go under their bare address.
+const QString kU2 = QStringLiteral("u2@tarnovelix.test");
 
 // The bundle a user publishes, in the form of its profile record.
 QByteArray publicBundleBytes(const PrivateKeyBundle &keys, bool breakSignature = false)
@@ -52,7 +56,9 @@ protected:
     QByteArray identityInUse(const QString &peer)
     {
         SMKeysStore::Chain chain;
-        return store().sendingChain(me_.name, peer, -1, &chain) ? chain.receiverIdentityKey : QByteArray();
+        return store().sendingChain(me_.address(), peer + QStringLiteral("@tarnovelix.test"), -1, &chain)
+            ? chain.receiverIdentityKey
+            : QByteArray();
     }
 };
 
@@ -61,7 +67,7 @@ TEST_F(KeyBundleTest, FriendsBundleReachesTheStoreWhole)
     TestSession friendAccount(QStringLiteral("u2"));
     User user(QStringLiteral("u2"));
     user.setKeyBundle(publicBundleBytes(friendAccount.bundle));
-    EXPECT_TRUE(store().contains(QStringLiteral("u2"), SMKeysStore::Table::Friend));
+    EXPECT_TRUE(store().contains(kU2, SMKeysStore::Table::Friend));
     EXPECT_EQ(identityInUse(QStringLiteral("u2")), friendAccount.bundle.identity.publicKey);
     // The same bytes again hand over nothing.
     QSignalSpy changes(&store(), &SMKeysStore::peerIdentityChanged);
@@ -78,10 +84,10 @@ TEST_F(KeyBundleTest, NewIdentityKeyIsReportedAndNotUsedUntilAccepted)
     QSignalSpy changes(&store(), &SMKeysStore::peerIdentityChanged);
     user.setKeyBundle(publicBundleBytes(reinstalled.bundle));
     ASSERT_EQ(changes.count(), 1);
-    EXPECT_EQ(changes.at(0).at(0).toString(), QStringLiteral("u2"));
-    EXPECT_TRUE(store().hasChangedIdentityKey(QStringLiteral("u2")));
+    EXPECT_EQ(changes.at(0).at(0).toString(), kU2);
+    EXPECT_TRUE(store().hasChangedIdentityKey(kU2));
     EXPECT_EQ(identityInUse(QStringLiteral("u2")), before.bundle.identity.publicKey);
-    store().acceptChangedIdentityKey(QStringLiteral("u2"));
+    store().acceptChangedIdentityKey(kU2);
     user.setKeyBundle(QByteArray());
     user.setKeyBundle(publicBundleBytes(reinstalled.bundle));
     EXPECT_EQ(identityInUse(QStringLiteral("u2")), reinstalled.bundle.identity.publicKey);
@@ -92,9 +98,9 @@ TEST_F(KeyBundleTest, BadSignedPreKeyIsRefusedAlsoWhenRestored)
     TestSession forger(QStringLiteral("u3"));
     User user(QStringLiteral("u3"));
     user.setKeyBundle(publicBundleBytes(forger.bundle, true));
-    EXPECT_FALSE(store().contains(QStringLiteral("u3"), SMKeysStore::Table::Friend));
+    EXPECT_FALSE(store().contains(QStringLiteral("u3@tarnovelix.test"), SMKeysStore::Table::Friend));
     user.setKeyBundle(QByteArray("\x0a\x03not a bundle", 15));
-    EXPECT_FALSE(store().contains(QStringLiteral("u3"), SMKeysStore::Table::Friend));
+    EXPECT_FALSE(store().contains(QStringLiteral("u3@tarnovelix.test"), SMKeysStore::Table::Friend));
 
     // At login the stored bundle takes the same way into the store.
     TestSession honest(QStringLiteral("u4"));
@@ -102,7 +108,7 @@ TEST_F(KeyBundleTest, BadSignedPreKeyIsRefusedAlsoWhenRestored)
     Local::infoDbPut(QStringLiteral("user:u4:keyBundle"), publicBundleBytes(honest.bundle, true));
     User restored(QStringLiteral("u4"));
     ASSERT_TRUE(restored.loadAllProperties());
-    EXPECT_FALSE(store().contains(QStringLiteral("u4"), SMKeysStore::Table::Friend));
+    EXPECT_FALSE(store().contains(QStringLiteral("u4@tarnovelix.test"), SMKeysStore::Table::Friend));
     Local::infoDbPut(QStringLiteral("user:u4:keyBundle"), publicBundleBytes(honest.bundle));
     User again(QStringLiteral("u4"));
     ASSERT_TRUE(again.loadAllProperties());
@@ -120,7 +126,7 @@ TEST_F(KeyBundleTest, BrokenGroupBundleLeavesTheEarlierKeysInUse)
 
     QByteArray truncated = good.left(good.size() / 2);
     PrivateKeyBundle badKeys = groupKeys;
-    badKeys.identity.privateKey.chop(1);
+    badKeys.identity.privateKey = badKeys.identity.privateKey.left(31);
     for (const QByteArray &broken : {truncated, privateBundleBytes(badKeys), QByteArray("garbage")}) {
         group.setKeyBundle(broken);
         EXPECT_EQ(group.keyBundle(), good);

@@ -2,7 +2,10 @@
 
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
+#include "core/log_format.h"
 #include "storage/localdatabase.h"
+#include "xmpp/e2e/datablockcipher.h"
+#include "xmpp/e2e/e2eheadcipher.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/message.h"
@@ -10,6 +13,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+#include <limits>
 
 using Xmpp::Attachment;
 using Xmpp::ChatMessage;
@@ -60,7 +66,7 @@ TEST_F(MessageLifeTest, SecureTextWithAQuotedMessageFromFactoryToRestore)
     // The quoted message's key state: its head holds zero bytes (index 0),
     // which must travel whole.
     E2ERatchetState quoted;
-    ASSERT_TRUE(e2eNewMessageState(*me_.store, QStringLiteral("u1001"), QStringLiteral("u1002"), &quoted));
+    ASSERT_TRUE(e2eNewMessageState(*me_.store, me_.address(), peer_.address(), &quoted));
     ASSERT_EQ(quoted.otkIndex, 0);
 
     auto factory = Xmpp::factoryForType(Message::Text);
@@ -94,8 +100,8 @@ TEST_F(MessageLifeTest, SecureTextWithAQuotedMessageFromFactoryToRestore)
     E2ERatchetState quotedThere;
     ASSERT_TRUE(quotedThere.fromJson(received->refOriginalMsgHead()));
     EXPECT_FALSE(quotedThere.isSent);
-    EXPECT_EQ(quotedThere.self, "u1001");
-    EXPECT_EQ(quotedThere.other, "u1002");
+    EXPECT_EQ(quotedThere.self, "u1001@tarnovelix.test");
+    EXPECT_EQ(quotedThere.other, "u1002@tarnovelix.test");
     EXPECT_EQ(quotedThere.otkIndex, quoted.otkIndex);
     EXPECT_EQ(quotedThere.ratchetCount, quoted.ratchetCount);
     EXPECT_EQ(quotedThere.messageMF, quoted.messageMF);
@@ -160,7 +166,7 @@ TEST_F(MessageLifeTest, OwnEchoFromAnotherDeviceReadsThroughTheSentChain)
 TEST_F(MessageLifeTest, SecureImageCarriesTheKeyStateOfItsFile)
 {
     E2ERatchetState state;
-    ASSERT_TRUE(e2eNewMessageState(*me_.store, QStringLiteral("u1001"), QStringLiteral("u1002"), &state));
+    ASSERT_TRUE(e2eNewMessageState(*me_.store, me_.address(), peer_.address(), &state));
     const QByteArray file = "picture bytes";
     const QByteArray cipherFile = e2eFileEncrypt(*me_.store, state, file);
     Attachment attachment;
@@ -393,4 +399,212 @@ TEST_F(ModelTest, SecureBodiesThatCannotBeRead)
         EXPECT_EQ(stanza->attachment(), Attachment());
         EXPECT_TRUE(log.text().contains(QLatin1String(line)));
     }
+}
+
+namespace {
+
+// A secure text from u1001 to u1002, as it arrives, with its XML.
+QString sentSecureText(std::unique_ptr<Message> &sent, bool reply)
+{
+    auto factory = Xmpp::factoryForType(Message::Text);
+    factory->setWith(QStringLiteral("u1002"));
+    factory->setContent(QStringLiteral("meet at noon"));
+    sent.reset(factory->create());
+    sent->setTimestamp(QStringLiteral("1700000000000"));
+    sent->setBurnType(Message::BurnShould);
+    if (reply) {
+        sent->setReplyInfo(true);
+        sent->setReplyAttachment(QStringLiteral("quoted words"), Message::Text, QStringLiteral("u1002"),
+                                 QStringLiteral("q9"), QString());
+    }
+    std::unique_ptr<ChatMessage> stanza = sent->dump();
+    stanza->setFrom(QStringLiteral("u1001@tarnovelix.test/pc-1"));
+    stanza->setTo(QStringLiteral("u1002@tarnovelix.test"));
+    return xmlOf(*stanza);
+}
+
+QString property(const char *name, const QString &value)
+{
+    return QStringLiteral("<name>%1</name><value type=\"string\">%2</value>").arg(QLatin1String(name), value);
+}
+
+int encryptionLines(const QString &log)
+{
+    return log.count(LogFormat::categoryTag(LogCategory::DataEncrypt));
+}
+
+}  // namespace
+
+TEST_F(MessageLifeTest, EveryBoundPropertyChangedFailsTheBody)
+{
+    std::unique_ptr<Message> sent;
+    const QString xml = sentSecureText(sent, true);
+    const QString id = sent->uniqueId();
+    // The body fails on each; a new message id also fails the quoted field
+    // bound to it.
+    const struct {
+        QString from, to;
+        int lines;
+    } flips[] = {
+        {property("message.prop.destroy", "burn_after_read"), property("message.prop.destroy", "never_burn"), 1},
+        {property("message.prop.timestamp", "1700000000000"), property("message.prop.timestamp", "1600000000000"), 1},
+        {property("message.prop.id", id), property("message.prop.id", id + "x"), 2},
+        {property("message.prop.ref_uid", "q9"), property("message.prop.ref_uid", "q8"), 1},
+        {property("message.prop.ref_src", "u1002"), property("message.prop.ref_src", "u1001"), 1},
+        {property("message.prop.ref_original_msg_type", "text"), property("message.prop.ref_original_msg_type", "image"), 1},
+    };
+    switchAccount(QStringLiteral("u1002@tarnovelix.test"));
+    signIn(peer_);
+    for (const auto &flip : flips) {
+        SCOPED_TRACE(flip.to.toStdString());
+        ASSERT_TRUE(xml.contains(flip.from));
+        LogCapture log;
+        const auto stanza = receive(QString(xml).replace(flip.from, flip.to));
+        EXPECT_TRUE(stanza->body().isEmpty());
+        EXPECT_EQ(stanza->secureOutcome(), Xmpp::SecureOutcome::Failed);
+        Message message(QString{});
+        ASSERT_TRUE(message.parse(stanza.data()));
+        EXPECT_FALSE(message.security());
+        EXPECT_EQ(encryptionLines(log.text()), flip.lines);
+    }
+    // A quoted field moved from another message does not open here.
+    std::unique_ptr<Message> other;
+    switchAccount(QStringLiteral("u1001@tarnovelix.test"));
+    signIn(me_);
+    const QString otherXml = sentSecureText(other, true);
+    const QRegularExpression refBody(QStringLiteral("<name>message.prop.ref_body</name><value type=\"string\">([0-9a-f]+)</value>"));
+    const QString moved = refBody.match(otherXml).captured(1);
+    ASSERT_FALSE(moved.isEmpty());
+    switchAccount(QStringLiteral("u1002@tarnovelix.test"));
+    signIn(peer_);
+    const auto withMovedQuote = receive(QString(xml).replace(refBody.match(xml).captured(1), moved));
+    EXPECT_TRUE(withMovedQuote->refBody().isEmpty());
+    EXPECT_TRUE(withMovedQuote->body().isEmpty());
+
+    const auto genuine = receive(xml);
+    EXPECT_EQ(genuine->body(), "meet at noon");
+    EXPECT_EQ(genuine->refBody(), "quoted words");
+    EXPECT_EQ(genuine->secureOutcome(), Xmpp::SecureOutcome::Verified);
+    Message message(QString{});
+    ASSERT_TRUE(message.parse(genuine.data()));
+    EXPECT_TRUE(message.security());
+    EXPECT_EQ(message.secureOutcome(), Xmpp::SecureOutcome::Verified);
+}
+
+TEST_F(MessageLifeTest, TheSecureMarkMeansVerified)
+{
+    setDataBlockKey(QByteArray(32, 'k'), QByteArray(16, 'i'));
+    QByteArray blockCipher;
+    ASSERT_TRUE(dataBlockEncrypt("x", blockCipher));  // a whole chunk deciphers as text with fill
+    const QString blockBody = QString::fromLatin1(QByteArray(blockCipher).toBase64());
+    const QString plainText = QStringLiteral(
+        "<message xmlns=\"jabber:client\" type=\"chat\" from=\"u1001@tarnovelix.test/pc-1\" to=\"u1002@tarnovelix.test\">"
+        "<body>%1</body><properties xmlns=\"http://www.jivesoftware.com/xmlns/xmpp/properties\">"
+        "<property><name>message.prop.type</name><value>message.prop.type.chat</value></property>"
+        "<property><name>message.prop.chattype</name><value>single</value></property>"
+        "<property><name>message.prop.with</name><value>u1002@tarnovelix.test</value></property>"
+        "<property><name>message.prop.id</name><value>m-1</value></property>"
+        "<property><name>message.prop.security</name><value>encryption</value></property>%2"
+        "</properties></message>");
+    const QString version1 = QStringLiteral(
+        "<property><name>message.prop.encryptVer</name><value>1</value></property>");
+    const struct {
+        QString xml;
+        Xmpp::SecureOutcome outcome;
+    } cases[] = {
+        {plainText.arg(QStringLiteral("in the clear"), QString()), Xmpp::SecureOutcome::Plain},
+        {plainText.arg(blockBody, QString()), Xmpp::SecureOutcome::BlockCipher},
+        {plainText.arg(QStringLiteral("bm90IGEgbWVzc2FnZQ=="), version1), Xmpp::SecureOutcome::Failed},
+    };
+    switchAccount(QStringLiteral("u1002@tarnovelix.test"));
+    signIn(peer_);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.outcome));
+        const auto stanza = receive(c.xml);
+        EXPECT_EQ(stanza->security(), "encryption");
+        EXPECT_EQ(stanza->secureOutcome(), c.outcome);
+        Message message(QString{});
+        ASSERT_TRUE(message.parse(stanza.data()));
+        EXPECT_FALSE(message.security());
+        EXPECT_EQ(message.secureOutcome(), c.outcome);
+    }
+}
+
+TEST_F(MessageLifeTest, HeadFieldsBeyondThirtyTwoBitsAreRefused)
+{
+    for (const qint64 bad : {qint64(1) << 32, qint64(-1), qint64(std::numeric_limits<qint32>::max()) + 1}) {
+        SCOPED_TRACE(bad);
+        E2EMessageHead head;
+        head.set_otkindex(bad);
+        head.set_ratchetcount(0);
+        head.set_message_mf(std::string(16, 'm'));
+        head.set_message_signature("");
+        head.set_message_hmac(std::string(32, 'h'));
+        const QByteArray sealed = e2eMessageHeadEncryption(*me_.store, me_.address(), peer_.address(),
+                                                           Protobuf::serializeToBytes(head));
+        E2EMessage body;
+        body.set_type(E2E_GM);
+        body.set_head(sealed.toStdString());
+        body.set_messagecontent(std::string(32, 'c'));
+        const QString xml = QStringLiteral(
+            "<message xmlns=\"jabber:client\" type=\"chat\" from=\"u1001@tarnovelix.test/pc-1\" to=\"u1002@tarnovelix.test\">"
+            "<body>%1</body><properties xmlns=\"http://www.jivesoftware.com/xmlns/xmpp/properties\">"
+            "<property><name>message.prop.type</name><value>message.prop.type.chat</value></property>"
+            "<property><name>message.prop.chattype</name><value>single</value></property>"
+            "<property><name>message.prop.with</name><value>u1002@tarnovelix.test</value></property>"
+            "<property><name>message.prop.security</name><value>encryption</value></property>"
+            "<property><name>message.prop.encryptVer</name><value>1</value></property>"
+            "</properties></message>").arg(QString::fromLatin1(Protobuf::serializeToByteArray(body)));
+        signIn(peer_);
+        LogCapture log;
+        const auto stanza = receive(xml);
+        EXPECT_TRUE(stanza->body().isEmpty());
+        EXPECT_TRUE(log.text().contains(QStringLiteral("message head fields out of range")));
+        signIn(me_);
+    }
+}
+
+TEST_F(MessageLifeTest, AGroupMemberCannotSpeakUnderAnotherMembersNick)
+{
+    const QString group = QStringLiteral("u1_7");
+    TestSession third(QStringLiteral("u1003"));
+    third.security = true;
+    const PrivateKeyBundle groupKeys = generatePrivateKeyBundle(2);
+    for (TestSession *member : {&me_, &peer_, &third}) {
+        ASSERT_TRUE(member->store->setPrivateKeyBundle(group, groupKeys));
+        for (TestSession *other : {&me_, &peer_, &third}) {
+            if (other != member)
+                member->publishTo(*other);
+        }
+    }
+    // u1003, a member (or a former one), writes; the room relays it under
+    // his nick, or under one he claims.
+    signIn(third);
+    auto factory = Xmpp::factoryForType(Message::Text);
+    factory->setWith(group);
+    factory->setContent(QStringLiteral("from u1003"));
+    std::unique_ptr<Message> sent(factory->create());
+    std::unique_ptr<ChatMessage> stanza = sent->dump();
+    ASSERT_NE(stanza, nullptr);
+    stanza->setTo(QStringLiteral("u1001@tarnovelix.test"));
+    const auto relayedAs = [&](const char *nick) {
+        stanza->setFrom(QStringLiteral("u1_7@conference.tarnovelix.test/") + QLatin1String(nick));
+        return xmlOf(*stanza);
+    };
+    signIn(me_);
+    SMKeysStore::Chain ownChain;
+    ASSERT_TRUE(me_.store->sendingChain(group, group, -1, &ownChain, me_.address()));
+    for (const char *victim : {"u1002", "u1001"}) {
+        SCOPED_TRACE(victim);
+        LogCapture log;
+        const auto forged = receive(relayedAs(victim));
+        EXPECT_TRUE(forged->body().isEmpty());
+        EXPECT_EQ(forged->secureOutcome(), Xmpp::SecureOutcome::Failed);
+        EXPECT_EQ(encryptionLines(log.text()), 1);
+    }
+    // The own steps did not move for a message under the own nick.
+    EXPECT_EQ(me_.store->reserveSendCount(ownChain.id), 0);
+    const auto genuine = receive(relayedAs("u1003"));
+    EXPECT_EQ(genuine->body(), "from u1003");
+    EXPECT_EQ(genuine->secureOutcome(), Xmpp::SecureOutcome::Verified);
 }

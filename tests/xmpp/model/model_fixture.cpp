@@ -35,15 +35,15 @@ void storePrivateBundle(SMKeysStore &store, const QString &name, const PrivateKe
 TestSession::TestSession(const QString &accountName)
     : name(accountName), bundle(generatePrivateKeyBundle(3))
 {
-    storePrivateBundle(*store, name, bundle);
+    storePrivateBundle(*store, address(), bundle);
 }
 
 void TestSession::publishTo(TestSession &other) const
 {
-    EXPECT_TRUE(other.store->setIdentityPublicKey(name, bundle.identity.publicKey));
-    EXPECT_TRUE(other.store->setSignedPublicKey(name, signedPreKeyWireForm(bundle.identity, bundle.signedPreKey.publicKey)));
+    EXPECT_TRUE(other.store->setIdentityPublicKey(address(), bundle.identity.publicKey));
+    EXPECT_TRUE(other.store->setSignedPublicKey(address(), signedPreKeyWireForm(bundle.identity, bundle.signedPreKey.publicKey)));
     for (auto it = bundle.oneTimeKeys.cbegin(); it != bundle.oneTimeKeys.cend(); ++it)
-        EXPECT_TRUE(other.store->setOneTimePublicKey(name, it.key(), it->publicKey));
+        EXPECT_TRUE(other.store->setOneTimePublicKey(address(), it.key(), it->publicKey));
 }
 
 void TestSession::shareGroup(const QString &group, TestSession &a, TestSession &b)

@@ -35,6 +35,8 @@ public:
     SMKeysStore &keyStore() override { return *store; }
     QString accessToken() const override { return token; }
 
+    // The name the keys go under: the bare address in the test domain.
+    QString address() const { return name + QStringLiteral("@tarnovelix.test"); }
     // Makes this account's public keys known to the other's store.
     void publishTo(TestSession &other) const;
     // Gives both stores the private bundle of a group.

@@ -1,0 +1,32 @@
+#include "xmpp/model/securemetadata.h"
+
+#include "xmpp/e2e/e2eencoding.h"
+#include "xmpp/model/addressing.h"
+#include "xmpp/model/chatmessage.h"
+
+namespace Xmpp {
+
+namespace {
+
+const ChatMessage::Key kBoundKeys[] = {
+    ChatMessage::Id, ChatMessage::With, ChatMessage::ChatTypeKey, ChatMessage::PropType,
+    ChatMessage::CtrlMsgType, ChatMessage::ImMsgType, ChatMessage::Destroy, ChatMessage::Timestamp,
+    ChatMessage::RefUid, ChatMessage::RefSrc, ChatMessage::RefOriginalMsgType,
+};
+
+}  // namespace
+
+QByteArray secureMetadata(const ChatMessage &stanza, const QString &quotedBody,
+                          const QString &quotedHead)
+{
+    QByteArray form("tvx metadata 1");
+    for (ChatMessage::Key key : kBoundKeys)
+        form += lengthPrefixed(ChatMessage::keyName(key)) + lengthPrefixed(stanza.value(key));
+    return form + lengthPrefixed(ChatMessage::keyName(ChatMessage::RefBody)) + lengthPrefixed(quotedBody)
+        + lengthPrefixed(ChatMessage::keyName(ChatMessage::RefOriginalMsgHead))
+        + lengthPrefixed(quotedHead);
+}
+
+QString e2eAddressOf(const QString &userName) { return bareJidOf(userName); }
+
+}  // namespace Xmpp
