@@ -4,7 +4,7 @@
 // certificate checks and reconnection after a server restart.
 
 #include "client_rig.h"
-#include "prosody_server.h"
+#include "support/dev_server.h"
 #include "xml_test_helpers.h"
 
 #include "kxmpp/kxmppdiscoveryiq.h"
@@ -23,11 +23,14 @@
 
 namespace {
 
-ProsodyServer::Options serverOptions()
+DevServer::Options serverOptions()
 {
-    ProsodyServer::Options options;
+    DevServer::Options options;
     options.accounts = {{"u1001", "secret-one"}, {"u1002", "secret-two"}, {"u1003", "secret-three"}};
     options.sessions = {{"session-1003", "u1003"}};
+    // The stream layer's tests need a standard server on the domain they name.
+    options.domain = QStringLiteral("localhost");
+    options.organisation = false;
     return options;
 }
 
@@ -54,7 +57,7 @@ class Live : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        server = new ProsodyServer(serverOptions());
+        server = new DevServer(serverOptions());
         ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
     }
     static void TearDownTestSuite()
@@ -68,10 +71,10 @@ protected:
         return ClientRig::configuration(server->port(), user, password, server->certificate(), resource);
     }
 
-    static ProsodyServer *server;
+    static DevServer *server;
 };
 
-ProsodyServer *Live::server = nullptr;
+DevServer *Live::server = nullptr;
 
 TEST_F(Live, PasswordMechanismSignsInBindsAndLeavesTheAccessToken)
 {

@@ -3,7 +3,7 @@
 // affiliation lists.
 
 #include "client_rig.h"
-#include "prosody_server.h"
+#include "support/dev_server.h"
 
 #include "kxmpp/kxmppdiscoverymanager.h"
 #include "kxmpp/kxmppmucmanager.h"
@@ -15,7 +15,7 @@ namespace {
 
 struct Member
 {
-    explicit Member(ProsodyServer &server, const QString &user, const QString &password)
+    explicit Member(DevServer &server, const QString &user, const QString &password)
     {
         manager = new KXmppMucManager;
         rig.client->addExtension(manager);
@@ -35,9 +35,12 @@ struct Member
 
 TEST(MucLive, RoomLifeFromCreationToKick)
 {
-    ProsodyServer::Options options;
+    DevServer::Options options;
     options.accounts = {{"u2001", "pw-one"}, {"u2002", "pw-two"}};
-    ProsodyServer server(options);
+    // The stream layer's tests need a standard server on the domain they name.
+    options.domain = QStringLiteral("localhost");
+    options.organisation = false;
+    DevServer server(options);
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     const QString roomJid = QStringLiteral("team@") + server.mucDomain();
 

@@ -1,7 +1,7 @@
 // kxmpp-probe against prosody: one line and exit 0 once bound, one line and
 // exit 1 on each kind of failure.
 
-#include "prosody_server.h"
+#include "support/dev_server.h"
 
 #include "support/test_environment.h"
 
@@ -18,7 +18,7 @@ struct Outcome
     QString err;
 };
 
-Outcome runProbe(const ProsodyServer &server, const QString &password, const QString &caPath)
+Outcome runProbe(const DevServer &server, const QString &password, const QString &caPath)
 {
     QProcess probe;
     probe.start(TestEnvironment::builtProgram(QStringLiteral("kxmpp-probe")),
@@ -36,17 +36,20 @@ Outcome runProbe(const ProsodyServer &server, const QString &password, const QSt
     return outcome;
 }
 
-ProsodyServer::Options options(bool ownMechanisms)
+DevServer::Options options(bool ownMechanisms)
 {
-    ProsodyServer::Options result;
+    DevServer::Options result;
     result.accounts = {{"u3001", "probe-secret"}};
     result.ownMechanisms = ownMechanisms;
+    // The stream layer's tests need a standard server on the domain they name.
+    result.domain = QStringLiteral("localhost");
+    result.organisation = false;
     return result;
 }
 
 TEST(Probe, PrintsTheBoundJidOrOneLineWhyNot)
 {
-    ProsodyServer server(options(true));
+    DevServer server(options(true));
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
 
     const Outcome ok = runProbe(server, "probe-secret", server.certificatePath());
@@ -58,7 +61,7 @@ TEST(Probe, PrintsTheBoundJidOrOneLineWhyNot)
     EXPECT_EQ(wrongPassword.err, QStringLiteral("kxmpp-probe: sign-in refused: not-authorized\n"));
     EXPECT_FALSE(wrongPassword.err.contains("not-the-secret"));
 
-    const QString otherCa = server.folder() + QStringLiteral("/other.crt");
+    const QString otherCa = server.otherCertificatePath();
     const Outcome untrusted = runProbe(server, "probe-secret", otherCa);
     EXPECT_EQ(untrusted.exitCode, 1);
     EXPECT_TRUE(untrusted.err.startsWith("kxmpp-probe: the server certificate does not verify")) << qPrintable(untrusted.err);
@@ -68,7 +71,7 @@ TEST(Probe, PrintsTheBoundJidOrOneLineWhyNot)
 
 TEST(Probe, ServerWithoutTheOwnMechanisms)
 {
-    ProsodyServer server(options(false));
+    DevServer server(options(false));
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     const Outcome outcome = runProbe(server, "probe-secret", server.certificatePath());
     EXPECT_EQ(outcome.exitCode, 1);

@@ -1,10 +1,12 @@
--- Server side of the messenger's two own SASL mechanisms, for the tests.
+-- Server side of the messenger's two own SASL mechanisms.
 --
 -- "DRUV-DESKTOP-SIGNATURE-PWD": a DIGEST-MD5 style answer (qop auth) checked
 -- against the account password, plus "druv-response" over the server key
 -- configured as druv_server_key.
--- "DRUV-DESKTOP": the client names a login session id; druv_sessions maps it
--- to an account, whose password the digest of the answer must prove.
+-- "DRUV-DESKTOP": the client names a login session id; the file of that name
+-- in the folder druv_sessions_path holds the account, whose password the
+-- digest of the answer must prove. The organisation's application server
+-- writes those files when it grants a desktop login.
 -- With druv_refuse_by_challenge set, a wrong answer gets a second challenge
 -- (the way the organisation's server refuses a sign-in) instead of a failure.
 
@@ -15,7 +17,7 @@ local hex = require "util.hex";
 local base64 = require "util.encodings".base64;
 
 local server_key = module:get_option_string("druv_server_key", "");
-local sessions = module:get_option("druv_sessions", {});
+local sessions_path = module:get_option_string("druv_sessions_path", "");
 local refuse_by_challenge = module:get_option_boolean("druv_refuse_by_challenge", false);
 
 local function md5hex(text)
@@ -67,6 +69,19 @@ local function account_password(self, username)
 	return password;
 end
 
+-- The id names a file, so only plain names get that far.
+local function session_account(session_id)
+	if sessions_path == "" or #session_id > 128 or not session_id:match("^%w[%w_%-]*$") then
+		return nil;
+	end
+	local file = io.open(sessions_path .. "/" .. session_id, "r");
+	if not file then return nil; end
+	local account = file:read("l");
+	file:close();
+	if not account or not account:match("^u%w+$") then return nil; end
+	return account;
+end
+
 local function valid_token(pairs_read)
 	local token = pairs_read["access_token"];
 	return token ~= nil and token:match("^%x+$") ~= nil and #token == 32;
@@ -101,7 +116,7 @@ local function desktop_token(self, message)
 	if not r or r.nonce ~= self.druv_nonce or r.qop ~= "auth" or not r.sessionId then
 		return "failure", "malformed-request";
 	end
-	local username = sessions[r.sessionId];
+	local username = session_account(r.sessionId);
 	local password = username and account_password(self, username);
 	if not password then return refuse(self); end
 	local expected = md5hex(r.nonce .. ":" .. password .. ":" .. (r.cnonce or ""));

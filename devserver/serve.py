@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""Runs the local organisation server: prosody, the organisation program and
+the application server on loopback, until SIGTERM or Ctrl-C.
+
+    serve.py --generated DIR [--folder DIR | --data-root DIR] [--domain D] [--demo] [--setup FILE]
+             [--control-stdin]
+
+--generated names the folder holding the schema classes protoc made at build
+time (velkchat_pb2.py). --folder is the run folder (a new temporary one by
+default); --data-root keeps one folder per domain below it instead. --setup reads a JSON object with the run's accounts,
+login sessions, data set and options (the test driver writes it).
+--control-stdin is the test drivers' mode: one "ready" line with the run's
+ports in JSON, commands read from standard input, and a stop when it ends."""
+
+import argparse
+import json
+import os
+import re
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from tarno import demo, supervisor  # noqa: E402
+
+
+def describe_for_people(run):
+    summary = run.summary()
+    print("Tarnovelix local organisation server")
+    print("  domain:              %s" % summary["domain"])
+    print("  XMPP (c2s) port:     127.0.0.1:%d" % summary["c2sPort"])
+    if summary["appPort"]:
+        print("  application server:  https://127.0.0.1:%d (discovery: /app/discovery?server=%s)"
+              % (summary["appPort"], summary["domain"]))
+    print("  certificate authority: %s" % summary["caFile"])
+    print("  run folder:          %s" % summary["folder"])
+    accounts = run.setup.get("data", {}).get("accounts", {})
+    for name, account in sorted(accounts.items()):
+        print("  account %s  password %s  (%s)" % (name, account["password"], account.get("nickname", "")))
+    print("Stop with Ctrl-C.", flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--generated", required=True)
+    parser.add_argument("--folder")
+    parser.add_argument("--data-root")
+    parser.add_argument("--domain", default="tarno.test")
+    parser.add_argument("--demo", action="store_true")
+    parser.add_argument("--setup")
+    parser.add_argument("--control-stdin", action="store_true")
+    args = parser.parse_args()
+
+    if not re.match(r"^[a-z0-9]([a-z0-9-]*[a-z0-9])?(\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)*$", args.domain):
+        parser.error("the domain takes lower-case letters, digits, hyphens and dots")
+    setup = {}
+    if args.setup:
+        with open(args.setup, encoding="utf-8") as source:
+            setup = json.load(source)
+    if args.demo or setup.get("demo"):
+        setup.setdefault("data", {})
+        for key, value in demo.data(args.domain).items():
+            if isinstance(value, dict):
+                setup["data"].setdefault(key, {}).update(value)
+            else:
+                setup["data"].setdefault(key, []).extend(value)
+    if args.folder:
+        folder = args.folder
+    elif args.data_root:
+        folder = os.path.join(args.data_root, args.domain)
+    else:
+        folder = tempfile.mkdtemp(prefix="tarno-server-")
+    describe = supervisor.describe_json if args.control_stdin else describe_for_people
+    return supervisor.run(folder, args.domain, setup, args.generated, args.control_stdin, describe)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,1 @@
+"""The organisation program: the organisation's own behaviour beside prosody."""

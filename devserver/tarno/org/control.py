@@ -1,0 +1,61 @@
+"""The test drivers' control requests, plain HTTP on loopback with the run's
+control token: faults, seeding, and reading back what was stored and
+received. POST /control/<command> with a JSON object; answers JSON."""
+
+import hmac
+import logging
+
+from aiohttp import web
+
+log = logging.getLogger("control")
+
+
+def make_application(program):
+    settings, store = program.settings, program.store
+
+    async def fault(body):
+        program.faults.add_iq(body)
+        return {}
+
+    async def end_sessions(body):
+        return {} if await program.end_sessions(body["account"], body.get("description", "")) else None
+
+    async def drop_after(body):
+        return {} if await program.drop_after(body["account"], body["count"]) else None
+
+    async def clear_faults(_body):
+        return {} if await program.clear_faults() else None
+
+    async def seed(body):
+        store.seed(body)
+        store.write_prosody_files(settings)
+        return {}
+
+    async def rows(body):
+        return {"rows": store.rows(body.get("table", ""))}
+
+    commands = {"fault": fault, "end-sessions": end_sessions, "drop-after": drop_after,
+                "clear-faults": clear_faults, "seed": seed, "rows": rows}
+
+    async def serve(request):
+        token = request.headers.get("X-Control-Token", "")
+        if not hmac.compare_digest(token, settings["control_token"]):
+            return web.json_response({"error": "wrong control token"}, status=403)
+        command = commands.get(request.match_info["command"])
+        if command is None:
+            return web.json_response({"error": "no such command"}, status=404)
+        try:
+            body = await request.json()
+            if not isinstance(body, dict):
+                raise ValueError("the body is no JSON object")
+            answer = await command(body)
+        except (KeyError, ValueError, TypeError) as failure:
+            log.warning("bad control request %s: %r", request.match_info["command"], failure)
+            return web.json_response({"error": "bad request: %r" % (failure,)}, status=400)
+        if answer is None:
+            return web.json_response({"error": "prosody did not carry it out"}, status=504)
+        return web.json_response(dict(answer, ok=True))
+
+    application = web.Application()
+    application.router.add_post("/control/{command}", serve)
+    return application

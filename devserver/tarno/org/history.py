@@ -1,0 +1,33 @@
+"""Stretches of a conversation's stored history for the session's pulls."""
+
+from ..schema import pb
+from . import conversations
+from .iqs import Refusal, handles
+
+MAX_STRETCH = 1000
+
+
+@handles("/protocol/xmpp/iq/sessionmessage", pb.ChatSessionMessageGetRequest)
+def session_messages(request, query):
+    own, peer = conversations.of_session(query.sessionId)
+    if own != request.account or not peer:
+        raise Refusal("forbidden", "a session id names the asking account first")
+    if conversations.is_group_id(peer):
+        if request.store.group_role(peer, own) is None:
+            raise Refusal("forbidden", "not a member of the group")
+        conversation = conversations.group(peer)
+    else:
+        conversation = conversations.single(own, peer)
+    length = max(-MAX_STRETCH, min(MAX_STRETCH, query.len))
+    response = pb.ChatSessionMessageGetResponse()
+    response.result.return_code = 0
+    response.result.description = ""
+    for row in request.store.message_stretch(conversation, query.messageSeqNo, length):
+        message = response.msgs.add()
+        message.id = row["id"]
+        message.seqNo = row["seq"]
+        message.timestamp = row["timestamp_ms"]
+        message.content = row["content"]
+        message.status = row["status"]
+        message.security = bool(row["security"])
+    return response

@@ -1,0 +1,112 @@
+"""The organisation program's connection to prosody (an XEP-0114 component
+through slixmpp) and the dispatch of what prosody hands it."""
+
+import asyncio
+import logging
+import uuid
+
+import slixmpp
+from slixmpp.xmlstream.handler import Callback
+from slixmpp.xmlstream.matcher import MatchXPath
+
+from ..schema import encode, pb
+from . import iqs, messages, wire
+from .faults import Faults
+
+log = logging.getLogger("program")
+
+CONTROL_NS = "urn:tarnovelix:devserver"
+END_SESSION_PATH = "/protocol/xmpp/extend/endsession"
+COMMAND_TIMEOUT_S = 10
+
+
+class Program(slixmpp.ComponentXMPP):
+    def __init__(self, settings, store):
+        super().__init__(settings["org_host"], settings["component_secret"], "127.0.0.1",
+                         settings["ports"]["component"])
+        self.settings = settings
+        self.store = store
+        self.faults = Faults()
+        self.connected_once = asyncio.get_event_loop().create_future()
+        self.pending_commands = {}
+        for kind in ("iq", "message", "presence"):
+            self.register_handler(Callback("organisation " + kind, MatchXPath("{%s}%s" % (wire.COMPONENT_NS, kind)),
+                                           self._received))
+        self.add_event_handler("session_start", self._on_session_start)
+
+    def _on_session_start(self, _event):
+        if not self.connected_once.done():
+            self.connected_once.set_result(True)
+
+    def send_stanza(self, stanza):
+        self.send_raw(stanza if isinstance(stanza, str) else wire.to_text(stanza))
+
+    def deliver(self, to, content):
+        """The command that has prosody hand a stanza (client-namespace text)
+        to every bound session of an address."""
+        return '<message to="%s" from="%s"><deliver xmlns="%s" to="%s">%s</deliver></message>' % (
+            self.settings["domain"], self.settings["org_host"], CONTROL_NS, to, content)
+
+    def _received(self, stanza):
+        node = stanza.xml
+        try:
+            self.store.record_received(node.get("from") or "", node.get("tarno-to") or node.get("to") or "",
+                                       wire.to_text(node))
+        except Exception:  # a full disk must not stop the answers
+            log.exception("could not record a received stanza")
+        name = wire.split_tag(node.tag)[1]
+        kind = node.get("type")
+        if name == "iq" and kind in ("get", "set"):
+            asyncio.ensure_future(self._answer_iq(node))
+        elif name == "iq" and node.get("id") in self.pending_commands:
+            self.pending_commands.pop(node.get("id")).set_result(kind == "result")
+        elif name == "message" and kind in ("chat", "groupchat") and node.get("tarno-to"):
+            self._handle_message(node)
+
+    async def _answer_iq(self, node):
+        try:
+            reply = await iqs.answer(self, node)
+        except Exception:
+            log.exception("answering %s failed", wire.to_text(node)[:300])
+            reply = wire.error_reply(node, "internal-server-error", "", "cancel")
+        if reply is not None:
+            self.send_stanza(reply)
+
+    def _handle_message(self, node):
+        try:
+            out = messages.handle(self, node)
+        except Exception:
+            log.exception("handling %s failed", wire.to_text(node)[:300])
+            out = [wire.error_reply(node, "internal-server-error", "", "cancel")]
+        for stanza in out:
+            self.send_stanza(stanza)
+
+    async def command(self, name, attrs, payload=None):
+        """Has prosody's side do something only it can; True once done."""
+        command_id = "org-" + str(uuid.uuid4())
+        iq = wire.element(wire.COMPONENT_NS, "iq", {"type": "set", "id": command_id,
+                                                    "to": self.settings["domain"], "from": self.settings["org_host"]})
+        order = wire.child(iq, CONTROL_NS, name, attrs)
+        if payload is not None:
+            order.append(payload)
+        done = asyncio.get_event_loop().create_future()
+        self.pending_commands[command_id] = done
+        self.send_stanza(iq)
+        try:
+            return await asyncio.wait_for(done, COMMAND_TIMEOUT_S)
+        except asyncio.TimeoutError:
+            self.pending_commands.pop(command_id, None)
+            return False
+
+    async def end_sessions(self, account, description):
+        info = pb.EndSessionInfo(sessionendreason=pb.KICK, description=description)
+        payload = wire.element(self.settings["namespace_base"] + END_SESSION_PATH, "info", text=encode(info))
+        return await self.command("end-session", {"user": account, "condition": "conflict", "text": description},
+                                  payload)
+
+    async def drop_after(self, account, count):
+        return await self.command("drop-after", {"user": account, "count": str(int(count))})
+
+    async def clear_faults(self):
+        self.faults.clear()
+        return await self.command("clear", {})

@@ -1,0 +1,102 @@
+"""The one prosody set-up of the project: its configuration for a run, and
+accounts, rosters and login sessions written straight into its data folder
+(prosody reads those files when it needs them, so writing them while it runs
+works too)."""
+
+import os
+import re
+
+MODULES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "prosody")
+
+ACCOUNT_NAME = re.compile(r"^u[0-9A-Za-z]+$")
+SESSION_ID = re.compile(r"^[0-9A-Za-z][0-9A-Za-z_-]{0,127}$")
+_PLAIN = set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ._-/:@+=,#")
+
+
+def lua(text):
+    """A Lua string literal holding text exactly, whatever it contains."""
+    return '"' + "".join(chr(b) if b in _PLAIN else "\\%d" % b for b in str(text).encode("utf-8")) + '"'
+
+
+def _encode(name):
+    # prosody's file store names hosts and accounts this way
+    return "".join(chr(b) if chr(b).isalnum() and b < 128 else "%%%02x" % b for b in name.encode("utf-8"))
+
+
+def _store_path(settings, host, store, name):
+    return os.path.join(settings["paths"]["data"], _encode(host), store, _encode(name) + ".dat")
+
+
+def _write(path, content):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".new", "w", encoding="utf-8") as out:
+        out.write(content)
+    os.replace(path + ".new", path)
+
+
+def write_account(settings, user, password):
+    if not ACCOUNT_NAME.match(user):
+        raise ValueError("account names start with u and hold letters and digits only: %r" % user)
+    _write(_store_path(settings, settings["domain"], "accounts", user),
+           "return {\n\t[\"password\"] = %s;\n};\n" % lua(password))
+
+
+def write_roster(settings, user, friends):
+    """friends: bare address to display name; both sides subscribed."""
+    items = "".join("\t[%s] = { subscription = \"both\"; name = %s; groups = {}; };\n" % (lua(jid), lua(name))
+                    for jid, name in sorted(friends.items()))
+    _write(_store_path(settings, settings["domain"], "roster", user),
+           "return {\n\t[false] = { version = 1; };\n%s};\n" % items)
+
+
+def write_login_session(settings, session_id, user):
+    if not SESSION_ID.match(session_id) or not ACCOUNT_NAME.match(user):
+        raise ValueError("bad login session %r for %r" % (session_id, user))
+    _write(os.path.join(settings["paths"]["sessions"], session_id), user + "\n")
+
+
+def write_configuration(settings):
+    paths, ports, domain = settings["paths"], settings["ports"], settings["domain"]
+    organisation = settings["organisation"]
+    modules = ["roster", "saslauth", "tls", "disco", "ping", "time", "presence"]
+    if settings["own_mechanisms"]:
+        modules.append("druv_sasl")
+    if organisation:
+        modules.append("tarno_org")
+    ssl = "{ key = %s; certificate = %s; }" % (lua(paths["key"]), lua(paths["certificate"]))
+    lines = [
+        "daemonize = false",
+        "data_path = %s" % lua(paths["data"]),
+        "certificates = %s" % lua(settings["folder"]),
+        "plugin_paths = { %s }" % lua(MODULES),
+        # prosody refuses to run as root with mod_posix, which it loads by itself
+        'modules_disabled = { "posix", "s2s" }',
+        "modules_enabled = { %s }" % ", ".join(lua(m) for m in modules),
+        'authentication = "internal_plain"',
+        'storage = "internal"',
+        'interfaces = { "127.0.0.1" }',
+        'local_interfaces = { "127.0.0.1" }',
+        "c2s_ports = { %d }" % ports["c2s"],
+        "component_ports = { %d }" % ports["component"] if organisation else "component_ports = { }",
+        'component_interfaces = { "127.0.0.1" }',
+        "s2s_ports = { }", "http_ports = { }", "https_ports = { }",
+        "c2s_require_encryption = true",
+        "log = { info = %s }" % lua(paths["prosody_log"]),
+        "druv_server_key = %s" % lua(settings["server_key"]),
+        "druv_sessions_path = %s" % lua(paths["sessions"]),
+        "druv_refuse_by_challenge = %s" % ("true" if settings["refuse_by_challenge"] else "false"),
+        "tarno_org_host = %s" % lua(settings["org_host"]),
+        "tarno_namespace_base = %s" % lua(settings["namespace_base"]),
+        "tarno_muc_host = %s" % lua(settings["muc_host"]),
+        "VirtualHost %s" % lua(domain),
+        "    ssl = %s" % ssl,
+        "Component %s \"muc\"" % lua(settings["muc_host"]),
+    ]
+    if organisation:
+        lines += ["Component %s" % lua(settings["org_host"]),
+                  "    component_secret = %s" % lua(settings["component_secret"]),
+                  # the program delivers and answers in the users' and services' names
+                  "    validate_from_addresses = false"]
+        lines += ["Component %s \"tarno_relay\"" % lua(service) for service in settings["services"]]
+    _write(paths["prosody_config"], "\n".join(lines) + "\n")
+    os.makedirs(paths["sessions"], exist_ok=True)

@@ -1,0 +1,70 @@
+"""The settings of one server run, written once by the supervisor into the run
+folder and read by every program of the run, so that they agree on ports,
+names and paths."""
+
+import json
+import os
+import secrets
+import socket
+
+NAMESPACE_BASE = "http://im.tarnovelix.com"
+
+# Service subdomains of the organisation whose traffic the organisation
+# program answers. Adding a service is adding its name here.
+SERVICES = ("serverreceipts", "mucmessagestatus", "remotedestroy", "gremotedestroy", "bot", "channel")
+
+# Deployment names that discovery answers besides the domain itself; "tvx" is
+# the messenger's built-in default.
+DEPLOYMENT_NAMES = ("tvx",)
+
+FILE_NAME = "settings.json"
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def create(folder, domain, setup):
+    """New settings for a run in folder; ports are free loopback ports."""
+    folder = os.path.abspath(folder)
+    return {
+        "folder": folder,
+        "domain": domain,
+        "muc_host": "conference." + domain,
+        "org_host": "org." + domain,
+        "services": [name + "." + domain for name in SERVICES],
+        "namespace_base": setup.get("namespaceBase", NAMESPACE_BASE),
+        "deployment_names": list(DEPLOYMENT_NAMES) + [domain],
+        "organisation": bool(setup.get("organisation", True)),
+        "own_mechanisms": bool(setup.get("ownMechanisms", True)),
+        "refuse_by_challenge": bool(setup.get("refuseByChallenge", False)),
+        "server_key": setup.get("serverKey", "test-server-key"),
+        "ports": {"c2s": free_port(), "component": free_port(), "app": free_port(), "control": free_port()},
+        "component_secret": secrets.token_hex(16),
+        "control_token": secrets.token_hex(16),
+        "paths": {
+            "data": os.path.join(folder, "prosody-data"),
+            "sessions": os.path.join(folder, "login-sessions"),
+            "database": os.path.join(folder, "organisation.sqlite"),
+            "ca": os.path.join(folder, "ca.crt"),
+            "certificate": os.path.join(folder, "server.crt"),
+            "key": os.path.join(folder, "server.key"),
+            "other_ca": os.path.join(folder, "other.crt"),
+            "prosody_config": os.path.join(folder, "prosody.cfg.lua"),
+            "prosody_log": os.path.join(folder, "prosody.log"),
+        },
+    }
+
+
+def save(settings):
+    path = os.path.join(settings["folder"], FILE_NAME)
+    with open(path + ".new", "w", encoding="utf-8") as out:
+        json.dump(settings, out, indent=1)
+    os.replace(path + ".new", path)
+
+
+def load(folder):
+    with open(os.path.join(folder, FILE_NAME), encoding="utf-8") as source:
+        return json.load(source)

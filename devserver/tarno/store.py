@@ -1,0 +1,184 @@
+"""The organisation's state in one sqlite database of the run folder, shared
+by the organisation program and the application server. Every change is a
+committed transaction, so stopping either program at any moment loses
+nothing it has acknowledged."""
+
+import json
+import sqlite3
+import time
+
+from . import prosodyconf
+
+SCHEMA = """
+CREATE TABLE IF NOT EXISTS accounts (name TEXT PRIMARY KEY, password TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS login_sessions (id TEXT PRIMARY KEY, account TEXT NOT NULL, created_ms INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS profiles (account TEXT PRIMARY KEY, nickname TEXT NOT NULL DEFAULT '',
+    department TEXT NOT NULL DEFAULT '', phone TEXT NOT NULL DEFAULT '', email TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS friendships (account TEXT NOT NULL, friend TEXT NOT NULL, PRIMARY KEY (account, friend));
+CREATE TABLE IF NOT EXISTS groups (id TEXT PRIMARY KEY, name TEXT NOT NULL, owner TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS group_members (group_id TEXT NOT NULL, account TEXT NOT NULL,
+    role TEXT NOT NULL CHECK (role IN ('owner', 'manager', 'member')), PRIMARY KEY (group_id, account));
+CREATE TABLE IF NOT EXISTS channels (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS bots (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS departments (id TEXT PRIMARY KEY, parent TEXT NOT NULL DEFAULT '', name TEXT NOT NULL,
+    priority INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS versions (account TEXT NOT NULL, kind INTEGER NOT NULL, version INTEGER NOT NULL,
+    PRIMARY KEY (account, kind));
+CREATE TABLE IF NOT EXISTS key_bundles (account TEXT PRIMARY KEY, bundle BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS conversations (key TEXT PRIMARY KEY, last_seq INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS messages (conversation TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL,
+    sender TEXT NOT NULL, timestamp_ms INTEGER NOT NULL, security INTEGER NOT NULL, status INTEGER NOT NULL,
+    content TEXT NOT NULL, PRIMARY KEY (conversation, seq), UNIQUE (conversation, id));
+CREATE TABLE IF NOT EXISTS received (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
+    sender TEXT NOT NULL, address TEXT NOT NULL, stanza TEXT NOT NULL);
+"""
+
+# What the test drivers may read back, by name.
+READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
+            "departments", "versions", "key_bundles", "conversations", "messages", "received")
+
+
+def now_ms():
+    return int(time.time() * 1000)
+
+
+class Store:
+    def __init__(self, path):
+        self.db = sqlite3.connect(path, timeout=10, isolation_level=None)
+        self.db.row_factory = sqlite3.Row
+        self.db.execute("PRAGMA journal_mode=WAL")
+        self.db.execute("PRAGMA synchronous=FULL")
+        self.db.executescript(SCHEMA)
+
+    def close(self):
+        self.db.close()
+
+    def transaction(self):
+        """with store.transaction(): ... commits or rolls back as a whole."""
+        return _Transaction(self.db)
+
+    # Accounts and login sessions
+
+    def add_account(self, name, password):
+        if not prosodyconf.ACCOUNT_NAME.match(name):
+            raise ValueError("bad account name %r" % name)
+        self.db.execute("INSERT INTO accounts VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET password = excluded.password",
+                        (name, password))
+
+    def account_exists(self, name):
+        return self.db.execute("SELECT 1 FROM accounts WHERE name = ?", (name,)).fetchone() is not None
+
+    def add_login_session(self, session_id, account):
+        if not prosodyconf.SESSION_ID.match(session_id):
+            raise ValueError("bad login session id %r" % session_id)
+        self.db.execute("INSERT OR REPLACE INTO login_sessions VALUES (?, ?, ?)", (session_id, account, now_ms()))
+
+    # Groups
+
+    def group_role(self, group_id, account):
+        row = self.db.execute("SELECT role FROM group_members WHERE group_id = ? AND account = ?",
+                              (group_id, account)).fetchone()
+        return row["role"] if row else None
+
+    def group_members(self, group_id):
+        return [row["account"] for row in
+                self.db.execute("SELECT account FROM group_members WHERE group_id = ? ORDER BY account", (group_id,))]
+
+    # Conversations
+
+    def stored_message(self, conversation, message_id):
+        return self.db.execute("SELECT * FROM messages WHERE conversation = ? AND id = ?",
+                               (conversation, message_id)).fetchone()
+
+    def append_message(self, conversation, message_id, sender, security, stamp):
+        """Numbers and stores one message in one transaction; stamp(seq,
+        timestamp_ms) gives the stanza text to keep. Returns the row."""
+        with self.transaction():
+            row = self.db.execute("SELECT last_seq FROM conversations WHERE key = ?", (conversation,)).fetchone()
+            seq = (row["last_seq"] if row else 0) + 1
+            timestamp = now_ms()
+            self.db.execute("INSERT INTO conversations VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET last_seq = ?",
+                            (conversation, seq, seq))
+            self.db.execute("INSERT INTO messages VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
+                            (conversation, seq, message_id, sender, timestamp, 1 if security else 0,
+                             stamp(seq, timestamp)))
+        return self.stored_message(conversation, message_id)
+
+    def message_stretch(self, conversation, start, length):
+        """Up to |length| messages from seq start towards newer (length > 0)
+        or older (length < 0) ones, the one numbered start included; oldest
+        first."""
+        if length > 0:
+            rows = self.db.execute("SELECT * FROM messages WHERE conversation = ? AND seq >= ? ORDER BY seq LIMIT ?",
+                                   (conversation, start, length)).fetchall()
+        elif length < 0:
+            rows = self.db.execute("SELECT * FROM messages WHERE conversation = ? AND seq <= ? "
+                                   "ORDER BY seq DESC LIMIT ?", (conversation, start, -length)).fetchall()
+            rows.reverse()
+        else:
+            rows = []
+        return rows
+
+    def record_received(self, sender, address, stanza):
+        self.db.execute("INSERT INTO received (at_ms, sender, address, stanza) VALUES (?, ?, ?, ?)",
+                        (now_ms(), sender, address, stanza))
+
+    # Seeding and reading back
+
+    def seed(self, data):
+        """Adds a data set (the form of demo.DATA) in one transaction."""
+        with self.transaction():
+            for name, account in data.get("accounts", {}).items():
+                self.add_account(name, account["password"])
+                self.db.execute("INSERT OR REPLACE INTO profiles VALUES (?, ?, ?, ?, ?)",
+                                (name, account.get("nickname", ""), account.get("department", ""),
+                                 account.get("phone", ""), account.get("email", "")))
+            for first, second in data.get("friendships", []):
+                self.db.executemany("INSERT OR IGNORE INTO friendships VALUES (?, ?)", [(first, second), (second, first)])
+            for group_id, group in data.get("groups", {}).items():
+                self.db.execute("INSERT OR REPLACE INTO groups VALUES (?, ?, ?)", (group_id, group["name"], group["owner"]))
+                roles = [(group["owner"], "owner")] + [(m, "manager") for m in group.get("managers", [])] \
+                    + [(m, "member") for m in group.get("members", [])]
+                for account, role in roles:
+                    self.db.execute("INSERT OR REPLACE INTO group_members VALUES (?, ?, ?)", (group_id, account, role))
+            for table in ("channels", "bots"):
+                for key, item in data.get(table, {}).items():
+                    self.db.execute("INSERT OR REPLACE INTO %s VALUES (?, ?, ?)" % table,
+                                    (key, item["name"], item.get("description", "")))
+            for key, item in data.get("departments", {}).items():
+                self.db.execute("INSERT OR REPLACE INTO departments VALUES (?, ?, ?, ?)",
+                                (key, item.get("parent", ""), item["name"], item.get("priority", 0)))
+            for account, kinds in data.get("versions", {}).items():
+                for kind, version in kinds.items():
+                    self.db.execute("INSERT OR REPLACE INTO versions VALUES (?, ?, ?)", (account, int(kind), version))
+
+    def rows(self, table):
+        if table not in READABLE:
+            raise KeyError(table)
+        return [{key: (row[key].hex() if isinstance(row[key], bytes) else row[key]) for key in row.keys()}
+                for row in self.db.execute("SELECT * FROM %s" % table)]
+
+    def write_prosody_files(self, settings):
+        """Accounts, rosters and login sessions as prosody reads them."""
+        for row in self.db.execute("SELECT name, password FROM accounts"):
+            prosodyconf.write_account(settings, row["name"], row["password"])
+        friends = {}
+        for row in self.db.execute("SELECT f.account, f.friend, COALESCE(p.nickname, '') AS nickname FROM friendships f "
+                                   "LEFT JOIN profiles p ON p.account = f.friend"):
+            friends.setdefault(row["account"], {})[row["friend"] + "@" + settings["domain"]] = row["nickname"]
+        for account, entries in friends.items():
+            prosodyconf.write_roster(settings, account, entries)
+        for row in self.db.execute("SELECT id, account FROM login_sessions"):
+            prosodyconf.write_login_session(settings, row["id"], row["account"])
+
+
+class _Transaction:
+    def __init__(self, db):
+        self.db = db
+
+    def __enter__(self):
+        self.db.execute("BEGIN IMMEDIATE")
+
+    def __exit__(self, kind, value, trace):
+        self.db.execute("COMMIT" if kind is None else "ROLLBACK")
+        return False

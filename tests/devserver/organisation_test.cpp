@@ -1,0 +1,204 @@
+// The organisation program behind prosody: one-to-one and group messages are
+// numbered, stamped, delivered, echoed and confirmed by a server receipt, and
+// stay in the stored history across a restart of the program; what a client
+// may not do is refused.
+
+#include "org_rig.h"
+
+#include "xmpp/model/chatmessage.h"
+
+#include "protobuf/velkchat.pb.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString groupId = QStringLiteral("u1001_1");
+
+class Organisation : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DevServer::Options options;
+        options.demo = true;
+        options.accounts = {{"u3001", "outsider-pw"}};
+        server = new DevServer(options);
+        ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    static DevServer *server;
+};
+
+DevServer *Organisation::server = nullptr;
+
+QVector<IMMessage> history(OrgRig &rig, const QString &sessionId, quint64 seqNo, qint64 length, int *returnCode)
+{
+    const QDomElement answer = rig.waitForIq(rig.requestHistory(sessionId, seqNo, length));
+    ChatSessionMessageGetResponse response;
+    QVector<IMMessage> found;
+    *returnCode = -1;
+    if (readResult(answer, &response)) {
+        *returnCode = static_cast<int>(response.result().return_code());
+        for (const IMMessage &message : response.msgs())
+            found.append(message);
+    }
+    return found;
+}
+
+TEST_F(Organisation, OneToOneAndGroupMessagesAreNumberedConfirmedAndKeptAcrossARestart)
+{
+    OrgRig ada(*server, "u1001", "demo-1001", "desk");
+    OrgRig bruno(*server, "u1002", "demo-1002", "desk");
+    ASSERT_TRUE(ada.signedIn() && bruno.signedIn());
+
+    const QString single = ada.sendText("single", "u1002", "hello Bruno");
+    const QDomElement delivered = bruno.waitForMessage(single);
+    ASSERT_FALSE(delivered.isNull());
+    EXPECT_EQ(delivered.attribute("from"), ada.jid());
+    EXPECT_EQ(delivered.firstChildElement("body").text(), QStringLiteral("hello Bruno"));
+    EXPECT_EQ(property(delivered, "message.prop.seqNo"), QStringLiteral("1"));
+    const QDomElement echo = ada.waitForMessage(single);
+    ASSERT_FALSE(echo.isNull());
+    EXPECT_EQ(property(echo, "message.prop.seqNo"), QStringLiteral("1"));
+    // The server's time replaces the sender's.
+    EXPECT_GT(property(echo, "message.prop.timestamp").toLongLong(), 1600000000000LL);
+    const QDomElement receipt = ada.waitForReceipt(single);
+    ASSERT_FALSE(receipt.isNull());
+    EXPECT_EQ(receipt.attribute("from"), QStringLiteral("serverreceipts.") + server->domain());
+    EXPECT_EQ(receipt.firstChildElement("received").namespaceURI(),
+              server->namespaceBase() + QStringLiteral("/protocol/xmpp/extend/server-receipts"));
+    EXPECT_EQ(receipt.firstChildElement("received").attribute("timestamp"), property(echo, "message.prop.timestamp"));
+
+    const QString second = bruno.sendText("single", "u1001", "hi Ada");
+    ASSERT_FALSE(ada.waitForMessage(second).isNull());
+    EXPECT_EQ(property(ada.waitForMessage(second), "message.prop.seqNo"), QStringLiteral("2"));
+
+    const QString inGroup = ada.sendText("group", groupId, "hello team");
+    const QDomElement groupDelivery = bruno.waitForMessage(inGroup);
+    ASSERT_FALSE(groupDelivery.isNull());
+    EXPECT_EQ(groupDelivery.attribute("type"), QStringLiteral("groupchat"));
+    EXPECT_EQ(groupDelivery.attribute("from"), groupId + "@" + server->mucDomain() + "/u1001");
+    EXPECT_EQ(property(groupDelivery, "message.prop.seqNo"), QStringLiteral("1"));
+    EXPECT_FALSE(ada.waitForReceipt(inGroup).isNull());
+
+    ASSERT_TRUE(server->restartOrganisation()) << qPrintable(server->errorString());
+
+    int code = -1;
+    const QVector<IMMessage> singles = history(ada, "u1001_u1002", 0, 20, &code);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(singles.size(), 2);
+    EXPECT_EQ(QString::fromStdString(singles[0].id()), single);
+    EXPECT_EQ(singles[0].seqno(), 1u);
+    EXPECT_EQ(QString::fromStdString(singles[1].id()), second);
+    EXPECT_TRUE(QString::fromStdString(singles[0].content()).contains("hello Bruno"));
+    // Older from a point, the point included.
+    const QVector<IMMessage> older = history(bruno, "u1002_u1001", 2, -1, &code);
+    ASSERT_EQ(older.size(), 1);
+    EXPECT_EQ(older[0].seqno(), 2u);
+
+    const QVector<IMMessage> group = history(bruno, "u1002_" + groupId, 1, -20, &code);
+    ASSERT_EQ(group.size(), 1);
+    EXPECT_EQ(QString::fromStdString(group[0].id()), inGroup);
+
+    // Numbering goes on after the restart.
+    const QString third = ada.sendText("single", "u1002", "still there?");
+    EXPECT_EQ(property(bruno.waitForMessage(third), "message.prop.seqNo"), QStringLiteral("3"));
+}
+
+TEST_F(Organisation, AResentMessageKeepsItsNumberAndIsConfirmedAgain)
+{
+    OrgRig ada(*server, "u1001", "demo-1001", "again");
+    ASSERT_TRUE(ada.signedIn());
+    Xmpp::ChatMessage message;
+    message.setTo("u1003@" + server->domain());
+    message.setBody("once only");
+    message.setPropType(Xmpp::ChatMessage::kTypeChat);
+    message.setChatType("single");
+    message.setMsgId("resent-message-1");
+    ada.rig.client->sendPacket(message);
+    ASSERT_FALSE(ada.waitForReceipt("resent-message-1").isNull());
+    ada.elements.clear();
+    ada.rig.client->sendPacket(message);
+    ASSERT_FALSE(ada.waitForReceipt("resent-message-1").isNull());
+    EXPECT_EQ(property(ada.waitForMessage("resent-message-1"), "message.prop.seqNo"), QStringLiteral("1"));
+    int stored = 0;
+    for (const QJsonValue &row : server->rows("messages"))
+        stored += row.toObject().value("id").toString() == QLatin1String("resent-message-1");
+    EXPECT_EQ(stored, 1);
+}
+
+TEST_F(Organisation, RefusesWhatAClientMayNotDo)
+{
+    OrgRig ada(*server, "u1001", "demo-1001", "nosy");
+    OrgRig outsider(*server, "u3001", "outsider-pw", "out");
+    ASSERT_TRUE(ada.signedIn() && outsider.signedIn());
+    const auto errorCondition = [](const QDomElement &stanza) {
+        return stanza.attribute("type") == QLatin1String("error")
+                   ? stanza.firstChildElement("error").firstChildElement().tagName()
+                   : QString();
+    };
+
+    // Another account's history, and a group's history by a non-member.
+    for (const QString &sessionId : {QStringLiteral("u1002_u1003"), QStringLiteral("u3001_") + groupId}) {
+        OrgRig &asker = sessionId.startsWith("u3001") ? outsider : ada;
+        const QString id = sessionId.startsWith("u3001") ? outsider.requestHistory(sessionId, 0, 5)
+                                                          : ada.requestHistory(sessionId, 0, 5);
+        EXPECT_EQ(errorCondition(asker.waitForIq(id)), QStringLiteral("forbidden")) << qPrintable(sessionId);
+    }
+
+    // Posting into a group one is not a member of: an error, nothing stored.
+    const QString intruding = outsider.sendText("group", groupId, "let me in");
+    const QDomElement refused = outsider.waitFor([&](const QDomElement &e) {
+        return e.tagName() == "message" && e.attribute("id") == intruding && e.attribute("type") == "error";
+    });
+    EXPECT_EQ(errorCondition(refused), QStringLiteral("forbidden"));
+    EXPECT_TRUE(outsider.waitForReceipt(intruding, 1000).isNull());
+
+    // A message without properties, and requests that do not read.
+    KXmppMessage bare;
+    bare.setTo("u1002@" + server->domain());
+    bare.setBody("no properties");
+    bare.setId("bare-message-1");
+    ada.rig.client->sendPacket(bare);
+    const QDomElement bareError = ada.waitFor([](const QDomElement &e) {
+        return e.attribute("id") == "bare-message-1" && e.attribute("type") == "error";
+    });
+    EXPECT_EQ(errorCondition(bareError), QStringLiteral("bad-request"));
+
+    const QString ns = server->namespaceBase() + QStringLiteral("/protocol/xmpp/iq/sessionmessage");
+    for (const QString &req : {QStringLiteral("not base64 at all!"), QStringLiteral("CgA=")}) {
+        const QString id = ada.sendIq("get", QStringLiteral("<sessionmessage xmlns='%1'><req>%2</req></sessionmessage>")
+                                                 .arg(ns, req));
+        EXPECT_EQ(errorCondition(ada.waitForIq(id)), QStringLiteral("bad-request")) << qPrintable(req);
+    }
+    const QString unknown = ada.sendIq("get", QStringLiteral("<nothing xmlns='%1/protocol/xmpp/iq/nothing'/>")
+                                                  .arg(server->namespaceBase()));
+    EXPECT_EQ(errorCondition(ada.waitForIq(unknown)), QStringLiteral("feature-not-implemented"));
+    for (const QJsonValue &row : server->rows("messages"))
+        EXPECT_NE(row.toObject().value("id").toString(), intruding);
+
+    // The sender is always the signed-in account, whatever the stanza says.
+    Xmpp::ChatMessage forged;
+    forged.setFrom("u1002@" + server->domain() + "/desk");
+    forged.setTo("u1003@" + server->domain());
+    forged.setBody("from someone else");
+    forged.setPropType(Xmpp::ChatMessage::kTypeChat);
+    forged.setChatType("single");
+    forged.setMsgId("forged-message-1");
+    ada.rig.client->sendPacket(forged);
+    ASSERT_FALSE(ada.waitForReceipt("forged-message-1").isNull());
+    for (const QJsonValue &row : server->rows("messages")) {
+        if (row.toObject().value("id").toString() == QLatin1String("forged-message-1"))
+            EXPECT_EQ(row.toObject().value("sender").toString(), QStringLiteral("u1001"));
+    }
+}
+
+}  // namespace

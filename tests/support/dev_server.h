@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QString>
+#include <QTemporaryDir>
+
+// The local organisation server of devserver/ for one test program: prosody
+// (with the messenger's own SASL mechanisms and a MUC component on
+// "conference.<domain>") and, unless switched off, the organisation program
+// and the HTTPS application server, all on free loopback ports with a
+// certificate authority made for the run. Every start, stop and control
+// request is bounded in time; the destructor stops everything, and the
+// server also stops by itself when the test program dies.
+//
+//   DevServer::Options options;
+//   options.accounts = {{"u1001", "secret"}};
+//   DevServer server(options);
+//   ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
+//   ... connect to 127.0.0.1:server.port(), trusting server.certificate() ...
+//
+// Test programs that only need a standard XMPP server set organisation to
+// false: then chat messages pass through prosody untouched.
+class DevServer
+{
+public:
+    struct Options
+    {
+        // Not an IPv4 literal; the certificate also names localhost and 127.0.0.1.
+        QString domain = QStringLiteral("tarno.test");
+        // Account name (starting with "u") to password.
+        QMap<QString, QString> accounts;
+        // Login session ids for the token mechanism, to account names.
+        QMap<QString, QString> sessions;
+        // Offer the two own SASL mechanisms besides the standard ones.
+        bool ownMechanisms = true;
+        // Refuse a wrong answer by a second challenge instead of a failure.
+        bool refuseByChallenge = false;
+        // The key text the password mechanism's "druv-response" must prove.
+        QString serverKey = QStringLiteral("test-server-key");
+        // Run the organisation program and the application server.
+        bool organisation = true;
+        // Seed the demo data set (devserver/tarno/demo.py).
+        bool demo = false;
+        // A further data set in the demo set's form: "accounts" (name to
+        // {"password", "nickname", "department"}), "friendships" (pairs),
+        // "groups" (id to {"name", "owner", "managers", "members"}),
+        // "channels", "bots", "departments", "versions".
+        QJsonObject data;
+    };
+
+    // What an IQ fault does to the requests it matches.
+    enum class FaultKind { ErrorAnswer, ReturnCode, NoAnswer, SlowAnswer };
+
+    struct IqFault
+    {
+        // The request's namespace after the namespace base, such as
+        // "/protocol/xmpp/iq/sessionmessage"; empty matches every request.
+        QString path;
+        FaultKind kind = FaultKind::ErrorAnswer;
+        // ErrorAnswer: the error condition and the error's text.
+        QString condition = QStringLiteral("internal-server-error");
+        QString text;
+        // ReturnCode: the result head's code and description.
+        int returnCode = 0;
+        QString description;
+        // SlowAnswer: the delay before the normal answer.
+        int delayMs = 0;
+        // How many requests it affects; -1 until cleared.
+        int count = -1;
+    };
+
+    explicit DevServer(const Options &options);
+    ~DevServer();
+    DevServer(const DevServer &) = delete;
+    DevServer &operator=(const DevServer &) = delete;
+
+    // False, with errorString(), when the server did not come up in time.
+    // May be called again after stop(): same folder, same ports, same data.
+    bool start();
+    void stop();
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Stops and starts the organisation program alone; what it stored stays.
+    bool restartOrganisation();
+
+    QString errorString() const { return m_error; }
+    quint16 port() const { return m_ports.value(QStringLiteral("c2sPort")).toInt(); }
+    quint16 appPort() const { return m_ports.value(QStringLiteral("appPort")).toInt(); }
+    QString domain() const { return m_options.domain; }
+    QString mucDomain() const { return QStringLiteral("conference.") + m_options.domain; }
+    QString namespaceBase() const { return m_ports.value(QStringLiteral("namespaceBase")).toString(); }
+    // The run's certificate authority, which signs the server's certificate.
+    QString certificatePath() const;
+    QSslCertificate certificate() const;
+    // An unrelated self-signed certificate, for trust and pins that must fail.
+    QSslCertificate otherCertificate() const;
+    QString otherCertificatePath() const;
+    QString folder() const { return m_dir.path(); }
+
+    // Faults on request (organisation only). Each is true once in force.
+    bool setIqFault(const IqFault &fault);
+    // Ends every session of the account with a conflict stream error that
+    // carries an EndSessionInfo with the description.
+    bool endSessions(const QString &account, const QString &description);
+    // The account's connections close after it sent that many more stanzas.
+    bool dropAfter(const QString &account, int stanzas);
+    bool clearFaults();
+
+    // Adds a data set (Options::data's form) to the running server.
+    bool seed(const QJsonObject &data);
+    // Reads back a table of what the organisation stored ("messages",
+    // "conversations", "received", "login_sessions", ...); each row an object.
+    QJsonArray rows(const QString &table);
+    // Any control request: POST /control/<command> with a JSON body.
+    QJsonObject control(const QString &command, const QJsonObject &body = QJsonObject());
+
+private:
+    bool writeSetup();
+    bool readLine(const QByteArray &prefix, QByteArray *rest, int timeoutMs);
+
+    Options m_options;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QJsonObject m_ports;
+    QString m_error;
+};
