@@ -8,7 +8,6 @@
 
 #include "protobuf/velkchat.pb.h"
 
-#include <QDomDocument>
 #include <QUuid>
 #include <QXmlStreamWriter>
 
@@ -28,24 +27,6 @@ public:
 
 private:
     QVector<QDomElement> *m_into;
-};
-
-class RawIq : public KXmppIq
-{
-public:
-    RawIq(Type type, const QString &payload)
-        : KXmppIq(type), m_payload(payload) {}
-
-protected:
-    void toXmlElementFromChild(QXmlStreamWriter *writer) const override
-    {
-        QDomDocument document;
-        document.setContent(m_payload, true);
-        KXmppElement(document.documentElement()).toXml(writer);
-    }
-
-private:
-    QString m_payload;
 };
 
 } // namespace
@@ -70,12 +51,7 @@ QString OrgRig::sendText(const QString &chatType, const QString &peer, const QSt
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString to = chatType == QLatin1String("group") ? peer + QLatin1Char('@') + m_server.mucDomain()
                                                           : peer + QLatin1Char('@') + m_server.domain();
-    Xmpp::ChatMessage message;
-    message.setTo(to);
-    message.setBody(text);
-    message.setPropType(Xmpp::ChatMessage::kTypeChat);
-    message.setChatType(chatType);
-    message.setMsgId(id);
+    Xmpp::ChatMessage message = textMessage(to, chatType, id, text);
     message.setSecurity(QStringLiteral("plain"));
     message.setWith(to);
     message.setImMsgType(QStringLiteral("text"));
@@ -101,6 +77,17 @@ QString OrgRig::requestHistory(const QString &sessionId, quint64 seqNo, qint64 l
     const QString ns = m_server.namespaceBase() + QStringLiteral("/protocol/xmpp/iq/sessionmessage");
     return sendIq(QStringLiteral("get"),
                   QStringLiteral("<sessionmessage xmlns='%1'><req>%2</req></sessionmessage>").arg(ns, requestText(request)));
+}
+
+Xmpp::ChatMessage textMessage(const QString &to, const QString &chatType, const QString &id, const QString &text)
+{
+    Xmpp::ChatMessage message;
+    message.setTo(to);
+    message.setBody(text);
+    message.setPropType(Xmpp::ChatMessage::kTypeChat);
+    message.setChatType(chatType);
+    message.setMsgId(id);
+    return message;
 }
 
 QDomElement OrgRig::waitFor(const std::function<bool(const QDomElement &)> &match, int timeoutMs)

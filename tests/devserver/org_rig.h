@@ -4,6 +4,7 @@
 #include "support/dev_server.h"
 
 #include "kxmpp/kxmppclientextension.h"
+#include "xmpp/model/chatmessage.h"
 
 #include <QDomElement>
 #include <QJsonObject>
@@ -11,11 +12,7 @@
 
 #include <functional>
 
-namespace google {
-namespace protobuf {
-class MessageLite;
-}  // namespace protobuf
-}  // namespace google
+#include <google/protobuf/message_lite.h>
 
 // A client signed in to the local organisation server, seeing every element
 // the server sends it, with the few requests the organisation tests make.
@@ -57,6 +54,9 @@ bool readResult(const QDomElement &iq, google::protobuf::MessageLite *message);
 
 // The base64 text of a schema message, as a request's "req" child.
 QString requestText(const google::protobuf::MessageLite &message);
+
+// A chat stanza with the properties every chat message carries.
+Xmpp::ChatMessage textMessage(const QString &to, const QString &chatType, const QString &id, const QString &text);
 
 // The property of a received chat element.
 QString property(const QDomElement &message, const QString &name);

@@ -5,8 +5,6 @@
 
 #include "org_rig.h"
 
-#include "xmpp/model/chatmessage.h"
-
 #include "protobuf/velkchat.pb.h"
 
 #include <QTest>
@@ -117,12 +115,7 @@ TEST_F(Organisation, AResentMessageKeepsItsNumberAndIsConfirmedAgain)
 {
     OrgRig ada(*server, "u1001", "demo-1001", "again");
     ASSERT_TRUE(ada.signedIn());
-    Xmpp::ChatMessage message;
-    message.setTo("u1003@" + server->domain());
-    message.setBody("once only");
-    message.setPropType(Xmpp::ChatMessage::kTypeChat);
-    message.setChatType("single");
-    message.setMsgId("resent-message-1");
+    const Xmpp::ChatMessage message = textMessage("u1003@" + server->domain(), "single", "resent-message-1", "once only");
     ada.rig.client->sendPacket(message);
     ASSERT_FALSE(ada.waitForReceipt("resent-message-1").isNull());
     ada.elements.clear();
@@ -186,13 +179,8 @@ TEST_F(Organisation, RefusesWhatAClientMayNotDo)
         EXPECT_NE(row.toObject().value("id").toString(), intruding);
 
     // The sender is always the signed-in account, whatever the stanza says.
-    Xmpp::ChatMessage forged;
+    Xmpp::ChatMessage forged = textMessage("u1003@" + server->domain(), "single", "forged-message-1", "from someone else");
     forged.setFrom("u1002@" + server->domain() + "/desk");
-    forged.setTo("u1003@" + server->domain());
-    forged.setBody("from someone else");
-    forged.setPropType(Xmpp::ChatMessage::kTypeChat);
-    forged.setChatType("single");
-    forged.setMsgId("forged-message-1");
     ada.rig.client->sendPacket(forged);
     ASSERT_FALSE(ada.waitForReceipt("forged-message-1").isNull());
     for (const QJsonValue &row : server->rows("messages")) {

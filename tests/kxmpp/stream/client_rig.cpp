@@ -1,5 +1,7 @@
 #include "client_rig.h"
 
+#include "xml_test_helpers.h"
+
 #include <QTest>
 
 ClientRig::ClientRig()
@@ -57,4 +59,9 @@ bool ClientRig::signIn(const KXmppConfiguration &configuration, int timeoutMs)
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     return QTest::qWaitFor(done, timeoutMs);
+}
+
+void RawIq::toXmlElementFromChild(QXmlStreamWriter *writer) const
+{
+    KXmppElement(XmlTest::parse(m_payload)).toXml(writer);
 }

@@ -2,6 +2,7 @@
 
 #include "kxmpp/kxmppclient.h"
 #include "kxmpp/kxmppconfiguration.h"
+#include "kxmpp/kxmppiq.h"
 #include "kxmpp/kxmpplogger.h"
 
 #include <QList>
@@ -38,6 +39,20 @@ struct ClientRig
     QVector<KXmppIq> iqs;
     QList<QByteArray> saslErrors;
     int sslErrorCount = 0;
+};
+
+// An IQ with a payload given as literal XML, for requests no class sends.
+class RawIq : public KXmppIq
+{
+public:
+    RawIq(Type type, const QString &payload)
+        : KXmppIq(type), m_payload(payload) {}
+
+protected:
+    void toXmlElementFromChild(QXmlStreamWriter *writer) const override;
+
+private:
+    QString m_payload;
 };
 
 // Runs the event loop until done() holds or timeoutMs passed.

@@ -5,7 +5,6 @@
 
 #include "client_rig.h"
 #include "support/dev_server.h"
-#include "xml_test_helpers.h"
 
 #include "kxmpp/kxmppdiscoveryiq.h"
 #include "kxmpp/kxmppdiscoverymanager.h"
@@ -33,24 +32,6 @@ DevServer::Options serverOptions()
     options.organisation = false;
     return options;
 }
-
-// An IQ with a payload given as literal XML, for requests no class sends.
-class RawIq : public KXmppIq
-{
-public:
-    RawIq(Type type, const QString &payload)
-        : KXmppIq(type), m_payload(payload) {}
-
-protected:
-    void toXmlElementFromChild(QXmlStreamWriter *writer) const override
-    {
-        const QDomElement payload = XmlTest::parse(m_payload);
-        KXmppElement(payload).toXml(writer);
-    }
-
-private:
-    QString m_payload;
-};
 
 class Live : public ::testing::Test
 {
