@@ -1,7 +1,7 @@
 # Every folder of src/, tests/ and bench/, lowest tier first.
 set(TVX_FOLDERS
     # tier 1: Qt and Debian libraries only
-    platform core crypto kxmpp protobuf lang style
+    platform core crypto images kxmpp protobuf lang style
     # tier 2
     storage xmpp painting gui
     # the application object and registry, below the interface folders that

@@ -1,0 +1,30 @@
+// Picture bytes come from peers and from files the user opens: no input may
+// crash the decoder or the EXIF reading, or leave a picture of the wrong
+// shape after turning it.
+#include <QGuiApplication>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "images/exif_orientation.h"
+#include "images/read_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    (void)application;
+    // An odd first byte puts a JPEG start in front, so that the JPEG and
+    // EXIF paths are reached often.
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    if (!bytes.isEmpty() && (bytes[0] & 1) && !bytes.startsWith("\xFF\xD8")) {
+        bytes.prepend("\xFF\xD8", 2);
+    }
+    App::exifOrientation(bytes);
+    const QImage image = App::readImage(bytes, nullptr, bytes.size() % 2 == 0);
+    if (!image.isNull() && image.width() <= 0) {
+        std::abort();
+    }
+    return 0;
+}

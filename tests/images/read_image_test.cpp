@@ -1,0 +1,172 @@
+#include "images/read_image.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "images/exif_orientation.h"
+#include "picture_fixtures.h"
+#include "support/log_capture.h"
+
+using namespace PictureFixtures;
+
+namespace {
+
+// A 40x20 white picture with a red 12x8 block in its top-left corner.
+struct Pictures {
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    Pictures() {
+        EXPECT_TRUE(convert({"-size", "40x20", "xc:white", "-fill", "red", "-draw", "rectangle 0,0 11,7",
+                             "-quality", "95", path("corner.jpg")}));
+        EXPECT_TRUE(convert({"-size", "10x6", "xc:none", "-fill", "rgba(0,0,255,0.5)", "-draw", "rectangle 0,0 4,5",
+                             "png:" + path("alpha.jpg")}));
+        EXPECT_TRUE(convert({"-size", "8x8", "xc:red", path("one.gif")}));
+        EXPECT_TRUE(convert({"-size", "8x8", "xc:red", "xc:lime", "xc:blue", "-loop", "0", path("three.gif")}));
+        EXPECT_TRUE(convert({"-size", "12x9", "xc:red", path("picture.webp")}));
+        EXPECT_TRUE(writeFile(path("notes.txt"), "just some words, no picture\n"));
+    }
+};
+
+bool isRed(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
+}
+
+// Which corner holds the red block, as "tl", "tr", "br", "bl" (or "?").
+QString redCorner(const QImage& image) {
+    const int r = image.width() - 4, b = image.height() - 4;
+    QString corners;
+    if (isRed(image.pixel(3, 3))) corners += QStringLiteral("tl");
+    if (isRed(image.pixel(r, 3))) corners += QStringLiteral("tr");
+    if (isRed(image.pixel(r, b))) corners += QStringLiteral("br");
+    if (isRed(image.pixel(3, b))) corners += QStringLiteral("bl");
+    return corners.isEmpty() ? QStringLiteral("?") : corners;
+}
+
+}  // namespace
+
+TEST(ReadImage, EachExifOrientationTurnsTheJpegUpright) {
+    Pictures pictures;
+    const QByteArray plain = readFile(pictures.path("corner.jpg"));
+    ASSERT_FALSE(plain.isEmpty());
+    const struct {
+        int orientation;
+        const char* tagName;  // as identify names it
+        const char* corner;
+        bool turned;  // taller than wide afterwards
+    } cases[] = {
+        {1, "TopLeft", "tl", false},     {2, "TopRight", "tr", false},  {3, "BottomRight", "br", false},
+        {4, "BottomLeft", "bl", false},  {5, "LeftTop", "tl", true},    {6, "RightTop", "tr", true},
+        {7, "RightBottom", "br", true},  {8, "LeftBottom", "bl", true},
+    };
+    for (const auto& c : cases) {
+        for (bool bigEndian : {true, false}) {
+            const QString path = pictures.dir.filePath(QStringLiteral("o%1%2.jpg").arg(c.orientation).arg(bigEndian));
+            ASSERT_TRUE(writeFile(path, withOrientation(plain, c.orientation, bigEndian)));
+            ASSERT_EQ(identify(path, QStringLiteral("%[orientation]")), QString::fromLatin1(c.tagName))
+                << "the fixture carries its tag";
+            QByteArray format;
+            const QImage image = App::readImageFile(path, &format);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(format, QByteArray("jpeg"));
+            EXPECT_EQ(image.width() < image.height(), c.turned) << c.orientation;
+            EXPECT_EQ(image.size(), c.turned ? QSize(20, 40) : QSize(40, 20)) << c.orientation;
+            EXPECT_EQ(redCorner(image), QString::fromLatin1(c.corner)) << c.orientation << " " << bigEndian;
+        }
+    }
+}
+
+TEST(ReadImage, MissingDamagedOrOutOfRangeOrientationLeavesTheJpegAsDecoded) {
+    Pictures pictures;
+    const QByteArray plain = readFile(pictures.path("corner.jpg"));
+    const QByteArray cut = withOrientation(plain, 6, true);
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"no EXIF block", plain},
+        {"orientation 0", withOrientation(plain, 0, true)},
+        {"orientation 9", withOrientation(plain, 9, false)},
+        // The EXIF block's IFD pointer aims past its end.
+        {"damaged block", QByteArray(cut).replace(QByteArray("MM\0*\0\0\0\x08", 8), QByteArray("MM\0*\0\0\x0f\x08", 8))},
+    };
+    for (const auto& c : cases) {
+        const QImage image = App::readImage(c.data);
+        ASSERT_FALSE(image.isNull()) << c.name;
+        EXPECT_EQ(image.size(), QSize(40, 20)) << c.name;
+        EXPECT_EQ(redCorner(image), QStringLiteral("tl")) << c.name;
+    }
+}
+
+TEST(ReadImage, RealFormatWhateverTheNameAndAlphaFlattenedOnWhiteWhenAsked) {
+    Pictures pictures;
+    QByteArray format;
+    const QImage kept = App::readImageFile(pictures.path("alpha.jpg"), &format);
+    EXPECT_EQ(format, QByteArray("png"));
+    ASSERT_TRUE(kept.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(kept.pixel(8, 2)), 0);
+
+    format.clear();
+    const QImage flat = App::readImageFile(pictures.path("alpha.jpg"), &format, true);
+    EXPECT_EQ(format, QByteArray("png"));
+    EXPECT_EQ(flat.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(flat.pixel(8, 2), qRgba(255, 255, 255, 255)) << "transparent becomes white";
+    const QRgb half = flat.pixel(2, 2);  // half-transparent blue over white
+    EXPECT_EQ(qAlpha(half), 255);
+    EXPECT_NEAR(qRed(half), 128, 3);
+    EXPECT_EQ(qBlue(half), 255);
+
+    // JPEGs carry no alpha and are not flattened.
+    format.clear();
+    EXPECT_EQ(App::readImageFile(pictures.path("corner.jpg"), &format, true).format(),
+              App::readImageFile(pictures.path("corner.jpg")).format());
+}
+
+TEST(ReadImage, AnimationIsReportedForMoreThanOneFrame) {
+    Pictures pictures;
+    const struct {
+        const char* file;
+        const char* format;
+        bool animated;
+        QSize size;
+    } cases[] = {{"one.gif", "gif", false, {8, 8}},
+                 {"three.gif", "gif", true, {8, 8}},
+                 {"picture.webp", "webp", false, {12, 9}}};
+    for (const auto& c : cases) {
+        QByteArray format, content;
+        bool animated = !c.animated;
+        const QImage image = App::readImageFile(pictures.path(c.file), &format, false, &animated, &content);
+        ASSERT_FALSE(image.isNull()) << c.file;
+        EXPECT_EQ(format, QByteArray(c.format)) << c.file;
+        EXPECT_EQ(animated, c.animated) << c.file;
+        EXPECT_EQ(image.size(), c.size) << c.file;
+        EXPECT_EQ(content, readFile(pictures.path(c.file))) << c.file;
+    }
+}
+
+TEST(ReadImage, NoPictureGivesANullImageAndTouchesNothing) {
+    Pictures pictures;
+    LogCapture log;
+    const QByteArray text = readFile(pictures.path("notes.txt"));
+    for (const QByteArray& data : {QByteArray(), text, readFile(pictures.path("corner.jpg")).left(40)}) {
+        QByteArray format = "hint";
+        bool animated = true;
+        EXPECT_TRUE(App::readImage(data, &format, true, &animated).isNull());
+        EXPECT_EQ(format, QByteArray("hint"));
+    }
+    EXPECT_FALSE(log.contains(QStringLiteral("image read real format")));
+
+    QByteArray format = "hint", content = "untouched";
+    bool animated = true;
+    EXPECT_TRUE(App::readImageFile(pictures.path("missing.png"), &format, false, &animated, &content).isNull());
+    EXPECT_FALSE(animated);
+    EXPECT_EQ(format, QByteArray("hint"));
+    EXPECT_EQ(content, QByteArray("untouched"));
+    EXPECT_TRUE(App::readImageFile(pictures.path("notes.txt"), nullptr, false, nullptr, &content).isNull());
+    EXPECT_EQ(content, QByteArray("untouched"));
+
+    App::readImageFile(pictures.path("one.gif"));
+    EXPECT_TRUE(log.contains(QStringLiteral("image read real format gif, data %1, image fmt ")
+                                 .arg(readFile(pictures.path("one.gif")).size())));
+    EXPECT_TRUE(log.contains(QStringLiteral(", w 8, h 8")));
+}
