@@ -2,6 +2,9 @@
 
 #include <QTransform>
 
+#include <thread>
+#include <vector>
+
 #include <libexif/exif-data.h>
 
 namespace App {
@@ -27,15 +30,78 @@ int exifOrientation(const QByteArray& jpegData) {
     return orientation;
 }
 
+namespace {
+
+// Turns and transposes move every pixel of a camera picture: a tiled copy
+// keeps both pictures' rows in the cache, where a generic transform walks
+// the source column by column. 32-bit pixels only.
+// Copies result rows [firstRow, endRow) of a quarter turn or transpose.
+void turnRows(const QImage& image, QImage& result, int orientation, int firstRow, int endRow) {
+    const int w = image.width(), h = image.height();
+    // Result row r, column c shows source pixel (x, y): r runs along x, c
+    // along y, each forwards or backwards by the orientation.
+    const bool xForward = orientation == 5 || orientation == 6;
+    const bool yForward = orientation == 5 || orientation == 8;
+    const qsizetype sourceStride = image.bytesPerLine() / 4;
+    const auto* source = reinterpret_cast<const quint32*>(image.constBits());
+    const qsizetype resultStride = result.bytesPerLine() / 4;
+    auto* target = reinterpret_cast<quint32*>(result.bits());
+    const int kTile = 64;
+    for (int tr = firstRow; tr < endRow; tr += kTile) {
+        for (int tc = 0; tc < h; tc += kTile) {
+            const int rowEnd = qMin(tr + kTile, endRow), columnEnd = qMin(tc + kTile, h);
+            for (int r = tr; r < rowEnd; ++r) {
+                quint32* line = target + r * resultStride;
+                const quint32* from = source + (xForward ? r : w - 1 - r);
+                for (int c = tc; c < columnEnd; ++c) {
+                    line[c] = from[(yForward ? c : h - 1 - c) * sourceStride];
+                }
+            }
+        }
+    }
+}
+
+// Turns and transposes move every pixel of a camera picture into a new one
+// whose pages the system has to supply first: large pictures are split over
+// a few threads, which also share that cost. 32-bit pixels only.
+QImage quarterTurned(const QImage& image, int orientation) {
+    QImage result(image.height(), image.width(), image.format());
+    if (result.isNull()) {
+        return result;
+    }
+    result.setDevicePixelRatio(image.devicePixelRatio());
+    result.bits();  // detached before the threads write into it
+    const int rows = result.height();
+    const int kPixelsPerThread = 1 << 21;
+    const int threads = qBound(1, int(qint64(rows) * result.width() / kPixelsPerThread), 8);
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        helpers.emplace_back(turnRows, std::cref(image), std::ref(result), orientation, rows * t / threads,
+                             rows * (t + 1) / threads);
+    }
+    turnRows(image, result, orientation, 0, rows / threads);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return result;
+}
+
+}  // namespace
+
 QImage orientedImage(const QImage& image, int orientation) {
-    // (m11, m12, m21, m22) for orientations 2..8, as the EXIF standard defines them.
-    static const qreal matrices[7][4] = {
-        {-1, 0, 0, 1}, {-1, 0, 0, -1}, {1, 0, 0, -1}, {0, 1, 1, 0}, {0, 1, -1, 0}, {0, -1, -1, 0}, {0, -1, 1, 0},
-    };
     if (orientation < 2 || orientation > 8) {
         return image;
     }
-    const qreal* m = matrices[orientation - 2];
+    // 2 mirrors left to right, 3 turns by 180 degrees, 4 mirrors top to bottom.
+    if (orientation <= 4) {
+        return image.mirrored(orientation != 4, orientation != 2);
+    }
+    if (image.depth() == 32) {
+        return quarterTurned(image, orientation);
+    }
+    // (m11, m12, m21, m22) for orientations 5..8, as the EXIF standard defines them.
+    static const qreal matrices[4][4] = {{0, 1, 1, 0}, {0, 1, -1, 0}, {0, -1, -1, 0}, {0, -1, 1, 0}};
+    const qreal* m = matrices[orientation - 5];
     return image.transformed(QTransform(m[0], m[1], m[2], m[3], 0, 0), Qt::FastTransformation);
 }
 

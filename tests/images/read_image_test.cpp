@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QTemporaryDir>
 
 #include "images/exif_orientation.h"
@@ -73,6 +74,50 @@ TEST(ReadImage, EachExifOrientationTurnsTheJpegUpright) {
             EXPECT_EQ(image.size(), c.turned ? QSize(20, 40) : QSize(40, 20)) << c.orientation;
             EXPECT_EQ(redCorner(image), QString::fromLatin1(c.corner)) << c.orientation << " " << bigEndian;
         }
+    }
+}
+
+TEST(ReadImage, GreyAndLargePicturesTurnToo) {
+    Pictures pictures;
+    ASSERT_TRUE(convert({"-size", "40x20", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 11,7",
+                         "-colorspace", "Gray", pictures.path("grey.jpg")}));
+    const QByteArray grey = readFile(pictures.path("grey.jpg"));
+    // A camera-sized picture, turned by several threads.
+    QImage large(2400, 1800, QImage::Format_RGB32);
+    large.fill(Qt::white);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            large.setPixel(x, y, qRgb(255, 0, 0));
+        }
+    }
+    QByteArray largeJpeg;
+    QBuffer buffer(&largeJpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(large.save(&buffer, "JPEG", 90));
+    const struct {
+        int orientation;
+        const char* corner;
+    } cases[] = {{5, "tl"}, {6, "tr"}, {7, "br"}, {8, "bl"}};
+    for (const auto& c : cases) {
+        const QImage turnedGrey = App::readImage(withOrientation(grey, c.orientation, false));
+        ASSERT_EQ(turnedGrey.size(), QSize(20, 40)) << c.orientation;
+        const QImage asRed = turnedGrey.convertToFormat(QImage::Format_RGB32);
+        QImage marked(asRed.size(), QImage::Format_RGB32);
+        for (int y = 0; y < asRed.height(); ++y) {
+            for (int x = 0; x < asRed.width(); ++x) {
+                marked.setPixel(x, y, qGray(asRed.pixel(x, y)) < 60 ? qRgb(255, 0, 0) : qRgb(255, 255, 255));
+            }
+        }
+        EXPECT_EQ(redCorner(marked), QString::fromLatin1(c.corner)) << "grey " << c.orientation;
+
+        const QImage turnedLarge = App::readImage(withOrientation(largeJpeg, c.orientation, true));
+        ASSERT_EQ(turnedLarge.size(), QSize(1800, 2400)) << c.orientation;
+        EXPECT_EQ(redCorner(turnedLarge), QString::fromLatin1(c.corner)) << "large " << c.orientation;
+        // The far corner of the block lands where the turn puts it.
+        const bool right = c.corner[1] == 'r', bottom = c.corner[0] == 'b';
+        const int x = right ? 1800 - 1 - 30 : 30, y = bottom ? 2400 - 1 - 50 : 50;
+        EXPECT_TRUE(isRed(turnedLarge.pixel(x, y))) << "large " << c.orientation;
+        EXPECT_FALSE(isRed(turnedLarge.pixel(right ? 1800 - 1 - 50 : 50, y))) << "large " << c.orientation;
     }
 }
 
