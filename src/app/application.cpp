@@ -9,12 +9,14 @@
 #include "app/interface_startup.h"
 #include "app/quitting.h"
 #include "app/services.h"
+#include "app/update_check.h"
 #include "core/instance_guard.h"
 #include "core/logs.h"
 #include "core/start_options.h"
 #include "lang/translator.h"
 #include "storage/mapfile.h"
 #include "style/style_shutdown.h"
+#include "xmpp/net/networkmonitoring.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ QString timeFormat() {
 
 }  // namespace App
 
-Application::Application(QApplication& toolkit, const QString& instanceServerName) {
+Application::Application(QApplication& toolkit, const QString& instanceServerName)
+    : updateCheck_(std::make_unique<App::UpdateCheck>()) {
     if (App::app()) {
         LOG_ERROR(QStringLiteral("Application Error: another Application was created, terminating.."));
         QCoreApplication::exit(0);
@@ -105,6 +108,7 @@ Application::~Application() {
         App::setApp(nullptr);
     }
     App::deleteUploader();
+    updateCheck_->stop();
     mainWindow_.reset();
     if (services.media) {
         services.media->releaseBackground();
@@ -115,6 +119,7 @@ Application::~Application() {
 
 void Application::startApp() {
     LOG_INFO(QStringLiteral("Application Info: starting app.."));
+    NetworkMonitoring::startMonitoring();
     App::Services& services = App::services();
     if (services.media) {
         services.media->initMedia();
@@ -151,6 +156,14 @@ void Application::startApp() {
         mainWindow_->setupTrayMenu();
         mainWindow_->startActivityCheck(kFocusTimeoutMs);
     }
+}
+
+void Application::onServerDiscoverSucceed() {
+    updateCheck_->start(false, true);
+}
+
+void Application::onLoginSucceed() {
+    updateCheck_->start(false, true);
 }
 
 void Application::closeApplication() {

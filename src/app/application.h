@@ -11,6 +11,7 @@ class Translator;
 
 namespace App {
 class MainWindowSeam;
+class UpdateCheck;
 }
 
 // The messenger's application object: made once by main right after the
@@ -29,6 +30,8 @@ public:
 
     // Null until startApp, and always in a copy that hands over to another.
     App::MainWindowSeam* mainWindow() const { return mainWindow_.get(); }
+    // Its signals tell the about box and the settings page how a check goes.
+    App::UpdateCheck& updateCheck() const { return *updateCheck_; }
 
 signals:
     void seaweedCloudDiskFull();
@@ -39,6 +42,10 @@ signals:
     void changedTestMode();
 
 public slots:
+    // The session manager's discovery and login results: a check goes out
+    // unless one is in flight.
+    void onServerDiscoverSucceed();
+    void onLoginSucceed();
     void closeApplication();
     void onChangedTestMode();
 
@@ -48,6 +55,7 @@ private slots:
 private:
     void activateWindow();
 
+    std::unique_ptr<App::UpdateCheck> updateCheck_;
     std::unique_ptr<InstanceGuard> guard_;
     std::unique_ptr<App::MainWindowSeam> mainWindow_;
     std::unique_ptr<Translator> translator_;

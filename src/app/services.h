@@ -14,6 +14,7 @@ class History;
 namespace App {
 
 class MessageItem;
+class UpdateCheck;
 
 // The main window's content once the user is signed in.
 class MainWidgetSeam {
@@ -66,8 +67,6 @@ public:
     virtual void start() = 0;
     virtual void logout() = 0;
     virtual void clearSessionData() = 0;
-    // Empty while not signed in.
-    virtual QString accessToken() const = 0;
 };
 
 // Process-wide pictures, backgrounds and the chat histories' media.
@@ -166,6 +165,16 @@ public:
     virtual QString conversationOf(const QString& messageId) const = 0;
 };
 
+// Fetches and checks an offered update package on a thread of its own and
+// reports back through UpdateCheck's downloadProgress, downloadReady and
+// downloadFailed. Deleted by the check when done or stopped.
+class UpdateDownloaderSeam {
+public:
+    virtual ~UpdateDownloaderSeam() = default;
+    virtual qint64 readyBytes() const = 0;
+    virtual qint64 totalBytes() const = 0;
+};
+
 struct Services {
     std::function<std::unique_ptr<MainWindowSeam>()> createMainWindow;
     SessionSeam* session = nullptr;
@@ -178,6 +187,8 @@ struct Services {
     BrowserLinkSeam* browserLink = nullptr;
     SavedAccountsSeam* savedAccounts = nullptr;
     MessageStoreSeam* messageStore = nullptr;
+    std::function<std::unique_ptr<UpdateDownloaderSeam>(const QString& url, UpdateCheck& check)>
+        createUpdateDownloader;
 };
 
 // Not owned. Filled on the GUI thread before the Application exists.

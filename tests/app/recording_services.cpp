@@ -58,7 +58,6 @@ struct RecordingServices::Session : SessionSeam {
     void start() override { calls << QStringLiteral("session.start"); }
     void logout() override { calls << QStringLiteral("session.logout"); }
     void clearSessionData() override { calls << QStringLiteral("session.clearSessionData"); }
-    QString accessToken() const override { return QString(); }
 };
 
 struct RecordingServices::Media : MediaSeam {
