@@ -15,8 +15,11 @@ QByteArray sm3Hash(const SecretBytes &data);
 // An empty key is refused.
 QByteArray hmacSm3(const QByteArray &key, const QByteArray &data);
 QByteArray hmacSm3(const SecretBytes &key, const QByteArray &data);
+// The MAC of first followed by second, without joining them.
+QByteArray hmacSm3(const SecretBytes &key, const QByteArray &first, const QByteArray &second);
 // The MAC as a key of its own (a chain step).
 SecretBytes hmacSm3Secret(const SecretBytes &key, const QByteArray &data);
+SecretBytes hmacSm3Secret(const SecretBytes &key, const QByteArray &first, const QByteArray &second);
 
 // HKDF (RFC 5869, extract then expand) on HMAC-SM3. An empty salt means a
 // salt of zero bytes, as the RFC says.

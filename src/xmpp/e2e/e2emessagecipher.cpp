@@ -28,6 +28,25 @@ struct MessageKeys {
     SecretBytes macKey;
 };
 
+// A message's keys take one MAC of the step's chain key: a 16-byte key
+// and a 16-byte MAC key, unique to the fresh material, which also serves as
+// the IV (a key is never used twice, so the IV need not be secret).
+bool deriveMessageKeys(SMKeysStore &store, const SMKeysStore::Chain &chain, int ratchetCount,
+                       const QByteArray &messageMF, MessageKeys *keys)
+{
+    const SecretBytes chainKey = store.chainKey(chain, ratchetCount);
+    if (chainKey.isEmpty() || messageMF.size() != kMessageMFSize)
+        return false;
+    static const QByteArray kPurpose(1, '\x03');
+    const SecretBytes material = hmacSm3Secret(chainKey, kPurpose, messageMF);
+    if (material.isEmpty())
+        return false;
+    *keys = {material.left(kSm4BlockSize), SecretBytes(messageMF), material.mid(kSm4BlockSize)};
+    return true;
+}
+
+// The keys of files and of messages stored before: HKDF from the step's
+// message key.
 bool deriveKeys(SMKeysStore &store, const SMKeysStore::Chain &chain, int ratchetCount,
                 const QByteArray &messageMF, const char *purpose, MessageKeys *keys)
 {
@@ -44,17 +63,18 @@ bool deriveKeys(SMKeysStore &store, const SMKeysStore::Chain &chain, int ratchet
 }
 
 // Everything the MAC binds besides the content: the step, the key material,
-// both parties by name and identity key, the writing member of a group and
-// the stanza's metadata, so that a head cannot be moved to another step,
-// chain, pair, name, member or meaning.
+// both parties by name and identity key and the writing member of a group
+// (in the chain's digest of them), and the stanza's metadata, so that a head
+// cannot be moved to another step, chain, pair, name, member or meaning.
 QByteArray headBinding(const SMKeysStore::Chain &chain, int ratchetCount,
                        const QByteArray &messageMF, const QByteArray &metadata)
 {
-    return "tvx message 2" + bigEndian32(quint32(chain.otkIndex)) + bigEndian32(quint32(ratchetCount))
-        + lengthPrefixed(messageMF) + lengthPrefixed(chain.senderName)
-        + lengthPrefixed(chain.receiverName) + lengthPrefixed(chain.senderIdentityKey)
-        + lengthPrefixed(chain.receiverIdentityKey) + lengthPrefixed(chain.member)
-        + lengthPrefixed(chain.memberIdentityKey) + lengthPrefixed(metadata);
+    QByteArray binding;
+    binding.reserve(64 + metadata.size());
+    binding.append("tvx message 2").append(bigEndian32(quint32(chain.otkIndex)))
+        .append(bigEndian32(quint32(ratchetCount))).append(lengthPrefixed(messageMF))
+        .append(chain.partiesDigest).append(bigEndian32(quint32(metadata.size()))).append(metadata);
+    return binding;
 }
 
 // The binding of the messages sent before names and metadata were bound.
@@ -104,12 +124,11 @@ QByteArray sealOnChain(SMKeysStore &store, const SMKeysStore::Chain &chain, int 
     const QByteArray messageMF = secureRandomBytes(kMessageMFSize);
     MessageKeys keys;
     QByteArray content;
-    if (messageMF.isEmpty()
-        || !deriveKeys(store, chain, ratchetCount, messageMF, "tvx message keys", &keys)
+    if (messageMF.isEmpty() || !deriveMessageKeys(store, chain, ratchetCount, messageMF, &keys)
         || !sm4CbcEncrypt(keys.key, keys.iv, plain, content))
         return QByteArray();
     const QByteArray binding = headBinding(chain, ratchetCount, messageMF, metadata);
-    const QByteArray mac = hmacSm3(keys.macKey, binding + content);
+    const QByteArray mac = hmacSm3(keys.macKey, binding, content);
     // One-to-one, only the two parties hold the MAC key, so the MAC alone
     // proves the sender; every member holds a group's, so there the
     // member's own identity key signs.
@@ -131,10 +150,10 @@ QString openOnChain(SMKeysStore &store, const SMKeysStore::Chain &chain,
                     const QByteArray &metadata, QByteArray *plain, Opened *how)
 {
     MessageKeys keys;
-    if (!deriveKeys(store, chain, head.ratchetCount, head.messageMF, "tvx message keys", &keys))
+    if (!deriveMessageKeys(store, chain, head.ratchetCount, head.messageMF, &keys))
         return QStringLiteral("no message key");
     const QByteArray binding = headBinding(chain, head.ratchetCount, head.messageMF, metadata);
-    if (constantTimeEquals(hmacSm3(keys.macKey, binding + content), head.messageHMac)) {
+    if (constantTimeEquals(hmacSm3(keys.macKey, binding, content), head.messageHMac)) {
         if (chain.isGroup()
             && !sm2Verify(chain.memberIdentityKey, binding + head.messageHMac, head.messageSignature))
             return QStringLiteral("member signature does not verify");
@@ -191,16 +210,10 @@ bool chainOfState(SMKeysStore &store, const E2ERatchetState &state, SMKeysStore:
 
 // The body's own key material is always fresh; the state's material keys
 // the attached file and travels inside the body.
-QByteArray encryptOnState(SMKeysStore &store, const E2ERatchetState &state, const QString &plain,
-                          E2EMessageHeadRecord &head, const QByteArray &metadata, bool carriesFile)
+QByteArray sealState(SMKeysStore &store, const SMKeysStore::Chain &chain, const E2ERatchetState &state,
+                     const QString &plain, E2EMessageHeadRecord &head, const QByteArray &metadata,
+                     bool carriesFile)
 {
-    SMKeysStore::Chain chain;
-    if (!state.isSent
-        || !store.sendingChain(state.self, state.other, state.otkIndex, &chain, state.member)) {
-        E2E_ERROR(QStringLiteral("attachment encryption failed, not an own send state. self:%1, other:%2")
-                      .arg(state.self, state.other));
-        return QByteArray();
-    }
     const QByteArray frame = carriesFile ? contentFrame(state.messageMF, state.fileDigest, plain.toUtf8())
                                          : contentFrame(QByteArray(), QByteArray(), plain.toUtf8());
     const QByteArray content = sealOnChain(store, chain, state.ratchetCount, frame, metadata, head);
@@ -210,19 +223,18 @@ QByteArray encryptOnState(SMKeysStore &store, const E2ERatchetState &state, cons
     return content;
 }
 
-}  // namespace
-
-bool e2eNewMessageState(SMKeysStore &store, const QString &self, const QString &other,
-                        E2ERatchetState *state, const QString &member)
+// A step of the send chain; the state's own material keys an attached
+// file, so a message without one takes none.
+bool newState(SMKeysStore &store, const QString &self, const QString &other, const QString &member,
+              bool forFile, E2ERatchetState *state, SMKeysStore::Chain *chain)
 {
-    SMKeysStore::Chain chain;
-    if (!store.sendingChain(self, other, -1, &chain, member)) {
+    if (!store.sendingChain(self, other, -1, chain, member)) {
         E2E_ERROR(QStringLiteral("no send chain, keys missing. self:%1, other:%2").arg(self, other));
         return false;
     }
-    const int step = store.reserveSendCount(chain.id);
-    const QByteArray material = secureRandomBytes(kMessageMFSize);
-    if (step < 0 || material.isEmpty()) {
+    const int step = store.reserveSendCount(chain->id);
+    const QByteArray material = forFile ? secureRandomBytes(kMessageMFSize) : QByteArray();
+    if (step < 0 || (forFile && material.isEmpty())) {
         E2E_ERROR(QStringLiteral("no send step. self:%1, other:%2").arg(self, other));
         return false;
     }
@@ -230,11 +242,20 @@ bool e2eNewMessageState(SMKeysStore &store, const QString &self, const QString &
     state->isSent = true;
     state->self = self;
     state->other = other;
-    state->otkIndex = chain.otkIndex;
+    state->otkIndex = chain->otkIndex;
     state->ratchetCount = step;
     state->messageMF = material;
     state->member = member;
     return true;
+}
+
+}  // namespace
+
+bool e2eNewMessageState(SMKeysStore &store, const QString &self, const QString &other,
+                        E2ERatchetState *state, const QString &member)
+{
+    SMKeysStore::Chain chain;
+    return newState(store, self, other, member, true, state, &chain);
 }
 
 bool e2eNewMessageState(const QString &self, const QString &other, E2ERatchetState *state,
@@ -247,7 +268,14 @@ QByteArray e2eAttachmentEncryption(SMKeysStore &store, const E2ERatchetState &st
                                    const QString &plain, E2EMessageHeadRecord &head,
                                    const QByteArray &metadata)
 {
-    return encryptOnState(store, state, plain, head, metadata, true);
+    SMKeysStore::Chain chain;
+    if (!state.isSent
+        || !store.sendingChain(state.self, state.other, state.otkIndex, &chain, state.member)) {
+        E2E_ERROR(QStringLiteral("attachment encryption failed, not an own send state. self:%1, other:%2")
+                      .arg(state.self, state.other));
+        return QByteArray();
+    }
+    return sealState(store, chain, state, plain, head, metadata, true);
 }
 
 QByteArray e2eAttachmentEncryption(const E2ERatchetState &state, const QString &plain,
@@ -261,9 +289,10 @@ QByteArray e2eMessageEncryption(SMKeysStore &store, const QString &self, const Q
                                 const E2EMessageContext &context)
 {
     E2ERatchetState fresh;
-    if (!e2eNewMessageState(store, self, other, &fresh, context.member))
+    SMKeysStore::Chain chain;
+    if (!newState(store, self, other, context.member, false, &fresh, &chain))
         return QByteArray();
-    return encryptOnState(store, fresh, plain, head, context.metadata, false);
+    return sealState(store, chain, fresh, plain, head, context.metadata, false);
 }
 
 QByteArray e2eMessageEncryption(const QString &self, const QString &other, const QString &plain,

@@ -50,6 +50,14 @@ SecretBytes namedChainRoot(const SecretBytes &agreements, const QString &sender,
                    kSm3DigestSize);
 }
 
+// Who a chain's messages are between, in one digest for their bindings.
+QByteArray partiesDigest(const SMKeysStore::Chain &chain)
+{
+    return sm3Hash("tvx chain parties" + lengthPrefixed(chain.senderName) + lengthPrefixed(chain.receiverName)
+                   + lengthPrefixed(chain.senderIdentityKey) + lengthPrefixed(chain.receiverIdentityKey)
+                   + lengthPrefixed(chain.member) + lengthPrefixed(chain.memberIdentityKey));
+}
+
 QString namedChainId(const QString &legacyId, const QString &member, const SecretBytes &root)
 {
     return legacyId + kIdSeparator + member + kIdSeparator
@@ -95,7 +103,8 @@ void SMKeysStore::clear()
 bool SMKeysStore::contains(const QString &name, Table table) const
 {
     QMutexLocker lock(&m_mutex);
-    return table == Table::Private ? !m_private.value(name).identity.isNull()
+    const auto own = m_private.constFind(name);
+    return table == Table::Private ? own != m_private.constEnd() && !own->identity.isNull()
                                    : !m_friends.value(name).identityKey.isEmpty();
 }
 
@@ -361,10 +370,11 @@ SecretBytes SMKeysStore::pairKey(const QString &self, const QString &other)
     const auto cached = m_headKeys.constFind(id);
     if (cached != m_headKeys.constEnd())
         return *cached;
-    const Sm2KeyPair own = m_private.value(self).identity;
+    const auto ownBundle = m_private.constFind(self);
     PublicKeyBundle peer;
-    if (own.isNull() || !publicKeysOf(other, &peer))
+    if (ownBundle == m_private.constEnd() || ownBundle->identity.isNull() || !publicKeysOf(other, &peer))
         return SecretBytes();
+    const Sm2KeyPair &own = ownBundle->identity;
     // Unchanged since the first release: headKey(user, user) keys the
     // stored databases. Names enter the ciphers derived from it instead.
     const SecretBytes shared = sm2Agree(own, peer.identityKey);
@@ -393,24 +403,26 @@ bool SMKeysStore::chainRoots(const QString &id, const SecretBytes &dhSigned,
                              const PublicKeyBundle &receiver, const QByteArray &oneTime, Chain *chain)
 {
     chain->legacyId = id;
-    const auto cached = m_chainRoots.constFind(id);
-    if (cached != m_chainRoots.constEnd()) {
-        chain->rootKey = cached->first;
-        chain->legacyRootKey = cached->second;
-    } else {
+    auto cached = m_chainRoots.constFind(id);
+    if (cached == m_chainRoots.constEnd()) {
         if (dhSigned.isEmpty() || dhIdentity.isEmpty() || dhOneTime.isEmpty())
             return false;
         SecretBytes agreements = dhSigned;
         agreements.append(dhIdentity).append(dhOneTime);
-        chain->rootKey = namedChainRoot(agreements, chain->senderName, chain->receiverName,
-                                        chain->senderIdentityKey, receiver, oneTime);
-        chain->legacyRootKey =
-            legacyChainRoot(agreements, chain->senderIdentityKey, receiver, oneTime);
-        if (chain->rootKey.isEmpty() || chain->legacyRootKey.isEmpty())
+        CachedChain made;
+        made.root = namedChainRoot(agreements, chain->senderName, chain->receiverName,
+                                   chain->senderIdentityKey, receiver, oneTime);
+        made.legacyRoot = legacyChainRoot(agreements, chain->senderIdentityKey, receiver, oneTime);
+        if (made.root.isEmpty() || made.legacyRoot.isEmpty())
             return false;
-        m_chainRoots.insert(id, qMakePair(chain->rootKey, chain->legacyRootKey));
+        made.id = namedChainId(id, QString(), made.root);
+        made.partiesDigest = partiesDigest(*chain);
+        cached = m_chainRoots.insert(id, made);
     }
-    chain->id = namedChainId(id, QString(), chain->rootKey);
+    chain->rootKey = cached->root;
+    chain->legacyRootKey = cached->legacyRoot;
+    chain->id = cached->id;
+    chain->partiesDigest = cached->partiesDigest;
     return true;
 }
 
@@ -419,61 +431,71 @@ bool SMKeysStore::chainRoots(const QString &id, const SecretBytes &dhSigned,
 // writer; the chain keeps each member's steps and windows apart.
 void SMKeysStore::deriveMemberChain(const QString &member, const QByteArray &memberKey, Chain *chain)
 {
-    const QString cacheId = chain->legacyId + kIdSeparator + member + kIdSeparator
-        + QString::fromLatin1(memberKey.toHex());
-    SecretBytes root = m_memberRoots.value(cacheId);
-    if (root.isEmpty()) {
-        root = hkdfSm3(chain->rootKey, QByteArray(),
-                       "tvx member chain" + lengthPrefixed(member) + lengthPrefixed(memberKey),
-                       kSm3DigestSize);
-        m_memberRoots.insert(cacheId, root);
-    }
     chain->member = member;
     chain->memberIdentityKey = memberKey;
-    chain->rootKey = root;
     chain->legacyRootKey.clear();
-    chain->id = namedChainId(chain->legacyId, member, root);
+    const QString cacheId = chain->legacyId + kIdSeparator + member + kIdSeparator
+        + QString::fromLatin1(memberKey.toHex());
+    auto cached = m_memberRoots.constFind(cacheId);
+    if (cached == m_memberRoots.constEnd()) {
+        CachedChain made;
+        made.root = hkdfSm3(chain->rootKey, QByteArray(),
+                            "tvx member chain" + lengthPrefixed(member) + lengthPrefixed(memberKey),
+                            kSm3DigestSize);
+        made.id = namedChainId(chain->legacyId, member, made.root);
+        made.partiesDigest = partiesDigest(*chain);
+        cached = m_memberRoots.insert(cacheId, made);
+    }
+    chain->rootKey = cached->root;
+    chain->id = cached->id;
+    chain->partiesDigest = cached->partiesDigest;
 }
 
 bool SMKeysStore::sendingChain(const QString &self, const QString &other, int otkIndex,
                                Chain *chain, const QString &member)
 {
     QMutexLocker lock(&m_mutex);
-    const Sm2KeyPair own = m_private.value(self).identity;
+    // References into the table: a copy of a bundle copies every private key.
+    const auto ownBundle = m_private.constFind(self);
+    const auto writerBundle = m_private.constFind(member);
+    static const Sm2KeyPair none;
+    const Sm2KeyPair &own = ownBundle == m_private.constEnd() ? none : ownBundle->identity;
     PublicKeyBundle peer;
     const bool group = self == other;
-    const Sm2KeyPair writer = group ? m_private.value(member).identity : Sm2KeyPair();
+    const Sm2KeyPair &writer = group && writerBundle != m_private.constEnd() ? writerBundle->identity : none;
     if (own.isNull() || !publicKeysOf(other, &peer) || peer.signedPreKey.isEmpty()
         || group != !member.isEmpty() || (group && writer.isNull()))
         return false;
-    if (otkIndex < 0) {
-        for (auto it = peer.oneTimeKeys.cbegin(); it != peer.oneTimeKeys.cend(); ++it) {
-            if (m_sendCounts.value(chainId(self, other, it.key())) < kMaxRatchetCount) {
-                otkIndex = it.key();
-                break;
-            }
+    const auto chainOn = [&](int index) {
+        const QByteArray oneTime = peer.oneTimeKeys.value(index);
+        if (oneTime.isEmpty())
+            return false;
+        *chain = Chain();
+        chain->senderName = self;
+        chain->receiverName = other;
+        chain->senderIdentityKey = own.publicKey;
+        chain->receiverIdentityKey = peer.identityKey;
+        chain->otkIndex = index;
+        const QString id = chainId(self, other, index);
+        const bool cached = m_chainRoots.contains(id);
+        if (!chainRoots(id, cached ? SecretBytes() : sm2Agree(own, peer.signedPreKey),
+                        cached ? SecretBytes() : sm2Agree(own, peer.identityKey),
+                        cached ? SecretBytes() : sm2Agree(own, oneTime), peer, oneTime, chain))
+            return false;
+        if (group) {
+            deriveMemberChain(member, writer.publicKey, chain);
+            chain->memberSigner = writer;
         }
+        return true;
+    };
+    if (otkIndex >= 0)
+        return chainOn(otkIndex);
+    // The lowest one-time key whose chain (ours, in a group) is not used up.
+    for (auto it = peer.oneTimeKeys.cbegin(); it != peer.oneTimeKeys.cend(); ++it) {
+        if (chainOn(it.key()) && m_sendCounts.value(chain->id) < kMaxRatchetCount)
+            return true;
     }
-    const QByteArray oneTime = peer.oneTimeKeys.value(otkIndex);
-    if (oneTime.isEmpty())
-        return false;
-    *chain = Chain();
-    chain->senderName = self;
-    chain->receiverName = other;
-    chain->senderIdentityKey = own.publicKey;
-    chain->receiverIdentityKey = peer.identityKey;
-    chain->otkIndex = otkIndex;
-    const bool cached = m_chainRoots.contains(chainId(self, other, otkIndex));
-    if (!chainRoots(chainId(self, other, otkIndex),
-                    cached ? SecretBytes() : sm2Agree(own, peer.signedPreKey),
-                    cached ? SecretBytes() : sm2Agree(own, peer.identityKey),
-                    cached ? SecretBytes() : sm2Agree(own, oneTime), peer, oneTime, chain))
-        return false;
-    if (group) {
-        deriveMemberChain(member, writer.publicKey, chain);
-        chain->memberSigner = writer;
-    }
-    return true;
+    return false;
 }
 
 bool SMKeysStore::receivingChain(const QString &self, const QString &other, int otkIndex,
@@ -488,9 +510,12 @@ bool SMKeysStore::receivingChain(const QString &self, const QString &other, int 
         return false;
     QByteArray writerKey;
     if (group) {
-        writerKey = m_friends.value(member).identityKey;
-        if (writerKey.isEmpty())
-            writerKey = m_private.value(member).identity.publicKey;
+        const auto pinned = m_friends.constFind(member);
+        const auto ownPair = m_private.constFind(member);
+        if (pinned != m_friends.constEnd())
+            writerKey = pinned->identityKey;
+        if (writerKey.isEmpty() && ownPair != m_private.constEnd())
+            writerKey = ownPair->identity.publicKey;
         if (writerKey.isEmpty())
             return false;
     }
@@ -516,13 +541,15 @@ bool SMKeysStore::receivingChain(const QString &self, const QString &other, int 
     return true;
 }
 
-SecretBytes SMKeysStore::chainMessageKey(const Chain &chain, int ratchetCount)
+SecretBytes SMKeysStore::chainKey(const Chain &chain, int ratchetCount)
 {
     if (ratchetCount < 0 || ratchetCount >= kMaxRatchetCount || chain.rootKey.isEmpty())
         return SecretBytes();
+    static const QByteArray kNextStep(1, '\x02');
     QMutexLocker lock(&m_mutex);
     QMap<int, SecretBytes> &checkpoints = m_checkpoints[chain.id];
-    if (checkpoints.value(0) != chain.rootKey) {
+    const auto first = checkpoints.constFind(0);
+    if (first == checkpoints.constEnd() || *first != chain.rootKey) {
         checkpoints.clear();
         checkpoints.insert(0, chain.rootKey);
         m_cursors.remove(chain.id);
@@ -530,22 +557,32 @@ SecretBytes SMKeysStore::chainMessageKey(const Chain &chain, int ratchetCount)
     auto start = checkpoints.upperBound(ratchetCount);
     --start;
     int step = start.key();
-    SecretBytes chainKey = start.value();
+    const SecretBytes *from = &start.value();
     // Messages mostly come in order: go on from the last step when it is nearer.
-    const auto cursor = m_cursors.constFind(chain.id);
-    if (cursor != m_cursors.constEnd() && cursor->first <= ratchetCount && cursor->first > step) {
+    auto cursor = m_cursors.find(chain.id);
+    if (cursor != m_cursors.end() && cursor->first <= ratchetCount && cursor->first > step) {
         step = cursor->first;
-        chainKey = cursor->second;
+        from = &cursor->second;
     }
+    SecretBytes chainKey = *from;
     for (; step < ratchetCount && !chainKey.isEmpty(); ++step) {
-        chainKey = hmacSm3Secret(chainKey, QByteArray(1, '\x02'));
+        chainKey = hmacSm3Secret(chainKey, kNextStep);
         if ((step + 1) % kCheckpointSpacing == 0)
             checkpoints.insert(step + 1, chainKey);
     }
     if (chainKey.isEmpty())
         return SecretBytes();
-    m_cursors.insert(chain.id, qMakePair(ratchetCount, chainKey));
-    return hmacSm3Secret(chainKey, QByteArray(1, '\x01'));
+    if (cursor != m_cursors.end())
+        *cursor = qMakePair(ratchetCount, chainKey);
+    else
+        m_cursors.insert(chain.id, qMakePair(ratchetCount, chainKey));
+    return chainKey;
+}
+
+SecretBytes SMKeysStore::chainMessageKey(const Chain &chain, int ratchetCount)
+{
+    const SecretBytes key = chainKey(chain, ratchetCount);
+    return key.isEmpty() ? SecretBytes() : hmacSm3Secret(key, QByteArray(1, '\x01'));
 }
 
 int SMKeysStore::reserveSendCount(const QString &chainIdText)

@@ -122,6 +122,9 @@ public:
         QByteArray receiverIdentityKey;
         QString member;  // empty one-to-one
         QByteArray memberIdentityKey;
+        // SM3 over both names and keys and the member's: what the binding
+        // of each message carries of them.
+        QByteArray partiesDigest;
         Sm2KeyPair memberSigner;  // a group chain of our own only
         int otkIndex = -1;
         // The chain as it was before names entered the root (one-to-one
@@ -144,8 +147,10 @@ public:
     bool receivingChain(const QString &self, const QString &other, int otkIndex, Chain *chain,
                         const QString &member = QString());
 
-    // The message key at a step of a chain (ratchet from the root, with
-    // cached checkpoints). Empty beyond kMaxRatchetCount.
+    // The chain key at a step of a chain (ratchet from the root, with
+    // cached checkpoints), and the step's message key derived from it.
+    // Empty beyond kMaxRatchetCount.
+    SecretBytes chainKey(const Chain &chain, int ratchetCount);
     SecretBytes chainMessageKey(const Chain &chain, int ratchetCount);
     // Next send step of a chain; -1 once the chain is used up.
     int reserveSendCount(const QString &chainId);
@@ -196,8 +201,15 @@ private:
     QHash<QString, FriendKeys> m_friends;
     QStringList m_pending;
     QHash<QString, SecretBytes> m_headKeys;
-    QHash<QString, QPair<SecretBytes, SecretBytes>> m_chainRoots;  // named and legacy root
-    QHash<QString, SecretBytes> m_memberRoots;
+    // What a chain's keys give, derived once: the agreements are costly.
+    struct CachedChain {
+        SecretBytes root;
+        SecretBytes legacyRoot;
+        QString id;
+        QByteArray partiesDigest;
+    };
+    QHash<QString, CachedChain> m_chainRoots;  // by sender, receiver and one-time key
+    QHash<QString, CachedChain> m_memberRoots;
     QHash<QByteArray, QString> m_identityOwners;  // friends' pinned identity keys
     QHash<QString, QMap<int, SecretBytes>> m_checkpoints;
     QHash<QString, QPair<int, SecretBytes>> m_cursors;  // last step derived per chain
