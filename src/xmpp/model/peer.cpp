@@ -99,11 +99,13 @@ bool Peer::isSelf() const { return m_name == Session::currentUsername(); }
 
 bool Peer::isCustomerService() const { return m_name == Session::customerServiceName(); }
 
-User *Peer::asUser() { return isUser() || isCustomerService() ? static_cast<User *>(this) : nullptr; }
+// The kind is checked on the object itself: a peer of another kind that
+// carries the customer-service name is no user.
+User *Peer::asUser() { return isUser() || isCustomerService() ? qobject_cast<User *>(this) : nullptr; }
 
-Group *Peer::asGroup() { return isGroup() ? static_cast<Group *>(this) : nullptr; }
+Group *Peer::asGroup() { return isGroup() ? qobject_cast<Group *>(this) : nullptr; }
 
-Bot *Peer::asBot() { return isBot() ? static_cast<Bot *>(this) : nullptr; }
+Bot *Peer::asBot() { return isBot() ? qobject_cast<Bot *>(this) : nullptr; }
 
 void Peer::onGuiThread(std::function<void()> work)
 {

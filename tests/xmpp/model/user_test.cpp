@@ -287,9 +287,12 @@ TEST_F(UserTest, KindsAndSelf)
     EXPECT_TRUE(service.isCustomerService());
     EXPECT_EQ(user.asUser(), &user);
     EXPECT_EQ(group.asUser(), nullptr);
+    EXPECT_EQ(service.asUser(), &service);
     EXPECT_EQ(group.asGroup(), &group);
     EXPECT_EQ(user.asGroup(), nullptr);
     EXPECT_EQ(user.asBot(), nullptr);
+    Xmpp::Group namedLikeService(QStringLiteral("customerservice"));
+    EXPECT_EQ(namedLikeService.asUser(), nullptr);
     EXPECT_EQ(user.link()->peerId(), QStringLiteral("u1001"));
     EXPECT_EQ(user.link()->typeName(), QStringLiteral("PeerLink"));
 }
