@@ -18,6 +18,7 @@ local base64 = require "util.encodings".base64;
 
 local server_key = module:get_option_string("druv_server_key", "");
 local sessions_path = module:get_option_string("druv_sessions_path", "");
+local tokens_path = module:get_option_string("druv_tokens_path", "");
 local refuse_by_challenge = module:get_option_boolean("druv_refuse_by_challenge", false);
 
 local function md5hex(text)
@@ -87,6 +88,21 @@ local function valid_token(pairs_read)
 	return token ~= nil and token:match("^%x+$") ~= nil and #token == 32;
 end
 
+-- The application server accepts a request whose access token a sign-in
+-- named, on behalf of the account that signed in with it.
+local function remember_token(pairs_read, username)
+	if tokens_path == "" then return; end
+	local path = tokens_path .. "/" .. pairs_read["access_token"]:lower();
+	local file = io.open(path .. ".new", "w");
+	if not file then
+		module:log("error", "cannot record the access token of %s", username);
+		return;
+	end
+	file:write(username, "\n");
+	file:close();
+	os.rename(path .. ".new", path);
+end
+
 local function signature_pwd(self, message)
 	if not self.druv_nonce then return challenge(self); end
 	if self.druv_refused then return "failure", "not-authorized"; end
@@ -106,6 +122,7 @@ local function signature_pwd(self, message)
 		return refuse(self);
 	end
 	self.username = r.username;
+	remember_token(r, r.username);
 	return "success";
 end
 
@@ -124,6 +141,7 @@ local function desktop_token(self, message)
 		return refuse(self);
 	end
 	self.username = username;
+	remember_token(r, username);
 	return "success";
 end
 

@@ -95,7 +95,8 @@ function commands.deliver(command)
 end
 
 commands["end-session"] = function(command)
-	local info = command:get_child("info");
+	-- the reason element, in the namespace base, as the third child of the error
+	local info = command.tags[1];
 	for _, session in ipairs(bound_sessions((command.attr.user or "") .. "@" .. module.host)) do
 		local extra = info and st.clone(info) or nil;
 		session:close({ condition = command.attr.condition or "conflict", text = command.attr.text, extra = extra });

@@ -10,6 +10,7 @@ MODULES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 ACCOUNT_NAME = re.compile(r"^u[0-9A-Za-z]+$")
 SESSION_ID = re.compile(r"^[0-9A-Za-z][0-9A-Za-z_-]{0,127}$")
+ACCESS_TOKEN = re.compile(r"^[0-9a-fA-F]{32}$")
 _PLAIN = set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ._-/:@+=,#")
 
 
@@ -84,6 +85,7 @@ def write_configuration(settings):
         "log = { info = %s }" % lua(paths["prosody_log"]),
         "druv_server_key = %s" % lua(settings["server_key"]),
         "druv_sessions_path = %s" % lua(paths["sessions"]),
+        "druv_tokens_path = %s" % lua(paths["tokens"]),
         "druv_refuse_by_challenge = %s" % ("true" if settings["refuse_by_challenge"] else "false"),
         "tarno_org_host = %s" % lua(settings["org_host"]),
         "tarno_namespace_base = %s" % lua(settings["namespace_base"]),
@@ -100,3 +102,16 @@ def write_configuration(settings):
         lines += ["Component %s \"tarno_relay\"" % lua(service) for service in settings["services"]]
     _write(paths["prosody_config"], "\n".join(lines) + "\n")
     os.makedirs(paths["sessions"], exist_ok=True)
+    os.makedirs(paths["tokens"], exist_ok=True)
+
+
+def account_of_access_token(settings, token):
+    """The account that signed in naming the access token, or None."""
+    if not ACCESS_TOKEN.match(token or ""):
+        return None
+    try:
+        with open(os.path.join(settings["paths"]["tokens"], token.lower()), encoding="utf-8") as source:
+            account = source.readline().strip()
+    except OSError:
+        return None
+    return account if ACCOUNT_NAME.match(account) else None

@@ -47,6 +47,7 @@ def create(folder, domain, setup):
         "paths": {
             "data": os.path.join(folder, "prosody-data"),
             "sessions": os.path.join(folder, "login-sessions"),
+            "tokens": os.path.join(folder, "access-tokens"),
             "database": os.path.join(folder, "organisation.sqlite"),
             "ca": os.path.join(folder, "ca.crt"),
             "certificate": os.path.join(folder, "server.crt"),

@@ -29,13 +29,15 @@ CREATE TABLE IF NOT EXISTS conversations (key TEXT PRIMARY KEY, last_seq INTEGER
 CREATE TABLE IF NOT EXISTS messages (conversation TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL,
     sender TEXT NOT NULL, timestamp_ms INTEGER NOT NULL, security INTEGER NOT NULL, status INTEGER NOT NULL,
     content TEXT NOT NULL, PRIMARY KEY (conversation, seq), UNIQUE (conversation, id));
+CREATE TABLE IF NOT EXISTS log_collections (account TEXT NOT NULL, collect_id TEXT NOT NULL, log_url TEXT NOT NULL,
+    status TEXT NOT NULL, at_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS received (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
     sender TEXT NOT NULL, address TEXT NOT NULL, stanza TEXT NOT NULL);
 """
 
 # What the test drivers may read back, by name.
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
-            "departments", "versions", "key_bundles", "conversations", "messages", "received")
+            "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received")
 
 
 def now_ms():
@@ -118,6 +120,10 @@ class Store:
         else:
             rows = []
         return rows
+
+    def add_log_collection(self, account, collect_id, log_url, status):
+        self.db.execute("INSERT INTO log_collections VALUES (?, ?, ?, ?, ?)",
+                        (account, collect_id, log_url, status, now_ms()))
 
     def record_received(self, sender, address, stanza):
         self.db.execute("INSERT INTO received (at_ms, sender, address, stanza) VALUES (?, ?, ?, ?)",

@@ -6,6 +6,8 @@
 #include "org_rig.h"
 
 #include "protobuf/velkchat.pb.h"
+#include "xmpp/model/ackmessage.h"
+#include "xmpp/model/xmppserverinfo.h"
 
 #include <QTest>
 
@@ -126,6 +128,25 @@ TEST_F(Organisation, AResentMessageKeepsItsNumberAndIsConfirmedAgain)
     for (const QJsonValue &row : server->rows("messages"))
         stored += row.toObject().value("id").toString() == QLatin1String("resent-message-1");
     EXPECT_EQ(stored, 1);
+}
+
+TEST_F(Organisation, AcknowledgementsToTheReceiptServiceReachTheProgram)
+{
+    OrgRig chiara(*server, "u1003", "demo-1003", "ack");
+    ASSERT_TRUE(chiara.signedIn());
+    XmppServerInfo::instance()->xmppDomain = server->domain();
+    Xmpp::AckMessage ack;
+    ack.setReceiptId(QStringLiteral("pushed-item-9"));
+    ASSERT_TRUE(chiara.rig.client->sendPacket(ack));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonValue &row : server->rows("received")) {
+            const QJsonObject received = row.toObject();
+            if (received.value("address").toString() == "serverreceipts." + server->domain()
+                && received.value("stanza").toString().contains("pushed-item-9"))
+                return received.value("sender").toString() == chiara.jid();
+        }
+        return false;
+    }));
 }
 
 TEST_F(Organisation, RefusesWhatAClientMayNotDo)

@@ -11,7 +11,7 @@ import sys
 from aiohttp import web
 
 from .. import settings as run_settings, store as run_store
-from . import desktop_login, discovery  # noqa: F401 - importing an endpoint module registers it
+from . import desktop_login, discovery, log_collection  # noqa: F401 - importing an endpoint module registers it
 from .routes import ROUTES, Context
 
 log = logging.getLogger("app")

@@ -1,0 +1,70 @@
+// The server as tools/server runs it: in the foreground, telling people where
+// it listens and which demo accounts it has, stopping all three servers on
+// SIGTERM or Ctrl-C, and starting again at once in the same folder.
+
+#include "support/test_environment.h"
+
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+bool listening(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(1000);
+}
+
+struct ServerRun
+{
+    QString out;
+    quint16 c2s = 0;
+    quint16 app = 0;
+};
+
+// Starts the server over the data root and reads what it prints up to the stop hint.
+bool start(QProcess &server, const QString &dataRoot, ServerRun *run)
+{
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {TestEnvironment::sourceDir() + QStringLiteral("/devserver/serve.py"), QStringLiteral("--generated"),
+                  TestEnvironment::binaryDir() + QStringLiteral("/devserver"), QStringLiteral("--data-root"), dataRoot,
+                  QStringLiteral("--demo")});
+    const bool up = QTest::qWaitFor([&] {
+        run->out += QString::fromUtf8(server.readAllStandardOutput());
+        return run->out.contains(QLatin1String("Stop with Ctrl-C.")) || server.state() == QProcess::NotRunning;
+    }, 60000);
+    run->c2s = QRegularExpression(R"(XMPP \(c2s\) port: +127\.0\.0\.1:(\d+))").match(run->out).captured(1).toUShort();
+    run->app = QRegularExpression(R"(https://127\.0\.0\.1:(\d+))").match(run->out).captured(1).toUShort();
+    return up && server.state() == QProcess::Running;
+}
+
+TEST(Serve, PrintsWhereItListensAndStopsEverythingOnASignal)
+{
+    QTemporaryDir dataRoot;
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        QProcess server;
+        ServerRun run;
+        ASSERT_TRUE(start(server, dataRoot.path(), &run)) << qPrintable(run.out);
+        EXPECT_TRUE(run.out.contains("domain:              tarno.test")) << qPrintable(run.out);
+        EXPECT_TRUE(run.out.contains("account u1001  password demo-1001  (Ada Lindqvist)"));
+        EXPECT_TRUE(run.out.contains(dataRoot.path() + "/tarno.test/ca.crt"));
+        EXPECT_TRUE(listening(run.c2s) && listening(run.app));
+
+        ::kill(static_cast<pid_t>(server.processId()), signalNumber);
+        ASSERT_TRUE(server.waitForFinished(20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0) << signalNumber;
+        EXPECT_FALSE(listening(run.c2s)) << "prosody still runs";
+        EXPECT_FALSE(listening(run.app)) << "the application server still runs";
+    }
+}
+
+}  // namespace
