@@ -19,21 +19,9 @@ namespace {
 
 const QString historyPath = QStringLiteral("/protocol/xmpp/iq/sessionmessage");
 
-class Faults : public ::testing::Test
+class Faults : public DemoServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        DevServer::Options options;
-        options.demo = true;
-        server = new DevServer(options);
-        ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void TearDown() override { EXPECT_TRUE(server->clearFaults()) << qPrintable(server->errorString()); }
 
     static DevServer::IqFault fault(DevServer::FaultKind kind)
@@ -44,11 +32,7 @@ protected:
         fault.count = 1;
         return fault;
     }
-
-    static DevServer *server;
 };
-
-DevServer *Faults::server = nullptr;
 
 const KXmppIq *iqWithId(const ClientRig &rig, const QString &id)
 {

@@ -31,6 +31,23 @@ private:
 
 } // namespace
 
+DevServer *DemoServerSuite::server = nullptr;
+
+void DemoServerSuite::startServer(const QMap<QString, QString> &moreAccounts)
+{
+    DevServer::Options options;
+    options.demo = true;
+    options.accounts = moreAccounts;
+    server = new DevServer(options);
+    ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
+}
+
+void DemoServerSuite::TearDownTestSuite()
+{
+    delete server;
+    server = nullptr;
+}
+
 OrgRig::OrgRig(DevServer &server, const QString &account, const QString &password, const QString &resource)
     : m_server(server)
 {

@@ -10,9 +10,23 @@
 #include <QJsonObject>
 #include <QVector>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 #include <google/protobuf/message_lite.h>
+
+// One server seeded with the demo data set (and any further accounts) for
+// all the tests of a suite.
+class DemoServerSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { startServer({}); }
+    static void TearDownTestSuite();
+    static void startServer(const QMap<QString, QString> &moreAccounts);
+
+    static DevServer *server;
+};
 
 // A client signed in to the local organisation server, seeing every element
 // the server sends it, with the few requests the organisation tests make.

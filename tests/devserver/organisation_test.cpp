@@ -17,27 +17,11 @@ namespace {
 
 const QString groupId = QStringLiteral("u1001_1");
 
-class Organisation : public ::testing::Test
+class Organisation : public DemoServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        DevServer::Options options;
-        options.demo = true;
-        options.accounts = {{"u3001", "outsider-pw"}};
-        server = new DevServer(options);
-        ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
-    static DevServer *server;
+    static void SetUpTestSuite() { startServer({{"u3001", "outsider-pw"}}); }
 };
-
-DevServer *Organisation::server = nullptr;
 
 QVector<IMMessage> history(OrgRig &rig, const QString &sessionId, quint64 seqNo, qint64 length, int *returnCode)
 {

@@ -20,22 +20,9 @@
 
 namespace {
 
-class SignIn : public ::testing::Test
+class SignIn : public DemoServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        DevServer::Options options;
-        options.demo = true;
-        server = new DevServer(options);
-        ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     // GET on the application server, trusting only the run's authority.
     static QJsonObject get(const QString &path, const QUrlQuery &query, const QByteArray &accessToken = QByteArray())
     {
@@ -55,11 +42,7 @@ protected:
         delete reply;
         return QJsonDocument::fromJson(body).object();
     }
-
-    static DevServer *server;
 };
-
-DevServer *SignIn::server = nullptr;
 
 TEST_F(SignIn, DiscoveryNamesTheServersOfTheDeployment)
 {
