@@ -537,6 +537,14 @@ def write_sound(out):
         sound.writeframes(bytes(frames))
 
 
+def write_blank(out):
+    # The placeholder of pictures that are not there (yet): one transparent
+    # pixel, so it draws nothing wherever it stands in.
+    blank = Image.new('P', (1, 1), 0)
+    blank.putpalette([255, 255, 255] + [0, 0, 0] * 255)
+    blank.save(os.path.join(out, 'blank.gif'), transparency=0)
+
+
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
     out = os.path.join(root, 'src', 'resources', 'art')
@@ -545,6 +553,7 @@ def main(argv):
     draw_small_pictures(out)
     draw_backgrounds(out)
     write_sound(out)
+    write_blank(out)
     return 0
 
 
