@@ -60,7 +60,9 @@ void PopupMenu::setUp() {
 
 QAction *PopupMenu::addAction(const QString &text, const QObject *receiver, const char *member) {
     QAction *action = new QAction(text, this);
-    connect(action, SIGNAL(triggered(bool)), receiver, member);
+    if (receiver && member) {
+        connect(action, SIGNAL(triggered(bool)), receiver, member);
+    }
     return addAction(action);
 }
 
