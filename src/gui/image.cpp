@@ -242,24 +242,23 @@ LocalImage::LocalImage(const QString &path, const QByteArray &format) : Image(fo
         LOG_WARNING(QStringLiteral("picture file refused, it is above the size limit: %1").arg(path));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QByteArray detected = format;
-    QImage image = readPicture(bytes, detected, path);
-    if (!image.isNull()) {
-        saved_ = bytes;
-        format_ = detected;
-        setDecoded(std::move(image));
-    }
+    decode(file.readAll(), path);
 }
 
 LocalImage::LocalImage(const QByteArray &bytes, const QByteArray &format, const QString &what) : Image(format) {
-    QByteArray detected = format;
+    decode(bytes, what);
+}
+
+void LocalImage::decode(const QByteArray &bytes, const QString &what) {
+    QByteArray detected = format_;
     QImage image = readPicture(bytes, detected, what);
-    if (!image.isNull()) {
-        saved_ = bytes;
-        format_ = detected;
-        setDecoded(std::move(image));
+    if (image.isNull()) {
+        return;
     }
+    saved_ = bytes;
+    format_ = detected;
+    data_ = QPixmap::fromImage(std::move(image), Qt::ColorOnly);
+    acquire(data_);
 }
 
 LocalImage *LocalImage::fromBytes(const QByteArray &bytes, const QByteArray &format) {
@@ -267,11 +266,6 @@ LocalImage *LocalImage::fromBytes(const QByteArray &bytes, const QByteArray &for
 }
 
 LocalImage::LocalImage(const QPixmap &pixmap, const QByteArray &format) : Image(format), data_(pixmap) {
-    acquire(data_);
-}
-
-void LocalImage::setDecoded(QImage image) {
-    data_ = QPixmap::fromImage(std::move(image), Qt::ColorOnly);
     acquire(data_);
 }
 

@@ -89,7 +89,9 @@ protected:
 
 private:
     LocalImage(const QByteArray &bytes, const QByteArray &format, const QString &what);
-    void setDecoded(QImage image);
+    // Keeps the bytes and the decoded picture, or nothing when they do not
+    // decode.
+    void decode(const QByteArray &bytes, const QString &what);
 
     mutable QPixmap data_;
 };
