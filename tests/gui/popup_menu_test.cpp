@@ -2,6 +2,7 @@
 // screen edges, the fade and who deletes what; and the sprite shadow.
 #include "core/text_measure.h"
 #include "gui/popup_menu.h"
+#include "gui/repaint_hidden.h"
 #include "gui/sprite_shadow.h"
 #include "gui_test_support.h"
 #include "style/style_aliases.h"
@@ -286,6 +287,31 @@ TEST_F(Popup, ShadowSidesAndDegenerateSprites) {
     EXPECT_EQ(canvas.pixelColor(40, box.bottom() + 1).alpha(), 0);
     // The left edge reaches down to B.
     EXPECT_GT(canvas.pixelColor(box.left() - 1, box.bottom()).alpha(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class CountingPaints : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+TEST_F(Popup, AHiddenWidgetPaintsOnceAndStaysHidden) {
+    CountingPaints widget;
+    widget.resize(20, 20);
+    widget.setAttribute(Qt::WA_DontShowOnScreen); // stays off the screen
+    widget.show();
+    widget.hide();
+    const int before = widget.paints;
+    psForceRepaintHidden(&widget);
+    EXPECT_EQ(widget.paints, before + 1);
+    EXPECT_FALSE(widget.testAttribute(Qt::WA_Mapped));
+    EXPECT_FALSE(widget.testAttribute(Qt::WA_WState_Visible));
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 #include "gui/iconed_button.h"
 #include "gui/image.h"
 #include "gui/link_button.h"
+#include "gui/gui_media.h"
+#include "gui/image_button.h"
 #include "gui/popup_menu.h"
 #include "gui/radiobutton.h"
+#include "gui/side_toggle_button.h"
 #include "painting/scaled.h"
 #include "style/style_aliases.h"
 #include "style/style_constants.h"
@@ -84,9 +87,22 @@ GalleryWindow::GalleryWindow() {
         return new Radiobutton(p, QStringLiteral("gallery%1").arg(radioGroup++), 1, QStringLiteral("Choice"), false);
     });
     addStates(row++, "RadioVoteType", [](QWidget *p) { return new RadioVoteTypeBtn(p, QStringLiteral("Single")); });
+    addStates(row++, "FlatRadiobutton", [](QWidget *p) {
+        return new FlatRadiobutton(p, QStringLiteral("galleryFlat%1").arg(radioGroup++), 1, QStringLiteral("Option"),
+                                   false, defaultFlatCheckboxStyle);
+    });
+    addStates(row++, "MaskedButton", [](QWidget *p) { return new MaskedButton(p, chatHistoryToEndButton); });
+    addStates(row++, "ImageButton", [](QWidget *p) { return new ImageButton(p, guiMedia().checked); });
+    addStates(row++, "PellidoraBGBtn", [](QWidget *p) {
+        return new PellidoraBGBtn(p, QStringLiteral("Sign in"), galleryFlatStyle(), guiMedia().voteTypeSelected);
+    });
+    for (const int direction : {0, 2}) {
+        auto *toggle = new SideToggleBtn(this, direction, QColor(136, 204, 243));
+        toggle->setGeometry(App::scaled(direction ? 510 : 480), App::scaled(660), App::scaled(20), App::scaled(60));
+    }
 
     list_ = std::make_unique<ListView>(this, this, this);
-    list_->setGeometry(App::scaled(760), App::scaled(20), App::scaled(300), App::scaled(420));
+    list_->setGeometry(App::scaled(760), App::scaled(20), App::scaled(300), App::scaled(620));
     list_->reload();
     list_->select(3);
 
@@ -99,7 +115,7 @@ GalleryWindow::GalleryWindow() {
         p.fillRect(photo.rect(), gradient);
     }
     picture_.reset(imageFromPixmap(QPixmap::fromImage(photo), "PNG"));
-    resize(App::scaled(1100), App::scaled(600));
+    resize(App::scaled(1100), App::scaled(780));
 }
 
 void GalleryWindow::addStates(int row, const char *title, const std::function<QWidget *(QWidget *)> &make) {
@@ -125,12 +141,12 @@ void GalleryWindow::showMenu() {
     separator->setSeparator(true);
     menu_->addAction(separator);
     menu_->addAction(QStringLiteral("Select all"), nullptr, nullptr);
-    menu_->popup(mapToGlobal(QPoint(App::scaled(460), App::scaled(440))), nullptr, true);
+    menu_->popup(mapToGlobal(QPoint(App::scaled(560), App::scaled(640))), nullptr, true);
 }
 
 void GalleryWindow::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const int size = App::scaled(72), top = App::scaled(460), skip = App::scaled(88);
+    const int size = App::scaled(72), top = App::scaled(660), skip = App::scaled(88);
     int x = App::scaled(10);
     p.drawPixmap(x, top, picture_->pix(size, size));
     p.drawPixmap(x += skip, top, picture_->pixRounded(size, size));
