@@ -2,6 +2,8 @@
 #include "xmpp/e2e/datablockcipher.h"
 #include "xmpp/e2e/e2e_fixture.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,10 @@ TEST_F(DataBlockCipher, LengthsAndDamage)
     // More than the chunks hold is refused, reading nothing beyond them.
     out = "kept";
     EXPECT_FALSE(dataBlockDecrypt(cipher, out, 1025));
+    EXPECT_EQ(out, QByteArray("kept"));
+    // So is a negative one, which would make the fill larger than a chunk.
+    EXPECT_FALSE(dataBlockDecrypt(cipher, out, -1));
+    EXPECT_FALSE(dataBlockDecrypt(cipher, out, std::numeric_limits<int>::min()));
     EXPECT_EQ(out, QByteArray("kept"));
     QByteArray damaged = cipher;
     damaged[damaged.size() - 1] = char(damaged.at(damaged.size() - 1) ^ 0x55);

@@ -40,6 +40,15 @@ TEST(KeyStore, TablesAndRefusedKeys)
     broken.oneTimeKeys[2].publicKey = offCurve;
     EXPECT_FALSE(alice.store->setPrivateKeyBundle("g1", broken));
     EXPECT_FALSE(alice.store->contains("g1", SMKeysStore::Table::Private));
+    // A scalar that is not the point's, in any pair, is refused on import.
+    PrivateKeyBundle mismatched = bob.bundle;
+    mismatched.signedPreKey.privateKey = alice.bundle.signedPreKey.privateKey;
+    EXPECT_FALSE(alice.store->setPrivateKeyBundle("g1", mismatched));
+    EXPECT_FALSE(alice.store->setUserIdentityKeyPair("g1", alice.bundle.identity.privateKey,
+                                                     bob.bundle.identity.publicKey));
+    EXPECT_FALSE(alice.store->setUserOneTimeKeyPair("g1", 0, alice.bundle.oneTimeKeys.value(0).privateKey,
+                                                    bob.bundle.oneTimeKeys.value(0).publicKey));
+    EXPECT_FALSE(alice.store->contains("g1", SMKeysStore::Table::Private));
     // Keys without the identity key they belong to: still no bundle.
     EXPECT_TRUE(alice.store->setUserSignedKeyPair("g2", bob.bundle.signedPreKey.privateKey,
                                                   bob.publishedSignedKey()));
