@@ -1,5 +1,6 @@
 #include "xmpp/e2e/e2eheadcipher.h"
 
+#include "core/log_text.h"
 #include "crypto/securerandom.h"
 #include "crypto/sm3.h"
 #include "crypto/sm4.h"
@@ -83,7 +84,7 @@ QByteArray e2eMessageHeadEncryption(SMKeysStore &store, const QString &self, con
 {
     const QByteArray sealed = seal(store.pairKey(self, other), self, other, QByteArray(), head);
     if (sealed.isEmpty())
-        E2E_ERROR(QStringLiteral("messageHeadEncryption failed. self:%1, other:%2").arg(self, other));
+        E2E_ERROR(QStringLiteral("messageHeadEncryption failed. self:%1, other:%2").arg(Logs::peerText(self), Logs::peerText(other)));
     return sealed;
 }
 
@@ -98,7 +99,7 @@ QByteArray e2eMessageHeadDecryption(SMKeysStore &store, const QString &self, con
     QByteArray head;
     if (!open(store.pairKey(self, other), self, other, QByteArray(), encryptedHead, &head)) {
         E2E_ERROR(QStringLiteral("messageHeadDecryption failed. self:%1, other:%2, length:%3")
-                      .arg(self, other)
+                      .arg(Logs::peerText(self), Logs::peerText(other))
                       .arg(encryptedHead.size()));
         return QByteArray();
     }
@@ -117,7 +118,7 @@ QString e2eMessageReplyEncryption(SMKeysStore &store, const QString &self, const
     const SecretBytes headKey = store.pairKey(self, other);
     if (headKey.isEmpty()) {
         E2E_ERROR(QStringLiteral("messageReplyEncryption faild, head key empty. self:%1, other:%2")
-                      .arg(self, other));
+                      .arg(Logs::peerText(self), Logs::peerText(other)));
         return QString();
     }
     const QByteArray sealed = seal(headKey, self, other, binding, plain.toUtf8());
@@ -146,7 +147,7 @@ QString e2eMessageReplyDecryption(SMKeysStore &store, const QString &self, const
     if (sealed.toHex() != hex.toLower()
         || !open(store.pairKey(self, other), self, other, binding, sealed, &plain)) {
         E2E_ERROR(QStringLiteral("messageReplyDecryption failed. self:%1, other:%2, length:%3")
-                      .arg(self, other)
+                      .arg(Logs::peerText(self), Logs::peerText(other))
                       .arg(text.size()));
         return QString();
     }

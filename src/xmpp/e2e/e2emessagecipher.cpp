@@ -1,5 +1,6 @@
 #include "xmpp/e2e/e2emessagecipher.h"
 
+#include "core/log_text.h"
 #include "crypto/securerandom.h"
 #include "crypto/sm2.h"
 #include "crypto/sm3.h"
@@ -179,7 +180,7 @@ QString decryptionFailed(const char *function, const QString &reason, const QStr
                          const QString &other, const E2EMessageHeadRecord &head)
 {
     E2E_ERROR(QStringLiteral("%1 failed, %2. self:%3, other:%4, otkIndex:%5, ratchetCount:%6")
-                  .arg(QLatin1String(function), reason, self, other)
+                  .arg(QLatin1String(function), reason, Logs::peerText(self), Logs::peerText(other))
                   .arg(head.otkIndex)
                   .arg(head.ratchetCount));
     return QString();
@@ -219,7 +220,7 @@ QByteArray sealState(SMKeysStore &store, const SMKeysStore::Chain &chain, const 
     const QByteArray content = sealOnChain(store, chain, state.ratchetCount, frame, metadata, head);
     if (content.isEmpty())
         E2E_ERROR(QStringLiteral("message encryption failed. self:%1, other:%2")
-                      .arg(state.self, state.other));
+                      .arg(Logs::peerText(state.self), Logs::peerText(state.other)));
     return content;
 }
 
@@ -229,13 +230,13 @@ bool newState(SMKeysStore &store, const QString &self, const QString &other, con
               bool forFile, E2ERatchetState *state, SMKeysStore::Chain *chain)
 {
     if (!store.sendingChain(self, other, -1, chain, member)) {
-        E2E_ERROR(QStringLiteral("no send chain, keys missing. self:%1, other:%2").arg(self, other));
+        E2E_ERROR(QStringLiteral("no send chain, keys missing. self:%1, other:%2").arg(Logs::peerText(self), Logs::peerText(other)));
         return false;
     }
     const int step = store.reserveSendCount(chain->id);
     const QByteArray material = forFile ? secureRandomBytes(kMessageMFSize) : QByteArray();
     if (step < 0 || (forFile && material.isEmpty())) {
-        E2E_ERROR(QStringLiteral("no send step. self:%1, other:%2").arg(self, other));
+        E2E_ERROR(QStringLiteral("no send step. self:%1, other:%2").arg(Logs::peerText(self), Logs::peerText(other)));
         return false;
     }
     *state = E2ERatchetState();
@@ -272,7 +273,7 @@ QByteArray e2eAttachmentEncryption(SMKeysStore &store, const E2ERatchetState &st
     if (!state.isSent
         || !store.sendingChain(state.self, state.other, state.otkIndex, &chain, state.member)) {
         E2E_ERROR(QStringLiteral("attachment encryption failed, not an own send state. self:%1, other:%2")
-                      .arg(state.self, state.other));
+                      .arg(Logs::peerText(state.self), Logs::peerText(state.other)));
         return QByteArray();
     }
     return sealState(store, chain, state, plain, head, metadata, true);
@@ -377,7 +378,7 @@ QByteArray e2eFileEncrypt(SMKeysStore &store, E2ERatchetState &state, const QByt
         || !store.sendingChain(state.self, state.other, state.otkIndex, &chain, state.member)
         || !deriveKeys(store, chain, state.ratchetCount, state.messageMF, "tvx file keys", &keys)
         || !sm4CbcEncrypt(keys.key, keys.iv, qCompress(data), cipher)) {
-        E2E_ERROR(QStringLiteral("file encryption failed. self:%1, other:%2").arg(state.self, state.other));
+        E2E_ERROR(QStringLiteral("file encryption failed. self:%1, other:%2").arg(Logs::peerText(state.self), Logs::peerText(state.other)));
         return QByteArray();
     }
     const QByteArray sealed = cipher + hmacSm3(keys.macKey, cipher);
@@ -414,7 +415,7 @@ QByteArray e2eFileDecrypt(SMKeysStore &store, const E2ERatchetState &state, cons
         reason = QStringLiteral("does not inflate within %1 bytes").arg(limit);
     if (!reason.isEmpty()) {
         E2E_ERROR(QStringLiteral("file decryption failed, %1. self:%2, other:%3, size:%4")
-                      .arg(reason, state.self, state.other)
+                      .arg(reason, Logs::peerText(state.self), Logs::peerText(state.other))
                       .arg(data.size()));
         return QByteArray();
     }

@@ -1,5 +1,6 @@
 #include "xmpp/e2e/smkeysstore.h"
 
+#include "core/log_text.h"
 #include "crypto/sm3.h"
 #include "xmpp/e2e/e2eencoding.h"
 #include "xmpp/e2e/e2elog.h"
@@ -136,7 +137,7 @@ void SMKeysStore::clearAllQueryPending()
 bool SMKeysStore::setIdentityPublicKey(const QString &peer, const QByteArray &key)
 {
     if (!sm2IsValidPublicKey(key)) {
-        E2E_WARNING(QStringLiteral("identity key of %1 refused, length %2").arg(peer).arg(key.size()));
+        E2E_WARNING(QStringLiteral("identity key of %1 refused, length %2").arg(Logs::peerText(peer)).arg(key.size()));
         return false;
     }
     bool changed = false;
@@ -161,11 +162,11 @@ bool SMKeysStore::setIdentityPublicKey(const QString &peer, const QByteArray &ke
         }
     }
     if (!owner.isEmpty()) {
-        E2E_WARNING(QStringLiteral("identity key of %1 refused: it is pinned under %2").arg(peer, owner));
+        E2E_WARNING(QStringLiteral("identity key of %1 refused: it is pinned under %2").arg(Logs::peerText(peer), Logs::peerText(owner)));
         return false;
     }
     if (changed) {
-        E2E_WARNING(QStringLiteral("identity key of %1 changed; the new key is kept apart").arg(peer));
+        E2E_WARNING(QStringLiteral("identity key of %1 changed; the new key is kept apart").arg(Logs::peerText(peer)));
         emit peerIdentityChanged(peer);
     }
     return true;
@@ -181,7 +182,7 @@ bool SMKeysStore::setSignedPublicKey(const QString &peer, const QByteArray &publ
     }
     const QByteArray point = verifiedSignedPreKey(keys.identityKey, publishedKey);
     if (point.isEmpty()) {
-        E2E_WARNING(QStringLiteral("signed pre-key of %1 refused: signature does not verify").arg(peer));
+        E2E_WARNING(QStringLiteral("signed pre-key of %1 refused: signature does not verify").arg(Logs::peerText(peer)));
         return false;
     }
     if (keys.signedPreKey != point) {
@@ -198,7 +199,7 @@ void SMKeysStore::verifyWaitingSignedKey(const QString &peer, FriendKeys &keys)
     const QByteArray point = verifiedSignedPreKey(keys.identityKey, keys.unverifiedSignedKey);
     keys.unverifiedSignedKey.clear();
     if (point.isEmpty()) {
-        E2E_WARNING(QStringLiteral("signed pre-key of %1 refused: signature does not verify").arg(peer));
+        E2E_WARNING(QStringLiteral("signed pre-key of %1 refused: signature does not verify").arg(Logs::peerText(peer)));
         return;
     }
     keys.signedPreKey = point;
@@ -208,7 +209,7 @@ void SMKeysStore::verifyWaitingSignedKey(const QString &peer, FriendKeys &keys)
 bool SMKeysStore::setOneTimePublicKey(const QString &peer, int position, const QByteArray &key)
 {
     if (position < 0 || !sm2IsValidPublicKey(key)) {
-        E2E_WARNING(QStringLiteral("one-time key %1 of %2 refused").arg(position).arg(peer));
+        E2E_WARNING(QStringLiteral("one-time key %1 of %2 refused").arg(position).arg(Logs::peerText(peer)));
         return false;
     }
     QMutexLocker lock(&m_mutex);
@@ -230,7 +231,7 @@ bool SMKeysStore::setPublicKeyBundle(const QString &peer, const QByteArray &iden
     for (auto it = oneTimeKeys.cbegin(); sound && it != oneTimeKeys.cend(); ++it)
         sound = it.key() >= 0 && sm2IsValidPublicKey(it.value());
     if (!sound) {
-        E2E_WARNING(QStringLiteral("key bundle of %1 refused; the stored keys stay").arg(peer));
+        E2E_WARNING(QStringLiteral("key bundle of %1 refused; the stored keys stay").arg(Logs::peerText(peer)));
         return false;
     }
     {
@@ -239,7 +240,7 @@ bool SMKeysStore::setPublicKeyBundle(const QString &peer, const QByteArray &iden
         if (!owner.isEmpty() && owner != peer) {
             lock.unlock();
             E2E_WARNING(QStringLiteral("key bundle of %1 refused: its identity key is pinned under %2")
-                            .arg(peer, owner));
+                            .arg(Logs::peerText(peer), Logs::peerText(owner)));
             return false;
         }
         const FriendKeys &current = m_friends.value(peer);
@@ -267,7 +268,7 @@ bool SMKeysStore::setUserIdentityKeyPair(const QString &name, const SecretBytes 
     // The scalar must belong to the point: a pair that does not match would
     // sign and agree under a key nobody published.
     if (!sm2IsValidKeyPair(Sm2KeyPair{privateKey, publicKey})) {
-        E2E_WARNING(QStringLiteral("identity key pair of %1 refused").arg(name));
+        E2E_WARNING(QStringLiteral("identity key pair of %1 refused").arg(Logs::peerText(name)));
         return false;
     }
     QMutexLocker lock(&m_mutex);
@@ -281,7 +282,7 @@ bool SMKeysStore::setUserSignedKeyPair(const QString &name, const SecretBytes &p
 {
     const QByteArray point = publishedPublicKey.left(kSm2PublicKeySize);
     if (!sm2IsValidKeyPair(Sm2KeyPair{privateKey, point})) {
-        E2E_WARNING(QStringLiteral("signed key pair of %1 refused").arg(name));
+        E2E_WARNING(QStringLiteral("signed key pair of %1 refused").arg(Logs::peerText(name)));
         return false;
     }
     QMutexLocker lock(&m_mutex);
@@ -294,7 +295,7 @@ bool SMKeysStore::setUserOneTimeKeyPair(const QString &name, int index, const Se
                                         const QByteArray &publicKey)
 {
     if (index < 0 || !sm2IsValidKeyPair(Sm2KeyPair{privateKey, publicKey})) {
-        E2E_WARNING(QStringLiteral("one-time key pair %1 of %2 refused").arg(index).arg(name));
+        E2E_WARNING(QStringLiteral("one-time key pair %1 of %2 refused").arg(index).arg(Logs::peerText(name)));
         return false;
     }
     QMutexLocker lock(&m_mutex);
@@ -310,7 +311,7 @@ bool SMKeysStore::setPrivateKeyBundle(const QString &name, const PrivateKeyBundl
     for (auto it = bundle.oneTimeKeys.cbegin(); complete && it != bundle.oneTimeKeys.cend(); ++it)
         complete = it.key() >= 0 && sound(it.value());
     if (!complete) {
-        E2E_WARNING(QStringLiteral("private key bundle of %1 refused").arg(name));
+        E2E_WARNING(QStringLiteral("private key bundle of %1 refused").arg(Logs::peerText(name)));
         return false;
     }
     QMutexLocker lock(&m_mutex);

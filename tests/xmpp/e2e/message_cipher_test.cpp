@@ -199,6 +199,18 @@ TEST_F(MessageCipher, TamperedMessagesFailCleanlyAndLeaveTheGenuineOneReadable)
     EXPECT_EQ(receive(bob, alice, head, content), QStringLiteral("the genuine text, long enough"));
 }
 
+TEST_F(MessageCipher, NamesAPeerChoseStayOnTheirLogLine)
+{
+    E2EMessageHeadRecord head;
+    const QByteArray content = send(alice, bob, QStringLiteral("x"), head);
+    E2eLogCapture logs;
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*bob.store, head, bob.name,
+                                             QStringLiteral("alice\nforged line"), content)
+                    .isEmpty());
+    ASSERT_EQ(logs.lines().size(), 1);
+    EXPECT_TRUE(logs.lines().first().contains(QLatin1String("alice\\nforged line")));
+}
+
 TEST_F(MessageCipher, MissingKeysFailOnBothSides)
 {
     // Bob's bundle as Alice sees it, without one-time keys.
