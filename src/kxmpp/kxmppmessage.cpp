@@ -146,6 +146,7 @@ public:
     bool attentionRequested = false;
     QString body;
     QString subject;
+    bool hasSubject = false;
     QString thread;
     QString html;
     QString receiptId;
@@ -184,7 +185,12 @@ void KXmppMessage::setAttentionRequested(bool requested) { d->attentionRequested
 QString KXmppMessage::body() const { return d->body; }
 void KXmppMessage::setBody(const QString &body) { d->body = body; }
 QString KXmppMessage::subject() const { return d->subject; }
-void KXmppMessage::setSubject(const QString &subject) { d->subject = subject; }
+void KXmppMessage::setSubject(const QString &subject)
+{
+    d->subject = subject;
+    d->hasSubject = true;
+}
+bool KXmppMessage::hasSubject() const { return d->hasSubject; }
 QString KXmppMessage::thread() const { return d->thread; }
 void KXmppMessage::setThread(const QString &thread) { d->thread = thread; }
 QString KXmppMessage::html() const { return d->html; }
@@ -224,7 +230,9 @@ void KXmppMessage::parse(const QDomElement &element)
         warnInvalidText("message type", typeText);
 
     d->body = first(QStringLiteral("body")).text();
-    d->subject = first(QStringLiteral("subject")).text();
+    const QDomElement subject = first(QStringLiteral("subject"));
+    d->subject = subject.text();
+    d->hasSubject = !subject.isNull();
     d->thread = first(QStringLiteral("thread")).text();
 
     for (int state = Active; state <= Paused; ++state) {
@@ -302,7 +310,8 @@ void KXmppMessage::toXml(QXmlStreamWriter *writer) const
     writeOptionalAttribute(writer, QStringLiteral("from"), from());
     writer->writeAttribute(QStringLiteral("type"), textAt(typeTexts, d->type));
 
-    writeOptionalTextElement(writer, QStringLiteral("subject"), d->subject);
+    if (d->hasSubject)
+        writer->writeTextElement(QStringLiteral("subject"), d->subject);
     writeOptionalTextElement(writer, QStringLiteral("body"), d->body);
     writeOptionalTextElement(writer, QStringLiteral("thread"), d->thread);
 

@@ -65,7 +65,11 @@ public:
     QString body() const;
     void setBody(const QString &body);
     QString subject() const;
+    // Also marks the subject as present, so an empty one is written as
+    // "<subject/>" (which clears a room's subject).
     void setSubject(const QString &subject);
+    // The message carries a subject element, possibly empty.
+    bool hasSubject() const;
     QString thread() const;
     void setThread(const QString &thread);
     // Inner markup of the XHTML body. Only well-formed markup is sent: the

@@ -3,6 +3,7 @@
 #include "kxmpp/kxmppclient.h"
 #include "kxmpp/kxmppmuciqs.h"
 #include "kxmpp/kxmppmucroom.h"
+#include "kxmpp/kxmpputils.h"
 
 #include <QDomElement>
 #include <QMap>
@@ -10,7 +11,13 @@
 class KXmppMucManagerPrivate
 {
 public:
+    // Keyed by the prepared address, so any spelling of a room finds it.
     QMap<QString, KXmppMucRoom *> rooms;
+
+    KXmppMucRoom *room(const QString &jid) const
+    {
+        return rooms.value(KXmppUtils::preparedJid(KXmppUtils::jidToBareJid(jid)));
+    }
 };
 
 KXmppMucManager::KXmppMucManager(QObject *parent)
@@ -30,10 +37,10 @@ KXmppMucManager::~KXmppMucManager()
 
 KXmppMucRoom *KXmppMucManager::addRoom(const QString &roomJid)
 {
-    if (KXmppMucRoom *room = d->rooms.value(roomJid))
+    if (KXmppMucRoom *room = d->room(roomJid))
         return room;
     auto *room = new KXmppMucRoom(client(), roomJid, this);
-    d->rooms.insert(roomJid, room);
+    d->rooms.insert(KXmppUtils::preparedJid(roomJid), room);
     connect(room, &QObject::destroyed, this, &KXmppMucManager::_q_roomDestroyed);
     emit roomAdded(room);
     return room;
@@ -61,23 +68,30 @@ bool KXmppMucManager::handleStanza(const QDomElement &element)
 {
     if (element.tagName() != QLatin1String("iq"))
         return false;
-    if (KXmppMucAdminIq::isMucAdminIq(element)) {
+    const bool admin = KXmppMucAdminIq::isMucAdminIq(element);
+    if (!admin && !KXmppMucOwnerIq::isMucOwnerIq(element))
+        return false;
+    // Requests are not this client's to serve; the stream refuses them.
+    const QString type = element.attribute(QStringLiteral("type"));
+    if (type != QLatin1String("result") && type != QLatin1String("error"))
+        return false;
+    KXmppMucRoom *room = d->room(element.attribute(QStringLiteral("from")));
+    if (admin) {
         KXmppMucAdminIq iq;
         iq.parse(element);
-        KXmppMucRoom *room = d->rooms.value(iq.from());
         if (room && iq.type() == KXmppIq::Result)
             room->permissionsAnswered(iq.id(), iq.items());
-        return true;
-    }
-    if (KXmppMucOwnerIq::isMucOwnerIq(element)) {
+        else if (room)
+            emit room->error(iq.error());
+    } else {
         KXmppMucOwnerIq iq;
         iq.parse(element);
-        KXmppMucRoom *room = d->rooms.value(iq.from());
         if (room && iq.type() == KXmppIq::Result && !iq.form().isNull())
             emit room->configurationReceived(iq.form());
-        return true;
+        else if (room && iq.type() == KXmppIq::Error)
+            emit room->error(iq.error());
     }
-    return false;
+    return true;
 }
 
 void KXmppMucManager::_q_messageReceived(const KXmppMessage &message)
@@ -87,7 +101,7 @@ void KXmppMucManager::_q_messageReceived(const KXmppMessage &message)
     const QString roomJid = message.mucInvitationJid();
     if (roomJid.isEmpty())
         return;
-    const KXmppMucRoom *room = d->rooms.value(roomJid);
+    const KXmppMucRoom *room = d->room(roomJid);
     if (room && room->isJoined())
         return;
     emit invitationReceived(roomJid, message.from(), message.mucInvitationReason());

@@ -25,6 +25,9 @@ public:
     QSet<QString> permissionsQueue;
     QString nickName;
     QString subject;
+    // A join was sent and its answer has not come: any error presence from
+    // the room is that answer, whether or not it echoes the join's payload.
+    bool joinPending = false;
 };
 
 KXmppMucRoom::KXmppMucRoom(KXmppClient *client, const QString &jid, QObject *parent)
@@ -100,7 +103,8 @@ bool KXmppMucRoom::join()
     presence.setType(KXmppPresence::Available);
     presence.setMucPassword(d->password);
     presence.setMucSupported(true);
-    return d->client->sendPacket(presence);
+    d->joinPending = d->client->sendPacket(presence);
+    return d->joinPending;
 }
 
 bool KXmppMucRoom::leave(const QString &message)
@@ -248,18 +252,41 @@ void KXmppMucRoom::removeAllParticipants()
 void KXmppMucRoom::_q_presenceReceived(const KXmppPresence &presence)
 {
     const QString from = presence.from();
-    if (isJoined() && from == d->client->configuration().jid()) {
+    if (isJoined() && KXmppUtils::sameJid(from, d->client->configuration().jid())) {
         KXmppPresence own = d->client->clientPresence();
         own.setTo(ownOccupantJid());
         d->client->sendPacket(own);
     }
-    if (KXmppUtils::jidToBareJid(from) != d->jid)
+    if (!KXmppUtils::sameJid(KXmppUtils::jidToBareJid(from), d->jid))
         return;
 
+    if (presence.type() == KXmppPresence::Error) {
+        if (d->joinPending || presence.isMucSupported()) {
+            d->joinPending = false;
+            emit error(presence.error());
+            emit left();
+        }
+        return;
+    }
+    // Presence of the room's own bare address (some services send it) is
+    // not an occupant.
+    const QString nick = KXmppUtils::jidToResource(from);
+    if (nick.isEmpty())
+        return;
+    // The service marks the own occupant with status 110, also when it gave
+    // it another nick than the one asked for (status 210).
+    const QList<int> codes = presence.mucStatusCodes();
+    const bool own = codes.contains(110) || nick == d->nickName;
+    if (own && nick != d->nickName && presence.type() == KXmppPresence::Available) {
+        d->nickName = nick;
+        emit nickNameChanged(nick);
+    }
+    const QString occupant = d->jid + QLatin1Char('/') + nick;
+
     if (presence.type() == KXmppPresence::Available) {
-        const bool added = !d->participants.contains(from);
-        d->participants.insert(from, presence);
-        if (from == ownOccupantJid()) {
+        const bool added = !d->participants.contains(occupant);
+        d->participants.insert(occupant, presence);
+        if (own) {
             const KXmppMucItem item = presence.mucItem();
             Actions actions = NoAction;
             if (item.role() == KXmppMucItem::ModeratorRole)
@@ -271,24 +298,29 @@ void KXmppMucRoom::_q_presenceReceived(const KXmppPresence &presence)
             setAllowedActions(actions);
         }
         if (added) {
-            emit participantAdded(from);
+            emit participantAdded(occupant);
             emit participantsChanged();
-            if (from == ownOccupantJid()) {
+            if (own) {
+                d->joinPending = false;
+                // A room this client created stays locked to everyone else
+                // until its owner accepts the default configuration.
+                if (codes.contains(201))
+                    setConfiguration(instantRoomForm());
                 if (d->discovery)
                     d->discovery->requestInfo(d->jid);
                 emit joined();
             }
         } else {
-            emit participantChanged(from);
+            emit participantChanged(occupant);
         }
     } else if (presence.type() == KXmppPresence::Unavailable) {
-        if (!d->participants.contains(from))
+        if (!d->participants.contains(occupant))
             return;
-        d->participants.insert(from, presence);
-        emit participantRemoved(from);
-        d->participants.remove(from);
+        d->participants.insert(occupant, presence);
+        emit participantRemoved(occupant);
+        d->participants.remove(occupant);
         emit participantsChanged();
-        if (from != ownOccupantJid())
+        if (!own)
             return;
         const KXmppMucItem item = presence.mucItem();
         if (!item.nick().isEmpty() && item.nick() != d->nickName) {
@@ -296,22 +328,34 @@ void KXmppMucRoom::_q_presenceReceived(const KXmppPresence &presence)
             emit nickNameChanged(d->nickName);
             return;
         }
-        if (presence.mucStatusCodes().contains(307))
+        if (codes.contains(307))
             emit kicked(item.actor(), item.reason());
         removeAllParticipants();
         setAllowedActions(NoAction);
         emit left();
-    } else if (presence.type() == KXmppPresence::Error && presence.isMucSupported()) {
-        emit error(presence.error());
-        emit left();
     }
+}
+
+KXmppDataForm KXmppMucRoom::instantRoomForm()
+{
+    KXmppDataForm form;
+    form.setType(KXmppDataForm::Submit);
+    return form;
 }
 
 void KXmppMucRoom::_q_messageReceived(const KXmppMessage &message)
 {
-    if (KXmppUtils::jidToBareJid(message.from()) != d->jid)
+    if (!KXmppUtils::sameJid(KXmppUtils::jidToBareJid(message.from()), d->jid))
         return;
-    if (!message.subject().isEmpty()) {
+    // A bounce echoes what was sent, subject and body included: it is a
+    // failure to report, not something the room said.
+    if (message.type() == KXmppMessage::Error) {
+        emit error(message.error());
+        return;
+    }
+    // Only the room sets the subject, with a subject and no body; an empty
+    // subject clears it.
+    if (message.type() == KXmppMessage::GroupChat && message.hasSubject() && message.body().isEmpty()) {
         d->subject = message.subject();
         emit subjectChanged(d->subject);
     }
@@ -320,7 +364,7 @@ void KXmppMucRoom::_q_messageReceived(const KXmppMessage &message)
 
 void KXmppMucRoom::_q_discoveryInfoReceived(const KXmppDiscoveryIq &iq)
 {
-    if (iq.from() != d->jid)
+    if (!KXmppUtils::sameJid(iq.from(), d->jid))
         return;
     QString name;
     const QList<KXmppDiscoveryIq::Identity> identities = iq.identities();

@@ -103,6 +103,8 @@ private:
     // An affiliation-list answer; the first answer for a JID wins.
     void permissionsAnswered(const QString &id, const QList<KXmppMucItem> &items);
     QString ownOccupantJid() const;
+    // The owner's acceptance of the default configuration (XEP-0045 10.1.2).
+    static KXmppDataForm instantRoomForm();
     void setAllowedActions(Actions actions);
     void removeAllParticipants();
     bool sendAdminItems(KXmppIq::Type type, const QList<KXmppMucItem> &items, QString *id = nullptr);

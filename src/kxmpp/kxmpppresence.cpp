@@ -47,6 +47,7 @@ public:
     QString mucPassword;
     QList<int> mucStatusCodes;
     bool mucSupported = false;
+    bool mucUser = false;
 };
 
 KXmppPresence::KXmppPresence()
@@ -85,6 +86,7 @@ void KXmppPresence::setMucPassword(const QString &password) { d->mucPassword = p
 QList<int> KXmppPresence::mucStatusCodes() const { return d->mucStatusCodes; }
 void KXmppPresence::setMucStatusCodes(const QList<int> &codes) { d->mucStatusCodes = codes; }
 bool KXmppPresence::isMucSupported() const { return d->mucSupported; }
+bool KXmppPresence::isMucUserPresence() const { return d->mucUser; }
 void KXmppPresence::setMucSupported(bool supported) { d->mucSupported = supported; }
 
 void KXmppPresence::parse(const QDomElement &element)
@@ -114,6 +116,7 @@ void KXmppPresence::parse(const QDomElement &element)
             d->mucSupported = true;
             d->mucPassword = child.firstChildElement(QStringLiteral("password")).text();
         } else if (ns == QLatin1String(ns_muc_user)) {
+            d->mucUser = true;
             d->mucItem.parse(child.firstChildElement(QStringLiteral("item")));
             d->mucStatusCodes.clear();
             for (QDomElement status = child.firstChildElement(QStringLiteral("status")); !status.isNull();

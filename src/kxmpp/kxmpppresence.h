@@ -74,6 +74,9 @@ public:
     QList<int> mucStatusCodes() const;
     void setMucStatusCodes(const QList<int> &codes);
     bool isMucSupported() const;
+    // The presence carries the room's occupant payload (a muc#user "x"): it
+    // comes from a room, not from a contact's resource.
+    bool isMucUserPresence() const;
     void setMucSupported(bool supported);
 
     void parse(const QDomElement &element) override;

@@ -122,7 +122,9 @@ void KXmppRosterManager::_q_presenceReceived(const KXmppPresence &presence)
 {
     const QString bareJid = KXmppUtils::jidToBareJid(presence.from());
     const QString resource = KXmppUtils::jidToResource(presence.from());
-    if (bareJid.isEmpty())
+    // Room occupants are not resources of the room's address: a message to
+    // the room must not fan out to each of them privately.
+    if (bareJid.isEmpty() || presence.isMucUserPresence())
         return;
     switch (presence.type()) {
     case KXmppPresence::Available:

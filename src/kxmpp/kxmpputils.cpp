@@ -129,6 +129,19 @@ QString jidToBareJid(const QString &jid)
     return slash < 0 ? jid : jid.left(slash);
 }
 
+QString preparedJid(const QString &jid)
+{
+    const int slash = jid.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return jid.toCaseFolded();
+    return jid.left(slash).toCaseFolded() + jid.mid(slash);
+}
+
+bool sameJid(const QString &a, const QString &b)
+{
+    return preparedJid(a) == preparedJid(b);
+}
+
 QByteArray generateRandomBytes(int length)
 {
     QByteArray bytes(qMax(length, 0), Qt::Uninitialized);

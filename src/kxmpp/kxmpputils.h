@@ -33,6 +33,10 @@ QString jidToUser(const QString &jid);
 QString jidToDomain(const QString &jid);
 QString jidToResource(const QString &jid);
 QString jidToBareJid(const QString &jid);
+// The JID with its local part and domain case-folded (the resource is kept
+// as it is), so that two spellings of one address compare equal.
+QString preparedJid(const QString &jid);
+bool sameJid(const QString &a, const QString &b);
 
 // length bytes from the operating system's cryptographically secure source.
 QByteArray generateRandomBytes(int length);

@@ -8,6 +8,7 @@
 #include "kxmpp/kxmppdiscoverymanager.h"
 #include "kxmpp/kxmppmucmanager.h"
 #include "kxmpp/kxmppmucroom.h"
+#include "kxmpp/kxmpprostermanager.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,43 @@ TEST(MucLive, RoomLifeFromCreationToKick)
     ASSERT_TRUE(aliceRoom->leave("bye"));
     ASSERT_TRUE(waitUntil([&] { return aliceLeft == 1; }));
     EXPECT_EQ(aliceRoom->allowedActions(), KXmppMucRoom::Actions(KXmppMucRoom::NoAction));
+}
+
+TEST(MucLive, ACreatedRoomOpensToOthersAndJoinErrorsAreReported)
+{
+    DevServer::Options options;
+    options.accounts = {{"u2101", "pw-one"}, {"u2102", "pw-two"}};
+    options.domain = QStringLiteral("localhost");
+    options.organisation = false;
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
+
+    // Created under a capitalised spelling, with no configuration step.
+    Member alice(server, "u2101", "pw-one");
+    KXmppMucRoom *aliceRoom = alice.room(QStringLiteral("Fresh@Conference.Localhost"), "alice");
+    ASSERT_TRUE(aliceRoom->join());
+    ASSERT_TRUE(waitUntil([&] { return aliceRoom->isJoined(); }));
+
+    // The nick is taken: the service's error, which echoes nothing of the
+    // join, reaches the room.
+    Member bob(server, "u2102", "pw-two");
+    KXmppMucRoom *bobRoom = bob.room(QStringLiteral("fresh@") + server.mucDomain(), "alice");
+    QList<KXmppStanza::Error::Condition> errors;
+    QObject::connect(bobRoom, &KXmppMucRoom::error, [&](const KXmppStanza::Error &e) { errors << e.condition(); });
+    ASSERT_TRUE(bobRoom->join());
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors.first(), KXmppStanza::Error::Conflict);
+    EXPECT_FALSE(bobRoom->isJoined());
+
+    // Under another nick the second account gets in: the room is unlocked.
+    bobRoom->setNickName("bob");
+    ASSERT_TRUE(bobRoom->join());
+    ASSERT_TRUE(waitUntil([&] { return bobRoom->isJoined(); }));
+    ASSERT_TRUE(waitUntil([&] { return aliceRoom->participants().size() == 2; }));
+    EXPECT_EQ(aliceRoom->participants(),
+              QStringList({"Fresh@Conference.Localhost/alice", "Fresh@Conference.Localhost/bob"}));
+    EXPECT_TRUE(alice.rig.client->rosterManager()->getResources(QStringLiteral("fresh@") + server.mucDomain())
+                    .isEmpty());
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "kxmpp/kxmppmuciqs.h"
 #include "kxmpp/kxmppmucmanager.h"
 #include "kxmpp/kxmppmucroom.h"
+#include "kxmpp/kxmpprostermanager.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,127 @@ TEST_F(Muc, InvitationsAndDisconnection)
 
     delete muc;
     EXPECT_TRUE(manager->rooms().isEmpty());
+}
+
+TEST_F(Muc, RoomsAreKnownByTheirPreparedAddressAndTheOwnOccupantByStatus110)
+{
+    // The application spells the room with capitals; the service answers
+    // in its prepared form and rewrites the nick (210).
+    KXmppMucRoom *spelled = manager->addRoom("Team@Conference.LOCALHOST");
+    EXPECT_EQ(manager->addRoom("team@conference.localhost"), spelled);
+    QStringList nicks;
+    QObject::connect(spelled, &KXmppMucRoom::nickNameChanged, [&](const QString &n) { nicks << n; });
+    spelled->setNickName("Alice");
+    nicks.clear();
+    ASSERT_TRUE(spelled->join());
+    peer.send("<presence from='team@conference.localhost/alice-2'><x xmlns='http://jabber.org/protocol/muc#user'>"
+              "<item affiliation='member' role='participant'/><status code='110'/><status code='210'/></x>"
+              "</presence>");
+    ASSERT_TRUE(waitUntil([&] { return spelled->isJoined(); }));
+    EXPECT_EQ(spelled->nickName(), QStringLiteral("alice-2"));
+    EXPECT_EQ(nicks, QStringList({"alice-2"}));
+    EXPECT_EQ(spelled->participants(), QStringList({"Team@Conference.LOCALHOST/alice-2"}));
+
+    // Messages from any spelling of the room reach it.
+    QStringList bodies;
+    QObject::connect(spelled, &KXmppMucRoom::messageReceived, [&](const KXmppMessage &m) { bodies << m.body(); });
+    peer.send("<message from='TEAM@conference.localhost/bob' type='groupchat'><body>hi</body></message>");
+    ASSERT_TRUE(waitUntil([&] { return !bodies.isEmpty(); }));
+    EXPECT_EQ(bodies, QStringList({"hi"}));
+}
+
+TEST_F(Muc, ACreatedRoomIsUnlockedWithTheInstantConfiguration)
+{
+    joinAs("me", "<item affiliation='owner' role='moderator'/><status code='110'/><status code='201'/>");
+    QDomElement iq;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QDomElement &element : qAsConst(sent)) {
+            if (element.tagName() == "iq" && element.attribute("type") == "set")
+                iq = element;
+        }
+        return !iq.isNull();
+    }));
+    EXPECT_EQ(iq.attribute("to"), room);
+    const QDomElement query = iq.firstChildElement("query");
+    EXPECT_EQ(query.namespaceURI(), QStringLiteral("http://jabber.org/protocol/muc#owner"));
+    EXPECT_EQ(query.firstChildElement("x").attribute("type"), QStringLiteral("submit"));
+    EXPECT_TRUE(query.firstChildElement("x").firstChildElement().isNull());
+}
+
+TEST_F(Muc, WhatTheRoomSendsAndWhatItMeans)
+{
+    QList<KXmppStanza::Error::Condition> errors;
+    QObject::connect(muc, &KXmppMucRoom::error, [&](const KXmppStanza::Error &e) { errors << e.condition(); });
+    QStringList subjects;
+    QObject::connect(muc, &KXmppMucRoom::subjectChanged, [&](const QString &s) { subjects << s; });
+
+    // A join error without the join's payload (as prosody sends it) is the
+    // answer to the pending join.
+    muc->setNickName("me");
+    ASSERT_TRUE(muc->join());
+    peer.send(("<presence from='" + room + "/me' type='error'><error type='cancel'>"
+               "<conflict xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></presence>").toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return events.contains("left"); }));
+    EXPECT_EQ(errors, QList<KXmppStanza::Error::Condition>({KXmppStanza::Error::Conflict}));
+    // Once answered, a stray error presence is nobody's answer.
+    errors.clear();
+    peer.send(("<presence from='" + room + "/x' type='error'><error type='cancel'>"
+               "<conflict xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></presence>").toUtf8());
+    QTest::qWait(300);
+    EXPECT_TRUE(errors.isEmpty());
+
+    joinAs("me", "<item affiliation='admin' role='moderator'/>");
+    events.clear();
+    // The room's own bare-address presence is not an occupant.
+    peer.send(("<presence from='" + room + "'><x xmlns='http://jabber.org/protocol/muc#user'/></presence>").toUtf8());
+    // A bounce that echoes a subject is an error, never the subject.
+    peer.send(("<message from='" + room + "' type='error'><subject>spam</subject><body>b</body>"
+               "<error type='modify'><not-acceptable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error>"
+               "</message>").toUtf8());
+    // A subject with a body is a message that mentions one.
+    peer.send(("<message from='" + room + "/bob' type='groupchat'><subject>not this</subject><body>x</body>"
+               "</message>").toUtf8());
+    peer.send(("<message from='" + room + "' type='groupchat'><subject>Plans</subject></message>").toUtf8());
+    peer.send(("<message from='" + room + "' type='groupchat'><subject/></message>").toUtf8());
+    // Errors of admin and owner queries reach error().
+    peer.send(("<iq from='" + room + "' type='error' id='a1'><query xmlns='http://jabber.org/protocol/muc#admin'/>"
+               "<error type='auth'><forbidden xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>").toUtf8());
+    peer.send(("<iq from='" + room + "' type='error' id='o1'><query xmlns='http://jabber.org/protocol/muc#owner'/>"
+               "<error type='cancel'><not-allowed xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>").toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return errors.size() == 3; }));
+    EXPECT_EQ(errors, QList<KXmppStanza::Error::Condition>({KXmppStanza::Error::NotAcceptable,
+                                                            KXmppStanza::Error::Forbidden,
+                                                            KXmppStanza::Error::NotAllowed}));
+    EXPECT_EQ(subjects, QStringList({"Plans", ""}));
+    EXPECT_EQ(muc->subject(), QString());
+    EXPECT_EQ(muc->participants(), QStringList({room + "/me"}));
+    EXPECT_FALSE(events.contains("left"));
+
+    // Clearing the subject sends an empty one.
+    muc->setSubject(QString());
+    ASSERT_TRUE(waitUntil([&] { return !lastSent("message").isNull(); }));
+    EXPECT_FALSE(lastSent("message").firstChildElement("subject").isNull());
+
+    // Requests in the room namespaces are refused, not swallowed.
+    peer.send(("<iq from='" + room + "' type='get' id='g1'><query xmlns='http://jabber.org/protocol/muc#admin'/>"
+               "</iq>").toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return lastSent("iq").attribute("id") == "g1"; }));
+    EXPECT_EQ(lastSent("iq").attribute("type"), QStringLiteral("error"));
+}
+
+TEST_F(Muc, AMessageToTheRoomAddressGoesToTheRoomOnly)
+{
+    joinAs("me", "<item affiliation='member' role='participant'/>");
+    for (const char *nick : {"bob", "carol"})
+        peer.send(occupant(nick, QString(), "<item affiliation='member' role='participant'/>"));
+    ASSERT_TRUE(waitUntil([&] { return muc->participants().size() == 3; }));
+    EXPECT_TRUE(rig.client->rosterManager()->getResources(room).isEmpty());
+    sent.clear();
+    rig.client->sendMessage(room, "to all");
+    ASSERT_TRUE(waitUntil([&] { return !sent.isEmpty(); }));
+    QTest::qWait(200);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().attribute("to"), room);
 }
 
 }  // namespace
