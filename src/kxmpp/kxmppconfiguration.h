@@ -72,6 +72,9 @@ public:
     void setUseSASLAuthentication(bool use);
     bool useNonSASLAuthentication() const;
     void setUseNonSASLAuthentication(bool use);
+    // Kept for stored configurations; it excuses no TLS error. A pinned
+    // server certificate excuses the trust errors of its chain by itself,
+    // and nothing excuses a wrong name or ended validity.
     bool ignoreSslErrors() const;
     void setIgnoreSslErrors(bool ignore);
     StreamSecurityMode streamSecurityMode() const;
@@ -84,6 +87,8 @@ public:
     void setNetworkProxy(const QNetworkProxy &proxy);
     QList<QSslCertificate> caCertificates() const;
     void setCaCertificates(const QList<QSslCertificate> &certificates);
+    // With pins, they are the only trust anchors: the server's own
+    // certificate or the authority its chain verifies to must be one.
     QList<QSslCertificate> pinnedCertificates() const;
     void setPinnedCertificates(const QList<QSslCertificate> &certificates);
     // Collected by the SASL mechanism at the last sign-in; holds the session's

@@ -283,24 +283,21 @@ void KXmppOutgoingClient::_q_socketConnected()
 void KXmppOutgoingClient::_q_socketEncrypted()
 {
     debug(QStringLiteral("Socket encrypted"));
-    if (!pinCheckPasses())
+    if (!pinCheckPasses()) {
+        // Nothing may cross a session with a server that failed the check,
+        // and waiting for the connection timer would only keep it open.
+        d->socket->abort();
+        _connectionTimerStop();
+        emit error(KXmppClient::SocketError, QDomElement());
         return;
+    }
     d->certificateAccepted = true;
     handleStart();
     _connectionTimerRestart();
 }
 
-bool KXmppOutgoingClient::ignoresTlsErrors() const
-{
-    // Without pins nothing would stand in for the errors' verdict, so the
-    // switch only lets a pinned certificate replace the usual checks.
-    return d->config.ignoreSslErrors() && !d->config.pinnedCertificates().isEmpty();
-}
-
 bool KXmppOutgoingClient::pinCheckPasses()
 {
-    if (ignoresTlsErrors())
-        d->socket->ignoreSslErrors();
     info(QStringLiteral("ssl peer cert verify"));
     const QList<QSslCertificate> pins = d->config.pinnedCertificates();
     if (pins.isEmpty())
@@ -313,6 +310,27 @@ bool KXmppOutgoingClient::pinCheckPasses()
     }
     emit sslErrors({QSslError(QSslError::CertificateUntrusted, d->socket->peerCertificate())});
     return false;
+}
+
+void KXmppOutgoingClient::ignorePinnedTrustErrors(const QList<QSslError> &errors)
+{
+    // A pinned server certificate stands in for the trust anchor, so the
+    // errors that only say the chain leads to no trusted authority are
+    // answered by the pin. Every other error (name, dates, usage) stays
+    // fatal, pins or not.
+    const QList<QSslCertificate> pins = d->config.pinnedCertificates();
+    if (pins.isEmpty() || !pins.contains(d->socket->peerCertificate())) {
+        if (d->config.ignoreSslErrors())
+            warning(QStringLiteral("TLS errors are ignored only for pinned certificates"));
+        return;
+    }
+    for (const QSslError &sslError : errors) {
+        if (!isTrustError(sslError.error())) {
+            warning(QStringLiteral("A pinned certificate does not excuse: %1").arg(sslError.errorString()));
+            return;
+        }
+    }
+    d->socket->ignoreSslErrors(errors);
 }
 
 void KXmppOutgoingClient::_q_socketError(QAbstractSocket::SocketError error)
@@ -406,10 +424,7 @@ void KXmppOutgoingClient::_q_socketSslErrors(const QList<QSslError> &errors)
     for (const QString &text : qAsConst(texts))
         warning(text);
     emit sslErrors(errors);
-    if (ignoresTlsErrors())
-        d->socket->ignoreSslErrors();
-    else if (d->config.ignoreSslErrors())
-        warning(QStringLiteral("TLS errors are ignored only for pinned certificates"));
+    ignorePinnedTrustErrors(errors);
 }
 
 void KXmppOutgoingClient::_q_socketPeerVerifyErrors(const QSslError &error)
@@ -419,8 +434,6 @@ void KXmppOutgoingClient::_q_socketPeerVerifyErrors(const QSslError &error)
     warning(QStringLiteral("SSL errors"));
     warning(error.errorString());
     emit sslErrors({error});
-    if (ignoresTlsErrors())
-        d->socket->ignoreSslErrors();
 }
 
 void KXmppOutgoingClient::pingStart()

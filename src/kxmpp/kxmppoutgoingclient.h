@@ -31,9 +31,10 @@ class KXmppOutgoingClientPrivate;
 //   configuration (TLS policy, peer name, pins);
 // - the pin check accepts a pinned certificate only as the server's own
 //   certificate or as a trust anchor of the verified chain, never as an
-//   extra certificate in the presented list; ignoreSslErrors (for tests
-//   against servers with throw-away certificates) works only together with
-//   pins and never skips their check.
+//   extra certificate in the presented list; a pinned server certificate
+//   excuses only the errors saying its chain leads to no trusted authority,
+//   never a wrong host name or a validity period that has ended or not
+//   begun; a failed check aborts the socket at once.
 class KXmppOutgoingClient : public KXmppLoggable
 {
     Q_OBJECT
@@ -107,7 +108,9 @@ private:
     void connectToAddress(const QString &host, quint16 port);
     void stopLookup();
     bool acceptsBeforeAuthentication(const QDomElement &element) const;
-    bool ignoresTlsErrors() const;
+    // No "from", the domain, or the own bare or full JID.
+    bool isFromServer(const QString &from) const;
+    void ignorePinnedTrustErrors(const QList<QSslError> &errors);
     bool pinCheckPasses();
     // Sends the stream error streamCondition, closes the socket and reports
     // an XmppStreamError with condition.

@@ -31,6 +31,11 @@ public:
     QString bindId;
     QString sessionIqId;
     bool sessionAvailable = false;
+    // A server header arrived and no element since: only now are stream
+    // features taken.
+    bool featuresExpected = false;
+    // "starttls" went out and no "proceed" came yet.
+    bool tlsRequested = false;
     bool sessionStarted = false;
     bool isAuthenticated = false;
     // The TLS certificate of this connection passed the checks.

@@ -11,6 +11,7 @@
 #include "kxmpp/kxmppsessioniq.h"
 #include "kxmpp/kxmppstanzanamespaces.h"
 #include "kxmpp/kxmppstreamfeatures.h"
+#include "kxmpp/kxmpputils.h"
 
 #include <QRegularExpression>
 #include <QSslSocket>
@@ -44,6 +45,8 @@ void KXmppOutgoingClient::handleStart()
     d->sessionIqId.clear();
     d->sessionAvailable = false;
     d->sessionStarted = false;
+    d->featuresExpected = false;
+    d->tlsRequested = false;
     sendData("<?xml version='1.0'?><stream:stream to='" + d->config.domain().toUtf8()
              + "' xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>");
 }
@@ -56,6 +59,13 @@ void KXmppOutgoingClient::handleStream(const QDomElement &streamElement)
         d->streamFrom = streamElement.attribute(QStringLiteral("from"));
     if (d->streamVersion.isEmpty())
         d->streamVersion = streamElement.attribute(QStringLiteral("version"));
+    d->featuresExpected = true;
+}
+
+bool KXmppOutgoingClient::isFromServer(const QString &from) const
+{
+    return from.isEmpty() || KXmppUtils::sameJid(from, d->config.domain())
+        || KXmppUtils::sameJid(from, d->config.jidBare()) || KXmppUtils::sameJid(from, d->config.jid());
 }
 
 bool KXmppOutgoingClient::acceptsBeforeAuthentication(const QDomElement &element) const
@@ -89,6 +99,12 @@ void KXmppOutgoingClient::handleStanza(const QDomElement &element)
         return;
     }
 
+    // Features are the server's first word on a new stream (RFC 6120
+    // 4.3.2); later ones could only make it negotiate again.
+    const bool firstAfterHeader = d->featuresExpected;
+    if (!element.isNull())
+        d->featuresExpected = false;
+
     bool handled = false;
     emit elementReceived(element, handled);
     if (handled || element.isNull())
@@ -97,12 +113,21 @@ void KXmppOutgoingClient::handleStanza(const QDomElement &element)
     const QString ns = element.namespaceURI();
     const QString tag = element.tagName();
     if (KXmppStreamFeatures::isStreamFeatures(element)) {
-        handleFeatures(element);
+        if (firstAfterHeader)
+            handleFeatures(element);
+        else
+            warning(QStringLiteral("Ignoring stream features that do not follow a stream header"));
     } else if (ns == QLatin1String(ns_stream) && tag == QLatin1String("error")) {
         handleStreamError(element);
     } else if (ns == QLatin1String(ns_tls)) {
-        if (tag == QLatin1String("proceed")) {
+        if (tag == QLatin1String("proceed") && d->tlsRequested && !d->socket->isEncrypted()) {
             debug(QStringLiteral("Starting encryption"));
+            d->tlsRequested = false;
+            // Whatever came after "proceed" was sent in plain text, where
+            // anyone on the path could have put it: it is dropped unread,
+            // and the TLS stream starts a new parse.
+            d->parser.reset();
+            ++d->streamGeneration;
             d->socket->startClientEncryption();
             _connectionTimerRestart();
         }
@@ -147,6 +172,7 @@ void KXmppOutgoingClient::handleFeatures(const QDomElement &element)
             return;
         }
         if (tlsSupported && local != KXmppConfiguration::TlsDisabled && remote != KXmppStreamFeatures::Disabled) {
+            d->tlsRequested = true;
             sendData("<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
             _connectionTimerRestart();
             return;
@@ -163,7 +189,8 @@ void KXmppOutgoingClient::handleFeatures(const QDomElement &element)
 
     const bool nonSaslAvailable = features.nonSaslAuthMode() != KXmppStreamFeatures::Disabled;
     const bool saslAvailable = !features.authMechanisms().isEmpty();
-    if (saslAvailable && d->config.useSASLAuthentication()) {
+    // An authenticated stream never signs in again, whatever it offers.
+    if (saslAvailable && d->config.useSASLAuthentication() && !d->isAuthenticated) {
         startSasl(features.authMechanisms());
         return;
     }
@@ -328,8 +355,11 @@ void KXmppOutgoingClient::handleIq(const QDomElement &element)
         warning(QStringLiteral("KXmppStream: iq type can't be empty"));
 
     const bool isAnswer = type == QLatin1String("result") || type == QLatin1String("error");
-    const bool answersSession = !d->sessionIqId.isEmpty() && id == d->sessionIqId;
-    const bool answersBind = !d->bindId.isEmpty() && id == d->bindId;
+    // Only the server answers what was asked of the server (RFC 6120
+    // 8.1.2.1); an answer from another account with a guessed id is not one.
+    const bool fromServer = isFromServer(element.attribute(QStringLiteral("from")));
+    const bool answersSession = fromServer && !d->sessionIqId.isEmpty() && id == d->sessionIqId;
+    const bool answersBind = fromServer && !d->bindId.isEmpty() && id == d->bindId;
     if ((answersSession || answersBind) && type == QLatin1String("error")) {
         // A refused bind or session is a failed sign-in, not one that
         // succeeded or that merely timed out.

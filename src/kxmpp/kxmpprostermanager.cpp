@@ -69,7 +69,7 @@ bool KXmppRosterManager::handleStanza(const QDomElement &element)
     if (element.tagName() != QLatin1String("iq") || !KXmppRosterIq::isRosterIq(element))
         return false;
     const QString from = element.attribute(QStringLiteral("from"));
-    if (!from.isEmpty() && from != client()->configuration().jidBare())
+    if (!from.isEmpty() && !KXmppUtils::sameJid(from, client()->configuration().jidBare()))
         return false;
 
     KXmppRosterIq iq;

@@ -57,8 +57,10 @@ void ScriptedPeer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    socket->setLocalCertificateChain(QList<QSslCertificate>{m_certificate} + script.extraChain);
-    socket->setPrivateKey(m_key);
+    const bool ownIdentity = script.certificate.isNull();
+    socket->setLocalCertificateChain(QList<QSslCertificate>{ownIdentity ? m_certificate : script.certificate}
+                                     + script.extraChain);
+    socket->setPrivateKey(ownIdentity ? m_key : script.key);
     m_socket = socket;
     m_parser.reset();
     m_authenticated = false;
@@ -177,7 +179,7 @@ void ScriptedPeer::sendFeatures()
             emit sessionEstablished();
         }
     }
-    write(features + "</stream:features>");
+    write(features + script.extraFeatures + "</stream:features>");
     if (!m_socket->isEncrypted() && !script.beforeTls.isEmpty())
         write(script.beforeTls);
 }
@@ -193,7 +195,7 @@ void ScriptedPeer::handle(const QDomElement &element)
     if (tag == QLatin1String("starttls")) {
         if (script.stallAt == TlsStep)
             return;
-        m_socket->write("<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
+        m_socket->write("<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>" + script.afterProceed);
         m_socket->flush();
         m_parser.reset();
         m_socket->startServerEncryption();
@@ -214,6 +216,10 @@ void ScriptedPeer::handle(const QDomElement &element)
     } else if (tag == QLatin1String("iq") && !element.firstChildElement(QStringLiteral("bind")).isNull()) {
         if (script.stallAt == BindStep)
             return;
+        if (!script.forgedBindErrorFrom.isEmpty())
+            write("<iq type='error' from='" + script.forgedBindErrorFrom.toUtf8() + "' id='"
+                  + element.attribute(QStringLiteral("id")).toUtf8()
+                  + "'><error type='cancel'><not-allowed xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>");
         write(iqAnswer(element, script.bindError,
                        "<bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>" + script.boundJid.toUtf8()
                            + "</jid></bind>"));

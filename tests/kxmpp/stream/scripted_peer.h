@@ -57,6 +57,9 @@ public:
         // Certificates presented after the peer's own, whether or not they
         // belong to its chain.
         QList<QSslCertificate> extraChain;
+        // Presented instead of the peer's own self-signed certificate.
+        QSslCertificate certificate;
+        QSslKey key;
         // Every write is cut into chunks of this many bytes (0: whole).
         int chunkSize = 0;
         // TLS from the first byte instead of STARTTLS.
@@ -65,6 +68,13 @@ public:
         bool answerClose = true;
         // Sent after every header instead of the features.
         QByteArray headerAnswer;
+        // Written together with "proceed", still in plain text.
+        QByteArray afterProceed;
+        // Put into every features element.
+        QByteArray extraFeatures;
+        // Before the bind result, an error answer to the bind from this
+        // address (another account guessing the id).
+        QString forgedBindErrorFrom;
     };
 
     ScriptedPeer();

@@ -10,6 +10,8 @@
 #include "kxmpp/kxmpprostermanager.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -505,18 +507,73 @@ TEST(Stream, APinnedCertificateAppendedToTheChainDoesNotPass)
         configuration.setPinnedCertificates({pinOwn ? peer.certificate() : decoy});
         EXPECT_EQ(rig.signIn(configuration, pinOwn ? 10000 : 2500), pinOwn);
         EXPECT_EQ(rig.client->stream()->isAuthenticated(), pinOwn);
-        // The pinned certificate was indeed in what the peer presented.
-        EXPECT_TRUE(rig.client->stream()->socket()->peerCertificateChain().contains(decoy));
         if (pinOwn)
             continue;
-        // The rejected TLS session stays open until the attempt times out;
-        // features sent over it unasked must not draw the sign-in.
-        ASSERT_TRUE(rig.client->stream()->socket()->isEncrypted());
-        peer.send("<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
-                  "<mechanism>DRUV-DESKTOP-SIGNATURE-PWD</mechanism></mechanisms></stream:features>");
-        QTest::qWait(500);
+        // Refused in the handshake: the session never carries anything.
+        EXPECT_GT(rig.sslErrorCount, 0);
+        EXPECT_TRUE(waitUntil([&] { return !peer.clientConnected(); }));
         EXPECT_TRUE(rig.logLines.filter("SASL mechanism").isEmpty());
-        EXPECT_TRUE(rig.logged("WARNING Dropping 'features' received over a rejected TLS session"));
+    }
+}
+
+TEST(Stream, PinsExcuseOnlyTrustErrors)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(makeCertificateAuthority(dir.path(), "ca", &error)) << qPrintable(error);
+    ASSERT_TRUE(makeIssuedCertificate(dir.path(), "ca", "good", "localhost", false, &error)) << qPrintable(error);
+    ASSERT_TRUE(makeIssuedCertificate(dir.path(), "ca", "misnamed", "elsewhere.example", false, &error))
+        << qPrintable(error);
+    ASSERT_TRUE(makeIssuedCertificate(dir.path(), "ca", "expired", "localhost", true, &error)) << qPrintable(error);
+    const auto certificate = [&](const QString &name) {
+        return QSslCertificate::fromPath(dir.filePath(name + ".crt")).value(0);
+    };
+    const auto key = [&](const QString &name) {
+        QFile file(dir.filePath(name + ".key"));
+        return file.open(QIODevice::ReadOnly) ? QSslKey(&file, QSsl::Rsa) : QSslKey();
+    };
+    const struct
+    {
+        const char *name;
+        const char *presented;
+        bool pinTheAuthority;
+        bool signsIn;
+    } cases[] = {
+        {"issued by the pinned authority", "good", true, true},
+        {"pinned itself, authority unknown", "good", false, true},
+        {"wrong name, authority pinned", "misnamed", true, false},
+        {"wrong name, pinned itself", "misnamed", false, false},
+        {"expired, authority pinned", "expired", true, false},
+        {"expired, pinned itself", "expired", false, false},
+    };
+    std::vector<std::unique_ptr<ScriptedPeer>> peers;
+    std::vector<std::unique_ptr<ClientRig>> rigs;
+    for (const auto &c : cases) {
+        peers.emplace_back(new ScriptedPeer);
+        ScriptedPeer &peer = *peers.back();
+        ASSERT_TRUE(peer.start());
+        peer.script.certificate = certificate(c.presented);
+        peer.script.key = key(c.presented);
+        ASSERT_FALSE(peer.script.certificate.isNull());
+        rigs.emplace_back(new ClientRig);
+        KXmppConfiguration configuration = oneShotConfigFor(peer);
+        configuration.setCaCertificates({});
+        // No test switch: the pin alone decides.
+        configuration.setPinnedCertificates({c.pinTheAuthority ? certificate("ca") : peer.script.certificate});
+        rigs.back()->client->connectToServer(configuration);
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &rig : rigs) {
+            if (rig->connectedCount == 0 && rig->errors.isEmpty())
+                return false;
+        }
+        return true;
+    }));
+    for (size_t i = 0; i < rigs.size(); ++i) {
+        EXPECT_EQ(rigs[i]->connectedCount, cases[i].signsIn ? 1 : 0) << cases[i].name;
+        EXPECT_EQ(rigs[i]->client->stream()->isAuthenticated(), cases[i].signsIn) << cases[i].name;
+        if (!cases[i].signsIn)
+            EXPECT_GT(rigs[i]->sslErrorCount, 0) << cases[i].name;
     }
 }
 
@@ -653,6 +710,71 @@ TEST(Stream, FinalStreamErrorsStopOrSlowTheReconnects)
             EXPECT_GE(second, 60000);
             EXPECT_NE(first, second);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Stream, OnlyTheServerAnswersAndOnlyAFreshHeaderBringsFeatures)
+{
+    // Another account answers the bind first, with the right id: ignored.
+    {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.forgedBindErrorFrom = QStringLiteral("u1002@localhost/evil");
+        ClientRig rig;
+        ASSERT_TRUE(rig.signIn(oneShotConfigFor(peer)));
+        EXPECT_TRUE(rig.errors.isEmpty());
+    }
+    // The same refusal from the server itself ends the sign-in.
+    {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.forgedBindErrorFrom = QStringLiteral("LOCALHOST");
+        ClientRig rig;
+        EXPECT_FALSE(rig.signIn(oneShotConfigFor(peer), 2000));
+        EXPECT_TRUE(rig.errors.contains(KXmppClient::XmppStreamError));
+    }
+    // Plain text that rode along with "proceed" is never acted on.
+    {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.afterProceed =
+            "<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
+            "<mechanism>DRUV-DESKTOP-SIGNATURE-PWD</mechanism></mechanisms></stream:features>"
+            "<message from='u1002@localhost/x' type='chat'><body>injected</body></message>";
+        ClientRig rig;
+        ASSERT_TRUE(rig.signIn(oneShotConfigFor(peer)));
+        EXPECT_TRUE(rig.messages.isEmpty());
+        EXPECT_EQ(countTag(peer.received, "auth"), 1);
+        const int encrypted = rig.logLines.indexOf("DEBUG Socket encrypted");
+        const int selected = rig.logLines.indexOf(QRegularExpression("INFO SASL mechanism .* selected"));
+        EXPECT_GT(selected, encrypted);
+    }
+    // Features that offer SASL on the authenticated stream, and features
+    // again after the session started, start nothing.
+    {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.extraFeatures = "<mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
+                                    "<mechanism>DRUV-DESKTOP-SIGNATURE-PWD</mechanism></mechanisms>";
+        ClientRig rig;
+        ASSERT_TRUE(rig.signIn(oneShotConfigFor(peer)));
+        EXPECT_EQ(countTag(peer.received, "auth"), 1);
+        QList<QDomElement> later;
+        peer.onElement = [&](const QDomElement &element) { later.append(element); };
+        peer.send("<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
+                  "<mechanism>DRUV-DESKTOP-SIGNATURE-PWD</mechanism></mechanisms>"
+                  "<bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/></stream:features>");
+        ASSERT_TRUE(waitUntil(
+            [&] { return rig.logged("WARNING Ignoring stream features that do not follow a stream header"); }));
+        QTest::qWait(300);
+        EXPECT_EQ(countTag(later, "auth"), 0);
+        for (const QDomElement &element : qAsConst(later))
+            EXPECT_TRUE(element.firstChildElement("bind").isNull());
+        EXPECT_EQ(rig.client->state(), KXmppClient::ConnectedState);
     }
 }
 
