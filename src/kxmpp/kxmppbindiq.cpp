@@ -1,5 +1,7 @@
 #include "kxmpp/kxmppbindiq.h"
 
+#include "kxmpp/kxmpputils.h"
+
 #include "kxmpp/kxmppstanzanamespaces.h"
 
 #include <QDomElement>
@@ -7,12 +9,12 @@
 
 bool KXmppBindIq::isBindIq(const QDomElement &element)
 {
-    return element.firstChildElement(QStringLiteral("bind")).namespaceURI() == QLatin1String(ns_bind);
+    return !KXmppUtils::childElement(element, QStringLiteral("bind"), ns_bind).isNull();
 }
 
 void KXmppBindIq::parseElementFromChild(const QDomElement &element)
 {
-    const QDomElement bind = element.firstChildElement(QStringLiteral("bind"));
+    const QDomElement bind = KXmppUtils::childElement(element, QStringLiteral("bind"), ns_bind);
     m_jid = bind.firstChildElement(QStringLiteral("jid")).text();
     m_resource = bind.firstChildElement(QStringLiteral("resource")).text();
 }

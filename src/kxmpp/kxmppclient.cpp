@@ -91,7 +91,6 @@ KXmppClient::KXmppClient(QObject *parent)
     addExtension(new KXmppRosterManager(this));
     addExtension(new KXmppEntityTimeManager);
     addExtension(new KXmppDiscoveryManager);
-    fillCapabilities(&d->clientPresence);
 }
 
 KXmppClient::~KXmppClient()
@@ -111,6 +110,8 @@ bool KXmppClient::insertExtension(int index, KXmppClientExtension *extension)
     extension->setParent(this);
     extension->setClient(this);
     d->extensions.insert(index, extension);
+    // The capabilities announced are those of the extensions installed now.
+    fillCapabilities(&d->clientPresence);
     return true;
 }
 

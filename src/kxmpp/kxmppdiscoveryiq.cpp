@@ -1,5 +1,7 @@
 #include "kxmpp/kxmppdiscoveryiq.h"
 
+#include "kxmpp/kxmpputils.h"
+
 #include "kxmpp/kxmppxmlwriting.h"
 
 #include <QCryptographicHash>
@@ -54,12 +56,17 @@ QString formText(const KXmppDataForm &form)
     return text;
 }
 
+QDomElement discoveryQuery(const QDomElement &element)
+{
+    const QDomElement info = KXmppUtils::childElement(element, QStringLiteral("query"), ns_info);
+    return info.isNull() ? KXmppUtils::childElement(element, QStringLiteral("query"), ns_items) : info;
+}
+
 } // namespace
 
 bool KXmppDiscoveryIq::isDiscoveryIq(const QDomElement &element)
 {
-    const QString ns = element.firstChildElement(QStringLiteral("query")).namespaceURI();
-    return ns == QLatin1String(ns_info) || ns == QLatin1String(ns_items);
+    return !discoveryQuery(element).isNull();
 }
 
 QByteArray KXmppDiscoveryIq::verificationString() const
@@ -83,7 +90,7 @@ QByteArray KXmppDiscoveryIq::verificationString() const
 
 void KXmppDiscoveryIq::parseElementFromChild(const QDomElement &element)
 {
-    const QDomElement query = element.firstChildElement(QStringLiteral("query"));
+    const QDomElement query = discoveryQuery(element);
     m_queryNode = query.attribute(QStringLiteral("node"));
     m_queryType = query.namespaceURI() == QLatin1String(ns_items) ? ItemsQuery : InfoQuery;
     for (QDomElement child = query.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {

@@ -9,7 +9,6 @@ namespace {
 
 const char *const fixedFeatures[] = {
     "jabber:x:data",
-    "http://jabber.org/protocol/rsm",
     "http://jabber.org/protocol/xhtml-im",
     "http://jabber.org/protocol/chatstates",
     "http://jabber.org/protocol/caps",

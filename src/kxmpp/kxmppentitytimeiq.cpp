@@ -11,12 +11,12 @@ const char ns_time[] = "urn:xmpp:time";
 
 bool KXmppEntityTimeIq::isEntityTimeIq(const QDomElement &element)
 {
-    return element.firstChildElement(QStringLiteral("time")).namespaceURI() == QLatin1String(ns_time);
+    return !KXmppUtils::childElement(element, QStringLiteral("time"), ns_time).isNull();
 }
 
 void KXmppEntityTimeIq::parseElementFromChild(const QDomElement &element)
 {
-    const QDomElement time = element.firstChildElement(QStringLiteral("time"));
+    const QDomElement time = KXmppUtils::childElement(element, QStringLiteral("time"), ns_time);
     m_tzo = KXmppUtils::timezoneOffsetFromString(time.firstChildElement(QStringLiteral("tzo")).text());
     m_utc = KXmppUtils::datetimeFromString(time.firstChildElement(QStringLiteral("utc")).text());
 }

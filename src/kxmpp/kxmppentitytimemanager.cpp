@@ -16,6 +16,9 @@ bool KXmppEntityTimeManager::handleStanza(const QDomElement &element)
         return false;
     KXmppEntityTimeIq iq;
     iq.parse(element);
+    // Nobody sets this client's clock; the stream refuses the request.
+    if (iq.type() == KXmppIq::Set)
+        return false;
     if (iq.type() == KXmppIq::Get) {
         KXmppEntityTimeIq answer(KXmppIq::Result);
         answer.setId(iq.id());

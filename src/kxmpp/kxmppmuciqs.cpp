@@ -1,5 +1,7 @@
 #include "kxmpp/kxmppmuciqs.h"
 
+#include "kxmpp/kxmpputils.h"
+
 #include <QDomElement>
 #include <QXmlStreamWriter>
 
@@ -8,22 +10,22 @@ namespace {
 const char ns_muc_admin[] = "http://jabber.org/protocol/muc#admin";
 const char ns_muc_owner[] = "http://jabber.org/protocol/muc#owner";
 
-bool hasQuery(const QDomElement &element, const char *ns)
+QDomElement query(const QDomElement &element, const char *ns)
 {
-    return element.firstChildElement(QStringLiteral("query")).namespaceURI() == QLatin1String(ns);
+    return KXmppUtils::childElement(element, QStringLiteral("query"), ns);
 }
 
 } // namespace
 
 bool KXmppMucAdminIq::isMucAdminIq(const QDomElement &element)
 {
-    return hasQuery(element, ns_muc_admin);
+    return !query(element, ns_muc_admin).isNull();
 }
 
 void KXmppMucAdminIq::parseElementFromChild(const QDomElement &element)
 {
-    const QDomElement query = element.firstChildElement(QStringLiteral("query"));
-    for (QDomElement itemElement = query.firstChildElement(QStringLiteral("item")); !itemElement.isNull();
+    const QDomElement admin = query(element, ns_muc_admin);
+    for (QDomElement itemElement = admin.firstChildElement(QStringLiteral("item")); !itemElement.isNull();
          itemElement = itemElement.nextSiblingElement(QStringLiteral("item"))) {
         KXmppMucItem item;
         item.parse(itemElement);
@@ -42,12 +44,12 @@ void KXmppMucAdminIq::toXmlElementFromChild(QXmlStreamWriter *writer) const
 
 bool KXmppMucOwnerIq::isMucOwnerIq(const QDomElement &element)
 {
-    return hasQuery(element, ns_muc_owner);
+    return !query(element, ns_muc_owner).isNull();
 }
 
 void KXmppMucOwnerIq::parseElementFromChild(const QDomElement &element)
 {
-    m_form.parse(element.firstChildElement(QStringLiteral("query")).firstChildElement(QStringLiteral("x")));
+    m_form.parse(query(element, ns_muc_owner).firstChildElement(QStringLiteral("x")));
 }
 
 void KXmppMucOwnerIq::toXmlElementFromChild(QXmlStreamWriter *writer) const

@@ -1,5 +1,7 @@
 #include "kxmpp/kxmppnonsaslauthiq.h"
 
+#include "kxmpp/kxmpputils.h"
+
 #include "kxmpp/kxmppstanzanamespaces.h"
 #include "kxmpp/kxmppxmlwriting.h"
 
@@ -11,7 +13,7 @@ using KXmppXmlWriting::writeOptionalTextElement;
 
 bool KXmppNonSASLAuthIq::isNonSASLAuthIq(const QDomElement &element)
 {
-    return element.firstChildElement(QStringLiteral("query")).namespaceURI() == QLatin1String(ns_auth);
+    return !KXmppUtils::childElement(element, QStringLiteral("query"), ns_auth).isNull();
 }
 
 void KXmppNonSASLAuthIq::setDigest(const QString &streamId, const QString &password)
@@ -21,7 +23,7 @@ void KXmppNonSASLAuthIq::setDigest(const QString &streamId, const QString &passw
 
 void KXmppNonSASLAuthIq::parseElementFromChild(const QDomElement &element)
 {
-    const QDomElement query = element.firstChildElement(QStringLiteral("query"));
+    const QDomElement query = KXmppUtils::childElement(element, QStringLiteral("query"), ns_auth);
     m_username = query.firstChildElement(QStringLiteral("username")).text();
     m_password = query.firstChildElement(QStringLiteral("password")).text();
     m_resource = query.firstChildElement(QStringLiteral("resource")).text();

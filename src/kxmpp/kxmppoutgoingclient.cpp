@@ -121,6 +121,16 @@ void KXmppOutgoingClient::_q_dnsLookupFinished()
     if (d->dns->error() == QDnsLookup::OperationCancelledError)
         return;
     const QList<QDnsServiceRecord> records = d->dns->serviceRecords();
+    // A lone record pointing at "." says the domain decidedly offers no
+    // service (RFC 2782); connecting to the domain instead would be a guess
+    // against the domain's own word.
+    if (d->dns->error() == QDnsLookup::NoError && records.size() == 1
+        && (records.first().target().isEmpty() || records.first().target() == QLatin1String("."))) {
+        warning(QStringLiteral("Domain %1 offers no XMPP service").arg(d->config.domain()));
+        _connectionTimerStop();
+        emit error(KXmppClient::SocketError, QDomElement());
+        return;
+    }
     if (d->dns->error() == QDnsLookup::NoError && !records.isEmpty()) {
         connectToAddress(records.first().target(), records.first().port());
         return;
@@ -226,6 +236,12 @@ bool KXmppOutgoingClient::sendPacket(const KXmppStanza &stanza)
     QByteArray data;
     QXmlStreamWriter writer(&data);
     stanza.toXml(&writer);
+    // The writer drops characters that XML cannot carry and stops writing
+    // properly after them; what it made is not the stanza that was asked for.
+    if (writer.hasError()) {
+        warning(QStringLiteral("Not sending a stanza that contains characters XML cannot carry"));
+        return false;
+    }
     return sendData(data);
 }
 

@@ -318,7 +318,7 @@ void KXmppOutgoingClient::handleStreamError(const QDomElement &element)
             break;
         }
     }
-    const QDomElement redirect = element.firstChildElement(QStringLiteral("see-other-host"));
+    const QDomElement redirect = KXmppUtils::childElement(element, QStringLiteral("see-other-host"), ns_stream_errors);
     if (!redirect.isNull()) {
         static const QRegularExpression target(QStringLiteral("^([^:]+)(:[0-9]+)?$"));
         const QRegularExpressionMatch match = target.match(redirect.text());
@@ -336,10 +336,10 @@ void KXmppOutgoingClient::handleStreamError(const QDomElement &element)
         warning(QStringLiteral("Ignoring see-other-host '%1' (untrusted stream, malformed or too many redirects)")
                     .arg(redirect.text()));
     }
-    if (!element.firstChildElement(QStringLiteral("conflict")).isNull()) {
+    if (d->streamErrorCondition == QLatin1String("conflict")) {
         d->xmppStreamError = KXmppStanza::Error::Conflict;
         info(QStringLiteral("kicked by cellphone"));
-    } else if (!element.firstChildElement(QStringLiteral("not-authorized")).isNull()) {
+    } else if (d->streamErrorCondition == QLatin1String("not-authorized")) {
         d->xmppStreamError = KXmppStanza::Error::NotAuthorized;
     } else {
         d->xmppStreamError = KXmppStanza::Error::UndefinedCondition;

@@ -1,5 +1,7 @@
 #include "kxmpp/kxmpppingiq.h"
 
+#include "kxmpp/kxmpputils.h"
+
 #include "kxmpp/kxmppxmlwriting.h"
 
 #include <QDomElement>
@@ -16,7 +18,7 @@ KXmppPingIq::KXmppPingIq()
 bool KXmppPingIq::isPingIq(const QDomElement &element)
 {
     return element.attribute(QStringLiteral("type")) == QLatin1String("get")
-        && element.firstChildElement(QStringLiteral("ping")).namespaceURI() == QLatin1String(ns_ping);
+        && !KXmppUtils::childElement(element, QStringLiteral("ping"), ns_ping).isNull();
 }
 
 void KXmppPingIq::toXmlElementFromChild(QXmlStreamWriter *writer) const

@@ -1,5 +1,7 @@
 #include "kxmpp/kxmpprosteriq.h"
 
+#include "kxmpp/kxmpputils.h"
+
 #include "kxmpp/kxmppxmlwriting.h"
 
 #include <QDomElement>
@@ -74,12 +76,12 @@ void KXmppRosterIq::Item::toXml(QXmlStreamWriter *writer) const
 
 bool KXmppRosterIq::isRosterIq(const QDomElement &element)
 {
-    return element.firstChildElement(QStringLiteral("query")).namespaceURI() == QLatin1String(ns_roster);
+    return !KXmppUtils::childElement(element, QStringLiteral("query"), ns_roster).isNull();
 }
 
 void KXmppRosterIq::parseElementFromChild(const QDomElement &element)
 {
-    const QDomElement query = element.firstChildElement(QStringLiteral("query"));
+    const QDomElement query = KXmppUtils::childElement(element, QStringLiteral("query"), ns_roster);
     for (QDomElement itemElement = query.firstChildElement(QStringLiteral("item")); !itemElement.isNull();
          itemElement = itemElement.nextSiblingElement()) {
         Item item;

@@ -66,10 +66,23 @@ QMap<QString, KXmppPresence> KXmppRosterManager::getAllPresencesForBareJid(const
 
 bool KXmppRosterManager::handleStanza(const QDomElement &element)
 {
-    if (element.tagName() != QLatin1String("iq") || !KXmppRosterIq::isRosterIq(element))
+    if (element.tagName() != QLatin1String("iq"))
         return false;
     const QString from = element.attribute(QStringLiteral("from"));
     if (!from.isEmpty() && !KXmppUtils::sameJid(from, client()->configuration().jidBare()))
+        return false;
+    // A refusal need not echo the query, so it is known by its id.
+    if (element.attribute(QStringLiteral("type")) == QLatin1String("error") && !d->requestId.isEmpty()
+        && element.attribute(QStringLiteral("id")) == d->requestId) {
+        KXmppIq answer;
+        answer.parse(element);
+        d->requestId.clear();
+        warning(QStringLiteral("The roster request failed: %1")
+                    .arg(KXmppStanza::Error::conditionToString(answer.error().condition())));
+        emit rosterFailed(answer.error());
+        return true;
+    }
+    if (!KXmppRosterIq::isRosterIq(element))
         return false;
 
     KXmppRosterIq iq;

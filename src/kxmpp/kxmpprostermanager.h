@@ -39,6 +39,8 @@ public:
 
 signals:
     void rosterReceived();
+    // The server refused the roster request.
+    void rosterFailed(const KXmppStanza::Error &error);
     void presenceChanged(const QString &bareJid, const QString &resource);
     void subscriptionReceived(const QString &bareJid, const QString &reason);
     void itemAdded(const QString &bareJid);

@@ -142,6 +142,15 @@ bool sameJid(const QString &a, const QString &b)
     return preparedJid(a) == preparedJid(b);
 }
 
+QDomElement childElement(const QDomElement &parent, const QString &name, const char *ns)
+{
+    for (QDomElement child = parent.firstChildElement(name); !child.isNull(); child = child.nextSiblingElement(name)) {
+        if (child.namespaceURI() == QLatin1String(ns))
+            return child;
+    }
+    return QDomElement();
+}
+
 QByteArray generateRandomBytes(int length)
 {
     QByteArray bytes(qMax(length, 0), Qt::Uninitialized);

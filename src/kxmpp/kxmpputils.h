@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDomElement>
 #include <QString>
 
 // Date-time and zone-offset texts in the XEP-0082 forms, JID splitting and
@@ -37,6 +38,10 @@ QString jidToBareJid(const QString &jid);
 // as it is), so that two spellings of one address compare equal.
 QString preparedJid(const QString &jid);
 bool sameJid(const QString &a, const QString &b);
+
+// The first child element with both this name and this namespace; a child
+// of the same name in another namespace is something else.
+QDomElement childElement(const QDomElement &parent, const QString &name, const char *ns);
 
 // length bytes from the operating system's cryptographically secure source.
 QByteArray generateRandomBytes(int length);

@@ -8,6 +8,7 @@
 #include "kxmpp/kxmppclientextension.h"
 #include "kxmpp/kxmppdiscoverymanager.h"
 #include "kxmpp/kxmppentitytimemanager.h"
+#include "kxmpp/kxmppmucmanager.h"
 #include "kxmpp/kxmppoutgoingclient.h"
 #include "kxmpp/kxmpprostermanager.h"
 
@@ -82,8 +83,12 @@ TEST(Discovery, OwnCapabilitiesAndTheirWireForm)
     KXmppClient client;
     const KXmppDiscoveryManager *disco = client.findExtension<KXmppDiscoveryManager>();
     const KXmppDiscoveryIq caps = disco->capabilities();
-    ASSERT_EQ(caps.features().size(), 10);
-    EXPECT_EQ(caps.features().mid(8), QStringList({"urn:xmpp:time", "http://jabber.org/protocol/disco#info"}));
+    // Only what the code does: no result set management, for one.
+    EXPECT_EQ(caps.features(),
+              QStringList({"jabber:x:data", "http://jabber.org/protocol/xhtml-im",
+                           "http://jabber.org/protocol/chatstates", "http://jabber.org/protocol/caps",
+                           "urn:xmpp:ping", "urn:xmpp:attention:0", "urn:xmpp:chat-markers:0", "urn:xmpp:time",
+                           "http://jabber.org/protocol/disco#info"}));
     QString text = "client/pc//" + disco->clientName() + "<";
     QStringList sorted = caps.features();
     std::sort(sorted.begin(), sorted.end());
@@ -92,6 +97,12 @@ TEST(Discovery, OwnCapabilitiesAndTheirWireForm)
     EXPECT_EQ(caps.verificationString(), QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1));
     EXPECT_EQ(client.clientPresence().capabilityVer(), caps.verificationString());
     EXPECT_EQ(client.clientPresence().capabilityHash(), QStringLiteral("sha-1"));
+
+    // An extension installed later changes what the presence announces.
+    client.addExtension(new KXmppMucManager);
+    EXPECT_TRUE(disco->capabilities().features().contains("http://jabber.org/protocol/muc"));
+    EXPECT_EQ(client.clientPresence().capabilityVer(), disco->capabilities().verificationString());
+    EXPECT_NE(client.clientPresence().capabilityVer(), caps.verificationString());
 
     KXmppDiscoveryIq iq(KXmppIq::Result);
     iq.setIdentities({identity("client", "pc", "", "N")});

@@ -8,17 +8,23 @@
 
 #include "kxmpp/kxmppoutgoingclient.h"
 #include "kxmpp/kxmpprostermanager.h"
+#include "kxmpp/kxmpputils.h"
 
+#include <QDnsLookup>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -776,6 +782,142 @@ TEST(Stream, OnlyTheServerAnswersAndOnlyAFreshHeaderBringsFeatures)
             EXPECT_TRUE(element.firstChildElement("bind").isNull());
         EXPECT_EQ(rig.client->state(), KXmppClient::ConnectedState);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Stream, EveryRequestIsAnsweredAndEveryFailureReported)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    QList<QDomElement> sent;
+    peer.onElement = [&](const QDomElement &element) {
+        sent.append(element);
+        // The server refuses the roster.
+        if (!KXmppUtils::childElement(element, "query", "jabber:iq:roster").isNull())
+            peer.send("<iq type='error' id='" + element.attribute("id").toUtf8()
+                      + "'><error type='wait'><resource-constraint xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>"
+                        "</error></iq>");
+    };
+    ClientRig rig;
+    QList<KXmppStanza::Error::Condition> rosterFailures;
+    QObject::connect(rig.client->rosterManager(), &KXmppRosterManager::rosterFailed,
+                     [&](const KXmppStanza::Error &e) { rosterFailures << e.condition(); });
+    ASSERT_TRUE(rig.signIn(oneShotConfigFor(peer)));
+    ASSERT_TRUE(waitUntil([&] { return !rosterFailures.isEmpty(); }));
+    EXPECT_EQ(rosterFailures.first(), KXmppStanza::Error::ResourceConstraint);
+    EXPECT_TRUE(rig.logged("WARNING The roster request failed: resource-constraint"));
+
+    const struct
+    {
+        const char *id;
+        const char *request;
+        const char *answer;
+    } cases[] = {
+        {"time-set", "<iq type='set' id='time-set' from='u1002@localhost/x'><time xmlns='urn:xmpp:time'/></iq>",
+         "error"},
+        {"ping", "<iq type='get' id='ping' from='localhost'><ping xmlns='urn:other'/><ping xmlns='urn:xmpp:ping'/></iq>",
+         "result"},
+        {"unknown", "<iq type='get' id='unknown' from='u1002@localhost/x'><query xmlns='urn:unknown'/></iq>", "error"},
+    };
+    for (const auto &c : cases)
+        peer.send(c.request);
+    ASSERT_TRUE(waitUntil([&] {
+        int answered = 0;
+        for (const auto &c : cases)
+            answered += std::count_if(sent.begin(), sent.end(), [&](const QDomElement &e) { return e.attribute("id") == c.id; });
+        return answered == int(std::size(cases));
+    }));
+    for (const auto &c : cases) {
+        for (const QDomElement &element : qAsConst(sent)) {
+            if (element.attribute("id") == c.id)
+                EXPECT_EQ(element.attribute("type"), QLatin1String(c.answer)) << c.id;
+        }
+    }
+
+    // What XML cannot carry is refused, loudly, and nothing goes out.
+    sent.clear();
+    EXPECT_FALSE(rig.client->sendPacket(KXmppMessage(QString(), "u1002@localhost", QStringLiteral("bell \x07"))));
+    EXPECT_TRUE(rig.logged("WARNING Not sending a stanza that contains characters XML cannot carry"));
+    EXPECT_TRUE(rig.client->sendPacket(KXmppMessage(QString(), "u1002@localhost", QStringLiteral("fine"))));
+    ASSERT_TRUE(waitUntil([&] { return !sent.isEmpty(); }));
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().firstChildElement("body").text(), QStringLiteral("fine"));
+}
+
+}  // namespace
+
+namespace {
+
+// Answers every query for an SRV record with one record whose target is
+// the root ".", the domain's way of saying it offers no such service.
+class NoServiceDns : public QObject
+{
+public:
+    bool start()
+    {
+        // The resolver always asks port 53; a loopback address of its own
+        // keeps parallel runs apart.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const quint32 host = (127u << 24) | (QRandomGenerator::global()->bounded(1, 250) << 16)
+                | (QRandomGenerator::global()->bounded(1, 250) << 8) | QRandomGenerator::global()->bounded(1, 250);
+            address = QHostAddress(host);
+            if (socket.bind(address, 53))
+                break;
+        }
+        if (socket.state() != QAbstractSocket::BoundState)
+            return false;
+        connect(&socket, &QUdpSocket::readyRead, this, &NoServiceDns::answer);
+        return true;
+    }
+
+    QHostAddress address;
+    int queries = 0;
+
+private:
+    void answer()
+    {
+        while (socket.hasPendingDatagrams()) {
+            QHostAddress sender;
+            quint16 port = 0;
+            QByteArray query(int(socket.pendingDatagramSize()), Qt::Uninitialized);
+            socket.readDatagram(query.data(), query.size(), &sender, &port);
+            if (query.size() < 17)
+                continue;
+            ++queries;
+            // The header with the answer flags and one answer, the question
+            // as asked, then the answer: a pointer to the question's name,
+            // SRV, IN, a TTL, and priority 0, weight 0, port 0, target ".".
+            QByteArray reply = query.left(2) + QByteArray::fromHex("81800001000100000000");
+            reply += query.mid(12);
+            reply += QByteArray::fromHex("c00c002100010000003c0007000000000000") + QByteArray(1, '\0');
+            socket.writeDatagram(reply, sender, port);
+        }
+    }
+
+    QUdpSocket socket;
+};
+
+TEST(Stream, AServiceRecordPointingAtTheRootMeansNoService)
+{
+    NoServiceDns dns;
+    ASSERT_TRUE(dns.start());
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    ClientRig rig;
+    KXmppConfiguration configuration = oneShotConfigFor(peer);
+    configuration.setHost(QString());
+    QDnsLookup *lookup = rig.client->stream()->findChild<QDnsLookup *>();
+    ASSERT_NE(lookup, nullptr);
+    lookup->setNameserver(dns.address);
+    rig.client->connectToServer(configuration);
+    ASSERT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::SocketError); }));
+    EXPECT_GE(dns.queries, 1);
+    EXPECT_TRUE(rig.logged("WARNING Domain localhost offers no XMPP service"));
+    QTest::qWait(300);
+    EXPECT_EQ(peer.connections, 0);
 }
 
 }  // namespace
