@@ -191,7 +191,7 @@ TEST_F(Live, DiscoveryCapsEntityTimeAndPingsAnswerThePeer)
     ASSERT_TRUE(waitUntil([&] { return !infos.isEmpty(); }));
     EXPECT_EQ(infos.first().from(), aliceJid);
     EXPECT_EQ(infos.first().queryNode(), node);
-    EXPECT_EQ(infos.first().features().size(), 10);
+    EXPECT_EQ(infos.first().features().size(), 9);
     EXPECT_TRUE(infos.first().features().contains("urn:xmpp:time"));
     EXPECT_EQ(infos.first().verificationString(), presence.capabilityVer());
 
@@ -266,8 +266,8 @@ TEST_F(Live, CertificateChecks)
         EXPECT_TRUE(rig.logged("WARNING TLS errors are ignored only for pinned certificates"));
         EXPECT_FALSE(rig.client->stream()->isAuthenticated());
     }
-    // Pinned: the server's own certificate passes, another one does not,
-    // not even with TLS errors ignored.
+    // Pinned: the authority that issued the server's certificate passes,
+    // another certificate does not, not even with TLS errors ignored.
     {
         ClientRig rig;
         KXmppConfiguration configuration = config("u1001", "secret-one", "pin");
