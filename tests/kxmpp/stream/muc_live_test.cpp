@@ -14,6 +14,16 @@
 
 namespace {
 
+// The stream layer's tests need a standard server on the domain they name.
+DevServer::Options standardServer(const QMap<QString, QString> &accounts)
+{
+    DevServer::Options options;
+    options.accounts = accounts;
+    options.domain = QStringLiteral("localhost");
+    options.organisation = false;
+    return options;
+}
+
 struct Member
 {
     explicit Member(DevServer &server, const QString &user, const QString &password)
@@ -36,12 +46,7 @@ struct Member
 
 TEST(MucLive, RoomLifeFromCreationToKick)
 {
-    DevServer::Options options;
-    options.accounts = {{"u2001", "pw-one"}, {"u2002", "pw-two"}};
-    // The stream layer's tests need a standard server on the domain they name.
-    options.domain = QStringLiteral("localhost");
-    options.organisation = false;
-    DevServer server(options);
+    DevServer server(standardServer({{"u2001", "pw-one"}, {"u2002", "pw-two"}}));
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     const QString roomJid = QStringLiteral("team@") + server.mucDomain();
 
@@ -155,11 +160,7 @@ TEST(MucLive, RoomLifeFromCreationToKick)
 
 TEST(MucLive, ACreatedRoomOpensToOthersAndJoinErrorsAreReported)
 {
-    DevServer::Options options;
-    options.accounts = {{"u2101", "pw-one"}, {"u2102", "pw-two"}};
-    options.domain = QStringLiteral("localhost");
-    options.organisation = false;
-    DevServer server(options);
+    DevServer server(standardServer({{"u2101", "pw-one"}, {"u2102", "pw-two"}}));
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
 
     // Created under a capitalised spelling, with no configuration step.
