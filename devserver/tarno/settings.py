@@ -41,7 +41,8 @@ def create(folder, domain, setup):
         "own_mechanisms": bool(setup.get("ownMechanisms", True)),
         "refuse_by_challenge": bool(setup.get("refuseByChallenge", False)),
         "server_key": setup.get("serverKey", "test-server-key"),
-        "ports": {"c2s": free_port(), "component": free_port(), "app": free_port(), "control": free_port()},
+        "ports": {"c2s": free_port(), "component": free_port(), "app": free_port(), "control": free_port(),
+                  "app_elsewhere": free_port()},
         "component_secret": secrets.token_hex(16),
         "control_token": secrets.token_hex(16),
         "paths": {
@@ -53,6 +54,8 @@ def create(folder, domain, setup):
             "certificate": os.path.join(folder, "server.crt"),
             "key": os.path.join(folder, "server.key"),
             "other_ca": os.path.join(folder, "other.crt"),
+            "elsewhere_certificate": os.path.join(folder, "elsewhere.crt"),
+            "elsewhere_key": os.path.join(folder, "elsewhere.key"),
             "prosody_config": os.path.join(folder, "prosody.cfg.lua"),
             "prosody_log": os.path.join(folder, "prosody.log"),
         },

@@ -21,7 +21,9 @@ CREATE TABLE IF NOT EXISTS group_members (group_id TEXT NOT NULL, account TEXT N
 CREATE TABLE IF NOT EXISTS channels (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS bots (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS departments (id TEXT PRIMARY KEY, parent TEXT NOT NULL DEFAULT '', name TEXT NOT NULL,
-    priority INTEGER NOT NULL DEFAULT 0);
+    priority INTEGER NOT NULL DEFAULT 0, count INTEGER NOT NULL DEFAULT 0, is_virtual INTEGER NOT NULL DEFAULT 0,
+    can_show INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS app_answers (path TEXT PRIMARY KEY, body BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS versions (account TEXT NOT NULL, kind INTEGER NOT NULL, version INTEGER NOT NULL,
     PRIMARY KEY (account, kind));
 CREATE TABLE IF NOT EXISTS key_bundles (account TEXT PRIMARY KEY, bundle BLOB NOT NULL);
@@ -152,11 +154,29 @@ class Store:
                     self.db.execute("INSERT OR REPLACE INTO %s VALUES (?, ?, ?)" % table,
                                     (key, item["name"], item.get("description", "")))
             for key, item in data.get("departments", {}).items():
-                self.db.execute("INSERT OR REPLACE INTO departments VALUES (?, ?, ?, ?)",
-                                (key, item.get("parent", ""), item["name"], item.get("priority", 0)))
+                self.db.execute("INSERT OR REPLACE INTO departments VALUES (?, ?, ?, ?, ?, ?, ?)",
+                                (key, item.get("parent", ""), item["name"], item.get("priority", 0),
+                                 item.get("count", 0), int(item.get("is_virtual", False)),
+                                 int(item.get("can_show", False))))
             for account, kinds in data.get("versions", {}).items():
                 for kind, version in kinds.items():
                     self.db.execute("INSERT OR REPLACE INTO versions VALUES (?, ?, ?)", (account, int(kind), version))
+
+    # Application server answers a test set in place of the real ones
+
+    def set_app_answer(self, path, body):
+        """body: the raw bytes to answer path with; None answers normally again."""
+        if body is None:
+            self.db.execute("DELETE FROM app_answers WHERE path = ?", (path,))
+        else:
+            self.db.execute("INSERT OR REPLACE INTO app_answers VALUES (?, ?)", (path, body))
+
+    def app_answer(self, path):
+        row = self.db.execute("SELECT body FROM app_answers WHERE path = ?", (path,)).fetchone()
+        return None if row is None else bytes(row["body"])
+
+    def departments(self):
+        return [dict(row) for row in self.db.execute("SELECT * FROM departments ORDER BY rowid")]
 
     def rows(self, table):
         if table not in READABLE:

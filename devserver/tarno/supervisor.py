@@ -133,7 +133,7 @@ class Supervisor:
         if kept and kept.get("domain") == domain and _ports_free(kept["ports"]):
             # The same folder again keeps its ports and secrets, so clients
             # set up for the last start reconnect to this one.
-            fresh["ports"] = kept["ports"]
+            fresh["ports"] = dict(fresh["ports"], **kept["ports"])
             fresh["component_secret"] = kept["component_secret"]
             fresh["control_token"] = kept["control_token"]
         return fresh
@@ -189,6 +189,7 @@ class Supervisor:
         s = self.settings
         return {"domain": s["domain"], "mucDomain": s["muc_host"], "folder": s["folder"],
                 "c2sPort": s["ports"]["c2s"], "appPort": s["ports"]["app"] if s["organisation"] else 0,
+                "appElsewherePort": s["ports"]["app_elsewhere"] if s["organisation"] else 0,
                 "controlPort": s["ports"]["control"] if s["organisation"] else 0,
                 "controlToken": s["control_token"], "caFile": s["paths"]["ca"],
                 "otherCaFile": s["paths"]["other_ca"], "namespaceBase": s["namespace_base"]}

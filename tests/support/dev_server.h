@@ -89,6 +89,9 @@ public:
     QString errorString() const { return m_error; }
     quint16 port() const { return m_ports.value(QStringLiteral("c2sPort")).toInt(); }
     quint16 appPort() const { return m_ports.value(QStringLiteral("appPort")).toInt(); }
+    // The application server again, under a certificate that the run's
+    // authority signed for another host ("elsewhere.invalid").
+    quint16 appElsewherePort() const { return m_ports.value(QStringLiteral("appElsewherePort")).toInt(); }
     QString domain() const { return m_options.domain; }
     QString mucDomain() const { return QStringLiteral("conference.") + m_options.domain; }
     QString namespaceBase() const { return m_ports.value(QStringLiteral("namespaceBase")).toString(); }
@@ -115,6 +118,8 @@ public:
     // "conversations", "received", "login_sessions", ...); each row an object.
     QJsonArray rows(const QString &table);
     // Any control request: POST /control/<command> with a JSON body.
+    // "app-answer" {"path", "body"} makes the application server answer the
+    // path with that text as it stands; without "body" it answers normally.
     QJsonObject control(const QString &command, const QJsonObject &body = QJsonObject());
 
 private:

@@ -11,7 +11,7 @@ import sys
 from aiohttp import web
 
 from .. import settings as run_settings, store as run_store
-from . import desktop_login, discovery, log_collection  # noqa: F401 - importing an endpoint module registers it
+from . import departments, desktop_login, discovery, log_collection  # noqa: F401 - importing an endpoint module registers it
 from .routes import ROUTES, Context
 
 log = logging.getLogger("app")
@@ -19,13 +19,23 @@ log = logging.getLogger("app")
 
 def _handler(function, context):
     async def handle(request):
+        override = context.store.app_answer(request.path)
+        if override is not None:
+            return web.Response(body=override, content_type="application/json")
         try:
             answer = await function(request, context)
         except Exception:
             log.exception("%s %s failed", request.method, request.path)
             return web.json_response({"return_code": 500, "description": "internal error"}, status=500)
-        return web.json_response(answer)
+        return answer if isinstance(answer, web.StreamResponse) else web.json_response(answer)
     return handle
+
+
+def _tls(certificate, key):
+    tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    tls.minimum_version = ssl.TLSVersion.TLSv1_2
+    tls.load_cert_chain(certificate, key)
+    return tls
 
 
 async def main(folder):
@@ -35,12 +45,15 @@ async def main(folder):
     application = web.Application()
     for method, path, function in ROUTES:
         application.router.add_route(method, path, _handler(function, context))
-    tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-    tls.minimum_version = ssl.TLSVersion.TLSv1_2
-    tls.load_cert_chain(settings["paths"]["certificate"], settings["paths"]["key"])
+    paths = settings["paths"]
     runner = web.AppRunner(application, access_log=None)
     await runner.setup()
-    await web.TCPSite(runner, "127.0.0.1", settings["ports"]["app"], ssl_context=tls).start()
+    await web.TCPSite(runner, "127.0.0.1", settings["ports"]["app"],
+                      ssl_context=_tls(paths["certificate"], paths["key"])).start()
+    # The same endpoints under another host's certificate, for clients that
+    # must refuse it.
+    await web.TCPSite(runner, "127.0.0.1", settings["ports"]["app_elsewhere"],
+                      ssl_context=_tls(paths["elsewhere_certificate"], paths["elsewhere_key"])).start()
     print("ready", flush=True)
     stopping = asyncio.get_event_loop().create_future()
     for signum in (signal.SIGTERM, signal.SIGINT):

@@ -34,8 +34,16 @@ def make_application(program):
     async def rows(body):
         return {"rows": store.rows(body.get("table", ""))}
 
+    async def app_answer(body):
+        # {"path": "/app/...", "body": text} answers that path with the text as
+        # it stands (empty and broken bodies included); without "body" the
+        # path answers normally again.
+        text = body.get("body")
+        store.set_app_answer(body["path"], None if text is None else str(text).encode("utf-8"))
+        return {}
+
     commands = {"fault": fault, "end-sessions": end_sessions, "drop-after": drop_after,
-                "clear-faults": clear_faults, "seed": seed, "rows": rows}
+                "clear-faults": clear_faults, "seed": seed, "rows": rows, "app-answer": app_answer}
 
     async def serve(request):
         token = request.headers.get("X-Control-Token", "")

@@ -1,6 +1,5 @@
-#include "department_server.h"
-
 #include "protobuf/velkchat.pb.h"
+#include "support/dev_server.h"
 #include "support/log_capture.h"
 #include "xmpp/model/peerseams.h"
 #include "xmpp/model/user.h"
@@ -154,19 +153,39 @@ TEST(DepartmentTree, RecordFormSignalsAndMemberCounts)
     EXPECT_EQ(manager.totalMemberCount(), 45);
 }
 
-// The list from the loopback application server.
+// The list from the local organisation server's application server.
 class DepartmentLoaderTest : public ::testing::Test
 {
 protected:
+    static DevServer::Options options()
+    {
+        DevServer::Options options;
+        options.data = QJsonObject{{"departments", QJsonObject{
+            {"d1", QJsonObject{{"name", "org"}, {"priority", 0}, {"can_show", true}}},
+            {"d2", QJsonObject{{"name", "b"}, {"parent", "d1"}, {"priority", 2}}},
+            {"d3", QJsonObject{{"name", "a"}, {"parent", "d1"}, {"priority", 1}}},
+        }}};
+        return options;
+    }
     void SetUp() override
     {
         ASSERT_TRUE(server_.start()) << server_.errorString().toStdString();
-        VelkNetWork::setExtraCaCertificates(QSslCertificate::fromPath(server_.authorityPath()));
+        VelkNetWork::setExtraCaCertificates({server_.certificate()});
         XmppServerInfo::instance()->appServerIp = QStringLiteral("127.0.0.1");
-        XmppServerInfo::instance()->appServerPort = server_.port();
+        XmppServerInfo::instance()->appServerPort = server_.appPort();
     }
     void TearDown() override { VelkNetWork::setExtraCaCertificates({}); }
 
+    // The body of the list's answers from now on.
+    void answer(const QByteArray &body)
+    {
+        QString text = QString::fromUtf8(body);
+        if (text.isNull())
+            text = QLatin1String("");  // an empty answer, not JSON null
+        const QJsonObject done =
+            server_.control(QStringLiteral("app-answer"), {{"path", "/app/getdepartments"}, {"body", text}});
+        ASSERT_TRUE(done.value(QStringLiteral("ok")).toBool());
+    }
     // Asks and waits until the answer was handled.
     void request()
     {
@@ -177,7 +196,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    DepartmentServer server_;
+    DevServer server_{options()};
     DepartmentManager manager_;
     QSignalSpy loaded_{&manager_, &DepartmentManager::loadedDepartments};
     QSignalSpy failed_{&manager_, &DepartmentManager::loadedDepartmentsFailed};
@@ -185,21 +204,24 @@ protected:
 
 TEST_F(DepartmentLoaderTest, LoadsTheTreeAndCountsEmptyAnswers)
 {
-    server_.setAnswer(treeJson({{1, 0, 0, "org", true}, {2, 1, 2, "b", false}, {3, 1, 1, "a", false}}));
     request();
     ASSERT_EQ(loaded_.count(), 1);
     EXPECT_EQ(displayOrder(manager_), (Ids{1, 3, 2}));
+    EXPECT_EQ(manager_.department(3), QStringLiteral("a"));
+    bool found = false;
+    EXPECT_EQ(manager_.visibleChain(2, &found), (Ids{1, 2}));
+    EXPECT_TRUE(found);
 
-    server_.setAnswer(QByteArray());
+    answer(QByteArray());
     for (int times = 1; times <= 3; ++times) {
         request();
         ASSERT_EQ(failed_.count(), times);
         EXPECT_EQ(failed_.last().at(0).toInt(), times);
     }
     EXPECT_EQ(displayOrder(manager_), (Ids{1, 3, 2})) << "an empty answer keeps the tree";
-    server_.setAnswer(treeJson({{4, 0, 0, "new", false}}));
+    answer(treeJson({{4, 0, 0, "new", false}}));
     request();
-    server_.setAnswer(QByteArray());
+    answer(QByteArray());
     request();
     EXPECT_EQ(failed_.last().at(0).toInt(), 1) << "a good load starts the count again";
     EXPECT_EQ(displayOrder(manager_), (Ids{4}));
@@ -207,11 +229,11 @@ TEST_F(DepartmentLoaderTest, LoadsTheTreeAndCountsEmptyAnswers)
 
 TEST_F(DepartmentLoaderTest, NonJsonGivesAnEmptyTreeAndACycleEndsAsRoots)
 {
-    server_.setAnswer("not json at all");
+    answer("not json at all");
     request();
     EXPECT_EQ(loaded_.count(), 1);
     EXPECT_TRUE(manager_.departments().isEmpty());
-    server_.setAnswer(treeJson({{5, 6, 1, "x", false}, {6, 5, 0, "y", false}}));
+    answer(treeJson({{5, 6, 1, "x", false}, {6, 5, 0, "y", false}}));
     request();
     EXPECT_EQ(displayOrder(manager_), (Ids{6, 5}));
     bool found = true;
@@ -221,17 +243,16 @@ TEST_F(DepartmentLoaderTest, NonJsonGivesAnEmptyTreeAndACycleEndsAsRoots)
 
 TEST_F(DepartmentLoaderTest, AnotherHostsCertificateIsRefusedAndTheTreeStays)
 {
-    server_.setAnswer(treeJson({{1, 0, 0, "org", true}}));
     request();
     ASSERT_EQ(loaded_.count(), 1);
-    XmppServerInfo::instance()->appServerPort = server_.otherNamePort();
-    server_.setAnswer(treeJson({{9, 0, 0, "forged", true}}));
+    XmppServerInfo::instance()->appServerPort = server_.appElsewherePort();
+    answer(treeJson({{9, 0, 0, "forged", true}}));
     LogCapture log;
     request();
     EXPECT_TRUE(log.contains(QStringLiteral("DepartmentManager requestDepartment failed:")));
     EXPECT_EQ(loaded_.count(), 1);
     EXPECT_EQ(failed_.count(), 0);
-    EXPECT_EQ(displayOrder(manager_), Ids{1});
+    EXPECT_EQ(displayOrder(manager_), (Ids{1, 3, 2}));
 }
 
 }  // namespace
