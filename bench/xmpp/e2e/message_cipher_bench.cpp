@@ -44,7 +44,7 @@ void BM_RatchetMessages(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kMessages);
     state.SetBytesProcessed(state.iterations() * kMessages * kMessageSize);
 }
-BENCHMARK(BM_RatchetMessages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RatchetMessages)->Unit(benchmark::kMillisecond);
 
 // A group message is signed by its member and verified by the reader.
 void BM_GroupMessages(benchmark::State &state)
