@@ -63,8 +63,10 @@ def create(folder, domain, setup):
 
 
 def save(settings):
+    # it holds the component secret and the control token: the owner's only
     path = os.path.join(settings["folder"], FILE_NAME)
-    with open(path + ".new", "w", encoding="utf-8") as out:
+    descriptor = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(descriptor, "w", encoding="utf-8") as out:
         json.dump(settings, out, indent=1)
     os.replace(path + ".new", path)
 

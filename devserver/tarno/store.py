@@ -37,6 +37,9 @@ CREATE TABLE IF NOT EXISTS received (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms 
     sender TEXT NOT NULL, address TEXT NOT NULL, stanza TEXT NOT NULL);
 """
 
+# The received stanzas kept for reading back; older ones go.
+RECEIVED_KEPT = 20000
+
 # What the test drivers may read back, by name.
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
             "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received")
@@ -128,8 +131,10 @@ class Store:
                         (account, collect_id, log_url, status, now_ms()))
 
     def record_received(self, sender, address, stanza):
-        self.db.execute("INSERT INTO received (at_ms, sender, address, stanza) VALUES (?, ?, ?, ?)",
-                        (now_ms(), sender, address, stanza))
+        cursor = self.db.execute("INSERT INTO received (at_ms, sender, address, stanza) VALUES (?, ?, ?, ?)",
+                                 (now_ms(), sender, address, stanza))
+        if cursor.lastrowid % 1000 == 0:
+            self.db.execute("DELETE FROM received WHERE n <= ?", (cursor.lastrowid - RECEIVED_KEPT,))
 
     # Seeding and reading back
 

@@ -113,7 +113,9 @@ class Child:
 
 class Supervisor:
     def __init__(self, folder, domain, setup, generated):
-        os.makedirs(folder, exist_ok=True)
+        # keys, passwords and secrets live here: the owner's only
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        os.chmod(folder, 0o700)
         self.folder = os.path.abspath(folder)
         self.settings = self._settings(domain, setup)
         self.setup = setup

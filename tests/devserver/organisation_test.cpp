@@ -6,6 +6,7 @@
 #include "org_rig.h"
 
 #include "protobuf/velkchat.pb.h"
+#include "kxmpp/kxmpprostermanager.h"
 #include "xmpp/model/ackmessage.h"
 #include "xmpp/model/xmppserverinfo.h"
 
@@ -95,6 +96,22 @@ TEST_F(Organisation, OneToOneAndGroupMessagesAreNumberedConfirmedAndKeptAcrossAR
     // Numbering goes on after the restart.
     const QString third = ada.sendText("single", "u1002", "still there?");
     EXPECT_EQ(property(bruno.waitForMessage(third), "message.prop.seqNo"), QStringLiteral("3"));
+}
+
+TEST_F(Organisation, FriendshipsMakeTheRosterAndCarryPresence)
+{
+    OrgRig ada(*server, "u1001", "demo-1001", "roster");
+    ASSERT_TRUE(ada.signedIn());
+    KXmppRosterManager *roster = ada.rig.client->rosterManager();
+    ASSERT_TRUE(waitUntil([&] { return roster->isRosterReceived(); }));
+    const KXmppRosterIq::Item bruno = roster->getRosterEntry("u1002@" + server->domain());
+    EXPECT_EQ(bruno.name(), QStringLiteral("Bruno Keller"));
+    EXPECT_EQ(bruno.subscriptionType(), KXmppRosterIq::Item::Both);
+    EXPECT_EQ(roster->getRosterBareJids().size(), 3);
+
+    OrgRig online(*server, "u1002", "demo-1002", "present");
+    ASSERT_TRUE(online.signedIn());
+    EXPECT_TRUE(waitUntil([&] { return roster->getResources("u1002@" + server->domain()).contains("present"); }));
 }
 
 TEST_F(Organisation, AResentMessageKeepsItsNumberAndIsConfirmedAgain)

@@ -112,6 +112,17 @@ TEST_F(SignIn, TheLogCollectionResultIsTakenFromSignedInClientsOnly)
     EXPECT_EQ(stored[0].toObject().value("log_url").toString(), QStringLiteral("https://files.example/logs.zip"));
 }
 
+TEST_F(SignIn, AnAccountSeededWhileRunningSignsIn)
+{
+    ASSERT_TRUE(server->seed(QJsonObject{{"accounts", QJsonObject{{"u5005", QJsonObject{{"password", "late-pw"}}}}}}))
+        << qPrintable(server->errorString());
+    ClientRig rig;
+    KXmppConfiguration configuration =
+        ClientRig::configuration(server->port(), "u5005", "late-pw", server->certificate(), "late");
+    configuration.setDomain(server->domain());
+    EXPECT_TRUE(rig.signIn(configuration));
+}
+
 TEST_F(SignIn, ProbeSignsInWithADemoAccount)
 {
     QProcess probe;
