@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/log_format.h"
+#include "core/private_paths.h"
 #include "platform/process_info.h"
 
 namespace {
@@ -103,11 +104,11 @@ void LogWriter::openSlotFileLocked(const Time& now) {
     closeFileLocked();
 
     file_.setFileName(folder_ + QLatin1String(kLogFolder) + QLatin1Char('/') + LogFormat::fileName(now.date, now.time));
-    const bool append = startsWithDateKey(file_.fileName(), key);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
-    if (!file_.open(mode)) {
-        QDir().mkdir(folder_ + QLatin1String(kLogFolder));
-        if (!file_.open(mode)) {
+    const QString path = file_.fileName();
+    const bool append = startsWithDateKey(path, key);
+    if (!PrivatePaths::openForWriting(file_, path, append)) {
+        PrivatePaths::makeFolder(folder_ + QLatin1String(kLogFolder));
+        if (!PrivatePaths::openForWriting(file_, path, append)) {
             return;
         }
     }

@@ -1,0 +1,91 @@
+#include "core/private_paths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/logs.h"
+
+namespace PrivatePaths {
+namespace {
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+}  // namespace
+
+bool makeFolder(const QString& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList missing;
+    QString walk = clean;
+    struct stat info = {};
+    while (::lstat(native(walk).constData(), &info) != 0 && errno == ENOENT) {
+        missing.prepend(walk);
+        const int slash = walk.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0) {
+            break;
+        }
+        walk = walk.left(slash);
+    }
+    for (const QString& folder : qAsConst(missing)) {
+        if (::mkdir(native(folder).constData(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return ::lstat(native(clean).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool checkFolder(const QString& path) {
+    struct stat info = {};
+    if (::lstat(native(path).constData(), &info) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        LOG_ERROR(QStringLiteral("Application Error: '%1' is not a folder of its own (a link or a file), refused").arg(path));
+        return false;
+    }
+    if (info.st_uid != ::getuid()) {
+        LOG_ERROR(QStringLiteral("Application Error: '%1' belongs to another user (%2), refused").arg(path).arg(info.st_uid));
+        return false;
+    }
+    if (info.st_mode & 077) {
+        if (::chmod(native(path).constData(), 0700) != 0) {
+            LOG_ERROR(QStringLiteral("Application Error: '%1' is open to other users and could not be closed").arg(path));
+            return false;
+        }
+        LOG_WARNING(QStringLiteral("Application Info: '%1' was open to other users (mode %2), now 0700")
+                        .arg(path)
+                        .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0')));
+    }
+    return true;
+}
+
+bool openForWriting(QFile& file, const QString& path, bool append) {
+    const QByteArray name = native(path);
+    // A link in place of the file is not ours to write through: it goes,
+    // and a file of our own takes its place.
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        ::unlink(name.constData());
+        append = false;
+    }
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? 0 : O_TRUNC), 0600);
+    file.setFileName(path);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    // Opened again by name, so the file keeps its name for later removal.
+    return file.open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::OpenMode()));
+}
+
+}  // namespace PrivatePaths
