@@ -41,7 +41,7 @@ bool writeBackground(qint32 id, const QImage& picture) {
             return false;
         }
     }
-    return writeKeyedRecord(&userMap().backgroundKey, 4 + bmp.size() + 4, [&](QDataStream& stream) {
+    return writeKeyedRecord(&userMap().backgroundKey, qint64(bmp.size()) + 8, [&](QDataStream& stream) {
         stream << id;
         if (!bmp.isEmpty()) {
             stream << bmp;
@@ -57,9 +57,11 @@ bool readBackground() {
     UserMap& map = userMap();
     FileReadDescriptor file;
     if (!readEncryptedFile(file, map.backgroundKey, kUserSafe)) {
-        clearKey(map.backgroundKey, kUserSafe);
-        map.backgroundKey = 0;
-        writeMap(WriteMapSoon);
+        if (releaseUnreadKey(map.backgroundKey, file.status)) {
+            map.backgroundKey = 0;
+            map.changed = true;
+            writeMap(WriteMapSoon);
+        }
         return false;
     }
     qint32 id = 0;

@@ -28,9 +28,9 @@ const unsigned char* bytesOf(const QByteArray& data) {
 
 EncryptedDescriptor::EncryptedDescriptor() = default;
 
-EncryptedDescriptor::EncryptedDescriptor(int sizeHint) {
-    const int capacity = ((4 + qMax(sizeHint, 0) + 15) / 16) * 16;
-    data.reserve(capacity);
+EncryptedDescriptor::EncryptedDescriptor(qint64 sizeHint) {
+    const qint64 hint = qBound(qint64(0), sizeHint, kFramedPayloadLimit);
+    data.reserve(int(((4 + hint + 15) / 16) * 16));
     data.resize(4);
     data.fill('\0');
     buffer.setBuffer(&data);
@@ -118,6 +118,7 @@ bool readEncryptedFile(FileReadDescriptor& result, const QString& name, FileOpti
     EncryptedDescriptor record;
     if (!checkStreamStatus(result.stream) || !decryptLocal(record, stored, localKey())) {
         result.reset();
+        result.status = FileReadStatus::Damaged;
         return false;
     }
     record.finish();

@@ -17,8 +17,9 @@ struct FileReadDescriptor;
 class EncryptedDescriptor {
 public:
     EncryptedDescriptor();
-    // For writing, with a capacity hint for the content.
-    explicit EncryptedDescriptor(int sizeHint);
+    // For writing, with a capacity hint for the content (what it reserves
+    // is capped; the record still grows past it).
+    explicit EncryptedDescriptor(qint64 sizeHint);
     ~EncryptedDescriptor();
     EncryptedDescriptor(const EncryptedDescriptor&) = delete;
     EncryptedDescriptor& operator=(const EncryptedDescriptor&) = delete;
@@ -44,7 +45,8 @@ bool decryptLocal(EncryptedDescriptor& result, const QByteArray& stored, const A
 
 // readFile, then the file's single block deciphered with the local key; the
 // file descriptor's stream then reads the record's content. On failure the
-// descriptor is emptied.
+// descriptor is emptied, its status telling why (Damaged also for a record
+// that does not decipher).
 bool readEncryptedFile(FileReadDescriptor& result, const QString& name, FileOptions options);
 bool readEncryptedFile(FileReadDescriptor& result, FileKey key, FileOptions options);
 

@@ -10,42 +10,53 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QStringList>
+#include <QVector>
 #include <QtEndian>
 
 namespace Local {
 namespace {
 
 // Reads and checks one disk copy; logs why it is refused.
-bool readCopy(const QString& path, qint32* version, QByteArray* payload) {
+FileReadStatus readCopy(const QString& path, qint32* version, QByteArray* payload) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        LOG_ERROR(QStringLiteral("App Info: failed to open '%1' for reading").arg(path));
-        return false;
+        if (!QFileInfo::exists(path)) {
+            return FileReadStatus::Absent;
+        }
+        LOG_ERROR(QStringLiteral("App Info: failed to open '%1' for reading: %2").arg(path, file.errorString()));
+        return FileReadStatus::Unreadable;
     }
-    const QByteArray magic = file.read(4);
-    if (magic.size() != 4) {
+    const QByteArray head = file.read(8);
+    if (file.error() != QFileDevice::NoError) {
+        LOG_ERROR(QStringLiteral("App Info: failed to read '%1': %2").arg(path, file.errorString()));
+        return FileReadStatus::Unreadable;
+    }
+    if (head.size() < 4) {
         LOG_ERROR(QStringLiteral("App Info: failed to read magic from '%1'").arg(path));
-        return false;
+        return FileReadStatus::Damaged;
     }
-    if (memcmp(magic.constData(), kFramedMagic, 4) != 0) {
+    if (memcmp(head.constData(), kFramedMagic, 4) != 0) {
         LOG_ERROR(QStringLiteral("App Info: bad magic in '%1'").arg(path));
-        return false;
+        return FileReadStatus::Damaged;
     }
-    const QByteArray versionBytes = file.read(4);
-    if (versionBytes.size() != 4) {
+    if (head.size() != 8) {
         LOG_ERROR(QStringLiteral("App Info: failed to read version from '%1'").arg(path));
-        return false;
+        return FileReadStatus::Damaged;
     }
-    const qint32 fileVersion = qFromLittleEndian<qint32>(versionBytes.constData());
-    if (fileVersion > kFramedVersion) {
-        LOG_ERROR(QStringLiteral("App Info: version too big %1 for '%2', my version %3")
-                               .arg(fileVersion).arg(path).arg(kFramedVersion));
-        return false;
+    const qint32 fileVersion = qFromLittleEndian<qint32>(head.constData() + 4);
+    if (file.size() - 8 > kFramedPayloadLimit + kFramedTrailerSize) {
+        LOG_ERROR(QStringLiteral("App Info: bad file '%1', %2 bytes is more than a file may hold")
+                               .arg(path).arg(file.size()));
+        return FileReadStatus::Damaged;
     }
     QByteArray rest = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        LOG_ERROR(QStringLiteral("App Info: failed to read '%1': %2").arg(path, file.errorString()));
+        return FileReadStatus::Unreadable;
+    }
     if (rest.size() < kFramedTrailerSize) {
         LOG_ERROR(QStringLiteral("App Info: bad file '%1', could not read sign part").arg(path));
-        return false;
+        return FileReadStatus::Damaged;
     }
     const int payloadSize = rest.size() - kFramedTrailerSize;
     QCryptographicHash md5(QCryptographicHash::Md5);
@@ -53,12 +64,28 @@ bool readCopy(const QString& path, qint32* version, QByteArray* payload) {
     addFramedTail(md5, payloadSize, fileVersion);
     if (md5.result() != rest.mid(payloadSize)) {
         LOG_ERROR(QStringLiteral("App Info: bad file '%1', signature did not match").arg(path));
-        return false;
+        return FileReadStatus::Damaged;
+    }
+    // Whole under the format's own checksum, and written by a later version.
+    if (fileVersion > kFramedVersion) {
+        LOG_ERROR(QStringLiteral("App Info: version too big %1 for '%2', my version %3")
+                               .arg(fileVersion).arg(path).arg(kFramedVersion));
+        return FileReadStatus::Newer;
     }
     rest.truncate(payloadSize);
     *version = fileVersion;
     *payload = rest;
-    return true;
+    return FileReadStatus::Done;
+}
+
+// The outcome of a file none of whose copies read.
+FileReadStatus worstOf(const QVector<FileReadStatus>& outcomes) {
+    for (FileReadStatus status : {FileReadStatus::Newer, FileReadStatus::Unreadable, FileReadStatus::Damaged}) {
+        if (outcomes.contains(status)) {
+            return status;
+        }
+    }
+    return FileReadStatus::Absent;
 }
 
 }  // namespace
@@ -101,35 +128,83 @@ bool readFile(FileReadDescriptor& result, const QString& name, FileOptions optio
         candidates << name0;
     } else {
         const QString name1 = diskName(name, options, 1);
-        const QFileInfo info0(name0);
-        const QFileInfo info1(name1);
-        if (info0.exists() && info1.exists()) {
-            if (info1.lastModified() > info0.lastModified()) {
-                candidates << name1 << name0;
-            } else {
-                candidates << name0 << name1;
-            }
-        } else if (info0.exists()) {
-            candidates << name0;
+        if (QFileInfo(name1).lastModified() > QFileInfo(name0).lastModified()) {
+            candidates << name1 << name0;
         } else {
-            candidates << name1;
+            candidates << name0 << name1;
         }
     }
-    for (int i = 0; i < candidates.size(); ++i) {
+    // A copy of a later version outranks any older copy: reading the older
+    // one would let the next write replace the newer.
+    for (const QString& candidate : qAsConst(candidates)) {
+        if (isLaterVersionCopy(candidate)) {
+            LOG_ERROR(QStringLiteral("App Info: '%1' was written by a later version, left as it is").arg(candidate));
+            result.status = FileReadStatus::Newer;
+            return false;
+        }
+    }
+    QVector<FileReadStatus> outcomes;
+    for (const QString& candidate : qAsConst(candidates)) {
         qint32 version = 0;
         QByteArray payload;
-        if (!readCopy(candidates[i], &version, &payload)) {
+        const FileReadStatus status = readCopy(candidate, &version, &payload);
+        if (status != FileReadStatus::Done) {
+            outcomes.append(status);
             continue;
         }
         result.data = payload;
         result.version = version;
+        result.status = FileReadStatus::Done;
         result.attach(0);
-        if (candidates.size() == 2) {
-            QFile::remove(candidates[1 - i]);
-        }
         return true;
     }
+    result.status = worstOf(outcomes);
     return false;
+}
+
+qint32 framedVersionAt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QFileInfo::exists(path) ? -1 : 0;
+    }
+    const QByteArray head = file.read(8);
+    if (file.error() != QFileDevice::NoError) {
+        return -1;
+    }
+    if (head.size() != 8 || memcmp(head.constData(), kFramedMagic, 4) != 0) {
+        return 0;
+    }
+    return qFromLittleEndian<qint32>(head.constData() + 4);
+}
+
+bool isLaterVersionCopy(const QString& path) {
+    if (framedVersionAt(path) <= kFramedVersion) {
+        return false;
+    }
+    qint32 version = 0;
+    QByteArray payload;
+    return readCopy(path, &version, &payload) == FileReadStatus::Newer;
+}
+
+bool setAsideDamaged(const QString& name, FileOptions options) {
+    bool moved = true;
+    for (int copy = 0; copy < (options.testFlag(FileOption::Safe) ? 2 : 1); ++copy) {
+        const QString path = diskName(name, options, copy);
+        if (!QFileInfo::exists(path)) {
+            continue;
+        }
+        QString target = path + QStringLiteral(".damaged");
+        for (int n = 2; QFileInfo::exists(target); ++n) {
+            target = path + QStringLiteral(".damaged%1").arg(n);
+        }
+        if (QFile::rename(path, target)) {
+            LOG_WARNING(QStringLiteral("App Info: damaged '%1' set aside as '%2'").arg(path, target));
+        } else {
+            LOG_ERROR(QStringLiteral("App Error: could not set damaged '%1' aside").arg(path));
+            moved = false;
+        }
+    }
+    return moved;
 }
 
 bool checkStreamStatus(const QDataStream& stream) {

@@ -1,8 +1,10 @@
 #include "storage/filewritedescriptor.h"
 
 #include "core/logs.h"
+#include "core/private_paths.h"
 
 #include "storage/encrypteddescriptor.h"
+#include "storage/filereaddescriptor.h"
 #include "storage/framedformat.h"
 #include "storage/storagepaths.h"
 
@@ -45,8 +47,16 @@ void FileWriteDescriptor::open(const QString& name, FileOptions options) {
             toDelete_ = name1;
         }
     }
-    file_.setFileName(target);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    for (const QString& copy : {target, toDelete_}) {
+        const bool unreadable = !copy.isEmpty() && framedVersionAt(copy) < 0;
+        if (unreadable || (!copy.isEmpty() && isLaterVersionCopy(copy))) {
+            LOG_ERROR(QStringLiteral("App Error: '%1' is %2, not written over")
+                          .arg(copy, unreadable ? QStringLiteral("unreadable") : QStringLiteral("of a later version")));
+            toDelete_.clear();
+            return;
+        }
+    }
+    if (!PrivatePaths::openForWriting(file_, target, false)) {
         LOG_ERROR(QStringLiteral("App Error: failed to open '%1' for writing").arg(target));
         toDelete_.clear();
         return;
@@ -60,6 +70,11 @@ void FileWriteDescriptor::open(const QString& name, FileOptions options) {
 
 bool FileWriteDescriptor::writeData(const QByteArray& data) {
     if (!file_.isOpen()) {
+        return false;
+    }
+    if (data.size() + 4 > kFramedPayloadLimit - dataSize_) {
+        LOG_ERROR(QStringLiteral("App Error: '%1' would hold more than a file may, not written").arg(file_.fileName()));
+        failed_ = true;
         return false;
     }
     stream_ << data;
@@ -94,7 +109,7 @@ bool FileWriteDescriptor::finish() {
         return result_ = false;
     }
     stream_.setDevice(nullptr);
-    addFramedTail(md5_, dataSize_, kFramedVersion);
+    addFramedTail(md5_, qint32(dataSize_), kFramedVersion);
     const QByteArray digest = md5_.result();
     bool ok = !failed_ && file_.write(digest) == digest.size();
     ok = file_.flush() && ok;

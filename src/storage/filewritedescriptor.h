@@ -16,7 +16,10 @@ class EncryptedDescriptor;
 // Writes one framed file. With FileOption::Safe the file has two alternating
 // copies: the write goes to the older one and the other is removed only after
 // the new copy was written, flushed and closed without an error, so a failed
-// or interrupted write always leaves the previous copy readable.
+// or interrupted write always leaves the previous copy readable. Copies are
+// created with mode 0600, never through a link. A file of which a copy was
+// written by a later version is not written at all (isOpen() is false), so a
+// downgrade loses nothing; nor is a payload beyond the format's limit.
 class FileWriteDescriptor {
 public:
     FileWriteDescriptor(const QString& name, FileOptions options);
@@ -44,7 +47,7 @@ private:
     QDataStream stream_;
     QString toDelete_;
     QCryptographicHash md5_{QCryptographicHash::Md5};
-    qint32 dataSize_ = 0;
+    qint64 dataSize_ = 0;
     bool failed_ = false;
     bool finished_ = false;
     bool result_ = false;

@@ -13,6 +13,9 @@ namespace Local {
 constexpr char kFramedMagic[4] = {'W', 'Q', 'F', '$'};
 constexpr qint32 kFramedVersion = 20214;
 constexpr int kFramedTrailerSize = 16;
+// The most payload bytes one framed file holds; the size in its trailer is
+// 32 bits, and no stored file comes near this.
+constexpr qint64 kFramedPayloadLimit = qint64(1) << 30;
 constexpr QDataStream::Version kRecordStreamVersion = QDataStream::Qt_5_1;
 
 QByteArray littleEndian32(qint32 value);

@@ -5,6 +5,7 @@
 #include "storage/keyedfiles.h"
 #include "storage/localkeys.h"
 #include "storage/mapfile.h"
+#include "storage/storagepaths.h"
 #include "storage/usermap.h"
 
 namespace Local {
@@ -14,7 +15,7 @@ constexpr FileOptions kUserSafe = FileOption::User | FileOption::Safe;
 
 }  // namespace
 
-bool writeKeyedRecord(FileKey* key, int sizeHint, const std::function<void(QDataStream&)>& writeContent) {
+bool writeKeyedRecord(FileKey* key, qint64 sizeHint, const std::function<void(QDataStream&)>& writeContent) {
     if (!*key) {
         *key = genKey(kUserSafe);
         if (!*key) {
@@ -29,11 +30,28 @@ bool writeKeyedRecord(FileKey* key, int sizeHint, const std::function<void(QData
     return file.writeEncrypted(record, localKey()) && file.finish();
 }
 
-void removeKeyedRecord(FileKey* key) {
+bool removeKeyedRecord(FileKey* key) {
+    for (int copy = 0; copy < 2; ++copy) {
+        if (isLaterVersionCopy(diskName(toFilePart(*key), kUserSafe, copy))) {
+            return false;  // a later version's file stays where that version finds it
+        }
+    }
     clearKey(*key, kUserSafe);
     *key = 0;
     userMap().changed = true;
     writeMap(WriteMapSoon);
+    return true;
+}
+
+bool releaseUnreadKey(FileKey key, FileReadStatus status) {
+    switch (status) {
+    case FileReadStatus::Absent:
+        return true;
+    case FileReadStatus::Damaged:
+        return setAsideDamaged(toFilePart(key), kUserSafe);
+    default:
+        return false;
+    }
 }
 
 }  // namespace Local

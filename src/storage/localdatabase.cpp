@@ -1,6 +1,7 @@
 #include "storage/localdatabase.h"
 
 #include "core/logs.h"
+#include "core/private_paths.h"
 
 #include "storage/databaselock.h"
 #include "storage/databasevalue.h"
@@ -173,14 +174,10 @@ QString oldDbFolderName(const QString& name) {
 }
 
 QString initDbPath(const QString& base, const QString& name) {
-    if (!QDir(base).exists()) {
-        QDir().mkdir(base);
-    }
+    PrivatePaths::makeFolder(base);
     const QString path = base + dbFolderName(name) + QLatin1Char('/');
     LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("init db path:%1").arg(path));
-    if (!QDir(path).exists()) {
-        QDir().mkdir(path);
-    }
+    PrivatePaths::makeFolder(path);
     return path;
 }
 

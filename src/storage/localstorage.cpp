@@ -1,5 +1,6 @@
 #include "storage/localstorage.h"
 
+#include "storage/keyedfiles.h"
 #include "storage/localstorageinternal.h"
 #include "storage/mapfile.h"
 #include "storage/mapwritemanager.h"
@@ -50,6 +51,18 @@ void finish() {
         queue->stop();
     }
     UserMap& map = userMap();
+    // The files go before their keys: once the map forgets a key nothing
+    // could find its file again.
+    QList<FileKey> keys = map.draftsMap.values() + map.draftCursorsMap.values();
+    for (const CachedImage& image : qAsConst(map.imagesMap)) {
+        keys.append(image.first);
+    }
+    keys << map.userSettingsKey << map.recentHashtagsKey << map.legacyKey7 << map.legacyKey11;
+    for (FileKey key : qAsConst(keys)) {
+        if (key) {
+            clearKey(key, FileOption::User | FileOption::Safe);
+        }
+    }
     map.passKeySalt.clear();
     map.draftsMap.clear();
     map.draftCursorsMap.clear();

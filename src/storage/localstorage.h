@@ -13,7 +13,8 @@ void start();
 // removes the manager and the queue.
 void stop();
 
-// At logout: drops pending storage tasks and the per-user keys and tables
+// At logout: drops pending storage tasks, deletes the keyed files of the
+// drafts, cursors, pictures, user settings and hashtags, forgets their keys
 // and writes an emptied map under new keys.
 void finish();
 

@@ -5,8 +5,15 @@
 #include "storage/filereaddescriptor.h"
 #include "storage/usermap.h"
 
+#include <climits>
+
 namespace Local {
 namespace {
+
+// Entry types with this bit set, which later versions use for the entries
+// they add, carry their length next, so a reader that does not know one
+// skips it. The types below predate the rule and carry none.
+constexpr quint32 kSkippableEntry = 0x80000000u;
 
 enum MapKeyType : quint32 {
     lskUserMap = 0,
@@ -110,6 +117,16 @@ bool readMapEntries(QDataStream& stream, UserMap* map) {
         case lskServerChoice: stream >> map->serverChoice; break;
         case lskServerSelection: stream >> map->serverSelection; break;
         default:
+            if (type & kSkippableEntry) {
+                // A later version's entry that says how long it is.
+                quint32 length = 0;
+                stream >> length;
+                if (stream.status() == QDataStream::Ok &&
+                    (length > quint32(INT_MAX) || stream.skipRawData(int(length)) != int(length))) {
+                    stream.setStatus(QDataStream::ReadPastEnd);
+                }
+                break;
+            }
             LOG_WARNING(QStringLiteral("App Error: unknown key type in encrypted map: %1").arg(type));
             return false;
         }

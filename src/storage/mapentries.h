@@ -8,7 +8,8 @@ namespace Local {
 struct UserMap;
 
 // Reads entries until the record ends into map; false, with a log line, on an
-// unknown type or a stream failure.
+// unknown type that carries no length, or a stream failure. Unknown types
+// with the high bit set are followed by their length and skipped.
 bool readMapEntries(QDataStream& stream, UserMap* map);
 
 // Writes every entry that holds something, in type order.

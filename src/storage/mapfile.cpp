@@ -1,6 +1,7 @@
 #include "storage/mapfile.h"
 
 #include "core/logs.h"
+#include "core/private_paths.h"
 
 #include "storage/encrypteddescriptor.h"
 #include "storage/filereaddescriptor.h"
@@ -23,6 +24,17 @@ namespace {
 
 constexpr FileOptions kUserSafe = FileOption::User | FileOption::Safe;
 constexpr int kSaltSize = 32;
+
+// Why the last read of the map failed: only a missing or a damaged map may
+// be replaced by a fresh one (which makes new keys); one that is there but
+// unreadable is kept, and no map is written while it is.
+FileReadStatus mapFault = FileReadStatus::Done;
+bool mapKept = false;
+
+ReadMapState failRead(FileReadStatus why) {
+    mapFault = why;
+    return ReadMapFailed;
+}
 
 // New random local key, and a pass key from the empty passcode to hold it.
 bool createMapKeys(UserMap* map) {
@@ -53,11 +65,15 @@ bool writeMapNow() {
     if (!map.changed) {
         return true;
     }
+    if (mapKept) {
+        LOG_WARNING(QStringLiteral("App Info: the map that could not be read is not written over"));
+        return false;
+    }
     if (userBasePath().isEmpty()) {
         LOG_ERROR(QStringLiteral("App Error: _userBasePath is empty in writeMap()"));
         return false;
     }
-    QDir().mkpath(userBasePath());
+    PrivatePaths::makeFolder(userBasePath());
     if ((map.passKeySalt.isEmpty() || map.passKeyEncrypted.isEmpty()) && !createMapKeys(&map)) {
         LOG_WARNING(QStringLiteral("QNP Auth key is used in %1 without being created")
                                  .arg(QStringLiteral("write(..)")));
@@ -84,19 +100,22 @@ ReadMapState readMapInner(const QByteArray& passcode) {
         setUserBasePath(basePath() + toFilePart(dataNameKey()) + QLatin1Char('/'));
     }
 
+    mapFault = FileReadStatus::Done;
     FileReadDescriptor file;
     if (!readFile(file, QStringLiteral("map"), kUserSafe)) {
-        return ReadMapFailed;
+        return failRead(file.status);
     }
     LOG_INFO(QStringLiteral("App Info: reading map.."));
+    // The file's checksum holds from here: a layout this version cannot read
+    // is a later version's, not damage.
     QByteArray salt, keyRecord, mapRecord;
     file.stream >> salt >> keyRecord >> mapRecord;
     if (!checkStreamStatus(file.stream)) {
-        return ReadMapFailed;
+        return failRead(FileReadStatus::Newer);
     }
     if (salt.size() != kSaltSize) {
         LOG_WARNING(QStringLiteral("App Error: bad salt in map file, size: %1").arg(salt.size()));
-        return ReadMapFailed;
+        return failRead(FileReadStatus::Newer);
     }
     AuthKey candidatePassKey;
     createLocalKey(passcode, salt, &candidatePassKey);
@@ -109,7 +128,7 @@ ReadMapState readMapInner(const QByteArray& passcode) {
     if (keyData.stream.readRawData(keyBytes.data(), keyBytes.size()) != keyBytes.size() ||
         !keyData.stream.atEnd()) {
         LOG_WARNING(QStringLiteral("App Error: could not read pass-protected key from map file"));
-        return ReadMapFailed;
+        return failRead(FileReadStatus::Newer);
     }
     passKey() = candidatePassKey;
     localKey().setKey(keyBytes);
@@ -120,12 +139,12 @@ ReadMapState readMapInner(const QByteArray& passcode) {
     EncryptedDescriptor record;
     if (!decryptLocal(record, mapRecord, localKey())) {
         LOG_WARNING(QStringLiteral("App Error: could not decrypt map."));
-        return ReadMapFailed;
+        return failRead(FileReadStatus::Damaged);
     }
     LOG_INFO(QStringLiteral("App Info: reading encrypted map.."));
     UserMap read;
     if (!readMapEntries(record.stream, &read)) {
-        return ReadMapFailed;
+        return failRead(FileReadStatus::Newer);
     }
     read.passKeySalt = map.passKeySalt;
     read.passKeyEncrypted = map.passKeyEncrypted;
@@ -145,13 +164,25 @@ ReadMapState readMapInner(const QByteArray& passcode) {
 }
 
 ReadMapState readMap(const QByteArray& passcode) {
+    mapKept = false;
     const ReadMapState result = readMapInner(passcode);
-    if (result == ReadMapFailed) {
-        userMap().changed = true;
-        writeMap(WriteMapNow);
+    if (result != ReadMapFailed) {
+        return result;
     }
+    if (mapFault == FileReadStatus::Newer || mapFault == FileReadStatus::Unreadable) {
+        LOG_WARNING(QStringLiteral("App Error: the map could not be read, it is kept and not written in this run"));
+        mapKept = true;
+        return result;
+    }
+    if (mapFault == FileReadStatus::Damaged) {
+        setAsideDamaged(QStringLiteral("map"), kUserSafe);
+    }
+    userMap().changed = true;
+    writeMap(WriteMapNow);
     return result;
 }
+
+bool isMapKept() { return mapKept; }
 
 void writeMap(WriteMapMode mode) {
     if (mode != WriteMapNow) {
@@ -165,7 +196,7 @@ void writeMap(WriteMapMode mode) {
         // the user folder is known the write only logs: retrying could not
         // succeed until the map is read.
         if (MapWriteManager* manager = mapWriteManager();
-            manager && userMap().changed && !userBasePath().isEmpty()) {
+            manager && userMap().changed && !userBasePath().isEmpty() && !mapKept) {
             manager->writeMap(false);
         }
     }

@@ -20,10 +20,16 @@ enum WriteMapMode {
     WriteMapSoon = 2,
 };
 
-// Reads the map with the passcode (empty unless the user set one). On any
-// failure but a wrong passcode a fresh map replaces the file at once.
+// Reads the map with the passcode (empty unless the user set one). A map
+// that is missing, or damaged (its record does not decipher, or no copy's
+// checksum holds; it is set aside under another name), is replaced by a
+// fresh one at once. A map that is there but cannot be read (a later
+// version's, an entry this version does not know, an I/O error) is kept:
+// nothing writes a map in this run.
 ReadMapState readMap(const QByteArray& passcode);
 ReadMapState readMapInner(const QByteArray& passcode);
+// True while the map read last is kept unread.
+bool isMapKept();
 
 // Now: writes when the map has changes. The map stays marked as changed
 // until a write is complete; a failed write is retried a second later.

@@ -4,6 +4,7 @@
 #include "storage/filereaddescriptor.h"
 #include "storage/keyedfiles.h"
 #include "storage/keyedrecord.h"
+#include "storage/mapfile.h"
 #include "storage/storagepaths.h"
 #include "storage/usermap.h"
 
@@ -18,9 +19,9 @@ constexpr qint32 kDraftFlagVersion = 8000;
 void storePeerFile(PeerFileKeys& keys, const QString& peer, bool empty,
                    const std::function<void(QDataStream&)>& writeContent) {
     if (empty) {
-        if (keys.contains(peer)) {
-            FileKey key = keys.take(peer);
-            removeKeyedRecord(&key);
+        FileKey key = keys.value(peer);
+        if (key && removeKeyedRecord(&key)) {
+            keys.remove(peer);
         }
         return;
     }
@@ -31,15 +32,19 @@ void storePeerFile(PeerFileKeys& keys, const QString& peer, bool empty,
     }
 }
 
-// Opens the peer's file; a file that does not read is removed and forgotten.
+// Opens the peer's file; one that is gone or damaged (and set aside) is
+// forgotten, one that cannot be read for now is kept.
 bool openPeerFile(PeerFileKeys& keys, const QString& peer, FileReadDescriptor& file) {
     const FileKey key = keys.value(peer);
     if (!key) {
         return false;
     }
     if (!readEncryptedFile(file, key, kUserSafe)) {
-        clearKey(key, kUserSafe);
-        keys.remove(peer);
+        if (releaseUnreadKey(key, file.status)) {
+            keys.remove(peer);
+            userMap().changed = true;
+            writeMap(WriteMapSoon);
+        }
         return false;
     }
     return true;

@@ -14,6 +14,7 @@ namespace {
 constexpr FileOptions kUserSafe = FileOption::User | FileOption::Safe;
 
 bool hashtagsWereRead = false;
+bool hashtagsUnreadable = false;
 
 qint32 countNonEmpty(const HashtagList& list) {
     qint32 count = 0;
@@ -57,7 +58,7 @@ HashtagList& recentHashtagsExtra() {
 }
 
 void writeRecentHashtags() {
-    if (!isWorking(kUserSafe)) {
+    if (!isWorking(kUserSafe) || hashtagsUnreadable) {
         return;
     }
     if (recentHashtags().isEmpty() && recentHashtagsExtra().isEmpty()) {
@@ -87,9 +88,14 @@ void readRecentHashtags() {
     hashtagsWereRead = true;
     FileReadDescriptor file;
     if (!readEncryptedFile(file, map.recentHashtagsKey, kUserSafe)) {
-        clearKey(map.recentHashtagsKey, kUserSafe);
-        map.recentHashtagsKey = 0;
-        writeMap(WriteMapSoon);
+        if (releaseUnreadKey(map.recentHashtagsKey, file.status)) {
+            map.recentHashtagsKey = 0;
+            map.changed = true;
+            writeMap(WriteMapSoon);
+        } else {
+            // Writing now would replace what could not be read.
+            hashtagsUnreadable = true;
+        }
         return;
     }
     qint32 countA = 0, countB = 0;

@@ -1,11 +1,13 @@
 #include "storage/settingsfile.h"
 
 #include "core/logs.h"
+#include "core/private_paths.h"
 
 #include "storage/encrypteddescriptor.h"
 #include "storage/filereaddescriptor.h"
 #include "storage/filewritedescriptor.h"
 #include "storage/keyedfiles.h"
+#include "storage/keyedrecord.h"
 #include "storage/localkeys.h"
 #include "storage/localstorage.h"
 #include "storage/mapfile.h"
@@ -26,6 +28,24 @@ constexpr FileOptions kUserSafe = FileOption::User | FileOption::Safe;
 
 QByteArray settingsSalt;
 qint32 settingsVersionRead = 0;
+// Set when a file is there but could not be read (a later version's, or an
+// I/O error): it is then never written over in this run.
+bool settingsKept = false;
+bool userSettingsKept = false;
+
+// A settings file that did not read: a damaged one is set aside and the
+// defaults take its place; any other is kept as it is.
+void afterUnreadSettings(FileReadStatus status) {
+    if (status == FileReadStatus::Damaged) {
+        setAsideDamaged(QStringLiteral("settings"), FileOption::Safe);
+    }
+    if (status == FileReadStatus::Absent || status == FileReadStatus::Damaged) {
+        writeSettings();
+        return;
+    }
+    LOG_WARNING(QStringLiteral("App Error: the settings file could not be read, it is kept and not written"));
+    settingsKept = true;
+}
 
 // Applies blocks until the record ends; false at the first bad one.
 bool readBlocks(QDataStream& stream, qint32 fileVersion) {
@@ -55,36 +75,38 @@ void readSettings(const QString& workingDirPath) {
     start();
     setWorkingDir(workingDirPath);
     setBasePath(workingDir() + QStringLiteral("kdata/"));
-    QDir().mkpath(basePath());
+    PrivatePaths::makeFolder(basePath());
 
     settingsSalt.clear();
+    settingsKept = false;
     FileReadDescriptor file;
     if (!readFile(file, QStringLiteral("settings"), FileOption::Safe)) {
-        writeSettings();
+        afterUnreadSettings(file.status);
         return;
     }
     LOG_INFO(QStringLiteral("App Info: reading settings.."));
     QByteArray salt, stored;
     file.stream >> salt >> stored;
+    // The checksum holds, so the layout is one this version does not know.
     if (!checkStreamStatus(file.stream)) {
-        writeSettings();
+        afterUnreadSettings(FileReadStatus::Newer);
         return;
     }
     if (salt.size() != kSaltSize) {
         LOG_WARNING(QStringLiteral("App Error: bad salt in settings file, size: %1").arg(salt.size()));
-        writeSettings();
+        afterUnreadSettings(FileReadStatus::Newer);
         return;
     }
     createLocalKey(QByteArray(), salt, &settingsKey());
     EncryptedDescriptor record;
     if (!decryptLocal(record, stored, settingsKey())) {
         LOG_WARNING(QStringLiteral("App Error: could not decrypt settings from settings file, maybe bad passcode.."));
-        writeSettings();
+        afterUnreadSettings(FileReadStatus::Damaged);
         return;
     }
     LOG_INFO(QStringLiteral("App Info: reading encrypted settings.."));
     if (!readBlocks(record.stream, file.version)) {
-        writeSettings();
+        afterUnreadSettings(FileReadStatus::Newer);
         return;
     }
     settingsVersionRead = file.version;
@@ -96,11 +118,15 @@ void readSettings(const QString& workingDirPath) {
 }
 
 bool writeSettings() {
+    if (settingsKept) {
+        LOG_WARNING(QStringLiteral("App Info: the settings file that could not be read is not written over"));
+        return false;
+    }
     if (basePath().isEmpty()) {
         LOG_WARNING(QStringLiteral("App Error: _basePath is empty in writeSettings()"));
         return false;
     }
-    QDir().mkpath(basePath());
+    PrivatePaths::makeFolder(basePath());
     FileWriteDescriptor file(QStringLiteral("settings"), FileOption::Safe);
     if (settingsSalt.isEmpty() || !settingsKey().created()) {
         settingsSalt = randomBytes(kSaltSize);
@@ -111,19 +137,31 @@ bool writeSettings() {
 }
 
 void readUserSettings() {
+    UserMap& map = userMap();
+    userSettingsKept = false;
     FileReadDescriptor file;
-    if (!readEncryptedFile(file, userMap().userSettingsKey, kUserSafe)) {
-        writeUserSettings();
+    if (!readEncryptedFile(file, map.userSettingsKey, kUserSafe)) {
+        if (!map.userSettingsKey || releaseUnreadKey(map.userSettingsKey, file.status)) {
+            map.userSettingsKey = 0;
+            writeUserSettings();
+        } else {
+            LOG_WARNING(QStringLiteral("App Error: the user settings could not be read, they are kept and not written"));
+            userSettingsKept = true;
+        }
         return;
     }
     LOG_INFO(QStringLiteral("App Info: reading encrypted user settings.."));
     if (!readBlocks(file.stream, file.version)) {
-        writeUserSettings();
+        LOG_WARNING(QStringLiteral("App Error: the user settings hold blocks of a later version, they are kept and not written"));
+        userSettingsKept = true;
     }
 }
 
 bool writeUserSettings() {
     UserMap& map = userMap();
+    if (userSettingsKept) {
+        return false;
+    }
     if (!map.userSettingsKey) {
         map.userSettingsKey = genKey(kUserSafe);
         if (!map.userSettingsKey) {

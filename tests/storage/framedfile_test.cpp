@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Local;
 
@@ -115,8 +116,67 @@ TEST_F(FramedFileTest, InterruptedNewerCopyFallsBackToTheOlder) {
         writeAll(userPath("map1"), bytes);
         setModified(userPath("map0"), -100);
         ASSERT_EQ(readBlock("map", kUserSafe), "good old data") << bytes.size();
-        EXPECT_FALSE(QFile::exists(userPath("map1")));
+        // The reader removes nothing: the cut copy may be one still being
+        // written, and its writer cleans up.
+        EXPECT_EQ(readAll(userPath("map1")), bytes);
     }
+}
+
+TEST_F(FramedFileTest, AReadDuringAWriteKeepsAWholeCopy) {
+    ASSERT_TRUE(writeBlocks("map", kUserSafe, {"old"}));
+    setModified(userPath("map0"), -100);
+    {
+        FileWriteDescriptor writer(QStringLiteral("map"), kUserSafe);
+        ASSERT_TRUE(writer.writeData(QByteArray(5000, 'n')));
+        // A second reader looks while the newer copy is half written.
+        EXPECT_EQ(readBlock("map", kUserSafe), "old");
+        EXPECT_TRUE(writer.finish());
+    }
+    EXPECT_EQ(readBlock("map", kUserSafe), QByteArray(5000, 'n'));
+    EXPECT_FALSE(QFile::exists(userPath("map0")));
+}
+
+TEST_F(FramedFileTest, ALaterVersionsFileIsNeitherReadInPlaceNorWrittenOver) {
+    writeFramedFile(userPath("map0"), 20215, {"from a later version"});
+    EXPECT_FALSE(writeBlocks("map", kUserSafe, {"older"}));
+    const QByteArray later = readAll(userPath("map0"));
+    // Not even an older copy beside it is read: a later write would then
+    // take the newer one's place.
+    writeFramedFile(userPath("map1"), 20214, {"older"});
+    setModified(userPath("map1"), -100);
+    FileReadDescriptor file;
+    EXPECT_FALSE(readFile(file, "map", kUserSafe));
+    EXPECT_EQ(file.status, FileReadStatus::Newer);
+    EXPECT_FALSE(writeBlocks("map", kUserSafe, {"x"}));
+    EXPECT_EQ(readAll(userPath("map0")), later);
+    EXPECT_TRUE(QFile::exists(userPath("map1")));
+
+    // A head that names a later version under a checksum that does not
+    // hold is damage, not a later file.
+    writeAll(dataPath("settings0"), "WQF$garbage that is long enough for a trailer");
+    ASSERT_FALSE(readFile(file, "settings", FileOption::Safe));
+    EXPECT_EQ(file.status, FileReadStatus::Damaged);
+    EXPECT_TRUE(setAsideDamaged("settings", FileOption::Safe));
+    EXPECT_FALSE(QFile::exists(dataPath("settings0")));
+    EXPECT_TRUE(QFile::exists(dataPath("settings0.damaged")));
+    ASSERT_FALSE(readFile(file, "settings", FileOption::Safe));
+    EXPECT_EQ(file.status, FileReadStatus::Absent);
+}
+
+TEST_F(FramedFileTest, CopiesAreCreatedPrivateAndNeverThroughALink) {
+    const QString elsewhere = dir_.path() + "/elsewhere";
+    writeAll(elsewhere, "not ours");
+    ASSERT_TRUE(QFile::link(elsewhere, userPath("map0")));
+    ASSERT_TRUE(writeBlocks("map", kUserSafe, {"private"}));
+    EXPECT_EQ(readAll(elsewhere), "not ours");
+    for (const char* name : {"map0", "map1"}) {
+        const QFileInfo info(userPath(name));
+        if (info.exists()) {
+            EXPECT_FALSE(info.isSymLink());
+            EXPECT_EQ(modeOf(userPath(name)), 0600) << name;
+        }
+    }
+    EXPECT_EQ(readBlock("map", kUserSafe), "private");
 }
 
 TEST_F(FramedFileTest, RefusesLaterFormatsAndForeignFiles) {
@@ -129,6 +189,7 @@ TEST_F(FramedFileTest, RefusesLaterFormatsAndForeignFiles) {
                                       QCryptographicHash::Md5);
     const QList<QPair<QByteArray, QString>> cases = {
         {later, "version too big 20215"},
+        {later.left(later.size() - 1) + 'x', "signature did not match"},
         {QByteArray("XQF$") + bytes.mid(4), "bad magic"},
         {bytes.left(3), "failed to read magic"},
         {bytes.left(6), "failed to read version"},
@@ -147,13 +208,14 @@ TEST_F(FramedFileTest, RefusesLaterFormatsAndForeignFiles) {
 TEST_F(FramedFileTest, FailedWriteKeepsThePreviousCopy) {
     ASSERT_TRUE(writeBlocks("map", kUserSafe, {"kept"}));
     // The next write goes to map1; make it land on a full disk.
-    ASSERT_TRUE(QFile::link("/dev/full", userPath("map1")));
-    setModified(userPath("map0"), -100);
-    FileWriteDescriptor file(QStringLiteral("map"), kUserSafe);
-    file.writeData(QByteArray(100000, 'x'));
-    EXPECT_FALSE(file.finish());
+    {
+        FileSizeLimit full(1000);
+        FileWriteDescriptor file(QStringLiteral("map"), kUserSafe);
+        file.writeData(QByteArray(100000, 'x'));
+        EXPECT_FALSE(file.finish());
+    }
     EXPECT_TRUE(QFile::exists(userPath("map0")));
-    EXPECT_FALSE(QFileInfo(userPath("map1")).isSymLink());
+    EXPECT_FALSE(QFile::exists(userPath("map1")));
     EXPECT_EQ(readBlock("map", kUserSafe), "kept");
 }
 

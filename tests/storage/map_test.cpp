@@ -5,7 +5,9 @@
 #include "storage/filereaddescriptor.h"
 #include "storage/localkeys.h"
 #include "storage/localstorage.h"
+#include "storage/keyedfiles.h"
 #include "storage/localstorageinternal.h"
+#include "storage/mapentries.h"
 #include "storage/mapfile.h"
 #include "storage/mapwritemanager.h"
 #include "storage/peerinputfiles.h"
@@ -123,7 +125,74 @@ TEST_F(MapFileTest, UnknownEntryTypesMakeTheMapUnreadable) {
         LogCapture log;
         EXPECT_EQ(reread(), ReadMapFailed) << type;
         EXPECT_TRUE(log.contains(QString("unknown key type in encrypted map: %1").arg(type)));
+        EXPECT_TRUE(isMapKept());
     }
+}
+
+TEST_F(MapFileTest, AMapThatCannotBeReadKeepsEveryDraft) {
+    ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
+    writePeerInputText("u1", {"hello", QString(), false});
+    const FileKey draft = userMap().draftsMap.value("u1");
+    ASSERT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 2000));
+    const QString copy = mapCopy(userPath(QString()));
+    const QByteArray original = readAll(userPath(copy));
+    const QByteArray salt = userMap().passKeySalt, keyRecord = userMap().passKeyEncrypted;
+    // The map record as this version writes it, followed by more.
+    const auto withRecord = [&](const std::function<void(QDataStream&)>& more) {
+        EncryptedDescriptor record(256);
+        writeMapEntries(record.stream, userMap());
+        more(record.stream);
+        QByteArray stored;
+        EXPECT_TRUE(prepareEncrypted(record, localKey(), &stored));
+        return stored;
+    };
+    const QByteArray unknownEntry = withRecord([](QDataStream& s) { s << quint32(99) << quint64(1); });
+    const QByteArray skippableEntry =
+        withRecord([](QDataStream& s) { s << quint32(0x80000063u) << quint32(3); s.writeRawData("abc", 3); });
+    QByteArray undecipherable = withRecord([](QDataStream&) {});
+    undecipherable[40] = char(undecipherable[40] ^ 1);
+
+    struct Case {
+        const char* what;
+        qint32 version;
+        QByteArray record;
+    };
+    const Case kept[] = {
+        {"a later version's map", 20215, withRecord([](QDataStream&) {})},
+        {"a map with an entry this version does not know", 20214, unknownEntry},
+    };
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(userPath("map0"));
+        QFile::remove(userPath("map1"));
+        writeFramedFile(userPath("map0"), c.version, {salt, keyRecord, c.record});
+        const QByteArray written = readAll(userPath("map0"));
+        EXPECT_EQ(reread(), ReadMapFailed);
+        EXPECT_TRUE(isMapKept());
+        writePeerInputText("u2", {"new", QString(), false});
+        userMap().changed = true;
+        writeMap(WriteMapNow);
+        EXPECT_EQ(readAll(userPath("map0")), written);
+        EXPECT_FALSE(QFile::exists(userPath("map1")));
+        EXPECT_TRUE(fileExists(toFilePart(draft), FileOption::User | FileOption::Safe));
+    }
+
+    // An entry that says how long it is is skipped.
+    QFile::remove(userPath("map0"));
+    writeFramedFile(userPath("map0"), 20214, {salt, keyRecord, skippableEntry});
+    ASSERT_EQ(reread(), ReadMapDone);
+    EXPECT_EQ(readPeerInputText("u1").text, "hello");
+
+    // Only a record that fails its decipher check is damage: set aside,
+    // and a fresh map takes its place.
+    QFile::remove(userPath("map0"));
+    writeFramedFile(userPath("map0"), 20214, {salt, keyRecord, undecipherable});
+    const QByteArray damaged = readAll(userPath("map0"));
+    EXPECT_EQ(reread(), ReadMapFailed);
+    EXPECT_FALSE(isMapKept());
+    EXPECT_EQ(readAll(userPath("map0.damaged")), damaged);
+    EXPECT_EQ(reread(), ReadMapDone);
+    Q_UNUSED(original);
 }
 
 TEST_F(MapFileTest, WrongPasscodeChangesNothing) {
@@ -160,13 +229,11 @@ TEST_F(MapFileTest, SoonRequestsGatherIntoOneWriteAndFastCutsTheWait) {
 
 TEST_F(MapFileTest, FailedWriteKeepsTheChangesAndRetries) {
     ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
-    ASSERT_TRUE(QFile::link("/dev/full", userPath("map1")));
-    QFile file(userPath("map0"));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.setFileTime(QDateTime::currentDateTime().addSecs(-100), QFileDevice::FileModificationTime);
-    file.close();
     const QByteArray previous = readAll(userPath("map0"));
-    setServerChoice("kept");
+    {
+        FileSizeLimit full(64);
+        setServerChoice("kept");
+    }
     EXPECT_TRUE(userMap().changed);
     EXPECT_EQ(readAll(userPath("map0")), previous);
 
@@ -204,6 +271,8 @@ TEST_F(MapFileTest, LogoutResetWritesAnEmptiedMapUnderNewKeys) {
     EXPECT_TRUE(userMap().draftsMap.isEmpty());
     FileReadDescriptor file;
     EXPECT_FALSE(readEncryptedFile(file, draftKey, FileOption::User | FileOption::Safe));
+    // The draft's file went with its key, not left behind unreachable.
+    EXPECT_FALSE(fileExists(toFilePart(draftKey), FileOption::User | FileOption::Safe));
 }
 
 TEST_F(MapFileTest, StopWritesAPendingMap) {

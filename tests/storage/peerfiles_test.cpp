@@ -85,12 +85,27 @@ TEST_F(PeerFilesTest, OldDraftFormatAndForeignPeerIds) {
     userMap().draftsNotReadMap.insert("u2");
     EXPECT_TRUE(readPeerInputText("u2").text.isEmpty());
 
-    // A file that does not decipher is removed and forgotten.
+    // A later version's draft is kept: neither read, nor forgotten, nor
+    // removed when the input is left empty.
+    writeOldKeyedFile(userPath(toFilePart(key) + "0"), 20215,
+                      [](QDataStream& s) { s << QString("u1") << QString("later text"); });
+    const QByteArray later = readAll(userPath(toFilePart(key) + "0"));
+    userMap().draftsNotReadMap.insert("u1");
+    EXPECT_TRUE(readPeerInputText("u1").text.isEmpty());
+    EXPECT_EQ(userMap().draftsMap.value("u1"), key);
+    writePeerInputText("u1", {});
+    EXPECT_EQ(userMap().draftsMap.value("u1"), key);
+    writePeerInputText("u1", {"typed now", QString(), false});
+    EXPECT_EQ(readAll(userPath(toFilePart(key) + "0")), later);
+
+    // A file that does not decipher is set aside and forgotten.
     writeAll(userPath(toFilePart(key) + "0"), "broken");
+    userMap().draftsMap.insert("u1", key);
     userMap().draftsNotReadMap.insert("u1");
     EXPECT_TRUE(readPeerInputText("u1").text.isEmpty());
     EXPECT_FALSE(userMap().draftsMap.contains("u1"));
     EXPECT_FALSE(fileExists(toFilePart(key), kUserSafe));
+    EXPECT_EQ(readAll(userPath(toFilePart(key) + "0.damaged")), "broken");
 }
 
 TEST_F(PeerFilesTest, CursorRoundTripDefaultAndDeletion) {

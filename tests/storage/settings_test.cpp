@@ -3,6 +3,7 @@
 #include "storage/authkey.h"
 #include "storage/encrypteddescriptor.h"
 #include "storage/filereaddescriptor.h"
+#include "storage/framedformat.h"
 #include "storage/localkeys.h"
 #include "storage/randombytes.h"
 #include "storage/settingsblocks.h"
@@ -12,7 +13,10 @@
 #include "storage/storagehooks.h"
 #include "storage/usermap.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 using namespace Local;
@@ -93,11 +97,12 @@ TEST_F(SettingsFileTest, MachineAndUserValuesRoundTrip) {
     EXPECT_EQ(s.browserWindowGeometry, WindowGeometry());
 }
 
-TEST_F(SettingsFileTest, UnknownBlockEndsTheReadAndRewritesTheFile) {
+TEST_F(SettingsFileTest, UnknownBlockEndsTheReadAndKeepsTheFile) {
     writeSettingsFile(dataPath("settings0"), [](QDataStream& stream) {
         stream << quint32(6) << qint32(1) << quint32(999) << qint32(0) << quint32(12) << qint32(0);
     });
     QFile::remove(dataPath("settings1"));
+    const QByteArray later = readAll(dataPath("settings0"));
     resetMemory();
     {
         LogCapture log;
@@ -106,21 +111,54 @@ TEST_F(SettingsFileTest, UnknownBlockEndsTheReadAndRewritesTheFile) {
     }
     EXPECT_TRUE(settings().autoStart);
     EXPECT_TRUE(settings().autoUpdate);
+    // A later version wrote that block: its file is not replaced by ours.
+    EXPECT_FALSE(writeSettings());
+    EXPECT_EQ(readAll(dataPath("settings0")), later);
+    EXPECT_FALSE(QFile::exists(dataPath("settings1")));
 
     LogCapture log;
     readSettings(dir_.path() + "/");
-    EXPECT_FALSE(log.contains("unknown blockId"));
-    EXPECT_TRUE(settings().autoStart);
+    EXPECT_TRUE(log.contains("unknown blockId"));
 }
 
-TEST_F(SettingsFileTest, DamagedFileIsReplaced) {
+TEST_F(SettingsFileTest, DamagedFileIsSetAsideAndReplaced) {
     writeAll(dataPath("settings0"), "WQF$garbage");
     QFile::remove(dataPath("settings1"));
     settings().autoStart = true;
     readSettings(dir_.path() + "/");
+    EXPECT_EQ(readAll(dataPath("settings0.damaged")), "WQF$garbage");
     resetMemory();
     readSettings(dir_.path() + "/");
     EXPECT_TRUE(settings().autoStart);
+}
+
+TEST_F(SettingsFileTest, ALaterOrUnreadableFileIsKeptNotRewrittenWithDefaults) {
+    settings().autoStart = false;
+    ASSERT_TRUE(writeSettings());
+    const QString copy = QFile::exists(dataPath("settings0")) ? dataPath("settings0") : dataPath("settings1");
+    const QByteArray ours = readAll(copy);
+    // The same record under a later version's head.
+    QByteArray later = ours;
+    later.replace(4, 4, fromHex("f74e0000"));
+    later.chop(16);
+    later += QCryptographicHash::hash(later.mid(8) + littleEndian32(later.size() - 8) + fromHex("f74e0000") + "WQF$",
+                                      QCryptographicHash::Md5);
+    writeAll(copy, later);
+    resetMemory();
+    readSettings(dir_.path() + "/");
+    EXPECT_FALSE(writeSettings());
+    EXPECT_EQ(readAll(copy), later);
+
+    // A copy that cannot be read for now (no descriptor left, an I/O error;
+    // here a folder in its place) is no reason to write defaults either.
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QDir().mkdir(copy));
+    resetMemory();
+    readSettings(dir_.path() + "/");
+    EXPECT_FALSE(writeSettings());
+    EXPECT_TRUE(QFileInfo(copy).isDir());
+    const QString other = copy.endsWith('0') ? dataPath("settings1") : dataPath("settings0");
+    EXPECT_FALSE(QFile::exists(other));
 }
 
 TEST_F(SettingsFileTest, BlockValuesAreMappedNotRefused) {

@@ -1,5 +1,9 @@
 #include "storage_fixture.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include "core/crypto_random.h"
 #include "storage/filekey.h"
 #include "storage/framedformat.h"
@@ -114,4 +118,24 @@ void writeFramedFile(const QString& path, qint32 version, const QList<QByteArray
     Local::addFramedTail(md5, payload.size(), version);
     QDir().mkpath(QFileInfo(path).path());
     writeAll(path, QByteArray("WQF$") + Local::littleEndian32(version) + payload + md5.result());
+}
+
+int modeOf(const QString& path) {
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previous_[0] = qint64(limit.rlim_cur);
+    previous_[1] = qint64(limit.rlim_max);
+    limit.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit = {rlim_t(previous_[0]), rlim_t(previous_[1])};
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
