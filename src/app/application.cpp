@@ -5,6 +5,8 @@
 #include <QMimeDatabase>
 #include <QNetworkProxyFactory>
 
+#include <cstdio>
+
 #include "app/app_registry.h"
 #include "app/interface_startup.h"
 #include "app/quitting.h"
@@ -38,7 +40,7 @@ QString timeFormat() {
 
 }  // namespace App
 
-Application::Application(QApplication& toolkit, const QString& instanceServerName)
+Application::Application(QApplication& toolkit, const QString& instanceServerName, bool holdsDataFolder)
     : updateCheck_(std::make_unique<App::UpdateCheck>()) {
     if (App::app()) {
         LOG_ERROR(QStringLiteral("Application Error: another Application was created, terminating.."));
@@ -72,7 +74,18 @@ Application::Application(QApplication& toolkit, const QString& instanceServerNam
     QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain"));
 
     guard_ = std::make_unique<InstanceGuard>(instanceServerName, startOptions());
-    connect(guard_.get(), &InstanceGuard::firstInstance, this, &Application::startApp);
+    connect(guard_.get(), &InstanceGuard::firstInstance, this, [this, holdsDataFolder] {
+        if (holdsDataFolder) {
+            startApp();
+            return;
+        }
+        // Nobody took the command, yet the folder is held: the copy that
+        // holds it cannot be reached from here.
+        LOG_ERROR(QStringLiteral("Application Error: the data folder is in use by a copy this one cannot reach, quiting.."));
+        std::fprintf(stderr, "The data folder is in use by another running copy of the messenger.\n");
+        guard_->closeServer();
+        App::quit();
+    });
     connect(guard_.get(), &InstanceGuard::quitRequested, this, [] { App::quit(); });
     connect(guard_.get(), &InstanceGuard::showRequested, this, &Application::activateWindow);
     connect(&toolkit, &QCoreApplication::aboutToQuit, this, &Application::closeApplication);

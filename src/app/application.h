@@ -24,8 +24,10 @@ class Application : public QObject {
     Q_OBJECT
 
 public:
-    // instanceServerName names the single-instance socket.
-    Application(QApplication& toolkit, const QString& instanceServerName);
+    // instanceServerName names the single-instance socket. A copy that does
+    // not hold the data folder only hands its command over: if no copy
+    // answers (one of another session holds the folder) it ends.
+    Application(QApplication& toolkit, const QString& instanceServerName, bool holdsDataFolder = true);
     ~Application() override;
 
     // Null until startApp, and always in a copy that hands over to another.

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QThread>
 
 #define SDL_MAIN_HANDLED
@@ -17,6 +18,7 @@
 #include "core/start_options.h"
 #include "core/working_folder.h"
 #include "platform/process_info.h"
+#include "storage/datafolderlock.h"
 #include "storage/localstorage.h"
 #include "storage/settingsfile.h"
 
@@ -66,9 +68,22 @@ int main(int argc, char* argv[]) {
 
     Logs::start();
     Logs::removeOldFiles();
+    // One copy owns the data folder for its whole life; any other (another
+    // user of this install, another session's runtime folder) reads and
+    // writes nothing of it and only hands its command over.
+    Local::DataFolderLock dataFolder;
+    const Local::DataFolderLock::Outcome hold = dataFolder.take(workingFolder() + QStringLiteral("kdata"));
+    if (hold == Local::DataFolderLock::Refused) {
+        std::fprintf(stderr, "The data folder %s cannot be used safely; see the log.\n",
+                     QFile::encodeName(workingFolder() + QStringLiteral("kdata")).constData());
+        Logs::close();
+        return 1;
+    }
     // The crash counter check and the crash handler start here, before the
     // settings file is read and the first line is written.
-    Local::readSettings(workingFolder());
+    if (dataFolder.isHeld()) {
+        Local::readSettings(workingFolder());
+    }
     logStart(argc, argv);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
         std::printf("Unable to init SDL: %s\n", SDL_GetError());
@@ -85,7 +100,8 @@ int main(int argc, char* argv[]) {
     int result = 0;
     {
         Application messenger(application,
-                              instanceServerName(startOptions().programFolder, defaultInstanceGuid()));
+                              instanceServerName(startOptions().programFolder, defaultInstanceGuid()),
+                              dataFolder.isHeld());
         // A copy that handed over before the loop started ends here.
         result = App::quitting() ? 0 : application.exec();
     }

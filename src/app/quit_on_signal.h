@@ -3,8 +3,9 @@
 #include <QObject>
 #include <QSocketNotifier>
 
-// Turns SIGTERM and SIGINT into a normal end of the event loop, so that a
-// copy stopped from outside still runs its shutdown and closes its log.
+// Turns SIGTERM, SIGINT and SIGHUP (the session's terminal or log-in going
+// away) into a normal end of the event loop, so that a copy stopped from
+// outside still runs its shutdown, writes a pending map and closes its log.
 // One instance, created on the GUI thread after the application object.
 class QuitOnSignal : public QObject {
     Q_OBJECT

@@ -2,10 +2,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+
+#include <cstdio>
 
 
 #include "core/log_pruning.h"
 #include "core/log_writer.h"
+#include "core/private_paths.h"
 #include "core/working_folder.h"
 #include "platform/process_info.h"
 
@@ -40,7 +44,20 @@ void startIn(const QString& folder) {
     Q_UNUSED(registered);
     setWorkingFolder(folder);
     setWorkingFolder(QDir(folder).absolutePath() + QLatin1Char('/'));
+    // The log holds what users did and said: a log folder another user owns,
+    // or a link in its place, is not written to (one others may enter is
+    // closed to them first).
+    QString what;
+    const PrivatePaths::FolderCheck check = PrivatePaths::checkFolder(workingFolder() + QStringLiteral("DebugLogs"), &what);
+    if (check == PrivatePaths::FolderCheck::Refused) {
+        std::fprintf(stderr, "No log is written: %s\n", what.toLocal8Bit().constData());
+        QDir::setCurrent(workingFolder());
+        return;
+    }
     processWriter().open(workingFolder());
+    if (check == PrivatePaths::FolderCheck::Repaired) {
+        LOG_WARNING(QStringLiteral("Application Info: log folder ") + what);
+    }
     QDir::setCurrent(workingFolder());
 }
 

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 
-#include "core/logs.h"
 
 namespace PrivatePaths {
 namespace {
@@ -44,29 +43,34 @@ bool makeFolder(const QString& path) {
     return ::lstat(native(clean).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool checkFolder(const QString& path) {
+FolderCheck checkFolder(const QString& path, QString* what) {
     struct stat info = {};
     if (::lstat(native(path).constData(), &info) != 0) {
-        return errno == ENOENT;
+        if (errno == ENOENT) {
+            return FolderCheck::Private;
+        }
+        *what = QStringLiteral("'%1' cannot be examined (error %2)").arg(path).arg(errno);
+        return FolderCheck::Refused;
     }
     if (!S_ISDIR(info.st_mode)) {
-        LOG_ERROR(QStringLiteral("Application Error: '%1' is not a folder of its own (a link or a file), refused").arg(path));
-        return false;
+        *what = QStringLiteral("'%1' is not a folder of its own (a link or a file)").arg(path);
+        return FolderCheck::Refused;
     }
     if (info.st_uid != ::getuid()) {
-        LOG_ERROR(QStringLiteral("Application Error: '%1' belongs to another user (%2), refused").arg(path).arg(info.st_uid));
-        return false;
+        *what = QStringLiteral("'%1' belongs to another user (%2)").arg(path).arg(info.st_uid);
+        return FolderCheck::Refused;
     }
-    if (info.st_mode & 077) {
-        if (::chmod(native(path).constData(), 0700) != 0) {
-            LOG_ERROR(QStringLiteral("Application Error: '%1' is open to other users and could not be closed").arg(path));
-            return false;
-        }
-        LOG_WARNING(QStringLiteral("Application Info: '%1' was open to other users (mode %2), now 0700")
-                        .arg(path)
-                        .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0')));
+    if (!(info.st_mode & 077)) {
+        return FolderCheck::Private;
     }
-    return true;
+    if (::chmod(native(path).constData(), 0700) != 0) {
+        *what = QStringLiteral("'%1' is open to other users and could not be closed").arg(path);
+        return FolderCheck::Refused;
+    }
+    *what = QStringLiteral("'%1' was open to other users (mode %2), now 0700")
+                .arg(path)
+                .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0'));
+    return FolderCheck::Repaired;
 }
 
 bool openForWriting(QFile& file, const QString& path, bool append) {

@@ -14,10 +14,13 @@ namespace PrivatePaths {
 // real folder, not a link.
 bool makeFolder(const QString& path);
 
-// At start: true for a folder (or nothing yet) that only this user may
-// enter. A folder others may enter is set to 0700 with a log line. A link
-// in its place or a folder of another user is refused with a log line.
-bool checkFolder(const QString& path);
+enum class FolderCheck { Private, Repaired, Refused };
+
+// At start: Private for a folder (or nothing yet) that only this user may
+// enter; Repaired for one others could enter, now 0700; Refused for a link
+// or a file in its place, or a folder of another user. what says why, for
+// the caller's log line, unless the folder was already private.
+FolderCheck checkFolder(const QString& path, QString* what);
 
 // Opens the file at path with QIODevice::WriteOnly plus the given
 // truncate/append mode, creating it with mode 0600 and never through a

@@ -98,6 +98,15 @@ ReadMapState readMapInner(const QByteArray& passcode) {
     timer.start();
     if (!basePath().isEmpty()) {
         setUserBasePath(basePath() + toFilePart(dataNameKey()) + QLatin1Char('/'));
+        QString what;
+        const PrivatePaths::FolderCheck check = PrivatePaths::checkFolder(userBasePath(), &what);
+        if (check == PrivatePaths::FolderCheck::Refused) {
+            LOG_ERROR(QStringLiteral("App Error: user folder refused: ") + what);
+            return failRead(FileReadStatus::Unreadable);
+        }
+        if (check == PrivatePaths::FolderCheck::Repaired) {
+            LOG_WARNING(QStringLiteral("App Info: user folder ") + what);
+        }
     }
 
     mapFault = FileReadStatus::Done;

@@ -5,12 +5,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 #include "support/runtime_folder.h"
@@ -117,6 +119,56 @@ TEST(TarnovelixProcess, SecondCopyForwardsItsCommandAndQuits) {
     EXPECT_TRUE(copy.log().contains("Argument: <start token, 10 characters>"));
 
     EXPECT_EQ(first.terminate(), 0);
+    EXPECT_TRUE(copy.log().contains("Application Info: VelkChat done, result: 0"));
+}
+
+TEST(TarnovelixProcess, ACopyThatCannotReachTheOneHoldingTheDataTouchesNothing) {
+    InstalledCopy copy;
+    auto firstSession = std::make_unique<RuntimeFolder>();
+    RunningCopy first(copy, {QStringLiteral("-testmode")});
+    ASSERT_TRUE(copy.waitForLog(kFirst)) << copy.log().constData();
+    const QDir data(copy.dir.filePath(QStringLiteral("kdata")));
+    const auto snapshot = [&] {
+        QStringList state;
+        for (const QFileInfo& file : data.entryInfoList(QDir::Files | QDir::Hidden)) {
+            QFile f(file.filePath());
+            f.open(QIODevice::ReadOnly);
+            state << file.fileName() + QLatin1Char('=') + QString::fromLatin1(f.readAll().toHex()) +
+                         QString::number(file.lastModified().toMSecsSinceEpoch());
+        }
+        return state;
+    };
+    const QStringList before = snapshot();
+    ASSERT_FALSE(before.isEmpty());
+    {
+        // Another session: its own runtime folder, so no socket to reach.
+        RuntimeFolder otherSession;
+        EXPECT_EQ(copy.run({QStringLiteral("-testmode")}), 0);
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(copy.log().contains("the data folder is in use by a copy this one cannot reach"));
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    // The folders it made are its owner's alone.
+    for (const QString& folder : {QStringLiteral("kdata"), QStringLiteral("DebugLogs")}) {
+        EXPECT_EQ(QFileInfo(copy.dir.filePath(folder)).permissions() &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                       QFile::ExeOther),
+                  QFile::Permissions())
+            << folder.toStdString();
+    }
+    EXPECT_EQ(first.terminate(), 0);
+}
+
+TEST(TarnovelixProcess, HangUpEndsTheCopyLikeTerminate) {
+    RuntimeFolder runtime;
+    InstalledCopy copy;
+    RunningCopy first(copy, {QStringLiteral("-testmode")});
+    ASSERT_TRUE(copy.waitForLog(kFirst));
+    ::kill(static_cast<pid_t>(first.process.processId()), SIGHUP);
+    ASSERT_TRUE(first.process.waitForFinished(20000));
+    EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process.exitCode(), 0);
+    EXPECT_TRUE(copy.log().contains("signal 1 received"));
     EXPECT_TRUE(copy.log().contains("Application Info: VelkChat done, result: 0"));
 }
 
