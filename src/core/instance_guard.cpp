@@ -11,6 +11,7 @@
 
 #include "core/command_text.h"
 #include "core/hashing.h"
+#include "core/log_text.h"
 #include "core/logs.h"
 #include "core/start_options.h"
 #include "platform/process_info.h"
@@ -37,6 +38,10 @@ QString privateRuntimeFolder() {
 // often, for about five seconds in all.
 const int kServeRetryMs = 100;
 const int kServeRetries = 50;
+// How long a later copy waits for the running one to answer.
+const int kAnswerWaitMs = 10000;
+// Bytes a client may send without ending a record.
+const int kMaxPendingBytes = 1024 * 1024;
 
 QString stateText(QLocalSocket::LocalSocketState state) {
     return QString::number(static_cast<int>(state));
@@ -67,6 +72,9 @@ InstanceGuard::InstanceGuard(const QString& serverName, StartOptions& options, Q
     connect(&socket_, &QLocalSocket::readyRead, this, &InstanceGuard::socketReading);
     connect(&socket_, &QLocalSocket::disconnected, this, &InstanceGuard::socketDisconnected);
     connect(&socket_, &QLocalSocket::errorOccurred, this, &InstanceGuard::socketError);
+    answerTimer_.setSingleShot(true);
+    answerTimer_.setInterval(kAnswerWaitMs);
+    connect(&answerTimer_, &QTimer::timeout, this, &InstanceGuard::answerTimedOut);
 }
 
 InstanceGuard::~InstanceGuard() {
@@ -115,6 +123,17 @@ void InstanceGuard::socketConnected() {
         "Application Info: socket connected, this is not the first application instance, sending show command.."));
     secondInstance_ = true;
     socket_.write(commandText());
+    answerTimer_.start();
+}
+
+void InstanceGuard::answerTimedOut() {
+    if (answered_) {
+        return;
+    }
+    LOG_ERROR(QStringLiteral("Application Error: no command response within %1 s, quiting..").arg(kAnswerWaitMs / 1000));
+    answered_ = true;
+    socket_.disconnectFromServer();
+    emit quitRequested();
 }
 
 void InstanceGuard::socketWritten() {
@@ -139,6 +158,7 @@ void InstanceGuard::socketReading() {
         return;
     }
     answered_ = true;
+    answerTimer_.stop();
     const quint64 pid = match.captured(1).toULongLong();
     // Raising the running copy's window by process id is the desktop layer's
     // job; on this system the running copy raises itself on "CMD:show".
@@ -150,6 +170,8 @@ void InstanceGuard::socketReading() {
 
 void InstanceGuard::socketDisconnected() {
     if (secondInstance_ && !answered_) {
+        answered_ = true;
+        answerTimer_.stop();
         LOG_ERROR(QStringLiteral(
             "Application Error: socket disconnected before command response received, quiting.."));
         emit quitRequested();
@@ -163,6 +185,8 @@ void InstanceGuard::socketError(QLocalSocket::LocalSocketError error) {
         }
         LOG_ERROR(QStringLiteral("Application Error: could not write show command, error %1, quiting..")
                       .arg(static_cast<int>(error)));
+        answered_ = true;
+        answerTimer_.stop();
         emit quitRequested();
         return;
     }
@@ -247,13 +271,17 @@ void InstanceGuard::executeCommand(const QString& command) {
     }
 }
 
-void InstanceGuard::handleRecord(const QString& record, Client& client, QStringList& files, QString& startUrl) {
+void InstanceGuard::handleRecord(const QString& record, const QPointer<QLocalSocket>& client, QStringList& files,
+                                 QString& startUrl) {
     const auto valueAfter = [&](const char* prefix) {
         return decodeCommandText(record.mid(static_cast<int>(qstrlen(prefix))));
     };
     if (record.startsWith(QLatin1String("CMD:"))) {
         executeCommand(record.mid(4));
-        client.socket->write(QStringLiteral("RES:%1;").arg(Platform::processId()).toUtf8());
+        // Looked at only now: a slot of the command may have let it go.
+        if (client) {
+            client->write(QStringLiteral("RES:%1;").arg(Platform::processId()).toUtf8());
+        }
     } else if (record.startsWith(QLatin1String("SEND:"))) {
         if (options_.sendPaths.isEmpty()) {
             files.append(valueAfter("SEND:"));
@@ -278,18 +306,36 @@ void InstanceGuard::handleRecord(const QString& record, Client& client, QStringL
             shareDataText(QJsonDocument::fromJson(valueAfter("ToShare:").toUtf8()).object());
         emit shareQueued();
     } else {
-        LOG_WARNING(QStringLiteral("Application Error: unknown command %1 passed in local socket").arg(record));
+        LOG_WARNING(QStringLiteral("Application Error: unknown command %1 passed in local socket").arg(Logs::peerText(record)));
     }
 }
 
 void InstanceGuard::readClients() {
-    QStringList files;
-    QString startUrl;
+    QList<ClientRecords> batch;
     for (Client* client : qAsConst(clients_)) {
         client->buffer.append(client->socket->readAll());
-        const QStringList records = client->buffer.takeRecords();
-        for (const QString& record : records) {
-            handleRecord(record, *client, files, startUrl);
+        ClientRecords read{client->socket, client->buffer.takeRecords()};
+        if (!read.records.isEmpty()) {
+            batch.append(read);
+        }
+        if (client->buffer.pending().size() > kMaxPendingBytes) {
+            LOG_WARNING(QStringLiteral("Application Error: a local socket client sent %1 bytes without a record end, dropped")
+                            .arg(client->buffer.pending().size()));
+            client->buffer = CommandRecordBuffer();
+            client->socket->abort();
+        }
+    }
+    if (!batch.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this, batch] { dispatch(batch); }, Qt::QueuedConnection);
+    }
+}
+
+void InstanceGuard::dispatch(const QList<ClientRecords>& batch) {
+    QStringList files;
+    QString startUrl;
+    for (const ClientRecords& read : batch) {
+        for (const QString& record : read.records) {
+            handleRecord(record, read.socket, files, startUrl);
         }
     }
     options_.sendPaths += files;
@@ -305,6 +351,12 @@ void InstanceGuard::readClients() {
 }
 
 void InstanceGuard::removeClients() {
+    // Never at once: the hang-up may arrive while records of this client
+    // are being read or acted on.
+    QMetaObject::invokeMethod(this, &InstanceGuard::purgeClients, Qt::QueuedConnection);
+}
+
+void InstanceGuard::purgeClients() {
     LOG_INFO(QStringLiteral("Application Info: remove clients slot called, clients %1").arg(clients_.size()));
     for (int i = clients_.size() - 1; i >= 0; --i) {
         Client* client = clients_.at(i);

@@ -4,7 +4,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -17,8 +19,9 @@ struct StartOptions;
 // socket named after the program folder: when a running copy answers, this
 // copy hands over what it was started for ("SEND:", "OPEN:", "ToPhone:",
 // "ToGroup:", "ToShare:" records, then "CMD:show;"), waits for "RES:<pid>;"
-// and asks to quit. When nobody answers it becomes the server for later
-// copies and reports firstInstance().
+// and asks to quit (also when no answer came within 10 s). When nobody answers
+// it becomes the server for later copies and reports firstInstance(). A
+// client that sends more than 1 MB without ending a record is dropped.
 //
 // The socket lives in the user's private runtime folder (mode 0700) and is
 // created with user-only access, so other local users can neither send
@@ -66,12 +69,23 @@ private:
         QLocalSocket* socket;
         CommandRecordBuffer buffer;
     };
+    // Records read from one client, acted on once the read is over.
+    struct ClientRecords {
+        QPointer<QLocalSocket> socket;
+        QStringList records;
+    };
 
     QByteArray commandText();
     void startServer();
     void failToServe(const QString& error);
     void executeCommand(const QString& command);
-    void handleRecord(const QString& record, Client& client, QStringList& files, QString& startUrl);
+    void handleRecord(const QString& record, const QPointer<QLocalSocket>& client, QStringList& files,
+                      QString& startUrl);
+    // Acts on records outside the read: a slot that runs a nested event loop
+    // (a modal box) may then see any client hang up and go.
+    void dispatch(const QList<ClientRecords>& batch);
+    void answerTimedOut();
+    void purgeClients();
 
     void socketConnected();
     void socketWritten();
@@ -93,6 +107,7 @@ private:
     int serveRetriesLeft_;
     std::unique_ptr<QLocalServer> server_;
     QList<Client*> clients_;
+    QTimer answerTimer_;  // a later copy's wait for "RES:"
 };
 
 // "Global\" + MD5 hex of the simplified absolute program folder + "-" + guid.

@@ -5,17 +5,22 @@
 #include "core/qt_printers.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 #include <QRegularExpression>
 
 #include <unistd.h>
+
+#include <memory>
 
 #include "core/hashing.h"
 #include "core/start_options.h"
@@ -86,6 +91,63 @@ TEST(InstanceGuard, ServesRecordsFromALaterCopyInThisProcess) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return show.count() == 2; }, 5000));
     EXPECT_EQ(options.sendPaths.size(), 1);
     EXPECT_EQ(options.startUrl, QStringLiteral("https://e.org/a"));
+}
+
+TEST(InstanceGuard, ASlotWithANestedLoopOutlivesTheClientThatHangsUp) {
+    RuntimeFolder runtime;
+    StartOptions options;
+    InstanceGuard guard(uniqueName(), options);
+    QSignalSpy first(&guard, &InstanceGuard::firstInstance);
+    guard.probe();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.count() == 1; }, 5000));
+    auto client = std::make_unique<QLocalSocket>();
+    client->connectToServer(guard.socketPath());
+    ASSERT_TRUE(client->waitForConnected(5000));
+    int shown = 0;
+    int users = 0;
+    QObject::connect(&guard, &InstanceGuard::showRequested, [&] {
+        ++shown;
+        // A modal box: the later copy hangs up while it is open.
+        client->abort();
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    QObject::connect(&guard, &InstanceGuard::userTargetReceived, [&] { ++users; });
+    client->write("CMD:show;ToPhone:13800001111;");
+    client->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return users == 1; }, 5000));
+    EXPECT_EQ(shown, 1);
+    QTest::qWait(50);
+
+    // A client that never ends a record is dropped once it sent too much.
+    QLocalSocket flood;
+    flood.connectToServer(guard.socketPath());
+    ASSERT_TRUE(flood.waitForConnected(5000));
+    const QByteArray chunk(64 * 1024, 'x');
+    for (int i = 0; i < 20 && flood.state() == QLocalSocket::ConnectedState; ++i) {
+        flood.write(chunk);
+        flood.waitForBytesWritten(1000);
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flood.state() != QLocalSocket::ConnectedState; }, 5000));
+}
+
+TEST(InstanceGuard, LaterCopyGivesUpWhenTheRunningOneNeverAnswers) {
+    RuntimeFolder runtime;
+    const QString name = uniqueName();
+    QLocalServer silent;  // takes the connection, never answers
+    ASSERT_TRUE(silent.listen(runtime.dir.path() + QLatin1Char('/') + name));
+    StartOptions options;
+    InstanceGuard guard(name, options);
+    QSignalSpy quit(&guard, &InstanceGuard::quitRequested);
+    QElapsedTimer waited;
+    waited.start();
+    guard.probe();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quit.count() == 1; }, 30000));
+    EXPECT_GE(waited.elapsed(), 9000);
+    QTest::qWait(50);
+    EXPECT_EQ(quit.count(), 1);
 }
 
 TEST(InstanceGuard, LaterCopySendsItsRecordsInOrderAndQuitsOnAnswerOrHangUp) {
