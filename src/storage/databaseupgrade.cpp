@@ -10,6 +10,7 @@
 
 #include "crypto/sm4.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <leveldb/db.h>
@@ -86,25 +87,71 @@ void upgradeDb0To1(const QVariantMap& parameters, const QString& name) {
     }
 }
 
+namespace {
+
+// Moves a folder that neither opens nor repairs out of the way, so that a
+// fresh database can take its name while every file stays.
+void setFolderAside(const QString& path) {
+    QString folder = path;
+    while (folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    QString target = folder + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        target = folder + QStringLiteral(".damaged%1").arg(n);
+    }
+    if (QDir().rename(folder, target)) {
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Error, QStringLiteral("check valid DB 1, not repaired, set aside as %1").arg(target));
+    } else {
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Error, QStringLiteral("check valid DB 1, not repaired and not moved, kept"));
+    }
+}
+
+}  // namespace
+
 void checkValidDb(const QString& path) {
     QMutexLocker lock(&databaseMutex());
     LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1:%1").arg(path));
+    QString folder = path;
+    while (folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink()) {
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, no database yet"));
+        return;
+    }
+    if (!info.isDir() || info.isSymLink()) {
+        setFolderAside(path);
+        return;
+    }
     leveldb::Status status;
     std::unique_ptr<leveldb::DB> db = openExisting(path, false, &status);
-    if (!db) {
-        // Missing files (InvalidArgument) or damage: nothing readable to keep.
-        // A lock held elsewhere or an I/O error may pass: keep the data.
-        if (status.IsCorruption() || status.IsInvalidArgument()) {
-            LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, cant open, remove all"));
-            deleteTreePermanently(path);
-        } else {
-            LOG_CATEGORY(LogCategory::Database, LogLevel::Warning, QStringLiteral("check valid DB 1, cant open (%1), kept")
-                                        .arg(QString::fromStdString(status.ToString())));
+    if (!db && (status.IsCorruption() || status.IsInvalidArgument())) {
+        // A torn CURRENT or manifest: leveldb rebuilds the database from its
+        // table and log files, keeping every entry they hold.
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Warning, QStringLiteral("check valid DB 1, cant open (%1), repairing")
+                                      .arg(QString::fromStdString(status.ToString())));
+        const leveldb::Status repaired = leveldb::RepairDB(nativeDbPath(path), leveldb::Options());
+        if (repaired.ok()) {
+            db = openExisting(path, false, &status);
         }
+        if (!db) {
+            setFolderAside(path);
+            return;
+        }
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, repaired"));
+    }
+    if (!db) {
+        // A lock held elsewhere or an I/O error may pass: keep the data.
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Warning, QStringLiteral("check valid DB 1, cant open (%1), kept")
+                                    .arg(QString::fromStdString(status.ToString())));
         return;
     }
     std::string flag;
     if (db->Get(leveldb::ReadOptions(), kSyncFlag, &flag).ok() && flag == kSyncFlag) {
+        // An unfinished copy of the first layout: the old database is still
+        // there and the copy is made again from it.
         LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, has sync flag, remove all"));
         db.reset();
         deleteTreePermanently(path);

@@ -30,9 +30,11 @@ private:
 void upgradeDb(const QString& name, const QVariantMap& parameters);
 void upgradeDb0To1(const QVariantMap& parameters, const QString& name);
 
-// Removes a current-layout database that is damaged, missing its files or
-// holds the unfinished-copy flag. A database that is only locked or hit by an
-// I/O error is kept.
+// Repairs a current-layout database that does not open for damage (a torn
+// CURRENT, a lost manifest); one that cannot be repaired either is set aside
+// as "<folder>.damaged", never deleted. One that holds the unfinished-copy
+// flag is removed (the old database it was copied from is still there). A
+// database that is only locked or hit by an I/O error is kept.
 void checkValidDb(const QString& path);
 
 // Copies every entry of the old database into the new one, enciphered, then

@@ -80,7 +80,7 @@ TEST_F(DatabaseUpgradeTest, FreshInstallCreatesNothing) {
     LogCapture log;
     runUpgrade();
     EXPECT_TRUE(log.contains("check valid DB 1:" + newInfo()));
-    EXPECT_TRUE(log.contains("check valid DB 1, cant open, remove all"));
+    EXPECT_TRUE(log.contains("check valid DB 1, no database yet"));
     EXPECT_FALSE(QFile::exists(newInfo()));
     EXPECT_FALSE(QFile::exists(newMessage()));
 }
@@ -123,6 +123,28 @@ TEST_F(DatabaseUpgradeTest, ValidCurrentDatabaseIsKeptEvenBesideAnOldOne) {
     ASSERT_TRUE(openDb("abc", kHeadKey));
     EXPECT_EQ(infoDbGet("mine").toString(), "current");
     EXPECT_FALSE(infoDbGet("user:0").isValid());
+}
+
+TEST_F(DatabaseUpgradeTest, ADamagedDatabaseIsRepairedOrSetAsideNeverDeleted) {
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(infoDbPut(QStringLiteral("user:%1").arg(i), QString(40, QChar('a' + i % 26))));
+    }
+    closeDb();
+    QFile current(newInfo() + "CURRENT");
+    ASSERT_TRUE(current.resize(5));  // cut by a power failure
+    LogCapture log;
+    runUpgrade();
+    EXPECT_TRUE(log.contains("check valid DB 1, repaired"));
+    expectMovedEntries(300, 40);
+
+    // What repair cannot bring back moves aside, whole.
+    ASSERT_TRUE(QDir(newMessage()).removeRecursively());
+    writeAll(dataPath("02A302B273F3960800"), "not a database folder");
+    runUpgrade();
+    EXPECT_EQ(readAll(dataPath("02A302B273F3960800.damaged")), "not a database folder");
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    EXPECT_EQ(infoDbGet("user:7").toString(), QString(40, QChar('h')));
 }
 
 TEST_F(DatabaseUpgradeTest, LockedDatabaseIsNeverDeleted) {
