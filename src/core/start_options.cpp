@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString kMessageAction = QStringLiteral("tarnovelix:sendmsg?");
+const QString kScheme = QStringLiteral("tarnovelix:");
+const QString kMessageAction = kScheme + QStringLiteral("sendmsg?");
 const QString kPhoneTarget = QStringLiteral("tophonenumber=");
 const QString kSchemeData = QStringLiteral("vk-data=");
 
@@ -97,7 +98,10 @@ void parseStartArgs(const QList<QByteArray>& args, const QString& executablePath
     options.programFolder = program.absolutePath() + QLatin1Char('/');
     options.programName = program.fileName();
 
-    if (options.startToken.isEmpty() && args.size() == 2 && !args.at(1).startsWith('-')) {
+    // A link of the messenger's own scheme is what a click hands over, never
+    // a login token, whatever else it holds.
+    if (options.startToken.isEmpty() && args.size() == 2 && !args.at(1).startsWith('-') &&
+        !QString::fromUtf8(args.at(1)).startsWith(kScheme, Qt::CaseInsensitive)) {
         options.startToken = QString::fromUtf8(args.at(1));
         LOG_INFO(QStringLiteral("start args has token:%1").arg(options.startToken.size()));
     }
