@@ -55,3 +55,22 @@ void removeOldLogFiles(const QString& logFolder, const QDateTime& now) {
         }
     }
 }
+
+void capLogFolder(const QString& logFolder, qint64 maxBytes, const QString& keep) {
+    QFileInfoList files;
+    qint64 total = 0;
+    for (const QFileInfo& file : QDir(logFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Time | QDir::Reversed)) {
+        if (familyOf(file.fileName()) != NoFamily) {
+            files.append(file);
+            total += file.size();
+        }
+    }
+    for (const QFileInfo& file : qAsConst(files)) {
+        if (total <= maxBytes) {
+            break;
+        }
+        if (file.fileName() != keep && QFile::remove(file.absoluteFilePath())) {
+            total -= file.size();
+        }
+    }
+}

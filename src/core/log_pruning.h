@@ -13,3 +13,8 @@
 // 7 days before now; smaller families and other files are left alone.
 // Failures (missing folder, refused delete) are ignored.
 void removeOldLogFiles(const QString& logFolder, const QDateTime& now);
+
+// Removes the oldest files of the families until the folder's family files
+// add up to at most maxBytes; the file named keep (the one being written)
+// stays whatever its size.
+void capLogFolder(const QString& logFolder, qint64 maxBytes, const QString& keep);

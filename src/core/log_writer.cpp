@@ -1,16 +1,20 @@
 #include "core/log_writer.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <ctime>
 
 #include "core/log_format.h"
+#include "core/log_pruning.h"
 #include "core/private_paths.h"
 #include "platform/process_info.h"
 
 namespace {
 
 const char kLogFolder[] = "DebugLogs";
+const qint64 kFileLimit = 64LL * 1024 * 1024;
+const qint64 kFolderLimit = 512LL * 1024 * 1024;
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 QByteArray separatorBlock() {
@@ -44,7 +48,13 @@ LogWriter::Time LogWriter::localNow() {
 LogWriter::LogWriter() : LogWriter(&LogWriter::localNow, [] { return Platform::currentThreadId(); }) {}
 
 LogWriter::LogWriter(Clock clock, ThreadIdSource threadId)
-    : clock_(std::move(clock)), threadId_(std::move(threadId)) {}
+    : clock_(std::move(clock)), threadId_(std::move(threadId)), fileLimit_(kFileLimit), folderLimit_(kFolderLimit) {}
+
+void LogWriter::setLimits(qint64 fileBytes, qint64 folderBytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fileLimit_ = fileBytes;
+    folderLimit_ = folderBytes;
+}
 
 LogWriter::~LogWriter() {
     close();
@@ -89,6 +99,18 @@ void LogWriter::write(const char* sourcePath, int line, const QString& message,
     const QString prefix = LogFormat::linePrefix(now.time, threadId_(), ++counter_);
     QByteArray bytes = LogFormat::line(prefix, level, tag, category, message, base, line).toUtf8();
     bytes += kLineEnd;
+    if (fileBytes_ + bytes.size() > fileLimit_) {
+        if (fileBytes_ <= fileLimit_) {
+            const QByteArray full = LogFormat::line(prefix, LogLevel::Warning, QString(), LogCategory::None,
+                                                    QStringLiteral("log file full, lines dropped until the next file"),
+                                                    base, line).toUtf8() + kLineEnd;
+            file_.write(full);
+            file_.flush();
+            fileBytes_ = fileLimit_ + 1;
+        }
+        return;
+    }
+    fileBytes_ += bytes.size();
     file_.write(bytes);
     file_.flush();
 }
@@ -113,8 +135,11 @@ void LogWriter::openSlotFileLocked(const Time& now) {
         }
     }
     fileWritable_ = true;
-    file_.write(append ? separatorBlock() : QByteArray::number(key) + kLineEnd);
+    const QByteArray head = append ? separatorBlock() : QByteArray::number(key) + kLineEnd;
+    file_.write(head);
     file_.flush();
+    fileBytes_ = file_.size();
+    capLogFolder(folder_ + QLatin1String(kLogFolder), folderLimit_, QFileInfo(path).fileName());
 }
 
 void LogWriter::closeFileLocked() {

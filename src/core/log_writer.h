@@ -49,6 +49,11 @@ public:
     // Path of the file lines currently go to (empty when none is open).
     QString currentFilePath() const;
 
+    // A file takes lines up to fileBytes (then one line says the rest is
+    // dropped until the next file); at each new file the folder's log files
+    // are pruned, oldest first, to folderBytes in all.
+    void setLimits(qint64 fileBytes, qint64 folderBytes);
+
 private:
     void openSlotFileLocked(const Time& now);
     void closeFileLocked();
@@ -63,4 +68,7 @@ private:
     int currentSlot_ = -1;
     int currentDateKey_ = 0;
     quint32 counter_ = 0;
+    qint64 fileBytes_ = 0;  // of the current file
+    qint64 fileLimit_;
+    qint64 folderLimit_;
 };

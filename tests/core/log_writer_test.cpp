@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -167,6 +168,33 @@ TEST_F(LogFixture, RotatesOnQuarterHourAndOnDateWithTheSameSlot) {
               QByteArray("20240501\r\n[09:45:00.000 5820-0000002] W  [DB] b (file.cpp : 12)\r\n"));
     EXPECT_EQ(readFile(logPath("log_2024_5_2_09_45.txt")),
               QByteArray("20240502\r\n[09:45:00.000 5820-0000003] W  [DB] c (file.cpp : 12)\r\n"));
+}
+
+TEST_F(LogFixture, AFileAndTheFolderStayWithinTheirLimits) {
+    writer.setLimits(2000, 5000);
+    writer.open(folder());
+    for (int i = 0; i < 200; ++i) {
+        line(QString(40, QLatin1Char('x')));
+    }
+    const QByteArray first = readFile(logPath("log_2024_5_1_09_30.txt"));
+    EXPECT_LE(first.size(), 2200);
+    EXPECT_TRUE(first.endsWith("log file full, lines dropped until the next file (file.cpp : 12)\r\n"));
+    EXPECT_EQ(first.count("log file full"), 1);
+    // Each new quarter hour prunes the oldest files to the folder's limit.
+    for (int slot = 1; slot < 8; ++slot) {
+        now = at(2024, 5, 1, 10 + slot / 4, (slot % 4) * 15, 0);
+        for (int i = 0; i < 200; ++i) {
+            line(QString(40, QLatin1Char('y')));
+        }
+    }
+    qint64 total = 0;
+    const QFileInfoList files = QDir(folder() + QStringLiteral("DebugLogs")).entryInfoList(QDir::Files);
+    for (const QFileInfo& file : files) {
+        total += file.size();
+    }
+    EXPECT_LE(total, 5000 + 2200);
+    EXPECT_FALSE(QFile::exists(logPath("log_2024_5_1_09_30.txt")));
+    EXPECT_TRUE(QFile::exists(logPath("log_2024_5_1_11_45.txt")));
 }
 
 TEST_F(LogFixture, UnwritableFolderDropsLinesUntilALaterSlotOpens) {
