@@ -3,6 +3,7 @@
 #include "storage/taskqueueworker.h"
 
 #include <mutex>
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -129,4 +130,6 @@ void TaskQueue::stop() {
         worker_ = nullptr;
         thread_ = nullptr;
     }
+    // A task cancelled while it ran was handed back for release here.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }

@@ -26,12 +26,24 @@ void TaskQueueWorker::onTaskAdded() {
         bool signal = false;
         if (task) {
             task->process();
-            std::unique_lock<std::mutex> lock(queue_->tasksToProcessMutex_);
-            if (!queue_->tasksToProcess_.isEmpty() && queue_->tasksToProcess_.front() == task) {
-                queue_->tasksToProcess_.pop_front();
-                std::unique_lock<std::mutex> finishLock(queue_->tasksToFinishMutex_);
-                signal = queue_->tasksToFinish_.isEmpty();
-                queue_->tasksToFinish_.push_back(task);
+            bool cancelled = true;
+            {
+                std::unique_lock<std::mutex> lock(queue_->tasksToProcessMutex_);
+                if (!queue_->tasksToProcess_.isEmpty() && queue_->tasksToProcess_.front() == task) {
+                    cancelled = false;
+                    queue_->tasksToProcess_.pop_front();
+                    std::unique_lock<std::mutex> finishLock(queue_->tasksToFinishMutex_);
+                    signal = queue_->tasksToFinish_.isEmpty();
+                    // Handed over whole: the finish step may release it
+                    // at once, and then on the queue's thread.
+                    queue_->tasksToFinish_.push_back(std::move(task));
+                }
+            }
+            if (cancelled) {
+                // Cancelled while it ran: the last hold on it goes back to
+                // the queue's thread, whose objects its destructor may touch.
+                QMetaObject::invokeMethod(queue_, [held = std::move(task)]() mutable { held.reset(); },
+                                          Qt::QueuedConnection);
             }
         }
         if (signal) {

@@ -43,7 +43,11 @@ public:
         : journal_(journal), name_(std::move(name)), work_(std::move(work)) {
         ++journal_->alive;
     }
-    ~JournalTask() override { --journal_->alive; }
+    ~JournalTask() override {
+        // Whatever happened to it, a task goes on the queue's thread.
+        EXPECT_EQ(QThread::currentThread(), qApp->thread()) << qPrintable(name_);
+        --journal_->alive;
+    }
 
     void process() override {
         workerThread = QThread::currentThread();
