@@ -10,8 +10,11 @@ class QDomElement;
 namespace App {
 
 // A file name not yet present in the folder: the name itself, else
-// name + " (2)", " (3)", ... (after any extension). The name unchanged when
-// the folder does not exist.
+// name + " (2)", " (3)", ... (after any extension). The name is taken at once
+// by creating the empty file exclusively (mode 0600, never through a link),
+// so two callers never get the same one. The name unchanged when the folder
+// does not exist. Empty for a name that is no plain file name (empty, ".",
+// "..", a separator or a control character in it).
 QString uniqueFilePath(const QString& folder, const QString& name);
 
 // The path in the system's 8-bit encoding (for libraries that take char paths);

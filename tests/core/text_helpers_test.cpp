@@ -137,9 +137,19 @@ TEST(PathHelpers, UniqueFilePathCountsPastTakenNames) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(App::uniqueFilePath(dir.path(), QStringLiteral("a.txt")), QStringLiteral("a.txt (3)"));
+    // The name is taken as it is handed out: the next caller gets another.
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a.txt (3)"))));
+    EXPECT_EQ(App::uniqueFilePath(dir.path(), QStringLiteral("a.txt")), QStringLiteral("a.txt (4)"));
     EXPECT_EQ(App::uniqueFilePath(dir.path(), QStringLiteral("b.txt")), QStringLiteral("b.txt"));
     EXPECT_EQ(App::uniqueFilePath(dir.filePath(QStringLiteral("missing")), QStringLiteral("a.txt")),
               QStringLiteral("a.txt"));
+    // A link by that name is a taken name, not followed.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), dir.filePath(QStringLiteral("c.txt"))));
+    EXPECT_EQ(App::uniqueFilePath(dir.path(), QStringLiteral("c.txt")), QStringLiteral("c.txt (2)"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("elsewhere"))));
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "a\nb"}) {
+        EXPECT_TRUE(App::uniqueFilePath(dir.path(), QString::fromLatin1(bad)).isEmpty()) << bad;
+    }
 }
 
 TEST(PathHelpers, ByteFormsOfTextsAndElements) {
