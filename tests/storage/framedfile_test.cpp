@@ -1,5 +1,6 @@
 #include "storage_fixture.h"
 
+#include "storage/datafolderlock.h"
 #include "storage/filekey.h"
 #include "storage/filereaddescriptor.h"
 #include "storage/filewritedescriptor.h"
@@ -237,4 +238,19 @@ TEST_F(FramedFileTest, GeneratedKeysAreFreshAndClearRemovesBothCopies) {
     EXPECT_TRUE(fileExists(toFilePart(key), kUserSafe));
     clearKey(key, kUserSafe);
     EXPECT_FALSE(fileExists(toFilePart(key), kUserSafe));
+}
+
+TEST_F(FramedFileTest, OneHolderOfTheDataFolderAtATime) {
+    DataFolderLock first;
+    DataFolderLock second;
+    const QString folder = dir_.path() + "/kdata";
+    EXPECT_EQ(first.take(folder), DataFolderLock::Held);
+    EXPECT_EQ(second.take(folder), DataFolderLock::InUse);
+    EXPECT_FALSE(second.isHeld());
+    EXPECT_EQ(modeOf(folder + "/.lock"), 0600);
+    // A link in place of the data folder is refused, not followed.
+    const QString linked = dir_.path() + "/linked";
+    ASSERT_TRUE(QFile::link(folder, linked));
+    DataFolderLock third;
+    EXPECT_EQ(third.take(linked), DataFolderLock::Refused);
 }
