@@ -138,7 +138,17 @@ TEST(TarnovelixProcess, ACopyThatCannotReachTheOneHoldingTheDataTouchesNothing) 
         }
         return state;
     };
-    const QStringList before = snapshot();
+    // The running copy may still be writing its own files at first.
+    QStringList before = snapshot();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::qWait(700);
+            const QStringList now = snapshot();
+            const bool settled = now == before;
+            before = now;
+            return settled;
+        },
+        20000));
     ASSERT_FALSE(before.isEmpty());
     {
         // Another session: its own runtime folder, so no socket to reach.
