@@ -1,0 +1,651 @@
+#include "xmpp/store/peerstore.h"
+
+#include "core/logs.h"
+#include "core/text_checks.h"
+#include "storage/localdatabase.h"
+#include "xmpp/model/bot.h"
+#include "xmpp/model/channel.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/sessioncontext.h"
+#include "xmpp/model/user.h"
+#include "xmpp/store/peerstoresignals.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace Xmpp {
+
+namespace {
+
+const QString kContactsKey = QStringLiteral("contacts");
+const QString kGroupsKey = QStringLiteral("groups");
+const QString kChannelsKey = QStringLiteral("channels");
+const QString kBotsKey = QStringLiteral("bots");
+const QString kStickyKey = QStringLiteral("peer:sorted");
+const qint64 kJustCreatedMs = 3000;
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// An absent or unreadable list is empty.
+QStringList storedList(const QString &key) { return Local::infoDbGet(key).toStringList(); }
+
+void storeList(const QString &key, const QStringList &ids) { Local::infoDbPut(key, ids); }
+
+// A peer lives on the GUI thread; one dropped elsewhere goes there to die,
+// after any picture work already queued to it.
+void dispose(QObject *object)
+{
+    if (object->thread() == QThread::currentThread())
+        delete object;
+    else
+        object->deleteLater();
+}
+
+template <typename Map>
+void disposeAll(Map &map)
+{
+    for (auto *object : map)
+        dispose(object);
+    map.clear();
+}
+
+// The held object of the id, or one restored from the database.
+template <typename Kind>
+Kind *restore(QMap<QString, Kind *> &map, const QString &id)
+{
+    if (id.isEmpty())
+        return nullptr;
+    auto found = map.constFind(id);
+    if (found != map.constEnd())
+        return found.value();
+    auto *object = new Kind(id);
+    if (!object->loadAllProperties()) {
+        dispose(object);
+        return nullptr;
+    }
+    map.insert(id, object);
+    return object;
+}
+
+// The held object of the record's id, made when new (added), takes every
+// field of the record.
+template <typename Kind>
+Kind *merge(QMutex &mutex, QMap<QString, Kind *> &map, const Kind &record, bool &added)
+{
+    QMutexLocker lock(&mutex);
+    const QString key = record.name();
+    Kind *object = map.value(key);
+    added = !object;
+    if (added) {
+        object = new Kind(key);
+        map.insert(key, object);
+    }
+    object->updateFrom(record);
+    return object;
+}
+
+PeerStoreSignals *out() { return PeerStoreSignals::instance(); }
+
+}  // namespace
+
+XmppPeerStorage::XmppPeerStorage() { setPeerLookup(this); }
+
+XmppPeerStorage *XmppPeerStorage::instance()
+{
+    static XmppPeerStorage *store = new XmppPeerStorage;
+    return store;
+}
+
+void XmppPeerStorage::send(const Signals &pending)
+{
+    for (const auto &emitOne : pending)
+        emitOne();
+}
+
+Peer *XmppPeerStorage::peer(const QString &name)
+{
+    if (App::isUserIdString(name))
+        return user(name);
+    if (App::isUserIdPairString(name))
+        return group(name);
+    if (name == Session::customerServiceName())
+        return user(name);
+    if (name.startsWith(QLatin1String("bot_")))
+        return bot(name);
+    return channel(name);
+}
+
+User *XmppPeerStorage::user(const QString &id)
+{
+    QMutexLocker lock(&m_usersMutex);
+    return userLocked(id);
+}
+
+Group *XmppPeerStorage::group(const QString &id)
+{
+    QMutexLocker lock(&m_groupsMutex);
+    return groupLocked(id);
+}
+
+Channel *XmppPeerStorage::channel(const QString &id)
+{
+    QMutexLocker lock(&m_channelsMutex);
+    return channelLocked(id);
+}
+
+Bot *XmppPeerStorage::bot(const QString &id)
+{
+    QMutexLocker lock(&m_botsMutex);
+    return botLocked(id);
+}
+
+User *XmppPeerStorage::userLocked(const QString &id) { return restore(m_users, id); }
+Group *XmppPeerStorage::groupLocked(const QString &id) { return restore(m_groups, id); }
+Channel *XmppPeerStorage::channelLocked(const QString &id) { return restore(m_channels, id); }
+Bot *XmppPeerStorage::botLocked(const QString &id) { return restore(m_bots, id); }
+
+QStringList XmppPeerStorage::contactIds() const
+{
+    QMutexLocker lock(&m_usersMutex);
+    return m_contactIds;
+}
+
+QStringList XmppPeerStorage::groupIds() const
+{
+    QMutexLocker lock(&m_groupsMutex);
+    return m_groupIds;
+}
+
+QStringList XmppPeerStorage::channelIds() const
+{
+    QMutexLocker lock(&m_channelsMutex);
+    return m_channelIds;
+}
+
+QStringList XmppPeerStorage::botIds() const
+{
+    QMutexLocker lock(&m_botsMutex);
+    return m_botIds;
+}
+
+bool XmppPeerStorage::isContact(const QString &id) const
+{
+    QMutexLocker lock(&m_usersMutex);
+    return m_contactIds.contains(id);
+}
+
+bool XmppPeerStorage::isSubscribedChannel(const QString &id) const
+{
+    QMutexLocker lock(&m_channelsMutex);
+    return m_channelIds.contains(id);
+}
+
+bool XmppPeerStorage::isSubscribedBot(const QString &id) const
+{
+    QMutexLocker lock(&m_botsMutex);
+    return m_botIds.contains(id);
+}
+
+void XmppPeerStorage::setContactIds(const QStringList &ids, bool notify)
+{
+    {
+        QMutexLocker lock(&m_usersMutex);
+        m_contactIds = ids;
+        m_contactIds.removeAll(Session::currentUsername());
+        storeList(kContactsKey, m_contactIds);
+    }
+    if (notify)
+        emit out()->peersContactsUpdated();
+}
+
+void XmppPeerStorage::setGroupIds(const QStringList &ids, bool notify)
+{
+    {
+        QMutexLocker lock(&m_groupsMutex);
+        m_groupIds = ids;
+        storeList(kGroupsKey, m_groupIds);
+    }
+    if (notify)
+        emit out()->peersGroupsUpdated();
+}
+
+void XmppPeerStorage::setChannelIds(const QStringList &ids, bool notify)
+{
+    {
+        QMutexLocker lock(&m_channelsMutex);
+        m_channelIds = ids;
+        storeList(kChannelsKey, m_channelIds);
+    }
+    if (notify)
+        emit out()->peersSubscribedChannelsUpdated();
+}
+
+bool XmppPeerStorage::addContactId(const QString &id, bool notify)
+{
+    {
+        QMutexLocker lock(&m_usersMutex);
+        if (m_contactIds.contains(id) || id == Session::currentUsername())
+            return false;
+        m_contactIds.append(id);
+        storeList(kContactsKey, m_contactIds);
+    }
+    if (notify)
+        emit out()->peersContactsUpdated();
+    return true;
+}
+
+bool XmppPeerStorage::addChannelId(const QString &id, bool notify)
+{
+    {
+        QMutexLocker lock(&m_channelsMutex);
+        if (m_channelIds.contains(id))
+            return false;
+        m_channelIds.append(id);
+        storeList(kChannelsKey, m_channelIds);
+    }
+    if (notify)
+        emit out()->peersSubscribedChannelsUpdated();
+    return true;
+}
+
+bool XmppPeerStorage::addBotId(const QString &id, bool notify)
+{
+    QStringList ids;
+    {
+        QMutexLocker lock(&m_botsMutex);
+        if (m_botIds.contains(id))
+            return false;
+        m_botIds.append(id);
+        ids = m_botIds;
+    }
+    storeList(kBotsKey, ids);
+    if (notify)
+        emit out()->peersSubscribedBotsUpdated();
+    return true;
+}
+
+void XmppPeerStorage::removeContact(const QString &id, bool notify)
+{
+    User *stranger = nullptr;
+    {
+        QMutexLocker lock(&m_usersMutex);
+        stranger = m_users.value(id);
+        if (stranger) {
+            stranger->setType(User::Stranger);
+            stranger->setAlias(QString());
+            stranger->setPushState(true);
+        }
+    }
+    if (stranger)
+        emit out()->peersPeerRemoved(stranger);
+    unstickFromTop(id, true);
+    bool listed = false;
+    {
+        QMutexLocker lock(&m_usersMutex);
+        listed = m_contactIds.removeAll(id) > 0;
+        if (listed)
+            storeList(kContactsKey, m_contactIds);
+    }
+    if (listed && notify)
+        emit out()->peersContactsUpdated();
+}
+
+void XmppPeerStorage::removeChannelId(const QString &id, bool notify)
+{
+    bool listed = false;
+    {
+        QMutexLocker lock(&m_channelsMutex);
+        listed = m_channelIds.removeAll(id) > 0;
+        if (listed)
+            storeList(kChannelsKey, m_channelIds);
+        unstickFromTop(id, true);
+    }
+    if (listed && notify)
+        emit out()->peersSubscribedChannelsUpdated();
+}
+
+void XmppPeerStorage::removeBotId(const QString &id, bool notify)
+{
+    QStringList ids;
+    bool listed = false;
+    {
+        QMutexLocker lock(&m_botsMutex);
+        listed = m_botIds.removeAll(id) > 0;
+        ids = m_botIds;
+    }
+    if (listed)
+        storeList(kBotsKey, ids);
+    unstickFromTop(id, true);
+    if (listed && notify)
+        emit out()->peersSubscribedBotsUpdated();
+}
+
+bool XmppPeerStorage::isLookedUpGroup(const QString &id) const
+{
+    QMutexLocker lock(&m_groupsMutex);
+    return m_lookedUpGroups.contains(id);
+}
+
+void XmppPeerStorage::addLookedUpGroup(const QString &id)
+{
+    QMutexLocker lock(&m_groupsMutex);
+    m_lookedUpGroups.append(id);
+}
+
+bool XmppPeerStorage::isPendingChannel(const QString &id) const
+{
+    QMutexLocker lock(&m_channelsMutex);
+    return m_pendingChannels.contains(id);
+}
+
+void XmppPeerStorage::touchPendingChannel(const QString &id)
+{
+    QMutexLocker lock(&m_channelsMutex);
+    m_pendingChannels.removeAll(id);
+    m_pendingChannels.append(id);
+}
+
+void XmppPeerStorage::removePendingChannel(const QString &id)
+{
+    QMutexLocker lock(&m_channelsMutex);
+    m_pendingChannels.removeAll(id);
+}
+
+bool XmppPeerStorage::isPendingBot(const QString &id) const
+{
+    QMutexLocker lock(&m_botsMutex);
+    return m_pendingBots.contains(id);
+}
+
+void XmppPeerStorage::removePendingBot(const QString &id)
+{
+    QMutexLocker lock(&m_botsMutex);
+    m_pendingBots.removeAll(id);
+}
+
+User *XmppPeerStorage::addUser(const User &record, bool notify)
+{
+    bool added = false;
+    User *user = merge(m_usersMutex, m_users, record, added);
+    if (notify) {
+        if (added)
+            emit out()->peersUserAdded(user);
+        else
+            emit out()->peersUserUpdated(user);
+    }
+    return user;
+}
+
+Group *XmppPeerStorage::addGroup(const Group &record, bool notify)
+{
+    const QString key = record.name();
+    const QString me = Session::currentUsername();
+    Signals pending;
+    Group *group = nullptr;
+    {
+        QMutexLocker lock(&m_groupsMutex);
+        group = m_groups.value(key);
+        if (group) {
+            const QStringList oldMembers = group->members();
+            group->updateFrom(record);
+            const QStringList newMembers = group->members();
+            if (newMembers.contains(me) && !m_groupIds.contains(key)) {
+                m_groupIds.append(key);
+                storeList(kGroupsKey, m_groupIds);
+            }
+            QStringList removed;
+            for (const QString &member : oldMembers)
+                if (!newMembers.contains(member))
+                    removed.append(member);
+            if (notify) {
+                if (!removed.isEmpty())
+                    pending.push_back([group, removed] { emit out()->peersGroupMembersRemoved(group, removed); });
+                pending.push_back([group] { emit out()->peersGroupUpdated(group); });
+            }
+        } else {
+            group = new Group(key);
+            m_groups.insert(key, group);
+            group->updateFrom(record);
+            if (group->members().contains(me)) {
+                if (!m_groupIds.contains(key)) {
+                    m_groupIds.append(key);
+                    storeList(kGroupsKey, m_groupIds);
+                }
+                if (notify)
+                    pending.push_back([group] { emit out()->peersGroupAdded(group); });
+            } else if (notify) {
+                pending.push_back([] { emit out()->peersGroupsUpdated(); });
+            }
+        }
+    }
+    send(pending);
+    return group;
+}
+
+Channel *XmppPeerStorage::addChannel(const Channel &record, bool notify)
+{
+    bool added = false;
+    Channel *channel = merge(m_channelsMutex, m_channels, record, added);
+    if (notify) {
+        if (added)
+            emit out()->peersChannelsAdded(record.name());
+        else
+            emit out()->peersChannelsUpdated(record.name());
+    }
+    return channel;
+}
+
+Bot *XmppPeerStorage::addBot(const Bot &record, bool notify)
+{
+    bool added = false;
+    Bot *bot = merge(m_botsMutex, m_bots, record, added);
+    if (notify) {
+        if (added)
+            emit out()->peersBotsAdded(record.name());
+        else
+            emit out()->peersBotsUpdated(record.name());
+    }
+    return bot;
+}
+
+void XmppPeerStorage::removeGroup(const QString &id)
+{
+    Group *group = nullptr;
+    {
+        QMutexLocker lock(&m_groupsMutex);
+        group = m_groups.value(id);
+        if (group) {
+            group->removeAllProperties();
+            group->setMembers(QStringList{group->owner()});
+        }
+        if (m_groupIds.removeAll(id) > 0)
+            storeList(kGroupsKey, m_groupIds);
+    }
+    if (group)
+        emit out()->peersPeerRemoved(group);
+    unstickFromTop(id, true);
+}
+
+void XmppPeerStorage::saveGroupIds()
+{
+    QMutexLocker lock(&m_groupsMutex);
+    storeList(kGroupsKey, m_groupIds);
+}
+
+void XmppPeerStorage::loadPeers()
+{
+    QElapsedTimer spent;
+    spent.start();
+    int contacts = 0, groups = 0, channels = 0, bots = 0;
+    {
+        QMutexLocker lock(&m_usersMutex);
+        disposeAll(m_users);
+        m_contactIds = storedList(kContactsKey);
+        for (const QString &id : qAsConst(m_contactIds))
+            userLocked(id);
+        contacts = m_contactIds.size();
+    }
+    {
+        QMutexLocker lock(&m_groupsMutex);
+        disposeAll(m_groups);
+        m_groupIds = storedList(kGroupsKey);
+        for (const QString &id : qAsConst(m_groupIds)) {
+            Group *group = groupLocked(id);
+            if (!group)
+                continue;
+            for (const QString &member : group->members()) {
+                QMutexLocker users(&m_usersMutex);
+                userLocked(member);
+            }
+        }
+        groups = m_groupIds.size();
+    }
+    {
+        QMutexLocker lock(&m_channelsMutex);
+        disposeAll(m_channels);
+        m_channelIds = storedList(kChannelsKey);
+        for (const QString &id : qAsConst(m_channelIds))
+            channelLocked(id);
+        channels = m_channelIds.size();
+    }
+    {
+        QMutexLocker lock(&m_botsMutex);
+        m_pendingBots.clear();
+        disposeAll(m_bots);
+        m_botIds = storedList(kBotsKey);
+        for (const QString &id : qAsConst(m_botIds))
+            botLocked(id);
+        bots = m_botIds.size();
+    }
+    {
+        QMutexLocker lock(&m_stickyMutex);
+        m_sticky = storedList(kStickyKey);
+        m_savedSticky = m_sticky;
+    }
+    LOG_TAGGED(QStringLiteral("xmpp\\xmppStorage"), LogLevel::Info,
+               QStringLiteral("peer data (contacts: %1, groups: %2, channels:%3, bots:%4) loaded on %5")
+                   .arg(contacts).arg(groups).arg(channels).arg(bots).arg(spent.elapsed()));
+    emit out()->peersLoaded();
+}
+
+void XmppPeerStorage::clear()
+{
+    {
+        QMutexLocker lock(&m_groupsMutex);
+        disposeAll(m_groups);
+        m_groupIds.clear();
+        m_lookedUpGroups.clear();
+    }
+    {
+        QMutexLocker lock(&m_usersMutex);
+        disposeAll(m_users);
+        m_contactIds.clear();
+    }
+    {
+        QMutexLocker lock(&m_channelsMutex);
+        disposeAll(m_channels);
+        m_channelIds.clear();
+        m_pendingChannels.clear();
+    }
+    {
+        QMutexLocker lock(&m_botsMutex);
+        disposeAll(m_bots);
+        m_botIds.clear();
+        m_pendingBots.clear();
+    }
+    QMutexLocker lock(&m_stickyMutex);
+    m_sticky.clear();
+    m_savedSticky.clear();
+}
+
+QList<QSharedPointer<BotVersion>> XmppPeerStorage::subscribedBotVersions() const
+{
+    QMutexLocker lock(&m_botsMutex);
+    QList<QSharedPointer<BotVersion>> versions;
+    for (const QString &id : m_botIds) {
+        if (Bot *bot = m_bots.value(id)) {
+            auto version = QSharedPointer<BotVersion>::create();
+            version->name = bot->name();
+            version->versioncode = qint64(bot->versioncode());
+            versions.append(version);
+        }
+    }
+    return versions;
+}
+
+void XmppPeerStorage::stickToTop(const QString &id, bool save)
+{
+    QMutexLocker lock(&m_stickyMutex);
+    unstickLocked(id, false);
+    m_sticky.append(id);
+    if (save)
+        saveSortedLocked();
+}
+
+void XmppPeerStorage::unstickFromTop(const QString &id, bool save)
+{
+    QMutexLocker lock(&m_stickyMutex);
+    unstickLocked(id, save);
+}
+
+void XmppPeerStorage::unstickLocked(const QString &id, bool save)
+{
+    m_sticky.removeOne(id);
+    if (save)
+        saveSortedLocked();
+}
+
+int XmppPeerStorage::stickyRank(const QString &id) const
+{
+    QMutexLocker lock(&m_stickyMutex);
+    return m_sticky.contains(id) ? 10 : 0;
+}
+
+QStringList XmppPeerStorage::stickyIds() const
+{
+    QMutexLocker lock(&m_stickyMutex);
+    return m_sticky;
+}
+
+void XmppPeerStorage::saveSortedPeers()
+{
+    QMutexLocker lock(&m_stickyMutex);
+    saveSortedLocked();
+}
+
+void XmppPeerStorage::saveSortedLocked()
+{
+    if (m_sticky == m_savedSticky)
+        return;
+    m_savedSticky = m_sticky;
+    QStringList stored;
+    for (const QString &id : qAsConst(m_sticky))
+        if (!id.isEmpty())
+            stored.append(id);
+    storeList(kStickyKey, stored);
+}
+
+void XmppPeerStorage::noteGroupCreated(const QString &id)
+{
+    QMutexLocker lock(&m_createdMutex);
+    m_createdGroups.insert(id, nowMs());
+}
+
+bool XmppPeerStorage::isGroupJustCreated(const QString &id) const
+{
+    QMutexLocker lock(&m_createdMutex);
+    auto found = m_createdGroups.constFind(id);
+    if (found == m_createdGroups.constEnd())
+        return false;
+    const qint64 age = nowMs() - found.value();
+    return age >= 0 && age < kJustCreatedMs;
+}
+
+void XmppPeerStorage::clearCreatedGroups()
+{
+    QMutexLocker lock(&m_createdMutex);
+    m_createdGroups.clear();
+}
+
+}  // namespace Xmpp
