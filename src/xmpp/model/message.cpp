@@ -13,10 +13,6 @@ namespace {
 const QString kKeyPrefix = QStringLiteral("message:%1:%2");
 const QString kPeerIndexKey = QStringLiteral("message:peer:%1:%2");
 
-QString peerIndexKey(const QString &with, quint64 seqNo)
-{
-    return entryKey(kPeerIndexKey, with, QString::number(seqNo));
-}
 
 template <typename E>
 QString keyName(E value)
@@ -41,7 +37,7 @@ bool Message::commit(const Local::DbBatch &batch) { return Local::messageDbWrite
 void Message::addSavedEntries(Local::DbBatch &batch) const
 {
     if (m_seqNo > 0 && !m_with.isEmpty())
-        batch.put(peerIndexKey(m_with, m_seqNo), m_uniqueId);
+        batch.put(sequenceIndexKey(m_with, QString::number(m_seqNo)), m_uniqueId);
 }
 
 QVariant Message::restoredValue(const char *propertyName, const QVariant &stored) const
@@ -88,6 +84,11 @@ bool Message::loadFromDatabase()
     if (loaded)
         m_localUpdateTime = 0;
     return loaded;
+}
+
+QString Message::sequenceIndexKey(const QString &with, const QString &seqNoText)
+{
+    return entryKey(kPeerIndexKey, with, seqNoText);
 }
 
 bool Message::cached(const QString &uniqueId)
@@ -139,7 +140,7 @@ void Message::setSeqNo(quint64 value)
 {
     store(m_seqNo, value, "seqNo");
     if (persist && m_seqNo > 0 && !m_with.isEmpty())
-        writeEntry(peerIndexKey(m_with, m_seqNo), m_uniqueId);
+        writeEntry(sequenceIndexKey(m_with, QString::number(m_seqNo)), m_uniqueId);
 }
 
 void Message::setArticleInfo(const QString &title, const QString &url, const QString &description,

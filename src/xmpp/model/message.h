@@ -81,6 +81,9 @@ public:
     // update time becomes 0. False as loadAllProperties.
     bool loadFromDatabase();
 
+    // The key of the peer's sequence index entry for a number in decimal
+    // (older entries wrote numbers from 2^31 on as negative ints).
+    static QString sequenceIndexKey(const QString &with, const QString &seqNoText);
     // True when the message database holds the timestamp entry of that id.
     static bool cached(const QString &uniqueId);
     // The stored value of one property of a message id.

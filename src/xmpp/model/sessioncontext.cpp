@@ -20,6 +20,12 @@ QString currentUsername()
     return context ? context->currentUsername() : QString();
 }
 
+QString configurationUser()
+{
+    SessionContext *context = installed.load();
+    return context ? context->configurationUser() : QString();
+}
+
 QString customerServiceName()
 {
     SessionContext *context = installed.load();

@@ -18,6 +18,9 @@ public:
     virtual ~SessionContext() = default;
 
     virtual QString currentUsername() const = 0;
+    // The user name of the session's XMPP configuration: the own account,
+    // which is the signed-in user unless the session says otherwise.
+    virtual QString configurationUser() const { return currentUsername(); }
     virtual QString customerServiceName() const = 0;
     // The security mode of new chats with users and groups.
     virtual bool securityMode() const = 0;
@@ -43,6 +46,7 @@ void setSessionContext(SessionContext *context);
 // while there is none.
 namespace Session {
 QString currentUsername();
+QString configurationUser();
 QString customerServiceName();
 bool securityMode();
 QString deviceResource();

@@ -16,6 +16,7 @@ namespace Xmpp {
 class Bot;
 class Channel;
 class Group;
+class Message;
 class Peer;
 class User;
 
@@ -98,6 +99,11 @@ public:
     void clear();
 
     QList<QSharedPointer<BotVersion>> subscribedBotVersions() const;
+
+    // Whether the message may enter its chat: a contact's one-to-one chat,
+    // a group that lists the sender, a subscribed bot or channel, the
+    // customer-service chat, or the account's chat with itself.
+    bool isMessageFromKnownPeer(const Message *message);
 
     void stickToTop(const QString &id, bool save);
     void unstickFromTop(const QString &id, bool save);

@@ -1,0 +1,492 @@
+#include "xmpp/store/messagestore.h"
+
+#include "storage/localdatabase.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/message.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+namespace Xmpp {
+
+namespace {
+
+const qint64 kRequestWindowMs = 60000;
+
+std::atomic<MessageStoreListener *> listenerInstalled{nullptr};
+
+qint64 timeOf(const Message *message)
+{
+    bool ok = false;
+    const qint64 ms = message->timestamp().toLongLong(&ok, 10);
+    return ok ? ms : 0;
+}
+
+bool sequenced(const Message *message) { return message->seqNo() > 0; }
+
+// A message belongs to the GUI thread, so that queued calls still reach it
+// after the worker that restored it has ended; it can only be moved from the
+// thread it belongs to.
+void adoptOnGuiThread(Message *message)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && message->thread() != app->thread() && message->thread() == QThread::currentThread())
+        message->moveToThread(app->thread());
+}
+
+// Deleted on its own thread, after any call already queued to it.
+void disposeMessage(Message *message)
+{
+    if (message->thread() == QThread::currentThread())
+        delete message;
+    else
+        message->deleteLater();
+}
+
+MessagePtr own(Message *message)
+{
+    adoptOnGuiThread(message);
+    return MessagePtr(message, disposeMessage);
+}
+
+// Older databases wrote the index of numbers from 2^31 to 2^32 - 1 under
+// the negative int the number then was.
+QString olderIndexNumber(quint64 seqNo)
+{
+    if (seqNo < (quint64(1) << 31) || seqNo >= (quint64(1) << 32))
+        return QString();
+    return QString::number(qint32(quint32(seqNo)));
+}
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+}  // namespace
+
+XmppMessageStorage *XmppMessageStorage::instance()
+{
+    static XmppMessageStorage *store = new XmppMessageStorage;
+    return store;
+}
+
+void XmppMessageStorage::setListener(MessageStoreListener *listener) { listenerInstalled.store(listener); }
+
+Message *XmppMessageStorage::message(const QString &uniqueId)
+{
+    QMutexLocker lock(&m_storeLock);
+    return messageLocked(uniqueId);
+}
+
+Message *XmppMessageStorage::messageLocked(const QString &uniqueId)
+{
+    if (uniqueId.isEmpty())
+        return nullptr;
+    auto found = m_cache.constFind(uniqueId);
+    if (found != m_cache.constEnd())
+        return found.value().data();
+    auto *loaded = new Message(uniqueId);
+    if (!loaded->loadFromDatabase()) {
+        delete loaded;
+        return nullptr;
+    }
+    // Still being sent or downloaded when the program stopped: failed now.
+    if (loaded->state() == Message::Inprogress || loaded->state() == Message::Downloading)
+        loaded->setState(Message::Error);
+    m_cache.insert(uniqueId, own(loaded));
+    return loaded;
+}
+
+void XmppMessageStorage::insert(const QString &uniqueId, Message *message)
+{
+    if (uniqueId.isEmpty() || !message)
+        return;
+    QMutexLocker lock(&m_storeLock);
+    MessagePtr &slot = m_cache[message->uniqueId()];
+    if (slot.data() == message)
+        return;
+    // A different object of the same id stays valid for its holders.
+    if (slot)
+        m_removed.append(slot);
+    slot = own(message);
+}
+
+Peer *XmppMessageStorage::admitLocked(const QString &peerId, Message *message)
+{
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    if (message->type() != Message::Tips) {
+        if (!peers->peer(peerId) || !peers->isMessageFromKnownPeer(message))
+            return nullptr;
+    }
+    if (!m_cache.contains(message->uniqueId()))
+        insert(peerId, message);
+    return peers->peer(peerId);
+}
+
+void XmppMessageStorage::addMessage(const QString &peerId, Message *message)
+{
+    if (!message)
+        return;
+    QString topicText;
+    {
+        QMutexLocker lock(&m_storeLock);
+        if (Peer *peer = admitLocked(peerId, message)) {
+            linkMessage(peer, message);
+            linkUnread(peer, message);
+            if (peer->isGroup() && message->attention())
+                linkAttention(peer, message);
+            if (message->type() == Message::Text)
+                topicText = message->content();
+        }
+    }
+    if (!topicText.isNull())
+        if (MessageStoreListener *listener = listenerInstalled.load())
+            listener->textMessageAdded(topicText);
+}
+
+void XmppMessageStorage::addAttentionMessage(const QString &peerId, Message *message)
+{
+    if (!message)
+        return;
+    QMutexLocker lock(&m_storeLock);
+    Peer *peer = admitLocked(peerId, message);
+    if (peer && peer->isGroup() && message->attention())
+        linkAttention(peer, message);
+}
+
+// One chain of a peer: the link that leads from its anchor into the chain
+// (towards older messages for the history) and the link back.
+struct XmppMessageStorage::Chain {
+    QString (Message::*toward)() const;
+    void (Message::*setToward)(const QString &);
+    QString (Message::*back)() const;
+    void (Message::*setBack)(const QString &);
+    QString (*anchor)(Peer *);
+    void (*setAnchor)(Peer *, const QString &);
+};
+
+namespace {
+
+using Chain = XmppMessageStorage::Chain;
+
+const Chain kHistory{&Message::prev, &Message::setPrev, &Message::next, &Message::setNext,
+                     [](Peer *peer) { return peer->lastMessage(); },
+                     [](Peer *peer, const QString &id) { peer->setLastMessage(id); }};
+const Chain kUnread{&Message::nextUnread, &Message::setNextUnread, &Message::prevUnread, &Message::setPrevUnread,
+                    [](Peer *peer) { return peer->firstUnreadMessage(); },
+                    [](Peer *peer, const QString &id) { peer->setFirstUnreadMessage(id); }};
+const Chain kAttention{&Message::prevAttention, &Message::setPrevAttention, &Message::nextAttention,
+                       &Message::setNextAttention,
+                       [](Peer *peer) { return peer->asGroup()->lastAttention(); },
+                       [](Peer *peer, const QString &id) { peer->asGroup()->setLastAttention(id); }};
+
+}  // namespace
+
+void XmppMessageStorage::link(Peer *peer, Message *message, const Chain &chain,
+                              const std::function<bool(const Message *cursor)> &placeBeside)
+{
+    unlink(peer, message, chain);
+    Message *cursor = messageLocked(chain.anchor(peer));
+    if (!cursor) {
+        chain.setAnchor(peer, message->uniqueId());
+        return;
+    }
+    while (true) {
+        if (placeBeside(cursor)) {
+            const QString beyond = (cursor->*chain.back)();
+            (message->*chain.setToward)(cursor->uniqueId());
+            (message->*chain.setBack)(beyond);
+            if (Message *neighbour = messageLocked(beyond))
+                (neighbour->*chain.setToward)(message->uniqueId());
+            (cursor->*chain.setBack)(message->uniqueId());
+            if (chain.anchor(peer) == cursor->uniqueId())
+                chain.setAnchor(peer, message->uniqueId());
+            return;
+        }
+        const QString further = (cursor->*chain.toward)();
+        Message *nextCursor = further == cursor->uniqueId() ? nullptr : messageLocked(further);
+        if (!nextCursor)
+            break;
+        cursor = nextCursor;
+    }
+    // Beyond every message of the chain: its new far end.
+    (message->*chain.setBack)(cursor->uniqueId());
+    (cursor->*chain.setToward)(message->uniqueId());
+}
+
+void XmppMessageStorage::unlink(Peer *peer, Message *message, const Chain &chain)
+{
+    const QString toward = (message->*chain.toward)();
+    const QString back = (message->*chain.back)();
+    Message *inward = messageLocked(toward);
+    if (inward)
+        (inward->*chain.setBack)(back);
+    if (Message *outward = messageLocked(back))
+        (outward->*chain.setToward)(toward);
+    if (!toward.isEmpty())
+        (message->*chain.setToward)(QString());
+    if (!back.isEmpty())
+        (message->*chain.setBack)(QString());
+    if (chain.anchor(peer) == message->uniqueId())
+        chain.setAnchor(peer, inward ? toward : QString());
+}
+
+void XmppMessageStorage::linkMessage(Peer *peer, Message *message)
+{
+    const qint64 time = timeOf(message);
+    link(peer, message, kHistory,
+         [message, time](const Message *cursor) { return !sequenced(message) || time >= timeOf(cursor); });
+}
+
+void XmppMessageStorage::linkUnread(Peer *peer, Message *message)
+{
+    if (message->dir() != Message::Recv || message->readState() != Message::Unread)
+        return;
+    const qint64 time = timeOf(message);
+    link(peer, message, kUnread, [time](const Message *cursor) { return timeOf(cursor) >= time; });
+}
+
+void XmppMessageStorage::linkAttention(Peer *peer, Message *message)
+{
+    if (!peer->isGroup())
+        return;
+    const qint64 time = timeOf(message);
+    link(peer, message, kAttention, [time](const Message *cursor) { return timeOf(cursor) <= time; });
+}
+
+void XmppMessageStorage::unlinkAll(Peer *peer, Message *message)
+{
+    unlink(peer, message, kHistory);
+    unlink(peer, message, kUnread);
+    if (peer->isGroup())
+        unlink(peer, message, kAttention);
+}
+
+void XmppMessageStorage::removeMessage(const QString &peerId, const QString &uniqueId)
+{
+    {
+        QMutexLocker lock(&m_storeLock);
+        Peer *peer = XmppPeerStorage::instance()->peer(peerId);
+        if (!peer)
+            return;
+        Message *message = messageLocked(uniqueId);
+        if (!message)
+            return;
+        unlinkAll(peer, message);
+        m_removed.append(m_cache.take(uniqueId));
+        if (sequenced(message)) {
+            Local::messageDbRemove(Message::sequenceIndexKey(peerId, QString::number(message->seqNo())));
+            const QString older = olderIndexNumber(message->seqNo());
+            if (!older.isEmpty())
+                Local::messageDbRemove(Message::sequenceIndexKey(peerId, older));
+        }
+        message->removeAllProperties();
+    }
+    stampRequest(uniqueId);
+    if (MessageStoreListener *listener = listenerInstalled.load())
+        listener->messageRemoved(peerId, uniqueId);
+}
+
+QStringList XmppMessageStorage::historyIds(Peer *peer)
+{
+    QStringList ids;
+    Message *cursor = messageLocked(peer->lastMessage());
+    while (cursor && !ids.contains(cursor->uniqueId())) {
+        ids.append(cursor->uniqueId());
+        cursor = messageLocked(cursor->prev());
+    }
+    return ids;
+}
+
+void XmppMessageStorage::removeMessages(const QString &peerId, const QStringList &uniqueIds)
+{
+    QStringList ids;
+    {
+        QMutexLocker lock(&m_storeLock);
+        Peer *peer = XmppPeerStorage::instance()->peer(peerId);
+        if (!peer)
+            return;
+        if (uniqueIds.isEmpty())
+            ids = historyIds(peer);
+        else
+            for (const QString &id : uniqueIds)
+                if (!id.isEmpty())
+                    ids.append(id);
+    }
+    for (const QString &id : qAsConst(ids))
+        removeMessage(peerId, id);
+}
+
+void XmppMessageStorage::removeMessagesFrom(const QString &peerId, const QStringList &senders, qint64 beforeMs)
+{
+    QStringList ids;
+    {
+        QMutexLocker lock(&m_storeLock);
+        Peer *peer = XmppPeerStorage::instance()->peer(peerId);
+        if (!peer)
+            return;
+        const QStringList history = historyIds(peer);
+        for (const QString &sender : senders)
+            for (const QString &id : history) {
+                Message *message = messageLocked(id);
+                if (message && message->src() == sender && timeOf(message) < beforeMs && !ids.contains(id))
+                    ids.append(id);
+            }
+    }
+    for (const QString &id : qAsConst(ids))
+        removeMessage(peerId, id);
+}
+
+void XmppMessageStorage::clear()
+{
+    QMap<QString, MessagePtr> cache;
+    QVector<MessagePtr> removed;
+    {
+        QMutexLocker lock(&m_storeLock);
+        cache.swap(m_cache);
+        removed.swap(m_removed);
+    }
+    // The objects go when the last holder (a running search) lets go.
+}
+
+Message *XmppMessageStorage::messageBySeq(const QString &peerId, quint64 seqNo)
+{
+    QString id = Local::messageDbGet(Message::sequenceIndexKey(peerId, QString::number(seqNo)), false).toString();
+    if (id.isEmpty()) {
+        const QString older = olderIndexNumber(seqNo);
+        if (!older.isEmpty())
+            id = Local::messageDbGet(Message::sequenceIndexKey(peerId, older), false).toString();
+    }
+    return message(id);
+}
+
+Message *XmppMessageStorage::nearestSequenced(const QString &uniqueId, bool backward)
+{
+    QMutexLocker lock(&m_storeLock);
+    Message *cursor = messageLocked(uniqueId);
+    QStringList seen;
+    while (cursor && !sequenced(cursor)) {
+        seen.append(cursor->uniqueId());
+        const QString link = backward ? cursor->prev() : cursor->next();
+        cursor = seen.contains(link) ? nullptr : messageLocked(link);
+    }
+    return cursor;
+}
+
+Message *XmppMessageStorage::findSequencedForward(const QString &startId, const QString &stopId, quint64 boundMs)
+{
+    return findSequenced(startId, stopId, boundMs, true);
+}
+
+Message *XmppMessageStorage::findSequencedBackward(const QString &startId, const QString &stopId, quint64 boundMs)
+{
+    return findSequenced(startId, stopId, boundMs, false);
+}
+
+Message *XmppMessageStorage::findSequenced(const QString &startId, const QString &stopId, quint64 boundMs, bool forward)
+{
+    QMutexLocker lock(&m_storeLock);
+    Message *current = messageLocked(startId);
+    QStringList seen;
+    while (current) {
+        // An unset status time (-1) is the largest unsigned time: never within.
+        if (sequenced(current) && quint64(current->localUpdateTime()) <= boundMs)
+            return current;
+        if (current->uniqueId() == stopId)
+            return nullptr;
+        seen.append(current->uniqueId());
+        const QString link = forward ? current->next() : current->prev();
+        current = seen.contains(link) ? nullptr : messageLocked(link);
+    }
+    return nullptr;
+}
+
+QVariant XmppMessageStorage::propertyValue(const QString &uniqueId, const QString &name, bool useCache)
+{
+    {
+        QMutexLocker lock(&m_storeLock);
+        MessagePtr cached = m_cache.value(uniqueId);
+        if (cached)
+            return cached->property(name.toLatin1().constData());
+    }
+    const QVariant stored = Message::valueByIDAndValueName(uniqueId, name, useCache);
+    // Older entries hold the sequence number as a signed 32-bit int.
+    if (name == QLatin1String("seqNo") && stored.userType() == QMetaType::Int)
+        return QVariant::fromValue(quint64(quint32(stored.toInt())));
+    return stored;
+}
+
+bool XmppMessageStorage::isSecurity(const QString &uniqueId)
+{
+    return propertyValue(uniqueId, QStringLiteral("security"), true).toBool();
+}
+
+QString XmppMessageStorage::prevOf(const QString &uniqueId)
+{
+    return propertyValue(uniqueId, QStringLiteral("prev"), true).toString();
+}
+
+bool XmppMessageStorage::isStored(const QString &uniqueId) { return Message::cached(uniqueId); }
+
+QVector<MessagePtr> XmppMessageStorage::rebuildSearchList()
+{
+    QVector<MessagePtr> list;
+    {
+        QMutexLocker lock(&m_storeLock);
+        list.reserve(m_cache.size());
+        for (const MessagePtr &message : qAsConst(m_cache))
+            list.append(message);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const MessagePtr &a, const MessagePtr &b) { return timeOf(a.data()) > timeOf(b.data()); });
+    return list;
+}
+
+bool XmppMessageStorage::isRecentlyRequested(const QString &key) const { return isRecentlyRequested(key, nowMs()); }
+
+bool XmppMessageStorage::isRecentlyRequested(const QString &key, qint64 now) const
+{
+    QMutexLocker lock(&m_throttleLock);
+    auto found = m_requested.constFind(key);
+    if (found == m_requested.constEnd())
+        return false;
+    const qint64 age = now - found.value();
+    return age >= 0 && age < kRequestWindowMs;
+}
+
+void XmppMessageStorage::stampRequest(const QString &key) { stampRequest(key, nowMs()); }
+
+void XmppMessageStorage::stampRequest(const QString &key, qint64 now)
+{
+    QMutexLocker lock(&m_throttleLock);
+    m_requested.insert(key, now);
+}
+
+void XmppMessageStorage::clearRequested()
+{
+    QMutexLocker lock(&m_throttleLock);
+    m_requested.clear();
+}
+
+void XmppMessageStorage::setServerStatus(const QString &stanzaId, int status)
+{
+    QMutexLocker lock(&m_statusLock);
+    m_serverStatus.insert(stanzaId, status);
+}
+
+int XmppMessageStorage::takeServerStatus(const QString &stanzaId)
+{
+    QMutexLocker lock(&m_statusLock);
+    auto found = m_serverStatus.find(stanzaId);
+    if (found == m_serverStatus.end())
+        return -1;
+    const int status = found.value();
+    m_serverStatus.erase(found);
+    return status;
+}
+
+}  // namespace Xmpp

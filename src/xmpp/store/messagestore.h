@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+namespace Xmpp {
+
+class Message;
+class Peer;
+
+using MessagePtr = QSharedPointer<Message>;
+
+// What other parts of the session learn of the store's changes. The
+// session installs it; until then the steps are skipped.
+class MessageStoreListener
+{
+public:
+    virtual ~MessageStoreListener() = default;
+    // A text message entered a chat: the topic registry reads its topics.
+    virtual void textMessageAdded(const QString &content) = 0;
+    // A pinned copy of the message may have to go.
+    virtual void messageRemoved(const QString &peerId, const QString &uniqueId) = 0;
+};
+
+// The owner of the message objects that the interface and the session work
+// with. One object per unique id, restored from the message database on
+// first use, and three chains per peer kept in the messages' own link
+// properties: the history (prev/next, newest = the peer's lastMessage), the
+// unread received messages (prevUnread/nextUnread, oldest =
+// firstUnreadMessage) and a group's attention messages
+// (prevAttention/nextAttention, newest = lastAttention).
+//
+// Threads: used from the GUI thread and the loading workers. One recursive
+// store lock covers the cache and every chain change, so a look-up never
+// meets an insertion; the throttle and status tables have their own locks,
+// never held with it. Messages made off the GUI thread move there before
+// they enter the cache.
+class XmppMessageStorage
+{
+public:
+    static XmppMessageStorage *instance();
+    static void setListener(MessageStoreListener *listener);
+
+    // The cached object, or one restored from the database (a message still
+    // being sent or downloaded when the program stopped comes back failed);
+    // null for an empty id or one with nothing stored.
+    Message *message(const QString &uniqueId);
+    // Caches the message under its own unique id; the store owns it then.
+    void insert(const QString &uniqueId, Message *message);
+    // Caches the message and links it into the peer's chains (tips messages
+    // without the checks of the peer).
+    void addMessage(const QString &peerId, Message *message);
+    // Only the attention chain of a group.
+    void addAttentionMessage(const QString &peerId, Message *message);
+    // Unlinks the message and drops its stored entries; the object stays
+    // valid until clear.
+    void removeMessage(const QString &peerId, const QString &uniqueId);
+    // An empty list removes the whole chat history of the peer.
+    void removeMessages(const QString &peerId, const QStringList &uniqueIds);
+    // The messages of the senders older than the time (ms since the epoch).
+    void removeMessagesFrom(const QString &peerId, const QStringList &senders, qint64 beforeMs);
+    void clear();
+
+    // By the peer's sequence index.
+    Message *messageBySeq(const QString &peerId, quint64 seqNo);
+    // The first message with a sequence number from the id on, towards
+    // older (backward) or newer messages.
+    Message *nearestSequenced(const QString &uniqueId, bool backward);
+    // The first message from the start through the stop one, along next or
+    // prev, that has a sequence number and a server status time not later
+    // than the bound (ms); null when the chain ends or breaks first.
+    Message *findSequencedForward(const QString &startId, const QString &stopId, quint64 boundMs);
+    Message *findSequencedBackward(const QString &startId, const QString &stopId, quint64 boundMs);
+
+    // A property without restoring the message when it is not cached.
+    QVariant propertyValue(const QString &uniqueId, const QString &name, bool useCache);
+    bool isSecurity(const QString &uniqueId);
+    QString prevOf(const QString &uniqueId);
+    bool isStored(const QString &uniqueId);
+    // Every cached message, newest first, held for the search's run.
+    QVector<MessagePtr> rebuildSearchList();
+
+    // At most one request per key each 60000 ms.
+    bool isRecentlyRequested(const QString &key) const;
+    bool isRecentlyRequested(const QString &key, qint64 nowMs) const;
+    void stampRequest(const QString &key);
+    void stampRequest(const QString &key, qint64 nowMs);
+    void clearRequested();
+
+    // The status number given with a received chat element, by stanza id;
+    // take returns -1 when there is none and removes the entry.
+    void setServerStatus(const QString &stanzaId, int status);
+    int takeServerStatus(const QString &stanzaId);
+
+    struct Chain;
+
+private:
+    XmppMessageStorage() = default;
+    Message *findSequenced(const QString &startId, const QString &stopId, quint64 boundMs, bool forward);
+
+    // With the store lock held.
+    Message *messageLocked(const QString &uniqueId);
+    // Caches a message its peer may hold (any tips message); the peer, or
+    // null when the message stays out.
+    Peer *admitLocked(const QString &peerId, Message *message);
+    void linkMessage(Peer *peer, Message *message);
+    void linkUnread(Peer *peer, Message *message);
+    void linkAttention(Peer *peer, Message *message);
+    void unlinkAll(Peer *peer, Message *message);
+    // Puts the message beside the first message met from the chain's anchor
+    // on for which placeBeside holds, or at the chain's far end.
+    void link(Peer *peer, Message *message, const Chain &chain,
+              const std::function<bool(const Message *cursor)> &placeBeside);
+    void unlink(Peer *peer, Message *message, const Chain &chain);
+    QStringList historyIds(Peer *peer);
+
+    QRecursiveMutex m_storeLock;
+    QMap<QString, MessagePtr> m_cache;
+    // Removed messages, kept alive for pointers the interface still holds.
+    QVector<MessagePtr> m_removed;
+
+    mutable QMutex m_throttleLock;
+    QHash<QString, qint64> m_requested;
+
+    QMutex m_statusLock;
+    QMap<QString, int> m_serverStatus;
+};
+
+}  // namespace Xmpp

@@ -1,0 +1,40 @@
+#include "core/text_checks.h"
+#include "xmpp/model/bot.h"
+#include "xmpp/model/channel.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/sessioncontext.h"
+#include "xmpp/model/user.h"
+#include "xmpp/store/peerstore.h"
+
+namespace Xmpp {
+
+bool XmppPeerStorage::isMessageFromKnownPeer(const Message *message)
+{
+    const QString with = message->with();
+    const QString src = message->src();
+    const QString serviceName = Session::customerServiceName();
+    const QString self = Session::configurationUser();
+    // The customer-service chat holds what the service and this account
+    // wrote there; the service's name alone admits it to no other chat.
+    if (with == serviceName)
+        return src == serviceName || (!self.isEmpty() && src == self);
+    if (!self.isEmpty() && src == self && with == self)
+        return true;
+    const Message::ChatType chat = message->chatType();
+    if (App::isUserIdString(with))
+        return chat == Message::SingleChat && isContact(with) && user(src);
+    if (App::isUserIdPairString(with)) {
+        if (chat != Message::GroupChat)
+            return false;
+        Group *room = group(with);
+        return room && room->hasMember(src);
+    }
+    if (chat == Message::BotChat && with.startsWith(QLatin1String("bot_")))
+        return bot(with) && isSubscribedBot(with);
+    if (chat == Message::ChannelChat && !with.startsWith(QLatin1String("bot_")))
+        return channel(with) && isSubscribedChannel(with);
+    return false;
+}
+
+}  // namespace Xmpp

@@ -1,0 +1,339 @@
+#include "message_fixture.h"
+
+#include "storage/localdatabase.h"
+#include "storage/taskqueue.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+using Xmpp::Message;
+
+namespace {
+
+Xmpp::XmppPeerStorage *peers() { return Xmpp::XmppPeerStorage::instance(); }
+
+QStringList ids(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *id : list)
+        out << QString::fromLatin1(id);
+    return out;
+}
+
+TEST_F(MessageStoreTest, LookUpsOfNothingLeaveNoEntryAndUnfinishedMessagesComeBackFailed)
+{
+    EXPECT_EQ(messages()->message(QString()), nullptr);
+    EXPECT_EQ(messages()->message(QStringLiteral("never")), nullptr);
+    EXPECT_FALSE(messages()->isStored(QStringLiteral("never")));
+    EXPECT_TRUE(messages()->rebuildSearchList().isEmpty());
+
+    struct Case {
+        const char *id;
+        Message::MessageStatus stored, restored;
+    } cases[] = {{"sending", Message::Inprogress, Message::Error},
+                 {"loading", Message::Downloading, Message::Error},
+                 {"sent", Message::Success, Message::Success},
+                 {"hidden", Message::Hide, Message::Hide}};
+    for (const Case &c : cases)
+        add(QString::fromLatin1(c.id), QStringLiteral("u2"), 10, 0)->setState(c.stored);
+    restart();
+    for (const Case &c : cases) {
+        Message *message = messages()->message(QString::fromLatin1(c.id));
+        ASSERT_NE(message, nullptr) << c.id;
+        EXPECT_EQ(message->state(), c.restored) << c.id;
+        EXPECT_EQ(message->thread(), QCoreApplication::instance()->thread());
+    }
+    restart();
+    EXPECT_EQ(Message::valueByIDAndValueName(QStringLiteral("sending"), QStringLiteral("state"), false).toInt(),
+              int(Message::Error));
+}
+
+TEST_F(MessageStoreTest, HistoryIsOrderedByTimeAndUnsequencedMessagesGoLast)
+{
+    add(QStringLiteral("m10"), QStringLiteral("u2"), 10, 1);
+    add(QStringLiteral("m30"), QStringLiteral("u2"), 30, 3);
+    Message *m20 = add(QStringLiteral("m20"), QStringLiteral("u2"), 20, 2);
+    EXPECT_EQ(history(QStringLiteral("u2")), ids({"m30", "m20", "m10"}));
+    messages()->addMessage(QStringLiteral("u2"), m20);
+    EXPECT_EQ(history(QStringLiteral("u2")), ids({"m30", "m20", "m10"}));
+    EXPECT_EQ(topics.count(QStringLiteral("text m20")), 2);
+
+    // An older sequenced message becomes the start; an equal time goes
+    // after the stored one in the history and before it among the unread.
+    add(QStringLiteral("m1"), QStringLiteral("u2"), 1, 7);
+    add(QStringLiteral("m20b"), QStringLiteral("u2"), 20, 8);
+    EXPECT_EQ(history(QStringLiteral("u2")), ids({"m30", "m20b", "m20", "m10", "m1"}));
+
+    Message *late = add(QStringLiteral("m5"), QStringLiteral("u2"), 5, 0);
+    messages()->addMessage(QStringLiteral("u2"), late);
+    const QStringList expected = ids({"m5", "m30", "m20b", "m20", "m10", "m1"});
+    const QStringList unreadOrder = ids({"m1", "m5", "m10", "m20b", "m20", "m30"});
+    EXPECT_EQ(history(QStringLiteral("u2")), expected);
+    EXPECT_EQ(peers()->user(QStringLiteral("u2"))->lastMessage(), QStringLiteral("m5"));
+    EXPECT_TRUE(messages()->message(QStringLiteral("m1"))->prev().isEmpty());
+    EXPECT_EQ(unread(QStringLiteral("u2")), unreadOrder);
+
+    restart();
+    peers()->loadPeers();
+    EXPECT_EQ(history(QStringLiteral("u2")), expected);
+    EXPECT_EQ(messages()->message(QStringLiteral("m1"))->next(), QStringLiteral("m10"));
+    EXPECT_EQ(unread(QStringLiteral("u2")), unreadOrder);
+}
+
+TEST_F(MessageStoreTest, OnlyUnreadReceivedMessagesEnterTheUnreadChain)
+{
+    Message *sent = make(QStringLiteral("sent"), QStringLiteral("u2"), QStringLiteral("u1001"), 5, 1, Message::Send);
+    messages()->addMessage(QStringLiteral("u2"), sent);
+    Message *read = make(QStringLiteral("read"), QStringLiteral("u2"), QStringLiteral("u2"), 6, 2);
+    read->setReadState(Message::Read);
+    messages()->addMessage(QStringLiteral("u2"), read);
+    EXPECT_TRUE(peers()->user(QStringLiteral("u2"))->firstUnreadMessage().isEmpty());
+    EXPECT_EQ(history(QStringLiteral("u2")), ids({"read", "sent"}));
+
+    add(QStringLiteral("only"), QStringLiteral("u2"), 7, 3);
+    EXPECT_EQ(unread(QStringLiteral("u2")), ids({"only"}));
+    messages()->removeMessage(QStringLiteral("u2"), QStringLiteral("only"));
+    EXPECT_TRUE(peers()->user(QStringLiteral("u2"))->firstUnreadMessage().isEmpty());
+    EXPECT_EQ(history(QStringLiteral("u2")), ids({"read", "sent"}));
+}
+
+TEST_F(MessageStoreTest, AttentionChainOfAGroupIsOrderedByTime)
+{
+    for (const auto &m : {std::make_pair("a30", 30), std::make_pair("a10", 10), std::make_pair("a20", 20)}) {
+        Message *message = make(QString::fromLatin1(m.first), QStringLiteral("u2_1"), QStringLiteral("u3"), m.second, 0);
+        message->setAttention(true);
+        messages()->addAttentionMessage(QStringLiteral("u2_1"), message);
+    }
+    EXPECT_EQ(attention(QStringLiteral("u2_1")), ids({"a30", "a20", "a10"}));
+    EXPECT_TRUE(peers()->group(QStringLiteral("u2_1"))->lastMessage().isEmpty());
+
+    messages()->removeMessage(QStringLiteral("u2_1"), QStringLiteral("a30"));
+    EXPECT_EQ(attention(QStringLiteral("u2_1")), ids({"a20", "a10"}));
+    restart();
+    peers()->loadPeers();
+    EXPECT_EQ(attention(QStringLiteral("u2_1")), ids({"a20", "a10"}));
+}
+
+TEST_F(MessageStoreTest, RemovingAWholeChatDropsItsEntriesButKeepsTheObjects)
+{
+    Message *first = add(QStringLiteral("r1"), QStringLiteral("u2"), 10, 1);
+    add(QStringLiteral("r2"), QStringLiteral("u2"), 20, 2);
+    add(QStringLiteral("r3"), QStringLiteral("u2"), 30, 0);
+    add(QStringLiteral("other"), QStringLiteral("u2_1"), 30, 0, QStringLiteral("u3"));
+    messages()->removeMessages(QStringLiteral("u2"), QStringList());
+
+    EXPECT_TRUE(peers()->user(QStringLiteral("u2"))->lastMessage().isEmpty());
+    EXPECT_TRUE(peers()->user(QStringLiteral("u2"))->firstUnreadMessage().isEmpty());
+    EXPECT_EQ(first->uniqueId(), QStringLiteral("r1"));  // still a valid object
+    for (const char *id : {"r1", "r2", "r3"}) {
+        EXPECT_FALSE(messages()->isStored(QString::fromLatin1(id))) << id;
+        EXPECT_EQ(messages()->message(QString::fromLatin1(id)), nullptr) << id;
+        EXPECT_TRUE(messages()->isRecentlyRequested(QString::fromLatin1(id))) << id;
+    }
+    EXPECT_FALSE(Local::messageDbGet(Message::sequenceIndexKey(QStringLiteral("u2"), QStringLiteral("1"))).isValid());
+    EXPECT_EQ(messages()->messageBySeq(QStringLiteral("u2"), 2), nullptr);
+    EXPECT_EQ(removed, ids({"u2/r3", "u2/r2", "u2/r1"}));
+    EXPECT_EQ(history(QStringLiteral("u2_1")), ids({"other"}));
+}
+
+TEST_F(MessageStoreTest, RemovingBySenderTakesOnlyTheirOlderMessages)
+{
+    add(QStringLiteral("g1"), QStringLiteral("u2_1"), 10, 1, QStringLiteral("u3"));
+    add(QStringLiteral("g2"), QStringLiteral("u2_1"), 20, 2, QStringLiteral("u2"));
+    add(QStringLiteral("g3"), QStringLiteral("u2_1"), 30, 3, QStringLiteral("u3"));
+    messages()->removeMessagesFrom(QStringLiteral("u2_1"), {QStringLiteral("u3")}, 30);
+    EXPECT_EQ(history(QStringLiteral("u2_1")), ids({"g3", "g2"}));
+}
+
+TEST_F(MessageStoreTest, MessagesOfUnknownPeersStayOut)
+{
+    struct Case {
+        const char *with, *src;
+        Message::ChatType chat;
+        bool known;
+    } cases[] = {
+        {"u2", "u2", Message::SingleChat, true},
+        {"u3", "u3", Message::SingleChat, false},  // not a contact
+        {"u2", "u2", Message::GroupChat, false},
+        {"u2_1", "u3", Message::GroupChat, true},
+        {"u2_1", "u9", Message::GroupChat, false},  // not a member
+        {"u2_1", "customerservice", Message::GroupChat, false},
+        {"customerservice", "customerservice", Message::SingleChat, true},
+        {"customerservice", "u1001", Message::SingleChat, true},
+        {"customerservice", "u3", Message::SingleChat, false},
+        {"u1001", "u1001", Message::SingleChat, true},
+        {"weather", "weather", Message::ChannelChat, false},
+        {"bot_a", "bot_a", Message::BotChat, false},
+    };
+    Xmpp::User service{QStringLiteral("customerservice")};
+    service.setNickname(QStringLiteral("Service"));
+    peers()->addUser(service, false);
+    for (const Case &c : cases) {
+        Message message(QStringLiteral("check"));
+        message.persist = false;
+        message.setWith(QString::fromLatin1(c.with));
+        message.setSrc(QString::fromLatin1(c.src));
+        message.setChatType(c.chat);
+        EXPECT_EQ(peers()->isMessageFromKnownPeer(&message), c.known) << c.with << " " << c.src;
+    }
+    Message *stranger = make(QStringLiteral("x"), QStringLiteral("u3"), QStringLiteral("u3"), 1, 1);
+    messages()->addMessage(QStringLiteral("u3"), stranger);
+    EXPECT_TRUE(peers()->user(QStringLiteral("u3"))->lastMessage().isEmpty());
+    EXPECT_FALSE(topics.contains(QStringLiteral("text x")));
+    delete stranger;
+}
+
+TEST_F(MessageStoreTest, RequestThrottleAndServerStatusTables)
+{
+    const qint64 t = 1700000000000;
+    EXPECT_FALSE(messages()->isRecentlyRequested(QStringLiteral("k"), t));
+    messages()->stampRequest(QStringLiteral("k"), t);
+    EXPECT_TRUE(messages()->isRecentlyRequested(QStringLiteral("k"), t + 59999));
+    EXPECT_FALSE(messages()->isRecentlyRequested(QStringLiteral("k"), t + 60000));
+    EXPECT_FALSE(messages()->isRecentlyRequested(QStringLiteral("k"), t - 1));
+    messages()->clearRequested();
+    EXPECT_FALSE(messages()->isRecentlyRequested(QStringLiteral("k"), t + 1));
+
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("s1")), -1);
+    messages()->setServerStatus(QStringLiteral("s1"), 4);
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("s1")), 4);
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("s1")), -1);
+}
+
+TEST_F(MessageStoreTest, NearestSequencedSkipsUnsequencedMessages)
+{
+    add(QStringLiteral("n1"), QStringLiteral("u2"), 10, 0);
+    EXPECT_EQ(messages()->nearestSequenced(QStringLiteral("n1"), true), nullptr);
+    add(QStringLiteral("n2"), QStringLiteral("u2"), 20, 5);
+    add(QStringLiteral("n3"), QStringLiteral("u2"), 30, 0);
+    add(QStringLiteral("n4"), QStringLiteral("u2"), 40, 0);
+    EXPECT_EQ(messages()->nearestSequenced(QStringLiteral("n4"), true)->uniqueId(), QStringLiteral("n2"));
+    EXPECT_EQ(messages()->nearestSequenced(QStringLiteral("n2"), true)->uniqueId(), QStringLiteral("n2"));
+    EXPECT_EQ(messages()->nearestSequenced(QStringLiteral("n3"), false), nullptr);
+    EXPECT_EQ(messages()->nearestSequenced(QStringLiteral("n1"), false)->uniqueId(), QStringLiteral("n2"));
+}
+
+// A chain as an older database left it: a number from 2^31 stored as a
+// negative int, under its negative index key.
+TEST_F(MessageStoreTest, OlderSequenceEntriesAreFoundAfterARestart)
+{
+    const quint64 high = (quint64(1) << 31) + 5;
+    add(QStringLiteral("old"), QStringLiteral("u2"), 10, 0);
+    add(QStringLiteral("big"), QStringLiteral("u2"), 20, quint64(1) << 40);
+    const QString oldNumber = QString::number(qint32(quint32(high)));
+    ASSERT_TRUE(Local::messageDbPut(QStringLiteral("message:old:seqNo"), QVariant(qint32(quint32(high)))));
+    ASSERT_TRUE(Local::messageDbPut(Message::sequenceIndexKey(QStringLiteral("u2"), oldNumber), QStringLiteral("old")));
+    restart();
+    peers()->loadPeers();
+
+    EXPECT_EQ(messages()->propertyValue(QStringLiteral("old"), QStringLiteral("seqNo"), false).toULongLong(), high);
+    Message *old = messages()->messageBySeq(QStringLiteral("u2"), high);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->uniqueId(), QStringLiteral("old"));
+    EXPECT_EQ(old->seqNo(), high);
+    EXPECT_EQ(messages()->propertyValue(QStringLiteral("old"), QStringLiteral("seqNo"), false).toULongLong(), high);
+    EXPECT_EQ(messages()->messageBySeq(QStringLiteral("u2"), quint64(1) << 40)->uniqueId(), QStringLiteral("big"));
+    EXPECT_EQ(messages()->messageBySeq(QStringLiteral("u2"), 77), nullptr);
+
+    // Loaded messages carry status time 0, within any bound.
+    EXPECT_EQ(messages()->findSequencedForward(QStringLiteral("old"), QStringLiteral("big"), 0)->uniqueId(),
+              QStringLiteral("old"));
+
+    messages()->removeMessage(QStringLiteral("u2"), QStringLiteral("old"));
+    EXPECT_FALSE(Local::messageDbGet(Message::sequenceIndexKey(QStringLiteral("u2"), oldNumber)).isValid());
+}
+
+TEST_F(MessageStoreTest, RangeSearchFindsTheFirstServerSequencedMessageWithinTheBound)
+{
+    // s1 (unsequenced) - s2 (seq, never answered) - s3 (seq, answered at 50) - s4 (seq, at 500)
+    Message *s1 = add(QStringLiteral("s1"), QStringLiteral("u2"), 10, 0);
+    Message *s2 = add(QStringLiteral("s2"), QStringLiteral("u2"), 20, 2);
+    Message *s3 = add(QStringLiteral("s3"), QStringLiteral("u2"), 30, 3);
+    Message *s4 = add(QStringLiteral("s4"), QStringLiteral("u2"), 40, 4);
+    s1->setLocalUpdateTime(0);
+    s2->setLocalUpdateTime(-1);
+    s3->setLocalUpdateTime(50);
+    s4->setLocalUpdateTime(500);
+    struct Case {
+        const char *start, *stop;
+        quint64 bound;
+        bool forward;
+        const char *found;
+    } cases[] = {
+        {"s1", "s4", 100, true, "s3"},   {"s4", "s1", 100, false, "s3"},  {"s4", "s1", 1000, false, "s4"},
+        {"s3", "s1", 100, true, "s3"},   {"s1", "s2", 100, true, nullptr}, {"s1", "s1", 1000, true, nullptr},
+        {"s4", "s4", 100, false, nullptr}, {"s1", "s4", 10, true, nullptr}, {"gone", "s4", 100, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        Message *found = c.forward
+                             ? messages()->findSequencedForward(QString::fromLatin1(c.start), QString::fromLatin1(c.stop), c.bound)
+                             : messages()->findSequencedBackward(QString::fromLatin1(c.start), QString::fromLatin1(c.stop), c.bound);
+        EXPECT_EQ(found ? found->uniqueId() : QString(), c.found ? QString::fromLatin1(c.found) : QString())
+            << c.start << "->" << c.stop << " " << c.bound;
+    }
+    // A broken chain ends the search.
+    s2->setNext(QStringLiteral("missing"));
+    EXPECT_EQ(messages()->findSequencedForward(QStringLiteral("s1"), QStringLiteral("s4"), 100), nullptr);
+}
+
+TEST_F(MessageStoreTest, MessagesPagedInOnAnIdledQueueStillTakeQueuedCalls)
+{
+    add(QStringLiteral("q1"), QStringLiteral("u2"), 10, 1);
+    restart();
+    struct Page : Task {
+        Message *found = nullptr;
+        void process() override { found = Xmpp::XmppMessageStorage::instance()->message(QStringLiteral("q1")); }
+        void finish() override {}
+    };
+    auto page = QSharedPointer<Page>::create();
+    TaskQueue queue(nullptr, 50);
+    queue.addTask(page);
+    QElapsedTimer waited;
+    waited.start();
+    while (!page->found && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(page->found, nullptr);
+    // Let the worker idle out and end.
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    bool called = false;
+    QMetaObject::invokeMethod(page->found, [&called] { called = true; }, Qt::QueuedConnection);
+    while (!called && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(called);
+    queue.stop();
+}
+
+TEST_F(MessageStoreTest, WorkersReadSearchAndClearWhileTheGuiThreadAdds)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    QThread *worker = QThread::create([&] {
+        while (!stop.load()) {
+            const QVector<Xmpp::MessagePtr> list = messages()->rebuildSearchList();
+            for (const Xmpp::MessagePtr &message : list)
+                (void)message->content().size();
+            messages()->message(QStringLiteral("w5"));
+            messages()->propertyValue(QStringLiteral("w7"), QStringLiteral("prev"), false);
+            if (++rounds % 5 == 0)
+                messages()->clear();
+        }
+    });
+    worker->start();
+    for (int i = 0; i < 300; ++i)
+        add(QStringLiteral("w%1").arg(i), QStringLiteral("u2"), i, quint64(i) + 1);
+    stop = true;
+    ASSERT_TRUE(worker->wait(60000));
+    delete worker;
+    EXPECT_GT(rounds.load(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
