@@ -58,6 +58,12 @@ public:
     // Caches the message and links it into the peer's chains (tips messages
     // without the checks of the peer).
     void addMessage(const QString &peerId, Message *message);
+    // A local notice in the chat, added like any message; null for an
+    // empty peer, type 0, an id already stored or a factory failure. Empty
+    // timestamp and sequence texts keep the factory's time and no number.
+    Message *createTipsMessage(const QString &peerId, int tipsType, const QString &uniqueId, const QString &source,
+                               const QString &sourceNick, const QString &target, const QString &targetNick, bool sw,
+                               const QString &info, const QString &timestamp, const QString &seqNo);
     // Only the attention chain of a group.
     void addAttentionMessage(const QString &peerId, Message *message);
     // Unlinks the message and drops its stored entries; the object stays
