@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/model/peerseams.h"
+#include "xmpp/store/peersearch.h"
 
 #include <QHash>
 #include <QMap>
@@ -99,6 +100,19 @@ public:
     void clear();
 
     QList<QSharedPointer<BotVersion>> subscribedBotVersions() const;
+
+    // A user's names inside a group: the alias, else the member nickname,
+    // else the nickname; the display form has the organisation label in
+    // front; the sort text is empty for a user the group does not list.
+    QString memberName(const QString &groupId, const QString &userId);
+    QString memberDisplayName(const QString &groupId, const QString &userId);
+    QString memberSortText(const QString &groupId, const QString &userId);
+    // The contacts, joined groups and subscribed channels whose fields hold
+    // the keyword (case-sensitive, or in their pinyin form), in list order.
+    QList<PeerSearchResultPtr> search(const QString &keyword);
+    // Numbered users first by number, then the others by sort text; ids
+    // without a user are dropped.
+    QStringList sortUserIds(const QStringList &ids);
 
     // Whether the message may enter its chat: a contact's one-to-one chat,
     // a group that lists the sender, a subscribed bot or channel, the
