@@ -35,6 +35,8 @@ CREATE TABLE IF NOT EXISTS log_collections (account TEXT NOT NULL, collect_id TE
     status TEXT NOT NULL, at_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS received (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
     sender TEXT NOT NULL, address TEXT NOT NULL, stanza TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS app_requests (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
+    method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL);
 """
 
 # The received stanzas kept for reading back; older ones go.
@@ -42,7 +44,12 @@ RECEIVED_KEPT = 20000
 
 # What the test drivers may read back, by name.
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
-            "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received")
+            "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
+            "app_requests")
+
+
+# The answer that closes the connection unanswered.
+DROP = b"\0drop"
 
 
 def now_ms():
@@ -175,6 +182,10 @@ class Store:
             self.db.execute("DELETE FROM app_answers WHERE path = ?", (path,))
         else:
             self.db.execute("INSERT OR REPLACE INTO app_answers VALUES (?, ?)", (path, body))
+
+    def record_app_request(self, method, path, query):
+        self.db.execute("INSERT INTO app_requests (at_ms, method, path, query) VALUES (?, ?, ?, ?)",
+                        (now_ms(), method, path, query))
 
     def app_answer(self, path):
         row = self.db.execute("SELECT body FROM app_answers WHERE path = ?", (path,)).fetchone()

@@ -4,17 +4,19 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
+#include "app/services.h"
 #include "core/working_folder.h"
 #include "storage/settingsvalues.h"
+#include "support/dev_server.h"
 #include "support/log_capture.h"
 #include "xmpp/model/xmppserverinfo.h"
-#include "xmpp/net/http_echo_server.h"
 #include "xmpp/net/velknetwork.h"
 
 using App::UpdateCheck;
@@ -106,12 +108,124 @@ TEST(UpdateCheck, ACheckInFlightIsNotDoubled) {
     EXPECT_EQ(rig.checking.count(), 1);
 }
 
-TEST(UpdateCheck, AnotherHostsCertificateFailsTheCheckAndSchedulesTheNext) {
-    HttpEchoServer server;
-    ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
-    ASSERT_TRUE(VelkNetWork::loadExtraCaCertificates(server.authorityPath()));
+namespace {
+
+// The local organisation server's application server, one for the program.
+DevServer& organisationServer() {
+    static DevServer* server = [] {
+        auto* made = new DevServer(DevServer::Options());
+        EXPECT_TRUE(made->start()) << qPrintable(made->errorString());
+        EXPECT_TRUE(VelkNetWork::loadExtraCaCertificates(made->certificatePath()));
+        return made;
+    }();
+    return *server;
+}
+
+class TearDownServer : public ::testing::Environment {
+public:
+    void TearDown() override { organisationServer().stop(); }
+};
+::testing::Environment* const stopsTheServer = ::testing::AddGlobalTestEnvironment(new TearDownServer);
+
+// "json" or "raw" answer with the body, "drop" closes the connection, an
+// empty mode gives the server's own answer again.
+bool answerWith(const QString& mode, const QString& body) {
+    QJsonObject request{{"path", "/app/firmware/upgrade"}};
+    if (mode == QLatin1String("drop")) {
+        request.insert(QStringLiteral("drop"), true);
+    } else if (!mode.isEmpty()) {
+        request.insert(QStringLiteral("body"), body);
+    }
+    return organisationServer().control(QStringLiteral("app-answer"), request).value(QStringLiteral("ok")).toBool();
+}
+
+QString json(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+struct RecordingDownloader : App::UpdateDownloaderSeam {
+    qint64 readyBytes() const override { return 5; }
+    qint64 totalBytes() const override { return 10; }
+};
+
+}  // namespace
+
+TEST(UpdateCheckServer, EachAnswerOfTheApplicationServer) {
+    DevServer& server = organisationServer();
+    ASSERT_TRUE(server.isRunning());
+    const QJsonObject offer{{"firmware_url", "https://127.0.0.1:1/kupdate-2.2.15"}, {"release_notes", "fixes"}};
+    const struct {
+        const char* name;
+        QString mode, body;
+        bool latest, failed;
+        const char* notes;
+        bool download;
+    } cases[] = {
+        {"code 3 offers", "json", json({{"result_code", 3}, {"info", offer}}), false, false, "fixes", true},
+        {"code 0 offers", "json", json({{"result_code", 0}, {"info", offer}}), false, false, "fixes", true},
+        {"code 0 without a package", "json", json({{"result_code", 0}, {"info", QJsonObject{{"release_notes", "n"}}}}),
+         false, false, "n", false},
+        {"code 1 is the newest", "json", json({{"result_code", 1}}), true, false, "", false},
+        {"no result code", "json", "{}", false, false, "", false},
+        {"not JSON", "raw", "<html>busy</html>", false, false, "", false},
+        {"dropped connection", "drop", "", false, true, "", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(answerWith(c.mode, c.body)) << c.name;
+        QStringList downloads;
+        App::services().createUpdateDownloader = [&downloads](const QString& url, UpdateCheck&) {
+            downloads << url;
+            return std::make_unique<RecordingDownloader>();
+        };
+        {
+            CheckRig rig(QStringLiteral("127.0.0.1"), server.appPort());
+            rig.check.start(false, true);
+            // Every answer, and a failure, counts as a check.
+            ASSERT_TRUE(QTest::qWaitFor([] { return Local::settings().updateCheckTime == kNow; }, 30000)) << c.name;
+            QTest::qWait(20);
+            EXPECT_EQ(rig.latest.count(), c.latest ? 1 : 0) << c.name;
+            EXPECT_EQ(rig.failed.count(), c.failed ? 1 : 0) << c.name;
+            EXPECT_EQ(rig.check.releaseNotes(), QString::fromLatin1(c.notes)) << c.name;
+            EXPECT_EQ(downloads, c.download ? QStringList{offer.value("firmware_url").toString()} : QStringList())
+                << c.name;
+            EXPECT_EQ(Local::settings().updateCheckTime, kNow) << c.name;
+            if (c.download) {
+                // The download holds further checks until it ends.
+                EXPECT_FALSE(rig.check.timer().isActive()) << c.name;
+                EXPECT_EQ(rig.check.readyBytes(), 5);
+                rig.check.downloadReady();
+                EXPECT_EQ(rig.check.readyBytes(), 0);
+                EXPECT_EQ(rig.check.totalBytes(), 0);
+            } else {
+                EXPECT_TRUE(rig.check.timer().isActive()) << c.name << ": the next check is scheduled";
+            }
+        }
+        App::services().createUpdateDownloader = nullptr;
+    }
+    const QJsonArray requests = server.rows(QStringLiteral("app_requests"));
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.first().toObject().value("query").toString(),
+              QStringLiteral("current_version=2.2.14&device_type=Desktop&module=windows&serial_number=Release"));
+    answerWith(QString(), QString());
+}
+
+TEST(UpdateCheckServer, WithoutADownloaderAnOfferIsLoggedAndNotFetched) {
+    DevServer& server = organisationServer();
+    ASSERT_TRUE(answerWith("json", json({{"result_code", 3},
+                                         {"info", QJsonObject{{"firmware_url", "https://127.0.0.1:1/pkg"}}}})));
     LogCapture log;
-    CheckRig rig(QStringLiteral("127.0.0.1"), server.otherNamePort());
+    CheckRig rig(QStringLiteral("127.0.0.1"), server.appPort());
+    rig.check.start(false, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.check.timer().isActive(); }, 30000));
+    EXPECT_TRUE(log.contains(QStringLiteral("an update is offered at https://127.0.0.1:1/pkg")));
+    EXPECT_EQ(rig.check.readyBytes(), 0);
+    answerWith(QString(), QString());
+}
+
+TEST(UpdateCheckServer, AnotherHostsCertificateFailsTheCheckAndSchedulesTheNext) {
+    DevServer& server = organisationServer();
+    LogCapture log;
+    CheckRig rig(QStringLiteral("127.0.0.1"), server.appElsewherePort());
     rig.check.start(false, true);
     ASSERT_EQ(rig.checking.count(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.failed.count() == 1; }, 30000));
@@ -120,24 +234,4 @@ TEST(UpdateCheck, AnotherHostsCertificateFailsTheCheckAndSchedulesTheNext) {
     EXPECT_EQ(Local::settings().updateCheckTime, kNow);
     EXPECT_TRUE(rig.check.timer().isActive());
     EXPECT_EQ(rig.check.timer().interval(), (28800 + 5) * 1000);
-}
-
-TEST(UpdateCheck, TheRequestNamesThisClientAndAnAnswerWithoutCodeOffersNothing) {
-    HttpEchoServer server;
-    ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
-    ASSERT_TRUE(VelkNetWork::loadExtraCaCertificates(server.authorityPath()));
-    LogCapture log;
-    // An IPv4 literal is verified like a name: the certificate carries it.
-    CheckRig rig(QStringLiteral("127.0.0.1"), server.httpsPort());
-    rig.random = 100;
-    Local::settings().updateSerial = QStringLiteral("Release");
-    rig.check.start(false, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.check.timer().isActive(); }, 30000));
-    EXPECT_EQ(rig.failed.count(), 0);
-    // The echo is JSON without "result_code": read as 0 with no "info".
-    EXPECT_EQ(rig.latest.count(), 0);
-    EXPECT_TRUE(rig.check.releaseNotes().isEmpty());
-    EXPECT_EQ(Local::settings().updateCheckTime, kNow);
-    EXPECT_EQ(rig.check.timer().interval(), (28800 + 100 + 5) * 1000);
-    EXPECT_FALSE(log.contains(QStringLiteral("an update is offered")));
 }

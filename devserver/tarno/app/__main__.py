@@ -11,7 +11,8 @@ import sys
 from aiohttp import web
 
 from .. import settings as run_settings, store as run_store
-from . import departments, desktop_login, discovery, log_collection  # noqa: F401 - importing an endpoint module registers it
+from ..store import DROP
+from . import departments, desktop_login, discovery, log_collection, upgrade  # noqa: F401 - importing an endpoint module registers it
 from .routes import ROUTES, Context
 
 log = logging.getLogger("app")
@@ -19,7 +20,12 @@ log = logging.getLogger("app")
 
 def _handler(function, context):
     async def handle(request):
+        context.store.record_app_request(request.method, request.path, request.query_string)
         override = context.store.app_answer(request.path)
+        if override == DROP:
+            log.info("dropping the connection of %s as the test asked", request.path)
+            request.transport.abort()
+            return web.Response()
         if override is not None:
             return web.Response(body=override, content_type="application/json")
         try:

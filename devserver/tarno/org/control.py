@@ -7,6 +7,8 @@ import logging
 
 from aiohttp import web
 
+from ..store import DROP
+
 log = logging.getLogger("control")
 
 
@@ -37,8 +39,12 @@ def make_application(program):
     async def app_answer(body):
         # {"path": "/app/...", "body": text} answers that path with the text as
         # it stands (empty and broken bodies included); without "body" the
-        # path answers normally again.
+        # path answers normally again; "drop": true closes the connection
+        # unanswered.
         text = body.get("body")
+        if body.get("drop"):
+            store.set_app_answer(body["path"], DROP)
+            return {}
         store.set_app_answer(body["path"], None if text is None else str(text).encode("utf-8"))
         return {}
 
