@@ -8,6 +8,8 @@
 #include "app/quitting.h"
 #include "app/services.h"
 #include "core/logs.h"
+#include "xmpp/model/message.h"
+#include "xmpp/store/messagestore.h"
 
 namespace App {
 namespace {
@@ -27,11 +29,11 @@ MessageItem* histItemById(const QString& conversation, const QString& uniqueId) 
 }
 
 MessageItem* histItemByUniqueId(const QString& uniqueId) {
-    if (uniqueId.isEmpty() || !services().messageStore) {
+    if (uniqueId.isEmpty()) {
         return nullptr;
     }
-    const QString conversation = services().messageStore->conversationOf(uniqueId);
-    return conversation.isEmpty() ? nullptr : histItemById(conversation, uniqueId);
+    const Xmpp::Message* message = Xmpp::XmppMessageStorage::instance()->message(uniqueId);
+    return message ? histItemById(message->with(), uniqueId) : nullptr;
 }
 
 QList<MessageItem*> histItemsFromSender(const QString& conversation, const QString& senderId) {

@@ -14,7 +14,8 @@ namespace App {
 class MessageItem;
 
 MessageItem* histItemById(const QString& conversation, const QString& uniqueId);
-// Through the message store, which names the message's conversation.
+// Through the message store, which names the message's conversation; null
+// for a message it does not know.
 MessageItem* histItemByUniqueId(const QString& uniqueId);
 // The conversation's message items (kind 0) sent by senderId, by unique id.
 QList<MessageItem*> histItemsFromSender(const QString& conversation, const QString& senderId);

@@ -157,14 +157,6 @@ public:
     virtual void setLastAccount(const QString& name) = 0;
 };
 
-// The stored messages.
-class MessageStoreSeam {
-public:
-    virtual ~MessageStoreSeam() = default;
-    // The conversation of a stored message; empty when none is stored.
-    virtual QString conversationOf(const QString& messageId) const = 0;
-};
-
 // Fetches and checks an offered update package on a thread of its own and
 // reports back through UpdateCheck's downloadProgress, downloadReady and
 // downloadFailed. Deleted by the check when done or stopped.
@@ -186,7 +178,6 @@ struct Services {
     ConferenceSeam* conference = nullptr;
     BrowserLinkSeam* browserLink = nullptr;
     SavedAccountsSeam* savedAccounts = nullptr;
-    MessageStoreSeam* messageStore = nullptr;
     std::function<std::unique_ptr<UpdateDownloaderSeam>(const QString& url, UpdateCheck& check)>
         createUpdateDownloader;
 };

@@ -3,6 +3,8 @@
 #include "app/interaction_slots.h"
 #include "app/message_item_registry.h"
 #include "running_application.h"
+#include "xmpp/model/message.h"
+#include "xmpp/store/messagestore.h"
 
 using namespace App;
 
@@ -100,7 +102,9 @@ TEST(MessageItemRegistry, ClearDeletesDetachedItemsAndKeepsTheMouseSlot) {
 
 TEST(MessageItemRegistry, LookupsBySenderAndThroughTheMessageStore) {
     RecordingServices& services = sharedApplication().services;
-    services.storedConversations.insert(QStringLiteral("m1"), kChat);
+    auto* stored = new Xmpp::Message(QStringLiteral("m1"));
+    stored->setWith(kChat);
+    Xmpp::XmppMessageStorage::instance()->insert(QStringLiteral("m1"), stored);
     TestItem message1(QStringLiteral("m1"), true, QStringLiteral("u5"));
     TestItem message3(QStringLiteral("m3"), true, QStringLiteral("u5"));
     TestItem otherSender(QStringLiteral("m2"), true, QStringLiteral("u55"));
@@ -120,9 +124,6 @@ TEST(MessageItemRegistry, LookupsBySenderAndThroughTheMessageStore) {
     EXPECT_EQ(histItemByUniqueId(QString()), nullptr);
     EXPECT_EQ(historyLoaded(QStringLiteral("u7")), nullptr);
     EXPECT_EQ(services.calls.last(), QStringLiteral("history.historyLoaded u7"));
-
-    App::services().messageStore = nullptr;
-    EXPECT_EQ(histItemByUniqueId(QStringLiteral("m1")), nullptr) << "no store, no look-up";
-    services.install();
     historyClearMsgs();
+    Xmpp::XmppMessageStorage::instance()->clear();
 }

@@ -138,12 +138,6 @@ struct RecordingServices::SavedAccounts : SavedAccountsSeam {
     }
 };
 
-struct RecordingServices::MessageStore : MessageStoreSeam {
-    RecordingServices& owner;
-    explicit MessageStore(RecordingServices& owner) : owner(owner) {}
-    QString conversationOf(const QString& id) const override { return owner.storedConversations.value(id); }
-};
-
 RecordingServices::RecordingServices()
     : session(std::make_unique<Session>(calls)),
       media(std::make_unique<Media>(calls)),
@@ -153,8 +147,7 @@ RecordingServices::RecordingServices()
       history(std::make_unique<History>(calls)),
       conference(std::make_unique<Conference>(calls)),
       browserLink(std::make_unique<BrowserLink>(calls)),
-      savedAccounts(std::make_unique<SavedAccounts>(*this)),
-      messageStore(std::make_unique<MessageStore>(*this)) {}
+      savedAccounts(std::make_unique<SavedAccounts>(*this)) {}
 
 void RecordingServices::install() {
     Services& s = services();
@@ -171,7 +164,6 @@ void RecordingServices::install() {
     s.conference = conference.get();
     s.browserLink = browserLink.get();
     s.savedAccounts = savedAccounts.get();
-    s.messageStore = messageStore.get();
 }
 
 RecordingServices::~RecordingServices() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMap>
 #include <QStringList>
 
 #include <memory>
@@ -16,7 +15,6 @@ struct RecordingServices {
     bool mainWidgetShown = true;
     QString savedAccount;
     bool autoLogin = false;
-    QMap<QString, QString> storedConversations;  // message id -> conversation
 
     RecordingServices();
     ~RecordingServices();
@@ -34,7 +32,6 @@ struct RecordingServices {
     struct Conference;
     struct BrowserLink;
     struct SavedAccounts;
-    struct MessageStore;
 
     std::unique_ptr<Session> session;
     std::unique_ptr<Media> media;
@@ -45,7 +42,6 @@ struct RecordingServices {
     std::unique_ptr<Conference> conference;
     std::unique_ptr<BrowserLink> browserLink;
     std::unique_ptr<SavedAccounts> savedAccounts;
-    std::unique_ptr<MessageStore> messageStore;
 };
 
 // A history item with the fields the registry reads.
