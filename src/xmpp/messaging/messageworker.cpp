@@ -1,0 +1,38 @@
+#include "xmpp/messaging/messageworker.h"
+
+#include "core/path_helpers.h"
+#include "xmpp/model/chatmessage.h"
+
+#include <QDomDocument>
+#include <QMetaType>
+#include <QThread>
+
+namespace Xmpp {
+
+MessageWorker::MessageWorker(QThread *thread)
+{
+    static const int registered = qRegisterMetaType<QSharedPointer<Xmpp::ChatMessage>>(
+        "QSharedPointer<Xmpp::ChatMessage>");
+    Q_UNUSED(registered);
+    moveToThread(thread);
+    connect(this, &MessageWorker::handleChatElementString, this, &MessageWorker::onHandleChatElementString);
+    thread->start(QThread::InheritPriority);
+}
+
+void MessageWorker::submit(const QDomElement &element) { emit handleChatElementString(App::xmlBytes(element)); }
+
+QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &text)
+{
+    QSharedPointer<ChatMessage> message(new ChatMessage);
+    QDomDocument document;
+    document.setContent(text, true);
+    message->parse(document.documentElement());
+    return message;
+}
+
+void MessageWorker::onHandleChatElementString(const QByteArray &eleString)
+{
+    emit receiveChatMessage(parseElementText(eleString));
+}
+
+}  // namespace Xmpp

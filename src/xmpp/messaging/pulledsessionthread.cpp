@@ -1,0 +1,160 @@
+#include "xmpp/messaging/pulledsessionthread.h"
+
+#include "core/logs.h"
+#include "protobuf/velkchat.pb.h"
+#include "xmpp/messaging/chatelements.h"
+#include "xmpp/messaging/messagingseams.h"
+#include "xmpp/messaging/screenshotnotice.h"
+#include "xmpp/model/chatmessage.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/model/sessioncontext.h"
+#include "xmpp/model/topicserver.h"
+
+#include <QDomDocument>
+
+#include <memory>
+
+namespace Xmpp {
+
+namespace {
+
+// The record's stanza as a new element, or null when its text is no XML.
+QDomElement *recordElement(const IMMessage &record)
+{
+    QDomDocument document;
+    if (!document.setContent(QString::fromStdString(record.content()), true))
+        return nullptr;
+    return new QDomElement(document.documentElement());
+}
+
+}  // namespace
+
+PulledSessionThread::PulledSessionThread(QObject *parent, MessageSession *session, const QByteArray &page, int kind,
+                                         Peer *peer)
+    : QThread(parent), m_session(session), m_page(page), m_kind(kind), m_peer(peer)
+{
+}
+
+void PulledSessionThread::run()
+{
+    Peer *filed = fileRecords();
+    if (m_kind != 2)
+        return;
+    // Whatever the page held, the chat may be paged again once it ends.
+    if (Peer *pending = m_peer ? m_peer : filed)
+        pending->endHistoryRequest();
+    if (filed && m_session)
+        m_session->historyMsgPulled(filed);
+}
+
+Peer *PulledSessionThread::fileRecords()
+{
+    if (m_page.isEmpty())
+        return nullptr;
+    const QByteArray bytes = QByteArray::fromBase64(m_page);
+    ChatSessionMessageGetResponse response;
+    if (!response.ParsePartialFromArray(bytes.constData(), bytes.size()) || !response.has_result()) {
+        LOG_ERROR(QStringLiteral("fetch session failed. no result"));
+        return nullptr;
+    }
+    if (response.result().return_code() != 0) {
+        LOG_ERROR(QStringLiteral("fetch session failed. result:%1").arg(response.result().return_code()));
+        return nullptr;
+    }
+    if (m_kind != 1 && m_kind != 2)
+        return nullptr;
+    Peer *filed = nullptr;
+    for (const IMMessage &record : response.msgs()) {
+        QDomElement *element = recordElement(record);
+        if (!element)
+            continue;
+        if (m_kind == 1) {
+            emit chatDomRequested(element, int(record.status()));
+            continue;
+        }
+        Message *message = processPulledRecord(element, int(record.status()));
+        if (message && !filed && peerStore())
+            filed = peerStore()->peer(message->with());
+    }
+    return filed;
+}
+
+Message *PulledSessionThread::processPulledRecord(QDomElement *element, int status)
+{
+    std::unique_ptr<QDomElement> owned(element);
+    if (owned->tagName() != QLatin1String("message"))
+        return nullptr;
+    if (!isChatElement(*owned)) {
+        emit chatDomRequested(owned.release(), status);
+        return nullptr;
+    }
+    ChatMessage chat;
+    chat.parse(*owned);
+    if (chat.isControlMessage()) {
+        if (chat.ctrlMsgType() == QLatin1String("screenshot"))
+            return createScreenshotNotice(chat);
+        emit chatDomRequested(owned.release(), status);
+        return nullptr;
+    }
+    if (!isKnownChatType(chat.chatType()) || chat.isRejected())
+        return nullptr;
+    MessageStore *store = messageStore();
+    PeerStore *peers = peerStore();
+    if (!store || !peers)
+        return nullptr;
+    const QString id = chat.msgId();
+    if (store->isRecentlyRequested(id)) {
+        LOG_ERROR(QStringLiteral("message %1 has been deleted").arg(id));
+        return nullptr;
+    }
+    Message *message = store->message(id);
+    std::unique_ptr<Message> created;
+    if (!message) {
+        created = std::make_unique<Message>(id);
+        created->parse(&chat);
+        message = created.get();
+    }
+    Peer *peer = peers->peerByName(message->with());
+    if (!peer) {
+        LOG_WARNING(QStringLiteral("recv msg %1 has no valid peer or from info").arg(message->uniqueId()));
+        // Only what this record wrote goes: a stored message stays whole.
+        if (created)
+            created->removeAllProperties();
+        return nullptr;
+    }
+    const QString me = Session::currentUsername();
+    const QString service = Session::customerServiceName();
+    if (peer->name() == service) {
+        message->setSrc(service);
+        message->setWith(service);
+    }
+    if (peer->name() == me)
+        message->setDir(Message::Send);
+    MessageSession *session = m_session;
+    if (session)
+        session->updateMsgStatusFromServer(status, message);
+    if (message->type() == Message::Text)
+        TopicServer::instance()->addTopicFromText(message->content(), false);
+    created.release();
+    store->insertIntoCache(message);
+    store->insertIntoPeerList(message);
+    if (session) {
+        if (message->chatType() == Message::SingleChat && peer->name() != me)
+            session->sendRecvReceipt(message->uniqueId(), message->with());
+        if (message->attention())
+            session->receiveAttentionMsg(message->with());
+        if (message->mentionsSelf())
+            session->receiveAtMsg(message->with());
+        if (message->replyInfo()) {
+            Message *replied = store->message(message->attachment().rMsgUid);
+            if (replied && replied->dir() == Message::Send)
+                session->receiveReplayMsg(message->with());
+        }
+    }
+    if (!Session::securityMode() && message->security())
+        return nullptr;
+    return message;
+}
+
+}  // namespace Xmpp

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QThread>
+
+class QDomElement;
+
+namespace Xmpp {
+
+class Message;
+class MessageSession;
+class Peer;
+
+// Files one page of chat history the server returned, on a thread of its
+// own. Kind 1 hands every record back to the manager as a live element;
+// kind 2 files the records into the message store here and then tells the
+// session which chat received older history. The page is the base64 text of
+// a ChatSessionMessageGetResponse whose records hold message stanzas.
+class PulledSessionThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // peer: the chat a kind-2 page was asked for; its pending flag is
+    // cleared when the page ends, whatever the page held. session may be
+    // null (its steps are skipped).
+    PulledSessionThread(QObject *parent, MessageSession *session, const QByteArray &page, int kind,
+                        Peer *peer = nullptr);
+
+    // One kind-2 record; takes the element. The filed message, or null.
+    Message *processPulledRecord(QDomElement *element, int status);
+
+signals:
+    // The receiver takes the element.
+    void chatDomRequested(QDomElement *element, int status);
+
+protected:
+    void run() override;
+
+private:
+    // The peer of the first filed message of a kind-2 page.
+    Peer *fileRecords();
+
+    MessageSession *m_session;
+    QByteArray m_page;
+    int m_kind;
+    Peer *m_peer;
+};
+
+}  // namespace Xmpp

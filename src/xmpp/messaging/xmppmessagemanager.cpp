@@ -1,0 +1,408 @@
+#include "xmpp/messaging/xmppmessagemanager.h"
+
+#include "core/clock.h"
+#include "core/logs.h"
+#include "kxmpp/kxmppclient.h"
+#include "xmpp/messaging/chatelements.h"
+#include "xmpp/messaging/messageworker.h"
+#include "xmpp/messaging/messagingseams.h"
+#include "xmpp/messaging/pulledsessionthread.h"
+#include "xmpp/model/ackmessage.h"
+#include "xmpp/model/addressing.h"
+#include "xmpp/model/chatmessage.h"
+#include "xmpp/model/ctrlmessage.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/model/sessioncontext.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <QThread>
+#include <QUuid>
+
+namespace Xmpp {
+
+namespace {
+
+QSharedPointer<ChatMessage> parsed(const QDomElement &element)
+{
+    QSharedPointer<ChatMessage> message(new ChatMessage);
+    message->parse(element);
+    return message;
+}
+
+QString errorText(const QDomElement &element)
+{
+    const QDomElement error = element.firstChildElement(QStringLiteral("error"));
+    const QDomElement condition = error.firstChildElement();
+    return condition.isNull() ? error.attribute(QStringLiteral("type")) : condition.tagName();
+}
+
+}  // namespace
+
+XmppMessageManager::XmppMessageManager()
+{
+    m_workerThread = new QThread(this);
+    m_worker = std::make_unique<MessageWorker>(m_workerThread);
+    m_tickTimer.setSingleShot(true);
+    m_tickTimer.start(m_tickInterval);
+    LOG_DEBUG(QStringLiteral("=========XmppMessageManager thread:%1")
+                  .arg(reinterpret_cast<quintptr>(QThread::currentThreadId())));
+    connect(&m_tickTimer, &QTimer::timeout, this, &XmppMessageManager::timeoutHandler);
+    connect(this, &XmppMessageManager::taskResend, this, &XmppMessageManager::messageResend);
+    connect(this, &XmppMessageManager::taskTimeout, this, &XmppMessageManager::messageTimeout);
+    connect(this, &XmppMessageManager::taskFinish, this, &XmppMessageManager::messageSent);
+    connect(m_worker.get(), &MessageWorker::receiveChatMessage, this, &XmppMessageManager::onReceiveChatMessage);
+}
+
+XmppMessageManager::~XmppMessageManager()
+{
+    m_workerThread->quit();
+    m_workerThread->wait();
+    m_worker.reset();
+    const auto pulled = findChildren<PulledSessionThread *>();
+    for (PulledSessionThread *thread : pulled)
+        thread->wait();
+}
+
+void XmppMessageManager::setTickInterval(int ms)
+{
+    m_tickInterval = ms;
+    m_tickTimer.start(ms);
+}
+
+bool XmppMessageManager::write(const KXmppStanza &stanza)
+{
+    if (m_writer)
+        return m_writer(stanza);
+    return client() && client()->sendPacket(stanza);
+}
+
+bool XmppMessageManager::sendChatMessage(ChatMessage *message, quint16 timeout, quint16 retries,
+                                         const ResultHandlerPtr &handler)
+{
+    std::unique_ptr<ChatMessage> owned(message);
+    if (!owned)
+        return false;
+    if (QThread::currentThread() != thread()) {
+        // The stream lives on the GUI thread; receipts of pulled pages are
+        // written from there.
+        ChatMessage *posted = owned.release();
+        QMetaObject::invokeMethod(this, [this, posted, timeout, retries, handler] {
+            sendOnThisThread(std::unique_ptr<ChatMessage>(posted), timeout, retries, handler);
+        });
+        return true;
+    }
+    return sendOnThisThread(std::move(owned), timeout, retries, handler);
+}
+
+bool XmppMessageManager::sendOnThisThread(std::unique_ptr<ChatMessage> message, quint16 timeout, quint16 retries,
+                                          const ResultHandlerPtr &handler)
+{
+    if (timeout == 0 && retries > 0) {
+        LOG_WARNING(QStringLiteral("send message timeout and retries params invalid."));
+        return false;
+    }
+    if (message->msgId().isEmpty())
+        message->setMsgId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString key = message->id();
+
+    QMutexLocker lock(&m_mutex);
+    if (m_tasks.count(key)) {
+        LOG_WARNING(QStringLiteral("message %1 is already being sent; the second send is refused.").arg(key));
+        return false;
+    }
+    MessageTask &task = m_tasks[key];
+    task.message = std::move(message);
+    task.handler = handler;
+    task.timeout = timeout;
+    task.retries = retries;
+    m_countdowns[key] = Countdown{timeout, retries};
+
+    if (!write(*task.message)) {
+        LOG_ERROR(QStringLiteral("low level message send failed."));
+        if (timeout == 0)
+            finishTask(key, NotWritten, true);
+        return false;
+    }
+    if (timeout == 0)
+        finishTask(key, Confirmed, true);
+    return true;
+}
+
+bool XmppMessageManager::sendAck(AckMessage *ack)
+{
+    std::unique_ptr<AckMessage> owned(ack);
+    if (!owned)
+        return false;
+    if (write(*owned))
+        return true;
+    LOG_ERROR(QStringLiteral("ack message for %1 send failed.").arg(owned->receiptId()));
+    return false;
+}
+
+void XmppMessageManager::timeoutHandler()
+{
+    QStringList expired;
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList keys;
+        for (const auto &entry : m_tasks)
+            keys.append(entry.first);
+        for (const QString &key : keys) {
+            if (m_suspended)
+                break;
+            auto task = m_tasks.find(key);
+            if (task == m_tasks.end())
+                continue;
+            Countdown &countdown = m_countdowns[key];
+            if (countdown.ticks > 1) {
+                --countdown.ticks;
+            } else if (countdown.retries > 1) {
+                LOG_INFO(QStringLiteral("check message %1 timeout para %2 %3")
+                             .arg(key)
+                             .arg(countdown.ticks)
+                             .arg(countdown.retries));
+                const quint16 retriesLeft = countdown.retries - 1;
+                emit taskResend(key);
+                m_countdowns[key] = Countdown{task->second.timeout, retriesLeft};
+            } else {
+                emit taskTimeout(key);
+                expired.append(key);
+            }
+        }
+    }
+    m_tickTimer.start(m_tickInterval);
+    for (const QString &key : expired)
+        clearMessageTask(key);
+}
+
+void XmppMessageManager::finishTask(const QString &key, int code, bool clear)
+{
+    ResultHandlerPtr handler;
+    QString peer;
+    QStringList ids;
+    bool control = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto task = m_tasks.find(key);
+        if (task == m_tasks.end())
+            return;
+        handler = task->second.handler;
+        ChatMessage *message = task->second.message.get();
+        control = message->isControlMessage();
+        if (const auto *ctrl = dynamic_cast<const CtrlMessage *>(message)) {
+            peer = ctrl->peer();
+            ids = ctrl->messageIds();
+        } else {
+            peer = message->with();
+            ids = QStringList{message->msgId()};
+        }
+    }
+    if (handler) {
+        if (control) {
+            for (const QString &id : ids)
+                handler->controlResult(code, peer, id);
+        } else {
+            handler->messageResult(code, key);
+        }
+    }
+    if (clear)
+        clearMessageTask(key);
+}
+
+void XmppMessageManager::messageResend(const QString &uid)
+{
+    LOG_INFO(QStringLiteral("message %1 task resend.").arg(uid));
+    QMutexLocker lock(&m_mutex);
+    const auto task = m_tasks.find(uid);
+    if (task != m_tasks.end() && !write(*task->second.message))
+        LOG_ERROR(QStringLiteral("message %1 task resend failed.").arg(uid));
+}
+
+void XmppMessageManager::messageTimeout(const QString &uid)
+{
+    LOG_INFO(QStringLiteral("message %1 task timeout.").arg(uid));
+    finishTask(uid, TimedOut, false);
+}
+
+void XmppMessageManager::messageSent(const QString &uid)
+{
+    LOG_INFO(QStringLiteral("message %1 task recv result.").arg(uid));
+    finishTask(uid, Confirmed, true);
+}
+
+void XmppMessageManager::clearMessageTask(const QString &uid)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_tasks.erase(uid))
+        LOG_INFO(QStringLiteral("message %1 task cleared").arg(uid));
+    m_countdowns.erase(uid);
+}
+
+void XmppMessageManager::setSuspended(bool suspended)
+{
+    QMutexLocker lock(&m_mutex);
+    m_suspended = suspended;
+}
+
+bool XmppMessageManager::isSuspended() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_suspended;
+}
+
+bool XmppMessageManager::hasTask(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_tasks.count(key) > 0;
+}
+
+int XmppMessageManager::pendingCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_tasks.size());
+}
+
+bool XmppMessageManager::isSystemSender(const QString &from) const
+{
+    const QString domain = serverDomain();
+    return (!domain.isEmpty() && from == domain) || (!m_systemService.isEmpty() && bareJid(from) == m_systemService);
+}
+
+bool XmppMessageManager::handleStanza(const QDomElement &element)
+{
+    if (element.tagName() != QLatin1String("message"))
+        return false;
+    const QString from = element.attribute(QStringLiteral("from"));
+
+    // Only the receipt service speaks for the server; a "received" child from
+    // anyone else is not a receipt.
+    if (AckMessage::isServerReceipt(element) && !serverDomain().isEmpty()
+        && bareJid(from) == serviceAddress(QStringLiteral("serverreceipts"))) {
+        AckMessage ack;
+        ack.parse(element);
+        const QString id = ack.receiptId();
+        bool confirms = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto task = m_tasks.find(id);
+            if (task == m_tasks.end())
+                return false;
+            const ChatMessage &message = *task->second.message;
+            confirms = message.isControlMessage()
+                       || jidServicePart(message.to()) == Session::customerServiceName();
+        }
+        if (!confirms)
+            return false;
+        emit taskFinish(id);
+        return true;
+    }
+
+    const QString type = element.attribute(QStringLiteral("type"));
+    const QString id = element.attribute(QStringLiteral("id"));
+    if (isChatElement(element)) {
+        if (type == QLatin1String("error") && hasTask(id)) {
+            LOG_ERROR(QStringLiteral("message %1 refused by the server: %2").arg(id, errorText(element)));
+            finishTask(id, NotWritten, true);
+            return true;
+        }
+        m_worker->submit(element);
+        return true;
+    }
+
+    if (!serverDomain().isEmpty() && bareJid(from) == serviceAddress(QStringLiteral("ciphertextdestroy"))) {
+        handleCtrlMessage(parsed(element));
+        return true;
+    }
+
+    if (type == QLatin1String("normal")) {
+        const QSharedPointer<ChatMessage> message = parsed(element);
+        if (!message->isSysMessage())
+            return false;
+        if (!isSystemSender(from)) {
+            LOG_WARNING(QStringLiteral("system message from %1 dropped: not from the server").arg(from));
+            return true;
+        }
+        handleSysMessage(message);
+        return true;
+    }
+
+    const QSharedPointer<ChatMessage> message = parsed(element);
+    if (message->ctrlMsgType() == QLatin1String("muc_destroy_receipts")) {
+        handleCtrlMessage(message);
+        return true;
+    }
+    return false;
+}
+
+void XmppMessageManager::onReceiveChatMessage(const QSharedPointer<ChatMessage> &msg)
+{
+    if (!msg)
+        return;
+    if (msg->isControlMessage()) {
+        handleCtrlMessage(msg);
+        return;
+    }
+    if (!isKnownChatType(msg->chatType()))
+        return;
+    if (hasTask(msg->msgId())) {
+        applyEcho(*msg);
+        emit taskFinish(msg->msgId());
+        return;
+    }
+    emit messageReceived(msg.data());
+}
+
+// The server's copy of an own message carries its time and place in the
+// chat's sequence. The task ends with success even when the local copy is
+// gone: the message was delivered.
+void XmppMessageManager::applyEcho(ChatMessage &echo)
+{
+    MessageStore *store = messageStore();
+    if (echo.timestamp().isEmpty() || !store)
+        return;
+    Message *message = store->message(echo.msgId());
+    if (!message)
+        return;
+    message->setTimestamp(echo.timestamp());
+    message->setLocalUpdateTime(QDateTime::currentMSecsSinceEpoch());
+    Peer *peer = peerStore() ? peerStore()->peer(message->with()) : nullptr;
+    qint64 lastSeq = 0;
+    if (peer && !peer->lastMessage().isEmpty()) {
+        if (Message *last = store->message(peer->lastMessage()))
+            lastSeq = qint64(last->seqNo());
+    }
+    if (echo.seqNo().isNull())
+        return;
+    const qint64 seq = echo.seqNo().toLongLong();
+    if (seq <= 0)
+        return;
+    message->setSeqNo(quint64(seq));
+    if (seq > lastSeq + 1 && m_session) {
+        LOG_INFO(QStringLiteral("send message, request seq: %1, len: %2").arg(seq).arg(lastSeq));
+        m_session->requestMissingMessages(message->with(), lastSeq, seq - lastSeq);
+    }
+}
+
+void XmppMessageManager::onChatDomRequested(QDomElement *element, int status)
+{
+    std::unique_ptr<QDomElement> owned(element);
+    if (!owned || owned->tagName() != QLatin1String("message"))
+        return;
+    const QDomElement copy = owned->cloneNode(true).toElement();
+    const QString id = copy.attribute(QStringLiteral("id"));
+    if (!id.isEmpty() && messageStore())
+        messageStore()->recordServerStatus(id, status);
+    handleStanza(copy);
+}
+
+void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int kind, Peer *peer)
+{
+    auto *pulled = new PulledSessionThread(this, m_session, page, kind, peer);
+    connect(pulled, &QThread::finished, pulled, &QObject::deleteLater);
+    connect(pulled, &PulledSessionThread::chatDomRequested, this, &XmppMessageManager::onChatDomRequested);
+    pulled->start(QThread::InheritPriority);
+}
+
+}  // namespace Xmpp

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/single_timer.h"
+#include "kxmpp/kxmppclientextension.h"
+#include "xmpp/messaging/xmppresulthandler.h"
+
+#include <QDomElement>
+#include <QMutex>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class KXmppStanza;
+class QThread;
+
+namespace Xmpp {
+
+class AckMessage;
+class Peer;
+class ChatMessage;
+class MessageSession;
+class MessageWorker;
+
+// The body of the server's log collection request; texts that are missing
+// or not text read as empty.
+struct LogCollectionRequest
+{
+    QString collectId;
+    QString startTime;
+    QString endTime;
+
+    static LogCollectionRequest fromBody(const QString &body);
+};
+
+// The client extension every chat stanza of the session passes through.
+// Outgoing, it keeps a task per tracked send until the server's echo (or,
+// for control messages, its receipt) confirms it, resending on a tick while
+// attempts remain. Incoming, it sorts each message element into a server
+// receipt, a chat element (parsed on the worker thread), a control or a
+// system message, matches echoes of own messages to their tasks and asks for
+// messages missing from a chat's sequence. Lives on the GUI thread.
+class XmppMessageManager : public KXmppClientExtension
+{
+    Q_OBJECT
+
+public:
+    // Results reported to a task's handler.
+    enum Result { Confirmed = 0, NotWritten = 1, TimedOut = 2 };
+    using StanzaWriter = std::function<bool(const KXmppStanza &stanza)>;
+
+    XmppMessageManager();
+    // Stops the worker thread and waits for it, and for running
+    // pulled-history threads.
+    ~XmppMessageManager() override;
+
+    // Not owned; the session sets itself right after construction. Without
+    // one, the session's steps are skipped.
+    void setSession(MessageSession *session) { m_session = session; }
+    MessageSession *session() const { return m_session; }
+    // Where stanzas are written; the client's stream unless set (tests).
+    void setStanzaWriter(StanzaWriter writer) { m_writer = std::move(writer); }
+    // The tick's period in milliseconds (1000); tests run it faster.
+    void setTickInterval(int ms);
+    // A further address, besides the server's bare domain, from which
+    // system messages such as log collection requests are accepted.
+    void setSystemServiceAddress(const QString &address) { m_systemService = address; }
+
+    // Takes the message in every case. timeout ticks per attempt, retries
+    // attempts in all; timeout 0 with retries 0 is an untracked send whose
+    // result is reported before returning. Refused (false, nothing written,
+    // no result): timeout 0 with retries, or an id that is already pending.
+    // Off the GUI thread the send is posted to it and true means accepted.
+    bool sendChatMessage(ChatMessage *message, quint16 timeout, quint16 retries,
+                         const ResultHandlerPtr &handler = ResultHandlerPtr());
+    // Writes once, no task; takes the acknowledgement.
+    bool sendAck(AckMessage *ack);
+
+    bool handleStanza(const QDomElement &element) override;
+
+    // Files a page of pulled history on a thread of its own (kind 1: records
+    // return here as live elements; kind 2: filed there). peer is the chat an
+    // older page (kind 2) was asked for; its pending flag is cleared when the
+    // page ends, whatever it held.
+    void startPulledSessionThread(const QByteArray &page, int kind, Peer *peer = nullptr);
+
+    void finishTask(const QString &key, int code, bool clear);
+
+    // While set the tick counts nothing down (the connection is down).
+    void setSuspended(bool suspended);
+    bool isSuspended() const;
+    bool hasTask(const QString &key) const;
+    int pendingCount() const;
+
+signals:
+    void messageReceived(Xmpp::ChatMessage *message);
+    void taskResend(const QString &uid);
+    void taskTimeout(const QString &uid);
+    void taskFinish(const QString &uid);
+
+public slots:
+    void onReceiveChatMessage(const QSharedPointer<Xmpp::ChatMessage> &msg);
+    // Takes the element.
+    void onChatDomRequested(QDomElement *element, int status);
+    void timeoutHandler();
+    void messageResend(const QString &uid);
+    void messageTimeout(const QString &uid);
+    void messageSent(const QString &uid);
+    void clearMessageTask(const QString &uid);
+    void handleCtrlMessage(const QSharedPointer<Xmpp::ChatMessage> &msg);
+    void handleSysMessage(const QSharedPointer<Xmpp::ChatMessage> &msg);
+
+private:
+    struct MessageTask
+    {
+        std::unique_ptr<ChatMessage> message;
+        ResultHandlerPtr handler;
+        quint16 timeout = 0;
+        quint16 retries = 0;
+    };
+    struct Countdown
+    {
+        quint16 ticks = 0;
+        quint16 retries = 0;
+    };
+
+    bool write(const KXmppStanza &stanza);
+    bool sendOnThisThread(std::unique_ptr<ChatMessage> message, quint16 timeout, quint16 retries,
+                          const ResultHandlerPtr &handler);
+    bool isSystemSender(const QString &from) const;
+    void applyEcho(ChatMessage &echo);
+    void screenshotNotice(const QSharedPointer<ChatMessage> &msg);
+
+    MessageSession *m_session = nullptr;
+    QThread *m_workerThread = nullptr;
+    std::unique_ptr<MessageWorker> m_worker;
+    // One lock for both maps, on every path that reads or changes them.
+    mutable QRecursiveMutex m_mutex;
+    std::map<QString, MessageTask> m_tasks;
+    std::map<QString, Countdown> m_countdowns;
+    SingleTimer m_tickTimer;
+    int m_tickInterval = 1000;
+    bool m_suspended = false;
+    StanzaWriter m_writer;
+    QString m_systemService;
+};
+
+}  // namespace Xmpp

@@ -1,0 +1,298 @@
+// The message manager's bookkeeping with a recording stream and a tick run
+// by the test: attempts, results, receipts, echoes and what reaches the
+// session.
+#include "xmpp/messaging/messaging_fixture.h"
+
+#include "xmpp/messaging/messageworker.h"
+#include "xmpp/model/ackmessage.h"
+#include "xmpp/model/chatmessage.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/model/receiptmessages.h"
+
+#include <QSignalSpy>
+#include <QThread>
+
+using namespace Xmpp;
+
+namespace {
+
+ChatMessage *chatTo(const QString &peer, const QString &id = QStringLiteral("m1"))
+{
+    auto *message = new ChatMessage;
+    message->setPropType(ChatMessage::kTypeChat);
+    message->setChatType(QStringLiteral("single"));
+    message->setTo(peer + QStringLiteral("@tarnovelix.test"));
+    message->setWith(peer + QStringLiteral("@tarnovelix.test"));
+    if (!id.isEmpty())
+        message->setMsgId(id);
+    return message;
+}
+
+// The server's copy of an own message: the same id, its time and place.
+QString echoXml(const QString &id, const QString &seqNo, const QString &chatType = QStringLiteral("single"))
+{
+    QList<QPair<QString, QString>> props = {{QStringLiteral("message.prop.type"), ChatMessage::kTypeChat},
+                                            {QStringLiteral("message.prop.chattype"), chatType},
+                                            {QStringLiteral("message.prop.id"), id},
+                                            {QStringLiteral("message.prop.with"), QStringLiteral("u1002@tarnovelix.test")},
+                                            {QStringLiteral("message.prop.timestamp"), QStringLiteral("1700000000000")}};
+    if (!seqNo.isNull())
+        props.append({QStringLiteral("message.prop.seqNo"), seqNo});
+    return stanzaXml(QStringLiteral("type=\"chat\" id=\"%1\" from=\"u1001@tarnovelix.test/pc\" to=\"u1002@tarnovelix.test\"").arg(id),
+                     QStringLiteral("hello"), props);
+}
+
+QString receiptXml(const QString &from, const QString &id)
+{
+    return QStringLiteral("<message xmlns=\"jabber:client\" from=\"%1\" to=\"u1001@tarnovelix.test/pc\">"
+                          "<received xmlns=\"urn:xmpp:receipts\" id=\"%2\"/></message>")
+        .arg(from, id);
+}
+
+TEST_F(MessagingTest, UntrackedSendsReportBeforeReturning)
+{
+    for (bool ok : {true, false}) {
+        writable = ok;
+        auto handler = QSharedPointer<ResultRecorder>::create();
+        EXPECT_EQ(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 0, 0, handler), ok);
+        EXPECT_EQ(handler->results, QStringList{QStringLiteral("message %1 m1").arg(ok ? 0 : 1)});
+        EXPECT_EQ(manager->pendingCount(), 0);
+    }
+    EXPECT_EQ(written.size(), 2);
+}
+
+TEST_F(MessagingTest, ATimeoutOfZeroWithRetriesIsRefused)
+{
+    LogCapture log;
+    auto handler = QSharedPointer<ResultRecorder>::create();
+    EXPECT_FALSE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 0, 3, handler));
+    EXPECT_TRUE(log.contains(QStringLiteral("send message timeout and retries params invalid.")));
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_TRUE(handler->results.isEmpty());
+    EXPECT_EQ(manager->pendingCount(), 0);
+}
+
+TEST_F(MessagingTest, AttemptsRunOutWithOneTimeOut)
+{
+    const struct
+    {
+        quint16 timeout, retries;
+        int writes, ticksToTimeOut;
+    } cases[] = {{3, 1, 1, 3}, {3, 0, 1, 3}, {10, 6, 6, 60}, {1, 2, 2, 2}};
+    for (const auto &c : cases) {
+        written.clear();
+        auto handler = QSharedPointer<ResultRecorder>::create();
+        ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), c.timeout, c.retries, handler));
+        tick(c.ticksToTimeOut - 1);
+        EXPECT_TRUE(handler->results.isEmpty()) << c.timeout << "/" << c.retries;
+        tick();
+        EXPECT_EQ(handler->results, QStringList{QStringLiteral("message 2 m1")}) << c.timeout << "/" << c.retries;
+        EXPECT_EQ(written.size(), c.writes) << c.timeout << "/" << c.retries;
+        EXPECT_FALSE(manager->hasTask(QStringLiteral("m1")));
+        tick(5);
+        EXPECT_EQ(handler->results.size(), 1);
+    }
+}
+
+TEST_F(MessagingTest, AFailedFirstWriteIsResentByTheTick)
+{
+    writable = false;
+    auto handler = QSharedPointer<ResultRecorder>::create();
+    EXPECT_FALSE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 2, 3, handler));
+    EXPECT_TRUE(manager->hasTask(QStringLiteral("m1")));
+    writable = true;
+    tick(2);
+    EXPECT_EQ(written.size(), 2);
+    EXPECT_TRUE(handler->results.isEmpty());
+}
+
+TEST_F(MessagingTest, MessagesWithoutAnIdGetOne)
+{
+    ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002"), QString()), 10, 6));
+    ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002"), QStringLiteral("kept")), 10, 6));
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0].size(), 36);
+    EXPECT_TRUE(manager->hasTask(written[0]));
+    EXPECT_EQ(written[1], QStringLiteral("kept"));
+}
+
+TEST_F(MessagingTest, ASecondSendUnderAPendingIdIsRefused)
+{
+    auto first = QSharedPointer<ResultRecorder>::create();
+    auto second = QSharedPointer<ResultRecorder>::create();
+    ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 1, 1, first));
+    EXPECT_FALSE(manager->sendChatMessage(chatTo(QStringLiteral("u1003")), 1, 1, second));
+    EXPECT_EQ(written.size(), 1);
+    tick();
+    EXPECT_EQ(first->results, QStringList{QStringLiteral("message 2 m1")});
+    EXPECT_TRUE(second->results.isEmpty());
+}
+
+TEST_F(MessagingTest, ASuspendedTickCountsNothing)
+{
+    auto handler = QSharedPointer<ResultRecorder>::create();
+    ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 3, 2, handler));
+    tick(2);
+    manager->setSuspended(true);
+    tick(50);
+    EXPECT_EQ(written.size(), 1);
+    manager->setSuspended(false);
+    tick();  // the third tick of the first attempt
+    EXPECT_EQ(written.size(), 2);
+    tick(3);
+    EXPECT_EQ(handler->results, QStringList{QStringLiteral("message 2 m1")});
+}
+
+TEST_F(MessagingTest, ControlMessagesReportEachOfTheirIds)
+{
+    auto handler = QSharedPointer<ResultRecorder>::create();
+    auto *receipt = new GroupReadReceiptMessage(QStringLiteral("u1_2"), {QStringLiteral("a"), QStringLiteral("b")});
+    ASSERT_TRUE(manager->sendChatMessage(receipt, 1, 1, handler));
+    tick();
+    EXPECT_EQ(handler->results, (QStringList{QStringLiteral("control 2 u1_2 a"), QStringLiteral("control 2 u1_2 b")}));
+}
+
+TEST_F(MessagingTest, ServerReceiptsConfirmControlAndCustomerServiceMessagesOnly)
+{
+    auto chat = QSharedPointer<ResultRecorder>::create();
+    auto service = QSharedPointer<ResultRecorder>::create();
+    auto control = QSharedPointer<ResultRecorder>::create();
+    ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002"), QStringLiteral("chat")), 10, 6, chat));
+    ChatMessage *toService = chatTo(QStringLiteral("u0"), QStringLiteral("cs"));
+    toService->setTo(QStringLiteral("customerservice.tarnovelix.test"));
+    ASSERT_TRUE(manager->sendChatMessage(toService, 10, 6, service));
+    ASSERT_TRUE(manager->sendChatMessage(new GroupReadReceiptMessage(QStringLiteral("u1_2"), {QStringLiteral("a")}), 10, 6, control));
+    const QString controlId = written.last();
+
+    const QString receipts = QStringLiteral("serverreceipts.tarnovelix.test");
+    const struct
+    {
+        QString from, id;
+        bool taken;
+    } cases[] = {
+        {receipts, QStringLiteral("chat"), false},
+        {QStringLiteral("u1002@tarnovelix.test/pc"), controlId, false},
+        {QStringLiteral("xserverreceipts.tarnovelix.test"), controlId, false},
+        {QStringLiteral("serverreceipts.tarnovelix.test.evil"), controlId, false},
+        {receipts, QStringLiteral("unknown"), false},
+        {receipts, QStringLiteral("cs"), true},
+        {receipts, controlId, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(manager->handleStanza(elementOf(receiptXml(c.from, c.id))), c.taken) << c.from.toStdString() << " " << c.id.toStdString();
+    EXPECT_TRUE(chat->results.isEmpty());
+    EXPECT_EQ(service->results, QStringList{QStringLiteral("message 0 cs")});
+    EXPECT_EQ(control->results, QStringList{QStringLiteral("control 0 u1_2 a")});
+    EXPECT_TRUE(manager->hasTask(QStringLiteral("chat")));
+}
+
+TEST_F(MessagingTest, AnEchoConfirmsAndRequestsWhatIsMissing)
+{
+    Peer *peer = stores.addUser(QStringLiteral("u1002"));
+    stores.addMessage(QStringLiteral("last"), QStringLiteral("u1002"), 4);
+    peer->setLastMessage(QStringLiteral("last"));
+    const struct
+    {
+        QString id;
+        QString seqNo;
+        bool stored;
+        QString request;
+    } cases[] = {
+        {QStringLiteral("e7"), QStringLiteral("7"), true, QStringLiteral("requestMissingMessages u1002 4 3")},
+        {QStringLiteral("e5"), QStringLiteral("5"), true, QString()},
+        {QStringLiteral("gone"), QStringLiteral("9"), false, QString()},
+        {QStringLiteral("bad"), QStringLiteral("x"), true, QString()},
+    };
+    for (const auto &c : cases) {
+        session.clear();
+        Message *own = c.stored ? stores.addMessage(c.id, QStringLiteral("u1002"), 0) : nullptr;
+        auto handler = QSharedPointer<ResultRecorder>::create();
+        ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002"), c.id), 10, 6, handler));
+        EXPECT_TRUE(manager->handleStanza(elementOf(echoXml(c.id, c.seqNo))));
+        ASSERT_TRUE(waitFor([&] { return !handler->results.isEmpty(); })) << c.id.toStdString();
+        EXPECT_EQ(handler->results, QStringList{QStringLiteral("message 0 ") + c.id});
+        EXPECT_EQ(session.calls(), c.request.isEmpty() ? QStringList() : QStringList{c.request}) << c.id.toStdString();
+        if (own) {
+            EXPECT_EQ(own->timestamp(), QStringLiteral("1700000000000"));
+            EXPECT_EQ(own->seqNo(), c.seqNo.toULongLong());
+        }
+    }
+}
+
+TEST_F(MessagingTest, AServerErrorForAPendingMessageEndsItAtOnce)
+{
+    LogCapture log;
+    auto handler = QSharedPointer<ResultRecorder>::create();
+    ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 10, 6, handler));
+    QSignalSpy received(manager.get(), &XmppMessageManager::messageReceived);
+    EXPECT_TRUE(manager->handleStanza(elementOf(QStringLiteral(
+        "<message xmlns=\"jabber:client\" type=\"error\" id=\"m1\" from=\"u1002@tarnovelix.test\">"
+        "<error type=\"cancel\"><service-unavailable xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></message>"))));
+    EXPECT_EQ(handler->results, QStringList{QStringLiteral("message 1 m1")});
+    EXPECT_TRUE(log.contains(QStringLiteral("service-unavailable")));
+    EXPECT_FALSE(manager->hasTask(QStringLiteral("m1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.count(), 0);
+}
+
+TEST_F(MessagingTest, ReceivedMessagesOfAKnownChatTypeReachTheSession)
+{
+    QStringList arrived;
+    QObject::connect(manager.get(), &XmppMessageManager::messageReceived, [&](ChatMessage *message) { arrived.append(message->msgId()); });
+    manager->onReceiveChatMessage(MessageWorker::parseElementText(echoXml(QStringLiteral("c1"), QStringLiteral("1"), QStringLiteral("channel")).toUtf8()));
+    manager->onReceiveChatMessage(MessageWorker::parseElementText(echoXml(QStringLiteral("c2"), QStringLiteral("1"), QString()).toUtf8()));
+    manager->onReceiveChatMessage(MessageWorker::parseElementText("<broken"));
+    manager->onReceiveChatMessage(QSharedPointer<ChatMessage>());
+    EXPECT_EQ(arrived, QStringList{QStringLiteral("c1")});
+}
+
+TEST_F(MessagingTest, PulledRecordsThatAreNoMessageAreDropped)
+{
+    manager->onChatDomRequested(new QDomElement(elementOf(QStringLiteral("<iq xmlns=\"jabber:client\" id=\"x\"/>"))), 3);
+    manager->onChatDomRequested(nullptr, 3);
+    EXPECT_TRUE(stores.recorded().isEmpty());
+    EXPECT_TRUE(session.calls().isEmpty());
+}
+
+TEST_F(MessagingTest, AcknowledgementsAreWrittenOnce)
+{
+    auto *ack = new AckMessage;
+    ack->setId(QStringLiteral("ack1"));
+    EXPECT_TRUE(manager->sendAck(ack));
+    writable = false;
+    LogCapture log;
+    auto *failing = new AckMessage;
+    failing->setReceiptId(QStringLiteral("r2"));
+    EXPECT_FALSE(manager->sendAck(failing));
+    EXPECT_TRUE(log.contains(QStringLiteral("ack message for r2 send failed.")));
+    EXPECT_EQ(written.size(), 2);
+    EXPECT_EQ(manager->pendingCount(), 0);
+}
+
+TEST_F(MessagingTest, SendsFromAnotherThreadAreWrittenOnTheManagersThread)
+{
+    QThread *writer = nullptr;
+    manager->setStanzaWriter([&](const KXmppStanza &) {
+        writer = QThread::currentThread();
+        return true;
+    });
+    std::unique_ptr<QThread> other(QThread::create([&] { manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 0, 0); }));
+    other->start();
+    other->wait();
+    ASSERT_TRUE(waitFor([&] { return writer != nullptr; }));
+    EXPECT_EQ(writer, manager->thread());
+}
+
+TEST(MessageManagerLife, DestroyingTheManagerStopsItsWorkerThread)
+{
+    auto manager = std::make_unique<XmppMessageManager>();
+    QThread *worker = manager->findChild<QThread *>();
+    ASSERT_NE(worker, nullptr);
+    EXPECT_TRUE(worker->isRunning());
+    QSignalSpy finished(worker, &QThread::finished);
+    manager.reset();
+    EXPECT_EQ(finished.count(), 1);
+}
+
+}  // namespace

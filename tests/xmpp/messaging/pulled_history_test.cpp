@@ -1,0 +1,172 @@
+// Pages of pulled history: kind 1 back to the manager as live elements,
+// kind 2 filed on the page's own thread.
+#include "xmpp/messaging/messaging_fixture.h"
+
+#include "protobuf/velkchat.pb.h"
+#include "xmpp/messaging/pulledsessionthread.h"
+#include "xmpp/model/chatmessage.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/peer.h"
+
+#include <QSignalSpy>
+
+using namespace Xmpp;
+
+namespace {
+
+QString chatRecord(const QString &id, const QString &from, const QString &with = QString())
+{
+    return stanzaXml(QStringLiteral("type=\"chat\" id=\"%1\" from=\"%2\" to=\"u1001@tarnovelix.test\"").arg(id, from),
+                     QStringLiteral("hello %1").arg(id),
+                     {{QStringLiteral("message.prop.type"), ChatMessage::kTypeChat},
+                      {QStringLiteral("message.prop.chattype"), QStringLiteral("single")},
+                      {QStringLiteral("message.prop.id"), id},
+                      {QStringLiteral("message.prop.with"), with.isEmpty() ? from.section(QLatin1Char('/'), 0, 0) : with},
+                      {QStringLiteral("message.prop.timestamp"), QStringLiteral("1700000000000")}});
+}
+
+QString controlRecord(const QString &id, const QString &from, const QString &kind, const QString &body,
+                      const QString &with)
+{
+    return stanzaXml(QStringLiteral("type=\"chat\" id=\"%1\" from=\"%2\"").arg(id, from), body,
+                     {{QStringLiteral("message.prop.type"), ChatMessage::kTypeCtrl},
+                      {QStringLiteral("message.prop.ctrl.msgtype"), kind},
+                      {QStringLiteral("message.prop.id"), id},
+                      {QStringLiteral("message.prop.with"), with}});
+}
+
+QByteArray page(const QStringList &contents, int code = 0, bool withResult = true)
+{
+    ChatSessionMessageGetResponse response;
+    if (withResult) {
+        response.mutable_result()->set_return_code(code);
+        response.mutable_result()->set_description("d");
+    }
+    int seq = 1;
+    for (const QString &content : contents) {
+        IMMessage *record = response.add_msgs();
+        record->set_id("r");
+        record->set_seqno(seq++);
+        record->set_timestamp(1);
+        record->set_content(content.toStdString());
+        record->set_status(MessageStatus(3));
+        record->set_security(false);
+    }
+    const std::string bytes = response.SerializePartialAsString();
+    return QByteArray(bytes.data(), int(bytes.size())).toBase64();
+}
+
+class PulledHistoryTest : public MessagingTest
+{
+protected:
+    // Runs a page on its own thread and returns the ids it handed back.
+    QStringList run(const QByteArray &text, int kind, Peer *peer = nullptr)
+    {
+        PulledSessionThread thread(nullptr, &session, text, kind, peer);
+        QStringList handedBack;
+        QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
+                         [&](QDomElement *element, int status) {
+                             handedBack.append(QStringLiteral("%1:%2").arg(element->attribute(QStringLiteral("id"))).arg(status));
+                             delete element;
+                         },
+                         Qt::DirectConnection);
+        thread.start();
+        EXPECT_TRUE(thread.wait(30000));
+        return handedBack;
+    }
+};
+
+TEST_F(PulledHistoryTest, KindOneHandsEveryWellFormedRecordBackInOrder)
+{
+    const QStringList records = {chatRecord(QStringLiteral("a"), QStringLiteral("u1002@tarnovelix.test/pc")),
+                                 chatRecord(QStringLiteral("b"), QStringLiteral("u1002@tarnovelix.test/pc")),
+                                 QStringLiteral("<message><unclosed"),
+                                 chatRecord(QStringLiteral("c"), QStringLiteral("u1002@tarnovelix.test/pc")),
+                                 chatRecord(QStringLiteral("d"), QStringLiteral("u1002@tarnovelix.test/pc"))};
+    EXPECT_EQ(run(page(records), 1), (QStringList{"a:3", "b:3", "c:3", "d:3"}));
+    EXPECT_TRUE(run(QByteArray(), 1).isEmpty());
+    EXPECT_TRUE(run(page(records), 7).isEmpty());
+}
+
+TEST_F(PulledHistoryTest, PagesWithoutASuccessfulResultAreLogged)
+{
+    LogCapture log;
+    const QStringList records = {chatRecord(QStringLiteral("a"), QStringLiteral("u1002@tarnovelix.test/pc"))};
+    EXPECT_TRUE(run(page(records, 0, false), 1).isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("fetch session failed. no result")));
+    EXPECT_TRUE(run(page(records, 5), 1).isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("fetch session failed. result:5")));
+    EXPECT_TRUE(run("!!not base64 of anything!!", 1).isEmpty());
+}
+
+TEST_F(PulledHistoryTest, KindTwoFilesTheRecordsAndEndsThePendingRequest)
+{
+    Peer *peer = stores.addUser(QStringLiteral("u1002"));
+    ASSERT_TRUE(peer->beginHistoryRequest());
+    const QStringList records = {chatRecord(QStringLiteral("h1"), QStringLiteral("u1002@tarnovelix.test/pc")),
+                                 chatRecord(QStringLiteral("h2"), QStringLiteral("u1002@tarnovelix.test/pc")),
+                                 controlRecord(QStringLiteral("rr"), QStringLiteral("u1002@tarnovelix.test/pc"),
+                                               QStringLiteral("read_receipts"), QStringLiteral("h0"),
+                                               QStringLiteral("u1002@tarnovelix.test"))};
+    EXPECT_EQ(run(page(records), 2, peer), QStringList{"rr:3"});
+    EXPECT_FALSE(peer->historyPending());
+    const QStringList calls = session.calls();
+    EXPECT_TRUE(calls.contains(QStringLiteral("updateMsgStatusFromServer 3 h1")));
+    EXPECT_TRUE(calls.contains(QStringLiteral("sendRecvReceipt h2 u1002")));
+    EXPECT_EQ(calls.last(), QStringLiteral("historyMsgPulled u1002"));
+    EXPECT_TRUE(stores.recorded().contains(QStringLiteral("file h1 u1002")));
+    ASSERT_TRUE(stores.message(QStringLiteral("h2")));
+    EXPECT_EQ(stores.message(QStringLiteral("h2"))->content(), QStringLiteral("hello h2"));
+}
+
+TEST_F(PulledHistoryTest, APageWhoseRecordsAllFailStillEndsThePendingRequest)
+{
+    Peer *peer = stores.addUser(QStringLiteral("u1002"));
+    ASSERT_TRUE(peer->beginHistoryRequest());
+    stores.recentlyDeleted = QStringList{QStringLiteral("deleted")};
+    // A message already stored keeps its entries when its record cannot be
+    // filed; one made from the record leaves none behind.
+    stores.addMessage(QStringLiteral("stored"), QStringLiteral("u9"), 3);
+    LogCapture log;
+    const QStringList records = {chatRecord(QStringLiteral("deleted"), QStringLiteral("u1002@tarnovelix.test/pc")),
+                                 chatRecord(QStringLiteral("stored"), QStringLiteral("u9@tarnovelix.test/pc")),
+                                 chatRecord(QStringLiteral("fresh"), QStringLiteral("u9@tarnovelix.test/pc"))};
+    EXPECT_TRUE(run(page(records), 2, peer).isEmpty());
+    EXPECT_FALSE(peer->historyPending());
+    EXPECT_FALSE(session.calls().contains(QStringLiteral("historyMsgPulled u1002")));
+    EXPECT_TRUE(log.contains(QStringLiteral("message deleted has been deleted")));
+    EXPECT_TRUE(log.contains(QStringLiteral("recv msg fresh has no valid peer or from info")));
+    EXPECT_TRUE(Message::valueByIDAndValueName(QStringLiteral("stored"), QStringLiteral("with"), false).isValid());
+    EXPECT_FALSE(Message::valueByIDAndValueName(QStringLiteral("fresh"), QStringLiteral("with"), false).isValid());
+}
+
+TEST_F(PulledHistoryTest, AHiddenGroupsScreenshotNoticeIsNotFiledForAPlainMember)
+{
+    Group *group = stores.addGroup(QStringLiteral("u1_2"));
+    group->setMemberHide(true);
+    group->setOwner(QStringLiteral("u5"));
+    const QString room = QStringLiteral("u1_2@conference.tarnovelix.test");
+    const QStringList records = {controlRecord(QStringLiteral("shot"), room + QStringLiteral("/u7"),
+                                               QStringLiteral("screenshot"), QStringLiteral("group_chat"), room)};
+    EXPECT_TRUE(run(page(records), 2).isEmpty());
+    EXPECT_TRUE(stores.recorded().isEmpty());
+    group->setOwner(QStringLiteral("u1001"));
+    EXPECT_TRUE(run(page(records), 2).isEmpty());
+    EXPECT_EQ(stores.recorded(), QStringList{QStringLiteral("tips shot u1_2 10 u7  ")});
+    // Filed without being announced as a new message.
+    EXPECT_EQ(session.calls(), QStringList{QStringLiteral("historyMsgPulled u1_2")});
+}
+
+TEST_F(PulledHistoryTest, KindOneRecordsReachTheSessionThroughTheManager)
+{
+    QStringList arrived;
+    QObject::connect(manager.get(), &XmppMessageManager::messageReceived,
+                     [&](ChatMessage *message) { arrived.append(message->msgId()); });
+    manager->startPulledSessionThread(page({chatRecord(QStringLiteral("p1"), QStringLiteral("u1002@tarnovelix.test/pc"))}), 1);
+    ASSERT_TRUE(waitFor([&] { return !arrived.isEmpty(); }));
+    EXPECT_EQ(arrived, QStringList{QStringLiteral("p1")});
+    EXPECT_EQ(stores.recorded(), QStringList{QStringLiteral("status p1 3")});
+}
+
+}  // namespace
