@@ -61,7 +61,7 @@ class Program(slixmpp.ComponentXMPP):
         elif name == "iq" and node.get("id") in self.pending_commands:
             self.pending_commands.pop(node.get("id")).set_result(kind == "result")
         elif name == "message" and kind in ("chat", "groupchat") and node.get("tarno-to"):
-            self._handle_message(node)
+            self._take_message(node)
 
     async def _answer_iq(self, node):
         try:
@@ -72,7 +72,9 @@ class Program(slixmpp.ComponentXMPP):
         if reply is not None:
             self.send_stanza(reply)
 
-    def _handle_message(self, node):
+    # Not _handle_message: that name is slixmpp's own handler of every message
+    # with a body, which would run this a second time on its stanza object.
+    def _take_message(self, node):
         try:
             out = messages.handle(self, node)
         except Exception:
