@@ -32,6 +32,15 @@ Xmpp::ChatMessage *chat(int i)
     return message;
 }
 
+// Made outside the timed part; whoever sends them takes them.
+std::vector<Xmpp::ChatMessage *> freshMessages()
+{
+    std::vector<Xmpp::ChatMessage *> messages;
+    for (int i = 0; i < kTasks; ++i)
+        messages.push_back(chat(i));
+    return messages;
+}
+
 std::unique_ptr<Xmpp::XmppMessageManager> quietManager()
 {
     auto manager = std::make_unique<Xmpp::XmppMessageManager>();
@@ -43,12 +52,9 @@ std::unique_ptr<Xmpp::XmppMessageManager> quietManager()
 void BM_ManagerSendsAndEchoes(benchmark::State &state)
 {
     auto manager = quietManager();
-    std::vector<Xmpp::ChatMessage *> messages;
     for (auto _ : state) {
         state.PauseTiming();
-        messages.clear();
-        for (int i = 0; i < kTasks; ++i)
-            messages.push_back(chat(i));
+        const std::vector<Xmpp::ChatMessage *> messages = freshMessages();
         state.ResumeTiming();
         for (int i = 0; i < kTasks; ++i)
             manager->sendChatMessage(messages[i], 10, 6);
@@ -66,12 +72,9 @@ void BM_BareHashInsertFindErase(benchmark::State &state)
         std::unique_ptr<Xmpp::ChatMessage> message;
         quint16 ticks = 10, retries = 6;
     };
-    std::vector<Xmpp::ChatMessage *> messages;
     for (auto _ : state) {
         state.PauseTiming();
-        messages.clear();
-        for (int i = 0; i < kTasks; ++i)
-            messages.push_back(chat(i));
+        const std::vector<Xmpp::ChatMessage *> messages = freshMessages();
         state.ResumeTiming();
         QHash<QString, std::shared_ptr<Entry>> tasks;
         for (int i = 0; i < kTasks; ++i) {

@@ -117,7 +117,7 @@ bool XmppMessageManager::sendOnThisThread(std::unique_ptr<ChatMessage> message, 
     task.handler = handler;
     task.timeout = timeout;
     task.retries = retries;
-    m_countdowns[key] = Countdown{timeout, retries};
+    task.countdown = Countdown{timeout, retries};
 
     if (!write(*task.message)) {
         LOG_ERROR(QStringLiteral("low level message send failed."));
@@ -143,19 +143,16 @@ bool XmppMessageManager::sendAck(AckMessage *ack)
 
 void XmppMessageManager::timeoutHandler()
 {
+    // Resends and time-outs are raised after the walk, so that what their
+    // slots and handlers do to the tasks never meets the walk.
+    QStringList resend;
     QStringList expired;
     {
         QMutexLocker lock(&m_mutex);
-        QStringList keys;
-        for (const auto &entry : m_tasks)
-            keys.append(entry.first);
-        for (const QString &key : keys) {
+        for (auto &[key, task] : m_tasks) {
             if (m_suspended)
                 break;
-            auto task = m_tasks.find(key);
-            if (task == m_tasks.end())
-                continue;
-            Countdown &countdown = m_countdowns[key];
+            Countdown &countdown = task.countdown;
             if (countdown.ticks > 1) {
                 --countdown.ticks;
             } else if (countdown.retries > 1) {
@@ -163,15 +160,17 @@ void XmppMessageManager::timeoutHandler()
                              .arg(key)
                              .arg(countdown.ticks)
                              .arg(countdown.retries));
-                const quint16 retriesLeft = countdown.retries - 1;
-                emit taskResend(key);
-                m_countdowns[key] = Countdown{task->second.timeout, retriesLeft};
+                countdown = Countdown{task.timeout, quint16(countdown.retries - 1)};
+                resend.append(key);
             } else {
-                emit taskTimeout(key);
                 expired.append(key);
             }
         }
     }
+    for (const QString &key : resend)
+        emit taskResend(key);
+    for (const QString &key : expired)
+        emit taskTimeout(key);
     m_tickTimer.start(m_tickInterval);
     for (const QString &key : expired)
         clearMessageTask(key);
@@ -237,7 +236,6 @@ void XmppMessageManager::clearMessageTask(const QString &uid)
     QMutexLocker lock(&m_mutex);
     if (m_tasks.erase(uid))
         LOG_INFO(QStringLiteral("message %1 task cleared").arg(uid));
-    m_countdowns.erase(uid);
 }
 
 void XmppMessageManager::setSuspended(bool suspended)

@@ -114,17 +114,20 @@ public slots:
     void handleSysMessage(const QSharedPointer<Xmpp::ChatMessage> &msg);
 
 private:
+    // The tick's state of a task sits in its entry, so that one walk over
+    // the sorted tasks serves every pending send.
+    struct Countdown
+    {
+        quint16 ticks = 0;
+        quint16 retries = 0;
+    };
     struct MessageTask
     {
         std::unique_ptr<ChatMessage> message;
         ResultHandlerPtr handler;
         quint16 timeout = 0;
         quint16 retries = 0;
-    };
-    struct Countdown
-    {
-        quint16 ticks = 0;
-        quint16 retries = 0;
+        Countdown countdown;
     };
 
     bool write(const KXmppStanza &stanza);
@@ -137,10 +140,9 @@ private:
     MessageSession *m_session = nullptr;
     QThread *m_workerThread = nullptr;
     std::unique_ptr<MessageWorker> m_worker;
-    // One lock for both maps, on every path that reads or changes them.
+    // One lock for the tasks and their countdowns, on every path.
     mutable QRecursiveMutex m_mutex;
     std::map<QString, MessageTask> m_tasks;
-    std::map<QString, Countdown> m_countdowns;
     SingleTimer m_tickTimer;
     int m_tickInterval = 1000;
     bool m_suspended = false;
