@@ -2,7 +2,7 @@
 
 #include "core/single_timer.h"
 #include "kxmpp/kxmppclientextension.h"
-#include "xmpp/messaging/xmppresulthandler.h"
+#include "xmpp/store/resulthandlers.h"
 
 #include <QDomElement>
 #include <QMutex>
@@ -43,6 +43,8 @@ struct LogCollectionRequest
 // receipt, a chat element (parsed on the worker thread), a control or a
 // system message, matches echoes of own messages to their tasks and asks for
 // messages missing from a chat's sequence. Lives on the GUI thread.
+using ResultHandlerPtr = QSharedPointer<XmppAbstractResultHandler>;
+
 class XmppMessageManager : public KXmppClientExtension
 {
     Q_OBJECT

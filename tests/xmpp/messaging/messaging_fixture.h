@@ -2,7 +2,6 @@
 
 #include "xmpp/messaging/messagingseams.h"
 #include "xmpp/messaging/xmppmessagemanager.h"
-#include "xmpp/messaging/xmppresulthandler.h"
 #include "xmpp/model/model_fixture.h"
 
 #include <QHash>
@@ -102,6 +101,7 @@ private:
 class ResultRecorder : public Xmpp::XmppAbstractResultHandler
 {
 public:
+    void iqResult(int, const KXmppIq &) override {}
     void controlResult(int code, const QString &peer, const QString &messageId) override
     {
         results.append(QStringLiteral("control %1 %2 %3").arg(code).arg(peer, messageId));
