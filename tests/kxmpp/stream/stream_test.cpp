@@ -683,6 +683,7 @@ TEST(Stream, FinalStreamErrorsStopOrSlowTheReconnects)
         bool retries;
     } cases[] = {
         {"policy-violation", true},
+        {"see-other-host", true},  // a redirect not followed: empty, before TLS
         {"host-unknown", false},
         {"invalid-from", false},
         {"not-authorized", false},
