@@ -16,8 +16,6 @@
 
 namespace App {
 
-namespace {
-
 bool isPlainFileName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
         return false;
@@ -29,8 +27,6 @@ bool isPlainFileName(const QString& name) {
     }
     return true;
 }
-
-}  // namespace
 
 QString uniqueFilePath(const QString& folder, const QString& name) {
     if (!isPlainFileName(name)) {

@@ -9,6 +9,10 @@ class QDomElement;
 // expect. Pure; any thread.
 namespace App {
 
+// Not empty, "." or "..", and free of separators and control characters:
+// a name that stays inside the folder it is put in.
+bool isPlainFileName(const QString& name);
+
 // A file name not yet present in the folder: the name itself, else
 // name + " (2)", " (3)", ... (after any extension). The name is taken at once
 // by creating the empty file exclusively (mode 0600, never through a link),

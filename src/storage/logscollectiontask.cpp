@@ -1,7 +1,9 @@
 #include "storage/logscollectiontask.h"
 
 #include "core/logs.h"
+#include "core/path_helpers.h"
 #include "core/working_folder.h"
+#include "storage/storagehooks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -61,6 +63,42 @@ bool addEntry(zipFile zip, const QString &canonicalPath, const QByteArray &conte
 }
 
 }  // namespace
+
+LogsCollectionTask::LogsCollectionTask(const QString &collectId, const QString &startTime, const QString &endTime)
+    : collectId_(collectId), startTime_(startTime), endTime_(endTime)
+{
+    const Local::StorageHooks &hooks = Local::hooks();
+    if (hooks.currentUsername)
+        userName_ = hooks.currentUsername();
+    if (hooks.platformString)
+        platform_ = hooks.platformString();
+}
+
+void LogsCollectionTask::process()
+{
+    // The account name becomes part of a file name: it may only ever name a
+    // file inside DebugLogs, never reach another folder.
+    if (!App::isPlainFileName(userName_)) {
+        LOG_WARNING(QStringLiteral("logs collection skipped: the user name is no plain file name"));
+        return;
+    }
+    QString platform = platform_;
+    platform.replace(QLatin1Char('.'), QLatin1Char('_'));
+    zipName_ = logsCollection(userName_ + QLatin1Char('_') + platform, startTime_, endTime_);
+}
+
+void LogsCollectionTask::finish()
+{
+    if (zipName_.isEmpty())
+        return;
+    const auto &upload = Local::hooks().uploadFilePath;
+    if (!upload) {
+        LOG_WARNING(QStringLiteral("logs collection %1 packed, but nothing uploads files").arg(zipName_));
+        return;
+    }
+    upload(userName_, logsFolder() + zipName_, 0, QString(), kUploadTimeoutSeconds, kUploadRetries,
+           CloudFileKey{collectId_, zipName_});
+}
 
 QString LogsCollectionTask::logsCollection(const QString &namePrefix, const QString &startTime,
                                            const QString &endTime, const QDateTime &now)

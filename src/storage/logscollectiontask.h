@@ -1,15 +1,29 @@
 #pragma once
 
+#include "storage/task.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-// Collecting the log files of a period into one zip in DebugLogs, for the
-// server's log-collection request. Runs on a task queue's worker thread and
-// touches only the file system and the log.
-class LogsCollectionTask
+// Answers the server's log-collection request: the log files of a period
+// go into one zip in DebugLogs (process, on a task queue's worker thread,
+// touching only the file system and the log), which is then handed to the
+// upload hook with the request's id (finish, on the queue's thread).
+class LogsCollectionTask : public Task
 {
 public:
+    // The signed-in user's name and the platform text are read here, on the
+    // thread that creates the task.
+    LogsCollectionTask(const QString &collectId, const QString &startTime, const QString &endTime);
+
+    void process() override;
+    void finish() override;
+
+    // The upload's time-out in seconds and its retries.
+    static constexpr int kUploadTimeoutSeconds = 20864;
+    static constexpr int kUploadRetries = 3;
+
     // The time form of the request's start and end: "yyyy-MM-dd hh:mm:ss:00",
     // local time.
     static const QString kTimeFormat;
@@ -22,6 +36,14 @@ public:
     // through.
     static QString logsCollection(const QString &namePrefix, const QString &startTime, const QString &endTime,
                                   const QDateTime &now = QDateTime::currentDateTime());
+
+private:
+    QString collectId_;
+    QString startTime_;
+    QString endTime_;
+    QString userName_;
+    QString platform_;
+    QString zipName_;
 };
 
 namespace Logs {

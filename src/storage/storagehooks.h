@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/cloudfilekey.h"
 #include "storage/settingsvalues.h"
 
 #include <QImage>
@@ -20,6 +21,16 @@ struct StorageHooks {
     std::function<void()> desktopNotifyRead;
     // Applies a stored chat background (id 21 is the default one).
     std::function<void(qint32 id, const QImage& picture)> initBackground;
+    // The signed-in user's name; empty before sign-in.
+    std::function<QString()> currentUsername;
+    // This client's platform text ("desktop.win").
+    std::function<QString()> platformString;
+    // Uploads a local file to the object store in the background: (user,
+    // path, option, text option, time-out in seconds, retries, key). The
+    // outcome goes to the main widget's logs-sent slot. True when accepted.
+    std::function<bool(const QString& user, const QString& path, int option, const QString& textOption,
+                       int timeoutSeconds, int retries, const CloudFileKey& key)>
+        uploadFilePath;
 };
 
 StorageHooks& hooks();

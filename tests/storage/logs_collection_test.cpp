@@ -4,6 +4,7 @@
 
 #include "core/logs.h"
 #include "core/working_folder.h"
+#include "storage/storagehooks.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -213,6 +215,115 @@ TEST_F(LogsCollectionTest, AMissingLogFolderGivesNothing)
     setWorkingFolder(previous);
     EXPECT_TRUE(name.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("debug logs path does not exists.")));
+}
+
+struct Upload {
+    QString user, path, textOption;
+    int option, timeout, retries;
+    CloudFileKey key;
+};
+
+// The task with the signed-in user and the upload hook of the cloud files,
+// which records what it is given.
+class LogsCollectionTaskTest : public LogsCollectionTest
+{
+protected:
+    void SetUp() override
+    {
+        LogsCollectionTest::SetUp();
+        Local::hooks().platformString = [] { return QStringLiteral("desktop.win"); };
+        Local::hooks().uploadFilePath = [this](const QString &user, const QString &path, int option,
+                                               const QString &textOption, int timeout, int retries,
+                                               const CloudFileKey &key) {
+            uploads_.push_back({user, path, textOption, option, timeout, retries, key});
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        Local::hooks() = Local::StorageHooks();
+        LogsCollectionTest::TearDown();
+    }
+    void signIn(const QString &user)
+    {
+        Local::hooks().currentUsername = [user] { return user; };
+    }
+    static void run(Task &task)
+    {
+        task.process();
+        task.finish();
+    }
+
+    std::vector<Upload> uploads_;
+};
+
+TEST_F(LogsCollectionTaskTest, TheZipOfThePeriodIsUploadedOnceUnderTheRequestsId)
+{
+    signIn(QStringLiteral("alice"));
+    LogsCollectionTask task(QStringLiteral("collect-17"), QStringLiteral("2020-01-01 10:00:00:00"),
+                            QStringLiteral("2020-01-01 10:30:00:00"));
+    run(task);
+
+    ASSERT_EQ(uploads_.size(), 1u);
+    const Upload &upload = uploads_[0];
+    const QString zipName = upload.key.second;
+    EXPECT_TRUE(zipName.startsWith(QLatin1String("alice_desktop_win_"))) << zipName.toStdString();
+    EXPECT_TRUE(zipName.endsWith(QLatin1String("_logs.zip"))) << zipName.toStdString();
+    EXPECT_EQ(upload.user, QStringLiteral("alice"));
+    EXPECT_EQ(upload.path, workingFolder() + QStringLiteral("DebugLogs/") + zipName);
+    EXPECT_EQ(upload.option, 0);
+    EXPECT_EQ(upload.textOption, QString());
+    EXPECT_EQ(upload.timeout, 20864);
+    EXPECT_EQ(upload.retries, 3);
+    EXPECT_EQ(upload.key.first, QStringLiteral("collect-17"));
+    const ZipListing zip = readZip(upload.path);
+    ASSERT_TRUE(zip.ok);
+    EXPECT_EQ(zip.names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("earlier_logs.zip")}));
+}
+
+TEST_F(LogsCollectionTaskTest, NothingIsCollectedOrUploadedForANameThatIsNoPlainFileName)
+{
+    for (const char *user : {"", ".", "..", "../alice", "a/b", "a\\b", "line\nbreak"}) {
+        SCOPED_TRACE(user);
+        signIn(QString::fromUtf8(user));
+        const QStringList before = logs_.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        LogCapture log;
+        LogsCollectionTask task(QStringLiteral("collect-1"), QStringLiteral("2020-01-01 10:00:00:00"),
+                                QStringLiteral("2020-01-01 10:30:00:00"));
+        run(task);
+        EXPECT_TRUE(log.contains(QStringLiteral("the user name is no plain file name")));
+        EXPECT_EQ(logs_.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+    EXPECT_TRUE(uploads_.empty());
+}
+
+TEST_F(LogsCollectionTaskTest, AFailedCollectionUploadsNothing)
+{
+    signIn(QStringLiteral("alice"));
+    // Nothing in the period.
+    LogsCollectionTask empty(QStringLiteral("collect-2"), QStringLiteral("2021-01-01 10:00:00:00"),
+                             QStringLiteral("2021-01-01 10:30:00:00"));
+    run(empty);
+    // No log folder at all.
+    const QString previous = workingFolder();
+    QTemporaryDir elsewhere;
+    setWorkingFolder(elsewhere.path() + QLatin1Char('/'));
+    LogsCollectionTask missing(QStringLiteral("collect-3"), QStringLiteral("2020-01-01 10:00:00:00"),
+                               QStringLiteral("2020-01-01 10:30:00:00"));
+    run(missing);
+    setWorkingFolder(previous);
+    EXPECT_TRUE(uploads_.empty());
+}
+
+TEST_F(LogsCollectionTaskTest, WithoutAnUploaderTheZipStaysAndNothingBreaks)
+{
+    signIn(QStringLiteral("alice"));
+    Local::hooks().uploadFilePath = nullptr;
+    LogCapture log;
+    LogsCollectionTask task(QStringLiteral("collect-4"), QStringLiteral("2020-01-01 10:00:00:00"),
+                            QStringLiteral("2020-01-01 10:30:00:00"));
+    run(task);
+    EXPECT_TRUE(log.contains(QStringLiteral("nothing uploads files")));
 }
 
 }  // namespace
