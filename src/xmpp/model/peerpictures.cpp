@@ -14,9 +14,14 @@ namespace {
 
 std::atomic<PeerImageSource *> installed{nullptr};
 
+// Entries whose picture nobody holds any more are swept now and then, so
+// that keys seen once do not pile up.
+constexpr int kSweepEvery = 256;
+
 struct CloudCache {
     QMutex mutex;
     QHash<QPair<QString, QString>, QWeakPointer<PeerImage>> images;
+    int insertionsSinceSweep = 0;
 };
 
 CloudCache &cloudCache()
@@ -71,8 +76,20 @@ PeerImagePtr cloud(const QString &id, const QString &key)
     if (!image) {
         image = source->cloud(id, key);
         slot = image;
+        if (++cache.insertionsSinceSweep >= kSweepEvery) {
+            cache.insertionsSinceSweep = 0;
+            for (auto it = cache.images.begin(); it != cache.images.end();)
+                it = it.value().isNull() ? cache.images.erase(it) : it + 1;
+        }
     }
     return image;
+}
+
+int cachedCloudPictures()
+{
+    CloudCache &cache = cloudCache();
+    QMutexLocker lock(&cache.mutex);
+    return cache.images.size();
 }
 
 PeerImagePtr fromPixmap(const QPixmap &pixmap, const QByteArray &format)

@@ -46,6 +46,8 @@ PeerImagePtr resource(const QString &path);
 // One picture per (id, key) while anyone holds it: painting many peers that
 // show the same key starts one download, not one per call.
 PeerImagePtr cloud(const QString &id, const QString &key);
+// Entries of that cache, for tests.
+int cachedCloudPictures();
 PeerImagePtr fromPixmap(const QPixmap &pixmap, const QByteArray &format);
 bool isBlank(const PeerImagePtr &image);
 // False until the image cache is installed: nothing is drawn before.

@@ -275,6 +275,12 @@ TEST_F(UserTest, PicturesByKeyAndGender)
     twin.setAvatarSrc(QStringLiteral("k1"));
     EXPECT_EQ(twin.currentAvatar(), user.currentAvatar());
     EXPECT_EQ(pictures_.cloudMade.load(), 1);
+
+    // Pictures nobody holds leave the cache again.
+    for (int i = 0; i < 1000; ++i)
+        Xmpp::PeerPictures::cloud(QStringLiteral("u7"), QStringLiteral("once-%1").arg(i));
+    EXPECT_LE(Xmpp::PeerPictures::cachedCloudPictures(), 300);
+    EXPECT_EQ(twin.currentAvatar(), user.currentAvatar()) << "a held picture stays";
 }
 
 TEST_F(UserTest, KindsAndSelf)
