@@ -34,9 +34,11 @@ void TaskQueueWorker::onTaskAdded() {
                     queue_->tasksToProcess_.pop_front();
                     std::unique_lock<std::mutex> finishLock(queue_->tasksToFinishMutex_);
                     signal = queue_->tasksToFinish_.isEmpty();
-                    // Handed over whole: the finish step may release it
-                    // at once, and then on the queue's thread.
-                    queue_->tasksToFinish_.push_back(std::move(task));
+                    // QList copies even from an rvalue, so the worker's own
+                    // hold is dropped here, under the lock: the finish step
+                    // may release the task at once, and must be the last.
+                    queue_->tasksToFinish_.push_back(task);
+                    task.reset();
                 }
             }
             if (cancelled) {
