@@ -7,7 +7,8 @@
 #   tvx_test(<name> SOURCES f... [DEPS t...] [TIMEOUT s] [LABELS l...])
 #       GoogleTest program test_<name>, one CTest entry, run offscreen.
 #   tvx_fuzzer(<name> SOURCES f... [DEPS t...] [SECONDS s] [CORPUS dir])
-#       libFuzzer target fuzz_<name>, run for a bounded time by CTest.
+#       libFuzzer target fuzz_<name>, run for a bounded time by CTest; its leak
+#       reports unwind fully, so a suppression can name a Qt function.
 #   tvx_benchmark(<name> SOURCES f... [DEPS t...] [QT_MAIN] [QT_WIDGETS_MAIN])
 #       Google Benchmark program bench_<name>; QT_MAIN gives it the shared
 #       entry that creates a QCoreApplication first, QT_WIDGETS_MAIN the same
@@ -64,7 +65,7 @@ function(tvx_fuzzer name)
     set_tests_properties(fuzz_${name} PROPERTIES
         TIMEOUT ${budget}
         LABELS fuzz
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=fast_unwind_on_malloc=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
 endfunction()
 
 function(tvx_benchmark name)
