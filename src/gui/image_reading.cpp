@@ -5,10 +5,6 @@
 #include <QBuffer>
 #include <QImageReader>
 
-bool pictureSizeAllowed(const QSize &size) {
-    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() * 4 <= kMaxPictureBytes;
-}
-
 QImage readPicture(const QByteArray &bytes, QByteArray &format, const QString &what) {
     if (bytes.isEmpty()) {
         return QImage();

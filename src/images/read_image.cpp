@@ -7,6 +7,7 @@
 
 #include "core/logs.h"
 #include "images/exif_orientation.h"
+#include "images/picture_budget.h"
 
 namespace App {
 namespace {
@@ -35,6 +36,14 @@ QImage readImage(const QByteArray& data, QByteArray* format, bool opaque, bool* 
     QByteArray recognised = QImageReader::imageFormat(&buffer);
     if (recognised.isEmpty()) {
         recognised = reader.format();
+    }
+    // A header may announce any size; decoding would allocate it whole.
+    const QSize announced = reader.size();
+    if (announced.isValid() && !pictureSizeAllowed(announced)) {
+        LOG_WARNING(QStringLiteral("image refused: %1 x %2 is over the picture budget")
+                        .arg(announced.width())
+                        .arg(announced.height()));
+        return QImage();
     }
     QImage image;
     if (!reader.read(&image)) {

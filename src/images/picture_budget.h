@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QSize>
+#include <QtGlobal>
+
+// Pictures from outside (files, bytes, downloads) are measured before they
+// are decoded: one larger than 100 MiB of 32-bit pixels is refused, so a
+// header announcing a huge size never allocates it.
+constexpr qint64 kMaxPictureBytes = 100LL * 1024 * 1024;
+
+// True when width × height × 4 fits the budget (and both are positive).
+inline bool pictureSizeAllowed(const QSize &size) {
+    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() * 4 <= kMaxPictureBytes;
+}
