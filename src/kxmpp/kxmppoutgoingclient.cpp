@@ -351,6 +351,12 @@ void KXmppOutgoingClient::ignorePinnedTrustErrors(const QList<QSslError> &errors
 
 void KXmppOutgoingClient::_q_socketError(QAbstractSocket::SocketError error)
 {
+    // Once our closing tag is out, the server may hang up without its own:
+    // that is the end we asked for, and the disconnect that follows says so.
+    if (error == QAbstractSocket::RemoteHostClosedError && d->closing) {
+        debug(QStringLiteral("The server hung up after our closing tag"));
+        return;
+    }
     warning(QStringLiteral("Socket error: %1 %2").arg(int(error)).arg(d->socket->errorString()));
     if (error == QAbstractSocket::OperationError)
         return;
