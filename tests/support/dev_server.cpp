@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -108,6 +109,22 @@ bool DevServer::start()
 {
     if (isRunning())
         return true;
+    // A first start picks free ports some moments before it binds them, and
+    // another test may take one in between: that start goes again on new ones.
+    const QString settings = m_dir.filePath(QStringLiteral("settings.json"));
+    const bool firstStart = !QFileInfo::exists(settings);
+    for (int attempt = 1;; ++attempt) {
+        if (startOnce())
+            return true;
+        if (!firstStart || attempt == 3)
+            return false;
+        QFile::remove(settings);
+        m_dir.setAutoRemove(true);
+    }
+}
+
+bool DevServer::startOnce()
+{
     m_error.clear();
     if (!m_dir.isValid() || !writeSetup()) {
         m_error = QStringLiteral("could not write the server's setup");

@@ -123,6 +123,7 @@ public:
     QJsonObject control(const QString &command, const QJsonObject &body = QJsonObject());
 
 private:
+    bool startOnce();
     bool writeSetup();
     bool readLine(const QByteArray &prefix, QByteArray *rest, int timeoutMs);
 
