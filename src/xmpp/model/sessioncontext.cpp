@@ -77,5 +77,17 @@ QString accessToken()
     return context ? context->accessToken() : QString();
 }
 
+void loadLocalData()
+{
+    if (SessionContext *context = installed.load())
+        context->loadLocalData();
+}
+
+void fetchAllData()
+{
+    if (SessionContext *context = installed.load())
+        context->fetchAllData();
+}
+
 }  // namespace Session
 }  // namespace Xmpp

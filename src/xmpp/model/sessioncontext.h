@@ -34,6 +34,12 @@ public:
     // The room member's role lets it destroy the room's history; nobody's
     // does until the session knows the rooms' roles.
     virtual bool mayDestroyRoomHistory(const QString &, const QString &) const { return false; }
+    // Restores the account's local data before the chat list is read; runs
+    // on a storage worker. Nothing until the session installs its own.
+    virtual void loadLocalData() {}
+    // Asks the server for the roster and the account's data once the chat
+    // list is filled; GUI thread.
+    virtual void fetchAllData() {}
     // The application server's access token; empty before sign-in. A secret:
     // never logged.
     virtual QString accessToken() const = 0;
@@ -55,6 +61,8 @@ QString sourceDeviceOf(const QString &messageId);
 SMKeysStore &keyStore();
 bool mayDestroyRoomHistory(const QString &room, const QString &member);
 QString accessToken();
+void loadLocalData();
+void fetchAllData();
 }  // namespace Session
 
 }  // namespace Xmpp

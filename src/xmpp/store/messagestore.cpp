@@ -258,12 +258,19 @@ void XmppMessageStorage::linkAttention(Peer *peer, Message *message)
     link(peer, message, kAttention, [time](const Message *cursor) { return timeOf(cursor) <= time; });
 }
 
+void XmppMessageStorage::unlinkUnreadOf(Peer *peer, Message *message) { unlink(peer, message, kUnread); }
+
+void XmppMessageStorage::unlinkAttentionOf(Peer *peer, Message *message)
+{
+    if (peer->isGroup())
+        unlink(peer, message, kAttention);
+}
+
 void XmppMessageStorage::unlinkAll(Peer *peer, Message *message)
 {
     unlink(peer, message, kHistory);
-    unlink(peer, message, kUnread);
-    if (peer->isGroup())
-        unlink(peer, message, kAttention);
+    unlinkUnreadOf(peer, message);
+    unlinkAttentionOf(peer, message);
 }
 
 void XmppMessageStorage::removeMessage(const QString &peerId, const QString &uniqueId)

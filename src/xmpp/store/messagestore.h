@@ -15,8 +15,11 @@ namespace Xmpp {
 
 class Message;
 class Peer;
+struct DialogEntry;
+struct SessionSeqInfo;
 
 using MessagePtr = QSharedPointer<Message>;
+using DialogMap = QMap<QString, QSharedPointer<DialogEntry>>;
 
 // What other parts of the session learn of the store's changes. The
 // session installs it; until then the steps are skipped.
@@ -94,6 +97,43 @@ public:
     // Every cached message, newest first, held for the search's run.
     QVector<MessagePtr> rebuildSearchList();
 
+    // One entry per listed chat with a stored last message (outside security
+    // mode only the customer-service chat and the account's own), and the
+    // account's own chat in security mode even when empty.
+    DialogMap loadDialogs(bool securityMode);
+    // Each listed chat's newest sequence number; the account's own chat
+    // always, with 0 when none of its messages has one.
+    QList<QSharedPointer<SessionSeqInfo>> sessionSeqInfos();
+
+    // A page of the history from the start shifted by offset (negative:
+    // newer), newest first; outside security mode it ends before the first
+    // security message, and tips stay out where the group hides them.
+    QVector<QString> loadMessages(const QString &peerId, const QString &startId, int offset, int count,
+                                  bool securityMode);
+    // A group's attention messages from the start (its newest when empty).
+    QStringList loadAttentionMessages(const QString &groupId, const QString &startId, int count);
+    // A page of matches after the cursor in one chat (or all loaded messages
+    // without a peer); each match counts, and the first page goes on
+    // counting past a full page.
+    QVector<MessagePtr> searchMessages(const QString &keyword, const QString &peerId, const QString &cursor,
+                                       int pageSize, int &counter, bool securityMode);
+    // The sender's names or the message text hold the trimmed keyword.
+    bool messageMatches(const Message *message, const QString &keyword);
+    // The chat's unread received messages up to the bound (0: its newest
+    // message's time), oldest first.
+    QStringList unreadMessages(const QString &peerId, qint64 boundMs);
+    void confirmRead(const QString &peerId, const QString &uniqueId);
+    void setMessageRead(Message *message);
+    void setAttention(const QString &uniqueId);
+    void clearAttention(const QString &uniqueId);
+    QString nearestSequencedAttention(const QString &uniqueId, bool backward);
+
+    // The messages of a topic from the start on towards older ones.
+    QVector<QString> loadTopicMessages(const QString &topic, const QString &startId, int count);
+    // The topic's messages, oldest first, as text lines in the file; the
+    // path, or an empty text when the peer, the topic or the file fails.
+    QString exportTopic(const QString &peerId, const QString &topic, const QString &path);
+
     // At most one request per key each 60000 ms.
     bool isRecentlyRequested(const QString &key) const;
     bool isRecentlyRequested(const QString &key, qint64 nowMs) const;
@@ -121,6 +161,8 @@ private:
     void linkUnread(Peer *peer, Message *message);
     void linkAttention(Peer *peer, Message *message);
     void unlinkAll(Peer *peer, Message *message);
+    void unlinkUnreadOf(Peer *peer, Message *message);
+    void unlinkAttentionOf(Peer *peer, Message *message);
     // Puts the message beside the first message met from the chain's anchor
     // on for which placeBeside holds, or at the chain's far end.
     void link(Peer *peer, Message *message, const Chain &chain,

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <atomic>
+
 // The signed-in session as the stores see it.
 class StoreSession : public Xmpp::SessionContext
 {
@@ -22,10 +24,14 @@ public:
     QString sourceDeviceOf(const QString &) const override { return QString(); }
     SMKeysStore &keyStore() override { return store; }
     QString accessToken() const override { return QString(); }
+    void loadLocalData() override { ++localLoads; }
+    void fetchAllData() override { ++fetches; }
 
     QString name = QStringLiteral("u1001");
     bool security = false;
     SMKeysStore store;
+    std::atomic<int> localLoads{0};
+    std::atomic<int> fetches{0};
 };
 
 // A fresh working folder with the account's databases open and u1001

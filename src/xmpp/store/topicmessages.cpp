@@ -1,0 +1,135 @@
+#include "xmpp/store/topicmessages.h"
+
+#include "core/logs.h"
+#include "lang/langtext.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/topic.h"
+#include "xmpp/model/user.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSet>
+#include <QTextStream>
+
+namespace Xmpp {
+
+namespace {
+
+bool inTopic(const Message *message, const QString &topic)
+{
+    return message->type() == Message::Text && topicSubject(message->content()) == topic;
+}
+
+}  // namespace
+
+QVector<QString> XmppMessageStorage::loadTopicMessages(const QString &topic, const QString &startId, int count)
+{
+    QVector<QString> ids;
+    if (startId.isEmpty()) {
+        LOG_WARNING(QStringLiteral("loadTopicMessages, empty uuid"));
+        return ids;
+    }
+    QString id = startId;
+    QSet<QString> seen;
+    while (!id.isEmpty() && ids.size() < count && !seen.contains(id)) {
+        seen.insert(id);
+        {
+            QMutexLocker lock(&m_storeLock);
+            Message *message = messageLocked(id);
+            if (!message)
+                break;
+            if (inTopic(message, topic))
+                ids.append(id);
+        }
+        id = prevOf(id);
+    }
+    return ids;
+}
+
+QString XmppMessageStorage::exportTopic(const QString &peerId, const QString &topic, const QString &path)
+{
+    LOG_INFO(QStringLiteral("start export %1's topic(%2) history to %3").arg(peerId, topic, path));
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    Peer *peer = peers->peer(peerId);
+    if (!peer) {
+        LOG_WARNING(QStringLiteral("export failed, peer not exist"));
+        return QString();
+    }
+    if (topic.isEmpty()) {
+        LOG_WARNING(QStringLiteral("export failed, topic is empty"));
+        return QString();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        LOG_WARNING(QStringLiteral("export failed, file cant write"));
+        return QString();
+    }
+    QStringList ids;
+    {
+        QMutexLocker lock(&m_storeLock);
+        Message *cursor = messageLocked(peer->lastMessage());
+        QSet<QString> seen;
+        while (cursor && !seen.contains(cursor->uniqueId())) {
+            seen.insert(cursor->uniqueId());
+            if (inTopic(cursor, topic))
+                ids.prepend(cursor->uniqueId());
+            cursor = messageLocked(cursor->prev());
+        }
+    }
+    QTextStream out(&file);
+    const QString timeLabel = langText(lng_group_export_history_time);
+    for (const QString &id : qAsConst(ids)) {
+        QString sender, content, time;
+        {
+            QMutexLocker lock(&m_storeLock);
+            Message *message = messageLocked(id);
+            if (!message)
+                continue;
+            User *user = peers->user(message->src());
+            if (!user)
+                continue;
+            sender = user->nickname();
+            content = message->content();
+            time = QDateTime::fromMSecsSinceEpoch(message->timestamp().toLongLong(nullptr, 10))
+                       .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz"));
+        }
+        out << sender << ": " << content << "\r\n" << timeLabel << ": " << time << "\r\n" << "\r\n";
+    }
+    out.flush();
+    file.close();
+    return path;
+}
+
+TopicMessageLoadTask::TopicMessageLoadTask(const QString &peerId, const QString &topic, const QString &startId,
+                                           int count, PageReceiver receiver)
+    : m_peerId(peerId), m_topic(topic), m_startId(startId), m_count(count), m_receiver(std::move(receiver))
+{
+}
+
+void TopicMessageLoadTask::process()
+{
+    m_result = XmppMessageStorage::instance()->loadTopicMessages(m_topic, m_startId, m_count);
+}
+
+void TopicMessageLoadTask::finish()
+{
+    if (m_receiver)
+        (*m_receiver)(m_peerId, m_result);
+}
+
+TopicMessageExportTask::TopicMessageExportTask(const QString &peerId, const QString &topic, const QString &path,
+                                               std::function<void(const QString &)> done)
+    : m_peerId(peerId), m_topic(topic), m_path(path), m_done(std::move(done))
+{
+}
+
+void TopicMessageExportTask::process() { m_path = XmppMessageStorage::instance()->exportTopic(m_peerId, m_topic, m_path); }
+
+void TopicMessageExportTask::finish()
+{
+    if (m_done)
+        m_done(m_path);
+}
+
+}  // namespace Xmpp
