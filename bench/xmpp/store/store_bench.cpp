@@ -1,0 +1,286 @@
+// The stores against bare baselines in the same run:
+// - ingest of 100k messages through addMessage, beside one raw leveldb
+//   WriteBatch of the same keys and stored bytes; and a pulled history that
+//   arrives newest first, which walks the chain on every insert;
+// - opening a chat of 100k messages in a fresh store with a cold read cache
+//   and paging its newest 50, beside a bare leveldb read of those messages'
+//   entries;
+// - the peer search over 10k contacts, beside a linear QString::contains
+//   scan of the same field texts.
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
+#include "support/raw_leveldb.h"
+#include "xmpp/e2e/smkeysstore.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/sessioncontext.h"
+#include "xmpp/model/user.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kMessages = 100000;
+constexpr int kNewestFirst = 3000;
+constexpr int kPeers = 10000;
+constexpr int kPage = 50;
+const QByteArray kHeadKey(32, '\x5a');
+const QString kAccount = QStringLiteral("u1001@bench.test");
+
+class BenchSession : public Xmpp::SessionContext
+{
+public:
+    QString currentUsername() const override { return QStringLiteral("u1001"); }
+    QString customerServiceName() const override { return QStringLiteral("customerservice"); }
+    bool securityMode() const override { return true; }
+    QString deviceResource() const override { return QStringLiteral("pc"); }
+    QString ownBindingId() const override { return QString(); }
+    QString sourceDeviceOf(const QString &) const override { return QString(); }
+    SMKeysStore &keyStore() override { return store; }
+    QString accessToken() const override { return QString(); }
+    SMKeysStore store;
+};
+
+struct Setup {
+    QTemporaryDir dir;
+    BenchSession session;
+    Setup()
+    {
+        Local::setWorkingDir(dir.path() + QLatin1Char('/'));
+        XmppServerInfo::instance()->xmppDomain = QStringLiteral("bench.test");
+        Xmpp::setSessionContext(&session);
+    }
+    bool open()
+    {
+        Local::closeDb();
+        return Local::openDb(kAccount, kHeadKey);
+    }
+    QString messageFolder() const { return Local::initDbPath(dir.path() + QStringLiteral("/kdata/"), kAccount + QStringLiteral("message")); }
+};
+
+Setup &setup()
+{
+    static Setup *s = new Setup;
+    return *s;
+}
+
+Xmpp::XmppMessageStorage *messages() { return Xmpp::XmppMessageStorage::instance(); }
+Xmpp::XmppPeerStorage *peers() { return Xmpp::XmppPeerStorage::instance(); }
+
+void addContact(const QString &id, const QString &nick)
+{
+    Xmpp::User record(id);
+    record.setNickname(nick);
+    peers()->addUser(record, false);
+    peers()->addContactId(id, false);
+}
+
+// A new message; each setter writes its own entry.
+Xmpp::Message *newMessage(const QString &id, const QString &with, qint64 time, quint64 seqNo)
+{
+    auto *message = new Xmpp::Message(id);
+    message->setWith(with);
+    message->setSrc(with);
+    message->setType(Xmpp::Message::Text);
+    message->setContent(QStringLiteral("message text number %1").arg(id));
+    message->setDir(Xmpp::Message::Recv);
+    message->setReadState(Xmpp::Message::Read);
+    message->setTimestamp(QString::number(time));
+    message->setSeqNo(seqNo);
+    return message;
+}
+
+// Every entry of a raw database: key and stored bytes.
+std::vector<std::pair<std::string, std::string>> allEntries(const QString &folder)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::unique_ptr<leveldb::DB> db = openRaw(folder);
+    if (!db)
+        return entries;
+    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+    for (it->SeekToFirst(); it->Valid(); it->Next())
+        entries.emplace_back(it->key().ToString(), it->value().ToString());
+    return entries;
+}
+
+void BM_IngestThroughAddMessage(benchmark::State &state)
+{
+    if (!setup().open()) {
+        state.SkipWithError("the account databases did not open");
+        return;
+    }
+    messages()->clear();
+    peers()->clear();
+    addContact(QStringLiteral("u2"), QStringLiteral("Ann"));
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i)
+            messages()->addMessage(QStringLiteral("u2"), newMessage(QStringLiteral("m%1").arg(i), QStringLiteral("u2"),
+                                                                    1000000 + i, quint64(i) + 1));
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    Local::closeDb();
+}
+BENCHMARK(BM_IngestThroughAddMessage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_IngestRawWriteBatch(benchmark::State &state)
+{
+    const auto entries = allEntries(setup().messageFolder());
+    if (entries.empty()) {
+        state.SkipWithError("nothing was ingested");
+        return;
+    }
+    QTemporaryDir bare;
+    std::unique_ptr<leveldb::DB> db = openRaw(bare.path() + QStringLiteral("/raw"), true);
+    for (auto _ : state) {
+        leveldb::WriteBatch batch;
+        for (const auto &entry : entries)
+            batch.Put(entry.first, entry.second);
+        benchmark::DoNotOptimize(db->Write(leveldb::WriteOptions(), &batch));
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.counters["entries"] = double(entries.size());
+}
+BENCHMARK(BM_IngestRawWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Older messages arriving after newer ones walk the chain back each time.
+void BM_IngestNewestFirst(benchmark::State &state)
+{
+    if (!setup().open()) {
+        state.SkipWithError("the account databases did not open");
+        return;
+    }
+    messages()->clear();
+    peers()->clear();
+    addContact(QStringLiteral("u3"), QStringLiteral("Bo"));
+    for (auto _ : state) {
+        for (int i = kNewestFirst; i > 0; --i)
+            messages()->addMessage(QStringLiteral("u3"), newMessage(QStringLiteral("old%1").arg(i), QStringLiteral("u3"), i,
+                                                                    quint64(i)));
+    }
+    state.SetItemsProcessed(state.iterations() * kNewestFirst);
+    messages()->clear();
+    Local::closeDb();
+}
+BENCHMARK(BM_IngestNewestFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OpenChatNewestPage(benchmark::State &state)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (auto _ : state) {
+        state.PauseTiming();
+        messages()->clear();
+        peers()->clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool opened = setup().open();  // a cold read cache
+        state.ResumeTiming();
+        if (!opened) {
+            state.SkipWithError("the account databases did not open");
+            return;
+        }
+        Xmpp::Peer *chat = peers()->user(QStringLiteral("u2"));
+        const QVector<QString> page = messages()->loadMessages(QStringLiteral("u2"), chat->lastMessage(), 0, kPage, true);
+        if (page.size() != kPage)
+            state.SkipWithError("the page is short");
+        benchmark::DoNotOptimize(page.data());
+    }
+    Local::closeDb();
+}
+BENCHMARK(BM_OpenChatNewestPage)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void BM_BareReadOfThePage(benchmark::State &state)
+{
+    const QString folder = setup().messageFolder();
+    std::vector<std::string> keys;
+    for (const auto &entry : allEntries(folder)) {
+        // The entries of the newest page's messages: m99950 .. m99999.
+        const QByteArray key = QByteArray::fromStdString(entry.first);
+        if (!key.startsWith("message:m"))
+            continue;
+        const int id = key.mid(9, key.indexOf(':', 9) - 9).toInt();
+        if (id >= kMessages - kPage)
+            keys.push_back(entry.first);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<leveldb::DB> db;
+        state.ResumeTiming();
+        db = openRaw(folder);
+        std::string value;
+        for (const std::string &key : keys)
+            benchmark::DoNotOptimize(db->Get(leveldb::ReadOptions(), key, &value));
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = double(keys.size());
+}
+BENCHMARK(BM_BareReadOfThePage)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void fillPeers()
+{
+    static bool filled = false;
+    if (filled)
+        return;
+    filled = true;
+    setup().open();
+    messages()->clear();
+    peers()->clear();
+    QStringList ids;
+    for (int i = 0; i < kPeers; ++i) {
+        Xmpp::User record(QStringLiteral("u%1").arg(100000 + i));
+        record.persist = false;
+        record.setNickname(QStringLiteral("Colleague %1").arg(i));
+        record.setAlias(QStringLiteral("Alias %1").arg(i));
+        record.setRemark(QStringLiteral("Works on project %1").arg(i % 97));
+        record.setLocation(QStringLiteral("Floor %1").arg(i % 12));
+        record.setDepartment(QStringLiteral("Department %1").arg(i % 31));
+        peers()->addUser(record, false);
+        ids << record.name();
+    }
+    peers()->setContactIds(ids, false);
+}
+
+void BM_PeerSearch(benchmark::State &state)
+{
+    fillPeers();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(peers()->search(QStringLiteral("project 42")));
+    state.SetItemsProcessed(state.iterations() * kPeers);
+}
+BENCHMARK(BM_PeerSearch)->Unit(benchmark::kMillisecond);
+
+void BM_PlainContainsScan(benchmark::State &state)
+{
+    fillPeers();
+    QVector<QStringList> fields;
+    for (const QString &id : peers()->contactIds()) {
+        Xmpp::User *user = peers()->user(id);
+        fields.append({user->nickname(), user->nicknamePinyin(), user->alias(), user->aliasPinyin(), user->remark(),
+                       user->remarkPinyin(), user->location(), user->locationPinyin(), user->velkId(),
+                       user->department(), user->departmentPinyin(), user->departmentGroup(),
+                       user->departmentGroupPinyin()});
+    }
+    const QString keyword = QStringLiteral("project 42");
+    for (auto _ : state) {
+        int found = 0;
+        for (const QStringList &texts : fields)
+            for (const QString &text : texts)
+                found += text.contains(keyword) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kPeers);
+}
+BENCHMARK(BM_PlainContainsScan)->Unit(benchmark::kMillisecond);
+
+}  // namespace
