@@ -4,6 +4,7 @@
 #include "storage/taskqueue.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/user.h"
+#include "xmpp/store/dialogloading.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QCoreApplication>
@@ -225,8 +226,9 @@ TEST_F(MessageStoreTest, NearestSequencedSkipsUnsequencedMessages)
 TEST_F(MessageStoreTest, OlderSequenceEntriesAreFoundAfterARestart)
 {
     const quint64 high = (quint64(1) << 31) + 5;
+    add(QStringLiteral("huge"), QStringLiteral("u2"), 5, quint64(1) << 40);
     add(QStringLiteral("old"), QStringLiteral("u2"), 10, 0);
-    add(QStringLiteral("big"), QStringLiteral("u2"), 20, quint64(1) << 40);
+    add(QStringLiteral("newest"), QStringLiteral("u2"), 20, 0);
     const QString oldNumber = QString::number(qint32(quint32(high)));
     ASSERT_TRUE(Local::messageDbPut(QStringLiteral("message:old:seqNo"), QVariant(qint32(quint32(high)))));
     ASSERT_TRUE(Local::messageDbPut(Message::sequenceIndexKey(QStringLiteral("u2"), oldNumber), QStringLiteral("old")));
@@ -239,12 +241,16 @@ TEST_F(MessageStoreTest, OlderSequenceEntriesAreFoundAfterARestart)
     EXPECT_EQ(old->uniqueId(), QStringLiteral("old"));
     EXPECT_EQ(old->seqNo(), high);
     EXPECT_EQ(messages()->propertyValue(QStringLiteral("old"), QStringLiteral("seqNo"), false).toULongLong(), high);
-    EXPECT_EQ(messages()->messageBySeq(QStringLiteral("u2"), quint64(1) << 40)->uniqueId(), QStringLiteral("big"));
+    EXPECT_EQ(messages()->messageBySeq(QStringLiteral("u2"), quint64(1) << 40)->uniqueId(), QStringLiteral("huge"));
     EXPECT_EQ(messages()->messageBySeq(QStringLiteral("u2"), 77), nullptr);
 
     // Loaded messages carry status time 0, within any bound.
-    EXPECT_EQ(messages()->findSequencedForward(QStringLiteral("old"), QStringLiteral("big"), 0)->uniqueId(),
+    EXPECT_EQ(messages()->findSequencedBackward(QStringLiteral("newest"), QStringLiteral("huge"), 0)->uniqueId(),
               QStringLiteral("old"));
+    QStringList summary;
+    for (const auto &info : messages()->sessionSeqInfos())
+        summary << QStringLiteral("%1=%2").arg(info->peerName).arg(info->lastLocalSeqNo);
+    EXPECT_TRUE(summary.contains(QStringLiteral("u2=%1").arg(high))) << summary.join(QLatin1Char(' ')).toStdString();
 
     messages()->removeMessage(QStringLiteral("u2"), QStringLiteral("old"));
     EXPECT_FALSE(Local::messageDbGet(Message::sequenceIndexKey(QStringLiteral("u2"), oldNumber)).isValid());
@@ -322,6 +328,9 @@ TEST_F(MessageStoreTest, WorkersReadSearchAndClearWhileTheGuiThreadAdds)
                 (void)message->content().size();
             messages()->message(QStringLiteral("w5"));
             messages()->propertyValue(QStringLiteral("w7"), QStringLiteral("prev"), false);
+            messages()->loadMessages(QStringLiteral("u2"), QStringLiteral("w9"), 0, 50, true);
+            int counted = 0;
+            messages()->searchMessages(QStringLiteral("text"), QStringLiteral("u2"), QString(), 50, counted, true);
             if (++rounds % 5 == 0)
                 messages()->clear();
         }
