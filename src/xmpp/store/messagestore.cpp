@@ -122,7 +122,10 @@ Peer *XmppMessageStorage::admitLocked(const QString &peerId, Message *message)
         if (!peers->peer(peerId) || !peers->isMessageFromKnownPeer(message))
             return nullptr;
     }
-    if (!m_cache.contains(message->uniqueId()))
+    // Another thread may have restored the stored entries of this id in the
+    // meantime; the object being added is the one the chains and the
+    // caller share, the other stays valid for its holders.
+    if (m_cache.value(message->uniqueId()).data() != message)
         insert(peerId, message);
     return peers->peer(peerId);
 }
