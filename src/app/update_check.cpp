@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-#include <cstdlib>
+#include <stdlib.h>
 
 #include "app/services.h"
 #include "core/logs.h"
@@ -37,7 +37,7 @@ UpdateCheck::UpdateCheck(Clock clock, QObject* parent) : QObject(parent), clock_
         clock_.now = serverTime;
     }
     if (!clock_.random) {
-        clock_.random = [] { return std::rand(); };
+        clock_.random = [] { return rand(); };
     }
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { start(); });

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 
 #include <cstdint>
-#include <cstdlib>
+#include <stdlib.h>
 
 #include "images/exif_orientation.h"
 #include "images/read_image.h"
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     App::exifOrientation(bytes);
     const QImage image = App::readImage(bytes, nullptr, bytes.size() % 2 == 0);
     if (!image.isNull() && image.width() <= 0) {
-        std::abort();
+        abort();
     }
     return 0;
 }

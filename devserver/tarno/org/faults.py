@@ -5,25 +5,25 @@ KINDS = ("error", "return-code", "silence", "slow")
 
 
 class IqFault:
-    def __init__(self, spec):
-        self.kind = spec.get("kind")
+    def __init__(self, request):
+        self.kind = request.get("kind")
         if self.kind not in KINDS:
             raise ValueError("unknown fault kind %r" % self.kind)
-        self.path = spec.get("path", "")
-        self.condition = spec.get("condition") or "internal-server-error"
-        self.text = spec.get("text", "")
-        self.return_code = int(spec.get("returnCode", 0))
-        self.description = spec.get("description", "")
-        self.delay_s = max(0, min(int(spec.get("delayMs", 0)), 120000)) / 1000.0
-        self.left = int(spec.get("count", -1))
+        self.path = request.get("path", "")
+        self.condition = request.get("condition") or "internal-server-error"
+        self.text = request.get("text", "")
+        self.return_code = int(request.get("returnCode", 0))
+        self.description = request.get("description", "")
+        self.delay_s = max(0, min(int(request.get("delayMs", 0)), 120000)) / 1000.0
+        self.left = int(request.get("count", -1))
 
 
 class Faults:
     def __init__(self):
         self.iq_faults = []
 
-    def add_iq(self, spec):
-        self.iq_faults.append(IqFault(spec))
+    def add_iq(self, request):
+        self.iq_faults.append(IqFault(request))
 
     def take_iq(self, path):
         """The fault that applies to a request on path, used up by one."""
