@@ -5,9 +5,9 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <stdlib.h>
 
 #include "app/services.h"
 #include "core/logs.h"
@@ -37,7 +37,7 @@ UpdateCheck::UpdateCheck(Clock clock, QObject* parent) : QObject(parent), clock_
         clock_.now = serverTime;
     }
     if (!clock_.random) {
-        clock_.random = [] { return rand(); };
+        clock_.random = [] { return int(QRandomGenerator::global()->generate() & 0x7fffffff); };
     }
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { start(); });

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 
 #include <cstdint>
-#include <stdlib.h>
 
 #include "images/exif_orientation.h"
 #include "images/read_image.h"
@@ -24,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     App::exifOrientation(bytes);
     const QImage image = App::readImage(bytes, nullptr, bytes.size() % 2 == 0);
     if (!image.isNull() && image.width() <= 0) {
-        abort();
+        __builtin_trap();
     }
     return 0;
 }
