@@ -1,6 +1,8 @@
 // Writing and reading a map of 10 000 cached-picture entries, beside writing
-// and reading a plain file of the same size.
+// and reading a plain file of the same size; the map write also beside the
+// same write without forcing the copy to the disk (the earlier form).
 #include "core/crypto_random.h"
+#include "core/file_sync.h"
 #include "storage/localstorage.h"
 #include "storage/mapfile.h"
 #include "storage/settingsfile.h"
@@ -8,6 +10,7 @@
 #include "storage/usermap.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -51,6 +54,26 @@ void BM_MapWrite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * fixture().mapSize);
 }
 BENCHMARK(BM_MapWrite)->Unit(benchmark::kMillisecond);
+
+// Flushes only: what the writer did before copies were forced to the disk.
+class FlushOnlyLayer : public FileSyncLayer {
+public:
+    bool syncFile(QFileDevice& file) override { return file.flush(); }
+    bool syncFolder(const QString&) override { return true; }
+};
+
+void BM_MapWriteWithoutDiskSync(benchmark::State& state) {
+    fixture();
+    FlushOnlyLayer flushOnly;
+    FileSyncLayer* previous = setFileSyncLayer(&flushOnly);
+    for (auto _ : state) {
+        Local::userMap().changed = true;
+        Local::writeMap(Local::WriteMapNow);
+    }
+    setFileSyncLayer(previous);
+    state.SetBytesProcessed(state.iterations() * fixture().mapSize);
+}
+BENCHMARK(BM_MapWriteWithoutDiskSync)->Unit(benchmark::kMillisecond);
 
 void BM_MapRead(benchmark::State& state) {
     fixture();

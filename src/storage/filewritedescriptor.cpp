@@ -1,5 +1,6 @@
 #include "storage/filewritedescriptor.h"
 
+#include "core/file_sync.h"
 #include "core/logs.h"
 #include "core/private_paths.h"
 
@@ -112,7 +113,9 @@ bool FileWriteDescriptor::finish() {
     addFramedTail(md5_, qint32(dataSize_), kFramedVersion);
     const QByteArray digest = md5_.result();
     bool ok = !failed_ && file_.write(digest) == digest.size();
-    ok = file_.flush() && ok;
+    // The new copy, and its name, reach the disk before the other copy
+    // goes: after a power cut one of the two is whole.
+    ok = ok && FileSync::syncWritten(file_);
     ok = ok && file_.error() == QFileDevice::NoError;
     file_.close();
     ok = ok && file_.error() == QFileDevice::NoError;
@@ -123,7 +126,7 @@ bool FileWriteDescriptor::finish() {
         return result_ = false;
     }
     if (!toDelete_.isEmpty()) {
-        QFile::remove(toDelete_);
+        fileSyncLayer().removeFile(toDelete_);
     }
     return result_ = true;
 }

@@ -15,8 +15,9 @@ class EncryptedDescriptor;
 
 // Writes one framed file. With FileOption::Safe the file has two alternating
 // copies: the write goes to the older one and the other is removed only after
-// the new copy was written, flushed and closed without an error, so a failed
-// or interrupted write always leaves the previous copy readable. Copies are
+// the new copy was written and closed without an error and forced to the
+// disk with its folder entry, so a failed or interrupted write, or a power
+// cut, always leaves the previous copy readable. Copies are
 // created with mode 0600, never through a link. A file of which a copy was
 // written by a later version is not written at all (isOpen() is false), so a
 // downgrade loses nothing; nor is a payload beyond the format's limit.

@@ -6,6 +6,7 @@
 #include "storage/filewritedescriptor.h"
 #include "storage/keyedfiles.h"
 #include "storage/storagepaths.h"
+#include "support/file_sync_recorder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -218,6 +219,29 @@ TEST_F(FramedFileTest, FailedWriteKeepsThePreviousCopy) {
     EXPECT_TRUE(QFile::exists(userPath("map0")));
     EXPECT_FALSE(QFile::exists(userPath("map1")));
     EXPECT_EQ(readBlock("map", kUserSafe), "kept");
+}
+
+TEST_F(FramedFileTest, TheNewCopyReachesTheDiskBeforeTheOlderGoes) {
+    ASSERT_TRUE(writeBlocks("map", kUserSafe, {"first"}));
+    {
+        FileSyncRecorder layer;
+        ASSERT_TRUE(writeBlocks("map", kUserSafe, {"second"}));
+        const QString userFolder = toFilePart(dataNameKey());
+        EXPECT_EQ(layer.calls, QStringList({"syncFile map1", "syncFolder " + userFolder, "remove map0"}));
+        // The settings file lives in the data folder; a first copy has
+        // nothing to remove.
+        layer.calls.clear();
+        ASSERT_TRUE(writeBlocks("settings", FileOption::Safe, {"s"}));
+        EXPECT_EQ(layer.calls, QStringList({"syncFile settings0", "syncFolder kdata"}));
+    }
+    // A copy that may not be on the disk counts as not written: the older
+    // copy stays and the new one goes.
+    FileSyncRecorder failing;
+    failing.failSyncFile = true;
+    EXPECT_FALSE(writeBlocks("map", kUserSafe, {"third"}));
+    EXPECT_EQ(failing.calls, QStringList({"syncFile map0"}));
+    EXPECT_FALSE(QFile::exists(userPath("map0")));
+    EXPECT_EQ(readBlock("map", kUserSafe), "second");
 }
 
 TEST_F(FramedFileTest, WritesNothingWhileStorageIsStopped) {

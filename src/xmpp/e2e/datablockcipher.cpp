@@ -34,7 +34,8 @@ bool aesCbc(CbcDirection direction, const QByteArray &in, QByteArray *out)
 
 bool setDataBlockKey(const QByteArray &key, const QByteArray &iv)
 {
-    if (key.size() != kDataBlockKeySize || iv.size() != kDataBlockIvSize)
+    const bool cleared = key.isEmpty() && iv.isEmpty();
+    if (!cleared && (key.size() != kDataBlockKeySize || iv.size() != kDataBlockIvSize))
         return false;
     DataBlockKey &setting = dataBlockKey();
     QMutexLocker lock(&setting.mutex);

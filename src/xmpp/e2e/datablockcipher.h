@@ -14,7 +14,9 @@ constexpr int kDataBlockIvSize = 16;
 constexpr int kDataBlockPlainChunk = 512;
 constexpr int kDataBlockCipherChunk = 528;
 
-// False, keeping the earlier setting, unless the sizes are 32 and 16.
+// Sets the key and IV (32 and 16 bytes), or clears them when both are empty
+// (a configuration without them); other sizes give false and keep the
+// earlier setting.
 bool setDataBlockKey(const QByteArray &key, const QByteArray &iv);
 
 // Zero-fills each 512-byte chunk and enciphers it alone (528 bytes out).
