@@ -17,6 +17,7 @@ public:
     QString logFilePath = QStringLiteral("KXmppClientLog.log");
     KXmppLogger::MessageTypes messageTypes = KXmppLogger::AnyMessage;
     bool logPayloads = false;
+    KXmppLogger::FileOpener openFile;
 
     bool accepts(KXmppLogger::MessageType type) const
     {
@@ -87,6 +88,12 @@ void KXmppLogger::setMessageTypes(MessageTypes types) { d->messageTypes = types;
 bool KXmppLogger::logPayloads() const { return d->logPayloads; }
 void KXmppLogger::setLogPayloads(bool logPayloads) { d->logPayloads = logPayloads; }
 
+void KXmppLogger::setFileOpener(FileOpener opener)
+{
+    d->openFile = std::move(opener);
+    reopen();
+}
+
 void KXmppLogger::log(MessageType type, const QString &text)
 {
     if (!d->accepts(type))
@@ -102,7 +109,9 @@ void KXmppLogger::log(MessageType type, const QString &text)
         // A file that could not be opened is tried again with the next line.
         if (!d->logFile || !d->logFile->isOpen()) {
             d->logFile = std::make_unique<QFile>(d->logFilePath);
-            if (!d->logFile->open(QIODevice::WriteOnly | QIODevice::Append))
+            const bool opened = d->openFile ? d->openFile(*d->logFile)
+                                            : d->logFile->open(QIODevice::WriteOnly | QIODevice::Append);
+            if (!opened)
                 return;
         }
         QTextStream stream(d->logFile.get());

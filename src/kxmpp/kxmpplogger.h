@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QFile;
+
 class KXmppLoggerPrivate;
 
 // Sink of the XMPP layer's log messages: filters them by kind and writes them
@@ -61,6 +65,10 @@ public:
     void setMessageTypes(MessageTypes types);
     bool logPayloads() const;
     void setLogPayloads(bool logPayloads);
+    // Opens the log file (named already) for appending; false when it
+    // cannot. Unset, the file is opened with the process's default rights.
+    using FileOpener = std::function<bool(QFile &file)>;
+    void setFileOpener(FileOpener opener);
 
 public slots:
     void log(KXmppLogger::MessageType type, const QString &text);

@@ -73,7 +73,8 @@ bool contains(const char *const (&table)[N], const QString &text)
 bool looksSecret(const QString &name)
 {
     const QString lower = name.toLower();
-    static const char *const words[] = {"password", "passwd", "digest", "token", "secret"};
+    // Key bundles carry private keys of the account and its groups.
+    static const char *const words[] = {"password", "passwd", "digest", "token", "secret", "bundle"};
     for (const char *word : words) {
         if (lower.contains(QLatin1String(word)))
             return true;

@@ -6,7 +6,7 @@
 //
 // Always removed: the character data of SASL elements, and the text and
 // attribute values of anything named like a secret (password, digest, token,
-// secret, key). Removed unless keepPayloads is set: message bodies and other
+// secret, key, key bundle). Removed unless keepPayloads is set: message bodies and other
 // message payloads, custom IQ payloads, and text whose context the chunk does
 // not show (a chunk that starts inside an element). Element names, ids and
 // addressing stay, so the log still shows what travelled.

@@ -197,6 +197,17 @@ TEST(KXmppTrafficMask, Table)
         {"stream header and keep-alive",
          "<?xml version='1.0'?><stream:stream xmlns='jabber:client' to='d'> <presence/>",
          "<?xml version='1.0'?><stream:stream xmlns='jabber:client' to='d'> <presence/>", {}},
+        {"key bundle answer, even with payloads",
+         "<iq type='result' id='k'><keysbundlequery xmlns='http://im/protocol/xmpp/iq/keysbundlequery'>"
+         "<result>cHJpdmF0ZQ==</result></keysbundlequery></iq>",
+         "<iq type='result' id='k'><keysbundlequery xmlns=''><result></result></keysbundlequery></iq>", {}},
+        {"in-band password change",
+         "<iq type='set' id='p'><query xmlns='jabber:iq:register'><username>u1</username>"
+         "<password>n3w</password></query></iq>",
+         "<iq type='set' id='p'><query xmlns='jabber:iq:register'><username></username>"
+         "<password></password></query></iq>",
+         "<iq type='set' id='p'><query xmlns='jabber:iq:register'><username>u1</username>"
+         "<password></password></query></iq>"},
         {"sasl success in a chunk after the header", "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>dj1h</success>",
          "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'></success>", {}},
     };
