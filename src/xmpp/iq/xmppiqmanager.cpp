@@ -15,13 +15,14 @@ XmppIqManager::XmppIqManager(QObject *parent)
 
 XmppIqManager::~XmppIqManager() = default;
 
-bool XmppIqManager::send(KXmppIq *iq, int timeoutSeconds, int retries, const XmppIqReceiver &receiver)
+bool XmppIqManager::send(KXmppIq *iq, int timeoutSeconds, int retries, const XmppIqReceiver &receiver,
+                         bool *registered)
 {
     std::unique_ptr<KXmppStanza> owned(iq);
     return tracker().send(std::move(owned), timeoutSeconds, retries, [receiver](int result, KXmppStanza &stanza) {
         if (receiver)
             (*receiver)(result, static_cast<const KXmppIq &>(stanza));
-    });
+    }, registered);
 }
 
 bool XmppIqManager::handleStanza(const QDomElement &element)

@@ -27,8 +27,11 @@ public:
 
     // Takes the IQ (also when it refuses it), gives it an id when it has
     // none and writes it. Retries count the writes after the first. A
-    // time-out of 0 means no time-out and allows no retries.
-    bool send(KXmppIq *iq, int timeoutSeconds, int retries, const XmppIqReceiver &receiver);
+    // time-out of 0 means no time-out and allows no retries. registered,
+    // when given, tells a taken request (its receiver will be called, even
+    // when this first write failed) from a refused one.
+    bool send(KXmppIq *iq, int timeoutSeconds, int retries, const XmppIqReceiver &receiver,
+              bool *registered = nullptr);
 
     bool handleStanza(const QDomElement &element) override;
 

@@ -17,8 +17,11 @@ XmppRequestTracker::XmppRequestTracker(Writer writer, QObject *parent)
 
 XmppRequestTracker::~XmppRequestTracker() = default;
 
-bool XmppRequestTracker::send(std::unique_ptr<KXmppStanza> stanza, int timeoutSeconds, int retries, Finisher finish)
+bool XmppRequestTracker::send(std::unique_ptr<KXmppStanza> stanza, int timeoutSeconds, int retries, Finisher finish,
+                              bool *registered)
 {
+    if (registered)
+        *registered = false;
     if (!stanza)
         return false;
     if (timeoutSeconds < 0 || retries < 0 || (timeoutSeconds == 0 && retries > 0)) {
@@ -41,6 +44,8 @@ bool XmppRequestTracker::send(std::unique_ptr<KXmppStanza> stanza, int timeoutSe
     task->finish = std::move(finish);
     task->stanza = std::move(stanza);
     m_tasks.insert(id, task);
+    if (registered)
+        *registered = true;
 
     const bool written = write(*task->stanza);
     if (!written && timeoutSeconds == 0)

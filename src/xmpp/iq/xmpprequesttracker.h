@@ -33,8 +33,10 @@ public:
     // Registers the stanza (taking it) and writes it. False when refused or
     // when the write failed; a task whose write failed stays registered and
     // the countdown resends it, unless it has no time-out: then it finishes
-    // at once with an error.
-    bool send(std::unique_ptr<KXmppStanza> stanza, int timeoutSeconds, int retries, Finisher finish);
+    // at once with an error. registered, when given, tells whether the task
+    // was taken (written or not), as opposed to refused.
+    bool send(std::unique_ptr<KXmppStanza> stanza, int timeoutSeconds, int retries, Finisher finish,
+              bool *registered = nullptr);
 
     bool isWaiting(const QString &id) const { return m_tasks.contains(id); }
     KXmppStanza *waiting(const QString &id) const;

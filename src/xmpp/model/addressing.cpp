@@ -35,6 +35,8 @@ QString &namespaceBase()
 
 void setCustomNamespaceBase(const QString &base) { namespaceBase() = base; }
 
+QString customNamespaceBase() { return namespaceBase(); }
+
 QString customNamespace(const QString &path) { return namespaceBase() + path; }
 
 QString bareJid(const QString &jid) { return jid.section(QLatin1Char('/'), 0, 0); }

@@ -26,6 +26,7 @@ QString serviceAddress(const QString &service);
 // The deployment's base URI of the organisation's custom namespaces
 // (a setting; "http://im.tarnovelix.com" until set), and a namespace from it.
 void setCustomNamespaceBase(const QString &base);
+QString customNamespaceBase();
 QString customNamespace(const QString &path);
 
 // The JID without its resource.
