@@ -1,0 +1,438 @@
+#pragma once
+
+#include "xmpp/iq/resulthandler.h"
+#include "xmpp/iq/xmppiqmanager.h"
+#include "xmpp/iq/xmpppresencemanager.h"
+#include "xmpp/iq/xmppresult.h"
+#include "xmpp/messaging/xmppmessagemanager.h"
+#include "xmpp/model/chatmessage.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/model/sessioncontext.h"
+#include "xmpp/model/user.h"
+#include "xmpp/session/xmppinfosyncmanager.h"
+#include "xmpp/session/xmppsessiontypes.h"
+#include "xmpp/store/resulthandlers.h"
+
+#include "kxmpp/kxmppclient.h"
+#include "kxmpp/kxmppiq.h"
+#include "kxmpp/kxmpplogger.h"
+#include "kxmpp/kxmpppresence.h"
+
+#include <QByteArray>
+#include <QDomElement>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSslError>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+// Records of the schema that a few signals pass by pointer.
+class MucReviewInfo;
+class MucVoteInfo;
+class PeltoDirectory;
+Q_DECLARE_OPAQUE_POINTER(MucReviewInfo *)
+Q_DECLARE_OPAQUE_POINTER(MucVoteInfo *)
+Q_DECLARE_OPAQUE_POINTER(PeltoDirectory *)
+
+namespace Xmpp {
+
+// The one object through which the program talks to the chat server. It
+// owns the XMPP client and the extensions that track custom requests,
+// presences and chat messages, turns every user-level operation into a
+// custom IQ and every answer into one of its signals, and keeps the little
+// session state other parts read directly: who is signed in, the access
+// token and the connection's progress.
+//
+// One instance per process, made by init and kept until exit, on the GUI
+// thread. Everything runs there but loadLocalData (a storage worker) and
+// what its members say otherwise.
+//
+// The signals and slots are declared in a fixed order: their positions in
+// the meta-object are what the interface connects to.
+class XmppManager : public QObject, public XmppCallBack
+{
+    Q_OBJECT
+
+public:
+    // Progress of the connection, read by the main window whenever
+    // velkConnectStateChanged fires.
+    enum ConnectProgress {
+        ProgressNone = 0,
+        ProgressStopped = 2,
+        ProgressServerExchange = 3,
+        ProgressServerAnswered = 4,
+        ProgressReconnecting = 5,
+        ProgressUpgradingDatabase = 6,
+        ProgressDatabaseReady = 7,
+        ProgressFetchingData = 8,
+        ProgressSessionsFetched = 9,
+        ProgressOnline = 10,
+    };
+
+    // The state of the stream itself, whatever the progress says.
+    enum ConnectState { NotConnected = 0, Connecting = 1, Connected = 2 };
+
+    ~XmppManager() override;
+
+    // Makes the instance and wires it when there is none; every call makes
+    // sure the security-key checker and the server information exist.
+    static void init();
+    // Null before init.
+    static XmppManager *instance();
+
+    // Makes sure the peer and message stores exist.
+    static void initialiseData();
+    // Restores the signed-in account's peers and switches the topic
+    // registry to it; storage worker thread.
+    static void loadLocalData();
+    // Forgets the signed-in session: its tables, stores, user name and keys.
+    static void clearSessionData();
+
+    static QString currentUsername();
+    // The configured customer-service account, else "customerservice".
+    static QString customerServiceName();
+    static void setCustomerServiceName(const QString &name);
+    // Only the fixed name "customerservice" (case-sensitive) is one.
+    static bool isCustomerServicePeer(const QString &name);
+
+    int connectState() const;
+
+    void onLoginTokenInvalid();
+
+    KXmppClient &client() { return m_client; }
+    XmppIqManager &iqManager() { return m_iqManager; }
+    XmppPresenceManager &presenceManager() { return m_presenceManager; }
+    XmppMessageManager &messageManager() { return m_messageManager; }
+
+    // The interface's security mode, which lives above the session; off
+    // until the application sets where to read it.
+    void setSecurityModeSource(std::function<bool()> source) { m_securityMode = std::move(source); }
+
+    // The connection test of requests that go out only while connected:
+    // false, with the line when one is given, when the stream is not.
+    bool ensureConnected(const char *refusalLine = nullptr) const;
+
+    // Pending friend requests: user -> the text that came with the request.
+    QMap<QString, QString> friendRequests() const { return m_friendRequests; }
+    // Replaces an older request of the user, then tells the chat list.
+    void addFriendRequest(const QString &user, const QString &text);
+    void removeFriendRequest(const QString &user, bool notify);
+
+    // Sends a custom request whose result comes back to slot (null: nobody
+    // waits). Returns the request's id whenever the IQ tracker took the
+    // request, also when its first write failed and the tracker will resend
+    // it; empty only when the tracker refused it. Takes the IQ in any case.
+    QString sendRequest(KXmppIq *iq, int timeoutSeconds, int retries, ResultSlot<XmppManager> slot);
+    // The same for a handler a caller passed in (may be null).
+    QString sendRequest(KXmppIq *iq, int timeoutSeconds, int retries,
+                        const QSharedPointer<XmppAbstractResultHandler> &handler);
+    // The same for a receiver made by the caller (null: nobody waits).
+    QString sendRequest(KXmppIq *iq, int timeoutSeconds, int retries, const XmppIqReceiver &receiver);
+    // The receiver bound to this manager's result slot.
+    XmppIqReceiver makeResultHandler(ResultSlot<XmppManager> slot);
+
+    int connectProgress = ProgressNone;
+
+signals:
+    void xmppOnline();
+    void velkConnectStateChanged();
+    void serverParamAutoAddFriendChange(bool status);
+    void serverForbiddenEditUserBasicinfoChange(bool status);
+    void serverSupportGroupWaterMarkChange(bool status);
+    void serverSupportWorkspaceChange(bool status);
+    void upgradingDB();
+    void upgradedDB();
+    void allSyncFetched();
+    void sslFatalError();
+    void serverDiscoverFailed();
+    void serverDiscoverSucceed();
+    void connectionChanged();
+    void loginSucceed();
+    void reloginSucceed();
+    void loginFailed(Xmpp::XmppAuthFailCode failCode, const QString &description = QString());
+    void logoutSucceed();
+    void contactsFetched();
+    void groupsFetched();
+    void groupHistoryFetched(QString &groupname, const QStringList &groupHistory);
+    void desktopLoginRequest(int returnCode, const QString &sessionID);
+    void xmppStreamError(Xmpp::XmppStreamError errorCode, const QString &errroInfo);
+    void groupMessageStatusFetched(const QString &id, const QString &groupName, int, const QStringList &unreadMembers, const QStringList &readMembers);
+    void peerBundleKeyQueried(bool result, const QString &peername);
+    void queryMyKeyBundleFiled(const QString &errorInfo);
+    void friendBundleQueried(bool result, const QString &friendName);
+    void mucroomBundleQueried(bool result, const QString &mucroomName);
+    void userSubscribedReqeust();
+    void groupJoinReqeust();
+    void userAndGroupInform();
+    void groupDestroyed();
+    void newPeerAdded(const PeerName &name);
+    void peersLoaded();
+    void peersUserUpdated(User *u);
+    void peersUserAdded(User *u);
+    void peersGroupUpdated(Group *g);
+    void peersGroupAdded(Group *g);
+    void peersPeerRemoved(Peer *p);
+    void peersGroupMembersRemoved(Peer *p, const QStringList &members);
+    void peersContactsUpdated();
+    void peersGroupsUpdated();
+    void peersContactsFetched();
+    void peersGroupsFetched();
+    void peersSubscribedChannelsUpdated();
+    void peersSubscribedChannelsAdded(const QString &name);
+    void peersSubscribedChannelsRemoved(const QString &name);
+    void peersChannelsUpdated(const QString &name);
+    void peersChannelsAdded(const QString &name);
+    void peersChannelsRemoved(const QString &name);
+    void peersSubscribedBotsUpdated();
+    void peersSubscribedBotsAdded(const QString &name);
+    void peersSubscribedBotsRemoved(const QString &name);
+    void peersBotsUpdated(const QString &name);
+    void peersBotsAdded(const QString &name);
+    void peersBotsRemoved(const QString &name);
+    void peersSelfUpdated();
+    void peersSelfVelkChanged();
+    void peersPublicSwitchChanged(bool ps);
+    void peersGroupPublicSwitchChanged(bool ps);
+    void peersGroupVelkIdSearchableChanged(bool as);
+    void peersRemoteDestorySwitchChanged(bool ps);
+    void incomingVoipCall(const PeerName &peer, const QString &callId, const QString &subject, const QString &caller, const QVariantList &callees, bool isVideo, bool isConference);
+    void incomingVoipKick(const PeerName &peer, const QString &callId, const QString &caller, const QVariantList &callees);
+    void incomingVoipAudioCtrl(const PeerName &peer, const QString &callId, const QString &caller, const QVariantList &callees, bool flag);
+    void incomingVoipVideoCtrl(const PeerName &peer, const QString &callId, const QString &caller, const QVariantList &callees, bool flag);
+    void translateAttention(const PeerName &peer, const QString &uid);
+    void newMessageReceived(Message *message);
+    void onlineNewMessageReceived(Message *message);
+    void recvReceiptReceived(const PeerName &peer, const QString &uid);
+    void readReceiptReceived(const PeerName &peer, const QString &uid);
+    void burnReceiptReceived(const PeerName &peer, const QStringList &uids);
+    void groupSomeoneReadReceiptReceived(const PeerName &peer, const QString &uid);
+    void groupAllReadReceiptReceived(const PeerName &peer, const QString &uid);
+    void groupSomeoneBurntReceiptReceived(const PeerName &peer, const QString &uid);
+    void groupAllBurntReceiptReceived(const PeerName &peer, const QString &uid);
+    void remoteDestroyReceived(const PeerName &peer, const QStringList &uids);
+    void peerRemoteDestroyReceived(const PeerName &peer, const PeerName &user, qulonglong timestamp = 0);
+    void logsCollectionCmdReceived(const QString &collectId, const QString &startTime, const QString &endTime);
+    void groupApplicationRecordsFetched();
+    void groupsSearched(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &groups);
+    void usersSearched(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &users);
+    void groupsSearchedForCardMsg(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &groups, bool found);
+    void updateDialog(const QString &peerName);
+    void deleteDialog(const QString &peerName);
+    void deleteAllDialog();
+    void groupCreated(const QString &id, Xmpp::XmppResult result, const QString &info);
+    void destroyMsgItem(const PeerName &peer, const QStringList &uids);
+    void deleteLocalMsgReceived(const PeerName &peer, const QStringList &uids);
+    void deleteSessionReceived(const PeerName &peer);
+    void cleanSessionUnreadReceived(const PeerName &peer);
+    void peerUnreadUpdate(const PeerName &peer);
+    void vskeyOperateReceived(Xmpp::XmppResult requestResult, const QString &id, int type, const QString &responseBase64);
+    void publicUserQueryReceived(const QString &id, QVector<Peer*> *peers, qulonglong total, const QString &filter = QString());
+    void publicUsersSearchReceived(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &groups);
+    void publicGroupQueryReceived(const QString &id, QVector<Peer*> *peers, qulonglong total, const QString &filter = QString());
+    void publicGroupsSearchReceived(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &groups);
+    void sessionFileQueryReceived(QVector<Message*> *msgs, qulonglong total, const QString &filter = QString());
+    void singleFileQueryReceived(QVector<Message*> *msgs, qulonglong total, const QString &filter = QString());
+    void historyMsgPulled(Xmpp::Peer *peer);
+    void verifyPasscodeWhenFirstLogin();
+    void changePasswordResult(bool flag, const QString &description);
+    void setUserAliasResult(bool flag, const QString &username, const QString &alias);
+    void createVelkCloudCategoryResult(bool flag, qulonglong resid, const QString &info);
+    void queryVelkCloudCategoryResult(bool flag, const QVector<PeltoDirectory*> &dirs, const QString &info);
+    void deleteVelkCloudCategoryResult(bool flag, qulonglong resid, const QString &info);
+    void modifyVelkCloudCategoryResult(bool flag, qulonglong resid, const QString &info);
+    void setVelkCloudCategoryMsgResult(bool flag, qulonglong resid, const QVector<Xmpp::SeqNo> &seqnos, qulonglong fromid, const QString &info);
+    void queryVelkCloudCategoryMsgResult(bool flag, qulonglong categoryId, QVector<Message*> &msgs, qulonglong total, const QString &info);
+    void setDepartmentIDResult(bool flag, qulonglong departmentid, const QString &info);
+    void setDepartmentGroupResult(bool flag, const QString &departmentGroup, const QString &info);
+    void queryDepartmentPublicUserResult(bool flag, qulonglong departmentid, QVector<Xmpp::User*> &users, qulonglong total, const QString &filter, const QString &info);
+    QString sessionVelkCloudCapacityUpdate(bool flag, const QString &username, const QString &info);
+    void receiveAttentionMsg(const PeerName &name);
+    void receiveAtMsg(const PeerName &name);
+    void receiveReplayMsg(const PeerName &name);
+    void createVoteResult(bool flag, const PeerName &groupName, const QString &createID, qulonglong voteID, const QString &info);
+    void queryGroupVoteResult(bool flag, const PeerName &groupName, void *vinfo, const QString &info);
+    void queryGroupVoteListResult(bool flag, const PeerName &groupName, QList<MucVoteInfo*> *list, const QString &info);
+    void submitGroupVoteResult(bool flag, const PeerName &groupName, qulonglong voteID, const QString &info, int errorCode);
+    void closeGroupVoteResult(bool flag, const PeerName &groupName, qulonglong voteID, const QString &info);
+    void deleteGroupVoteResult(bool flag, const PeerName &groupName, qulonglong voteID, const QString &info);
+    void createReviewResult(bool flag, const PeerName &groupName, const QString &createID, qulonglong reviewID, const QString &info);
+    void queryGroupReviewListResult(bool flag, const PeerName &groupName, QList<MucReviewInfo*> *list, const QString &info);
+    void queryGroupReviewResult(bool flag, const PeerName &groupName, void *rinfo, const QString &info);
+    void submitGroupReviewResult(bool flag, const PeerName &groupName, qulonglong reviewID, const QString &info, int errorCode);
+    void closeGroupReviewResult(bool flag, const PeerName &groupName, qulonglong reviewID, const QString &info);
+    void deleteGroupReviewResult(bool flag, const PeerName &groupName, qulonglong voteID, const QString &info);
+    void setVelkIDResult(int errorCode, const QString &info);
+    void setGroupVelkIDResult(int errorCode, const QString &info);
+    void searchChannelResult(const QString &id, const QString &key, const QStringList &resultIDs, int errorcode, const QString &info);
+    void subscribeChannelResult(const QString &channelName, int errorCode, const QString &info);
+    void unsubscribeChannelResult(const QString &channelName, int errorCode, const QString &info);
+    void queryChannelArticleHistoryResult(const QString &id, const QString &channelName, const QStringList &articleContent, qulonglong total, int errorcode, const QString &info);
+    void queryChannelTopArticleResult(const QString &id, const QString &articlesJson, qulonglong total, int errorcode, const QString &info);
+    void fetchAllBotInfoResult(const QString &id, int errorCode, const QString &info);
+    void searchBotResult(const QString &id, const QString &key, const QStringList &resultIDs, int errorcode, const QString &info);
+    void subscribeBotResult(const QString &botName, int errorCode, const QString &info);
+    void unsubscribeBotResult(const QString &botName, int errorCode, const QString &info);
+    void readReceiveReceiptsSwitchChanged(bool flag);
+    void burnReceiptsSwitchChanged(bool flag);
+    void receiptsShowSwitchChanged(bool flag);
+    void getGroupAttentionMsgsFailed(const QString &id);
+    void getGroupAttentionMsgsReceived(const QString &id, const PeerName &peer, const QStringList &uids, bool attentionMsgsAllDownloaded);
+    void groupAttentionMsgsSetByPresence(const QString &groupname, const QList<quint64> &seqnos, bool isAttention);
+    void groupTopMsgsConfrimByPresence(const QString &groupname, const QList<quint64> &seqnos);
+    void msgAttentionChanged(const QString &groupname, const QString &uuid);
+    void groupTopConfirmed(const QString &groupname);
+    void getGroupTopMsgsFailed(const QString &id);
+    void getGroupTopMsgsReceived(const QString &id, const QByteArray &content);
+    void requestWorkspaceFailed(const QString &id);
+    void requestWorkspaceReceived(const QString &id, const QByteArray &protocontent);
+    void getSeaweedChunksUploadTokenFailed(const QString &id, int errorCode, const QString &errorInfo);
+    void getSeaweedChunksUploadTokenSucc(const QString &id, const QString &url, const QString &fid, qulonglong chunksize, const QStringList &chunksFid);
+private slots:
+    void onAllSyncFetched();
+    void onAllBotInfoFetched(const QString &id, int errorCode, const QString &info);
+    void onDBUpgradeFinish();
+    void onFriendKeysQueried(bool result, const QString &friendName);
+    void onMucroomKeysQueried(bool result, const QString &mucroomName);
+    void onPeerBundleKeysQueried(bool result, const QString &peername);
+    void onXmppConnected();
+    void onXmppDisconnected();
+    void onXmppMessageReceived(ChatMessage *message);
+    void execReceiveChatMsg(Message *message);
+    void onXmppPresenceReceived(const KXmppPresence &message);
+    void onXmppIqReceived(const KXmppIq &message);
+    void onXmppError(KXmppClient::Error err, const QDomElement &nodeRecv);
+    void onSslErrors(const QList<QSslError> &errors);
+    void onSaslError(const QByteArray &ba);
+    void onPresenceChanged(const QString &bareJid, const QString &presenceStatus);
+    void onRosterReceived();
+    void onRosterAdded(const QString &bareJid);
+    void onRosterRemoved(const QString &bareJid);
+    void onQueryMyKeyBundleResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryFriendKeyBundleResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryMucroomBundleResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onGroupPublicSwitchChanged(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onGroupVelkIdSearchableChanged(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onUserSettingsFetched(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onGroupMessageStatusFetched(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onRemoteDestroySwitchChanged(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onConfigSyncResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onFetchChangedSessionResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onRequestCtrlMsgResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onRequestChatMsgResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onRequestChatStatusMsgResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onDeleteSessionResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onDeleteSessionMsgsResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onCleanSessionUnreadResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onLastActivityResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onRequestUploadtokenResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onVskeyOperateResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onAllGroupsJoined(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onPublicUserQueryResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onPublicUsersSearchResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onPublicGroupQueryResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onPublicGroupsSearchResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQuerySingleSessionFile(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryGroupSessionFile(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onCreateVelkCloudCategoryResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryVelkCloudCategoryResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onDeleteVelkCloudCategoryResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onModifyVelkCloudCategoryResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSetVelkCloudCategoryMsgResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryVelkCloudCategoryMsgResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSetDepartmentResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSetDepartmentGroupResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryDepartmentPublicUserResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryVelkCloudCapacityResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQuerySingleFileResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onRequestSeaweedUploadToken(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onCreateVoteResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryGroupVoteResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryGroupVoteListResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSubmitGroupVoteResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onCloseGroupVoteResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onDeleteGroupVoteResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onCreateReviewResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryGroupReviewListResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryGroupReviewResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSubmitGroupReviewResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onCloseGroupReviewResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onDeleteGroupReviewResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSetVelkID(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSetGroupVelkID(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSearchChannel(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSubscribeChannel(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onUnsubscribeChannel(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryChannelArticleHistoryResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onQueryChannelTopArticleResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onFetchAllBotInfo(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSearchBot(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSubscribeBot(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onUnsubscribeBot(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onGetGroupAttentionMsgsResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onGroupAttentionMsgsSet(const QString &groupname, const QList<quint64> &seqnos, bool isAttention);
+    void onGroupTopMsgsConfrim(const QString &groupname, const QList<quint64> &seqnos);
+    void onGetGroupTopMsgsResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onRequestWorkspaceResult(Xmpp::XmppResult result, KXmppStanza *iq);
+public slots:
+    void onGroupsSearchedForCardMsg(Xmpp::XmppResult result, KXmppStanza *iq);
+    void updateMsgStatusFromServer(int status, Message *msg);
+    void onDeleteSessionPresence(const QString &sessionId);
+    void onCleanSessionUnreadPresence(const QString &sessionId);
+    void onDeleteSessionMsgsPresence(const QString &sessionId, const QVector<Xmpp::SeqNo> &seqNos);
+    void onDeleteAllMessage();
+    void onGroupsCreateResult(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onGroupsSearched(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onUsersSearched(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onPeersSearched(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onGroupApplicationRecordsFetched(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onChangedPwd(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onSetUserAlias(Xmpp::XmppResult result, KXmppStanza *iq);
+    void onClearPeerMsgsBeforeSeqno(const QString &name, const QStringList &uids);
+
+protected:
+    XmppManager();
+
+private:
+    // The session's side of the data model, installed by init.
+    class Context;
+
+    void connectClient();
+    void connectOwnFollowUps();
+    void relayPeerStoreSignals();
+
+    // The traffic log's sink; declared first so that it outlives the client.
+    KXmppLogger m_trafficLogger;
+    KXmppClient m_client;
+    QString m_loginAccessToken;
+    // The last stream or SASL error's description.
+    QString m_errorDescription;
+    XmppIqManager m_iqManager;
+    XmppMessageManager m_messageManager;
+    XmppPresenceManager m_presenceManager;
+    XmppInfoSyncManager m_infoSyncManager;
+    // group -> requester -> reason: the user's own join applications.
+    QMap<QString, QMap<QString, QString>> m_sentGroupApplications;
+    // group -> requester -> reason: applications to groups the user manages.
+    QMap<QString, QMap<QString, QString>> m_groupApplications;
+    QMap<QString, int> m_groupApplicationCounts;
+    // Per group the applications in answer order, each requester -> reason.
+    QMap<QString, QList<QMap<QString, QString>>> m_groupApplicationLists;
+    // user -> reason of pending friend requests.
+    QMap<QString, QString> m_friendRequests;
+    QMutex m_pendingPullsLock;
+    // Session id -> pulls waiting for the peer's key bundle, oldest first.
+    QMap<QString, QList<PendingPull>> m_pendingPulls;
+    std::function<bool()> m_securityMode;
+    std::unique_ptr<Context> m_context;
+};
+
+}  // namespace Xmpp

@@ -1,0 +1,111 @@
+#include "xmpp/session/xmppmanager.h"
+
+// Slots whose work comes with the exchanges and connection steps built on
+// this core. Until then each is a no-op: a call, also one by name through
+// the meta-object, changes nothing. The slots that stay empty for good are
+// the stream's raw presence and IQ relays, the last-activity answer and the
+// roster item relay, whose entry the manager has no use for.
+
+namespace Xmpp {
+
+void XmppManager::onAllSyncFetched() {}
+void XmppManager::onAllBotInfoFetched(const QString &, int, const QString &) {}
+void XmppManager::onDBUpgradeFinish() {}
+void XmppManager::onFriendKeysQueried(bool, const QString &) {}
+void XmppManager::onMucroomKeysQueried(bool, const QString &) {}
+void XmppManager::onPeerBundleKeysQueried(bool, const QString &) {}
+void XmppManager::onXmppConnected() {}
+void XmppManager::onXmppDisconnected() {}
+void XmppManager::onXmppMessageReceived(ChatMessage *) {}
+void XmppManager::execReceiveChatMsg(Message *) {}
+void XmppManager::onXmppPresenceReceived(const KXmppPresence &) {}
+void XmppManager::onXmppIqReceived(const KXmppIq &) {}
+void XmppManager::onXmppError(KXmppClient::Error, const QDomElement &) {}
+void XmppManager::onSslErrors(const QList<QSslError> &) {}
+void XmppManager::onSaslError(const QByteArray &) {}
+void XmppManager::onPresenceChanged(const QString &, const QString &) {}
+void XmppManager::onRosterReceived() {}
+void XmppManager::onRosterAdded(const QString &) {}
+void XmppManager::onRosterRemoved(const QString &) {}
+void XmppManager::onQueryMyKeyBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryFriendKeyBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryMucroomBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onGroupPublicSwitchChanged(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onGroupVelkIdSearchableChanged(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onUserSettingsFetched(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onGroupMessageStatusFetched(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onRemoteDestroySwitchChanged(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onConfigSyncResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onRequestCtrlMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onRequestChatStatusMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onDeleteSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onDeleteSessionMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onCleanSessionUnreadResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onRequestUploadtokenResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onVskeyOperateResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onAllGroupsJoined(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onPublicUserQueryResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onPublicUsersSearchResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onPublicGroupQueryResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onPublicGroupsSearchResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQuerySingleSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryGroupSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onCreateVelkCloudCategoryResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryVelkCloudCategoryResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onDeleteVelkCloudCategoryResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onModifyVelkCloudCategoryResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSetVelkCloudCategoryMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryVelkCloudCategoryMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSetDepartmentResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSetDepartmentGroupResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryDepartmentPublicUserResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryVelkCloudCapacityResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQuerySingleFileResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onRequestSeaweedUploadToken(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onCreateVoteResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryGroupVoteResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryGroupVoteListResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSubmitGroupVoteResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onCloseGroupVoteResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onDeleteGroupVoteResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onCreateReviewResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryGroupReviewListResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryGroupReviewResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSubmitGroupReviewResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onCloseGroupReviewResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onDeleteGroupReviewResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSetVelkID(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSetGroupVelkID(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSearchChannel(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSubscribeChannel(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onUnsubscribeChannel(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryChannelArticleHistoryResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onQueryChannelTopArticleResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onFetchAllBotInfo(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSearchBot(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSubscribeBot(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onUnsubscribeBot(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onGetGroupAttentionMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onGroupAttentionMsgsSet(const QString &, const QList<quint64> &, bool) {}
+void XmppManager::onGroupTopMsgsConfrim(const QString &, const QList<quint64> &) {}
+void XmppManager::onGetGroupTopMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onRequestWorkspaceResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onGroupsSearchedForCardMsg(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::updateMsgStatusFromServer(int, Message *) {}
+void XmppManager::onDeleteSessionPresence(const QString &) {}
+void XmppManager::onCleanSessionUnreadPresence(const QString &) {}
+void XmppManager::onDeleteSessionMsgsPresence(const QString &, const QVector<Xmpp::SeqNo> &) {}
+void XmppManager::onDeleteAllMessage() {}
+void XmppManager::onGroupsCreateResult(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onGroupsSearched(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onUsersSearched(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onPeersSearched(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onGroupApplicationRecordsFetched(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onChangedPwd(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onSetUserAlias(Xmpp::XmppResult, KXmppStanza *) {}
+void XmppManager::onClearPeerMsgsBeforeSeqno(const QString &, const QStringList &) {}
+
+}  // namespace Xmpp
