@@ -45,12 +45,6 @@ void deleteInstance()
 
 }  // namespace
 
-DeploymentSettings &deploymentSettings()
-{
-    static DeploymentSettings settings;
-    return settings;
-}
-
 // What the data model asks of the session, answered by the manager.
 class XmppManager::Context : public SessionContext
 {
@@ -284,6 +278,12 @@ int XmppManager::connectState() const
     if (stream->isConnected())
         return Connected;
     return stream->isConnecting() ? Connecting : NotConnected;
+}
+
+void XmppManager::setConnectProgress(int progress)
+{
+    connectProgress = progress;
+    emit velkConnectStateChanged();
 }
 
 bool XmppManager::ensureConnected(const char *refusalLine) const

@@ -105,6 +105,9 @@ public:
     static bool isCustomerServicePeer(const QString &name);
 
     int connectState() const;
+    // Every change of connectProgress goes through here: the main window
+    // reads the new value when velkConnectStateChanged fires.
+    void setConnectProgress(int progress);
 
     void onLoginTokenInvalid();
 

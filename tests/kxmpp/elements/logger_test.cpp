@@ -200,7 +200,8 @@ TEST(KXmppTrafficMask, Table)
         {"key bundle answer, even with payloads",
          "<iq type='result' id='k'><keysbundlequery xmlns='http://im/protocol/xmpp/iq/keysbundlequery'>"
          "<result>cHJpdmF0ZQ==</result></keysbundlequery></iq>",
-         "<iq type='result' id='k'><keysbundlequery xmlns=''><result></result></keysbundlequery></iq>", {}},
+         "<iq type='result' id='k'><keysbundlequery xmlns='http://im/protocol/xmpp/iq/keysbundlequery'>"
+         "<result></result></keysbundlequery></iq>", {}},
         {"in-band password change",
          "<iq type='set' id='p'><query xmlns='jabber:iq:register'><username>u1</username>"
          "<password>n3w</password></query></iq>",
@@ -212,8 +213,9 @@ TEST(KXmppTrafficMask, Table)
          "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'></success>", {}},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(KXmppTrafficMask::maskedCopy(c.in, false), c.masked) << c.name;
-        EXPECT_EQ(KXmppTrafficMask::maskedCopy(c.in, true), c.withPayloads.isEmpty() ? c.masked : c.withPayloads)
+        EXPECT_EQ(KXmppTrafficMask::maskedCopy(c.in, false).toStdString(), c.masked.toStdString()) << c.name;
+        EXPECT_EQ(KXmppTrafficMask::maskedCopy(c.in, true).toStdString(),
+                  (c.withPayloads.isEmpty() ? c.masked : c.withPayloads).toStdString())
             << c.name;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "support/log_capture.h"
 #include "xmpp/session/trafficlog.h"
+#include "xmpp/model/topicserver.h"
 #include "xmpp/store/peerstore.h"
 
 #include "core/working_folder.h"
@@ -18,6 +19,9 @@
 #include <QMetaMethod>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -480,6 +484,37 @@ TEST_F(SessionCore, ConnectedOnlyOnceTheStreamsSessionIsEstablished)
     QObject::disconnect(b);
     EXPECT_EQ(atSocketConnected, QVector<int>{XmppManager::Connecting});
     EXPECT_EQ(atConnected, QVector<int>{XmppManager::Connected});
+}
+
+TEST_F(SessionCore, LocalDataLoadedOnAWorkerIsAnnouncedOnTheGuiThread)
+{
+    XmppManager *manager = XmppManager::instance();
+    LogCapture log;
+    QObject receiver;
+    QVector<bool> onGuiThread;
+    QObject::connect(manager, &XmppManager::peersLoaded, &receiver,
+                     [&] { onGuiThread << (QThread::currentThread() == receiver.thread()); });
+    std::unique_ptr<QThread> worker(QThread::create([] { XmppManager::loadLocalData(); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(20000));
+    ASSERT_TRUE(waitUntil([&] { return !onGuiThread.isEmpty(); }));
+    EXPECT_EQ(onGuiThread, QVector<bool>{true});
+    EXPECT_TRUE(log.contains(QStringLiteral("load local data done.")));
+    EXPECT_EQ(TopicServer::instance()->owner(), XmppManager::currentUsername());
+}
+
+TEST_F(SessionCore, EachProgressWriteIsAnnouncedWithTheNewValueInPlace)
+{
+    XmppManager *manager = XmppManager::instance();
+    QVector<int> seen;
+    const auto c = QObject::connect(manager, &XmppManager::velkConnectStateChanged,
+                                    [&] { seen << manager->connectProgress; });
+    manager->setConnectProgress(XmppManager::ProgressServerExchange);
+    manager->setConnectProgress(XmppManager::ProgressServerExchange);
+    manager->setConnectProgress(XmppManager::ProgressNone);
+    QObject::disconnect(c);
+    EXPECT_EQ(seen, (QVector<int>{XmppManager::ProgressServerExchange, XmppManager::ProgressServerExchange,
+                                  XmppManager::ProgressNone}));
 }
 
 TEST(TrafficLog, TheFileIsNamedFromTheStartHourWithoutLeadingZeros)
