@@ -181,11 +181,13 @@ TEST_F(IqTracker, TheCountdownWaitsWhileDisconnectedAndTheTickResendsAFailedWrit
 
     LogCapture log;
     QString id;
-    EXPECT_FALSE(send(1, 1, &id));
+    // Fifty ticks an attempt: long enough for the answer to the resend on a
+    // busy machine, short enough that two attempts would have run out below.
+    EXPECT_FALSE(send(50, 1, &id));
     EXPECT_TRUE(log.contains(QStringLiteral("low level iq request send failed.")));
     EXPECT_EQ(manager->waitingCount(), 1);
-    // Many ticks' worth of time: nothing runs out while paused.
-    EXPECT_FALSE(waitUntil([&] { return !owner->kinds.isEmpty(); }, 30 * tickMs));
+    // Half again the whole time-out of both attempts: nothing runs out while paused.
+    EXPECT_FALSE(waitUntil([&] { return !owner->kinds.isEmpty(); }, 150 * tickMs));
 
     ASSERT_TRUE(ada->rig.signIn(ada->rig.client->configuration()));
     EXPECT_FALSE(manager->isPaused());
