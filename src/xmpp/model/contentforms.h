@@ -18,8 +18,7 @@ QString articlesContentFromBody(const QString &body);
 // {"vk_share_content_type":"webpage","vk_share_web_title",...}
 QString shareContentFromBody(const QString &body);
 
-// The stanza bodies built back from the content forms.
-QString articlesBodyFromContent(const QString &content);
-QString shareBodyFromContent(const QString &content);
+// The stanza bodies are built back from the content forms by articlesFromJson
+// and webShareFromJson (xmpp/codec/channelcodecs.h).
 
 }  // namespace Xmpp

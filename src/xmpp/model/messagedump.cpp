@@ -1,7 +1,7 @@
 #include "core/logs.h"
 #include "core/text_checks.h"
-#include "protobuf/serialization.h"
-#include "protobuf/velkchat.pb.h"
+#include "xmpp/codec/channelcodecs.h"
+#include "xmpp/codec/e2ecodecs.h"
 #include "xmpp/e2e/e2eheadcipher.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 #include "xmpp/model/addressing.h"
@@ -28,15 +28,8 @@ void logEncryptionFailure(const QString &text)
 
 QByteArray serializedHead(const E2EMessageHeadRecord &record)
 {
-    E2EMessageHead head;
-    head.set_otkindex(record.otkIndex);
-    head.set_ratchetcount(record.ratchetCount);
-    head.mutable_message_mf()->assign(record.messageMF.constData(), size_t(record.messageMF.size()));
-    head.mutable_message_signature()->assign(record.messageSignature.constData(),
-                                             size_t(record.messageSignature.size()));
-    head.mutable_message_hmac()->assign(record.messageHMac.constData(),
-                                        size_t(record.messageHMac.size()));
-    return Protobuf::serializeToBytes(head);
+    return buildE2EMessageHead(quint32(record.otkIndex), quint32(record.ratchetCount), record.messageMF,
+                               record.messageSignature, record.messageHMac);
 }
 
 // The secure body around an encrypted content; empty when the head could
@@ -54,11 +47,7 @@ QString secureBody(const QString &self, const QString &other, const QByteArray &
         logEncryptionFailure(QStringLiteral("Velk::messageHeadEncryption failed.headCipher empty"));
         return QString();
     }
-    E2EMessage message;
-    message.set_type(E2E_GM);
-    message.mutable_head()->assign(headCipher.constData(), size_t(headCipher.size()));
-    message.mutable_messagecontent()->assign(content.constData(), size_t(content.size()));
-    return QString::fromLatin1(Protobuf::serializeToByteArray(message));
+    return QString::fromLatin1(buildE2EMessage(headCipher, content));
 }
 
 // The quoted message's key state, whole, as base64 text under the pair's
@@ -122,9 +111,9 @@ std::unique_ptr<ChatMessage> Message::dump()
         stanza->setAttachment(m_attachment);
         plain = stanza->body();
     } else if (m_type == ChannelArticle) {
-        plain = articlesBodyFromContent(m_content);
+        plain = QString::fromLatin1(articlesFromJson(m_content));
     } else if (m_type == Share) {
-        plain = shareBodyFromContent(m_content);
+        plain = QString::fromLatin1(webShareFromJson(m_content));
     }
 
     if (m_attention) {
