@@ -13,6 +13,9 @@ struct GuiMedia {
     QPixmap sprite; // the sprite sheet of the current scale
     QPixmap checked, checkedGray, unchecked, uncheckedGray;
     QPixmap voteTypeSelected, voteTypeUnselected;
+    // The emoji sheet named by emojiSheetName and the next larger one, for
+    // the big emoji of the panel; cells as the emoji table addresses them.
+    QPixmap emoji, emojiLarge;
     // White rounded corners (top-left, top-right, bottom-left, bottom-right),
     // premultiplied ARGB32, all of one size: the image cache multiplies
     // picture corners by their alpha.
