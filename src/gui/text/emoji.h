@@ -33,6 +33,12 @@ constexpr quint32 EmojiSequenceBase = 0xFFFF0000;
 constexpr quint32 EmojiModifierFirst = 0xD83CDFFB; // U+1F3FB
 constexpr quint32 EmojiModifierLast = 0xD83CDFFF;  // U+1F3FF
 
+// A code point packed as the table packs it.
+constexpr quint32 emojiPackedPoint(quint32 point) {
+    return point < 0x10000 ? point
+                           : ((0xD800 + ((point - 0x10000) >> 10)) << 16) | (0xDC00 + ((point - 0x10000) & 0x3FF));
+}
+
 // What emojiFromCode gives for the first letter of a flag: neither null nor
 // an entry. A caller that gets it goes on with emojiFromPair.
 extern const EmojiPtr EmojiPairSentinel;
