@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QScreen>
 
+#include "app/text_emoji_table.h"
 #include "core/logs.h"
 #include "lang/langstartup.h"
 #include "lang/translator.h"
@@ -67,6 +68,8 @@ std::unique_ptr<Translator> startInterfaceTables() {
     registerEmbeddedFonts();
     std::unique_ptr<Translator> translator = startLanguage();
     initArtResources();
+    initEmojiSheetResources();
     startStyles();
+    App::installEmojiTable();
     return translator;
 }
