@@ -1,5 +1,7 @@
 #include "xmpp/iq/xmppiq.h"
 
+#include "core/logs.h"
+
 #include <QDomElement>
 #include <QXmlStreamWriter>
 
@@ -17,8 +19,11 @@ void ProtoBufBaseIQ::parseElementFromChild(const QDomElement &element)
         if (child.tagName() == QLatin1String("error"))
             continue;
         m_result = child.firstChildElement(QStringLiteral("result")).text().trimmed();
-        return;
+        break;
     }
+    // The result slot reads the empty text as a missing answer; say which.
+    if (m_result.isEmpty())
+        LOG_WARNING(QStringLiteral("answer %1 of %2 carries no result text").arg(id(), m_elementName));
 }
 
 void ProtoBufBaseIQ::toXmlElementFromChild(QXmlStreamWriter *writer) const

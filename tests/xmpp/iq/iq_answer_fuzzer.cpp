@@ -1,23 +1,36 @@
-// A received stanza parsed into a custom IQ, as an answer is, then written
-// again: neither may crash, and a result text never survives a non-result.
-#include "xmpp/iq/xmppiq.h"
+// A received stanza parsed as an answer into every custom IQ class, as the
+// tracker parses a reply into the request it registered, then written again:
+// nothing may crash, a result text never survives a non-result, and the
+// error readers keep nothing from an answer that is no error.
+#include "customiqmakers.h"
 
 #include <QDomDocument>
 #include <QXmlStreamWriter>
 
 #include <cstdint>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QDomDocument document;
-    if (!document.setContent(QByteArray(reinterpret_cast<const char *>(data), int(size))))
+    if (!document.setContent(QByteArray(reinterpret_cast<const char *>(data), int(size)), true))
         return 0;
-    Xmpp::ProtoBufBaseIQ iq;
-    iq.parse(document.documentElement());
-    if (iq.type() != KXmppIq::Result && !iq.resultText().isEmpty())
-        __builtin_trap();
-    QString text;
-    QXmlStreamWriter writer(&text);
-    iq.toXml(&writer);
+    for (const CustomIqMaker &maker : customIqMakers) {
+        std::unique_ptr<Xmpp::ProtoBufBaseIQ> iq(maker.make());
+        iq->parse(document.documentElement());
+        if (iq->type() != KXmppIq::Result && !iq->resultText().isEmpty())
+            __builtin_trap();
+        if (auto *reader = dynamic_cast<const Xmpp::ProtoBufErrorTextIQ *>(iq.get())) {
+            if (iq->type() != KXmppIq::Error && !reader->errorText().isEmpty())
+                __builtin_trap();
+        }
+        if (auto *reader = dynamic_cast<const Xmpp::ProtoBufErrorJsonIQ *>(iq.get())) {
+            if (iq->type() != KXmppIq::Error && (!reader->errorDescription().isEmpty() || reader->errorReturnCode() != -1))
+                __builtin_trap();
+        }
+        QString text;
+        QXmlStreamWriter writer(&text);
+        iq->toXml(&writer);
+    }
     return 0;
 }
