@@ -314,7 +314,7 @@ XmppIqReceiver XmppManager::makeResultHandler(ResultSlot<XmppManager> slot)
 
 QString XmppManager::sendRequest(KXmppIq *iq, int timeoutSeconds, int retries, ResultSlot<XmppManager> slot)
 {
-    return sendRequest(iq, timeoutSeconds, retries, slot ? makeResultHandler(slot) : XmppIqReceiver());
+    return sendRequest(iq, timeoutSeconds, retries, makeResultHandler(slot));
 }
 
 QString XmppManager::sendRequest(KXmppIq *iq, int timeoutSeconds, int retries,

@@ -32,6 +32,7 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -130,8 +131,7 @@ public:
     void addFriendRequest(const QString &user, const QString &text);
     void removeFriendRequest(const QString &user, bool notify);
 
-    // Sends a custom request whose result comes back to slot (null: nobody
-    // waits). Returns the request's id whenever the IQ tracker took the
+    // Sends a custom request whose result comes back to slot. Returns the request's id whenever the IQ tracker took the
     // request, also when its first write failed and the tracker will resend
     // it; empty only when the tracker refused it. Takes the IQ in any case.
     QString sendRequest(KXmppIq *iq, int timeoutSeconds, int retries, ResultSlot<XmppManager> slot);
@@ -140,6 +140,11 @@ public:
                         const QSharedPointer<XmppAbstractResultHandler> &handler);
     // The same for a receiver made by the caller (null: nobody waits).
     QString sendRequest(KXmppIq *iq, int timeoutSeconds, int retries, const XmppIqReceiver &receiver);
+    // A request nobody waits for: its outcome is only the tracker's logging.
+    QString sendRequest(KXmppIq *iq, int timeoutSeconds, int retries, std::nullptr_t)
+    {
+        return sendRequest(iq, timeoutSeconds, retries, XmppIqReceiver());
+    }
     // The receiver bound to this manager's result slot.
     XmppIqReceiver makeResultHandler(ResultSlot<XmppManager> slot);
 

@@ -281,6 +281,18 @@ TEST_F(SamplePattern, ARequestWhoseFirstWriteFailedKeepsItsIdAndIsResent)
     EXPECT_TRUE(owner.emissions.first().ok);
 }
 
+TEST_F(SamplePattern, ARequestNobodyWaitsForIsSentAndAnswered)
+{
+    auto *iq = new Xmpp::ProtoBufBaseIQ(KXmppIq::Set);
+    iq->setTo(bruno->jid());
+    iq->setElementName(sampleName.element());
+    iq->setElementNamespace(sampleName.ns());
+    const int before = answerer->requests;
+    EXPECT_FALSE(manager->sendRequest(iq, 10, 6, nullptr).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return manager->iqManager().waitingCount() == 0; }, 10000));
+    EXPECT_EQ(answerer->requests, before + 1);
+}
+
 TEST_F(SamplePattern, NoResultReachesAnOwnerThatIsGone)
 {
     answerer->reply = Reply::Silence;
