@@ -173,7 +173,8 @@ signals:
     void groupHistoryFetched(QString &groupname, const QStringList &groupHistory);
     void desktopLoginRequest(int returnCode, const QString &sessionID);
     void xmppStreamError(Xmpp::XmppStreamError errorCode, const QString &errroInfo);
-    void groupMessageStatusFetched(const QString &id, const QString &groupName, int, const QStringList &unreadMembers, const QStringList &readMembers);
+    void groupMessageStatusFetched(const QString &id, const QString &groupName, int, const QStringList &unreadMembers,
+                                   const QStringList &readMembers);
     void peerBundleKeyQueried(bool result, const QString &peername);
     void queryMyKeyBundleFiled(const QString &errorInfo);
     void friendBundleQueried(bool result, const QString &friendName);
@@ -212,10 +213,14 @@ signals:
     void peersGroupPublicSwitchChanged(bool ps);
     void peersGroupVelkIdSearchableChanged(bool as);
     void peersRemoteDestorySwitchChanged(bool ps);
-    void incomingVoipCall(const PeerName &peer, const QString &callId, const QString &subject, const QString &caller, const QVariantList &callees, bool isVideo, bool isConference);
-    void incomingVoipKick(const PeerName &peer, const QString &callId, const QString &caller, const QVariantList &callees);
-    void incomingVoipAudioCtrl(const PeerName &peer, const QString &callId, const QString &caller, const QVariantList &callees, bool flag);
-    void incomingVoipVideoCtrl(const PeerName &peer, const QString &callId, const QString &caller, const QVariantList &callees, bool flag);
+    void incomingVoipCall(const PeerName &peer, const QString &callId, const QString &subject, const QString &caller,
+                          const QVariantList &callees, bool isVideo, bool isConference);
+    void incomingVoipKick(const PeerName &peer, const QString &callId, const QString &caller,
+                          const QVariantList &callees);
+    void incomingVoipAudioCtrl(const PeerName &peer, const QString &callId, const QString &caller,
+                               const QVariantList &callees, bool flag);
+    void incomingVoipVideoCtrl(const PeerName &peer, const QString &callId, const QString &caller,
+                               const QVariantList &callees, bool flag);
     void translateAttention(const PeerName &peer, const QString &uid);
     void newMessageReceived(Message *message);
     void onlineNewMessageReceived(Message *message);
@@ -230,9 +235,10 @@ signals:
     void peerRemoteDestroyReceived(const PeerName &peer, const PeerName &user, qulonglong timestamp = 0);
     void logsCollectionCmdReceived(const QString &collectId, const QString &startTime, const QString &endTime);
     void groupApplicationRecordsFetched();
-    void groupsSearched(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &groups);
-    void usersSearched(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &users);
-    void groupsSearchedForCardMsg(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &groups, bool found);
+    void groupsSearched(const QString &id, Xmpp::XmppResult result, const QVector<Peer *> &groups);
+    void usersSearched(const QString &id, Xmpp::XmppResult result, const QVector<Peer *> &users);
+    void groupsSearchedForCardMsg(const QString &id, Xmpp::XmppResult result, const QVector<Peer *> &groups,
+                                  bool found);
     void updateDialog(const QString &peerName);
     void deleteDialog(const QString &peerName);
     void deleteAllDialog();
@@ -242,58 +248,76 @@ signals:
     void deleteSessionReceived(const PeerName &peer);
     void cleanSessionUnreadReceived(const PeerName &peer);
     void peerUnreadUpdate(const PeerName &peer);
-    void vskeyOperateReceived(Xmpp::XmppResult requestResult, const QString &id, int type, const QString &responseBase64);
-    void publicUserQueryReceived(const QString &id, QVector<Peer*> *peers, qulonglong total, const QString &filter = QString());
-    void publicUsersSearchReceived(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &groups);
-    void publicGroupQueryReceived(const QString &id, QVector<Peer*> *peers, qulonglong total, const QString &filter = QString());
-    void publicGroupsSearchReceived(const QString &id, Xmpp::XmppResult result, const QVector<Peer*> &groups);
-    void sessionFileQueryReceived(QVector<Message*> *msgs, qulonglong total, const QString &filter = QString());
-    void singleFileQueryReceived(QVector<Message*> *msgs, qulonglong total, const QString &filter = QString());
+    void vskeyOperateReceived(Xmpp::XmppResult requestResult, const QString &id, int type,
+                              const QString &responseBase64);
+    void publicUserQueryReceived(const QString &id, QVector<Peer *> *peers, qulonglong total,
+                                 const QString &filter = QString());
+    void publicUsersSearchReceived(const QString &id, Xmpp::XmppResult result, const QVector<Peer *> &groups);
+    void publicGroupQueryReceived(const QString &id, QVector<Peer *> *peers, qulonglong total,
+                                  const QString &filter = QString());
+    void publicGroupsSearchReceived(const QString &id, Xmpp::XmppResult result, const QVector<Peer *> &groups);
+    void sessionFileQueryReceived(QVector<Message *> *msgs, qulonglong total, const QString &filter = QString());
+    void singleFileQueryReceived(QVector<Message *> *msgs, qulonglong total, const QString &filter = QString());
     void historyMsgPulled(Xmpp::Peer *peer);
     void verifyPasscodeWhenFirstLogin();
     void changePasswordResult(bool flag, const QString &description);
     void setUserAliasResult(bool flag, const QString &username, const QString &alias);
     void createVelkCloudCategoryResult(bool flag, qulonglong resid, const QString &info);
-    void queryVelkCloudCategoryResult(bool flag, const QVector<PeltoDirectory*> &dirs, const QString &info);
+    void queryVelkCloudCategoryResult(bool flag, const QVector<PeltoDirectory *> &dirs, const QString &info);
     void deleteVelkCloudCategoryResult(bool flag, qulonglong resid, const QString &info);
     void modifyVelkCloudCategoryResult(bool flag, qulonglong resid, const QString &info);
-    void setVelkCloudCategoryMsgResult(bool flag, qulonglong resid, const QVector<Xmpp::SeqNo> &seqnos, qulonglong fromid, const QString &info);
-    void queryVelkCloudCategoryMsgResult(bool flag, qulonglong categoryId, QVector<Message*> &msgs, qulonglong total, const QString &info);
+    void setVelkCloudCategoryMsgResult(bool flag, qulonglong resid, const QVector<Xmpp::SeqNo> &seqnos,
+                                       qulonglong fromid, const QString &info);
+    void queryVelkCloudCategoryMsgResult(bool flag, qulonglong categoryId, QVector<Message *> &msgs, qulonglong total,
+                                         const QString &info);
     void setDepartmentIDResult(bool flag, qulonglong departmentid, const QString &info);
     void setDepartmentGroupResult(bool flag, const QString &departmentGroup, const QString &info);
-    void queryDepartmentPublicUserResult(bool flag, qulonglong departmentid, QVector<Xmpp::User*> &users, qulonglong total, const QString &filter, const QString &info);
+    void queryDepartmentPublicUserResult(bool flag, qulonglong departmentid, QVector<Xmpp::User *> &users,
+                                         qulonglong total, const QString &filter, const QString &info);
     QString sessionVelkCloudCapacityUpdate(bool flag, const QString &username, const QString &info);
     void receiveAttentionMsg(const PeerName &name);
     void receiveAtMsg(const PeerName &name);
     void receiveReplayMsg(const PeerName &name);
-    void createVoteResult(bool flag, const PeerName &groupName, const QString &createID, qulonglong voteID, const QString &info);
+    void createVoteResult(bool flag, const PeerName &groupName, const QString &createID, qulonglong voteID,
+                          const QString &info);
     void queryGroupVoteResult(bool flag, const PeerName &groupName, void *vinfo, const QString &info);
-    void queryGroupVoteListResult(bool flag, const PeerName &groupName, QList<MucVoteInfo*> *list, const QString &info);
-    void submitGroupVoteResult(bool flag, const PeerName &groupName, qulonglong voteID, const QString &info, int errorCode);
+    void queryGroupVoteListResult(bool flag, const PeerName &groupName, QList<MucVoteInfo *> *list,
+                                  const QString &info);
+    void submitGroupVoteResult(bool flag, const PeerName &groupName, qulonglong voteID, const QString &info,
+                               int errorCode);
     void closeGroupVoteResult(bool flag, const PeerName &groupName, qulonglong voteID, const QString &info);
     void deleteGroupVoteResult(bool flag, const PeerName &groupName, qulonglong voteID, const QString &info);
-    void createReviewResult(bool flag, const PeerName &groupName, const QString &createID, qulonglong reviewID, const QString &info);
-    void queryGroupReviewListResult(bool flag, const PeerName &groupName, QList<MucReviewInfo*> *list, const QString &info);
+    void createReviewResult(bool flag, const PeerName &groupName, const QString &createID, qulonglong reviewID,
+                            const QString &info);
+    void queryGroupReviewListResult(bool flag, const PeerName &groupName, QList<MucReviewInfo *> *list,
+                                    const QString &info);
     void queryGroupReviewResult(bool flag, const PeerName &groupName, void *rinfo, const QString &info);
-    void submitGroupReviewResult(bool flag, const PeerName &groupName, qulonglong reviewID, const QString &info, int errorCode);
+    void submitGroupReviewResult(bool flag, const PeerName &groupName, qulonglong reviewID, const QString &info,
+                                 int errorCode);
     void closeGroupReviewResult(bool flag, const PeerName &groupName, qulonglong reviewID, const QString &info);
     void deleteGroupReviewResult(bool flag, const PeerName &groupName, qulonglong voteID, const QString &info);
     void setVelkIDResult(int errorCode, const QString &info);
     void setGroupVelkIDResult(int errorCode, const QString &info);
-    void searchChannelResult(const QString &id, const QString &key, const QStringList &resultIDs, int errorcode, const QString &info);
+    void searchChannelResult(const QString &id, const QString &key, const QStringList &resultIDs, int errorcode,
+                             const QString &info);
     void subscribeChannelResult(const QString &channelName, int errorCode, const QString &info);
     void unsubscribeChannelResult(const QString &channelName, int errorCode, const QString &info);
-    void queryChannelArticleHistoryResult(const QString &id, const QString &channelName, const QStringList &articleContent, qulonglong total, int errorcode, const QString &info);
-    void queryChannelTopArticleResult(const QString &id, const QString &articlesJson, qulonglong total, int errorcode, const QString &info);
+    void queryChannelArticleHistoryResult(const QString &id, const QString &channelName,
+                                          const QStringList &articleContent, qulonglong total, int errorcode,
+                                          const QString &info);
+    void queryChannelTopArticleResult(const QString &id, const QString &articlesJson, qulonglong total, int errorcode,
+                                      const QString &info);
     void fetchAllBotInfoResult(const QString &id, int errorCode, const QString &info);
-    void searchBotResult(const QString &id, const QString &key, const QStringList &resultIDs, int errorcode, const QString &info);
+    void searchBotResult(const QString &id, const QString &key, const QStringList &resultIDs, int errorcode,
+                         const QString &info);
     void subscribeBotResult(const QString &botName, int errorCode, const QString &info);
     void unsubscribeBotResult(const QString &botName, int errorCode, const QString &info);
     void readReceiveReceiptsSwitchChanged(bool flag);
     void burnReceiptsSwitchChanged(bool flag);
     void receiptsShowSwitchChanged(bool flag);
     void getGroupAttentionMsgsFailed(const QString &id);
-    void getGroupAttentionMsgsReceived(const QString &id, const PeerName &peer, const QStringList &uids, bool attentionMsgsAllDownloaded);
+    void getGroupAttentionMsgsReceived(const QString &id, const PeerName &peer, const QStringList &uids,
+                                       bool attentionMsgsAllDownloaded);
     void groupAttentionMsgsSetByPresence(const QString &groupname, const QList<quint64> &seqnos, bool isAttention);
     void groupTopMsgsConfrimByPresence(const QString &groupname, const QList<quint64> &seqnos);
     void msgAttentionChanged(const QString &groupname, const QString &uuid);
@@ -303,7 +327,8 @@ signals:
     void requestWorkspaceFailed(const QString &id);
     void requestWorkspaceReceived(const QString &id, const QByteArray &protocontent);
     void getSeaweedChunksUploadTokenFailed(const QString &id, int errorCode, const QString &errorInfo);
-    void getSeaweedChunksUploadTokenSucc(const QString &id, const QString &url, const QString &fid, qulonglong chunksize, const QStringList &chunksFid);
+    void getSeaweedChunksUploadTokenSucc(const QString &id, const QString &url, const QString &fid,
+                                         qulonglong chunksize, const QStringList &chunksFid);
 private slots:
     void onAllSyncFetched();
     void onAllBotInfoFetched(const QString &id, int errorCode, const QString &info);

@@ -88,8 +88,8 @@ public:
         }
         const bool error = reply == Reply::Error || reply == Reply::ErrorWithoutText;
         const QString body =
-            error ? QStringLiteral("<error type='cancel'><item-not-found xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>%1"
-                                   "</error>")
+            error ? QStringLiteral("<error type='cancel'>"
+                                   "<item-not-found xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>%1</error>")
                         .arg(reply == Reply::Error ? QStringLiteral("<text xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'>"
                                                                     "no such session</text>")
                                                    : QString())

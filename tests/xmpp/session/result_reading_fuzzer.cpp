@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool failForm = !outcome.ok && outcome.code != 0;
     if (!okForm && !failForm)
         __builtin_trap();
-    if (outcome.ok && (kind != Xmpp::XmppResultSuccess || !response.has_result() || response.result().return_code() != 0))
+    const bool answered = kind == Xmpp::XmppResultSuccess && response.has_result();
+    if (outcome.ok && (!answered || response.result().return_code() != 0))
         __builtin_trap();
     return 0;
 }

@@ -359,8 +359,8 @@ TEST_F(SessionCore, TheMetaObjectListsTheSignalsThenTheSlotsInTheirFixedOrder)
         if (index >= signalCount)
             EXPECT_EQ(method.access(), index >= firstPublicSlot ? QMetaMethod::Public : QMetaMethod::Private);
         const QList<QByteArray> names = method.parameterNames();
-        const QList<QByteArray> expected =
-            QByteArray(rows[index].parameters).isEmpty() ? QList<QByteArray>() : QByteArray(rows[index].parameters).split(',');
+        const QByteArray listed(rows[index].parameters);
+        const QList<QByteArray> expected = listed.isEmpty() ? QList<QByteArray>() : listed.split(',');
         ASSERT_EQ(names.size(), expected.size());
         for (int i = 0; i < names.size(); ++i) {
             if (expected[i] != "?")
