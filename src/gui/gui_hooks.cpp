@@ -26,3 +26,33 @@ void recountHistoryItem(HistoryItem *item) {
         guiHooks().recountDimensions(item);
     }
 }
+
+void updateGlobalMenu() {
+    if (guiHooks().updateGlobalMenu) {
+        guiHooks().updateGlobalMenu();
+    }
+}
+
+QVector<int> phoneGroupLengths(const QString &code) {
+    return guiHooks().phoneGroupLengths ? guiHooks().phoneGroupLengths(code) : QVector<int>();
+}
+
+void closeLayer() {
+    if (guiHooks().closeLayer) {
+        guiHooks().closeLayer();
+    }
+}
+
+QString hookedWorkingDir() {
+    return guiHooks().workingDir ? guiHooks().workingDir() : QString();
+}
+
+QString hookedExeDir() {
+    return guiHooks().exeDir ? guiHooks().exeDir() : QString();
+}
+
+void writeUserSettings() {
+    if (guiHooks().writeUserSettings) {
+        guiHooks().writeUserSettings();
+    }
+}

@@ -2,6 +2,7 @@
 // Shows every widget kind of the toolkit in its states. With --screenshot it
 // takes a picture of the whole screen once everything is painted, saves it
 // and exits; it fails only when the picture is blank.
+#include "gallery_inputs.h"
 #include "gallery_window.h"
 
 #include "gui/animation.h"
@@ -61,6 +62,10 @@ int main(int argc, char **argv) {
 
     GalleryWindow window;
     window.show();
+    InputsGalleryWindow inputs;
+    inputs.move(window.frameGeometry().topRight() + QPoint(10, 0));
+    inputs.show();
+    window.activateWindow();
     window.showMenu();
 
     const QString screenshot = parser.value(QStringLiteral("screenshot"));

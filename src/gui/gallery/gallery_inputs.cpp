@@ -1,0 +1,108 @@
+#include "gallery_inputs.h"
+
+#include "gui/country_input.h"
+#include "gui/flat_input.h"
+#include "gui/gui_hooks.h"
+#include "gui/masked_input_field.h"
+#include "gui/phone_input.h"
+#include "painting/scaled.h"
+#include "style/style_aliases.h"
+#include "style/style_constants.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+
+#include <functional>
+
+namespace {
+
+const char *kColumns[] = {"empty", "focused", "error", "filled"};
+
+// The focus look without taking the one real focus.
+void showFocused(QWidget *w) {
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(w, &in);
+}
+
+} // namespace
+
+InputsGalleryWindow::InputsGalleryWindow() {
+    setWindowTitle(QStringLiteral("Toolkit gallery: inputs"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    // Numbers of code 1 in three groups, as the login screens' lookup answers.
+    guiHooks().phoneGroupLengths = [](const QString &) { return QVector<int>{1, 3, 3, 4}; };
+
+    // Each kind in a block of two by two states, a caption above each.
+    const int left = App::scaled(8), column = App::scaled(240), caption = App::scaled(18);
+    int top = App::scaled(6);
+    const auto addRow = [&](const char *title, int height, const std::function<QWidget *(int state)> &make) {
+        for (int state = 0; state < 4; ++state) {
+            const int x = left + (state % 2) * column, y = top + (state / 2) * (caption + height + App::scaled(6));
+            auto *label = new QLabel(QStringLiteral("%1, %2").arg(QString::fromLatin1(title), kColumns[state]), this);
+            label->move(x, y);
+            QWidget *w = make(state);
+            w->setGeometry(x, y + caption, qMin(w->width(), column - App::scaled(10)), w->height());
+        }
+        top += 2 * (caption + height + App::scaled(6)) + App::scaled(6);
+    };
+    addRow("FlatInput", int(introPhoneInput.height), [this](int state) {
+        auto *input = new FlatInput(this, introInput, QStringLiteral("Your name"),
+                                    state == 3 ? QStringLiteral("Ada Lovelace") : QString());
+        if (state == 1) {
+            showFocused(input);
+        } else if (state == 2) {
+            connect(&flash_, &QTimer::timeout, input, [input] { input->showError(); });
+        }
+        return input;
+    });
+    addRow("PhonePartInput", int(introPhoneInput.height), [this](int state) {
+        auto *input = new PhonePartInput(this, introPhoneInput);
+        input->onChooseCode(QStringLiteral("1"));
+        if (state == 1) {
+            showFocused(input);
+        } else if (state == 2) {
+            input->addedToNumber(QStringLiteral("555"));
+            connect(&flash_, &QTimer::timeout, input, [input] { input->showError(); });
+        } else if (state == 3) {
+            input->addedToNumber(QStringLiteral("5551234567"));
+        }
+        return input;
+    });
+    addRow("MaskedInputField", int(defaultInputFieldStyle.height), [this](int state) {
+        auto *field = new MaskedInputField(this, defaultInputFieldStyle, QStringLiteral("Passcode"),
+                                           state == 3 ? QStringLiteral("open sesame") : QString());
+        field->resize(App::scaled(230), field->height()); // the default style takes its width from the box
+        if (state == 1) {
+            showFocused(field);
+        } else if (state == 2) {
+            // The error line shows once the field has the focus; the gallery's
+            // active window is the other one.
+            field->showError();
+            showFocused(field);
+        }
+        return field;
+    });
+    addRow("CountryInput", int(defaultCountryInputStyle.height) + defaultCountryInputStyle.ptrSize.height(),
+           [this](int state) {
+               auto *input = new CountryInput(this, defaultCountryInputStyle);
+               if (state == 2) {
+                   input->onChooseCode(QStringLiteral("999"));
+               } else if (state == 3) {
+                   input->onChooseCountry(QStringLiteral("CI"));
+               }
+               return input;
+           });
+    addRow("EnterpriseInput", int(defaultCountryInputStyle.height), [this](int state) {
+        auto *input = new EnterpriseInput(this, defaultCountryInputStyle);
+        if (state == 3) {
+            input->setText(QStringLiteral("Staff server"));
+        }
+        return input;
+    });
+    flash_.start(2 * int(introInput.placeholderDuration) + 60);
+    resize(left + 2 * column, top);
+}

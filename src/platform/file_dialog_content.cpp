@@ -1,0 +1,5 @@
+#include "platform/file_dialog_content.h"
+
+QByteArray fileDialogRemoteContent(const QList<QUrl> &) {
+    return QByteArray();
+}
