@@ -9,6 +9,10 @@ QImage readPicture(const QByteArray &bytes, QByteArray &format, const QString &w
     if (bytes.isEmpty()) {
         return QImage();
     }
+    if (!pictureChunksFit(bytes)) {
+        LOG_WARNING(QStringLiteral("picture refused, a chunk runs past the end of the data: %1").arg(what));
+        return QImage();
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -12,3 +12,10 @@ constexpr qint64 kMaxPictureBytes = 100LL * 1024 * 1024;
 inline bool pictureSizeAllowed(const QSize &size) {
     return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() * 4 <= kMaxPictureBytes;
 }
+
+class QByteArray;
+
+// False for a PNG whose chunk announces more bytes than follow it: the
+// decoder would allocate the announced length before finding the data cut,
+// so a few hundred bytes could ask for gigabytes. Other formats pass.
+bool pictureChunksFit(const QByteArray &bytes);

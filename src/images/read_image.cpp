@@ -37,6 +37,10 @@ QImage readImage(const QByteArray& data, QByteArray* format, bool opaque, bool* 
     if (recognised.isEmpty()) {
         recognised = reader.format();
     }
+    if (!pictureChunksFit(data)) {
+        LOG_WARNING(QStringLiteral("image refused: a chunk runs past the end of the data"));
+        return QImage();
+    }
     // A header may announce any size; decoding would allocate it whole.
     const QSize announced = reader.size();
     if (announced.isValid() && !pictureSizeAllowed(announced)) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "images/exif_orientation.h"
+#include "images/picture_budget.h"
 #include "picture_fixtures.h"
 #include "support/log_capture.h"
 
@@ -214,4 +215,38 @@ TEST(ReadImage, NoPictureGivesANullImageAndTouchesNothing) {
     EXPECT_TRUE(log.contains(QStringLiteral("image read real format gif, data %1, image fmt ")
                                  .arg(readFile(pictures.path("one.gif")).size())));
     EXPECT_TRUE(log.contains(QStringLiteral(", w 8, h 8")));
+}
+
+TEST(ReadImage, APngChunkLongerThanTheDataIsRefusedBeforeDecoding) {
+    Pictures pictures;
+    ASSERT_TRUE(convert({"-size", "6x4", "xc:red", "-set", "comment", "made for the chunk walk",
+                         "png:" + pictures.path("commented.png")}));
+    const QByteArray whole = readFile(pictures.path("commented.png"));
+    const int text = whole.indexOf("tEXt");
+    ASSERT_GT(text, 4);
+    QByteArray huge = whole;
+    huge.replace(text - 4, 4, QByteArray("\x71\x00\x00\x00", 4));  // 1.9 GB announced
+    const int end = whole.indexOf("IEND");
+    ASSERT_GT(end, 4);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool fits;
+    } cases[] = {
+        {"whole", whole, true},
+        {"text chunk announcing gigabytes", huge, false},
+        {"cut inside its last data chunk", whole.left(end - 12), false},
+        {"cut after a whole chunk", whole.left(end - 4), true},
+        {"a JPEG cut short is for its decoder to judge", readFile(pictures.path("corner.jpg")).left(200), true},
+        {"signature only", whole.left(8), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pictureChunksFit(c.bytes), c.fits) << c.name;
+    }
+
+    LogCapture log;
+    EXPECT_EQ(App::readImage(whole).size(), QSize(6, 4));
+    EXPECT_TRUE(App::readImage(huge).isNull());
+    EXPECT_TRUE(log.contains(QStringLiteral("image refused: a chunk runs past the end of the data")));
 }
