@@ -38,16 +38,29 @@ bool sm4CbcDecrypt(const SecretBytes &key, const SecretBytes &iv, const QByteArr
 
 bool sm4EncryptWithKey(const QByteArray &input, QByteArray &output, const QByteArray &keyMaterial)
 {
-    if (keyMaterial.size() < kKeyMaterialSize)
-        return false;
-    return sm4CbcEncrypt(keyMaterial.left(kSm4BlockSize),
-                         keyMaterial.mid(kSm4BlockSize, kSm4BlockSize), input, output);
+    return Sm4KeyedCipher(keyMaterial, true).run(input, output);
 }
 
 bool sm4DecryptWithKey(const QByteArray &input, QByteArray &output, const QByteArray &keyMaterial)
 {
+    return Sm4KeyedCipher(keyMaterial, false).run(input, output);
+}
+
+Sm4KeyedCipher::Sm4KeyedCipher(const QByteArray &keyMaterial, bool encrypt)
+{
     if (keyMaterial.size() < kKeyMaterialSize)
-        return false;
-    return sm4CbcDecrypt(keyMaterial.left(kSm4BlockSize),
-                         keyMaterial.mid(kSm4BlockSize, kSm4BlockSize), input, output);
+        return;
+    m_context = std::make_unique<CbcCipherContext>(EVP_sm4_cbc(),
+                                                   encrypt ? CbcDirection::Encrypt : CbcDirection::Decrypt,
+                                                   keyMaterial.constData(), kSm4BlockSize,
+                                                   keyMaterial.constData() + kSm4BlockSize, kSm4BlockSize);
+}
+
+Sm4KeyedCipher::~Sm4KeyedCipher() = default;
+
+bool Sm4KeyedCipher::isValid() const { return m_context && m_context->isValid(); }
+
+bool Sm4KeyedCipher::run(const QByteArray &input, QByteArray &output)
+{
+    return isValid() && m_context->run(input, output);
 }

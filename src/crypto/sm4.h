@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+#include <memory>
+
+class CbcCipherContext;
+
 // SM4 in CBC mode with PKCS#7 padding. Keys and IVs are 16 bytes each; any
 // other length is refused. On failure the output is left unchanged.
 
@@ -26,3 +30,19 @@ bool sm4CbcDecrypt(const SecretBytes &key, const SecretBytes &iv, const QByteArr
 // is refused.
 bool sm4EncryptWithKey(const QByteArray &input, QByteArray &output, const QByteArray &keyMaterial);
 bool sm4DecryptWithKey(const QByteArray &input, QByteArray &output, const QByteArray &keyMaterial);
+
+// The storage form under one key material for many values, set up once:
+// each run gives what sm4EncryptWithKey (or sm4DecryptWithKey) gives.
+// Invalid for key material shorter than 32 bytes. One thread at a time.
+class Sm4KeyedCipher
+{
+public:
+    Sm4KeyedCipher(const QByteArray &keyMaterial, bool encrypt);
+    ~Sm4KeyedCipher();
+
+    bool isValid() const;
+    bool run(const QByteArray &input, QByteArray &output);
+
+private:
+    std::unique_ptr<CbcCipherContext> m_context;
+};

@@ -12,8 +12,8 @@ constexpr QDataStream::Version kValueStreamVersion = QDataStream::Qt_5_4;
 
 }  // namespace
 
-bool encodeDbValue(const QVariant& value, const QByteArray& headKey, QByteArray* stored) {
-    if (headKey.size() < kHeadKeySize) {
+bool encodeDbValue(const QVariant& value, Sm4KeyedCipher& encipher, QByteArray* stored) {
+    if (!encipher.isValid()) {
         return false;
     }
     QByteArray plain;
@@ -28,16 +28,16 @@ bool encodeDbValue(const QVariant& value, const QByteArray& headKey, QByteArray*
         }
     }
     QByteArray cipher;
-    if (!sm4EncryptWithKey(plain, cipher, headKey)) {
+    if (!encipher.run(plain, cipher)) {
         return false;
     }
     *stored = cipher;
     return true;
 }
 
-QVariant decodeDbValue(const QByteArray& stored, const QByteArray& headKey) {
+QVariant decodeDbValue(const QByteArray& stored, Sm4KeyedCipher& decipher) {
     QByteArray plain;
-    if (headKey.size() < kHeadKeySize || !sm4DecryptWithKey(stored, plain, headKey)) {
+    if (!decipher.run(stored, plain)) {
         return QVariant();
     }
     QBuffer buffer(&plain);

@@ -3,6 +3,7 @@
 #include "core/logs.h"
 #include "core/private_paths.h"
 
+#include "crypto/sm4.h"
 #include "storage/databaselock.h"
 #include "storage/databasevalue.h"
 #include "storage/filekey.h"
@@ -29,7 +30,9 @@ constexpr int kReadCacheCost = 8 * 1024 * 1024;
 struct DatabaseState {
     std::unique_ptr<leveldb::DB> infoDb;
     std::unique_ptr<leveldb::DB> messageDb;
-    QByteArray headKey;
+    // Set up from the head key when the databases open.
+    std::unique_ptr<Sm4KeyedCipher> encipher;
+    std::unique_ptr<Sm4KeyedCipher> decipher;
     QCache<QString, QVariant> readCache{kReadCacheCost};
 };
 
@@ -75,7 +78,7 @@ QVariant get(Which which, const QString& key, bool useCache) {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();
     leveldb::DB* db = handle(which);
-    if (!db || key.isEmpty()) {
+    if (!db || !s.decipher || key.isEmpty()) {
         return QVariant();
     }
     const QVariant* cached = s.readCache.object(key);
@@ -87,7 +90,7 @@ QVariant get(Which which, const QString& key, bool useCache) {
         return QVariant();
     }
     const QByteArray storedBytes = QByteArray::fromStdString(stored);
-    const QVariant value = decodeDbValue(storedBytes, s.headKey);
+    const QVariant value = decodeDbValue(storedBytes, *s.decipher);
     if (which == Which::Message && !value.isValid()) {
         return QVariant();
     }
@@ -103,7 +106,7 @@ bool write(Which which, const DbBatch& batch) {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();
     leveldb::DB* db = handle(which);
-    if (!db) {
+    if (!db || !s.encipher) {
         return false;
     }
     leveldb::WriteBatch writes;
@@ -117,7 +120,7 @@ bool write(Which which, const DbBatch& batch) {
         QByteArray stored;
         if (entry.removed) {
             writes.Delete(sliceOf(key));
-        } else if (encodeDbValue(entry.value, s.headKey, &stored)) {
+        } else if (encodeDbValue(entry.value, *s.encipher, &stored)) {
             writes.Put(sliceOf(key), sliceOf(stored));
         } else {
             return false;
@@ -210,7 +213,8 @@ bool openDb(const QString& name, const QByteArray& headKey) {
         writeDbVersion(false, s.messageDb.get());
     }
     s.readCache.clear();
-    s.headKey = headKey;
+    s.encipher = std::make_unique<Sm4KeyedCipher>(headKey, true);
+    s.decipher = std::make_unique<Sm4KeyedCipher>(headKey, false);
     return true;
 }
 
@@ -220,7 +224,8 @@ void closeDb() {
     s.infoDb.reset();
     s.messageDb.reset();
     s.readCache.clear();
-    s.headKey.clear();
+    s.encipher.reset();
+    s.decipher.reset();
 }
 
 void removeDb(const QString& name) {
