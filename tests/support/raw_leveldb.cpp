@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 
 std::unique_ptr<leveldb::DB> openRaw(const QString& path, bool create) {
@@ -20,4 +21,37 @@ QByteArray serialised(const QVariant& value) {
     stream.setVersion(QDataStream::Qt_5_4);
     stream << value;
     return bytes;
+}
+
+int loggedWrites(const QString& folder) {
+    const QStringList logs = QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    if (logs.isEmpty()) {
+        return -1;
+    }
+    QFile file(QDir(folder).filePath(logs.last()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray log = file.readAll();
+    // Blocks of 32 KiB; a record header is checksum (4), length (2, little
+    // endian) and type (1: whole, 2: first fragment, 3: middle, 4: last).
+    constexpr int kBlock = 32768;
+    constexpr int kHeader = 7;
+    int writes = 0;
+    for (int block = 0; block < log.size(); block += kBlock) {
+        int at = block;
+        const int end = qMin(block + kBlock, log.size());
+        while (end - at >= kHeader) {
+            const int length = quint8(log[at + 4]) | (quint8(log[at + 5]) << 8);
+            const int type = quint8(log[at + 6]);
+            if (type == 0) {
+                break;
+            }
+            if (type == 1 || type == 2) {
+                ++writes;
+            }
+            at += kHeader + length;
+        }
+    }
+    return writes;
 }

@@ -13,3 +13,8 @@ std::unique_ptr<leveldb::DB> openRaw(const QString& path, bool create = false);
 
 // A value as the storage layer serialises it before enciphering.
 QByteArray serialised(const QVariant& value);
+
+// The writes in a database folder's current log: every leveldb write appends
+// one record there (fragments of a long one count once); a reopened database
+// starts a new log. -1 when the folder has no log.
+int loggedWrites(const QString& folder);

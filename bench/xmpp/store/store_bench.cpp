@@ -1,7 +1,9 @@
 // The stores against bare baselines in the same run:
-// - ingest of 100k messages through addMessage, beside one raw leveldb
-//   WriteBatch of the same keys and stored bytes; and a pulled history that
-//   arrives newest first, which walks the chain on every insert;
+// - ingest of 100k messages, each filled and added through addMessage in
+//   one batch scope (and again in one scope per pulled page of 50), beside
+//   one raw leveldb WriteBatch of the same keys and stored bytes; and a
+//   pulled history that arrives newest first, which walks the chain on
+//   every insert;
 // - opening a chat of 100k messages in a fresh store with a cold read cache
 //   and paging its newest 50, beside a bare leveldb read of those messages'
 //   entries;
@@ -12,6 +14,7 @@
 #include "support/raw_leveldb.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/message.h"
+#include "xmpp/model/persistentbatch.h"
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
@@ -86,7 +89,7 @@ void addContact(const QString &id, const QString &nick)
     peers()->addContactId(id, false);
 }
 
-// A new message; each setter writes its own entry.
+// A new message; each setter writes its own entry (or joins an open batch scope).
 Xmpp::Message *newMessage(const QString &id, const QString &with, qint64 time, quint64 seqNo)
 {
     auto *message = new Xmpp::Message(id);
@@ -124,9 +127,13 @@ void BM_IngestThroughAddMessage(benchmark::State &state)
     peers()->clear();
     addContact(QStringLiteral("u2"), QStringLiteral("Ann"));
     for (auto _ : state) {
-        for (int i = 0; i < kMessages; ++i)
+        for (int i = 0; i < kMessages; ++i) {
+            // As the receiving side fills a message: its entries join the
+            // commits of addMessage.
+            Xmpp::PersistentBatchScope batch;
             messages()->addMessage(QStringLiteral("u2"), newMessage(QStringLiteral("m%1").arg(i), QStringLiteral("u2"),
                                                                     1000000 + i, quint64(i) + 1));
+        }
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
     Local::closeDb();
@@ -152,6 +159,32 @@ void BM_IngestRawWriteBatch(benchmark::State &state)
     state.counters["entries"] = double(entries.size());
 }
 BENCHMARK(BM_IngestRawWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A pulled page of history in one scope: every page's messages reach each
+// database in one write (beside the same raw batch above).
+void BM_IngestPagesThroughAddMessage(benchmark::State &state)
+{
+    if (!setup().open()) {
+        state.SkipWithError("the account databases did not open");
+        return;
+    }
+    messages()->clear();
+    peers()->clear();
+    addContact(QStringLiteral("u4"), QStringLiteral("Cy"));
+    for (auto _ : state) {
+        for (int page = 0; page < kMessages / kPage; ++page) {
+            Xmpp::PersistentBatchScope batch;
+            for (int i = page * kPage; i < (page + 1) * kPage; ++i)
+                messages()->addMessage(QStringLiteral("u4"), newMessage(QStringLiteral("p%1").arg(i),
+                                                                        QStringLiteral("u4"), 1000000 + i,
+                                                                        quint64(i) + 1));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    messages()->clear();
+    Local::closeDb();
+}
+BENCHMARK(BM_IngestPagesThroughAddMessage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Older messages arriving after newer ones walk the chain back each time.
 void BM_IngestNewestFirst(benchmark::State &state)

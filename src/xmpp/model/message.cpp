@@ -32,8 +32,6 @@ bool Message::write(const QString &key, const QVariant &value) { return Local::m
 
 bool Message::remove(const QString &key) { return Local::messageDbRemove(key); }
 
-bool Message::commit(const Local::DbBatch &batch) { return Local::messageDbWrite(batch); }
-
 void Message::addSavedEntries(Local::DbBatch &batch) const
 {
     if (m_seqNo > 0 && !m_with.isEmpty())

@@ -193,7 +193,7 @@ protected:
     QVariant read(const QString &key) override;
     bool write(const QString &key, const QVariant &value) override;
     bool remove(const QString &key) override;
-    bool commit(const Local::DbBatch &batch) override;
+    StoreDatabase storeDatabase() const override { return StoreDatabase::Message; }
     void addSavedEntries(Local::DbBatch &batch) const override;
     QVariant restoredValue(const char *propertyName, const QVariant &stored) const override;
     QVariant storedForm(const QMetaProperty &property) const override;

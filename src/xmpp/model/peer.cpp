@@ -34,7 +34,6 @@ Peer::~Peer() = default;
 QVariant Peer::read(const QString &key) { return Local::infoDbGet(key, false); }
 bool Peer::write(const QString &key, const QVariant &value) { return Local::infoDbPut(key, value); }
 bool Peer::remove(const QString &key) { return Local::infoDbRemove(key); }
-bool Peer::commit(const Local::DbBatch &batch) { return Local::infoDbWrite(batch); }
 
 void Peer::setSearchName(const QString &text)
 {

@@ -126,7 +126,7 @@ protected:
     QVariant read(const QString &key) override;
     bool write(const QString &key, const QVariant &value) override;
     bool remove(const QString &key) override;
-    bool commit(const Local::DbBatch &batch) override;
+    StoreDatabase storeDatabase() const override { return StoreDatabase::Info; }
 
     // The picture step of refreshAvatar, on the GUI thread.
     virtual void updatePicture(const QString &oldKey) = 0;

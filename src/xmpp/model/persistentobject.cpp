@@ -50,8 +50,16 @@ QString entryKey(const QString &pattern, const QString &id, const QString &name)
     const int nameAt = pattern.indexOf(QLatin1String("%2"));
     if (idAt < 0 || nameAt < idAt)
         return QString();
-    return pattern.left(idAt) + escapedKeyPart(id) + pattern.mid(idAt + 2, nameAt - idAt - 2) + name +
-           pattern.mid(nameAt + 2);
+    // One allocation: keys are built for every entry written.
+    const QString escapedId = escapedKeyPart(id);
+    QString key;
+    key.reserve(pattern.size() - 4 + escapedId.size() + name.size());
+    key.append(pattern.constData(), idAt)
+        .append(escapedId)
+        .append(pattern.constData() + idAt + 2, nameAt - idAt - 2)
+        .append(name)
+        .append(pattern.constData() + nameAt + 2, pattern.size() - nameAt - 2);
+    return key;
 }
 
 QString PersistentObject::propertyKey(const QString &propertyName) const
@@ -61,6 +69,8 @@ QString PersistentObject::propertyKey(const QString &propertyName) const
 
 bool PersistentObject::commit(const Local::DbBatch &batch)
 {
+    if (storeDatabase() != StoreDatabase::None)
+        return writeStoreBatch(storeDatabase(), batch);
     for (const Local::DbBatch::Entry &entry : batch.entries()) {
         if (!(entry.removed ? remove(entry.key) : write(entry.key, entry.value)))
             return false;
@@ -83,11 +93,28 @@ void PersistentObject::persistProperty(const char *propertyName, const QVariant 
     writeEntry(propertyKey(QString::fromUtf8(propertyName)), value);
 }
 
+bool PersistentObject::scopeGathers() const
+{
+    return PersistentBatchScope::gathering() && storeDatabase() != StoreDatabase::None;
+}
+
+bool PersistentObject::submit(const Local::DbBatch &batch)
+{
+    if (!scopeGathers())
+        return commit(batch);
+    PersistentBatchScope::gather(storeDatabase(), batch);
+    return true;
+}
+
 bool PersistentObject::writeEntry(const QString &key, const QVariant &value)
 {
-    if (!m_batch)
+    if (m_batch) {
+        m_batch->put(key, value);
+        return true;
+    }
+    if (!scopeGathers())
         return write(key, value);
-    m_batch->put(key, value);
+    PersistentBatchScope::gather(storeDatabase(), key, value);
     return true;
 }
 
@@ -96,7 +123,7 @@ void PersistentObject::openBatch() { m_batch = std::make_unique<Local::DbBatch>(
 bool PersistentObject::commitBatch()
 {
     const std::unique_ptr<Local::DbBatch> batch = std::move(m_batch);
-    return !batch || batch->isEmpty() || commit(*batch);
+    return !batch || batch->isEmpty() || submit(*batch);
 }
 
 void PersistentObject::dropBatch() { m_batch.reset(); }
@@ -143,7 +170,7 @@ bool PersistentObject::saveAllProperties()
         batch.put(propertyKey(QString::fromUtf8(property.name())), storedForm(property));
     }
     addSavedEntries(batch);
-    return commit(batch);
+    return submit(batch);
 }
 
 bool PersistentObject::removeAllProperties()
@@ -154,7 +181,7 @@ bool PersistentObject::removeAllProperties()
     Local::DbBatch batch;
     for (int i = idIndex() + 1; i < meta->propertyCount(); ++i)
         batch.remove(propertyKey(QString::fromUtf8(meta->property(i).name())));
-    return commit(batch);
+    return submit(batch);
 }
 
 }  // namespace Xmpp

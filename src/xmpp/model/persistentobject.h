@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/databasebatch.h"
+#include "xmpp/model/persistentbatch.h"
 
 #include <QMetaProperty>
 #include <QObject>
@@ -57,9 +58,12 @@ protected:
     virtual QVariant read(const QString &key) = 0;
     virtual bool write(const QString &key, const QVariant &value) = 0;
     virtual bool remove(const QString &key) = 0;
-    // A whole save or removal. A store that takes batches overrides this to
-    // write them at once; this form goes through write and remove and stops
-    // at the first failure.
+    // The account database the entries go to; batch scopes gather the
+    // entries of each database's objects together.
+    virtual StoreDatabase storeDatabase() const { return StoreDatabase::None; }
+    // A whole save or removal: one write to the object's database, or for
+    // an object of none, write and remove entry by entry up to the first
+    // failure.
     virtual bool commit(const Local::DbBatch &batch);
     // Entries that go with every save beside the properties (an index).
     virtual void addSavedEntries(Local::DbBatch &) const {}
@@ -78,7 +82,8 @@ protected:
 
     // From here the setters' entries gather in one batch instead of being
     // written one by one; commitBatch writes them in one commit (true for
-    // none), dropBatch forgets them.
+    // none), dropBatch forgets them. Inside a batch scope both the entries
+    // and the commit join the scope's batch.
     void openBatch();
     bool commitBatch();
     void dropBatch();
@@ -86,6 +91,9 @@ protected:
 private:
     // Meta-object positions of the id and of the last stored property.
     int idIndex() const;
+    // A commit, or its entries handed to this thread's batch scope.
+    bool submit(const Local::DbBatch &batch);
+    bool scopeGathers() const;
 
     QString m_keyPrefix;
     std::unique_ptr<Local::DbBatch> m_batch;

@@ -36,6 +36,7 @@ protected:
     QVariant read(const QString &key) override;
     bool write(const QString &key, const QVariant &value) override;
     bool remove(const QString &key) override;
+    Xmpp::StoreDatabase storeDatabase() const override { return Xmpp::StoreDatabase::Message; }
 
 private:
     void storeWhenChanged(QString &field, const QString &value, const char *name);

@@ -3,6 +3,7 @@
 #include "storage/localdatabase.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
+#include "xmpp/model/persistentbatch.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,9 @@ void XmppMessageStorage::addMessage(const QString &peerId, Message *message)
     QString topicText;
     {
         QMutexLocker lock(&m_storeLock);
+        // The message, its neighbours and the peer's anchors go out as one
+        // write per database, before the lock is released.
+        PersistentBatchScope batch;
         if (Peer *peer = admitLocked(peerId, message)) {
             linkMessage(peer, message);
             linkUnread(peer, message);
@@ -156,6 +160,7 @@ void XmppMessageStorage::addAttentionMessage(const QString &peerId, Message *mes
     if (!message)
         return;
     QMutexLocker lock(&m_storeLock);
+    PersistentBatchScope batch;
     Peer *peer = admitLocked(peerId, message);
     if (peer && peer->isGroup() && message->attention())
         linkAttention(peer, message);

@@ -59,7 +59,9 @@ public:
     // Caches the message under its own unique id; the store owns it then.
     void insert(const QString &uniqueId, Message *message);
     // Caches the message and links it into the peer's chains (tips messages
-    // without the checks of the peer).
+    // without the checks of the peer). What this changes is written as one
+    // commit per database; a caller that fills a new message inside its own
+    // batch scope has the message's entries join those commits.
     void addMessage(const QString &peerId, Message *message);
     // A local notice in the chat, added like any message; null for an
     // empty peer, type 0, an id already stored or a factory failure. Empty

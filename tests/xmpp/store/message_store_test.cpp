@@ -2,6 +2,9 @@
 
 #include "storage/localdatabase.h"
 #include "storage/taskqueue.h"
+#include "support/log_capture.h"
+#include "support/raw_leveldb.h"
+#include "xmpp/model/persistentbatch.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/user.h"
 #include "xmpp/store/dialogloading.h"
@@ -86,6 +89,51 @@ TEST_F(MessageStoreTest, HistoryIsOrderedByTimeAndUnsequencedMessagesGoLast)
     EXPECT_EQ(history(QStringLiteral("u2")), expected);
     EXPECT_EQ(messages()->message(QStringLiteral("m1"))->next(), QStringLiteral("m10"));
     EXPECT_EQ(unread(QStringLiteral("u2")), unreadOrder);
+}
+
+TEST_F(MessageStoreTest, AnAddedMessageIsOneWritePerDatabase)
+{
+    add(QStringLiteral("m10"), QStringLiteral("u2"), 10, 1);
+    add(QStringLiteral("m20"), QStringLiteral("u2"), 20, 2);
+    struct Case {
+        const char *id;
+        qint64 time;
+        bool filledInScope;
+        int messageWrites, infoWrites;
+    } cases[] = {
+        {"m30", 30, true, 1, 1},   // the new newest: the peer's anchor moves
+        {"m15", 15, true, 1, 0},   // between two stored messages: three of them change
+        {"m40", 40, false, 1, 1},  // filled before: addMessage alone is still one write
+    };
+    for (const Case &c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        int messageBefore = loggedWrites(messageFolder());
+        int infoBefore = loggedWrites(infoFolder());
+        if (c.filledInScope) {
+            Xmpp::PersistentBatchScope scope;
+            add(id, QStringLiteral("u2"), c.time, quint64(c.time));
+        } else {
+            Message *message = make(id, QStringLiteral("u2"), QStringLiteral("u2"), c.time, quint64(c.time));
+            messageBefore = loggedWrites(messageFolder());
+            infoBefore = loggedWrites(infoFolder());
+            messages()->addMessage(QStringLiteral("u2"), message);
+        }
+        EXPECT_EQ(loggedWrites(messageFolder()) - messageBefore, c.messageWrites) << c.id;
+        EXPECT_EQ(loggedWrites(infoFolder()) - infoBefore, c.infoWrites) << c.id;
+    }
+    const QStringList expected = ids({"m40", "m30", "m20", "m15", "m10"});
+    const QStringList unreadOrder = ids({"m10", "m15", "m20", "m30", "m40"});
+    EXPECT_EQ(history(QStringLiteral("u2")), expected);
+    restart();
+    peers()->loadPeers();
+    EXPECT_EQ(history(QStringLiteral("u2")), expected);
+    EXPECT_EQ(unread(QStringLiteral("u2")), unreadOrder);
+
+    // With the databases gone the commit fails, and says so.
+    LogCapture log;
+    Local::closeDb();
+    add(QStringLiteral("m50"), QStringLiteral("u2"), 50, 50);
+    EXPECT_TRUE(log.contains(QStringLiteral("batch commit failed in the message database"))) << log.text().toStdString();
 }
 
 TEST_F(MessageStoreTest, OnlyUnreadReceivedMessagesEnterTheUnreadChain)

@@ -41,6 +41,13 @@ void StoreTest::restart()
 
 QVariant StoreTest::infoEntry(const QString &key) { return Local::infoDbGet(key); }
 
+QString StoreTest::infoFolder() const { return Local::initDbPath(dir_.path() + QStringLiteral("/kdata/"), kAccount); }
+
+QString StoreTest::messageFolder() const
+{
+    return Local::initDbPath(dir_.path() + QStringLiteral("/kdata/"), kAccount + QStringLiteral("message"));
+}
+
 PeerSignalLog::PeerSignalLog()
 {
     using S = Xmpp::PeerStoreSignals;

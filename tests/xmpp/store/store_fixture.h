@@ -44,6 +44,9 @@ protected:
     // Empties the stores and opens the databases again, as a restart does.
     void restart();
     static QVariant infoEntry(const QString &key);
+    // The folders of the account's info and message databases.
+    QString infoFolder() const;
+    QString messageFolder() const;
 
     QTemporaryDir dir_;
     StoreSession session_;

@@ -1,0 +1,96 @@
+#include "xmpp/model/persistentbatch.h"
+
+#include "core/logs.h"
+#include "storage/localdatabase.h"
+
+#include <array>
+
+namespace Xmpp {
+
+namespace {
+
+constexpr int kDatabases = int(StoreDatabase::None);
+
+// The batches of this thread's outermost open scope.
+struct Gathering {
+    int depth = 0;
+    bool open = false;
+    std::array<Local::DbBatch, kDatabases> batches;
+};
+
+thread_local Gathering current;
+
+const char *nameOf(StoreDatabase database) { return database == StoreDatabase::Message ? "message" : "info"; }
+
+}  // namespace
+
+bool writeStoreBatch(StoreDatabase database, const Local::DbBatch &batch)
+{
+    switch (database) {
+    case StoreDatabase::Message:
+        return Local::messageDbWrite(batch);
+    case StoreDatabase::Info:
+        return Local::infoDbWrite(batch);
+    case StoreDatabase::None:
+        break;
+    }
+    return false;
+}
+
+PersistentBatchScope::PersistentBatchScope()
+{
+    if (current.depth++ == 0) {
+        m_outermost = true;
+        current.open = true;
+    }
+}
+
+PersistentBatchScope::~PersistentBatchScope()
+{
+    commit();
+    --current.depth;
+}
+
+bool PersistentBatchScope::commit()
+{
+    if (!m_outermost || m_committed)
+        return true;
+    m_committed = true;
+    current.open = false;
+    std::array<Local::DbBatch, kDatabases> batches;
+    batches.swap(current.batches);
+    for (int i = 0; i < kDatabases; ++i) {
+        const Local::DbBatch &batch = batches[size_t(i)];
+        if (batch.isEmpty() || writeStoreBatch(StoreDatabase(i), batch))
+            continue;
+        int unwritten = 0;
+        for (int later = i; later < kDatabases; ++later)
+            unwritten += batches[size_t(later)].entries().size();
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Error,
+                     QStringLiteral("batch commit failed in the %1 database: %2 entries not written")
+                         .arg(QLatin1String(nameOf(StoreDatabase(i))))
+                         .arg(unwritten));
+        return false;
+    }
+    return true;
+}
+
+bool PersistentBatchScope::gathering() { return current.open; }
+
+void PersistentBatchScope::gather(StoreDatabase database, const Local::DbBatch &batch)
+{
+    Local::DbBatch &into = current.batches[size_t(database)];
+    for (const Local::DbBatch::Entry &entry : batch.entries()) {
+        if (entry.removed)
+            into.remove(entry.key);
+        else
+            into.put(entry.key, entry.value);
+    }
+}
+
+void PersistentBatchScope::gather(StoreDatabase database, const QString &key, const QVariant &value)
+{
+    current.batches[size_t(database)].put(key, value);
+}
+
+}  // namespace Xmpp
