@@ -117,25 +117,41 @@ std::vector<std::pair<std::string, std::string>> allEntries(const QString &folde
     return entries;
 }
 
-void BM_IngestThroughAddMessage(benchmark::State &state)
+// A fresh store with one contact to write to; false (the benchmark skipped)
+// when the databases do not open.
+bool openChat(benchmark::State &state, const QString &contact, const QString &nick)
 {
     if (!setup().open()) {
         state.SkipWithError("the account databases did not open");
-        return;
+        return false;
     }
     messages()->clear();
     peers()->clear();
-    addContact(QStringLiteral("u2"), QStringLiteral("Ann"));
+    addContact(contact, nick);
+    return true;
+}
+
+// kMessages new messages, perScope of them filled and added in each batch
+// scope, as the receiving side fills them: their entries join the commits
+// of addMessage.
+void ingest(benchmark::State &state, const QString &contact, const QString &idPrefix, int perScope)
+{
     for (auto _ : state) {
-        for (int i = 0; i < kMessages; ++i) {
-            // As the receiving side fills a message: its entries join the
-            // commits of addMessage.
+        for (int first = 0; first < kMessages; first += perScope) {
             Xmpp::PersistentBatchScope batch;
-            messages()->addMessage(QStringLiteral("u2"), newMessage(QStringLiteral("m%1").arg(i), QStringLiteral("u2"),
-                                                                    1000000 + i, quint64(i) + 1));
+            for (int i = first; i < first + perScope; ++i)
+                messages()->addMessage(contact, newMessage(idPrefix + QString::number(i), contact, 1000000 + i,
+                                                           quint64(i) + 1));
         }
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
+}
+
+void BM_IngestThroughAddMessage(benchmark::State &state)
+{
+    if (!openChat(state, QStringLiteral("u2"), QStringLiteral("Ann")))
+        return;
+    ingest(state, QStringLiteral("u2"), QStringLiteral("m"), 1);
     Local::closeDb();
 }
 BENCHMARK(BM_IngestThroughAddMessage)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -164,23 +180,9 @@ BENCHMARK(BM_IngestRawWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 // database in one write (beside the same raw batch above).
 void BM_IngestPagesThroughAddMessage(benchmark::State &state)
 {
-    if (!setup().open()) {
-        state.SkipWithError("the account databases did not open");
+    if (!openChat(state, QStringLiteral("u4"), QStringLiteral("Cy")))
         return;
-    }
-    messages()->clear();
-    peers()->clear();
-    addContact(QStringLiteral("u4"), QStringLiteral("Cy"));
-    for (auto _ : state) {
-        for (int page = 0; page < kMessages / kPage; ++page) {
-            Xmpp::PersistentBatchScope batch;
-            for (int i = page * kPage; i < (page + 1) * kPage; ++i)
-                messages()->addMessage(QStringLiteral("u4"), newMessage(QStringLiteral("p%1").arg(i),
-                                                                        QStringLiteral("u4"), 1000000 + i,
-                                                                        quint64(i) + 1));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    ingest(state, QStringLiteral("u4"), QStringLiteral("p"), kPage);
     messages()->clear();
     Local::closeDb();
 }
@@ -189,13 +191,8 @@ BENCHMARK(BM_IngestPagesThroughAddMessage)->Unit(benchmark::kMillisecond)->Itera
 // Older messages arriving after newer ones walk the chain back each time.
 void BM_IngestNewestFirst(benchmark::State &state)
 {
-    if (!setup().open()) {
-        state.SkipWithError("the account databases did not open");
+    if (!openChat(state, QStringLiteral("u3"), QStringLiteral("Bo")))
         return;
-    }
-    messages()->clear();
-    peers()->clear();
-    addContact(QStringLiteral("u3"), QStringLiteral("Bo"));
     for (auto _ : state) {
         for (int i = kNewestFirst; i > 0; --i)
             messages()->addMessage(QStringLiteral("u3"), newMessage(QStringLiteral("old%1").arg(i), QStringLiteral("u3"), i,
