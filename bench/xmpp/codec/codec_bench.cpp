@@ -1,6 +1,6 @@
 // The changed-session sync of a large account (5,000 sessions) and a history
 // answer of about 1 MB of base64 text. Each codec row sits beside its
-// baseline: protobuf's SerializeToString or array parse with QByteArray's
+// baseline: protobuf's SerializeToString or ParseFromString with QByteArray's
 // base64 around it, as a caller would write it by hand.
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"

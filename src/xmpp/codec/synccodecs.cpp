@@ -8,12 +8,6 @@ namespace Xmpp {
 namespace {
 
 template <typename Request>
-void setVersion(Request *part, quint64 version)
-{
-    part->set_versioncode(version);
-}
-
-template <typename Request>
 void fillPage(Request &request, const QString &sessionId, quint64 seqNo, qint64 length)
 {
     request.set_sessionid(sessionId.toStdString());
@@ -52,19 +46,19 @@ QByteArray buildAllSyncRequest(const SyncVersions &versions)
     const auto wanted = [&](SyncKind kind) { return versions[size_t(kind)] != kSyncVersionLeftOut; };
     const auto version = [&](SyncKind kind) { return versions[size_t(kind)]; };
     if (wanted(SyncKind::OwnPublicInfo))
-        setVersion(request.mutable_my_public_sync(), version(SyncKind::OwnPublicInfo));
+        request.mutable_my_public_sync()->set_versioncode(version(SyncKind::OwnPublicInfo));
     if (wanted(SyncKind::OwnPrivateSettings))
-        setVersion(request.mutable_my_private_sync(), version(SyncKind::OwnPrivateSettings));
+        request.mutable_my_private_sync()->set_versioncode(version(SyncKind::OwnPrivateSettings));
     if (wanted(SyncKind::CustomerService))
-        setVersion(request.mutable_velk_sekro_sync(), version(SyncKind::CustomerService));
+        request.mutable_velk_sekro_sync()->set_versioncode(version(SyncKind::CustomerService));
     if (wanted(SyncKind::Friends))
-        setVersion(request.mutable_friends_sync_request(), version(SyncKind::Friends));
+        request.mutable_friends_sync_request()->set_versioncode(version(SyncKind::Friends));
     if (wanted(SyncKind::Groups))
-        setVersion(request.mutable_mucrooms_sync_request(), version(SyncKind::Groups));
+        request.mutable_mucrooms_sync_request()->set_versioncode(version(SyncKind::Groups));
     if (wanted(SyncKind::Channels))
-        setVersion(request.mutable_channels_sync(), version(SyncKind::Channels));
+        request.mutable_channels_sync()->set_versioncode(version(SyncKind::Channels));
     if (wanted(SyncKind::GlobalParams))
-        setVersion(request.mutable_global_params_sync(), version(SyncKind::GlobalParams));
+        request.mutable_global_params_sync()->set_versioncode(version(SyncKind::GlobalParams));
     return Protobuf::serializeToByteArray(request);
 }
 
