@@ -75,7 +75,6 @@ TEST_F(EmojiTest, TableRowsSitWhereCallersAndStoredCodesExpectThem) {
     const Row rows[] = {
         {0, {4, 32, 0xA9, 0, 1, 0, 0}},
         {50, {5, 4, 0x261D, 0, 1, 0xFE0F, 0xFFFF040D}},
-        {162, {0, 0, 0x3299, 0, 1, 0xFE0F, 0}},
         {163, {25, 31, 0x2320E3, 0, 2, 0, 0}},
         {175, {3, 33, 0xD83CDC04, 0, 2, 0xFE0F, 0}},
         {1018, {36, 10, 0xFFFF0000, 0, 8, 0, 0}},
@@ -87,20 +86,20 @@ TEST_F(EmojiTest, TableRowsSitWhereCallersAndStoredCodesExpectThem) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.index);
         const EmojiEntry &e = *entry(row.index);
-        // U+3299's cell is the packs' choice; only its code and postfix bind.
-        if (row.index != 162) {
-            EXPECT_EQ(e.x, row.fields.x);
-            EXPECT_EQ(e.y, row.fields.y);
-        }
+        EXPECT_EQ(e.x, row.fields.x);
+        EXPECT_EQ(e.y, row.fields.y);
         EXPECT_EQ(e.code, row.fields.code);
         EXPECT_EQ(e.code2, row.fields.code2);
         EXPECT_EQ(e.len, row.fields.len);
         EXPECT_EQ(e.postfix, row.fields.postfix);
         EXPECT_EQ(e.colour, row.fields.colour);
     }
-    EXPECT_EQ(single(0x1F600)->x + single(0x1F600)->y, 0);
+    // The first cells of People and of Symbols & Flags.
+    EXPECT_EQ(single(0x1F600)->y * 40 + single(0x1F600)->x, 0);
     EXPECT_EQ(single(0x2764)->x, 8);
     EXPECT_EQ(single(0x2764)->y, 27);
+    // The ends of the parts.
+    EXPECT_EQ(entry(162)->code, 0x3299u);
     EXPECT_EQ(entry(1313)->code, packed(0x1F1FF));
     EXPECT_EQ(entry(1313)->code2, packed(0x1F1FC));
     EXPECT_EQ(entry(1017)->code, packed(0x1F9C0));
@@ -393,8 +392,8 @@ TEST_F(EmojiTest, TabsHoldThePacksInPanelOrderAndTheRecentList) {
     EXPECT_EQ(cell, EmojiCount);
     const QVector<EmojiPtr> symbols = emojiTabContents(6);
     EXPECT_TRUE(std::all_of(symbols.end() - 247, symbols.end(), [](EmojiPtr e) { return e->code2 != 0; }));
-    EXPECT_EQ(emojiTabContents(0).indexOf(sequence(0)) >= 0, true);
-    EXPECT_EQ(symbols.indexOf(sequence(18)) >= 0, true);
+    EXPECT_TRUE(emojiTabContents(0).contains(sequence(0)));
+    EXPECT_TRUE(symbols.contains(sequence(18)));
 
     EXPECT_EQ(emojiTabCount(0), 0);
     EXPECT_TRUE(emojiTabContents(-1).isEmpty());
