@@ -2,18 +2,11 @@
 // the cleaning and escaping of outside text.
 #include "gui/text/rich_text_options.h"
 #include "gui/text/text_commands.h"
+#include "text_units.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString units(std::initializer_list<ushort> list) {
-    QString s;
-    for (ushort u : list) {
-        s.append(QChar(u));
-    }
-    return s;
-}
 
 // The units a command at the start of the text takes, 0 when none starts there.
 int skipped(const QString &text, bool canLink = true) {

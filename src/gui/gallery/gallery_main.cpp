@@ -1,9 +1,10 @@
-// gui-gallery [--scale 1..4] [--screenshot FILE]
+// gui-gallery [--scale 1..4] [--page widgets|rich-text] [--screenshot FILE]
 // Shows every widget kind of the toolkit in its states. With --screenshot it
 // takes a picture of the whole screen once everything is painted, saves it
 // and exits; it fails only when the picture is blank.
 #include "gallery_inputs.h"
 #include "gallery_window.h"
+#include "rich_text_page.h"
 
 #include "gui/animation.h"
 #include "gui/gui_media.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -43,6 +45,8 @@ int main(int argc, char **argv) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("scale"), QStringLiteral("Interface scale: 1 100 %, 2 125 %, 3 150 %, 4 200 %."),
                       QStringLiteral("1..4"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: widgets or rich-text."),
+                      QStringLiteral("page"), QStringLiteral("widgets")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Save a picture of the screen and exit."),
                       QStringLiteral("file")});
     parser.process(app);
@@ -60,13 +64,26 @@ int main(int argc, char **argv) {
     AnimationManager manager;
     loadGuiMediaFromResources();
 
-    GalleryWindow window;
-    window.show();
-    InputsGalleryWindow inputs;
-    inputs.move(window.frameGeometry().topRight() + QPoint(10, 0));
-    inputs.show();
-    window.activateWindow();
-    window.showMenu();
+    const QString page = parser.value(QStringLiteral("page"));
+    if (page != QStringLiteral("widgets") && page != QStringLiteral("rich-text")) {
+        std::fprintf(stderr, "gui-gallery: --page takes widgets or rich-text\n");
+        return 2;
+    }
+    std::unique_ptr<GalleryWindow> window;
+    std::unique_ptr<InputsGalleryWindow> inputs;
+    std::unique_ptr<RichTextPage> richText;
+    if (page == QStringLiteral("widgets")) {
+        window = std::make_unique<GalleryWindow>();
+        window->show();
+        inputs = std::make_unique<InputsGalleryWindow>();
+        inputs->move(window->frameGeometry().topRight() + QPoint(10, 0));
+        inputs->show();
+        window->activateWindow();
+        window->showMenu();
+    } else {
+        richText = std::make_unique<RichTextPage>();
+        richText->show();
+    }
 
     const QString screenshot = parser.value(QStringLiteral("screenshot"));
     int result = 0;

@@ -34,6 +34,10 @@ struct LinkActions {
     // The public host whose invitation, user, share and sticker-set links
     // become internal ones.
     QString linkHost = QStringLiteral("link.tarnovelix.net");
+    // The two outside services whose profile and tag pages mentions and
+    // hashtags open when a text asks for them.
+    QString profileServiceA = QStringLiteral("https://twitter.com/");
+    QString profileServiceB = QStringLiteral("https://www.instagram.com/");
 };
 
 LinkActions &linkActions();

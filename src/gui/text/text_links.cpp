@@ -30,11 +30,14 @@ const QString &ITextLink::readable() const {
     return ITextLink::text();
 }
 
-TextLink::TextLink(const QString &url, bool fullDisplayed) : url_(url), fullDisplayed_(fullDisplayed) {
-    const QUrl again(encodedForm(url_), QUrl::TolerantMode);
+QString readableLinkForm(const QString &url) {
+    const QUrl again(encodedForm(url), QUrl::TolerantMode);
     // The display form decodes what can be shown and leaves out any password.
-    readable_ = again.isValid() ? again.toDisplayString() : url_;
+    return again.isValid() ? again.toDisplayString() : url;
 }
+
+TextLink::TextLink(const QString &url, bool fullDisplayed)
+    : url_(url), readable_(readableLinkForm(url)), fullDisplayed_(fullDisplayed) {}
 
 QString TextLink::encoded() const {
     const QUrl again(encodedForm(url_), QUrl::TolerantMode);

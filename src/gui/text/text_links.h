@@ -27,6 +27,10 @@ public:
 
 using TextLinkPtr = std::shared_ptr<ITextLink>;
 
+// How an address is shown: decoded where that is safe, without a password;
+// the address itself when it does not parse.
+QString readableLinkForm(const QString &url);
+
 // A web address, opened on a left or middle click.
 class TextLink : public ITextLink {
 public:

@@ -1,0 +1,115 @@
+// 1,000 message texts with links, mentions, hashtags, code and emoji: parsed
+// into rich texts, measured at three widths and painted, beside a bare
+// QTextLayout laying out and drawing the same texts at the same widths.
+#include "gui/text/rich_text.h"
+#include "style/style_startup.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTextLayout>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kTexts = 1000;
+constexpr int kWidths[] = {200, 320, 480};
+constexpr int kPaintWidth = 320;
+
+const QStringList &messageTexts() {
+    static const QStringList texts = [] {
+        const QStringList words = {
+            QStringLiteral("hello"), QStringLiteral("meeting"), QStringLiteral("tomorrow"), QStringLiteral("at"),
+            QStringLiteral("the"), QStringLiteral("office"), QStringLiteral("please"), QStringLiteral("review"),
+            QStringLiteral("https://example.com/docs/page?id=42"), QStringLiteral("@alice"), QStringLiteral("@bob"),
+            QStringLiteral("ops@example.org"), QStringLiteral("#release"), QStringLiteral("`make test`"),
+            QStringLiteral("\U0001F600"), QStringLiteral("\U0001F44D\U0001F3FD"), QStringLiteral("例えば"),
+            QStringLiteral("中文消息"), QStringLiteral("example.org/a"), QStringLiteral("thanks!"),
+        };
+        QRandomGenerator random(27);
+        QStringList result;
+        for (int i = 0; i < kTexts; ++i) {
+            const int count = 3 + int(random.bounded(i % 10 == 0 ? 200 : 30));
+            QStringList message;
+            for (int w = 0; w < count; ++w) {
+                message.append(words[int(random.bounded(words.size()))]);
+            }
+            result.append(message.join(i % 7 == 0 ? QStringLiteral("\n") : QStringLiteral(" ")));
+        }
+        return result;
+    }();
+    return texts;
+}
+
+const StyleFont &benchFont() {
+    static const StyleFont font = [] {
+        startStyles();
+        return StyleFont(13, QStringLiteral("DejaVu Sans"));
+    }();
+    return font;
+}
+
+void BM_RichTextParseMeasurePaint(benchmark::State &state) {
+    const StyleFont &font = benchFont();
+    const RichTextOptions options{RichTextMultiline | RichTextLinks | RichTextMentions | RichTextHashtags |
+                                      RichTextMono,
+                                  0, 0, DirectionAuto};
+    QImage image(kPaintWidth, 600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        for (const QString &source : messageTexts()) {
+            RichText text(font, source, options, 120);
+            int height = 0;
+            for (int width : kWidths) {
+                height += text.heightForWidth(width);
+            }
+            text.paint(p, 0, 0, kPaintWidth, Qt::AlignLeft, 0, 600);
+            benchmark::DoNotOptimize(height);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kTexts);
+}
+BENCHMARK(BM_RichTextParseMeasurePaint)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same strings, as plain text, laid out by Qt at the same
+// widths and drawn at the painted one.
+void BM_QTextLayoutMeasurePaint(benchmark::State &state) {
+    const QFont font = benchFont()->font;
+    QImage image(kPaintWidth, 600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        for (const QString &source : messageTexts()) {
+            QTextLayout layout(source, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            int height = 0;
+            for (int width : kWidths) {
+                layout.beginLayout();
+                qreal y = 0;
+                while (true) {
+                    QTextLine line = layout.createLine();
+                    if (!line.isValid()) {
+                        break;
+                    }
+                    line.setLineWidth(width);
+                    line.setPosition(QPointF(0, y));
+                    y += line.height();
+                }
+                layout.endLayout();
+                height += int(y);
+                if (width == kPaintWidth) {
+                    layout.draw(&p, QPointF(0, 0));
+                }
+            }
+            benchmark::DoNotOptimize(height);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kTexts);
+}
+BENCHMARK(BM_QTextLayoutMeasurePaint)->Unit(benchmark::kMillisecond);
+
+} // namespace

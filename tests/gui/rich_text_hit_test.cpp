@@ -1,0 +1,127 @@
+// What lies under a point of a rich text, widening selections, and copying
+// the text out with its links and entities.
+#include "rich_text_fixture.h"
+
+#include "gui/text/text_shaping.h"
+
+namespace {
+
+using HitTest = RichTextTest;
+
+TEST_F(HitTest, LinksUnderThePoint) {
+    RichText text(textFont(), QStringLiteral("see example.com"));
+    const int w = text.maxWidth();
+    const int y = textFont()->height / 2;
+    ASSERT_EQ(text.links().size(), 1u);
+    EXPECT_EQ(text.linkAt(w - 1, y, w), text.links()[0]);
+    EXPECT_TRUE(text.stateAt(w - 1, y, w).inText);
+    EXPECT_FALSE(text.linkAt(w, y, w));
+    EXPECT_FALSE(text.linkAt(1, y, w));
+    EXPECT_TRUE(text.stateAt(1, y, w).inText);
+    EXPECT_FALSE(text.linkAt(w - 1, -1, w));
+    EXPECT_FALSE(text.linkAt(-1, y, w));
+    EXPECT_FALSE(text.stateAt(w - 1, 3 * textFont()->height, w).inText);
+    EXPECT_FALSE(RichText().linkAt(0, 0, 10));
+}
+
+TEST_F(HitTest, SymbolsAroundAndInsideLines) {
+    RichText text(textFont(), QStringLiteral("abc\nlonger line"));
+    const int w = 200;
+    const int fh = textFont()->height;
+    // Left of a centred line: its first character, before it.
+    const RichText::Symbol left = text.symbolAt(5, fh / 2, w, Qt::AlignHCenter);
+    EXPECT_EQ(left.symbol, 0);
+    EXPECT_FALSE(left.after);
+    EXPECT_FALSE(left.upon);
+    // Right of a line that does not end the text: its last character, after it.
+    const RichText::Symbol right = text.symbolAt(150, fh / 2, w);
+    EXPECT_EQ(right.symbol, 2);
+    EXPECT_TRUE(right.after);
+    EXPECT_TRUE(right.upon);
+    // Left of the second line, which does not start the text.
+    const RichText::Symbol second = text.symbolAt(-3, fh + 2, w);
+    EXPECT_EQ(second.symbol, 4);
+    EXPECT_FALSE(second.upon);
+    EXPECT_EQ(text.symbolAt(0, -1, w).symbol, 0);
+}
+
+TEST_F(HitTest, CharactersShareTheirClusterEvenly) {
+    // "e" and a combining acute are one cluster: each gets half its advance.
+    RichText text(textFont(40), QStringLiteral("e\u0301"));
+    const ShapedText shaped(text.text(), textFont(40)->font);
+    const qreal cluster = shaped.advance(0) / 64.;
+    ASSERT_GT(cluster, 16);
+    const int y = 10;
+    struct Case {
+        qreal at;
+        int symbol;
+        bool after;
+    } cases[] = {{0.2, 0, false}, {0.3, 0, true}, {0.7, 1, false}, {0.8, 1, true}};
+    for (const Case &c : cases) {
+        const RichText::Symbol s = text.symbolAt(int(cluster * c.at), y, 400);
+        EXPECT_EQ(s.symbol, c.symbol) << c.at;
+        EXPECT_EQ(s.after, c.after) << c.at;
+        EXPECT_TRUE(s.upon);
+    }
+}
+
+TEST_F(HitTest, SelectionWidensToWordsAndParagraphs) {
+    RichText words(textFont(), QStringLiteral("hello world"));
+    auto range = [](quint32 packed) { return std::make_pair(int(packed >> 16), int(packed & 0xFFFF)); };
+    EXPECT_EQ(range(words.adjustSelection(7, 7, RichText::SelectWords)), std::make_pair(6, 11));
+    EXPECT_EQ(range(words.adjustSelection(5, 5, RichText::SelectWords)), std::make_pair(5, 6));
+    EXPECT_EQ(range(words.adjustSelection(1, 2, RichText::SelectLetters)), std::make_pair(1, 2));
+    EXPECT_EQ(range(words.adjustSelection(20, 30, RichText::SelectWords)), std::make_pair(20, 30));
+
+    RichText lines(textFont(), QStringLiteral("one\ntwo words\nthree"));
+    EXPECT_EQ(range(lines.adjustSelection(5, 7, RichText::SelectParagraphs)), std::make_pair(4, 13));
+    EXPECT_EQ(range(lines.adjustSelection(0, 100, RichText::SelectParagraphs)), std::make_pair(0, 19));
+}
+
+TEST_F(HitTest, ExportWritesLinksOut) {
+    RichText docs;
+    docs.setHtmlText(textFont(), QStringLiteral("see [a href=\"http://x.y/d\"]docs[/a]"));
+    EXPECT_EQ(docs.exportText(0, 0xFFFF, 2), "see docs ( http://x.y/d )");
+    EXPECT_EQ(docs.exportText(0, 0xFFFF, 1), "see docs");
+    EXPECT_EQ(docs.exportText(0, 0xFFFF, 0), "see docs");
+    // A part of the link is copied as it shows.
+    EXPECT_EQ(docs.exportText(5, 0xFFFF, 2), "ocs");
+
+    RichText url(textFont(), QStringLiteral("at https://example.com/a%20b ok"));
+    EXPECT_EQ(url.exportText(0, 0xFFFF, 1), "at https://example.com/a%20b ok");
+    RichText elided;
+    elided.setHtmlText(textFont(), QStringLiteral("[a href=\"https://example.com/long/path\"]https://example.com/lo...[/a]"),
+                       plainRichTextOptions);
+    EXPECT_EQ(elided.exportText(0, 0xFFFF, 1), "https://example.com/long/path");
+
+    RichText skip(textFont(), QStringLiteral("time"));
+    skip.setTrailingSpace(30, 10);
+    EXPECT_EQ(skip.exportText(), "time");
+}
+
+TEST_F(HitTest, EntitiesDescribeTheExportedText) {
+    RichText text;
+    text.setMarkedText(textFont(), QStringLiteral("an italic word for @bob and [link]"),
+                       {{EntityItalic, 10, 4, {}},
+                        {EntityMention, 19, 4, {}},
+                        {EntityCustomUrl, 28, 6, QStringLiteral("http://x.example/")}},
+                       {RichTextLinks | RichTextMono | RichTextMentions, 0, 0, DirectionAuto});
+    const QString exported = text.exportText(0, text.text().size(), 1);
+    EXPECT_EQ(exported, "an italic word for @bob and [link]");
+    const TextEntities entities = text.entities();
+    ASSERT_EQ(entities.size(), 3u);
+    EXPECT_EQ(entities[0].type, EntityItalic);
+    EXPECT_EQ(exported.mid(entities[0].offset, entities[0].length), "word");
+    EXPECT_EQ(entities[1].type, EntityMention);
+    EXPECT_EQ(exported.mid(entities[1].offset, entities[1].length), "@bob");
+    EXPECT_EQ(entities[2].type, EntityCustomUrl);
+    EXPECT_EQ(exported.mid(entities[2].offset, entities[2].length), "[link]");
+    EXPECT_EQ(entities[2].text, "http://x.example/");
+
+    RichText mail(textFont(), QStringLiteral("write a@b.example now"));
+    const TextEntities mailEntities = mail.entities();
+    ASSERT_EQ(mailEntities.size(), 1u);
+    EXPECT_EQ(mailEntities[0].type, EntityEmail);
+}
+
+} // namespace
