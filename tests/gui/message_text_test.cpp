@@ -1,5 +1,6 @@
 // Preparing message texts for sending: cleaning with entity shifts, trimming,
 // cutting into parts, and search keys.
+#include "gui/text/emoji.h"
 #include "gui/text/message_text.h"
 
 #include <QStringList>
@@ -157,6 +158,53 @@ TEST(MessageText, WordSeparators) {
     for (QChar ch : QStringLiteral("aZ09_\\\u00E9\u4E2D")) {
         EXPECT_FALSE(isWordSeparator(ch)) << ch.unicode();
     }
+}
+
+} // namespace
+
+namespace {
+
+class Smileys : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { buildEmojiTable(); }
+};
+
+TEST_F(Smileys, ReplacedUnlessGluedToWordsOrInsideEntities) {
+    struct Case {
+        const char *name;
+        QString text;
+        QString replaced;
+    } cases[] = {
+        {"after a space", "hi :-) there", QStringLiteral("hi \U0001F60A there")},
+        {"at both ends", ":-)", QStringLiteral("\U0001F60A")},
+        {"punctuation glued to letters", "a:-)b", QStringLiteral("a\U0001F60Ab")},
+        {"letters glued to letters", "axDb", "axDb"},
+        {"letters apart", "a xD b", QStringLiteral("a \U0001F606 b")},
+        {"a digit before", "1xD", "1xD"},
+        {"nothing to replace", "plain", "plain"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextEntities none;
+        EXPECT_EQ(replaceTextSmileys(c.text, none), c.replaced);
+    }
+    // Entities after a smiley move with the shorter text; one over a smiley
+    // keeps it.
+    TextEntities entities = {{EntityCode, 0, 3, {}}, {EntityMention, 8, 4, {}}};
+    const QString text = replaceTextSmileys(QStringLiteral(":-) :-) @bob"), entities);
+    EXPECT_EQ(text, QStringLiteral(":-) \U0001F60A @bob"));
+    EXPECT_EQ(spans(text, entities), "8:0':-)' 4:7'@bob'");
+}
+
+TEST_F(Smileys, EmojiSequencesAreNeverCut) {
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    QString text = QString(4094, QLatin1Char('a')) + family + "b";
+    TextEntities entities;
+    QString part;
+    TextEntities partEntities;
+    ASSERT_TRUE(splitMessageText(text, entities, part, partEntities));
+    EXPECT_TRUE(part.size() == 4094 || part.endsWith(family)) << part.size();
+    EXPECT_TRUE(text.startsWith(family) || text == "b");
 }
 
 } // namespace

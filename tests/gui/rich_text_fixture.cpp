@@ -1,11 +1,20 @@
 #include "rich_text_fixture.h"
 
+#include "gui/gui_media.h"
+#include "gui/text/emoji.h"
 #include "gui/text/text_style.h"
+#include "resources/art_resources.h"
 #include "style_test_support.h"
 
 #include <QPainter>
 
-void RichTextTest::SetUpTestSuite() { startStylesAt(k100); }
+void RichTextTest::SetUpTestSuite() {
+    startStylesAt(k100);
+    static const bool sheets = (initEmojiSheetResources(), true);
+    Q_UNUSED(sheets);
+    buildEmojiTable();
+    guiMedia().emoji = QPixmap(emojiSheetName);
+}
 
 void RichTextTest::SetUp() {
     hoveredTextLink().reset();

@@ -219,3 +219,34 @@ TEST_F(ParseTest, AnEntityRightAfterACommandIsShownOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParseTest, EmojiBecomeTheirOwnBlocks) {
+    struct Case {
+        const char *name;
+        QString source;
+        QString blocks;
+    } cases[] = {
+        {"an emoji takes the space after it", QStringLiteral("a \U0001F600 b"), QStringLiteral("T'a ' E'\U0001F600 ' T'b'")},
+        {"between letters", QStringLiteral("a\U0001F600b"), QStringLiteral("T'a' E'\U0001F600' T'b'")},
+        {"two in a row", QStringLiteral("\U0001F600\U0001F601"), QStringLiteral("E'\U0001F600' E'\U0001F601'")},
+        {"a skin tone", QStringLiteral("x\U0001F44D\U0001F3FD"), QStringLiteral("T'x' E'\U0001F44D\U0001F3FD'")},
+        {"a flag", QStringLiteral("\U0001F1E9\U0001F1EA!"), QStringLiteral("E'\U0001F1E9\U0001F1EA' T'!'")},
+        {"a lone regional letter is text", QStringLiteral("\U0001F1E9 x"), QStringLiteral("T'\U0001F1E9 x'")},
+        {"a keycap", QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("E'1\uFE0F\u20E3'")},
+        {"a diacritic after an emoji is dropped", QStringLiteral("\U0001F600\u0301x"), QStringLiteral("E'\U0001F600' T'x'")},
+        {"inside a link", QStringLiteral("see example.com/\U0001F600"), QStringLiteral("T'see ' T'example.com/'#1 E'\U0001F600'")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RichText text(textFont(), c.source, defaultRichTextOptions);
+        EXPECT_EQ(describe(text), c.blocks);
+    }
+    // A heart written without its selector is shown with it.
+    RichText heart(textFont(), QStringLiteral("\u2764"));
+    EXPECT_EQ(heart.text(), QStringLiteral("\u2764\uFE0F"));
+    EXPECT_EQ(describe(heart), QStringLiteral("E'\u2764\uFE0F'"));
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "gui/text/message_text.h"
 
+#include "gui/text/emoji.h"
 #include "gui/text/text_chars.h"
 #include "gui/text/text_entities.h"
 
@@ -58,6 +59,9 @@ int breakLevel(const QString &text, int pos, const TextEntities &entities) {
     return (pos > 0 && isWordSeparator(before) ? 3 : 1) + outside;
 }
 
+// A letter or digit of any script, for telling a smiley glued to a word.
+bool isLetterOrDigit(QChar ch) { return ch.isLetterOrNumber(); }
+
 } // namespace
 
 bool isWordSeparator(QChar ch) {
@@ -97,10 +101,68 @@ void cleanMessageText(QString &text, TextEntities &entities) {
     text = result;
 }
 
+QString replaceTextSmileys(const QString &text, TextEntities &entities) {
+    QString result;
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    const QChar *copied = begin;
+    // Where smileys were replaced, in the text's offsets, and by how much
+    // the length changed there.
+    std::vector<std::pair<int, int>> changes;
+    std::size_t next = 0;
+    for (const QChar *ch = begin; ch < end;) {
+        const int position = int(ch - begin);
+        while (next < entities.size() && entities[next].offset + entities[next].length <= position) {
+            ++next;
+        }
+        const QChar *smileyEnd = nullptr;
+        quint32 code = 0;
+        EmojiPtr emoji = nullptr;
+        if (emojiFromText(ch, end, &smileyEnd, &code)) {
+            emoji = emojiFromCode(code);
+        }
+        if (!emoji || emoji == EmojiPairSentinel) {
+            ++ch;
+            continue;
+        }
+        const int smileyTo = int(smileyEnd - begin);
+        const bool gluedLeft = ch > begin && isLetterOrDigit(*ch) && isLetterOrDigit(ch[-1]);
+        const bool gluedRight = smileyEnd < end && isLetterOrDigit(*smileyEnd) && isLetterOrDigit(smileyEnd[-1]);
+        const bool overlaps = next < entities.size() && entities[next].offset < smileyTo &&
+                              entities[next].offset + entities[next].length > position;
+        if (gluedLeft || gluedRight || overlaps) {
+            ++ch;
+            continue;
+        }
+        result.append(copied, int(ch - copied));
+        const QString shown = emojiText(emojiWithPickedColour(emoji));
+        result.append(shown);
+        changes.emplace_back(smileyTo, shown.size() - (smileyTo - position));
+        copied = ch = smileyEnd;
+    }
+    if (changes.empty()) {
+        return text;
+    }
+    result.append(copied, int(end - copied));
+    for (TextEntity &entity : entities) {
+        int shift = 0;
+        for (const auto &[at, change] : changes) {
+            if (at <= entity.offset) {
+                shift += change;
+            }
+        }
+        entity.offset += shift;
+    }
+    return result;
+}
+
 QString entitiesInText(QString text, int flags, TextEntities &entities) {
     cleanMessageText(text, entities);
     if (flags) {
         entities = findTextEntities(text, flags, false);
+    }
+    if (replaceSmileysEnabled()) {
+        text = replaceTextSmileys(text, entities);
     }
     trimMessageText(text, entities);
     return text;
@@ -161,6 +223,13 @@ bool splitMessageText(QString &leftText, TextEntities &leftEntities, QString &se
         const QChar ch = leftText.at(pos);
         if (ch.isHighSurrogate() && pos + 1 < size && leftText.at(pos + 1).isLowSurrogate()) {
             units = 2;
+        }
+        // An emoji sequence is never cut; it counts as its characters.
+        int emojiLength = 0;
+        const QChar *at = leftText.constData() + pos;
+        if (emojiAtText(at, leftText.constData() + size, &emojiLength) && emojiLength > units) {
+            units = emojiLength;
+            counted = QStringView(at, emojiLength).toUcs4().size();
         }
         if (characters > MessagePartLength / 2) {
             const int level = breakLevel(leftText, pos, leftEntities);

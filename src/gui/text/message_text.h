@@ -21,6 +21,10 @@ void cleanMessageText(QString &text, TextEntities &entities);
 // when 0), text smileys made emoji when the user wants that, trimmed.
 QString entitiesInText(QString text, int flags, TextEntities &entities);
 
+// The text with its text smileys made emoji: a smiley not glued to a word
+// and not inside an entity; entities after it shift along.
+QString replaceTextSmileys(const QString &text, TextEntities &entities);
+
 void trimMessageText(QString &text, TextEntities &entities);
 
 // Moves the next part of at most 4096 characters, cut at the best place,

@@ -1,5 +1,6 @@
 #include "gui/text/rich_text_reader.h"
 
+#include "gui/text/emoji.h"
 #include "gui/text/link_actions.h"
 #include "gui/text/text_chars.h"
 #include "gui/text/text_entities.h"
@@ -319,6 +320,7 @@ void RichTextReader::parseCurrentChar() {
         }
     }
     lastSkipped_ = skip;
+    charDropped_ = skip;
     if (skip) {
         return;
     }
@@ -346,7 +348,30 @@ void RichTextReader::parseCurrentChar() {
     }
 }
 
-void RichTextReader::tryEmoji() {}
+void RichTextReader::tryEmoji() {
+    if (charDropped_ || ptr_ >= end_) {
+        return;
+    }
+    // The current character starts one unit earlier when it was a pair.
+    const QChar *current = ptr_ + skipBack_;
+    int length = 0;
+    const EmojiPtr found = emojiAtText(current, end_, &length);
+    if (!found || length <= 0) {
+        return;
+    }
+    const QChar *afterEmoji = std::min(current + length, end_);
+    for (const QChar *unit = ptr_ + 1; unit < afterEmoji; ++unit) {
+        t_->text_.append(*unit);
+    }
+    ptr_ = afterEmoji - 1;
+    int shown = int(afterEmoji - current);
+    if (found->postfix && t_->text_.back().unicode() != found->postfix) {
+        t_->text_.append(QChar(found->postfix));
+        ++shown;
+    }
+    createBlock(-shown);
+    emoji_ = found;
+}
 
 void RichTextReader::createBlock(int skipBack) {
     if (linkIndex_ < PendingLinkBase && linkIndex_ > maxLinkIndex_) {

@@ -60,6 +60,7 @@ private:
     quint16 blockStart_ = 0;
     EmojiPtr emoji_ = nullptr;
     bool lastSkipped_ = false;
+    bool charDropped_ = false;
     int diacritics_ = 0;
     bool newlineAwaited_ = false;
     bool checkTilde_ = false;

@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-struct EmojiEntry;
-using EmojiPtr = const EmojiEntry *;
+#include "gui/text/emoji.h"
 
 // Style flags of a block, in the low byte of its flags word.
 enum TextBlockFlag : quint32 {

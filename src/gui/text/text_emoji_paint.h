@@ -1,8 +1,8 @@
 #pragma once
 
+#include "gui/text/emoji.h"
+
 class QPainter;
-struct EmojiEntry;
-using EmojiPtr = const EmojiEntry *;
 
 // Draws an emoji's cell of the emoji sheet at its natural size with its
 // top-left corner at (x, y); nothing while the sheet is not loaded.
