@@ -1,7 +1,10 @@
 // 1,000 message texts with links, mentions, hashtags, code and emoji: parsed
 // into rich texts, measured at three widths and painted, beside a bare
 // QTextLayout laying out and drawing the same texts at the same widths.
+#include "gui/gui_media.h"
+#include "gui/text/emoji.h"
 #include "gui/text/rich_text.h"
+#include "resources/art_resources.h"
 #include "style/style_startup.h"
 
 #include <QImage>
@@ -45,6 +48,9 @@ const QStringList &messageTexts() {
 const StyleFont &benchFont() {
     static const StyleFont font = [] {
         startStyles();
+        initEmojiSheetResources();
+        buildEmojiTable();
+        guiMedia().emoji = QPixmap(emojiSheetName);
         return StyleFont(13, QStringLiteral("DejaVu Sans"));
     }();
     return font;
