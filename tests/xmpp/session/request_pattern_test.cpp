@@ -7,8 +7,8 @@
 #include "session_fixture.h"
 
 #include "support/log_capture.h"
-#include "xmpp/iq/iqname.h"
 #include "xmpp/iq/xmppiq.h"
+#include "xmpp/model/addressing.h"
 #include "xmpp/session/resultreading.h"
 
 #include "lang/langfill.h"
@@ -27,7 +27,12 @@ namespace {
 
 using Xmpp::XmppManager;
 
-const Xmpp::IqName sampleName("sessionmessage", "/protocol/xmpp/iq/sessionmessage");
+// The sample's element and namespace, as a request class holds them.
+struct SampleName
+{
+    QString element() const { return QStringLiteral("sessionmessage"); }
+    QString ns() const { return Xmpp::customNamespace(QStringLiteral("/protocol/xmpp/iq/sessionmessage")); }
+} const sampleName;
 
 const Xmpp::ResultLines sampleLines = {
     {"sample request failed! resultIq null", LogLevel::Warning},
