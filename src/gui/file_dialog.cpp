@@ -108,6 +108,9 @@ bool singleEntry(QString &out, bool accepted, const QStringList &files) {
 } // namespace
 
 void initLastPath() {
+    if (dialogLastPath().isEmpty() && guiHooks().storedDialogLastPath) {
+        dialogLastPath() = guiHooks().storedDialogLastPath();
+    }
     if (dialogLastPath().isEmpty()) {
         dialogLastPath() = qtRememberedFolder();
     }
@@ -144,7 +147,9 @@ bool filedialogGetFiles(QStringList &files, QByteArray &remoteContent, const QSt
     const QString shown = dialog.directory().absolutePath();
     if (shown != dialogLastPath()) {
         dialogLastPath() = shown;
-        writeUserSettings();
+        if (guiHooks().storeDialogLastPath) {
+            guiHooks().storeDialogLastPath(shown);
+        }
     }
     if (result != QDialog::Accepted) {
         files.clear();

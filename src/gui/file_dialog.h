@@ -31,8 +31,9 @@ QString &dialogLastPath();
 // The neutral empty folder every dialog starts in, so that it opens quickly.
 QString &dialogHelperPath();
 
-// Fills both paths when empty: the remembered folder from Qt's saved dialog
-// state, the neutral folder "kdata/kdummy/" under the working folder.
+// Fills both paths when empty: the remembered folder from the user settings,
+// else from Qt's saved dialog state; the neutral folder "kdata/kdummy/" under
+// the working folder.
 void initLastPath();
 
 // Runs one modal dialog; true when the user accepted. A cancelled dialog

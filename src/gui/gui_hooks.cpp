@@ -50,9 +50,3 @@ QString hookedWorkingDir() {
 QString hookedExeDir() {
     return guiHooks().exeDir ? guiHooks().exeDir() : QString();
 }
-
-void writeUserSettings() {
-    if (guiHooks().writeUserSettings) {
-        guiHooks().writeUserSettings();
-    }
-}

@@ -39,8 +39,10 @@ struct GuiHooks {
     // The working folder (ending in "/") and the program's folder.
     std::function<QString()> workingDir;
     std::function<QString()> exeDir;
-    // The user settings are to be written (the remembered dialog folder moved).
-    std::function<void()> writeUserSettings;
+    // The remembered dialog folder of the user settings, and writing it
+    // there when it moved.
+    std::function<QString()> storedDialogLastPath;
+    std::function<void(const QString &path)> storeDialogLastPath;
 };
 
 GuiHooks &guiHooks();
@@ -55,4 +57,4 @@ QVector<int> phoneGroupLengths(const QString &code);
 void closeLayer();
 QString hookedWorkingDir();
 QString hookedExeDir();
-void writeUserSettings();
+

@@ -37,7 +37,7 @@ protected:
         dialogLastPath().clear();
         dialogHelperPath().clear();
         guiHooks().workingDir = [this] { return home.path() + "/"; };
-        guiHooks().writeUserSettings = [this] { ++settingsWrites; };
+        guiHooks().storeDialogLastPath = [this](const QString &path) { stored << path; };
         QDir(home.path()).mkpath("a");
         QDir(home.path()).mkpath("b");
     }
@@ -64,7 +64,7 @@ protected:
     }
 
     QTemporaryDir settingsDir, home;
-    int settingsWrites = 0;
+    QStringList stored;
 };
 
 TEST_F(FileDialogs, TheFirstRememberedFolderComesFromQtsStateOfTheRightFormatOnly) {
@@ -87,6 +87,10 @@ TEST_F(FileDialogs, TheFirstRememberedFolderComesFromQtsStateOfTheRightFormatOnl
         EXPECT_EQ(dialogHelperPath(), path("kdata/kdummy"));
         EXPECT_TRUE(QDir(path("kdata/kdummy")).exists());
     }
+    dialogLastPath().clear();
+    guiHooks().storedDialogLastPath = [this] { return path("b"); };
+    initLastPath();
+    EXPECT_EQ(dialogLastPath(), path("b")) << "the user settings come first";
 }
 
 TEST_F(FileDialogs, ACancelledDialogStillRemembersTheFolderItShowed) {
@@ -105,7 +109,7 @@ TEST_F(FileDialogs, ACancelledDialogStillRemembersTheFolderItShowed) {
     EXPECT_TRUE(file.isEmpty());
     EXPECT_TRUE(content.isEmpty());
     EXPECT_EQ(dialogLastPath(), path("b"));
-    EXPECT_EQ(settingsWrites, 1);
+    EXPECT_EQ(stored, QStringList{path("b")});
 
     QString shownNext;
     whenShown([&](VelkFileDialog *d) {
@@ -114,7 +118,7 @@ TEST_F(FileDialogs, ACancelledDialogStillRemembersTheFolderItShowed) {
     });
     EXPECT_FALSE(askOpenFileName(file, content, "Open", QString()));
     EXPECT_EQ(shownNext, path("b"));
-    EXPECT_EQ(settingsWrites, 1) << "the folder did not move";
+    EXPECT_EQ(stored.size(), 1) << "the folder did not move";
 }
 
 TEST_F(FileDialogs, ASaveShowsOnlyTheNamePartInTheRememberedFolder) {
