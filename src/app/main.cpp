@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/interface_startup.h"
+#include "app/program_hooks.h"
 #include "app/quit_on_signal.h"
 #include "app/quitting.h"
 #include "core/clock.h"
@@ -97,6 +98,7 @@ int main(int argc, char* argv[]) {
     char* toolkitArgv[] = {argv[0], style, nullptr};
     QApplication application(toolkitArgc, toolkitArgv);
     QuitOnSignal quitOnSignal;
+    App::fillProgramHooks();
     int result = 0;
     {
         Application messenger(application,

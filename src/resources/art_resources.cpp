@@ -4,4 +4,5 @@
 
 void initArtResources() {
     Q_INIT_RESOURCE(art);
+    Q_INIT_RESOURCE(art_pictures);
 }

@@ -7,7 +7,9 @@ Needs Python 3 with PIL (Debian: python3-pil). Reads the sprite rectangles of
 src/style/style_constants.txt and draws, for each one, a simple vector
 picture of its kind into the four sprite sheets at the rectangle scaled by
 the style rule for that sheet. Also draws the check-box and vote-type
-pictures, the two chat backgrounds and the new-message sound. Everything is
+pictures, the two chat backgrounds, the new-message sound and (through
+art_pictures.py) the individual pictures listed in
+src/resources/art_pictures.txt. Everything is
 drawn from scratch here; nothing is copied from another picture set.
 """
 
@@ -554,6 +556,9 @@ def main(argv):
     draw_backgrounds(out)
     write_sound(out)
     write_blank(out)
+    # The individual pictures of the media set-up, with their resource list.
+    import art_pictures
+    art_pictures.write_qrc(root, art_pictures.draw(root, out))
     return 0
 
 
