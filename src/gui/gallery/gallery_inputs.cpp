@@ -1,10 +1,12 @@
 #include "gallery_inputs.h"
 
+#include "app/chat_background.h"
 #include "gui/country_input.h"
 #include "gui/flat_input.h"
 #include "gui/gui_hooks.h"
 #include "gui/masked_input_field.h"
 #include "gui/phone_input.h"
+#include "painting/round_rect.h"
 #include "painting/scaled.h"
 #include "style/style_aliases.h"
 #include "style/style_constants.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QPainter>
 
 #include <functional>
 
@@ -104,5 +107,29 @@ InputsGalleryWindow::InputsGalleryWindow() {
         return input;
     });
     flash_.start(2 * int(introInput.placeholderDuration) + 60);
-    resize(left + 2 * column, top);
+
+    // The patterned chat background as a picture of the user's own, with a
+    // service message and a scroll bar in the colours derived from it.
+    App::initBackground(1, QImage(styleBackgroundPath), true);
+    (new QLabel(QStringLiteral("Chat background"), this))->move(left, top);
+    backgroundRect_ = QRect(left, top + caption, 2 * column - App::scaled(10), App::scaled(110));
+    resize(left + 2 * column, backgroundRect_.bottom() + App::scaled(10));
+}
+
+void InputsGalleryWindow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const App::ChatBackground &bg = App::chatBackground();
+    p.fillRect(backgroundRect_, QBrush(bg.picture));
+    const QString text = QStringLiteral("Ada joined the group");
+    p.setFont(baseServiceFont->font);
+    const int w = baseServiceFont->metrics.horizontalAdvance(text) + 2 * App::scaled(12);
+    const int h = baseServiceFont->height + App::scaled(7);
+    const QRect pill(backgroundRect_.center().x() - w / 2, backgroundRect_.top() + App::scaled(20), w, h);
+    App::paintRoundRect(p, pill.x(), pill.y(), pill.width(), pill.height(), bg.serviceColor.brush(), 2);
+    p.setPen(baseServiceColor.pen());
+    p.drawText(pill, Qt::AlignCenter, text);
+    const QRect track(backgroundRect_.right() - App::scaled(9), backgroundRect_.top() + App::scaled(4),
+                      App::scaled(6), backgroundRect_.height() - App::scaled(8));
+    p.fillRect(track, bg.scrollColors[1].color());
+    p.fillRect(track.adjusted(0, 0, 0, -track.height() / 2), bg.scrollColors[0].color());
 }
