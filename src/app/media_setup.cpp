@@ -1,10 +1,12 @@
 #include "app/media_setup.h"
 
+#include "app/emoji_line_pictures.h"
 #include "app/screen_width.h"
 #include "app/services.h"
 #include "core/logs.h"
 #include "gui/gui_media.h"
 #include "gui/image.h"
+#include "gui/text/emoji.h"
 #include "painting/round_rect.h"
 #include "painting/scaled.h"
 #include "style/style_aliases.h"
@@ -95,6 +97,25 @@ void loadSprite() {
     media.sprite = QPixmap(styleSpritePath);
     if (retinaFlag) {
         media.sprite.setDevicePixelRatio(retinaFactor);
+    }
+}
+
+// The sheet of the current scale and the next larger one.
+void loadEmojiSheets() {
+    buildEmojiTable();
+    GuiMedia& media = guiMedia();
+    const auto load = [](const QString& name) {
+        QPixmap sheet(name);
+        if (retinaFlag) {
+            sheet.setDevicePixelRatio(retinaFactor);
+        }
+        return sheet;
+    };
+    if (media.emoji.isNull()) {
+        media.emoji = load(emojiSheetName);
+    }
+    if (media.emojiLarge.isNull()) {
+        media.emojiLarge = load(QString::fromLatin1(emojiSheetNames[qMin(emojiScaleIndex + 1, EmojiScaleCount - 1)]));
     }
 }
 
@@ -206,6 +227,7 @@ void initMedia() {
         }
     }
     fillToolkitSlots();
+    loadEmojiSheets();
     prepareCornerTable();
 }
 
@@ -227,6 +249,7 @@ void deinitMedia(bool full) {
             slot.reset();
         }
         clearCorners();
+        clearEmojiLinePictures();
         clearLocalImages();
     } else {
         wallPapers().clear();

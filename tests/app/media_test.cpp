@@ -2,9 +2,11 @@
 // program's own pictures; the chat background and its derived colours from
 // pictures ImageMagick makes.
 #include "app/chat_background.h"
+#include "app/emoji_line_pictures.h"
 #include "app/media_setup.h"
 #include "app/security_mode.h"
 #include "gui/gui_media.h"
+#include "gui/text/emoji.h"
 #include "painting/round_rect.h"
 #include "painting/scaled.h"
 #include "picture_fixtures.h"
@@ -32,7 +34,7 @@ protected:
         App::mediaHooks() = App::MediaHooks();
     }
     static void startAt(int scale) {
-        static const bool resources = (initArtResources(), true);
+        static const bool resources = (initArtResources(), initEmojiSheetResources(), true);
         Q_UNUSED(resources);
         App::deinitMedia(true);
         startStylesAt(scale);
@@ -53,7 +55,7 @@ TEST_F(Media, EverySlotIsFilledOnceAndASecondRunReloadsNothing) {
     EXPECT_EQ(int(MediaPicture::Count), 131);
     const GuiMedia &media = guiMedia();
     for (const QPixmap *p : {&media.sprite, &media.checked, &media.checkedGray, &media.unchecked, &media.uncheckedGray,
-                             &media.voteTypeSelected, &media.voteTypeUnselected}) {
+                             &media.voteTypeSelected, &media.voteTypeUnselected, &media.emoji, &media.emojiLarge}) {
         EXPECT_FALSE(p->isNull());
     }
     for (const QImage &corner : media.cornerMasks) {
@@ -87,6 +89,8 @@ TEST_F(Media, PicturesFollowTheScreenAndTheInterfaceScale) {
     EXPECT_EQ(picture(MediaPicture::erweima_geren).size(), qr);
     EXPECT_EQ(picture(MediaPicture::erweima_geren).devicePixelRatio(), 1.);
     EXPECT_EQ(guiMedia().sprite.devicePixelRatio(), 2.);
+    EXPECT_EQ(guiMedia().emoji.width(), EmojiSheetColumns * emojiSizes[3]) << "a high-density screen counts as 200 %";
+    EXPECT_EQ(guiMedia().emojiLarge.width(), EmojiSheetColumns * emojiSizes[4]);
 
     startAt(k150);
     EXPECT_EQ(picture(MediaPicture::close).width(), App::scaled(close.width()));
@@ -161,6 +165,32 @@ TEST_F(Media, TheImageCacheIsForgottenAfterGrowingBy64MiB) {
         EXPECT_EQ(App::recordedImageCacheSize(), c.recorded) << c.total;
         EXPECT_EQ(log.contains(QStringLiteral("image cache size %1").arg(c.total)), c.recorded == c.total);
     }
+}
+
+TEST_F(Media, EmojiLinePicturesAreCentredAndCachedPerHeight) {
+    const QString thumbs = QString::fromUtf8("\U0001F44D\U0001F3FD");
+    int length = 0;
+    const EmojiPtr toned = emojiAtText(thumbs.constData(), thumbs.constData() + thumbs.size(), &length);
+    const QString flag = QString::fromUtf8("\U0001F1EB\U0001F1F7");
+    const EmojiPtr france = emojiAtText(flag.constData(), flag.constData() + flag.size(), &length);
+    const QString heart = QString::fromUtf8("\u2764");
+    const EmojiPtr plain = emojiAtText(heart.constData(), heart.constData() + heart.size(), &length);
+    ASSERT_TRUE(toned && france && plain);
+    EXPECT_EQ(App::emojiKey(france), (quint64(france->code) << 32) | france->code2);
+    EXPECT_EQ(App::emojiKey(toned), (quint64(toned->code) << 32) | toned->colour);
+    EXPECT_EQ(App::emojiKey(plain), plain->code);
+
+    const int h = baseFont->height + 9;
+    const QPixmap &first = App::emojiLinePicture(toned, h);
+    EXPECT_EQ(first.size(), QSize(emojiSize, h));
+    EXPECT_EQ(App::emojiLinePicture(toned, h).cacheKey(), first.cacheKey());
+    EXPECT_NE(App::emojiLinePicture(toned, baseFont->height).cacheKey(), first.cacheKey());
+    // The sheet's cell, centred in the line.
+    const QImage line = first.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage cell = guiMedia().emoji.toImage().convertToFormat(QImage::Format_ARGB32).copy(
+        toned->x * emojiSize, toned->y * emojiSize, emojiSize, emojiSize);
+    EXPECT_EQ(line.copy(0, (h - emojiSize) / 2, emojiSize, emojiSize), cell);
+    EXPECT_EQ(line.pixelColor(emojiSize / 2, 0).alpha(), 0);
 }
 
 class Background : public Media {
