@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/owner_life.h"
+
 #include <QSharedPointer>
 #include <QString>
-#include <QWeakPointer>
 
 #include <utility>
 
@@ -10,22 +11,9 @@ class KXmppIq;
 
 namespace Xmpp {
 
-// The mix-in of objects that own result receivers. A receiver bound to it
-// holds only a weak reference to its life, so a result that arrives after
-// the owner was destroyed is dropped instead of reaching a freed object.
-// Owners live on the GUI thread, where the receivers are called.
-class XmppCallBack
+// The mix-in of objects that own result receivers (see OwnerLife).
+class XmppCallBack : public OwnerLife
 {
-public:
-    XmppCallBack() : m_alive(QSharedPointer<int>::create(0)) {}
-    virtual ~XmppCallBack() = default;
-    XmppCallBack(const XmppCallBack &) = delete;
-    XmppCallBack &operator=(const XmppCallBack &) = delete;
-
-    QWeakPointer<int> lifeToken() const { return m_alive; }
-
-private:
-    QSharedPointer<int> m_alive;
 };
 
 // A receiver of one request's outcome, held by shared pointer (may be null).
@@ -61,24 +49,12 @@ class XmppResultHandlerOwnedReq : public XmppResultReceiver<Args...>
 public:
     using Member = void (Owner::*)(Args...);
 
-    XmppResultHandlerOwnedReq(Owner *owner, Member member)
-        : m_owner(owner), m_life(owner->lifeToken()), m_member(member)
-    {
-    }
+    XmppResultHandlerOwnedReq(Owner *owner, Member member) : m_call(owner, member) {}
 
-    bool operator()(Args... args) const override
-    {
-        QSharedPointer<int> alive = m_life.toStrongRef();
-        if (!alive)
-            return false;
-        (m_owner->*m_member)(std::forward<Args>(args)...);
-        return true;
-    }
+    bool operator()(Args... args) const override { return m_call(std::forward<Args>(args)...); }
 
 private:
-    Owner *m_owner;
-    QWeakPointer<int> m_life;
-    Member m_member;
+    OwnedMemberCall<Owner, Args...> m_call;
 };
 
 template <typename Owner, typename... Args>
