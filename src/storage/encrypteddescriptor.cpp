@@ -8,16 +8,23 @@
 #include "storage/localkeys.h"
 #include "storage/randombytes.h"
 
-#include <QCryptographicHash>
 #include <QtEndian>
+#include <openssl/evp.h>
 
 namespace Local {
 namespace {
 
 constexpr int kMsgKeySize = 16;
 
+// Through OpenSSL, whose SHA-1 uses the processor's instructions: records
+// as large as a cached picture are hashed on every read.
 QByteArray msgKeyOf(const QByteArray& padded) {
-    return QCryptographicHash::hash(padded, QCryptographicHash::Sha1).left(kMsgKeySize);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(padded.constData(), size_t(padded.size()), digest, &size, EVP_sha1(), nullptr) != 1) {
+        return QByteArray();
+    }
+    return QByteArray(reinterpret_cast<const char*>(digest), kMsgKeySize);
 }
 
 const unsigned char* bytesOf(const QByteArray& data) {
@@ -72,6 +79,9 @@ bool prepareEncrypted(EncryptedDescriptor& record, const AuthKey& key, QByteArra
     }
     qToLittleEndian(quint32(length), data.data());
     const QByteArray msgKey = msgKeyOf(data);
+    if (msgKey.size() != kMsgKeySize) {
+        return false;
+    }
     QByteArray result(kMsgKeySize + data.size(), Qt::Uninitialized);
     std::copy(msgKey.cbegin(), msgKey.cend(), result.begin());
     if (!aesEncryptLocal(bytesOf(data), reinterpret_cast<unsigned char*>(result.data()) + kMsgKeySize,
