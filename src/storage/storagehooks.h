@@ -2,9 +2,13 @@
 
 #include "storage/cloudfilekey.h"
 #include "storage/settingsvalues.h"
+#include "storage/storedimage.h"
 
 #include <QImage>
 #include <functional>
+
+class CloudFileCallBack;
+class QPixmap;
 
 // What local storage calls back into the application for. Every hook may be
 // left empty; storage then does without it.
@@ -31,6 +35,13 @@ struct StorageHooks {
     std::function<bool(const QString& user, const QString& path, int option, const QString& textOption,
                        int timeoutSeconds, int retries, const CloudFileKey& key)>
         uploadFilePath;
+    // Hands the answer of a cached-picture load to the loader that asked
+    // (GUI thread, only while it lives): the stored picture, or kind
+    // unknownFileKind and no bytes when it is not cached; the format and the
+    // pixmap only when the bytes decoded.
+    std::function<void(CloudFileCallBack* loader, const StoredImage& image, const QByteArray& format,
+                       const QPixmap& pixmap)>
+        localLoaded;
 };
 
 StorageHooks& hooks();
