@@ -2,6 +2,8 @@
 // the storage queue, with pictures encoded by python3-pil.
 #include "storage_fixture.h"
 
+#include "core/hashing.h"
+
 #include "storage/cloudfilecallback.h"
 #include "storage/cloudimagecache.h"
 #include "storage/keyedfiles.h"
@@ -36,25 +38,14 @@ struct Answer {
     bool onGuiThread;
 };
 
-// The 32-bit CRC of PNG chunks.
-quint32 crc32(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
 // A real PNG whose header announces width x height.
 QByteArray withAnnouncedSize(QByteArray png, quint32 width, quint32 height) {
     for (int i = 0; i < 4; ++i) {
         png[16 + i] = char(width >> (24 - 8 * i));
         png[20 + i] = char(height >> (24 - 8 * i));
     }
-    const quint32 crc = crc32(png.mid(12, 17));
+    const QByteArray header = png.mid(12, 17);
+    const quint32 crc = hashCrc32(header.constData(), size_t(header.size()));
     for (int i = 0; i < 4; ++i) {
         png[29 + i] = char(crc >> (24 - 8 * i));
     }
