@@ -1,9 +1,12 @@
 // 1,000 message texts with links, mentions, hashtags, code and emoji: parsed
 // into rich texts, measured at three widths and painted, beside a bare
-// QTextLayout laying out and drawing the same texts at the same widths.
+// QTextLayout laying out and drawing the same texts at the same widths; and
+// entity recognition over its worst cases beside a single pattern match.
 #include "gui/gui_media.h"
 #include "gui/text/emoji.h"
 #include "gui/text/rich_text.h"
+#include "gui/text/text_entities.h"
+#include "gui/text/text_entity_patterns.h"
 #include "resources/art_resources.h"
 #include "style/style_startup.h"
 
@@ -117,5 +120,50 @@ void BM_QTextLayoutMeasurePaint(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kTexts);
 }
 BENCHMARK(BM_QTextLayoutMeasurePaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Entity recognition over the texts that make its patterns work hardest, 4096
+// characters each, beside one global match of the domain pattern over the
+// same texts.
+const QStringList &worstTexts() {
+    static const QStringList texts = {
+        QStringLiteral("a.").repeated(2048),
+        QString(4096, QLatin1Char('`')),
+        QString(4096, QLatin1Char('@')),
+        QStringLiteral("```") + QStringLiteral("code ").repeated(818),
+        QStringLiteral("https://example.com/page?id=1 ").repeated(100).left(4096),
+    };
+    return texts;
+}
+
+void BM_FindTextEntitiesWorstCases(benchmark::State &state) {
+    const int flags = RichTextMentions | RichTextHashtags | RichTextBotCommands | RichTextMono;
+    for (auto _ : state) {
+        for (QString text : worstTexts()) {
+            benchmark::DoNotOptimize(findTextEntities(text, flags, false).size());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * worstTexts().size());
+}
+BENCHMARK(BM_FindTextEntitiesWorstCases)->Unit(benchmark::kMillisecond);
+
+void BM_DomainPatternGlobalMatch(benchmark::State &state) {
+    for (auto _ : state) {
+        for (const QString &text : worstTexts()) {
+            int found = 0;
+            QRegularExpressionMatchIterator it = reDomain.globalMatch(text);
+            while (it.hasNext()) {
+                it.next();
+                ++found;
+            }
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * worstTexts().size());
+}
+BENCHMARK(BM_DomainPatternGlobalMatch)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -80,6 +80,14 @@ TEST_F(ParseTest, LongAndLimitedSourcesStopQuietly) {
     EXPECT_LE(huge.text().size(), 0x8000);
     EXPECT_GT(huge.text().size(), 0x7000);
 
+    // A stored entity cannot carry the text past the limit either.
+    RichText linked;
+    linked.setMarkedText(textFont(), QString(70000, QLatin1Char('b')),
+                         {{EntityCustomUrl, 10, 69990, QStringLiteral("http://x.example/")}}, defaultRichTextOptions);
+    EXPECT_LE(linked.text().size(), 0x8001);
+    EXPECT_EQ(linked.exportText(0, 5), "bbbbb");
+    EXPECT_GT(linked.heightForWidth(200), 0);
+
     // 100 and 20 with a 14 px font: blocks stop once wider than 200 px.
     QString lines;
     for (int i = 0; i < 100; ++i) {

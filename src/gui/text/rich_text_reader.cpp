@@ -209,7 +209,9 @@ bool RichTextReader::applyEntityAt(int position) {
     } else {
         createBlock();
         startPendingLink(target, displayCode);
-        t_->text_.append(visible);
+        // Block positions are 16-bit: a link text never carries the visible
+        // text far past its limit.
+        t_->text_.append(visible.leftRef(std::max(MaxVisibleLength + 1 - t_->text_.size(), 1)));
         ptr_ = source_.constData() + entityEnd;
         createBlock();
         linkIndex_ = 0;
