@@ -1,9 +1,11 @@
 // 1,000 message texts with links, mentions, hashtags, code and emoji: parsed
 // into rich texts, measured at three widths and painted, beside a bare
 // QTextLayout laying out and drawing the same texts at the same widths; and
-// entity recognition over its worst cases beside a single pattern match.
+// entity recognition over its worst cases beside a single pattern match; and
+// search keys of many names beside lower-casing them.
 #include "gui/gui_media.h"
 #include "gui/text/emoji.h"
+#include "gui/text/message_text.h"
 #include "gui/text/rich_text.h"
 #include "gui/text/text_entities.h"
 #include "gui/text/text_entity_patterns.h"
@@ -165,5 +167,48 @@ void BM_DomainPatternGlobalMatch(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * worstTexts().size());
 }
 BENCHMARK(BM_DomainPatternGlobalMatch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Search keys of 20,000 names of 2 to 20 characters (Latin with accents,
+// Cyrillic and Chinese), as a list filter folds them on each keystroke,
+// beside plain lower-casing of the same names.
+const QStringList &names() {
+    static const QStringList list = [] {
+        const QString letters = QStringLiteral("abcdeéèäöüßñçłżжклмнопрст张王李赵刘陈杨黄ABCDÄÖÜ");
+        QRandomGenerator random(14);
+        QStringList result;
+        for (int i = 0; i < 20000; ++i) {
+            QString name;
+            const int length = 2 + int(random.bounded(19));
+            for (int k = 0; k < length; ++k) {
+                name.append(letters.at(int(random.bounded(letters.size()))));
+            }
+            result.append(name);
+        }
+        return result;
+    }();
+    return list;
+}
+
+void BM_SearchKeysOfNames(benchmark::State &state) {
+    for (auto _ : state) {
+        for (const QString &name : names()) {
+            benchmark::DoNotOptimize(searchKeyOf(name).size());
+        }
+    }
+}
+BENCHMARK(BM_SearchKeysOfNames)->Unit(benchmark::kMillisecond);
+
+void BM_LowerCaseOfNames(benchmark::State &state) {
+    for (auto _ : state) {
+        for (const QString &name : names()) {
+            benchmark::DoNotOptimize(name.trimmed().toLower().size());
+        }
+    }
+}
+BENCHMARK(BM_LowerCaseOfNames)->Unit(benchmark::kMillisecond);
 
 } // namespace
