@@ -108,7 +108,8 @@ TEST_F(CustomIqsOnTheServer, AHistoryPageComesBackWithItsPurposeAndTheServersMes
 
 TEST_F(CustomIqsOnTheServer, TheServersRefusalOfAPublicIdArrivesAsDescriptionAndCode)
 {
-    refuse(Xmpp::VelkIDSetMessage::path(), QStringLiteral(R"({"description":"velk id taken","return_code":409})"));
+    refuse(Xmpp::VelkIDSetMessage::path(),
+           QStringLiteral(R"({"description":"velk id taken","return_code":409})"));
     UserPublicSetRequest request;
     request.set_velkid("ada");
     auto *iq = new Xmpp::VelkIDSetMessage;
@@ -120,10 +121,10 @@ TEST_F(CustomIqsOnTheServer, TheServersRefusalOfAPublicIdArrivesAsDescriptionAnd
     EXPECT_EQ(answers->kinds, QVector<int>{Xmpp::XmppResultError});
 }
 
-TEST_F(CustomIqsOnTheServer, AnExchangeTheServerDoesNotOfferIsAnErrorThatKeepsTheRequestsValues)
+TEST_F(CustomIqsOnTheServer, AnIqErrorLeavesTheRequestsKeptValuesAndNoResult)
 {
-    // The message deletion keeps the peer for its result slot; the server
-    // has no handler for it and refuses it.
+    // The message deletion keeps the peer for its result slot.
+    refuse(Xmpp::DeleteSessionMsgsIq::path(), QStringLiteral("not now"));
     auto *iq = new Xmpp::DeleteSessionMsgsIq(QStringLiteral("CgA="), QStringLiteral("u1002"));
     exchange<Xmpp::DeleteSessionMsgsIq>(iq, [](const Xmpp::DeleteSessionMsgsIq &answered) {
         EXPECT_EQ(answered.peerName(), QStringLiteral("u1002"));

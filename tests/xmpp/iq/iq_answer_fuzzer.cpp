@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         }
         if (auto *reader = dynamic_cast<const Xmpp::ProtoBufErrorJsonIQ *>(iq.get())) {
-            if (iq->type() != KXmppIq::Error && (!reader->errorDescription().isEmpty() || reader->errorReturnCode() != -1))
+            const bool kept = !reader->errorDescription().isEmpty() || reader->errorReturnCode() != -1;
+            if (iq->type() != KXmppIq::Error && kept)
                 __builtin_trap();
         }
         QString text;
