@@ -2,6 +2,8 @@
 // folder of its own, run as a separate process.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -150,12 +152,17 @@ TEST(TarnovelixProcess, ACopyThatCannotReachTheOneHoldingTheDataTouchesNothing) 
         },
         20000));
     ASSERT_FALSE(before.isEmpty());
+    // Held still while the other copy runs, so whatever changes in the folder
+    // is the other copy's doing (the holder's own timers write now and then).
+    ASSERT_EQ(::kill(pid_t(first.process.processId()), SIGSTOP), 0);
+    before = snapshot();
     {
         // Another session: its own runtime folder, so no socket to reach.
         RuntimeFolder otherSession;
         EXPECT_EQ(copy.run({QStringLiteral("-testmode")}), 0);
     }
     EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(::kill(pid_t(first.process.processId()), SIGCONT), 0);
     EXPECT_TRUE(copy.log().contains("the data folder is in use by a copy this one cannot reach"));
     EXPECT_EQ(first.process.state(), QProcess::Running);
     // The folders it made are its owner's alone.
