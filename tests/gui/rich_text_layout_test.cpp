@@ -3,6 +3,7 @@
 #include "rich_text_fixture.h"
 
 #include "gui/text/text_commands.h"
+#include "text_units.h"
 #include "gui/text/text_style.h"
 #include "style/style_constants.h"
 
@@ -233,6 +234,37 @@ TEST_F(LayoutTest, PaintsASampleOfMessages) {
     const QString path = qEnvironmentVariable("TVX_BINARY_DIR") + QStringLiteral("/rich-text-sample.png");
     EXPECT_TRUE(image.save(path));
     EXPECT_GT(height, 7 * lineHeight());
+}
+
+} // namespace
+
+namespace {
+
+// Letters that join keep their joined forms where a run of another style
+// begins inside the word: each run is shaped with its neighbours as context,
+// so the split word shows no more gaps between letters than the whole one.
+TEST_F(LayoutTest, JoiningLettersKeepTheirFormsAcrossRuns) {
+    const QString word = QStringLiteral("\u0645\u0631\u062D\u0628\u0627\u0628\u0643");
+    const QString colour = units({TextCommand, CmdColor, 10, 20, 30, 255, TextCommand});
+    RichText whole(textFont(), word, {RichTextCommands, 0, 0, DirectionAuto});
+    RichText split(textFont(), word.left(3) + colour + word.mid(3), {RichTextCommands, 0, 0, DirectionAuto});
+    ASSERT_EQ(split.blocks().size(), 2u);
+    auto gaps = [](const QImage &image) {
+        int count = 0;
+        bool inked = false;
+        for (int x = 0; x < image.width(); ++x) {
+            bool column = false;
+            for (int y = 0; y < image.height() && !column; ++y) {
+                column = qGray(image.pixel(x, y)) < 160;
+            }
+            count += inked && !column;
+            inked = column;
+        }
+        return count;
+    };
+    const int expected = gaps(painted(whole, 120));
+    EXPECT_GE(expected, 2);
+    EXPECT_EQ(gaps(painted(split, 120)), expected);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "style/style_constants.h"
 
 #include <QGuiApplication>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -17,6 +19,20 @@ const QString &ellipsisText() {
 }
 
 const QLatin1String hashtagType("HashtagLink");
+
+// Whether the characters hold a script whose letters change shape with their
+// neighbours (Hebrew to Mongolian, the Indic extensions, Arabic forms): only
+// those are shaped with context across runs.
+bool joinsAcrossRuns(const QString &text, int from, int to) {
+    const QChar *data = text.constData();
+    for (int i = from; i < to; ++i) {
+        const ushort u = data[i].unicode();
+        if ((u >= 0x0590 && u <= 0x18AF) || (u >= 0xA800 && u <= 0xABFF) || (u >= 0xFB1D && u <= 0xFEFC)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -307,6 +323,7 @@ void RichTextPainter::buildItems(int from, int to, int firstBlock, int lastBlock
                 item.font = itemFont(block);
                 item.shaped = std::make_shared<ShapedText>(t_->text_.mid(runStart, runEnd - runStart), item.font->font);
                 item.width = item.shaped->width(0, item.shaped->size());
+                shapeJoined(item, paragraphEnd_);
             } else if (block.type() == BlockEmoji) {
                 item.width = block.width();
                 if (runEnd == blockEnd(i) && block.rightPadding() > 0 && runEnd - runStart > 1) {
@@ -352,6 +369,7 @@ void RichTextPainter::elide(std::vector<Item> &items, int &lineEnd, int lastBloc
                 item.to = item.from + cut;
                 item.shaped = std::make_shared<ShapedText>(t_->text_.mid(item.from, cut), item.font->font);
                 item.width = item.shaped->width(0, cut);
+                shapeJoined(item, item.to);
                 keep = k + 1;
             }
         }
@@ -450,7 +468,7 @@ bool RichTextPainter::drawLine(int lineEnd, int lastBlock) {
         }
     }
     if (p_) {
-        paintItems(items, y_, yDelta, end);
+        paintItems(items, y_, yDelta);
     }
     return !elided;
 }
@@ -490,7 +508,7 @@ QPen RichTextPainter::itemPen(const ITextBlock &block) const {
     return originalPen_;
 }
 
-void RichTextPainter::paintItems(const std::vector<Item> &items, int yLine, int yDelta, int lineEnd) {
+void RichTextPainter::paintItems(const std::vector<Item> &items, int yLine, int yDelta) {
     const StyleFont &font = t_->font_;
     const QString &text = t_->text_;
     const QBrush &selection = currentTextStyle().selectionColor.brush();
@@ -523,10 +541,12 @@ void RichTextPainter::paintItems(const std::vector<Item> &items, int yLine, int 
         p_->setFont(item.font->font);
         p_->setPen(itemPen(block));
         p_->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        const QString part = item.ellipsis ? ellipsisText() : text.mid(item.from, item.to - item.from);
-        p_->drawText(QPointF(x, top + font->ascent), part);
+        if (item.ellipsis) {
+            p_->drawText(QPointF(x, top + font->ascent), ellipsisText());
+        } else {
+            drawTextItem(item, x, top + font->ascent);
+        }
     }
-    Q_UNUSED(lineEnd);
     p_->setLayoutDirection(Qt::LeftToRight);
     p_->setFont(font->font);
     p_->setPen(originalPen_);
@@ -648,4 +668,51 @@ RichText::State RichText::stateAt(int x, int y, int width, Qt::Alignment align) 
 
 RichText::Symbol RichText::symbolAt(int x, int y, int width, Qt::Alignment align) const {
     return RichTextPainter(nullptr, this).symbolAt(x, y, width, align);
+}
+
+void RichTextPainter::shapeJoined(Item &item, int limit) {
+    const QString &text = t_->text_;
+    // Context of the item's own direction only, so that the shaped run is
+    // not reordered around it.
+    auto sameLevel = [&](int i) {
+        return !paragraphLevels_.empty() && paragraphLevels_[i - paragraphStart_] == item.level;
+    };
+    int from = item.from, to = item.to;
+    for (int k = 0; k < 2 && from > paragraphStart_ && sameLevel(from - 1); ++k) {
+        --from;
+    }
+    for (int k = 0; k < 2 && to < limit && sameLevel(to); ++k) {
+        ++to;
+    }
+    item.joined.reset();
+    if (!joinsAcrossRuns(text, from, to)) {
+        return;
+    }
+    auto layout = std::make_shared<QTextLayout>(text.mid(from, to - from), item.font->font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection((item.level & 1) ? Qt::RightToLeft : Qt::LeftToRight);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    const qreal a = line.cursorToX(item.from - from), b = line.cursorToX(item.to - from);
+    item.width = FixedWidth(std::abs(b - a) * 64.);
+    item.joined = layout;
+    item.joinedFrom = from;
+}
+
+void RichTextPainter::drawTextItem(const Item &item, qreal x, qreal baseline) {
+    if (!item.joined) {
+        p_->drawText(QPointF(x, baseline), t_->text_.mid(item.from, item.to - item.from));
+        return;
+    }
+    const QTextLine line = item.joined->lineAt(0);
+    const int a = item.from - item.joinedFrom, b = item.to - item.joinedFrom;
+    const qreal left = std::min(line.cursorToX(a), line.cursorToX(b));
+    const QPointF origin(x - left, baseline - line.ascent());
+    for (const QGlyphRun &run : item.joined->glyphRuns(a, b - a)) {
+        p_->drawGlyphRun(origin, run);
+    }
 }

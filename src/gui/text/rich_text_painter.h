@@ -4,6 +4,7 @@
 #include "gui/text/text_shaping.h"
 
 #include <QPen>
+#include <QTextLayout>
 
 #include <memory>
 #include <optional>
@@ -35,6 +36,10 @@ private:
         std::shared_ptr<ShapedText> shaped; // text items only
         StyleFont font;
         bool ellipsis = false;
+        // For letters that join: the item shaped with up to two characters
+        // of context on each side, starting at joinedFrom.
+        std::shared_ptr<QTextLayout> joined;
+        int joinedFrom = 0;
     };
 
     void lookUp(int x, int y, int w, Qt::Alignment align, RichText::State &state, RichText::Symbol &symbol);
@@ -46,7 +51,11 @@ private:
     void prepareParagraph(int blockIndex);
     void placeItems(std::vector<Item> &items, FixedWidth startX);
     void elide(std::vector<Item> &items, int &lineEnd, int lastBlock);
-    void paintItems(const std::vector<Item> &items, int yLine, int yDelta, int lineEnd);
+    void paintItems(const std::vector<Item> &items, int yLine, int yDelta);
+    void drawTextItem(const Item &item, qreal x, qreal baseline);
+    // Shapes a text item of a joining script with its neighbours, up to
+    // `limit`, and takes its width from that.
+    void shapeJoined(Item &item, int limit);
     void hitTest(const std::vector<Item> &items, FixedWidth startX, FixedWidth lineWidth, int yLine, int yDelta,
                  int lineEnd, int lastBlock);
     StyleFont itemFont(const ITextBlock &block) const;
