@@ -2,7 +2,11 @@
 // the text out with its links and entities.
 #include "rich_text_fixture.h"
 
+#include "gui/gui_hooks.h"
+#include "gui/text/link_actions.h"
 #include "gui/text/text_shaping.h"
+
+#include <QUrl>
 
 namespace {
 
@@ -122,6 +126,45 @@ TEST_F(HitTest, EntitiesDescribeTheExportedText) {
     const TextEntities mailEntities = mail.entities();
     ASSERT_EQ(mailEntities.size(), 1u);
     EXPECT_EQ(mailEntities[0].type, EntityEmail);
+}
+
+} // namespace
+
+namespace {
+
+// Nothing but a click acts on a link: parsing, painting and looking up what
+// lies under the mouse open nothing.
+TEST_F(HitTest, OnlyClicksOpenLinks) {
+    int calls = 0;
+    LinkActions &actions = linkActions();
+    const LinkActions saved = actions;
+    actions.openInternalLink = [&](const QString &) { ++calls; };
+    actions.hasKnownFileExtension = [&](const QString &) { ++calls; return false; };
+    actions.confirmOpen = [&](const QString &, std::function<void()>) { ++calls; };
+    actions.openUrl = [&](const QUrl &) { ++calls; return true; };
+    actions.openFile = [&](const QString &) { ++calls; };
+    actions.openInBrowser = [&](const QString &) { ++calls; return true; };
+    actions.openMention = [&](const QString &) { ++calls; };
+    actions.showHashtag = [&](const QString &) { ++calls; };
+    guiHooks().mainWidgetExists = [] { return true; };
+    RichText text(textFont(),
+                  QStringLiteral("#tag see https://link.tarnovelix.net/joinchat/abc file:///etc/x @bob a@b.example /go"),
+                  {RichTextMultiline | RichTextLinks | RichTextMentions | RichTextHashtags | RichTextBotCommands, 0, 0,
+                   DirectionAuto});
+    ASSERT_GE(text.links().size(), 4u);
+    for (int x = 0; x < 300; x += 7) {
+        for (int y = 0; y < 60; y += 5) {
+            hoveredTextLink() = text.linkAt(x, y, 300);
+            pressedTextLink() = hoveredTextLink();
+            text.symbolAt(x, y, 300);
+        }
+    }
+    painted(text, 300);
+    EXPECT_EQ(calls, 0);
+    text.links()[0]->onClick(Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    actions = saved;
+    guiHooks().mainWidgetExists = nullptr;
 }
 
 } // namespace
