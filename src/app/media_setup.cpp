@@ -1,6 +1,6 @@
 #include "app/media_setup.h"
 
-#include "app/emoji_line_pictures.h"
+#include "gui/emoji_line_pictures.h"
 #include "app/screen_width.h"
 #include "app/services.h"
 #include "core/logs.h"

@@ -2,7 +2,7 @@
 // program's own pictures; the chat background and its derived colours from
 // pictures ImageMagick makes.
 #include "app/chat_background.h"
-#include "app/emoji_line_pictures.h"
+#include "gui/emoji_line_pictures.h"
 #include "app/media_setup.h"
 #include "app/security_mode.h"
 #include "gui/gui_media.h"

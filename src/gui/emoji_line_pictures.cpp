@@ -1,4 +1,4 @@
-#include "app/emoji_line_pictures.h"
+#include "gui/emoji_line_pictures.h"
 
 #include "gui/gui_media.h"
 #include "style/style_constants.h"

@@ -1,0 +1,209 @@
+// The message text area: emoji as images and back, keys, the length limit,
+// the placeholder, automatic height and link ranges across edits, through
+// real key events and pastes offscreen.
+#include "gui/emoji_line_pictures.h"
+#include "gui/flat_textarea.h"
+#include "gui/gui_media.h"
+#include "gui_test_support.h"
+#include "style/style_aliases.h"
+#include "style_test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextImageFormat>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kGrin = QString::fromUtf8("\U0001F600");
+
+class Textarea : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startGuiAt(k100);
+        buildEmojiTable();
+        guiMedia().emoji = QPixmap(emojiSheetName);
+        area = std::make_unique<FlatTextarea>(nullptr, baseTextarea, QStringLiteral("Write a message..."));
+        area->resize(300, 40);
+        area->show();
+        QApplication::setActiveWindow(area.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(area.get(), 1000));
+        area->setFocus();
+    }
+    void paste(const QString &text) {
+        QApplication::clipboard()->setText(text);
+        area->paste();
+    }
+    QTextImageFormat formatAt(int position) {
+        QTextCursor c(area->document());
+        c.setPosition(position + 1);
+        return c.charFormat().toImageFormat();
+    }
+    ManualClock clock;
+    std::unique_ptr<FlatTextarea> area;
+};
+
+TEST_F(Textarea, ATypedEmojiBecomesOneImageAndReadsBackAsTyped) {
+    QTest::keyClick(area.get(), Qt::Key_A);
+    // A key event carries the whole pair, as the system delivers it.
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, kGrin);
+    QApplication::sendEvent(area.get(), &press);
+    QTest::keyClick(area.get(), Qt::Key_B);
+    EXPECT_EQ(area->toPlainText(), QStringLiteral("a") + QChar(0xFFFC) + QStringLiteral("b"));
+    EXPECT_EQ(area->composedText(), QStringLiteral("a") + kGrin + QStringLiteral("b"));
+    int length = 0;
+    const EmojiPtr grin = emojiAtText(kGrin.constData(), kGrin.constData() + kGrin.size(), &length);
+    const QTextImageFormat image = formatAt(1);
+    EXPECT_EQ(image.name(), QStringLiteral("emoji://e.") + QString::number(App::emojiKey(grin), 16));
+    EXPECT_EQ(image.name(), image.name().toLower());
+    EXPECT_EQ(emojiFromImageName(image.name()), grin);
+    EXPECT_EQ(int(image.width()), emojiSize / intRetinaFactor);
+    EXPECT_EQ(int(image.height()), baseTextarea.font->height);
+    EXPECT_EQ(area->composedText(1, 2), kGrin);
+    EXPECT_EQ(area->composedText(2, 2), QString());
+}
+
+TEST_F(Textarea, FlagsSkinTonesAndKeycapsRoundTrip) {
+    const QString text = QString::fromUtf8("\U0001F1EB\U0001F1F7 \U0001F44D\U0001F3FD 1\u20E3 2");
+    paste(text);
+    EXPECT_EQ(area->toPlainText().count(QChar(0xFFFC)), 3);
+    EXPECT_EQ(area->composedText(), text);
+    // An emoji reads back as the table writes it: a keycap without U+FE0F.
+    area->clear();
+    paste(QString::fromUtf8("1\uFE0F\u20E3"));
+    EXPECT_EQ(area->composedText(), QString::fromUtf8("1\u20E3"));
+}
+
+TEST_F(Textarea, UndoAndRedoTakeAConvertedEmojiAsOneStep) {
+    QTest::keyClicks(area.get(), "hi ");
+    paste(kGrin);
+    EXPECT_EQ(area->toPlainText(), QStringLiteral("hi ") + QChar(0xFFFC));
+    area->undo();
+    EXPECT_EQ(area->composedText(), QStringLiteral("hi "));
+    EXPECT_TRUE(area->redoIsAvailable());
+    area->redo();
+    EXPECT_EQ(area->toPlainText(), QStringLiteral("hi ") + QChar(0xFFFC));
+    EXPECT_EQ(area->composedText(), QStringLiteral("hi ") + kGrin);
+    // The conversion was part of the paste's own step: one undo takes the
+    // emoji back whole, a second the typing.
+    area->undo();
+    EXPECT_EQ(area->composedText(), QStringLiteral("hi "));
+    area->undo();
+    EXPECT_EQ(area->composedText(), QString());
+    EXPECT_FALSE(area->undoIsAvailable());
+}
+
+TEST_F(Textarea, KeysBecomeSignals) {
+    QSignalSpy submitted(area.get(), &FlatTextarea::submitted), cancelled(area.get(), &FlatTextarea::cancelled),
+        tabbed(area.get(), &FlatTextarea::tabbed), spaced(area.get(), &FlatTextarea::spacedReturnedPasted);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int submitted; // -1 none
+        const char *text;
+        int spaced;
+    };
+    for (const Case &c : {Case{Qt::Key_Return, Qt::NoModifier, 0, "", 0},
+                          Case{Qt::Key_Return, Qt::ShiftModifier, -1, "\n", 1},
+                          Case{Qt::Key_Return, Qt::ControlModifier, -1, "\n", 1},
+                          Case{Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, 1, "", 0}}) {
+        area->clear();
+        submitted.clear();
+        spaced.clear();
+        QTest::keyClick(area.get(), c.key, c.mods);
+        EXPECT_EQ(area->composedText(), QString::fromLatin1(c.text)) << int(c.mods);
+        ASSERT_EQ(submitted.size(), c.submitted < 0 ? 0 : 1) << int(c.mods);
+        if (c.submitted >= 0) {
+            EXPECT_EQ(submitted[0][0].toBool(), bool(c.submitted));
+        }
+        EXPECT_EQ(spaced.size(), c.spaced) << int(c.mods);
+    }
+    QTest::keyClick(area.get(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled.size(), 1);
+    QTest::keyClick(area.get(), Qt::Key_Tab);
+    EXPECT_EQ(tabbed.size(), 1);
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(area.get(), &ctrlTab);
+    EXPECT_FALSE(ctrlTab.isAccepted());
+    EXPECT_EQ(tabbed.size(), 1);
+}
+
+TEST_F(Textarea, PastesKeepToTheLengthLimitAndKeepTheirLines) {
+    area->setMaxLength(5);
+    paste("abcdefgh");
+    EXPECT_EQ(area->composedText(), "abcde");
+    QTest::keyClick(area.get(), Qt::Key_X);
+    EXPECT_EQ(area->composedText(), "abcde");
+
+    area->setMaxLength(-1);
+    area->clear();
+    QSignalSpy spaced(area.get(), &FlatTextarea::spacedReturnedPasted);
+    paste("first line\nsecond line");
+    EXPECT_EQ(area->composedText(), "first line\nsecond line");
+    EXPECT_EQ(spaced.size(), 1);
+    area->selectAll();
+    area->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "first line\nsecond line");
+}
+
+TEST_F(Textarea, ThePlaceholderSlidesBackWhenTheTextIsDeleted) {
+    QSignalSpy changed(area.get(), &FlatTextarea::changed);
+    QTest::keyClicks(area.get(), "ok");
+    EXPECT_FALSE(area->placeholderVisible());
+    clock.tick(50);
+    EXPECT_EQ(area->placeholderLeftNow(), 25);
+    clock.tick(60);
+    EXPECT_EQ(area->placeholderOpacityNow(), 0.);
+    changed.clear();
+    area->selectAll();
+    QTest::keyClick(area.get(), Qt::Key_Delete);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_TRUE(area->placeholderVisible());
+    clock.tick(110);
+    EXPECT_EQ(area->placeholderLeftNow(), 0);
+    EXPECT_EQ(area->placeholderOpacityNow(), 1.);
+    EXPECT_EQ(area->elidedPlaceholder(), "Write a message...");
+}
+
+TEST_F(Textarea, TheHeightFollowsTheTextUpToItsMaximum) {
+    area->setMinHeight(30);
+    area->setMaxHeight(90);
+    EXPECT_EQ(area->height(), 30);
+    QSignalSpy resized(area.get(), &FlatTextarea::resized);
+    int last = area->height();
+    for (int line = 0; line < 8; ++line) {
+        QTest::keyClick(area.get(), Qt::Key_Return, Qt::ShiftModifier);
+        EXPECT_GE(area->height(), last);
+        last = area->height();
+    }
+    EXPECT_EQ(area->height(), 90);
+    EXPECT_GE(resized.size(), 1);
+    area->clear();
+    EXPECT_EQ(area->height(), 30);
+}
+
+TEST_F(Textarea, LinkRangesMoveWithEditsAndGoWhenTouched) {
+    QTest::keyClicks(area.get(), "see example.com now");
+    area->setLinkRanges({{3, 13}});
+    EXPECT_EQ(area->linkTexts(), QStringList{"example.com"});
+    QSignalSpy linksChanged(area.get(), &FlatTextarea::linksChanged);
+
+    QTextCursor c(area->document());
+    c.setPosition(1);
+    c.insertText("ee"); // before the link, a character between
+    ASSERT_EQ(area->linkRanges().size(), 1);
+    EXPECT_EQ(area->linkRanges()[0], (LinkRange{5, 13}));
+    EXPECT_EQ(area->linkTexts(), QStringList{"example.com"});
+    EXPECT_EQ(linksChanged.size(), 0);
+
+    c.setPosition(17); // right after the link
+    c.insertText("x");
+    EXPECT_TRUE(area->linkRanges().isEmpty());
+    EXPECT_EQ(linksChanged.size(), 1);
+}
+
+} // namespace
