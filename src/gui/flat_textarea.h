@@ -60,7 +60,14 @@ public:
     const QList<LinkRange> &linkRanges() const { return links_; }
     void setLinkRanges(const QList<LinkRange> &links) { links_ = links; }
     QStringList linkTexts() const;
-    QStringList mentionedIds() const { return mentionedIds_; }
+    // The user ids of the mention chips still in the text, each once, in the
+    // order they were inserted.
+    QStringList mentionedIds() const;
+    // The mention, hashtag or bot command typed up to the cursor (from its
+    // "@", "#" or "/"); `start` is left alone when there is none.
+    void tagStartAtCursor(QString &start) const;
+    // The picture of a mention chip: its text in the area's font.
+    QImage mentionImage(const QString &text) const;
 
     // Replaces the cursor's selection by the emoji's image.
     void insertEmojiImage(EmojiPtr emoji, QTextCursor cursor);
@@ -88,6 +95,10 @@ public slots:
     void onDocumentContentsChanged();
     void onUndoAvailable(bool available) { undoAvailable_ = available; }
     void onRedoAvailable(bool available) { redoAvailable_ = available; }
+    // Replaces the tag typed at the cursor by the chosen one (`str` starts
+    // with its trigger), a mention becoming a chip for `jid`; inserts it at
+    // the cursor when nothing typed matches.
+    void onMentionHashtagOrBotCommandInsert(const QString &str, const QString &jid = QString());
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -131,5 +142,6 @@ private:
     InputTouchGesture touch_;
     bool inCorrection_ = false;
     QList<LinkRange> links_;
-    QStringList mentionedIds_;
+    // Chip name and user id of each inserted mention.
+    QList<QPair<QString, QString>> mentions_;
 };

@@ -4,6 +4,7 @@
 #include "gui/emoji_line_pictures.h"
 #include "gui/flat_textarea.h"
 #include "gui/gui_media.h"
+#include "core/text_measure.h"
 #include "gui_test_support.h"
 #include "style/style_aliases.h"
 #include "style_test_support.h"
@@ -204,6 +205,72 @@ TEST_F(Textarea, LinkRangesMoveWithEditsAndGoWhenTouched) {
     c.insertText("x");
     EXPECT_TRUE(area->linkRanges().isEmpty());
     EXPECT_EQ(linksChanged.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Textarea, TheTagAtTheCursorEndsAt64UnitsAndNeedsItsTrigger) {
+    struct Case {
+        QString typed;
+        QString start; // "-" for none
+    };
+    const QString letters64(64, QLatin1Char('a'));
+    const std::vector<Case> cases{
+        {"hi @ab", "@ab"},       {"hi @", "@"},
+        {"a#word", "-"},         {"a #word", "#word"},
+        {"/start", "/start"},    {"x /start", "-"},
+        {"@" + letters64, "@" + letters64}, {"@" + letters64 + "a", "-"},
+        {"@ab cd", "-"},         {"mail a@b", "@b"},
+    };
+    for (const Case &c : cases) {
+        area->setTextWithoutAnimation(c.typed);
+        area->moveCursor(QTextCursor::End);
+        QString start = "-";
+        area->tagStartAtCursor(start);
+        EXPECT_EQ(start, c.start) << c.typed.toStdString();
+    }
+    area->setTextWithoutAnimation("@ab");
+    area->selectAll();
+    QString start = "-";
+    area->tagStartAtCursor(start);
+    EXPECT_EQ(start, "-") << "nothing with a selection";
+}
+
+TEST_F(Textarea, ChosenTagsReplaceWhatWasTypedAndMentionsBecomeChips) {
+    area->setTextWithoutAnimation("tag #Ab");
+    area->moveCursor(QTextCursor::End);
+    area->onMentionHashtagOrBotCommandInsert("#abc");
+    EXPECT_EQ(area->composedText(), "tag #abc ");
+
+    area->setTextWithoutAnimation("#abc def");
+    QTextCursor c = area->textCursor();
+    c.setPosition(4);
+    area->setTextCursor(c);
+    area->onMentionHashtagOrBotCommandInsert("#abc");
+    EXPECT_EQ(area->composedText(), "#abc def") << "the typed space is replaced, not doubled";
+
+    area->setTextWithoutAnimation("hello ");
+    area->moveCursor(QTextCursor::End);
+    area->onMentionHashtagOrBotCommandInsert("@ada", "ada@staff");
+    EXPECT_EQ(area->composedText(), "hello @ada  ") << "an at sign first, then the chip and a space";
+    EXPECT_EQ(area->toPlainText(), QStringLiteral("hello ") + QChar(0xFFFC) + QLatin1Char(' '));
+    area->onMentionHashtagOrBotCommandInsert("@bob", "bob@staff");
+    area->moveCursor(QTextCursor::End);
+    QTest::keyClicks(area.get(), "@a");
+    area->onMentionHashtagOrBotCommandInsert("@ada", "ada@staff");
+    EXPECT_EQ(area->mentionedIds(), QStringList({"ada@staff", "bob@staff"})) << "each id once";
+
+    // A chip deleted from the text takes its id along.
+    area->selectAll();
+    QTest::keyClick(area.get(), Qt::Key_Delete);
+    EXPECT_TRUE(area->mentionedIds().isEmpty());
+
+    const QImage chip = area->mentionImage("@ada");
+    EXPECT_EQ(chip.height(), baseTextarea.font->height);
+    const int w = App::textWidth("@ada", baseTextarea.font->font);
+    EXPECT_EQ(chip.width(), w + w / 4);
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+// The mentions, hashtags and bot commands of the message text area.
+#include "core/text_measure.h"
+#include "gui/flat_textarea.h"
+#include "style/style_aliases.h"
+#include "style/style_screen.h"
+
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextFragment>
+#include <QTextImageFormat>
+
+namespace {
+
+constexpr int kMaxTagLength = 63;
+
+bool isWordUnit(QChar ch) {
+    return ch.isLetterOrNumber() || ch == QLatin1Char('_');
+}
+
+// The fragment of `block` that holds the unit before `position`, when it is
+// text.
+QTextFragment textFragmentBefore(const QTextBlock &block, int position) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid()) {
+            continue;
+        }
+        const int start = fragment.position(), end = start + fragment.length();
+        if (start < position && position <= end) {
+            return fragment.charFormat().isImageFormat() ? QTextFragment() : fragment;
+        }
+    }
+    return QTextFragment();
+}
+
+enum class TagRules { AtCursor, Insert };
+
+// The index in `text` of the trigger of the tag that ends at `till`, or -1.
+int tagTrigger(const QString &text, int till, TagRules rules) {
+    for (int i = till - 1; i >= 0; --i) {
+        const int n = till - 1 - i;
+        const QChar ch = text[i];
+        const bool nextIsLetter = i + 1 < text.size() && text[i + 1].isLetter();
+        const bool startsWord = i == 0 || !isWordUnit(text[i - 1]);
+        if (ch == QLatin1Char('@')) {
+            return (n == 0 || nextIsLetter) ? i : -1;
+        }
+        if (ch == QLatin1Char('#')) {
+            return startsWord ? i : -1;
+        }
+        if (ch == QLatin1Char('/')) {
+            if (rules == TagRules::AtCursor) {
+                return i == 0 ? i : -1;
+            }
+            return ((n == 0 || nextIsLetter) && startsWord) ? i : -1;
+        }
+        if (n > kMaxTagLength || !isWordUnit(ch)) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void FlatTextarea::tagStartAtCursor(QString &start) const {
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        return;
+    }
+    const int position = cursor.position();
+    const QTextFragment fragment = textFragmentBefore(cursor.block(), position);
+    if (!fragment.isValid()) {
+        return;
+    }
+    const QString text = fragment.text();
+    const int till = position - fragment.position();
+    const int trigger = tagTrigger(text, till, TagRules::AtCursor);
+    if (trigger >= 0) {
+        start = text.mid(trigger, till - trigger);
+    }
+}
+
+void FlatTextarea::onMentionHashtagOrBotCommandInsert(const QString &str, const QString &jid) {
+    if (str.isEmpty()) {
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    int position = cursor.position();
+    if (str.startsWith(QLatin1Char('@')) && !cursor.block().text().contains(QLatin1Char('@'))) {
+        cursor.insertText(QStringLiteral("@"));
+        position += 1;
+    }
+    const QTextFragment fragment = textFragmentBefore(document()->findBlock(position), position);
+    const QString text = fragment.isValid() ? fragment.text() : QString();
+    const int trigger =
+        fragment.isValid() ? tagTrigger(text, position - fragment.position(), TagRules::Insert) : -1;
+    if (trigger < 0) {
+        cursor.setPosition(position);
+        cursor.insertText(str + QLatin1Char(' '));
+        setTextCursor(cursor);
+        return;
+    }
+    int matched = 1;
+    while (matched < str.size() && trigger + matched < text.size() &&
+           text[trigger + matched].toLower() == str[matched].toLower()) {
+        ++matched;
+    }
+    if (matched == str.size() && trigger + matched < text.size() && text[trigger + matched] == QLatin1Char(' ')) {
+        ++matched;
+    }
+    cursor.setPosition(fragment.position() + trigger);
+    cursor.setPosition(fragment.position() + trigger + matched, QTextCursor::KeepAnchor);
+    if (str.startsWith(QLatin1Char('@'))) {
+        mentions_.push_back({str, jid});
+        cursor.insertImage(mentionImage(str), str);
+        cursor.insertText(QStringLiteral(" "));
+    } else {
+        cursor.insertText(str + QLatin1Char(' '));
+    }
+    setTextCursor(cursor);
+}
+
+QImage FlatTextarea::mentionImage(const QString &text) const {
+    const QFont font = style().font.isNull() ? this->font() : style().font->font;
+    const int fontHeight = style().font.isNull() ? fontMetrics().height() : style().font->height;
+    const int w = App::textWidth(text, font);
+    const double r = retinaMode ? retinaFactor : 1.;
+    QImage image(int((w + w / qMax(1, int(text.size()))) * r), int(fontHeight * r), QImage::Format_ARGB32);
+    if (retinaMode) {
+        image.setDevicePixelRatio(r);
+    }
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    p.setPen(Qt::black);
+    p.setFont(font);
+    p.drawText(QRect(0, 0, int(image.width() / r), fontHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return image;
+}
+
+QStringList FlatTextarea::mentionedIds() const {
+    QSet<QString> chips;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat()) {
+                chips.insert(format.toImageFormat().name());
+            }
+        }
+    }
+    QStringList ids;
+    for (const auto &[name, jid] : mentions_) {
+        if (chips.contains(name) && !ids.contains(jid)) {
+            ids.push_back(jid);
+        }
+    }
+    return ids;
+}
