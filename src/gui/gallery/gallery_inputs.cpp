@@ -3,9 +3,11 @@
 #include "app/chat_background.h"
 #include "gui/country_input.h"
 #include "gui/flat_input.h"
+#include "gui/flat_textarea.h"
 #include "gui/gui_hooks.h"
 #include "gui/masked_input_field.h"
 #include "gui/phone_input.h"
+#include "gui/scrollable_label.h"
 #include "painting/round_rect.h"
 #include "painting/scaled.h"
 #include "style/style_aliases.h"
@@ -108,11 +110,38 @@ InputsGalleryWindow::InputsGalleryWindow() {
     });
     flash_.start(2 * int(introInput.placeholderDuration) + 60);
 
+    // The message text area empty and with emoji and a mention chip, and a
+    // scrollable label over a long text.
+    (new QLabel(QStringLiteral("FlatTextarea, empty and filled"), this))->move(left, top);
+    for (int state = 0; state < 2; ++state) {
+        auto *area = new FlatTextarea(this, baseTextarea, QStringLiteral("Write a message..."));
+        area->setGeometry(left + state * column, top + caption, column - App::scaled(10), App::scaled(40));
+        area->setMinHeight(App::scaled(40));
+        area->setMaxHeight(App::scaled(80));
+        if (state == 1) {
+            area->setTextWithoutAnimation(QString::fromUtf8("Lunch at noon \U0001F355\U0001F44D\U0001F3FD ask "));
+            area->moveCursor(QTextCursor::End);
+            area->onMentionHashtagOrBotCommandInsert(QStringLiteral("@ada"), QStringLiteral("ada@staff"));
+        }
+    }
+    top += caption + App::scaled(64);
+    (new QLabel(QStringLiteral("ScrollableLabel"), this))->move(left, top);
+    auto *scrollable = new ScrollableLabel(this, QString());
+    scrollable->setGeometry(left, top + caption, 2 * column - App::scaled(10), App::scaled(60));
+    scrollable->setMaxHeight(App::scaled(60));
+    scrollable->setMinHeight(App::scaled(30));
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i) {
+        lines << QStringLiteral("Line %1 of the terms, shown as plain text <b>as written</b>").arg(i);
+    }
+    scrollable->setText(lines.join(QLatin1Char('\n')));
+    top += caption + App::scaled(70);
+
     // The patterned chat background as a picture of the user's own, with a
     // service message and a scroll bar in the colours derived from it.
     App::initBackground(1, QImage(styleBackgroundPath), true);
     (new QLabel(QStringLiteral("Chat background"), this))->move(left, top);
-    backgroundRect_ = QRect(left, top + caption, 2 * column - App::scaled(10), App::scaled(110));
+    backgroundRect_ = QRect(left, top + caption, 2 * column - App::scaled(10), App::scaled(80));
     resize(left + 2 * column, backgroundRect_.bottom() + App::scaled(10));
 }
 

@@ -6,8 +6,8 @@
 #include "gallery_window.h"
 #include "rich_text_page.h"
 
+#include "app/media_setup.h"
 #include "gui/animation.h"
-#include "gui/gui_media.h"
 #include "resources/art_resources.h"
 #include "style/style_screen.h"
 #include "style/style_startup.h"
@@ -58,11 +58,13 @@ int main(int argc, char **argv) {
     }
 
     initArtResources();
+    initEmojiSheetResources();
     screenScale = scale;
     configuredScale = scale;
     startStyles();
     AnimationManager manager;
-    loadGuiMediaFromResources();
+    // The application's own media set-up: pictures, corners, emoji sheets.
+    App::initMedia();
 
     const QString page = parser.value(QStringLiteral("page"));
     if (page != QStringLiteral("widgets") && page != QStringLiteral("rich-text")) {
