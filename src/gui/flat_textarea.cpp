@@ -4,13 +4,11 @@
 #include "gui/emoji_line_pictures.h"
 #include "gui/gui_hooks.h"
 #include "gui/kwidget.h"
-#include "gui/popup_menu.h"
 #include "style/style_aliases.h"
 #include "style/style_screen.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -604,9 +602,7 @@ void FlatTextarea::resizeEvent(QResizeEvent *e) {
 }
 
 void FlatTextarea::contextMenuEvent(QContextMenuEvent *e) {
-    if (QMenu *menu = createStandardContextMenu()) {
-        (new PopupMenu(menu))->popup(e->globalPos());
-    }
+    popupStandardMenu(createStandardContextMenu(), e);
 }
 
 void FlatTextarea::dropEvent(QDropEvent *e) {

@@ -116,10 +116,14 @@ void InputLineEdit::usePasswordEcho() {
     setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-void InputLineEdit::contextMenuEvent(QContextMenuEvent *e) {
-    if (QMenu *menu = createStandardContextMenu()) {
+void popupStandardMenu(QMenu *menu, QContextMenuEvent *e) {
+    if (menu) {
         (new PopupMenu(menu))->popup(e->globalPos());
     }
+}
+
+void InputLineEdit::contextMenuEvent(QContextMenuEvent *e) {
+    popupStandardMenu(createStandardContextMenu(), e);
 }
 
 void InputLineEdit::passKeyToLineEdit(QKeyEvent *e) {

@@ -18,6 +18,7 @@
 class QContextMenuEvent;
 class QEvent;
 class QKeyEvent;
+class QMenu;
 class QWidget;
 
 // The widget style of the one-line inputs: no frame or panel, and the text
@@ -78,6 +79,11 @@ private:
     bool move_ = false;
     QPoint start_;
 };
+
+// A widget's standard context menu in the toolkit's popup look at the
+// event's global position; the popup owns the menu and deletes itself once
+// hidden. Nothing for a null menu.
+void popupStandardMenu(QMenu *menu, QContextMenuEvent *e);
 
 // What the toolkit's one-line inputs share: no size of their own choosing,
 // the touch gesture, the context menu in the popup look, the input keys and
