@@ -59,6 +59,10 @@ public:
     const QString &lastText() const { return lastText_; }
     const QList<LinkRange> &linkRanges() const { return links_; }
     void setLinkRanges(const QList<LinkRange> &links) { links_ = links; }
+    // Finds the links of the text again (web addresses with an accepted
+    // scheme or top-level domain, not mail addresses); linksChanged() when
+    // they differ. The owner calls it and reads linkTexts().
+    void rescanLinks();
     QStringList linkTexts() const;
     // The user ids of the mention chips still in the text, each once, in the
     // order they were inserted.

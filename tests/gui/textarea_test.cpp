@@ -274,3 +274,38 @@ TEST_F(Textarea, ChosenTagsReplaceWhatWasTypedAndMentionsBecomeChips) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Textarea, LinksAreFoundWithoutTrailingPunctuationOrMailAddresses) {
+    struct Case {
+        const char *text;
+        QStringList links;
+    };
+    const std::vector<Case> cases{
+        {"see example.com.", {"example.com"}},
+        {"mail ada@example.com", {}},
+        {"odd example.notadomain", {}},
+        {"https://intranet.notadomain/path", {"https://intranet.notadomain/path"}},
+        {"(example.com)", {"example.com"}},
+        {"example.com/wiki/A_(b)_c, then", {"example.com/wiki/A_(b)_c"}},
+        {"example.com/a(b]c", {"example.com/a"}},
+        {"example.com/?q=1&x=2!", {"example.com/?q=1&x=2"}},
+        {"two: a.org and b.net", {"a.org", "b.net"}},
+        {"", {}},
+    };
+    QSignalSpy linksChanged(area.get(), &FlatTextarea::linksChanged);
+    for (const Case &c : cases) {
+        area->setTextWithoutAnimation(QString::fromUtf8(c.text));
+        area->rescanLinks();
+        EXPECT_EQ(area->linkTexts(), c.links) << c.text;
+    }
+    const int changes = linksChanged.size();
+    area->rescanLinks();
+    EXPECT_EQ(linksChanged.size(), changes) << "the same links emit nothing";
+    area->setTextWithoutAnimation("see example.com now");
+    area->rescanLinks();
+    EXPECT_EQ(area->linkRanges(), (QList<LinkRange>{{3, 13}})) << "one character wider on each side";
+}
+
+} // namespace
