@@ -7,6 +7,7 @@
 #include "gui/gui_media.h"
 #include "gui/image.h"
 #include "gui/text/emoji.h"
+#include "gui/text/text_style.h"
 #include "painting/round_rect.h"
 #include "painting/scaled.h"
 #include "style/style_aliases.h"
@@ -233,9 +234,8 @@ void initMedia() {
 
 void deinitMedia(bool full) {
     MediaHooks& hooks = mediaHooks();
-    if (hooks.resetTextLinks) {
-        hooks.resetTextLinks();
-    }
+    hoveredTextLink().reset();
+    pressedTextLink().reset();
     if (HistorySeam* history = services().history) {
         history->clearAll();
     }

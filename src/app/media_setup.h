@@ -22,8 +22,6 @@ struct MediaHooks {
     // Starts the audio subsystem, and releases the notification sound.
     std::function<void()> audioInit;
     std::function<void()> audioRelease;
-    // The rich-text engine forgets its hovered and pressed link.
-    std::function<void()> resetTextLinks;
     // The media records drop their decoded pictures.
     std::function<void()> forgetMedia;
     // The main widget drops its scaled copy of the chat background and
