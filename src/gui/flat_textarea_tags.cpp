@@ -1,6 +1,8 @@
 // The mentions, hashtags and bot commands of the message text area.
 #include "core/text_measure.h"
 #include "gui/flat_textarea.h"
+#include "gui/text/rich_text.h"
+#include "gui/text/text_style.h"
 #include "style/style_aliases.h"
 #include "style/style_screen.h"
 
@@ -136,7 +138,11 @@ QImage FlatTextarea::mentionImage(const QString &text) const {
     p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
     p.setPen(Qt::black);
     p.setFont(font);
-    p.drawText(QRect(0, 0, int(image.width() / r), fontHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+    ensureTextStyle();
+    RichText chip;
+    chip.setText(style().font.isNull() ? StyleFont() : style().font, text,
+                 RichTextOptions{RichTextMultiline | RichTextLinks, 0, 0, DirectionAuto});
+    chip.paint(p, 0, 0, int(image.width() / r), Qt::AlignLeft | Qt::AlignVCenter);
     return image;
 }
 

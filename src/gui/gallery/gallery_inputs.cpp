@@ -3,11 +3,13 @@
 #include "app/chat_background.h"
 #include "gui/country_input.h"
 #include "gui/flat_input.h"
+#include "gui/flat_label.h"
 #include "gui/flat_textarea.h"
 #include "gui/gui_hooks.h"
 #include "gui/masked_input_field.h"
 #include "gui/phone_input.h"
 #include "gui/scrollable_label.h"
+#include "gui/waiting_label.h"
 #include "painting/round_rect.h"
 #include "painting/scaled.h"
 #include "style/style_aliases.h"
@@ -137,11 +139,22 @@ InputsGalleryWindow::InputsGalleryWindow() {
     scrollable->setText(lines.join(QLatin1Char('\n')));
     top += caption + App::scaled(70);
 
+    (new QLabel(QStringLiteral("FlatLabel with a link, WaitingLabel"), this))->move(left, top);
+    TextStyle labelStyle = boxAboutLabel;
+    labelStyle.font = baseFont;
+    labelStyle.width = 0;
+    auto *label = new FlatLabel(this, QStringLiteral("Read the [b]terms[/b] at [a href=\"https://terms.example/\"]terms.example[/a]"),
+                                labelStyle, historyMsgInPalette);
+    label->move(left, top + caption + App::scaled(4));
+    auto *waiting = new WaitingLabel(this, QStringLiteral("Connecting"), 300);
+    waiting->move(left + column, top + caption);
+    top += caption + App::scaled(34);
+
     // The patterned chat background as a picture of the user's own, with a
     // service message and a scroll bar in the colours derived from it.
     App::initBackground(1, QImage(styleBackgroundPath), true);
     (new QLabel(QStringLiteral("Chat background"), this))->move(left, top);
-    backgroundRect_ = QRect(left, top + caption, 2 * column - App::scaled(10), App::scaled(80));
+    backgroundRect_ = QRect(left, top + caption, 2 * column - App::scaled(10), App::scaled(56));
     resize(left + 2 * column, backgroundRect_.bottom() + App::scaled(10));
 }
 
@@ -153,7 +166,7 @@ void InputsGalleryWindow::paintEvent(QPaintEvent *) {
     p.setFont(baseServiceFont->font);
     const int w = baseServiceFont->metrics.horizontalAdvance(text) + 2 * App::scaled(12);
     const int h = baseServiceFont->height + App::scaled(7);
-    const QRect pill(backgroundRect_.center().x() - w / 2, backgroundRect_.top() + App::scaled(20), w, h);
+    const QRect pill(backgroundRect_.center().x() - w / 2, backgroundRect_.top() + App::scaled(14), w, h);
     App::paintRoundRect(p, pill.x(), pill.y(), pill.width(), pill.height(), bg.serviceColor.brush(), 2);
     p.setPen(baseServiceColor.pen());
     p.drawText(pill, Qt::AlignCenter, text);
