@@ -168,3 +168,25 @@ TEST_F(HitTest, OnlyClicksOpenLinks) {
 }
 
 } // namespace
+
+namespace {
+
+// A right-to-left paragraph reads from the right edge: its first character
+// is the rightmost one.
+TEST_F(HitTest, RightToLeftLinesAreMirrored) {
+    RichText text(textFont(), QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"));
+    ASSERT_EQ(text.startDirection(), DirectionRightToLeft);
+    const int w = 300, y = textFont()->height / 2;
+    const RichText::Symbol left = text.symbolAt(2, y, w);
+    EXPECT_EQ(left.symbol, text.text().size() - 1);
+    EXPECT_TRUE(left.after);
+    const RichText::Symbol rightmost = text.symbolAt(w - 2, y, w);
+    EXPECT_EQ(rightmost.symbol, 0);
+    EXPECT_FALSE(rightmost.after);
+    EXPECT_TRUE(rightmost.upon);
+    const RichText::Symbol beforeFirst = text.symbolAt(w - text.maxWidth() + 1, y, w);
+    EXPECT_EQ(beforeFirst.symbol, text.text().size() - 1);
+    EXPECT_TRUE(beforeFirst.after);
+}
+
+} // namespace

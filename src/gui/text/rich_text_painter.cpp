@@ -354,22 +354,36 @@ void RichTextPainter::elide(std::vector<Item> &items, int &lineEnd, int lastBloc
         cutBlock = item.blockIndex;
         std::size_t keep = k;
         if (item.shaped) {
+            const std::shared_ptr<ShapedText> whole = item.shaped;
+            auto clusterBefore = [&](int at) {
+                while (at > 0 && at < whole->size() && !whole->isClusterStart(at)) {
+                    --at;
+                }
+                return at;
+            };
             int cut = 0;
-            for (int i = 0; i < item.shaped->size(); ++i) {
-                if (item.shaped->isClusterStart(i) && used + item.shaped->advance(i) > room) {
+            FixedWidth grown = used;
+            for (int i = 0; i < whole->size(); ++i) {
+                if (whole->isClusterStart(i) && grown + whole->advance(i) > room) {
                     break;
                 }
-                used += item.shaped->advance(i);
+                grown += whole->advance(i);
                 cut = i + 1;
             }
-            while (cut > 0 && cut < item.shaped->size() && !item.shaped->isClusterStart(cut)) {
-                --cut;
-            }
-            if (cut > 0) {
+            cut = clusterBefore(cut);
+            // The cut part may shape wider than its share of the whole
+            // (ligatures, joining forms): shaped again, at most four times.
+            for (int attempt = 0; cut > 0 && attempt < 4; ++attempt) {
                 item.to = item.from + cut;
                 item.shaped = std::make_shared<ShapedText>(t_->text_.mid(item.from, cut), item.font->font);
                 item.width = item.shaped->width(0, cut);
                 shapeJoined(item, item.to);
+                if (used + item.width <= room) {
+                    break;
+                }
+                cut = clusterBefore(cut - 1);
+            }
+            if (cut > 0) {
                 keep = k + 1;
             }
         }
