@@ -441,7 +441,7 @@ bool RichTextPainter::drawLine(int lineEnd, int lastBlock) {
             --end;
         }
     }
-    lastBlock = std::max(lastBlock, lineStartBlock_);
+    lastBlock = std::min(std::max(lastBlock, lineStartBlock_), int(t_->blocks_.size()) - 1);
     const bool elided = elideLast_ && lineEnd < text.size() && y_ + lineHeight_ >= yTo_;
     std::vector<Item> items;
     buildItems(lineStart_, end, lineStartBlock_, lastBlock, items);

@@ -437,9 +437,9 @@ void RichTextReader::createLinks(const RichTextOptions &options) {
             continue;
         }
         const std::size_t pending = index - PendingLinkBase - 1;
-        const std::size_t final = maxLinkIndex_ + pending + 1;
-        if (links.size() < final) {
-            links.resize(final);
+        const std::size_t finalIndex = maxLinkIndex_ + pending + 1;
+        if (links.size() < finalIndex) {
+            links.resize(finalIndex);
             const PendingLink &data = pendingLinks_[pending];
             const QString &target = data.target;
             TextLinkPtr link;
@@ -480,9 +480,9 @@ void RichTextReader::createLinks(const RichTextOptions &options) {
                 link = std::make_shared<TextLink>(target, data.displayCode > 0);
                 break;
             }
-            links[final - 1] = link;
+            links[finalIndex - 1] = link;
         }
-        block->setLinkIndex(quint16(final));
+        block->setLinkIndex(quint16(finalIndex));
     }
 }
 
