@@ -137,6 +137,7 @@ void XmppManager::connectClient()
     connect(roster, &KXmppRosterManager::itemAdded, this, &XmppManager::onRosterAdded);
     connect(roster, &KXmppRosterManager::itemChanged, this, &XmppManager::onRosterAdded);
     connect(roster, &KXmppRosterManager::itemRemoved, this, &XmppManager::onRosterRemoved);
+    connect(roster, &KXmppRosterManager::subscriptionReceived, this, &XmppManager::takeSubscriptionRequest);
 
     connect(&m_messageManager, &XmppMessageManager::messageReceived, this, &XmppManager::onXmppMessageReceived);
 }

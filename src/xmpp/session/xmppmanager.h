@@ -11,6 +11,7 @@
 #include "xmpp/model/peer.h"
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/model/user.h"
+#include "xmpp/session/groupjoinretry.h"
 #include "xmpp/session/xmppinfosyncmanager.h"
 #include "xmpp/session/xmppsessiontypes.h"
 #include "xmpp/store/resulthandlers.h"
@@ -26,7 +27,9 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QSslError>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -147,6 +150,41 @@ public:
     }
     // The receiver bound to this manager's result slot.
     XmppIqReceiver makeResultHandler(ResultSlot<XmppManager> slot);
+
+    // Group creation and membership (grouprequests.cpp). Each returns the
+    // request's id, empty when it was not taken or, for the invitation,
+    // when nobody is left to invite.
+    QString createGroup(const QString &name, const QStringList &members, const QString &subject,
+                        const QString &note, bool memberHide);
+    QString leaveGroup(const QString &group, const QSharedPointer<XmppAbstractResultHandler> &handler);
+    QString disbandGroup(const QString &group, const QSharedPointer<XmppAbstractResultHandler> &handler);
+    QString inviteGroupMembers(const QString &group, const QStringList &members);
+    QString kickGroupMembers(const QString &group, const QStringList &members,
+                             const QSharedPointer<XmppAbstractResultHandler> &handler);
+    QString transferGroupOwner(const QString &group, const QString &newOwner,
+                               const QSharedPointer<XmppAbstractResultHandler> &handler);
+    // Starts a new round of tries; false when the first was not taken.
+    bool joinAllGroups();
+    void setGroupJoinRetry(const GroupJoinRetry &retry) { m_groupJoinRetry = retry; }
+
+    // Contacts and subscriptions (contactrequests.cpp). The roster
+    // operations return whether their presence went out.
+    bool hasFriendRequest(const QString &user) const { return m_friendRequests.contains(user); }
+    bool isSubscriptionPending(const QString &user) const;
+    bool subscribeContact(const QString &user, const QString &reason);
+    bool acceptSubscription(const QString &user, const QString &reason, bool subscribeBack);
+    bool refuseSubscription(const QString &user, const QString &reason);
+    bool removeContact(const QString &user, const QString &reason);
+    bool autoAddUser(const QString &user);
+    bool setPushState(const QString &peer, bool on);
+    bool isUserOnline(const QString &user) const;
+    QPair<bool, QString> onlineStatus(const QString &user) const;
+    // A subscription request the roster saw, from the address prosody
+    // stamped: accepted when the user is already subscribed to, else kept
+    // as a friend request.
+    void takeSubscriptionRequest(const QString &bareJid, const QString &reason);
+    // The address of a group's room on the server's group service.
+    static QString groupRoomAddress(const QString &group);
 
     int connectProgress = ProgressNone;
 
@@ -465,6 +503,11 @@ private:
     // Session id -> pulls waiting for the peer's key bundle, oldest first.
     QMap<QString, QList<PendingPull>> m_pendingPulls;
     std::function<bool()> m_securityMode;
+    GroupJoinRetry m_groupJoinRetry;
+    // Resends of the current join-all round so far, and the pause before the next.
+    int m_groupJoinResends = 0;
+    QTimer m_groupJoinTimer;
+    bool sendJoinAllGroups();
     std::unique_ptr<Context> m_context;
 };
 

@@ -46,7 +46,6 @@ void XmppManager::onCleanSessionUnreadResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestUploadtokenResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onVskeyOperateResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onAllGroupsJoined(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onPublicUserQueryResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onPublicUsersSearchResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onPublicGroupQueryResult(Xmpp::XmppResult, KXmppStanza *) {}
@@ -99,7 +98,6 @@ void XmppManager::onDeleteSessionPresence(const QString &) {}
 void XmppManager::onCleanSessionUnreadPresence(const QString &) {}
 void XmppManager::onDeleteSessionMsgsPresence(const QString &, const QVector<Xmpp::SeqNo> &) {}
 void XmppManager::onDeleteAllMessage() {}
-void XmppManager::onGroupsCreateResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onGroupsSearched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onUsersSearched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onPeersSearched(Xmpp::XmppResult, KXmppStanza *) {}

@@ -1,0 +1,276 @@
+// Group creation and membership against the local organisation server: the
+// manager signs in as u1001 (owner of the demo group u1001_1); what the
+// server stored is read back from its tables.
+
+#include "session_fixture.h"
+
+#include "xmpp/iq/groupiqs.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/groupmemberlists.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Xmpp::XmppManager;
+
+// A caller's handler that keeps the outcomes it is given.
+class Outcomes : public Xmpp::XmppAbstractResultHandler
+{
+public:
+    QList<int> kinds;
+    void iqResult(int kind, const KXmppIq &) override { kinds.append(kind); }
+    void messageResult(int, const QString &) override {}
+    void controlResult(int, const QString &, const QString &) override {}
+};
+
+class GroupRequests : public SessionCore
+{
+protected:
+    void SetUp() override
+    {
+        SessionCore::SetUp();
+        XmppServerInfo::instance()->xmppDomain = server->domain();
+        ASSERT_TRUE(signIn());
+        server->clearFaults();
+        watchCreations();
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(creationWatch);
+        server->clearFaults();
+    }
+
+    XmppManager &manager() { return *XmppManager::instance(); }
+
+    // role of each member of the group on the server ("" when it has none).
+    QMap<QString, QString> serverMembers(const QString &group)
+    {
+        QMap<QString, QString> roles;
+        for (const QJsonValue &row : server->rows(QStringLiteral("group_members"))) {
+            if (row[QStringLiteral("group_id")].toString() == group)
+                roles.insert(row[QStringLiteral("account")].toString(), row[QStringLiteral("role")].toString());
+        }
+        return roles;
+    }
+
+    int requestsTo(const QString &element)
+    {
+        int count = 0;
+        for (const QJsonValue &row : server->rows(QStringLiteral("received"))) {
+            if (row[QStringLiteral("stanza")].toString().contains(QLatin1Char('<') + element + QLatin1Char(' ')))
+                ++count;
+        }
+        return count;
+    }
+
+    // Waits (bounded) for the handler's one outcome.
+    static int outcomeOf(const QSharedPointer<Outcomes> &outcomes)
+    {
+        if (!waitUntil([&] { return !outcomes->kinds.isEmpty(); }, 15000))
+            return -1;
+        return outcomes->kinds.first();
+    }
+
+    // Each groupCreated: id, result kind, info text.
+    struct Creation
+    {
+        QString id;
+        int result;
+        QString info;
+    };
+    QList<Creation> creations;
+    QMetaObject::Connection creationWatch;
+
+    void watchCreations()
+    {
+        creationWatch = QObject::connect(&manager(), &XmppManager::groupCreated,
+                                         [this](const QString &id, Xmpp::XmppResult result, const QString &info) {
+                                             creations.append({id, result, info});
+                                         });
+    }
+
+    QString createAndWait(const QString &name, const QStringList &members, int *result)
+    {
+        creations.clear();
+        const QString id = manager().createGroup(name, members, QStringLiteral("Subject of ") + name,
+                                                 QStringLiteral("note"), false);
+        *result = waitUntil([&] { return !creations.isEmpty(); }, 15000) ? creations.first().result : -1;
+        if (!creations.isEmpty()) {
+            EXPECT_EQ(creations.first().id, id);
+            EXPECT_EQ(creations.first().info, QString());
+        }
+        return id;
+    }
+};
+
+TEST(GroupMemberLists, CreationAndInvitationLists)
+{
+    const QString me = QStringLiteral("u1");
+    struct Case
+    {
+        QStringList members;
+        QStringList created;
+    } const creations[] = {
+        {{"u1", "a", "u1", "b"}, {"a", "b", "u1"}},
+        {{"a", "u1", "b"}, {"a", "u1", "b"}},
+        {{"a", "b"}, {"a", "b"}},
+        {{}, {}},
+    };
+    for (const Case &c : creations)
+        EXPECT_EQ(Xmpp::creationMembers(c.members, me), c.created) << qPrintable(c.members.join(','));
+
+    EXPECT_EQ(Xmpp::invitees({"u1", "a", "b"}, me, {"u1", "a"}), QStringList{"b"});
+    EXPECT_EQ(Xmpp::invitees({"u1", "a"}, me, {"a"}), QStringList());
+    EXPECT_EQ(Xmpp::invitees({"c", "b", "c"}, me, {}), (QStringList{"c", "b", "c"}));
+}
+
+TEST(GroupJoinRetry, DelaysDoubleUpToTheLongestAndEnd)
+{
+    const Xmpp::GroupJoinRetry retry;
+    const int expected[] = {5000, 10000, 20000, 40000, 80000, 160000, 300000, 300000, 300000, 300000, -1};
+    for (int resend = 1; resend <= 11; ++resend)
+        EXPECT_EQ(Xmpp::groupJoinRetryDelay(retry, resend), expected[resend - 1]) << resend;
+    EXPECT_EQ(Xmpp::groupJoinRetryDelay(retry, 0), -1);
+
+    using E = KXmppStanza::Error;
+    EXPECT_TRUE(Xmpp::isPermanentRefusal(E(E::Cancel, E::Forbidden)));
+    EXPECT_TRUE(Xmpp::isPermanentRefusal(E(E::Cancel, E::FeatureNotImplemented)));
+    EXPECT_FALSE(Xmpp::isPermanentRefusal(E(E::Cancel, E::InternalServerError)));
+    EXPECT_FALSE(Xmpp::isPermanentRefusal(E(E::Wait, E::Forbidden)));
+}
+
+TEST(GroupIqs, PayloadsAsTheServerReadsThem)
+{
+    Xmpp::GroupCreateIq create(QStringLiteral("u1_9"), {"a"}, QStringLiteral("S"), QStringLiteral("secret note"),
+                               true);
+    EXPECT_EQ(create.elementName(), QStringLiteral("create"));
+    EXPECT_EQ(create.requestText(),
+              QStringLiteral("{\"description\":{\"avatarUrl\":\"\",\"memberHide\":\"true\",\"news\":\"\","
+                             "\"only_audio\":\"false\",\"only_owner_voice\":\"false\",\"security\":"
+                             "\"security_group\"},\"isPublic\":\"false\",\"members\":[\"a\"],\"name\":\"u1_9\","
+                             "\"reason\":\"\",\"subject\":\"S\"}"));
+    EXPECT_EQ(create.note(), QStringLiteral("secret note"));
+
+    Xmpp::GroupJoinRejectIq reject({{QStringLiteral("g1"), QStringLiteral("u5")}, {QStringLiteral("g2"), "u6"}});
+    EXPECT_EQ(reject.requestText(),
+              QStringLiteral("[{\"mucroomname\":\"g1\",\"reply\":\"reject\",\"requester\":\"u5\"},"
+                             "{\"mucroomname\":\"g2\",\"reply\":\"reject\",\"requester\":\"u6\"}]"));
+}
+
+TEST_F(GroupRequests, CreateTwiceAndATimeOutStillSignalled)
+{
+    int result = -1;
+    createAndWait(QStringLiteral("u1001_901"), {"u1002", "u1003"}, &result);
+    EXPECT_EQ(result, Xmpp::XmppResultSuccess);
+    EXPECT_EQ(serverMembers(QStringLiteral("u1001_901")),
+              (QMap<QString, QString>{{"u1001", "owner"}, {"u1002", "member"}, {"u1003", "member"}}));
+    EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->isGroupJustCreated(QStringLiteral("u1001_901")));
+
+    // The same id again is refused, and still reported.
+    createAndWait(QStringLiteral("u1001_901"), {"u2001"}, &result);
+    EXPECT_EQ(result, Xmpp::XmppResultError);
+    EXPECT_FALSE(serverMembers(QStringLiteral("u1001_901")).contains(QStringLiteral("u2001")));
+
+    // A time-out records the group all the same; a foreign stanza is only logged.
+    creations.clear();
+    Xmpp::GroupCreateIq lost(QStringLiteral("u1001_902"), {}, QString(), QString(), false);
+    manager().onGroupsCreateResult(Xmpp::XmppResultTimeout, &lost);
+    manager().onGroupsCreateResult(Xmpp::XmppResultTimeout, nullptr);
+    ASSERT_EQ(creations.size(), 1);
+    EXPECT_EQ(creations.first().result, Xmpp::XmppResultTimeout);
+    EXPECT_EQ(creations.first().id, lost.id());
+    EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->isGroupJustCreated(QStringLiteral("u1001_902")));
+}
+
+TEST_F(GroupRequests, InvitationsGoOnlyToNewMembers)
+{
+    Xmpp::Group record(QStringLiteral("u1001_1"));
+    record.setMembers({"u1001", "u1002", "u1003", "u2001"});
+    Xmpp::XmppPeerStorage::instance()->addGroup(record, false);
+
+    EXPECT_TRUE(manager().inviteGroupMembers(QStringLiteral("u1001_1"), {"u1001", "u1003"}).isEmpty());
+    EXPECT_TRUE(manager().inviteGroupMembers(QStringLiteral("u1001_905"), {"u2002"}).isEmpty());
+    EXPECT_FALSE(manager().inviteGroupMembers(QStringLiteral("u1001_1"), {"u1001", "u1003", "u2002"}).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return serverMembers(QStringLiteral("u1001_1")).contains("u2002"); }, 15000));
+}
+
+TEST_F(GroupRequests, OwnerChangesAndRefusalsOfANonManager)
+{
+    int result = -1;
+    createAndWait(QStringLiteral("u1001_903"), {"u1002", "u1003"}, &result);
+    ASSERT_EQ(result, Xmpp::XmppResultSuccess);
+
+    auto kick = QSharedPointer<Outcomes>::create();
+    manager().kickGroupMembers(QStringLiteral("u1001_903"), {"u1003"}, kick);
+    EXPECT_EQ(outcomeOf(kick), Xmpp::XmppResultSuccess);
+
+    auto transfer = QSharedPointer<Outcomes>::create();
+    manager().transferGroupOwner(QStringLiteral("u1001_903"), QStringLiteral("u1002"), transfer);
+    EXPECT_EQ(outcomeOf(transfer), Xmpp::XmppResultSuccess);
+    EXPECT_EQ(serverMembers(QStringLiteral("u1001_903")),
+              (QMap<QString, QString>{{"u1001", "member"}, {"u1002", "owner"}}));
+
+    // Now an ordinary member: removing, handing over and disbanding are
+    // refused and change nothing.
+    const QMap<QString, QString> before = serverMembers(QStringLiteral("u1001_903"));
+    auto refusedKick = QSharedPointer<Outcomes>::create();
+    manager().kickGroupMembers(QStringLiteral("u1001_903"), {"u1002"}, refusedKick);
+    auto refusedTransfer = QSharedPointer<Outcomes>::create();
+    manager().transferGroupOwner(QStringLiteral("u1001_903"), QStringLiteral("u1001"), refusedTransfer);
+    auto refusedDisband = QSharedPointer<Outcomes>::create();
+    manager().disbandGroup(QStringLiteral("u1001_903"), refusedDisband);
+    EXPECT_EQ(outcomeOf(refusedKick), Xmpp::XmppResultError);
+    EXPECT_EQ(outcomeOf(refusedTransfer), Xmpp::XmppResultError);
+    EXPECT_EQ(outcomeOf(refusedDisband), Xmpp::XmppResultError);
+    EXPECT_EQ(serverMembers(QStringLiteral("u1001_903")), before);
+
+    auto leave = QSharedPointer<Outcomes>::create();
+    manager().leaveGroup(QStringLiteral("u1001_903"), leave);
+    EXPECT_EQ(outcomeOf(leave), Xmpp::XmppResultSuccess);
+    EXPECT_EQ(serverMembers(QStringLiteral("u1001_903")), (QMap<QString, QString>{{"u1002", "owner"}}));
+
+    createAndWait(QStringLiteral("u1001_904"), {"u1002"}, &result);
+    auto disband = QSharedPointer<Outcomes>::create();
+    manager().disbandGroup(QStringLiteral("u1001_904"), disband);
+    EXPECT_EQ(outcomeOf(disband), Xmpp::XmppResultSuccess);
+    EXPECT_TRUE(serverMembers(QStringLiteral("u1001_904")).isEmpty());
+}
+
+TEST_F(GroupRequests, JoinAllResendsBoundedAndStopsOnARefusal)
+{
+    manager().setGroupJoinRetry({50, 200, 3});
+    const QString element = QStringLiteral("joinallmucroom");
+    const auto settle = [&](int expected) {
+        waitUntil([&] { return requestsTo(element) >= expected; }, 15000);
+        // Long enough for a further resend to have come.
+        waitUntil([] { return false; }, 1500);
+        return requestsTo(element);
+    };
+
+    int before = requestsTo(element);
+    ASSERT_TRUE(manager().joinAllGroups());
+    EXPECT_EQ(settle(before + 1), before + 1);
+
+    DevServer::IqFault failing;
+    failing.path = QStringLiteral("/protocol/xmpp/iq/joinallmucroom");
+    ASSERT_TRUE(server->setIqFault(failing));
+    before = requestsTo(element);
+    ASSERT_TRUE(manager().joinAllGroups());
+    EXPECT_EQ(settle(before + 4), before + 4);
+
+    server->clearFaults();
+    DevServer::IqFault refusing = failing;
+    refusing.condition = QStringLiteral("forbidden");
+    ASSERT_TRUE(server->setIqFault(refusing));
+    before = requestsTo(element);
+    ASSERT_TRUE(manager().joinAllGroups());
+    EXPECT_EQ(settle(before + 1), before + 1);
+    manager().setGroupJoinRetry({});
+}
+
+}  // namespace
