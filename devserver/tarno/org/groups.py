@@ -51,6 +51,15 @@ def group_of(request, group_id, roles):
     return role
 
 
+def group_and_accounts(request, query, field, roles):
+    """(group id, listed accounts, asking account's role) of a request that
+    names a group and a list of accounts."""
+    payload = request_json(query)
+    group_id = text_field(payload, "name")
+    accounts = accounts_field(payload, field)
+    return group_id, accounts, group_of(request, group_id, roles)
+
+
 def existing_accounts(request, names):
     return [name for name in names if request.store.account_exists(name)]
 
@@ -95,10 +104,7 @@ def disband(request, query):
 
 @handles(MUCROOM + "#invitemember", None)
 def invite(request, query):
-    payload = request_json(query)
-    group_id = text_field(payload, "name")
-    members = accounts_field(payload, "members")
-    group_of(request, group_id, ("owner", "manager", "member"))
+    group_id, members, _role = group_and_accounts(request, query, "members", ("owner", "manager", "member"))
     with request.store.transaction():
         for member in existing_accounts(request, members):
             request.store.db.execute("INSERT OR IGNORE INTO group_members VALUES (?, ?, 'member')",
@@ -108,10 +114,7 @@ def invite(request, query):
 
 @handles(MUCROOM + "#kickmember", None)
 def kick(request, query):
-    payload = request_json(query)
-    group_id = text_field(payload, "name")
-    members = accounts_field(payload, "membersToRemove")
-    role = group_of(request, group_id, ("owner", "manager"))
+    group_id, members, role = group_and_accounts(request, query, "membersToRemove", ("owner", "manager"))
     removable = ("manager", "member") if role == "owner" else ("member",)
     with request.store.transaction():
         for member in members:
