@@ -1,6 +1,8 @@
 #include "xmpp/iq/groupiqs.h"
 
 #include "xmpp/model/addressing.h"
+#include "xmpp/model/group.h"
+#include "xmpp/store/peerstore.h"
 
 #include <QJsonDocument>
 #include <QXmlStreamWriter>
@@ -117,6 +119,28 @@ GroupJoinAcceptIq::GroupJoinAcceptIq(const QMap<QString, QString> &record)
 GroupJoinRejectIq::GroupJoinRejectIq(const QMap<QString, QString> &record)
     : GroupJoinReplyIq(record, QStringLiteral("reject"))
 {
+}
+
+GroupApplicationRecordsIq::GroupApplicationRecordsIq()
+    : GroupJsonIq(Get, mucroomElement, mucroomPath + QStringLiteral("#request_new"))
+{
+}
+
+void GroupApplicationRecordsIq::parseElementFromChild(const QDomElement &element)
+{
+    GroupJsonIq::parseElementFromChild(element);
+    if (type() != Result)
+        return;
+    XmppPeerStorage *store = XmppPeerStorage::instance();
+    m_records = readApplicationRecords(resultText().toUtf8(),
+                                       [store](const QString &group) { return store->group(group) != nullptr; });
+    for (auto it = m_records.sentGroups.constBegin(); it != m_records.sentGroups.constEnd(); ++it) {
+        Group record(it.key());
+        record.setNickname(it.value().value(QLatin1String("name")).toString());
+        record.setOwner(it.value().value(QLatin1String("owner")).toString());
+        record.setAvatar(it.value().value(QLatin1String("avatarUrl")).toString());
+        store->addGroup(record, false);
+    }
 }
 
 SetPushState::SetPushState(const QString &address, bool on)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xmpp/iq/applicationrecords.h"
 #include "xmpp/iq/xmppiq.h"
 
 #include <QJsonArray>
@@ -93,6 +94,23 @@ class GroupJoinRejectIq : public GroupJoinReplyIq
 {
 public:
     explicit GroupJoinRejectIq(const QMap<QString, QString> &record);
+};
+
+// The join applications concerning the user. Reading the answer fills the
+// tables and adds the groups of the user's own applications to the peer
+// store.
+class GroupApplicationRecordsIq : public GroupJsonIq
+{
+public:
+    GroupApplicationRecordsIq();
+
+    const ApplicationRecords &records() const { return m_records; }
+
+protected:
+    void parseElementFromChild(const QDomElement &element) override;
+
+private:
+    ApplicationRecords m_records;
 };
 
 // Push notifications of one chat on or off; the address is the user's bare

@@ -167,6 +167,31 @@ public:
     bool joinAllGroups();
     void setGroupJoinRetry(const GroupJoinRetry &retry) { m_groupJoinRetry = retry; }
 
+    // Join applications and their records (groupapplications.cpp). A
+    // reply record is group -> requester.
+    QString applyToJoinGroup(const QString &group, const QString &reason,
+                             const QSharedPointer<XmppAbstractResultHandler> &handler);
+    QString acceptJoinRequest(const QMap<QString, QString> &record,
+                              const QSharedPointer<XmppAbstractResultHandler> &handler = {});
+    // Drops the record's applications from the received table first.
+    QString rejectJoinRequest(const QMap<QString, QString> &record,
+                              const QSharedPointer<XmppAbstractResultHandler> &handler = {});
+    QString fetchGroupApplicationRecords();
+    void resetGroupApplicationRecords();
+    void dropGroupApplications(const QMap<QString, QString> &record);
+    QMap<QString, QMap<QString, QString>> groupApplicationRecords() const { return m_groupApplications; }
+    QMap<QString, int> groupApplicationCounts() const { return m_groupApplicationCounts; }
+    QMap<QString, QList<QMap<QString, QString>>> groupApplicationLists() const { return m_groupApplicationLists; }
+    QMap<QString, QString> findGroupApplicationRecord(const QString &group) const
+    {
+        return m_groupApplications.value(group);
+    }
+    bool hasGroupApplicationRecord(const QString &group) const { return m_sentGroupApplications.contains(group); }
+    void removeGroupApplicationRecord(const QString &group) { m_groupApplications.remove(group); }
+
+    // The user search by a key; its answer comes as usersSearched.
+    QString searchUsers(const QString &key);
+
     // Contacts and subscriptions (contactrequests.cpp). The roster
     // operations return whether their presence went out.
     bool hasFriendRequest(const QString &user) const { return m_friendRequests.contains(user); }

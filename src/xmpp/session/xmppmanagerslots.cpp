@@ -99,9 +99,7 @@ void XmppManager::onCleanSessionUnreadPresence(const QString &) {}
 void XmppManager::onDeleteSessionMsgsPresence(const QString &, const QVector<Xmpp::SeqNo> &) {}
 void XmppManager::onDeleteAllMessage() {}
 void XmppManager::onGroupsSearched(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onUsersSearched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onPeersSearched(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onGroupApplicationRecordsFetched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onChangedPwd(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSetUserAlias(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onClearPeerMsgsBeforeSeqno(const QString &, const QStringList &) {}

@@ -1,0 +1,222 @@
+// Join applications against the local organisation server: demo accounts
+// apply to groups the manager (u1001) owns, the manager applies to one of
+// u2001's, and the records, answers and refusals are read back.
+
+#include "session_fixture.h"
+
+#include "devserver/org_rig.h"
+#include "xmpp/iq/applicationrecords.h"
+#include "xmpp/iq/groupiqs.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Xmpp::XmppManager;
+using Record = QMap<QString, QString>;
+using Table = QMap<QString, QMap<QString, QString>>;
+
+class Outcomes : public Xmpp::XmppAbstractResultHandler
+{
+public:
+    QList<int> kinds;
+    void iqResult(int kind, const KXmppIq &) override { kinds.append(kind); }
+    void messageResult(int, const QString &) override {}
+    void controlResult(int, const QString &, const QString &) override {}
+};
+
+int outcomeOf(const QSharedPointer<Outcomes> &outcomes)
+{
+    return waitUntil([&] { return !outcomes->kinds.isEmpty(); }, 15000) ? outcomes->kinds.first() : -1;
+}
+
+class GroupApplications : public SessionCore
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SessionCore::SetUpTestSuite();
+        const auto group = [](const char *owner) {
+            return QJsonObject{{"name", QStringLiteral("Group of ") + owner}, {"owner", owner}};
+        };
+        ASSERT_TRUE(server->seed(QJsonObject{{"groups", QJsonObject{{"u1001_950", group("u1001")},
+                                                                    {"u1001_951", group("u1001")},
+                                                                    {"u1001_952", group("u1001")},
+                                                                    {"u2001_960", group("u2001")}}}}));
+    }
+
+    void SetUp() override
+    {
+        SessionCore::SetUp();
+        XmppServerInfo::instance()->xmppDomain = server->domain();
+        ASSERT_TRUE(signIn());
+        server->clearFaults();
+        watches << QObject::connect(&manager(), &XmppManager::groupApplicationRecordsFetched, [this] { ++fetched; })
+                << QObject::connect(&manager(), &XmppManager::userAndGroupInform, [this] { ++informs; })
+                << QObject::connect(&manager(), &XmppManager::usersSearched,
+                                    [this](const QString &, Xmpp::XmppResult, const QVector<Xmpp::Peer *> &users) {
+                                        for (Xmpp::Peer *user : users)
+                                            searchedUsers << user->name();
+                                    });
+    }
+    void TearDown() override
+    {
+        for (const QMetaObject::Connection &watch : watches)
+            QObject::disconnect(watch);
+        server->clearFaults();
+    }
+
+    XmppManager &manager() { return *XmppManager::instance(); }
+
+    // Sends an application as the rig's account and waits for its answer.
+    bool apply(OrgRig &rig, const QString &group, const QString &reason)
+    {
+        const QString payload =
+            QStringLiteral("<mucroom xmlns='%1/protocol/xmpp/iq/mucroom#sub'><req>{\"mucroomname\":\"%2\","
+                           "\"reason\":\"%3\"}</req></mucroom>")
+                .arg(server->namespaceBase(), group, reason);
+        const QDomElement answer = rig.waitForIq(rig.sendIq(QStringLiteral("set"), payload));
+        return answer.attribute(QStringLiteral("type")) == QLatin1String("result");
+    }
+
+    bool fetch()
+    {
+        const int before = fetched;
+        manager().fetchGroupApplicationRecords();
+        return waitUntil([&] { return fetched > before; }, 15000);
+    }
+
+    int fetched = 0;
+    int informs = 0;
+    QStringList searchedUsers;
+    QList<QMetaObject::Connection> watches;
+};
+
+TEST(ApplicationRecordsReader, SkipsWhatCannotBeARecord)
+{
+    const auto known = [](const QString &group) { return group != QLatin1String("u9_9"); };
+    const Xmpp::ApplicationRecords records = Xmpp::readApplicationRecords(
+        R"([{"mucroomname":"u1_1","requester":"u2","reason":"a","direction":"from"},
+            {"mucroomname":"u1_1","requester":"u3","reason":"b","direction":"from"},
+            {"mucroomname":"u9_9","requester":"u2","reason":"c","direction":"from"},
+            {"mucroomname":"u5_5","requester":"u1","reason":"d","direction":"to","description":"{\"name\":\"N\"}"},
+            {"mucroomname":"../u1_1","requester":"u2","direction":"from"},
+            {"mucroomname":"u1_1","requester":"u2@evil/x","direction":"from"},
+            7])",
+        known);
+    EXPECT_EQ(records.received, (Table{{"u1_1", {{"u2", "a"}, {"u3", "b"}}}}));
+    EXPECT_EQ(records.receivedCounts, (QMap<QString, int>{{"u1_1", 2}}));
+    EXPECT_EQ(records.receivedLists.value("u1_1"), (QList<Record>{{{"u2", "a"}}, {{"u3", "b"}}}));
+    EXPECT_EQ(records.sent, (Table{{"u5_5", {{"u1", "d"}}}}));
+    EXPECT_EQ(records.sentGroups.value("u5_5").value("name").toString(), QStringLiteral("N"));
+
+    for (const char *broken : {"", "{}", "[", "null", "\"x\""})
+        EXPECT_TRUE(Xmpp::readApplicationRecords(broken, known).sent.isEmpty()) << broken;
+}
+
+TEST_F(GroupApplications, RecordsAnswersAndRefusals)
+{
+    // Nothing yet: every table empty, both signals, no user search.
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(manager().groupApplicationRecords().isEmpty());
+    EXPECT_TRUE(searchedUsers.isEmpty());
+
+    OrgRig bruno(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("desktop_1"));
+    OrgRig chiara(*server, QStringLiteral("u1003"), QStringLiteral("demo-1003"), QStringLiteral("desktop_1"));
+    ASSERT_TRUE(bruno.signedIn() && chiara.signedIn());
+    ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_950"), QStringLiteral("r1")));
+    ASSERT_TRUE(apply(chiara, QStringLiteral("u1001_950"), QStringLiteral("r2")));
+    ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_951"), QStringLiteral("r3")));
+    ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_952"), QStringLiteral("r4")));
+    // A member cannot apply.
+    auto ownGroup = QSharedPointer<Outcomes>::create();
+    manager().applyToJoinGroup(QStringLiteral("u1001_950"), QStringLiteral("mine"), ownGroup);
+    EXPECT_EQ(outcomeOf(ownGroup), Xmpp::XmppResultError);
+    auto own = QSharedPointer<Outcomes>::create();
+    manager().applyToJoinGroup(QStringLiteral("u2001_960"), QStringLiteral("let me in"), own);
+    ASSERT_EQ(outcomeOf(own), Xmpp::XmppResultSuccess);
+
+    // Only groups the peer store knows count as received.
+    Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
+    store->addGroup(Xmpp::Group(QStringLiteral("u1001_950")), false);
+    store->addGroup(Xmpp::Group(QStringLiteral("u1001_951")), false);
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(manager().groupApplicationRecords(),
+              (Table{{"u1001_950", {{"u1002", "r1"}, {"u1003", "r2"}}}, {"u1001_951", {{"u1002", "r3"}}}}));
+    EXPECT_EQ(manager().groupApplicationCounts(), (QMap<QString, int>{{"u1001_950", 2}, {"u1001_951", 1}}));
+    EXPECT_EQ(manager().groupApplicationLists().value("u1001_950"),
+              (QList<Record>{{{"u1002", "r1"}}, {{"u1003", "r2"}}}));
+    EXPECT_TRUE(manager().hasGroupApplicationRecord(QStringLiteral("u2001_960")));
+    ASSERT_TRUE(store->group(QStringLiteral("u2001_960")));
+    EXPECT_EQ(store->group(QStringLiteral("u2001_960"))->nickname(), QStringLiteral("Group of u2001"));
+    EXPECT_TRUE(manager().findGroupApplicationRecord(QStringLiteral("u1001_999")).isEmpty());
+    // One requester for two groups: searched twice.
+    EXPECT_TRUE(waitUntil([&] { return searchedUsers.size() == 3; }, 15000));
+    EXPECT_EQ(searchedUsers.count(QStringLiteral("u1002")), 2);
+
+    // An error answer or a time-out keeps the records and emits nothing.
+    DevServer::IqFault failing;
+    failing.path = QStringLiteral("/protocol/xmpp/iq/mucroom#request_new");
+    failing.count = 1;
+    ASSERT_TRUE(server->setIqFault(failing));
+    const Table before = manager().groupApplicationRecords();
+    const int fetchedBefore = fetched;
+    manager().fetchGroupApplicationRecords();
+    Xmpp::GroupApplicationRecordsIq lost;
+    manager().onGroupApplicationRecordsFetched(Xmpp::XmppResultTimeout, &lost);
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(fetched, fetchedBefore);
+    EXPECT_EQ(manager().groupApplicationRecords(), before);
+
+    // The reject table: one of two applicants; someone not there; the only
+    // applicant; a group not held (nothing changes, nothing is emitted,
+    // the request still goes out).
+    struct Case
+    {
+        Record record;
+        Table after;
+        int informs;
+    } const cases[] = {
+        {{{"u1001_950", "u1003"}}, {{"u1001_950", {{"u1002", "r1"}}}, {"u1001_951", {{"u1002", "r3"}}}}, 1},
+        {{{"u1001_950", "u3009"}}, {{"u1001_950", {{"u1002", "r1"}}}, {"u1001_951", {{"u1002", "r3"}}}}, 1},
+        {{{"u1001_951", "u1002"}}, {{"u1001_950", {{"u1002", "r1"}}}}, 1},
+        {{{"u1001_999", "u1002"}}, {{"u1001_950", {{"u1002", "r1"}}}}, 0},
+    };
+    for (const Case &c : cases) {
+        informs = 0;
+        EXPECT_FALSE(manager().rejectJoinRequest(c.record).isEmpty());
+        EXPECT_EQ(manager().groupApplicationRecords(), c.after) << qPrintable(c.record.firstKey());
+        EXPECT_EQ(informs, c.informs) << qPrintable(c.record.firstKey());
+    }
+    // The counts and lists stay until the next records answer.
+    EXPECT_EQ(manager().groupApplicationCounts().value("u1001_950"), 2);
+
+    auto accept = QSharedPointer<Outcomes>::create();
+    manager().acceptJoinRequest({{"u1001_950", "u1002"}}, accept);
+    EXPECT_EQ(outcomeOf(accept), Xmpp::XmppResultSuccess);
+    bool member = false;
+    for (const QJsonValue &row : server->rows(QStringLiteral("group_members")))
+        member |= row["group_id"].toString() == "u1001_950" && row["account"].toString() == "u1002";
+    EXPECT_TRUE(member);
+
+    // Answering an application to a group the user does not manage.
+    auto refused = QSharedPointer<Outcomes>::create();
+    manager().acceptJoinRequest({{"u2001_960", "u1001"}}, refused);
+    EXPECT_EQ(outcomeOf(refused), Xmpp::XmppResultError);
+
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(manager().groupApplicationRecords().isEmpty());
+    EXPECT_TRUE(manager().groupApplicationCounts().isEmpty());
+    EXPECT_TRUE(manager().hasGroupApplicationRecord(QStringLiteral("u2001_960")));
+
+    // The session reset forgets every table.
+    manager().resetGroupApplicationRecords();
+    EXPECT_FALSE(manager().hasGroupApplicationRecord(QStringLiteral("u2001_960")));
+}
+
+}  // namespace
