@@ -2,6 +2,7 @@
 // apply to groups the manager (u1001) owns, the manager applies to one of
 // u2001's, and the records, answers and refusals are read back.
 
+#include "handler_outcomes.h"
 #include "session_fixture.h"
 
 #include "devserver/org_rig.h"
@@ -21,19 +22,7 @@ using Xmpp::XmppManager;
 using Record = QMap<QString, QString>;
 using Table = QMap<QString, QMap<QString, QString>>;
 
-class Outcomes : public Xmpp::XmppAbstractResultHandler
-{
-public:
-    QList<int> kinds;
-    void iqResult(int kind, const KXmppIq &) override { kinds.append(kind); }
-    void messageResult(int, const QString &) override {}
-    void controlResult(int, const QString &, const QString &) override {}
-};
 
-int outcomeOf(const QSharedPointer<Outcomes> &outcomes)
-{
-    return waitUntil([&] { return !outcomes->kinds.isEmpty(); }, 15000) ? outcomes->kinds.first() : -1;
-}
 
 class GroupApplications : public SessionCore
 {
@@ -134,10 +123,10 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
     ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_951"), QStringLiteral("r3")));
     ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_952"), QStringLiteral("r4")));
     // A member cannot apply.
-    auto ownGroup = QSharedPointer<Outcomes>::create();
+    auto ownGroup = QSharedPointer<HandlerOutcomes>::create();
     manager().applyToJoinGroup(QStringLiteral("u1001_950"), QStringLiteral("mine"), ownGroup);
     EXPECT_EQ(outcomeOf(ownGroup), Xmpp::XmppResultError);
-    auto own = QSharedPointer<Outcomes>::create();
+    auto own = QSharedPointer<HandlerOutcomes>::create();
     manager().applyToJoinGroup(QStringLiteral("u2001_960"), QStringLiteral("let me in"), own);
     ASSERT_EQ(outcomeOf(own), Xmpp::XmppResultSuccess);
 
@@ -196,7 +185,7 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
     // The counts and lists stay until the next records answer.
     EXPECT_EQ(manager().groupApplicationCounts().value("u1001_950"), 2);
 
-    auto accept = QSharedPointer<Outcomes>::create();
+    auto accept = QSharedPointer<HandlerOutcomes>::create();
     manager().acceptJoinRequest({{"u1001_950", "u1002"}}, accept);
     EXPECT_EQ(outcomeOf(accept), Xmpp::XmppResultSuccess);
     bool member = false;
@@ -205,7 +194,7 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
     EXPECT_TRUE(member);
 
     // Answering an application to a group the user does not manage.
-    auto refused = QSharedPointer<Outcomes>::create();
+    auto refused = QSharedPointer<HandlerOutcomes>::create();
     manager().acceptJoinRequest({{"u2001_960", "u1001"}}, refused);
     EXPECT_EQ(outcomeOf(refused), Xmpp::XmppResultError);
 

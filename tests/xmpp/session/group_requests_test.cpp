@@ -2,6 +2,7 @@
 // manager signs in as u1001 (owner of the demo group u1001_1); what the
 // server stored is read back from its tables.
 
+#include "handler_outcomes.h"
 #include "session_fixture.h"
 
 #include "xmpp/iq/groupiqs.h"
@@ -18,15 +19,6 @@ namespace {
 
 using Xmpp::XmppManager;
 
-// A caller's handler that keeps the outcomes it is given.
-class Outcomes : public Xmpp::XmppAbstractResultHandler
-{
-public:
-    QList<int> kinds;
-    void iqResult(int kind, const KXmppIq &) override { kinds.append(kind); }
-    void messageResult(int, const QString &) override {}
-    void controlResult(int, const QString &, const QString &) override {}
-};
 
 class GroupRequests : public SessionCore
 {
@@ -68,13 +60,6 @@ protected:
         return count;
     }
 
-    // Waits (bounded) for the handler's one outcome.
-    static int outcomeOf(const QSharedPointer<Outcomes> &outcomes)
-    {
-        if (!waitUntil([&] { return !outcomes->kinds.isEmpty(); }, 15000))
-            return -1;
-        return outcomes->kinds.first();
-    }
 
     // Each groupCreated: id, result kind, info text.
     struct Creation
@@ -205,11 +190,11 @@ TEST_F(GroupRequests, OwnerChangesAndRefusalsOfANonManager)
     createAndWait(QStringLiteral("u1001_903"), {"u1002", "u1003"}, &result);
     ASSERT_EQ(result, Xmpp::XmppResultSuccess);
 
-    auto kick = QSharedPointer<Outcomes>::create();
+    auto kick = QSharedPointer<HandlerOutcomes>::create();
     manager().kickGroupMembers(QStringLiteral("u1001_903"), {"u1003"}, kick);
     EXPECT_EQ(outcomeOf(kick), Xmpp::XmppResultSuccess);
 
-    auto transfer = QSharedPointer<Outcomes>::create();
+    auto transfer = QSharedPointer<HandlerOutcomes>::create();
     manager().transferGroupOwner(QStringLiteral("u1001_903"), QStringLiteral("u1002"), transfer);
     EXPECT_EQ(outcomeOf(transfer), Xmpp::XmppResultSuccess);
     EXPECT_EQ(serverMembers(QStringLiteral("u1001_903")),
@@ -218,24 +203,24 @@ TEST_F(GroupRequests, OwnerChangesAndRefusalsOfANonManager)
     // Now an ordinary member: removing, handing over and disbanding are
     // refused and change nothing.
     const QMap<QString, QString> before = serverMembers(QStringLiteral("u1001_903"));
-    auto refusedKick = QSharedPointer<Outcomes>::create();
+    auto refusedKick = QSharedPointer<HandlerOutcomes>::create();
     manager().kickGroupMembers(QStringLiteral("u1001_903"), {"u1002"}, refusedKick);
-    auto refusedTransfer = QSharedPointer<Outcomes>::create();
+    auto refusedTransfer = QSharedPointer<HandlerOutcomes>::create();
     manager().transferGroupOwner(QStringLiteral("u1001_903"), QStringLiteral("u1001"), refusedTransfer);
-    auto refusedDisband = QSharedPointer<Outcomes>::create();
+    auto refusedDisband = QSharedPointer<HandlerOutcomes>::create();
     manager().disbandGroup(QStringLiteral("u1001_903"), refusedDisband);
     EXPECT_EQ(outcomeOf(refusedKick), Xmpp::XmppResultError);
     EXPECT_EQ(outcomeOf(refusedTransfer), Xmpp::XmppResultError);
     EXPECT_EQ(outcomeOf(refusedDisband), Xmpp::XmppResultError);
     EXPECT_EQ(serverMembers(QStringLiteral("u1001_903")), before);
 
-    auto leave = QSharedPointer<Outcomes>::create();
+    auto leave = QSharedPointer<HandlerOutcomes>::create();
     manager().leaveGroup(QStringLiteral("u1001_903"), leave);
     EXPECT_EQ(outcomeOf(leave), Xmpp::XmppResultSuccess);
     EXPECT_EQ(serverMembers(QStringLiteral("u1001_903")), (QMap<QString, QString>{{"u1002", "owner"}}));
 
     createAndWait(QStringLiteral("u1001_904"), {"u1002"}, &result);
-    auto disband = QSharedPointer<Outcomes>::create();
+    auto disband = QSharedPointer<HandlerOutcomes>::create();
     manager().disbandGroup(QStringLiteral("u1001_904"), disband);
     EXPECT_EQ(outcomeOf(disband), Xmpp::XmppResultSuccess);
     EXPECT_TRUE(serverMembers(QStringLiteral("u1001_904")).isEmpty());
