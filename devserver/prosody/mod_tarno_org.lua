@@ -45,6 +45,16 @@ module:hook("iq/host", function(event)
 	end
 end, 1000);
 
+-- Requests without an address (group votes and reviews) are the account's
+-- own server's to answer; the answer comes from the account's bare address.
+module:hook("iq/bare", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	if origin.type ~= "c2s" or not event.to_self then return; end
+	if (stanza.attr.type == "get" or stanza.attr.type == "set") and in_namespace_base(stanza) then
+		return forward(stanza, jid.bare(origin.full_jid));
+	end
+end, 1000);
+
 local function to_sequence(origin, stanza, to)
 	if origin.type ~= "c2s" or not to then return false; end
 	local node, host = jid.split(to);

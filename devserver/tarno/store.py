@@ -35,6 +35,10 @@ CREATE TABLE IF NOT EXISTS log_collections (account TEXT NOT NULL, collect_id TE
     status TEXT NOT NULL, at_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS received (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
     sender TEXT NOT NULL, address TEXT NOT NULL, stanza TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS group_tasks (id INTEGER PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('vote', 'review')),
+    group_id TEXT NOT NULL, originator TEXT NOT NULL, status INTEGER NOT NULL, record BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS group_task_answers (task INTEGER NOT NULL, member TEXT NOT NULL, answer BLOB NOT NULL,
+    PRIMARY KEY (task, member));
 CREATE TABLE IF NOT EXISTS app_requests (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
     method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL);
 """
@@ -45,7 +49,7 @@ RECEIVED_KEPT = 20000
 # What the test drivers may read back, by name.
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
             "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
-            "app_requests")
+            "app_requests", "group_tasks", "group_task_answers")
 
 
 # The answer that closes the connection unanswered.

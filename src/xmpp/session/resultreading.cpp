@@ -40,9 +40,12 @@ ResultOutcome readResultOf(XmppResult kind, const ProtoBufBaseIQ &iq, google::pr
         return outcome;
     }
     if (result->return_code() != 0) {
-        writeLogLine(lines.returnCode, QString::fromUtf8(lines.returnCode.text));
         outcome.code = int(result->return_code());
         outcome.description = QString::fromStdString(result->description());
+        QString line = QString::fromUtf8(lines.returnCode.text);
+        if (lines.returnCodeDetails)
+            line = line.arg(outcome.code).arg(outcome.description);
+        writeLogLine(lines.returnCode, line);
         return outcome;
     }
     outcome.ok = true;

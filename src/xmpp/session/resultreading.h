@@ -38,6 +38,8 @@ struct ResultLines
     // An error reply's own text comes first; the language text only when it
     // carries none.
     bool errorTextFirst = false;
+    // The return-code line names the code (%1) and the description (%2).
+    bool returnCodeDetails = false;
 };
 
 // What a result slot emits: success, or the code and description of the

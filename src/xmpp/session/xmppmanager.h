@@ -4,6 +4,7 @@
 #include "xmpp/iq/xmppiqmanager.h"
 #include "xmpp/iq/xmpppresencemanager.h"
 #include "xmpp/iq/xmppresult.h"
+#include "xmpp/codec/votecodecs.h"
 #include "xmpp/messaging/xmppmessagemanager.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/group.h"
@@ -210,6 +211,29 @@ public:
     void takeSubscriptionRequest(const QString &bareJid, const QString &reason);
     // The address of a group's room on the server's group service.
     static QString groupRoomAddress(const QString &group);
+
+    // Group votes and reviews. Each returns the request's id, or an empty
+    // one (with one log line, nothing sent) while disconnected or when the
+    // request is outside what a member may ask; its outcome comes as the
+    // matching result signal. Texts go trimmed; option indexes are
+    // positions in the vote's own option list.
+    QString createGroupVote(const PeerName &groupName, const QString &subject, const QStringList &options,
+                            int maxOptionsPerVoter, const QList<AttachmentPair> &attachments, int visibility);
+    QString queryGroupVote(const PeerName &groupName, quint64 voteId);
+    QString queryGroupVoteList(const PeerName &groupName);
+    QString submitGroupVote(const PeerName &groupName, quint64 voteId, const QList<int> &optionIndexes,
+                            const QString &feedback);
+    QString closeGroupVote(const PeerName &groupName, quint64 voteId);
+    QString deleteGroupVote(const PeerName &groupName, quint64 voteId);
+    QString createGroupReview(const PeerName &groupName, const QString &subject,
+                              const QList<AttachmentPair> &attachments, int visibility,
+                              const QList<ReviewItem> &items);
+    QString queryGroupReviewList(const PeerName &groupName);
+    QString queryGroupReview(const PeerName &groupName, quint64 reviewId);
+    QString submitGroupReview(const PeerName &groupName, quint64 reviewId, const QString &feedback,
+                              const QList<ReviewScore> &scores);
+    QString closeGroupReview(const PeerName &groupName, quint64 reviewId);
+    QString deleteGroupReview(const PeerName &groupName, quint64 reviewId);
 
     int connectProgress = ProgressNone;
 

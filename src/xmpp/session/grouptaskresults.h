@@ -1,0 +1,57 @@
+#pragma once
+
+#include "xmpp/session/grouptasklines.h"
+#include "xmpp/session/resultreading.h"
+
+#include <QList>
+
+#include <google/protobuf/repeated_field.h>
+
+#include <limits>
+
+// What the vote and review result slots share: reading the reply into the
+// request's class and response, and the records they hand out for the
+// length of one emission.
+namespace Xmpp {
+
+constexpr int kGroupTaskTimeoutSeconds = 10;
+constexpr int kGroupTaskRetries = 3;
+
+// The id a failed create reports.
+constexpr quint64 kNoGroupTaskId = std::numeric_limits<quint64>::max();
+
+// False (no signal follows) when the stanza is not the request's class.
+template <typename Iq, typename Response>
+bool readGroupTaskReply(XmppResult result, KXmppStanza *stanza, const GroupTaskLines &lines, Iq **iq,
+                        Response *response, ResultOutcome *outcome)
+{
+    *iq = resultIqOf<Iq>(stanza, lines.lines());
+    if (!*iq)
+        return false;
+    *outcome = readResult(result, **iq, response, lines.lines());
+    return true;
+}
+
+// A copy of each record of a reply, in reply order, freed with this object
+// (right after the emission: receivers are connected directly).
+template <typename Record>
+class RecordCopies
+{
+public:
+    explicit RecordCopies(const google::protobuf::RepeatedPtrField<Record> &records)
+    {
+        m_list.reserve(records.size());
+        for (const Record &record : records)
+            m_list.append(new Record(record));
+    }
+    ~RecordCopies() { qDeleteAll(m_list); }
+    RecordCopies(const RecordCopies &) = delete;
+    RecordCopies &operator=(const RecordCopies &) = delete;
+
+    QList<Record *> *list() { return &m_list; }
+
+private:
+    QList<Record *> m_list;
+};
+
+}  // namespace Xmpp
