@@ -250,25 +250,6 @@ def create_vote(request, query):
     return _answer(pb.MucVoteCreateResponse, lambda response: setattr(response, "muc_vote_id", task_id))
 
 
-@handles("/protocol/xmpp/iq/mucvote#query", pb.MucVoteInfoQueryRequest)
-@_refusing(pb.MucVoteInfoQueryResponse)
-def query_vote(request, query):
-    row = _task(request, VOTE, query.mucroomname, query.muc_vote_id)
-    info = _vote_info(request, row, _member_role(request, query.mucroomname))
-    return _answer(pb.MucVoteInfoQueryResponse, lambda response: response.muc_vote_info.CopyFrom(info))
-
-
-@handles("/protocol/xmpp/iq/mucvote#list", pb.MucVoteInfoListRequest)
-@_refusing(pb.MucVoteInfoListResponse)
-def list_votes(request, query):
-    role = _member_role(request, query.mucroomname)
-    response = _answer(pb.MucVoteInfoListResponse)
-    for row in request.store.db.execute("SELECT * FROM group_tasks WHERE kind = ? AND group_id = ? ORDER BY id",
-                                        (VOTE, query.mucroomname)).fetchall():
-        response.muc_vote_list.add().CopyFrom(_vote_info(request, row, role))
-    return response
-
-
 @handles("/protocol/xmpp/iq/mucvote#vote", pb.MucVoteRequest)
 @_refusing(pb.MucVoteResponse)
 def answer_vote(request, query):
@@ -288,20 +269,6 @@ def answer_vote(request, query):
     with request.store.transaction():
         _save_answer(request.store, row["id"], request.account, answer)
     return _answer(pb.MucVoteResponse)
-
-
-@handles("/protocol/xmpp/iq/mucvote#close", pb.MucVoteCloseRequest)
-@_refusing(pb.MucVoteCloseResponse)
-def close_vote(request, query):
-    _close(request, VOTE, query, query.muc_vote_id)
-    return _answer(pb.MucVoteCloseResponse)
-
-
-@handles("/protocol/xmpp/iq/mucvote#delete", pb.MucVoteDeleteRequest)
-@_refusing(pb.MucVoteDeleteResponse)
-def delete_vote(request, query):
-    _delete(request, VOTE, query, query.muc_vote_id)
-    return _answer(pb.MucVoteDeleteResponse)
 
 
 # Reviews
@@ -346,25 +313,6 @@ def create_review(request, query):
     return _answer(pb.MucReviewCreateResponse, lambda response: setattr(response, "muc_review_id", task_id))
 
 
-@handles("/protocol/xmpp/iq/mucreview#query", pb.MucReviewInfoQueryRequest)
-@_refusing(pb.MucReviewInfoQueryResponse)
-def query_review(request, query):
-    row = _task(request, REVIEW, query.mucroomname, query.muc_review_id)
-    info = _review_info(request, row, _member_role(request, query.mucroomname))
-    return _answer(pb.MucReviewInfoQueryResponse, lambda response: response.muc_review_info.CopyFrom(info))
-
-
-@handles("/protocol/xmpp/iq/mucreview#list", pb.MucReviewInfoListRequest)
-@_refusing(pb.MucReviewInfoListResponse)
-def list_reviews(request, query):
-    role = _member_role(request, query.mucroomname)
-    response = _answer(pb.MucReviewInfoListResponse)
-    for row in request.store.db.execute("SELECT * FROM group_tasks WHERE kind = ? AND group_id = ? ORDER BY id",
-                                        (REVIEW, query.mucroomname)).fetchall():
-        response.muc_review_list.add().CopyFrom(_review_info(request, row, role))
-    return response
-
-
 @handles("/protocol/xmpp/iq/mucreview#review", pb.MucReviewRequest)
 @_refusing(pb.MucReviewResponse)
 def answer_review(request, query):
@@ -390,15 +338,46 @@ def answer_review(request, query):
     return _answer(pb.MucReviewResponse)
 
 
-@handles("/protocol/xmpp/iq/mucreview#close", pb.MucReviewCloseRequest)
-@_refusing(pb.MucReviewCloseResponse)
-def close_review(request, query):
-    _close(request, REVIEW, query, query.muc_review_id)
-    return _answer(pb.MucReviewCloseResponse)
+# Reading, closing and deleting work alike for both kinds.
+
+def _register_common(kind, info_of, pb_name):
+    base = "/protocol/xmpp/iq/muc%s#" % kind
+    id_field = "muc_%s_id" % kind
+
+    def message(suffix):
+        return getattr(pb, "Muc%s%s" % (pb_name, suffix))
+
+    @handles(base + "query", message("InfoQueryRequest"))
+    @_refusing(message("InfoQueryResponse"))
+    def query(request, query):
+        row = _task(request, kind, query.mucroomname, getattr(query, id_field))
+        info = info_of(request, row, _member_role(request, query.mucroomname))
+        return _answer(message("InfoQueryResponse"),
+                       lambda response: getattr(response, "muc_%s_info" % kind).CopyFrom(info))
+
+    @handles(base + "list", message("InfoListRequest"))
+    @_refusing(message("InfoListResponse"))
+    def listing(request, query):
+        role = _member_role(request, query.mucroomname)
+        response = _answer(message("InfoListResponse"))
+        records = getattr(response, "muc_%s_list" % kind)
+        for row in request.store.db.execute("SELECT * FROM group_tasks WHERE kind = ? AND group_id = ? ORDER BY id",
+                                            (kind, query.mucroomname)).fetchall():
+            records.add().CopyFrom(info_of(request, row, role))
+        return response
+
+    @handles(base + "close", message("CloseRequest"))
+    @_refusing(message("CloseResponse"))
+    def close(request, query):
+        _close(request, kind, query, getattr(query, id_field))
+        return _answer(message("CloseResponse"))
+
+    @handles(base + "delete", message("DeleteRequest"))
+    @_refusing(message("DeleteResponse"))
+    def delete(request, query):
+        _delete(request, kind, query, getattr(query, id_field))
+        return _answer(message("DeleteResponse"))
 
 
-@handles("/protocol/xmpp/iq/mucreview#delete", pb.MucReviewDeleteRequest)
-@_refusing(pb.MucReviewDeleteResponse)
-def delete_review(request, query):
-    _delete(request, REVIEW, query, query.muc_review_id)
-    return _answer(pb.MucReviewDeleteResponse)
+_register_common(VOTE, _vote_info, "Vote")
+_register_common(REVIEW, _review_info, "Review")

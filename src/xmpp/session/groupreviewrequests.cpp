@@ -11,12 +11,13 @@
 
 #include <memory>
 
-namespace Xmpp {
-
-namespace {
-
-struct ReviewLines
+namespace Xmpp
 {
+
+namespace
+{
+
+struct ReviewLines {
     GroupTaskLines create{"create group review", GroupTaskLines::Plain};
     GroupTaskLines query{"query group review", GroupTaskLines::Plain};
     GroupTaskLines list{"query group review list", GroupTaskLines::Plain};
@@ -32,7 +33,7 @@ const ReviewLines &reviewLines()
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 QString XmppManager::createGroupReview(const PeerName &groupName, const QString &subject,
                                        const QList<AttachmentPair> &attachments, int visibility,
@@ -47,28 +48,25 @@ QString XmppManager::createGroupReview(const PeerName &groupName, const QString 
     QList<ReviewItem> sent = items;
     for (ReviewItem &item : sent)
         item.name = item.name.trimmed();
-    auto *iq = new CreateGroupReview(groupName);
-    iq->setRequestText(QString::fromLatin1(
-        buildMucReviewCreateRequest(groupName, subject.trimmed(), attachments, sent, visibility)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onCreateReviewResult);
+    return sendGroupTask(*this, new CreateGroupReview(groupName),
+                         buildMucReviewCreateRequest(groupName, subject.trimmed(), attachments, sent, visibility),
+                         &XmppManager::onCreateReviewResult);
 }
 
 QString XmppManager::queryGroupReviewList(const PeerName &groupName)
 {
     if (!reviewLines().list.connected(connectState()))
         return QString();
-    auto *iq = new QueryGroupReviewList(groupName);
-    iq->setRequestText(QString::fromLatin1(buildMucReviewInfoListRequest(groupName)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onQueryGroupReviewListResult);
+    return sendGroupTask(*this, new QueryGroupReviewList(groupName), buildMucReviewInfoListRequest(groupName),
+                         &XmppManager::onQueryGroupReviewListResult);
 }
 
 QString XmppManager::queryGroupReview(const PeerName &groupName, quint64 reviewId)
 {
     if (!reviewLines().query.connected(connectState()))
         return QString();
-    auto *iq = new QueryGroupReview(groupName, reviewId);
-    iq->setRequestText(QString::fromLatin1(buildMucReviewInfoQueryRequest(groupName, reviewId)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onQueryGroupReviewResult);
+    return sendGroupTask(*this, new QueryGroupReview(groupName, reviewId),
+                         buildMucReviewInfoQueryRequest(groupName, reviewId), &XmppManager::onQueryGroupReviewResult);
 }
 
 QString XmppManager::submitGroupReview(const PeerName &groupName, quint64 reviewId, const QString &feedback,
@@ -80,28 +78,25 @@ QString XmppManager::submitGroupReview(const PeerName &groupName, quint64 review
     const QString why = reviewAnswerRefusal(feedback, scores);
     if (!why.isEmpty() && !lines.refuse(why))
         return QString();
-    auto *iq = new SubmitGroupReview(groupName, reviewId);
-    iq->setRequestText(QString::fromLatin1(
-        buildMucReviewRequest(groupName, reviewId, currentUsername(), feedback.trimmed(), scores)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onSubmitGroupReviewResult);
+    return sendGroupTask(*this, new SubmitGroupReview(groupName, reviewId),
+                         buildMucReviewRequest(groupName, reviewId, currentUsername(), feedback.trimmed(), scores),
+                         &XmppManager::onSubmitGroupReviewResult);
 }
 
 QString XmppManager::closeGroupReview(const PeerName &groupName, quint64 reviewId)
 {
     if (!reviewLines().close.connected(connectState()))
         return QString();
-    auto *iq = new CloseGroupReview(groupName, reviewId);
-    iq->setRequestText(QString::fromLatin1(buildMucReviewCloseRequest(groupName, reviewId)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onCloseGroupReviewResult);
+    return sendGroupTask(*this, new CloseGroupReview(groupName, reviewId),
+                         buildMucReviewCloseRequest(groupName, reviewId), &XmppManager::onCloseGroupReviewResult);
 }
 
 QString XmppManager::deleteGroupReview(const PeerName &groupName, quint64 reviewId)
 {
     if (!reviewLines().remove.connected(connectState()))
         return QString();
-    auto *iq = new DeleteGroupReview(groupName, reviewId);
-    iq->setRequestText(QString::fromLatin1(buildMucReviewDeleteRequest(groupName, reviewId)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onDeleteGroupReviewResult);
+    return sendGroupTask(*this, new DeleteGroupReview(groupName, reviewId),
+                         buildMucReviewDeleteRequest(groupName, reviewId), &XmppManager::onDeleteGroupReviewResult);
 }
 
 void XmppManager::onCreateReviewResult(Xmpp::XmppResult result, KXmppStanza *stanza)
@@ -173,4 +168,4 @@ void XmppManager::onDeleteGroupReviewResult(Xmpp::XmppResult result, KXmppStanza
     emit deleteGroupReviewResult(outcome.ok, iq->groupName(), iq->reviewId(), outcome.description);
 }
 
-}  // namespace Xmpp
+} // namespace Xmpp

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "xmpp/session/grouptasklines.h"
+#include "xmpp/iq/resulthandler.h"
 #include "xmpp/session/resultreading.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <google/protobuf/repeated_field.h>
 
@@ -19,6 +22,17 @@ constexpr int kGroupTaskRetries = 3;
 
 // The id a failed create reports.
 constexpr quint64 kNoGroupTaskId = std::numeric_limits<quint64>::max();
+
+class XmppManager;
+
+// Hands a built vote or review request to the tracker; the IQ's id, or
+// empty when the tracker refused it.
+template <typename Manager, typename Iq>
+QString sendGroupTask(Manager &manager, Iq *iq, const QByteArray &request, ResultSlot<Manager> slot)
+{
+    iq->setRequestText(QString::fromLatin1(request));
+    return manager.sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, slot);
+}
 
 // False (no signal follows) when the stanza is not the request's class.
 template <typename Iq, typename Response>

@@ -11,12 +11,13 @@
 
 #include <memory>
 
-namespace Xmpp {
-
-namespace {
-
-struct VoteLines
+namespace Xmpp
 {
+
+namespace
+{
+
+struct VoteLines {
     GroupTaskLines create{"create group vote", GroupTaskLines::Plain};
     GroupTaskLines query{"query group vote", GroupTaskLines::Plain};
     GroupTaskLines list{"query group vote list", GroupTaskLines::Plain};
@@ -40,11 +41,10 @@ QStringList trimmed(const QStringList &texts)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QString XmppManager::createGroupVote(const PeerName &groupName, const QString &subject, const QStringList &options,
-                                     int maxOptionsPerVoter, const QList<AttachmentPair> &attachments,
-                                     int visibility)
+                                     int maxOptionsPerVoter, const QList<AttachmentPair> &attachments, int visibility)
 {
     const GroupTaskLines &lines = voteLines().create;
     if (!lines.connected(connectState()))
@@ -52,28 +52,25 @@ QString XmppManager::createGroupVote(const PeerName &groupName, const QString &s
     const QString why = voteCreateRefusal(subject, options, maxOptionsPerVoter, attachments);
     if (!why.isEmpty() && !lines.refuse(why))
         return QString();
-    auto *iq = new CreateGroupVote(groupName);
-    iq->setRequestText(QString::fromLatin1(buildMucVoteCreateRequest(
-        groupName, subject.trimmed(), trimmed(options), maxOptionsPerVoter, visibility, attachments)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onCreateVoteResult);
+    const QByteArray request = buildMucVoteCreateRequest(groupName, subject.trimmed(), trimmed(options),
+                                                         maxOptionsPerVoter, visibility, attachments);
+    return sendGroupTask(*this, new CreateGroupVote(groupName), request, &XmppManager::onCreateVoteResult);
 }
 
 QString XmppManager::queryGroupVote(const PeerName &groupName, quint64 voteId)
 {
     if (!voteLines().query.connected(connectState()))
         return QString();
-    auto *iq = new QueryGroupVote(groupName, voteId);
-    iq->setRequestText(QString::fromLatin1(buildMucVoteInfoQueryRequest(groupName, voteId)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onQueryGroupVoteResult);
+    return sendGroupTask(*this, new QueryGroupVote(groupName, voteId), buildMucVoteInfoQueryRequest(groupName, voteId),
+                         &XmppManager::onQueryGroupVoteResult);
 }
 
 QString XmppManager::queryGroupVoteList(const PeerName &groupName)
 {
     if (!voteLines().list.connected(connectState()))
         return QString();
-    auto *iq = new QueryGroupVoteList(groupName);
-    iq->setRequestText(QString::fromLatin1(buildMucVoteInfoListRequest(groupName)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onQueryGroupVoteListResult);
+    return sendGroupTask(*this, new QueryGroupVoteList(groupName), buildMucVoteInfoListRequest(groupName),
+                         &XmppManager::onQueryGroupVoteListResult);
 }
 
 QString XmppManager::submitGroupVote(const PeerName &groupName, quint64 voteId, const QList<int> &optionIndexes,
@@ -85,28 +82,25 @@ QString XmppManager::submitGroupVote(const PeerName &groupName, quint64 voteId, 
     const QString why = voteAnswerRefusal(optionIndexes, feedback);
     if (!why.isEmpty() && !lines.refuse(why))
         return QString();
-    auto *iq = new PollerGroupVote(groupName, voteId);
-    iq->setRequestText(QString::fromLatin1(
-        buildMucVoteRequest(groupName, voteId, currentUsername(), optionIndexes, feedback.trimmed())));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onSubmitGroupVoteResult);
+    return sendGroupTask(*this, new PollerGroupVote(groupName, voteId),
+                         buildMucVoteRequest(groupName, voteId, currentUsername(), optionIndexes, feedback.trimmed()),
+                         &XmppManager::onSubmitGroupVoteResult);
 }
 
 QString XmppManager::closeGroupVote(const PeerName &groupName, quint64 voteId)
 {
     if (!voteLines().close.connected(connectState()))
         return QString();
-    auto *iq = new CloseGroupVote(groupName, voteId);
-    iq->setRequestText(QString::fromLatin1(buildMucVoteCloseRequest(groupName, voteId)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onCloseGroupVoteResult);
+    return sendGroupTask(*this, new CloseGroupVote(groupName, voteId), buildMucVoteCloseRequest(groupName, voteId),
+                         &XmppManager::onCloseGroupVoteResult);
 }
 
 QString XmppManager::deleteGroupVote(const PeerName &groupName, quint64 voteId)
 {
     if (!voteLines().remove.connected(connectState()))
         return QString();
-    auto *iq = new DeleteGroupVote(groupName, voteId);
-    iq->setRequestText(QString::fromLatin1(buildMucVoteDeleteRequest(groupName, voteId)));
-    return sendRequest(iq, kGroupTaskTimeoutSeconds, kGroupTaskRetries, &XmppManager::onDeleteGroupVoteResult);
+    return sendGroupTask(*this, new DeleteGroupVote(groupName, voteId), buildMucVoteDeleteRequest(groupName, voteId),
+                         &XmppManager::onDeleteGroupVoteResult);
 }
 
 void XmppManager::onCreateVoteResult(Xmpp::XmppResult result, KXmppStanza *stanza)
@@ -178,4 +172,4 @@ void XmppManager::onDeleteGroupVoteResult(Xmpp::XmppResult result, KXmppStanza *
     emit deleteGroupVoteResult(outcome.ok, iq->groupName(), iq->voteId(), outcome.description);
 }
 
-}  // namespace Xmpp
+} // namespace Xmpp
