@@ -21,10 +21,6 @@
 
 namespace {
 
-const QString kEmojiPrefix = QStringLiteral("emoji://e.");
-const QString kRegularFamily = QStringLiteral("Open Sans");
-const QString kSemiboldFamily = QStringLiteral("Open Sans Semibold");
-
 int extraMarginFor(int scale) {
     switch (scale) {
     case 2:
@@ -38,39 +34,7 @@ int extraMarginFor(int scale) {
     }
 }
 
-bool isEmojiImage(const QTextCharFormat &format) {
-    return format.isImageFormat() && format.toImageFormat().name().startsWith(kEmojiPrefix);
-}
-
 } // namespace
-
-QString emojiImageName(EmojiPtr emoji) {
-    return kEmojiPrefix + QString::number(App::emojiKey(emoji), 16);
-}
-
-EmojiPtr emojiFromImageName(const QString &name) {
-    if (!name.startsWith(kEmojiPrefix)) {
-        return nullptr;
-    }
-    bool ok = false;
-    const quint64 value = name.midRef(kEmojiPrefix.size()).toULongLong(&ok, 16);
-    if (!ok) {
-        return nullptr;
-    }
-    quint32 high = quint32(value >> 32), low = quint32(value & 0xFFFFFFFFULL);
-    if (!high) {
-        high = low;
-        low = 0;
-    }
-    EmojiPtr emoji = emojiFromCode(high);
-    if (emoji == EmojiPairSentinel) {
-        return emojiFromPair(high, low);
-    }
-    if (emoji && emoji->colour && low) {
-        return emojiWithColour(emoji, low);
-    }
-    return emoji;
-}
 
 FlatTextarea::FlatTextarea(QWidget *parent, const FlatTextareaStyle &st, const QString &placeholder,
                            const QString &text)
@@ -170,83 +134,11 @@ bool FlatTextarea::fitHeightToText() {
 }
 
 QString FlatTextarea::composedText(int start, int end) const {
-    if (end >= 0 && end <= start) {
-        return QString();
-    }
-    start = qMax(start, 0);
-    const bool full = start == 0 && end < 0;
-    QTextDocument *doc = document();
-    const QTextBlock from = full ? doc->begin() : doc->findBlock(start);
-    const QTextBlock till = end < 0 ? doc->lastBlock() : doc->findBlock(end);
-    int possible = 1;
-    for (QTextBlock b = from; b.isValid(); b = b.next()) {
-        possible += b.length();
-        if (b == till) {
-            break;
-        }
-    }
-    if (!full && end < 0) {
-        end = possible;
-    }
-    QString result;
-    result.reserve(possible);
-    for (QTextBlock b = from; b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid()) {
-                continue;
-            }
-            const int p = fragment.position(), e = p + fragment.length();
-            if (!full && (p >= end || e <= start)) {
-                continue;
-            }
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat() && !isEmojiImage(format)) {
-                result += format.toImageFormat().name() + QLatin1Char(' ');
-                continue;
-            }
-            QString t = fragment.text();
-            if (!full) {
-                if (p < start) {
-                    t = t.mid(start - p, end - start);
-                } else if (e > end) {
-                    t = t.left(end - p);
-                }
-            }
-            EmojiPtr emoji = nullptr;
-            bool emojiRead = false;
-            for (const QChar ch : t) {
-                switch (ch.unicode()) {
-                case 0x00A0:
-                    result += QLatin1Char(' ');
-                    break;
-                case 0x2028:
-                case 0x2029:
-                case 0xFDD0:
-                case 0xFDD1:
-                    result += QLatin1Char('\n');
-                    break;
-                case 0xFFFC:
-                    if (!emojiRead) {
-                        emojiRead = true;
-                        emoji = isEmojiImage(format) ? emojiFromImageName(format.toImageFormat().name()) : nullptr;
-                    }
-                    if (emoji) {
-                        result += emojiText(emoji);
-                    }
-                    break;
-                default:
-                    result += ch;
-                }
-            }
-        }
-        result += QLatin1Char('\n');
-        if (b == till) {
-            break;
-        }
-    }
-    result.chop(1);
-    return result;
+    return composedDocumentText(document(), start, end, true);
+}
+
+int FlatTextarea::fontHeight() const {
+    return st_.font.isNull() ? 0 : st_.font->height;
 }
 
 QStringList FlatTextarea::linkTexts() const {
@@ -259,28 +151,20 @@ QStringList FlatTextarea::linkTexts() const {
 }
 
 void FlatTextarea::insertEmojiImage(EmojiPtr emoji, QTextCursor cursor) {
-    QTextImageFormat format;
-    format.setWidth(emojiSize / intRetinaFactor);
-    format.setHeight(st_.font.isNull() ? 0 : st_.font->height);
-    format.setName(emojiImageName(emoji));
-    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    ::insertEmojiImage(cursor, emoji, fontHeight());
 }
 
 QVariant FlatTextarea::loadResource(int type, const QUrl &name) {
     Q_UNUSED(type);
-    const QString text = name.toDisplayString();
-    if (text.startsWith(kEmojiPrefix)) {
-        if (EmojiPtr emoji = emojiFromImageName(text)) {
-            return QVariant(App::emojiLinePicture(emoji, st_.font.isNull() ? 0 : st_.font->height));
-        }
+    if (EmojiPtr emoji = emojiFromImageName(name.toDisplayString())) {
+        return QVariant(App::emojiLinePicture(emoji, fontHeight()));
     }
     return QVariant();
 }
 
 bool FlatTextarea::tildeFixOn() const {
     return !retinaMode && !st_.font.isNull() && st_.font->font.pixelSize() == 13 &&
-           st_.font->font.family() == kRegularFamily;
+           st_.font->font.family() == QLatin1String("Open Sans");
 }
 
 void FlatTextarea::onDocumentContentsChange(int position, int charsRemoved, int charsAdded) {
@@ -291,30 +175,9 @@ void FlatTextarea::onDocumentContentsChange(int position, int charsRemoved, int 
     QTextCursor edit(document());
     edit.joinPreviousEditBlock();
     inCorrection_ = true;
-    if (maxLength_ >= 0) {
-        QTextCursor c(document());
-        c.movePosition(QTextCursor::End);
-        const int excess = c.position() - maxLength_;
-        if (excess > 0) {
-            if (excess > charsAdded) {
-                if (charsAdded) {
-                    c.setPosition(position);
-                    c.setPosition(qMin(position + charsAdded, c.document()->characterCount() - 1),
-                                  QTextCursor::KeepAnchor);
-                    c.removeSelectedText();
-                }
-                c.setPosition(maxLength_);
-                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-                c.removeSelectedText();
-            } else {
-                // The change a first insertion reports reaches past the end.
-                const int addedEnd = qMin(position + charsAdded, c.position());
-                c.setPosition(addedEnd - excess);
-                c.setPosition(addedEnd, QTextCursor::KeepAnchor);
-                c.removeSelectedText();
-            }
-        }
-    }
+    // The links below follow the change as the document reported it.
+    int clippedPosition = position, clippedAdded = charsAdded;
+    clipDocumentLength(document(), maxLength_, clippedPosition, clippedAdded);
     inCorrection_ = false;
 
     bool linksRemoved = false;
@@ -349,94 +212,15 @@ void FlatTextarea::onDocumentContentsChange(int position, int charsRemoved, int 
     }
     inCorrection_ = true;
     const QSizeF pageSize = document()->pageSize();
-    convertTypedRange(position, charsAdded);
+    TypedRangeRules rules;
+    rules.fontHeight = fontHeight();
+    rules.tildeFix = tildeFixOn();
+    convertTypedRange(document(), position, charsAdded, rules);
     if (document()->pageSize() != pageSize) {
         document()->setPageSize(pageSize);
     }
     inCorrection_ = false;
     edit.endEditBlock();
-}
-
-void FlatTextarea::convertTypedRange(int position, int charsAdded) {
-    const bool tildeFix = tildeFixOn();
-    QTextDocument *doc = document();
-    while (true) {
-        int replaceAt = -1, replaceLength = 0;
-        EmojiPtr emoji = nullptr;
-        bool wasSemibold = false;
-        const int end = position + charsAdded;
-        QTextBlock block = doc->findBlock(position);
-        const QTextBlock last = doc->findBlock(end).isValid() ? doc->findBlock(end) : doc->lastBlock();
-        bool passEnded = false;
-        for (; block.isValid() && !passEnded; block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd() && !passEnded; ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.isValid()) {
-                    continue;
-                }
-                const int fragmentStart = fragment.position(), fragmentEnd = fragmentStart + fragment.length();
-                if (fragmentStart >= end || fragmentEnd <= position) {
-                    continue;
-                }
-                if (tildeFix) {
-                    wasSemibold = fragment.charFormat().font().family() == kSemiboldFamily;
-                }
-                const QString t = fragment.text();
-                const QChar *const begin = t.constData(), *const tEnd = begin + t.size();
-                for (const QChar *ch = begin; ch < tEnd;) {
-                    const int p = fragmentStart + int(ch - begin);
-                    int length = 0;
-                    if (EmojiPtr found = emojiAtText(ch, tEnd, &length)) {
-                        if (replaceAt < 0) {
-                            emoji = found;
-                            replaceAt = p;
-                            replaceLength = length;
-                        }
-                        passEnded = true;
-                        break;
-                    }
-                    if (tildeFix && p >= position) {
-                        const bool needsOther = (*ch == QLatin1Char('~')) != wasSemibold;
-                        if (needsOther) {
-                            if (replaceAt < 0) {
-                                replaceAt = p;
-                                replaceLength = 0;
-                            }
-                            ++replaceLength;
-                        } else if (replaceAt >= 0) {
-                            passEnded = true;
-                            break;
-                        }
-                    }
-                    ch += (ch->isHighSurrogate() && ch + 1 < tEnd && (ch + 1)->isLowSurrogate()) ? 2 : 1;
-                }
-                if (replaceAt >= 0) {
-                    passEnded = true;
-                }
-            }
-            if (block == last) {
-                break;
-            }
-        }
-        if (replaceAt < 0) {
-            return;
-        }
-        if (!doc->pageSize().isNull()) {
-            doc->setPageSize(QSizeF(0, 0));
-        }
-        QTextCursor c(doc);
-        c.setPosition(replaceAt);
-        c.setPosition(replaceAt + replaceLength, QTextCursor::KeepAnchor);
-        if (emoji) {
-            insertEmojiImage(emoji, c);
-        } else {
-            QTextCharFormat format;
-            format.setFontFamily(wasSemibold ? kRegularFamily : kSemiboldFamily);
-            c.mergeCharFormat(format);
-        }
-        charsAdded -= replaceAt + replaceLength - position;
-        position = replaceAt + (emoji ? 1 : replaceLength);
-    }
 }
 
 void FlatTextarea::onDocumentContentsChanged() {

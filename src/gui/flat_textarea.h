@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/animation.h"
+#include "gui/emoji_document.h"
 #include "gui/input_shared.h"
 #include "gui/text/emoji.h"
 #include "style/style_records.h"
@@ -16,13 +17,6 @@ struct LinkRange {
     bool operator==(const LinkRange &other) const { return start == other.start && length == other.length; }
     bool operator!=(const LinkRange &other) const { return !(*this == other); }
 };
-
-// Emoji live in the documents of the editors as one U+FFFC each, an image
-// named "emoji://e." + the lower-case hexadecimal key of the emoji, as wide
-// as the emoji and as high as the font; reading the text turns them back.
-QString emojiImageName(EmojiPtr emoji);
-// Null for a name that is not an emoji image or names no emoji.
-EmojiPtr emojiFromImageName(const QString &name);
 
 // The multi-line editor messages and free texts are composed in: a plain
 // text edit in the flat look with a sliding placeholder, emoji as images,
@@ -125,10 +119,10 @@ protected:
     const FlatTextareaStyle &style() const { return st_; }
 
 private:
-    void convertTypedRange(int position, int charsAdded);
     void refreshPlaceholderVisibility();
     void elidePlaceholder();
     bool tildeFixOn() const;
+    int fontHeight() const;
 
     int minHeight_ = -1, maxHeight_ = -1;
     int maxLength_ = -1;

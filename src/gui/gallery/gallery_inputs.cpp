@@ -6,6 +6,7 @@
 #include "gui/flat_label.h"
 #include "gui/flat_textarea.h"
 #include "gui/gui_hooks.h"
+#include "gui/input_box.h"
 #include "gui/masked_input_field.h"
 #include "gui/phone_input.h"
 #include "gui/scrollable_label.h"
@@ -174,4 +175,40 @@ void InputsGalleryWindow::paintEvent(QPaintEvent *) {
                       App::scaled(6), backgroundRect_.height() - App::scaled(8));
     p.fillRect(track, bg.scrollColors[1].color());
     p.fillRect(track.adjusted(0, 0, 0, -track.height() / 2), bg.scrollColors[0].color());
+}
+
+InputBoxesGalleryWindow::InputBoxesGalleryWindow() {
+    setWindowTitle(QStringLiteral("Toolkit gallery: input boxes"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    const int left = App::scaled(8), column = App::scaled(260), caption = App::scaled(18);
+    int top = App::scaled(6);
+    const auto addRow = [&](const char *title, int height, const std::function<InputBox *(int state)> &make) {
+        for (int state = 0; state < 4; ++state) {
+            const int x = left + state * column;
+            auto *label = new QLabel(QStringLiteral("%1, %2").arg(QString::fromLatin1(title), kColumns[state]), this);
+            label->move(x, top);
+            InputBox *box = make(state);
+            box->setGeometry(x, top + caption, column - App::scaled(16), box->height());
+            if (state == 1) {
+                showFocused(box->inner());
+            } else if (state == 2) {
+                box->showError();
+                showFocused(box->inner());
+            }
+        }
+        top += caption + height + App::scaled(12);
+    };
+    addRow("InputArea", App::scaled(60), [this](int state) {
+        return new InputArea(this, defaultInputAreaStyle, QStringLiteral("Description"),
+                             state == 3 ? QString::fromUtf8("Weekly sync \U0001F4C5\nRoom 4, second floor")
+                                        : QString());
+    });
+    addRow("InputField", int(defaultInputFieldStyle.height), [this](int state) {
+        return new InputField(this, defaultInputFieldStyle, QStringLiteral("Group name"),
+                              state == 3 ? QString::fromUtf8("Design team \U0001F3A8") : QString());
+    });
+    resize(left + 4 * column, top);
 }

@@ -18,3 +18,10 @@ private:
     QTimer flash_;
     QRect backgroundRect_;
 };
+
+// The input area and the input field, each empty, focused, showing an error
+// and filled, in a window below the main one.
+class InputBoxesGalleryWindow : public QWidget {
+public:
+    InputBoxesGalleryWindow();
+};

@@ -73,6 +73,7 @@ int main(int argc, char **argv) {
     }
     std::unique_ptr<GalleryWindow> window;
     std::unique_ptr<InputsGalleryWindow> inputs;
+    std::unique_ptr<InputBoxesGalleryWindow> boxes;
     std::unique_ptr<RichTextPage> richText;
     if (page == QStringLiteral("widgets")) {
         window = std::make_unique<GalleryWindow>();
@@ -80,6 +81,9 @@ int main(int argc, char **argv) {
         inputs = std::make_unique<InputsGalleryWindow>();
         inputs->move(window->frameGeometry().topRight() + QPoint(10, 0));
         inputs->show();
+        boxes = std::make_unique<InputBoxesGalleryWindow>();
+        boxes->move(0, window->frameGeometry().bottom() + 10);
+        boxes->show();
         window->activateWindow();
         window->showMenu();
     } else {

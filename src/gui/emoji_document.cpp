@@ -1,0 +1,298 @@
+#include "gui/emoji_document.h"
+
+#include "gui/emoji_line_pictures.h"
+#include "style/style_screen.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+
+namespace {
+
+const QString kEmojiPrefix = QStringLiteral("emoji://e.");
+const QString kRegularFamily = QStringLiteral("Open Sans");
+const QString kSemiboldFamily = QStringLiteral("Open Sans Semibold");
+
+bool isEmojiImage(const QTextCharFormat &format) {
+    return format.isImageFormat() && isEmojiImageName(format.toImageFormat().name());
+}
+
+bool isLineBreak(QChar ch) {
+    switch (ch.unicode()) {
+    case 0xFDD0:
+    case 0xFDD1:
+    case 0x2029:
+    case 0x2028:
+    case '\n':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+enum class Replacement { None, Emoji, Tilde, LineBreak };
+
+struct Found {
+    Replacement kind = Replacement::None;
+    int at = -1;
+    int length = 0;
+    EmojiPtr emoji = nullptr;
+    bool wasSemibold = false;
+};
+
+// One pass: the first thing to replace from `position` on.
+Found findReplacement(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {
+    Found found;
+    const int end = position + charsAdded;
+    const QTextBlock last = document->findBlock(end).isValid() ? document->findBlock(end) : document->lastBlock();
+    for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) {
+                continue;
+            }
+            const int fragmentStart = fragment.position(), fragmentEnd = fragmentStart + fragment.length();
+            if (fragmentStart >= end || fragmentEnd <= position) {
+                continue;
+            }
+            if (rules.tildeFix) {
+                found.wasSemibold = fragment.charFormat().font().family() == kSemiboldFamily;
+            }
+            const QString t = fragment.text();
+            const QChar *const begin = t.constData(), *const tEnd = begin + t.size();
+            for (const QChar *ch = begin; ch < tEnd;) {
+                const int p = fragmentStart + int(ch - begin);
+                if (rules.lineBreaksToSpaces && isLineBreak(*ch)) {
+                    if (found.at < 0) {
+                        found = {Replacement::LineBreak, p, 1, nullptr, found.wasSemibold};
+                    }
+                    return found;
+                }
+                int length = 0;
+                if (EmojiPtr emoji = emojiAtText(ch, tEnd, &length)) {
+                    if (found.at < 0) {
+                        found = {Replacement::Emoji, p, length, emoji, found.wasSemibold};
+                    }
+                    return found;
+                }
+                if (rules.tildeFix && p >= position) {
+                    if ((*ch == QLatin1Char('~')) != found.wasSemibold) {
+                        if (found.at < 0) {
+                            found.kind = Replacement::Tilde;
+                            found.at = p;
+                        }
+                        ++found.length;
+                    } else if (found.at >= 0) {
+                        return found;
+                    }
+                }
+                ch += (ch->isHighSurrogate() && ch + 1 < tEnd && (ch + 1)->isLowSurrogate()) ? 2 : 1;
+            }
+            if (found.at >= 0) {
+                return found;
+            }
+        }
+        if (rules.lineBreaksToSpaces && block != document->lastBlock()) {
+            return {Replacement::LineBreak, block.next().position() - 1, 1, nullptr, false};
+        }
+        if (block == last) {
+            break;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+bool isEmojiImageName(const QString &name) {
+    return name.startsWith(kEmojiPrefix);
+}
+
+QString emojiImageName(EmojiPtr emoji) {
+    return kEmojiPrefix + QString::number(App::emojiKey(emoji), 16);
+}
+
+EmojiPtr emojiFromImageName(const QString &name) {
+    if (!isEmojiImageName(name)) {
+        return nullptr;
+    }
+    bool ok = false;
+    const quint64 value = name.midRef(kEmojiPrefix.size()).toULongLong(&ok, 16);
+    if (!ok) {
+        return nullptr;
+    }
+    quint32 high = quint32(value >> 32), low = quint32(value & 0xFFFFFFFFULL);
+    if (!high) {
+        high = low;
+        low = 0;
+    }
+    EmojiPtr emoji = emojiFromCode(high);
+    if (emoji == EmojiPairSentinel) {
+        return emojiFromPair(high, low);
+    }
+    if (emoji && emoji->colour && low) {
+        return emojiWithColour(emoji, low);
+    }
+    return emoji;
+}
+
+void insertEmojiImage(QTextCursor cursor, EmojiPtr emoji, int fontHeight) {
+    QTextImageFormat format;
+    format.setWidth(emojiSize / intRetinaFactor);
+    format.setHeight(fontHeight);
+    format.setName(emojiImageName(emoji));
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+}
+
+QString composedDocumentText(const QTextDocument *document, int start, int end, bool imageNames) {
+    if (end >= 0 && end <= start) {
+        return QString();
+    }
+    start = qMax(start, 0);
+    const bool full = start == 0 && end < 0;
+    const QTextBlock from = full ? document->begin() : document->findBlock(start);
+    const QTextBlock till = end < 0 ? document->lastBlock() : document->findBlock(end);
+    int possible = 1;
+    for (QTextBlock b = from; b.isValid(); b = b.next()) {
+        possible += b.length();
+        if (b == till) {
+            break;
+        }
+    }
+    if (!full && end < 0) {
+        end = possible;
+    }
+    QString result;
+    result.reserve(possible);
+    for (QTextBlock b = from; b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) {
+                continue;
+            }
+            const int p = fragment.position(), e = p + fragment.length();
+            if (!full && (p >= end || e <= start)) {
+                continue;
+            }
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() && !isEmojiImage(format)) {
+                if (imageNames) {
+                    result += format.toImageFormat().name() + QLatin1Char(' ');
+                }
+                continue;
+            }
+            QString t = fragment.text();
+            if (!full) {
+                if (p < start) {
+                    t = t.mid(start - p, end - start);
+                } else if (e > end) {
+                    t = t.left(end - p);
+                }
+            }
+            EmojiPtr emoji = nullptr;
+            bool emojiRead = false;
+            for (const QChar ch : t) {
+                switch (ch.unicode()) {
+                case 0x00A0:
+                    result += QLatin1Char(' ');
+                    break;
+                case 0x2028:
+                case 0x2029:
+                case 0xFDD0:
+                case 0xFDD1:
+                    result += QLatin1Char('\n');
+                    break;
+                case 0xFFFC:
+                    if (!emojiRead) {
+                        emojiRead = true;
+                        emoji = isEmojiImage(format) ? emojiFromImageName(format.toImageFormat().name()) : nullptr;
+                    }
+                    if (emoji) {
+                        result += emojiText(emoji);
+                    }
+                    break;
+                default:
+                    result += ch;
+                }
+            }
+        }
+        result += QLatin1Char('\n');
+        if (b == till) {
+            break;
+        }
+    }
+    result.chop(1);
+    return result;
+}
+
+void clipDocumentLength(QTextDocument *document, int maxLength, int &position, int &charsAdded) {
+    if (maxLength < 0) {
+        return;
+    }
+    QTextCursor c(document);
+    c.movePosition(QTextCursor::End);
+    const int fullSize = c.position();
+    const int excess = fullSize - maxLength;
+    if (excess <= 0) {
+        return;
+    }
+    if (excess > charsAdded) {
+        if (charsAdded) {
+            c.setPosition(qMin(position, fullSize));
+            c.setPosition(qMin(position + charsAdded, fullSize), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+        c.setPosition(maxLength);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        position = maxLength;
+        charsAdded = 0;
+    } else {
+        // The change a first insertion reports may reach past the end.
+        const int addedEnd = qMin(position + charsAdded, fullSize);
+        c.setPosition(addedEnd - excess);
+        c.setPosition(addedEnd, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        charsAdded -= excess;
+    }
+}
+
+void convertTypedRange(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {
+    while (true) {
+        const Found found = findReplacement(document, position, charsAdded, rules);
+        if (found.at < 0) {
+            return;
+        }
+        if (!document->pageSize().isNull()) {
+            document->setPageSize(QSizeF(0, 0));
+        }
+        QTextCursor c(document);
+        c.setPosition(found.at);
+        c.setPosition(found.at + found.length, QTextCursor::KeepAnchor);
+        int replaced = found.length;
+        switch (found.kind) {
+        case Replacement::Emoji:
+            insertEmojiImage(c, found.emoji, rules.fontHeight);
+            replaced = 1;
+            break;
+        case Replacement::LineBreak: {
+            QTextCharFormat format;
+            format.setFontFamily(kRegularFamily);
+            c.mergeCharFormat(format);
+            c.insertText(QStringLiteral(" "));
+            replaced = 1;
+            break;
+        }
+        default: {
+            QTextCharFormat format;
+            format.setFontFamily(found.wasSemibold ? kRegularFamily : kSemiboldFamily);
+            c.mergeCharFormat(format);
+        }
+        }
+        charsAdded -= found.at + found.length - position;
+        position = found.at + replaced;
+    }
+}

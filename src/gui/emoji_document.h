@@ -1,0 +1,44 @@
+#pragma once
+
+#include "gui/text/emoji.h"
+
+#include <QString>
+#include <QTextCursor>
+
+class QTextDocument;
+
+// The editors' documents hold each emoji as one U+FFFC, an image named
+// "emoji://e." + the lower-case hexadecimal key of the emoji, as wide as
+// the emoji and as high as the font; these helpers read and write them.
+
+QString emojiImageName(EmojiPtr emoji);
+// Null for a name that is not an emoji image or names no emoji.
+EmojiPtr emojiFromImageName(const QString &name);
+bool isEmojiImageName(const QString &name);
+
+// Replaces the cursor's selection by the emoji's image.
+void insertEmojiImage(QTextCursor cursor, EmojiPtr emoji, int fontHeight);
+
+// The text of a document range (the whole document for 0, -1) with emoji
+// images turned back into their characters; other images give their name and
+// a space when `imageNames`, else nothing.
+QString composedDocumentText(const QTextDocument *document, int start, int end, bool imageNames);
+
+// Keeps the document within `maxLength` characters after a change at
+// `position` that added `charsAdded`: the added characters go when the
+// text was over the limit already, else the last ones that do not fit.
+// `position` and `charsAdded` follow what stays.
+void clipDocumentLength(QTextDocument *document, int maxLength, int &position, int &charsAdded);
+
+struct TypedRangeRules {
+    int fontHeight = 0;
+    // "~" in Open Sans and everything else in Open Sans Semibold swap to the
+    // other family, where the regular one draws the tilde badly.
+    bool tildeFix = false;
+    // One-line editors: every line and paragraph break becomes a space.
+    bool lineBreaksToSpaces = false;
+};
+
+// Emoji characters typed or pasted in the range become emoji images, pass
+// by pass, with the document's page size (0, 0) while it replaces.
+void convertTypedRange(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules);
