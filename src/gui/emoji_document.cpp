@@ -106,6 +106,10 @@ Found findReplacement(QTextDocument *document, int position, int charsAdded, con
 
 } // namespace
 
+bool tildeFixFor(const StyleFont &font) {
+    return !retinaFlag && !font.isNull() && font->font.pixelSize() == 13 && font->font.family() == kRegularFamily;
+}
+
 bool isEmojiImageName(const QString &name) {
     return name.startsWith(kEmojiPrefix);
 }
@@ -294,5 +298,25 @@ void convertTypedRange(QTextDocument *document, int position, int charsAdded, co
         }
         charsAdded -= found.at + found.length - position;
         position = found.at + replaced;
+    }
+}
+
+void convertAfterEdit(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {
+    if (document->availableRedoSteps() > 0) {
+        return;
+    }
+    position -= 3;
+    charsAdded += 3;
+    if (position < 0) {
+        charsAdded += position;
+        position = 0;
+    }
+    if (charsAdded <= 0) {
+        return;
+    }
+    const QSizeF pageSize = document->pageSize();
+    convertTypedRange(document, position, charsAdded, rules);
+    if (document->pageSize() != pageSize) {
+        document->setPageSize(pageSize);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/text/emoji.h"
+#include "style/style_font.h"
 
 #include <QString>
 #include <QTextCursor>
@@ -39,6 +40,15 @@ struct TypedRangeRules {
     bool lineBreaksToSpaces = false;
 };
 
+// Whether the tilde fix applies: Open Sans at 13 pixels without a
+// high-density screen.
+bool tildeFixFor(const StyleFont &font);
+
 // Emoji characters typed or pasted in the range become emoji images, pass
 // by pass, with the document's page size (0, 0) while it replaces.
 void convertTypedRange(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules);
+
+// After an edit by the user at `position` adding `charsAdded`: converts from
+// three characters before it, with the page size kept, unless the document
+// has redo steps (what an undo brings back is not converted again).
+void convertAfterEdit(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules);

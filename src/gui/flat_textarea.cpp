@@ -162,11 +162,6 @@ QVariant FlatTextarea::loadResource(int type, const QUrl &name) {
     return QVariant();
 }
 
-bool FlatTextarea::tildeFixOn() const {
-    return !retinaMode && !st_.font.isNull() && st_.font->font.pixelSize() == 13 &&
-           st_.font->font.family() == QLatin1String("Open Sans");
-}
-
 void FlatTextarea::onDocumentContentsChange(int position, int charsRemoved, int charsAdded) {
     if (inCorrection_) {
         return;
@@ -196,29 +191,11 @@ void FlatTextarea::onDocumentContentsChange(int position, int charsRemoved, int 
         emit linksChanged();
     }
 
-    if (document()->availableRedoSteps() > 0) {
-        edit.endEditBlock();
-        return;
-    }
-    position -= 3;
-    charsAdded += 3;
-    if (position < 0) {
-        charsAdded += position;
-        position = 0;
-    }
-    if (charsAdded <= 0) {
-        edit.endEditBlock();
-        return;
-    }
     inCorrection_ = true;
-    const QSizeF pageSize = document()->pageSize();
     TypedRangeRules rules;
     rules.fontHeight = fontHeight();
-    rules.tildeFix = tildeFixOn();
-    convertTypedRange(document(), position, charsAdded, rules);
-    if (document()->pageSize() != pageSize) {
-        document()->setPageSize(pageSize);
-    }
+    rules.tildeFix = tildeFixFor(st_.font);
+    convertAfterEdit(document(), position, charsAdded, rules);
     inCorrection_ = false;
     edit.endEditBlock();
 }

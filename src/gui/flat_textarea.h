@@ -121,7 +121,6 @@ protected:
 private:
     void refreshPlaceholderVisibility();
     void elidePlaceholder();
-    bool tildeFixOn() const;
     int fontHeight() const;
 
     int minHeight_ = -1, maxHeight_ = -1;

@@ -254,32 +254,16 @@ void InputBox::onDocumentContentsChange(int position, int charsRemoved, int char
     clipDocumentLength(document, maxLength, position, charsAdded);
     inCorrection_ = false;
     edit.endEditBlock();
-    if (document->availableRedoSteps() > 0) {
-        return;
-    }
-    position -= 3;
-    charsAdded += 3;
-    if (position < 0) {
-        charsAdded += position;
-        position = 0;
-    }
-    if (charsAdded <= 0) {
-        return;
-    }
     inCorrection_ = true;
-    const QSizeF pageSize = document->pageSize();
-    QTextCursor block(inner_.textCursor());
-    block.joinPreviousEditBlock();
     TypedRangeRules rules;
     rules.fontHeight = fontHeight();
-    rules.tildeFix = !retinaMode && !look_.font.isNull() && look_.font->font.pixelSize() == 13 &&
-                     look_.font->font.family() == QLatin1String("Open Sans");
+    rules.tildeFix = tildeFixFor(look_.font);
     rules.lineBreaksToSpaces = lines_ == Lines::One;
-    convertTypedRange(document, position, charsAdded, rules);
+    // The replacements belong to the user's undo step too.
+    QTextCursor block(inner_.textCursor());
+    block.joinPreviousEditBlock();
+    convertAfterEdit(document, position, charsAdded, rules);
     block.endEditBlock();
-    if (document->pageSize() != pageSize) {
-        document->setPageSize(pageSize);
-    }
     inCorrection_ = false;
 }
 
