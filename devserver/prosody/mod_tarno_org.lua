@@ -35,13 +35,22 @@ local function in_namespace_base(stanza)
 	return xmlns ~= nil and xmlns:sub(1, #namespace_base) == namespace_base;
 end
 
-module:hook("iq/host", function(event)
+local function take_request(event)
 	local origin, stanza = event.origin, event.stanza;
 	if origin.type ~= "c2s" then return; end
 	local answer = stanza.attr.type == "result" or stanza.attr.type == "error";
 	-- Answers to the program's own requests carry its id prefix.
 	if (answer and (stanza.attr.id or ""):match("^org%-")) or (not answer and in_namespace_base(stanza)) then
 		return forward(stanza, module.host);
+	end
+end
+
+module:hook("iq/host", take_request, 1000);
+-- The messenger sends its requests without "to": the server answers them
+-- on the account's behalf, which here is the organisation program.
+module:hook("iq/self", function(event)
+	if event.stanza.attr.to == nil and event.stanza.attr.type ~= "result" and event.stanza.attr.type ~= "error" then
+		return take_request(event);
 	end
 end, 1000);
 

@@ -31,4 +31,4 @@ def decode(message_type, text):
 
 
 def encode(message):
-    return base64.b64encode(message.SerializeToString()).decode("ascii")
+    return base64.b64encode(message.SerializePartialToString()).decode("ascii")

@@ -23,6 +23,8 @@ CREATE TABLE IF NOT EXISTS bots (id TEXT PRIMARY KEY, name TEXT NOT NULL, descri
 CREATE TABLE IF NOT EXISTS departments (id TEXT PRIMARY KEY, parent TEXT NOT NULL DEFAULT '', name TEXT NOT NULL,
     priority INTEGER NOT NULL DEFAULT 0, count INTEGER NOT NULL DEFAULT 0, is_virtual INTEGER NOT NULL DEFAULT 0,
     can_show INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS stored_files (fid TEXT PRIMARY KEY, account TEXT NOT NULL, session_id TEXT NOT NULL,
+    size INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS app_answers (path TEXT PRIMARY KEY, body BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS versions (account TEXT NOT NULL, kind INTEGER NOT NULL, version INTEGER NOT NULL,
     PRIMARY KEY (account, kind));
@@ -48,8 +50,8 @@ RECEIVED_KEPT = 20000
 
 # What the test drivers may read back, by name.
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
-            "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
-            "app_requests", "group_tasks", "group_task_answers")
+            "departments", "stored_files", "versions", "key_bundles", "conversations", "messages", "log_collections",
+            "received", "app_requests", "group_tasks", "group_task_answers")
 
 
 # The answer that closes the connection unanswered.

@@ -34,6 +34,8 @@ QString faultKindName(DevServer::FaultKind kind)
         return QStringLiteral("silence");
     case DevServer::FaultKind::SlowAnswer:
         return QStringLiteral("slow");
+    case DevServer::FaultKind::ClearFields:
+        return QStringLiteral("clear-fields");
     }
     return QString();
 }
@@ -218,6 +220,7 @@ bool DevServer::setIqFault(const IqFault &fault)
                                               {"returnCode", fault.returnCode},
                                               {"description", fault.description},
                                               {"delayMs", fault.delayMs},
+                                              {"fields", QJsonArray::fromStringList(fault.fields)},
                                               {"count", fault.count}})
                 .isEmpty();
 }

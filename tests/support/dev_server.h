@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The local organisation server of devserver/ for one test program: prosody
@@ -53,7 +54,7 @@ public:
     };
 
     // What an IQ fault does to the requests it matches.
-    enum class FaultKind { ErrorAnswer, ReturnCode, NoAnswer, SlowAnswer };
+    enum class FaultKind { ErrorAnswer, ReturnCode, NoAnswer, SlowAnswer, ClearFields };
 
     struct IqFault
     {
@@ -69,6 +70,9 @@ public:
         QString description;
         // SlowAnswer: the delay before the normal answer.
         int delayMs = 0;
+        // ClearFields: the answer's top-level fields left out (the result
+        // head "result" too).
+        QStringList fields;
         // How many requests it affects; -1 until cleared.
         int count = -1;
     };

@@ -1,7 +1,8 @@
 """Faults the test drivers switch on: how the next matching requests are
-answered (an error, a given return code, silence, a delay)."""
+answered (an error, a given return code, silence, a delay,
+some fields left out of the answer)."""
 
-KINDS = ("error", "return-code", "silence", "slow")
+KINDS = ("error", "return-code", "silence", "slow", "clear-fields")
 
 
 class IqFault:
@@ -16,6 +17,8 @@ class IqFault:
         self.description = request.get("description", "")
         self.delay_s = max(0, min(int(request.get("delayMs", 0)), 120000)) / 1000.0
         self.left = int(request.get("count", -1))
+        # clear-fields: the answer's top-level fields to leave out
+        self.fields = [str(name) for name in request.get("fields", [])]
 
 
 class Faults:

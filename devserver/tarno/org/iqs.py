@@ -111,6 +111,9 @@ async def answer(program, stanza):
             response = await response
         if fault is not None and fault.kind == "return-code":
             _apply_return_code(response, fault)
+        if fault is not None and fault.kind == "clear-fields":
+            for name in fault.fields:
+                response.ClearField(name)
         return _reply(stanza, _result_payload(query, response))
     except BadPayload as failure:
         log.warning("bad request on %s from %s: %s", path, stanza.get("from"), failure)
