@@ -204,6 +204,12 @@ void XmppManager::init()
 
 XmppManager *XmppManager::instance() { return theInstance; }
 
+void setSignedInUser(const QString &user)
+{
+    QMutexLocker lock(&namesLock);
+    signedInUser = user;
+}
+
 void XmppManager::initialiseData()
 {
     XmppPeerStorage::instance();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/resulthandler.h"
+#include "xmpp/iq/uploadtokencallback.h"
 #include "xmpp/iq/xmppiqmanager.h"
 #include "xmpp/iq/xmpppresencemanager.h"
 #include "xmpp/iq/xmppresult.h"
@@ -234,6 +235,16 @@ public:
                               const QList<ReviewScore> &scores);
     QString closeGroupReview(const PeerName &groupName, quint64 reviewId);
     QString deleteGroupReview(const PeerName &groupName, quint64 reviewId);
+
+    // Department members, storage space and upload tokens
+    // (storagerequests.cpp).
+    QString queryDepartmentPublicUsers(quint64 departmentId, quint64 index, quint64 length, const QString &filter);
+    QString queryCloudNotesCapacity();
+    QString querySessionCapacity(const QString &peer);
+    QString queryAccountCapacity();
+    bool requestUploadToken(const QString &receiver, const QString &policy, quint64 size,
+                            const UploadTokenCallback &callback);
+    QString requestSeaweedUploadToken(const QString &peer, quint64 size);
 
     int connectProgress = ProgressNone;
 
@@ -528,6 +539,7 @@ private:
     void connectClient();
     void connectOwnFollowUps();
     void relayPeerStoreSignals();
+    QString queryCapacityOf(const QString &sessionId);
 
     // The traffic log's sink; declared first so that it outlives the client.
     KXmppLogger m_trafficLogger;

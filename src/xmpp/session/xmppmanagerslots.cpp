@@ -44,7 +44,6 @@ void XmppManager::onDeleteSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onDeleteSessionMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onCleanSessionUnreadResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onRequestUploadtokenResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onVskeyOperateResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onPublicUserQueryResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onPublicUsersSearchResult(Xmpp::XmppResult, KXmppStanza *) {}
@@ -60,10 +59,7 @@ void XmppManager::onSetVelkCloudCategoryMsgResult(Xmpp::XmppResult, KXmppStanza 
 void XmppManager::onQueryVelkCloudCategoryMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSetDepartmentResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSetDepartmentGroupResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQueryDepartmentPublicUserResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQueryVelkCloudCapacityResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleFileResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onRequestSeaweedUploadToken(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSetVelkID(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSetGroupVelkID(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSearchChannel(Xmpp::XmppResult, KXmppStanza *) {}
