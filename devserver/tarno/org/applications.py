@@ -8,6 +8,7 @@ from ..schema import pb
 from . import wire
 from .groups import ACCOUNT, GROUP_ID, MUCROOM, group_of, request_json, text_field
 from .iqs import Refusal, handles
+from .properties import answered
 
 SCHEMA = """
 CREATE TABLE IF NOT EXISTS group_applications (group_id TEXT NOT NULL, requester TEXT NOT NULL,
@@ -79,9 +80,7 @@ def records(request, query):
 
 @handles("/protocol/xmpp/iq/userbasic", pb.UserBasicGetRequest)
 def search_users(request, query):
-    response = pb.UserBasicGetResponse()
-    response.result.return_code = 0
-    response.result.description = ""
+    response = answered(pb.UserBasicGetResponse)
     key = query.filter
     rows = request.store.db.execute(
         "SELECT account, nickname FROM profiles WHERE account = ? OR (? != '' AND instr(nickname, ?) > 0) "

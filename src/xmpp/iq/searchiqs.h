@@ -27,4 +27,26 @@ private:
     QVector<Peer *> m_peers;
 };
 
+// The group search by a key. Reading the answer lists new groups, which
+// the receiver owns, after any peers the sender seeded the list with.
+class GroupsSearchIq : public ProtoBufBaseIQ
+{
+public:
+    explicit GroupsSearchIq(const QString &key);
+
+    QString key() const { return m_key; }
+    QVector<Peer *> peers() const { return m_peers; }
+    void setFoundPeers(const QVector<Peer *> &peers) { m_peers = peers; }
+    // The answer had return code 0 and at least one group.
+    bool found() const { return m_found; }
+
+protected:
+    void parseElementFromChild(const QDomElement &element) override;
+
+private:
+    QString m_key;
+    QVector<Peer *> m_peers;
+    bool m_found = false;
+};
+
 }  // namespace Xmpp

@@ -194,6 +194,35 @@ public:
     // The user search by a key; its answer comes as usersSearched.
     QString searchUsers(const QString &key);
 
+    // The public directory and the searches (directoryqueries.cpp). The
+    // page queries return an empty id when the request was not taken.
+    QString queryPublicUser(quint64 index, quint64 length, const QString &filter);
+    // Groups count from index 1.
+    QString queryPublicGroup(quint64 index, quint64 length, const QString &filter);
+    QString searchPublicUsers(const QString &filter);
+    QString searchPublicGroups(const QString &filter);
+    QString searchGroupsForCardMsg(const QString &key);
+
+    // Group properties, switches and public ids (groupproperties.cpp).
+    bool setGroupOnlyAudio(const QString &group, bool on);
+    bool setGroupOnlyOwnerVoice(const QString &group, bool on);
+    bool setGroupMemberSendTopMessage(const QString &group, bool on);
+    bool setGroupAutoRequestAgree(const QString &group, bool on);
+    bool setGroupMemberHide(const QString &group, bool on);
+    // Only while connected.
+    bool setGroupSubject(const QString &group, const QString &subject);
+    // An empty list leaves the group without managers.
+    QString setGroupManagers(const QString &group, const QStringList &managers);
+    // The own account (no other user) or a group.
+    bool setScreenshotPunish(const QString &peer, bool on);
+    QString editGroupPhoto(const QString &group, const QString &avatarUrl,
+                           const QSharedPointer<XmppAbstractResultHandler> &handler);
+    bool setGroupRemoteDestroy(const QString &group, bool on);
+    bool setGroupPublicSwitch(const QString &group, bool on);
+    bool setGroupVelkIdSearchable(const QString &group, bool on);
+    // Only while connected; the own account (no other user) or a group.
+    bool setVelkId(const QString &peer, const QString &velkId);
+
     // Contacts and subscriptions (contactrequests.cpp). The roster
     // operations return whether their presence went out.
     bool hasFriendRequest(const QString &user) const { return m_friendRequests.contains(user); }
@@ -569,6 +598,7 @@ private:
     int m_groupJoinResends = 0;
     QTimer m_groupJoinTimer;
     bool sendJoinAllGroups();
+    bool sendGroupProperty(const QByteArray &request);
     std::unique_ptr<Context> m_context;
 };
 

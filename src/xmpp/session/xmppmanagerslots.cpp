@@ -30,11 +30,8 @@ void XmppManager::onRosterRemoved(const QString &) {}
 void XmppManager::onQueryMyKeyBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQueryFriendKeyBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQueryMucroomBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onGroupPublicSwitchChanged(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onGroupVelkIdSearchableChanged(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onUserSettingsFetched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onGroupMessageStatusFetched(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onRemoteDestroySwitchChanged(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onConfigSyncResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestCtrlMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
@@ -45,10 +42,6 @@ void XmppManager::onDeleteSessionMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onCleanSessionUnreadResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onVskeyOperateResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onPublicUserQueryResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onPublicUsersSearchResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onPublicGroupQueryResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onPublicGroupsSearchResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQueryGroupSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onCreateVelkCloudCategoryResult(Xmpp::XmppResult, KXmppStanza *) {}
@@ -60,8 +53,6 @@ void XmppManager::onQueryVelkCloudCategoryMsgResult(Xmpp::XmppResult, KXmppStanz
 void XmppManager::onSetDepartmentResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSetDepartmentGroupResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleFileResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSetVelkID(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSetGroupVelkID(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSearchChannel(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSubscribeChannel(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onUnsubscribeChannel(Xmpp::XmppResult, KXmppStanza *) {}
@@ -76,14 +67,11 @@ void XmppManager::onGroupAttentionMsgsSet(const QString &, const QList<quint64> 
 void XmppManager::onGroupTopMsgsConfrim(const QString &, const QList<quint64> &) {}
 void XmppManager::onGetGroupTopMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestWorkspaceResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onGroupsSearchedForCardMsg(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::updateMsgStatusFromServer(int, Message *) {}
 void XmppManager::onDeleteSessionPresence(const QString &) {}
 void XmppManager::onCleanSessionUnreadPresence(const QString &) {}
 void XmppManager::onDeleteSessionMsgsPresence(const QString &, const QVector<Xmpp::SeqNo> &) {}
 void XmppManager::onDeleteAllMessage() {}
-void XmppManager::onGroupsSearched(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onPeersSearched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onChangedPwd(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSetUserAlias(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onClearPeerMsgsBeforeSeqno(const QString &, const QStringList &) {}

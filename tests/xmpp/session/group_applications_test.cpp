@@ -2,7 +2,7 @@
 // apply to groups the manager (u1001) owns, the manager applies to one of
 // u2001's, and the records, answers and refusals are read back.
 
-#include "handler_outcomes.h"
+#include "group_test_support.h"
 #include "session_fixture.h"
 
 #include "devserver/org_rig.h"

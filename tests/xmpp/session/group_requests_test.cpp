@@ -2,7 +2,7 @@
 // manager signs in as u1001 (owner of the demo group u1001_1); what the
 // server stored is read back from its tables.
 
-#include "handler_outcomes.h"
+#include "group_test_support.h"
 #include "session_fixture.h"
 
 #include "xmpp/iq/groupiqs.h"
@@ -38,17 +38,6 @@ protected:
     }
 
     XmppManager &manager() { return *XmppManager::instance(); }
-
-    // role of each member of the group on the server ("" when it has none).
-    QMap<QString, QString> serverMembers(const QString &group)
-    {
-        QMap<QString, QString> roles;
-        for (const QJsonValue &row : server->rows(QStringLiteral("group_members"))) {
-            if (row[QStringLiteral("group_id")].toString() == group)
-                roles.insert(row[QStringLiteral("account")].toString(), row[QStringLiteral("role")].toString());
-        }
-        return roles;
-    }
 
     int requestsTo(const QString &element)
     {
@@ -152,14 +141,14 @@ TEST_F(GroupRequests, CreateTwiceAndATimeOutStillSignalled)
     int result = -1;
     createAndWait(QStringLiteral("u1001_901"), {"u1002", "u1003"}, &result);
     EXPECT_EQ(result, Xmpp::XmppResultSuccess);
-    EXPECT_EQ(serverMembers(QStringLiteral("u1001_901")),
+    EXPECT_EQ(serverRoles(*server, QStringLiteral("u1001_901")),
               (QMap<QString, QString>{{"u1001", "owner"}, {"u1002", "member"}, {"u1003", "member"}}));
     EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->isGroupJustCreated(QStringLiteral("u1001_901")));
 
     // The same id again is refused, and still reported.
     createAndWait(QStringLiteral("u1001_901"), {"u2001"}, &result);
     EXPECT_EQ(result, Xmpp::XmppResultError);
-    EXPECT_FALSE(serverMembers(QStringLiteral("u1001_901")).contains(QStringLiteral("u2001")));
+    EXPECT_FALSE(serverRoles(*server, QStringLiteral("u1001_901")).contains(QStringLiteral("u2001")));
 
     // A time-out records the group all the same; a foreign stanza is only logged.
     creations.clear();
@@ -181,7 +170,7 @@ TEST_F(GroupRequests, InvitationsGoOnlyToNewMembers)
     EXPECT_TRUE(manager().inviteGroupMembers(QStringLiteral("u1001_1"), {"u1001", "u1003"}).isEmpty());
     EXPECT_TRUE(manager().inviteGroupMembers(QStringLiteral("u1001_905"), {"u2002"}).isEmpty());
     EXPECT_FALSE(manager().inviteGroupMembers(QStringLiteral("u1001_1"), {"u1001", "u1003", "u2002"}).isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return serverMembers(QStringLiteral("u1001_1")).contains("u2002"); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return serverRoles(*server, QStringLiteral("u1001_1")).contains("u2002"); }, 15000));
 }
 
 TEST_F(GroupRequests, OwnerChangesAndRefusalsOfANonManager)
@@ -197,12 +186,12 @@ TEST_F(GroupRequests, OwnerChangesAndRefusalsOfANonManager)
     auto transfer = QSharedPointer<HandlerOutcomes>::create();
     manager().transferGroupOwner(QStringLiteral("u1001_903"), QStringLiteral("u1002"), transfer);
     EXPECT_EQ(outcomeOf(transfer), Xmpp::XmppResultSuccess);
-    EXPECT_EQ(serverMembers(QStringLiteral("u1001_903")),
+    EXPECT_EQ(serverRoles(*server, QStringLiteral("u1001_903")),
               (QMap<QString, QString>{{"u1001", "member"}, {"u1002", "owner"}}));
 
     // Now an ordinary member: removing, handing over and disbanding are
     // refused and change nothing.
-    const QMap<QString, QString> before = serverMembers(QStringLiteral("u1001_903"));
+    const QMap<QString, QString> before = serverRoles(*server, QStringLiteral("u1001_903"));
     auto refusedKick = QSharedPointer<HandlerOutcomes>::create();
     manager().kickGroupMembers(QStringLiteral("u1001_903"), {"u1002"}, refusedKick);
     auto refusedTransfer = QSharedPointer<HandlerOutcomes>::create();
@@ -212,18 +201,18 @@ TEST_F(GroupRequests, OwnerChangesAndRefusalsOfANonManager)
     EXPECT_EQ(outcomeOf(refusedKick), Xmpp::XmppResultError);
     EXPECT_EQ(outcomeOf(refusedTransfer), Xmpp::XmppResultError);
     EXPECT_EQ(outcomeOf(refusedDisband), Xmpp::XmppResultError);
-    EXPECT_EQ(serverMembers(QStringLiteral("u1001_903")), before);
+    EXPECT_EQ(serverRoles(*server, QStringLiteral("u1001_903")), before);
 
     auto leave = QSharedPointer<HandlerOutcomes>::create();
     manager().leaveGroup(QStringLiteral("u1001_903"), leave);
     EXPECT_EQ(outcomeOf(leave), Xmpp::XmppResultSuccess);
-    EXPECT_EQ(serverMembers(QStringLiteral("u1001_903")), (QMap<QString, QString>{{"u1002", "owner"}}));
+    EXPECT_EQ(serverRoles(*server, QStringLiteral("u1001_903")), (QMap<QString, QString>{{"u1002", "owner"}}));
 
     createAndWait(QStringLiteral("u1001_904"), {"u1002"}, &result);
     auto disband = QSharedPointer<HandlerOutcomes>::create();
     manager().disbandGroup(QStringLiteral("u1001_904"), disband);
     EXPECT_EQ(outcomeOf(disband), Xmpp::XmppResultSuccess);
-    EXPECT_TRUE(serverMembers(QStringLiteral("u1001_904")).isEmpty());
+    EXPECT_TRUE(serverRoles(*server, QStringLiteral("u1001_904")).isEmpty());
 }
 
 TEST_F(GroupRequests, JoinAllResendsBoundedAndStopsOnARefusal)

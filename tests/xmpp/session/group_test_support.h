@@ -1,10 +1,17 @@
 #pragma once
 
 #include "kxmpp/stream/client_rig.h"
+#include "support/dev_server.h"
 #include "xmpp/store/resulthandlers.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QSharedPointer>
+
+// What the session's group tests share: a caller's result handler that keeps
+// the outcome kinds it is given, and the server's member table.
 
 // A caller's result handler that keeps the outcome kinds it is given.
 class HandlerOutcomes : public Xmpp::XmppAbstractResultHandler
@@ -20,4 +27,15 @@ public:
 inline int outcomeOf(const QSharedPointer<HandlerOutcomes> &outcomes)
 {
     return waitUntil([&] { return !outcomes->kinds.isEmpty(); }, 15000) ? outcomes->kinds.first() : -1;
+}
+
+// The role of each member of a group as the server stored it.
+inline QMap<QString, QString> serverRoles(DevServer &server, const QString &group)
+{
+    QMap<QString, QString> roles;
+    for (const QJsonValue &row : server.rows(QStringLiteral("group_members"))) {
+        if (row[QStringLiteral("group_id")].toString() == group)
+            roles.insert(row[QStringLiteral("account")].toString(), row[QStringLiteral("role")].toString());
+    }
+    return roles;
 }

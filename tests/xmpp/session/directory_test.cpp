@@ -1,0 +1,292 @@
+// The public directory and the searches: answers as the server may send
+// them read by the result slots (pages, totals, failure forms), the groups
+// of a directory answer, and the server's own pages and switches.
+
+#include "group_test_support.h"
+#include "session_fixture.h"
+
+#include "protobuf/serialization.h"
+#include "xmpp/iq/customiqs.h"
+#include "xmpp/model/addressing.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/directoryresults.h"
+#include "xmpp/store/peerstore.h"
+
+#include "protobuf/velkchat.pb.h"
+
+#include <QDomDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Xmpp::XmppManager;
+
+// What one directory signal carried, read during the emission.
+struct Page
+{
+    QString id;
+    QStringList names;
+    QList<bool> persisted;
+    qulonglong total = 0;
+    QString filter;
+    int result = -1;
+};
+
+Page pageOf(const QString &id, const QVector<Xmpp::Peer *> &peers)
+{
+    Page page;
+    page.id = id;
+    for (Xmpp::Peer *peer : peers) {
+        page.names << peer->name();
+        page.persisted << peer->persist;
+    }
+    return page;
+}
+
+// Has the query read an answer of that kind whose result text is the message.
+void answer(Xmpp::PublicPeerQuery &query, const char *kind, const google::protobuf::MessageLite *message)
+{
+    QDomDocument document;
+    QDomElement iq = document.createElement(QStringLiteral("iq"));
+    iq.setAttribute(QStringLiteral("type"), QLatin1String(kind));
+    iq.setAttribute(QStringLiteral("id"), query.id());
+    QDomElement payload = document.createElementNS(query.elementNamespace(), query.elementName());
+    QDomElement result = document.createElement(QStringLiteral("result"));
+    if (message)
+        result.appendChild(document.createTextNode(QString::fromLatin1(Protobuf::serializeToByteArray(*message))));
+    payload.appendChild(result);
+    iq.appendChild(payload);
+    query.parse(iq);
+}
+
+class Directory : public SessionCore
+{
+protected:
+    void SetUp() override
+    {
+        SessionCore::SetUp();
+        XmppServerInfo::instance()->xmppDomain = server->domain();
+        watches << QObject::connect(&manager(), &XmppManager::publicUserQueryReceived,
+                                    [this](const QString &id, QVector<Xmpp::Peer *> *users, qulonglong total,
+                                           const QString &filter) {
+                                        Page page = pageOf(id, *users);
+                                        page.total = total;
+                                        page.filter = filter;
+                                        pages << page;
+                                    })
+                << QObject::connect(&manager(), &XmppManager::publicGroupQueryReceived,
+                                    [this](const QString &id, QVector<Xmpp::Peer *> *groups, qulonglong total,
+                                           const QString &filter) {
+                                        Page page = pageOf(id, *groups);
+                                        page.total = total;
+                                        page.filter = filter;
+                                        pages << page;
+                                        qDeleteAll(*groups);
+                                        delete groups;
+                                    })
+                << QObject::connect(&manager(), &XmppManager::publicUsersSearchReceived,
+                                    [this](const QString &id, Xmpp::XmppResult result,
+                                           const QVector<Xmpp::Peer *> &users) {
+                                        Page page = pageOf(id, users);
+                                        page.result = result;
+                                        pages << page;
+                                        qDeleteAll(users);
+                                    })
+                << QObject::connect(&manager(), &XmppManager::publicGroupsSearchReceived,
+                                    [this](const QString &id, Xmpp::XmppResult result,
+                                           const QVector<Xmpp::Peer *> &groups) {
+                                        Page page = pageOf(id, groups);
+                                        page.result = result;
+                                        pages << page;
+                                        qDeleteAll(groups);
+                                    });
+    }
+    void TearDown() override
+    {
+        for (const QMetaObject::Connection &watch : watches)
+            QObject::disconnect(watch);
+        server->clearFaults();
+    }
+
+    XmppManager &manager() { return *XmppManager::instance(); }
+
+    // A result slot called by name, as the result pattern calls it.
+    void callSlot(const char *slot, Xmpp::XmppResult result, KXmppStanza *iq)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(&manager(), slot, Qt::DirectConnection, Q_ARG(Xmpp::XmppResult, result),
+                                              Q_ARG(KXmppStanza *, iq)));
+    }
+
+    bool nextPage(int count)
+    {
+        return waitUntil([&] { return pages.size() >= count; }, 15000);
+    }
+
+    QList<Page> pages;
+    QList<QMetaObject::Connection> watches;
+};
+
+PublicUserGetResponse usersAnswer(int code, int count, bool withTotal)
+{
+    PublicUserGetResponse response;
+    response.mutable_result()->set_return_code(code);
+    response.mutable_result()->set_description("");
+    if (withTotal)
+        response.set_totalcount(200);
+    for (int i = 0; i < count; ++i) {
+        StrangerInfo *user = response.add_publicuserlist();
+        user->set_username("u80" + std::to_string(i));
+        user->set_nickname("Page user");
+    }
+    return response;
+}
+
+TEST_F(Directory, UserPagesTotalsAndFailureForms)
+{
+    struct Case
+    {
+        const char *kind;
+        bool withMessage;
+        int code;
+        bool withTotal;
+        QStringList names;
+        qulonglong total;
+    } const cases[] = {
+        {"result", true, 0, true, {"u800", "u801"}, 200},
+        {"result", true, 0, false, {"u800", "u801"}, 0},
+        {"result", true, 7, true, {}, 0},
+        {"result", false, 0, true, {}, 0},
+        {"error", false, 0, true, {}, 0},
+    };
+    for (const Case &c : cases) {
+        pages.clear();
+        Xmpp::PublicPeerQuery query(Xmpp::PublicPeerQuery::PublicUsers, QStringLiteral("Page"));
+        const PublicUserGetResponse response = usersAnswer(c.code, 2, c.withTotal);
+        answer(query, c.kind, c.withMessage ? &response : nullptr);
+        callSlot("onPublicUserQueryResult",
+                 QLatin1String(c.kind) == QLatin1String("error") ? Xmpp::XmppResultError : Xmpp::XmppResultSuccess,
+                 &query);
+        ASSERT_EQ(pages.size(), 1) << c.kind << c.code;
+        EXPECT_EQ(pages[0].names, c.names) << c.kind << c.code;
+        EXPECT_EQ(pages[0].total, c.total) << c.kind << c.code;
+        EXPECT_EQ(pages[0].filter, c.code == 0 && c.withMessage ? QStringLiteral("Page") : QString());
+        // A page is shown, not kept.
+        for (bool persisted : pages[0].persisted)
+            EXPECT_FALSE(persisted);
+    }
+
+    // A time-out of a search still answers, with its failure.
+    pages.clear();
+    Xmpp::PublicPeerQuery search(Xmpp::PublicPeerQuery::PublicUsers, QString());
+    callSlot("onPublicUsersSearchResult", Xmpp::XmppResultTimeout, &search);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].result, Xmpp::XmppResultError);
+}
+
+TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
+{
+    PublicMucGetResponse response;
+    response.mutable_result()->set_return_code(0);
+    const auto add = [&](const char *id, bool member, const char *owner, bool listsSelf) {
+        MucroomBasicSearchInfo *found = response.add_publicmuclist();
+        MucRoomInfo *room = found->mutable_mucroom();
+        room->set_mucroommname(id);
+        room->set_versioncode(1);
+        room->set_subject("Room");
+        room->set_owner(owner);
+        room->set_membercount(12);
+        if (listsSelf)
+            room->add_memberinfolist()->set_username("u1001");
+        found->set_ismember(member);
+        found->mutable_owner()->set_username(owner);
+        found->mutable_owner()->set_nickname("Owner nickname");
+    };
+    add("u7001_1", true, "u7001", true);
+    add("u7001_2", true, "u7001", false);
+    add("u7002_1", false, "u7002", false);
+
+    const QVector<Xmpp::Peer *> groups = Xmpp::directoryGroups(response, false, QStringLiteral("u1001"));
+    ASSERT_EQ(groups.size(), 3);
+    const auto *first = static_cast<Xmpp::PublicGroup *>(groups[0]);
+    EXPECT_EQ(first->members().count(QStringLiteral("u1001")), 1);
+    EXPECT_EQ(first->memberCount, 12);
+    EXPECT_FALSE(first->persist);
+    EXPECT_EQ(static_cast<Xmpp::Group *>(groups[1])->members().count(QStringLiteral("u1001")), 1);
+    EXPECT_FALSE(static_cast<Xmpp::Group *>(groups[2])->hasMember(QStringLiteral("u1001")));
+    // Owners not held before are stored, quietly.
+    Xmpp::User *owner = Xmpp::XmppPeerStorage::instance()->user(QStringLiteral("u7002"));
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->nickname(), QStringLiteral("Owner nickname"));
+    qDeleteAll(groups);
+
+    const QVector<Xmpp::Peer *> kept = Xmpp::directoryGroups(response, true, QStringLiteral("u1001"));
+    EXPECT_TRUE(kept[0]->persist);
+    qDeleteAll(kept);
+}
+
+TEST_F(Directory, ServerPagesFromTheirIndexBases)
+{
+    ASSERT_TRUE(signIn());
+    // Users count from 0: the first page of everyone holds the first account.
+    manager().queryPublicUser(0, 30, QString());
+    ASSERT_TRUE(nextPage(1));
+    EXPECT_EQ(pages[0].names.value(0), QStringLiteral("u1001"));
+    EXPECT_EQ(pages[0].total, 5u);
+    // Filtered to nobody.
+    manager().queryPublicUser(0, 200, QStringLiteral("nobody by this name"));
+    ASSERT_TRUE(nextPage(2));
+    EXPECT_TRUE(pages[1].names.isEmpty());
+    EXPECT_EQ(pages[1].total, 0u);
+
+    // Groups count from 1 and list only public ones; the search lists all.
+    manager().queryPublicGroup(1, 30, QString());
+    ASSERT_TRUE(nextPage(3));
+    EXPECT_TRUE(pages[2].names.isEmpty());
+    manager().searchPublicGroups(QStringLiteral("Launch"));
+    ASSERT_TRUE(nextPage(4));
+    EXPECT_EQ(pages[3].names, QStringList{"u1001_1"});
+    EXPECT_EQ(pages[3].result, Xmpp::XmppResultSuccess);
+
+    DevServer::IqFault failing;
+    failing.path = QStringLiteral("/protocol/xmpp/iq/publicuser");
+    failing.count = 1;
+    ASSERT_TRUE(server->setIqFault(failing));
+    manager().searchPublicUsers(QStringLiteral("Ada"));
+    ASSERT_TRUE(nextPage(5));
+    EXPECT_EQ(pages[4].result, Xmpp::XmppResultError);
+    manager().searchPublicUsers(QStringLiteral("Ada"));
+    ASSERT_TRUE(nextPage(6));
+    EXPECT_EQ(pages[5].names, QStringList{"u1001"});
+}
+
+TEST_F(Directory, GroupCardSearchRemembersMissingGroups)
+{
+    ASSERT_TRUE(signIn());
+    struct Seen
+    {
+        QString key;
+        bool found;
+        int groups;
+    };
+    QList<Seen> seen;
+    const QMetaObject::Connection watch = QObject::connect(
+        &manager(), &XmppManager::groupsSearchedForCardMsg,
+        [&](const QString &key, Xmpp::XmppResult, const QVector<Xmpp::Peer *> &groups, bool found) {
+            seen.append({key, found, int(groups.size())});
+            qDeleteAll(groups);
+        });
+    manager().searchGroupsForCardMsg(QStringLiteral("u1001_1"));
+    manager().searchGroupsForCardMsg(QStringLiteral("u1001_999"));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, 15000));
+    QObject::disconnect(watch);
+    EXPECT_TRUE(seen[0].found);
+    EXPECT_EQ(seen[0].groups, 1);
+    EXPECT_FALSE(seen[1].found);
+    EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->isLookedUpGroup(QStringLiteral("u1001_999")));
+    EXPECT_FALSE(Xmpp::XmppPeerStorage::instance()->isLookedUpGroup(QStringLiteral("u1001_1")));
+}
+
+}  // namespace
