@@ -25,6 +25,15 @@ CREATE TABLE IF NOT EXISTS departments (id TEXT PRIMARY KEY, parent TEXT NOT NUL
     can_show INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS stored_files (fid TEXT PRIMARY KEY, account TEXT NOT NULL, session_id TEXT NOT NULL,
     size INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS department_groups (account TEXT PRIMARY KEY, department_group TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS private_settings (account TEXT NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,
+    PRIMARY KEY (account, name));
+CREATE TABLE IF NOT EXISTS desktop_state (account TEXT PRIMARY KEY, away INTEGER NOT NULL DEFAULT 0,
+    push_service TEXT NOT NULL DEFAULT '', device_token TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS categories (id INTEGER PRIMARY KEY AUTOINCREMENT, account TEXT NOT NULL, name TEXT NOT NULL,
+    parent INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS category_messages (account TEXT NOT NULL, category INTEGER NOT NULL, seq INTEGER NOT NULL,
+    PRIMARY KEY (account, seq));
 CREATE TABLE IF NOT EXISTS app_answers (path TEXT PRIMARY KEY, body BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS versions (account TEXT NOT NULL, kind INTEGER NOT NULL, version INTEGER NOT NULL,
     PRIMARY KEY (account, kind));
@@ -50,8 +59,9 @@ RECEIVED_KEPT = 20000
 
 # What the test drivers may read back, by name.
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
-            "departments", "stored_files", "versions", "key_bundles", "conversations", "messages", "log_collections",
-            "received", "app_requests", "group_tasks", "group_task_answers")
+            "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
+            "app_requests", "group_tasks", "group_task_answers", "stored_files", "department_groups",
+            "private_settings", "desktop_state", "categories", "category_messages")
 
 
 # The answer that closes the connection unanswered.
