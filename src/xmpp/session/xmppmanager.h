@@ -275,6 +275,25 @@ public:
                             const UploadTokenCallback &callback);
     QString requestSeaweedUploadToken(const QString &peer, quint64 size);
 
+    // The user's own entries: department, settings, search switches, away
+    // state (settingsrequests.cpp). A switch name other than "phonesearch"
+    // and "velkidsearch" is refused: empty id, nothing sent.
+    QString setDepartment(quint64 departmentId);
+    QString setDepartmentGroup(const QString &group);
+    QString setUserProperty(const QString &name, bool on);
+    QString setUserSearchable(bool on, const QString &switchName);
+    QString setAway();
+    QString clearAway();
+
+    // The cloud notes' categories (categoryrequests.cpp). A name outside 1
+    // to 45 characters is refused: empty id, one log line.
+    QString createVelkCloudCategory(const QString &name, quint64 parentId);
+    QString queryVelkCloudCategories();
+    QString deleteVelkCloudCategory(quint64 categoryId);
+    QString modifyVelkCloudCategory(quint64 categoryId, const QString &name);
+    QString setVelkCloudCategoryMessages(quint64 categoryId, const QVector<SeqNo> &seqNos, quint64 fromId);
+    QString queryVelkCloudCategoryMessages(quint64 categoryId, quint64 index);
+
     int connectProgress = ProgressNone;
 
 signals:
@@ -569,6 +588,7 @@ private:
     void connectOwnFollowUps();
     void relayPeerStoreSignals();
     QString queryCapacityOf(const QString &sessionId);
+    QString sendAwayState(bool away);
 
     // The traffic log's sink; declared first so that it outlives the client.
     KXmppLogger m_trafficLogger;

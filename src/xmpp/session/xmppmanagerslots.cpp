@@ -44,14 +44,6 @@ void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onVskeyOperateResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQueryGroupSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onCreateVelkCloudCategoryResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQueryVelkCloudCategoryResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onDeleteVelkCloudCategoryResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onModifyVelkCloudCategoryResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSetVelkCloudCategoryMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQueryVelkCloudCategoryMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSetDepartmentResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSetDepartmentGroupResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleFileResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSearchChannel(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSubscribeChannel(Xmpp::XmppResult, KXmppStanza *) {}

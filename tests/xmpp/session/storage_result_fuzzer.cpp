@@ -1,5 +1,5 @@
-// Whatever result text the server sends, the department, space and token
-// result slots take it apart without a crash or a leak, and a token
+// Whatever result text the server sends, the department, space, token and
+// cloud-notes category result slots take it apart without a crash or a leak, and a token
 // callback runs exactly once.
 #include "xmpp/iq/customiqs.h"
 #include "xmpp/session/xmppmanager.h"
@@ -61,6 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Xmpp::SeaweedfsUploadTokenRequest seaweed(QStringLiteral("u1_u2"), 10);
     answer(seaweed, kind, text);
     deliver("onRequestSeaweedUploadToken", kind, &seaweed);
+
+    Xmpp::VelkCloudCreateCategory create(QStringLiteral("n"), 0);
+    answer(create, kind, text);
+    deliver("onCreateVelkCloudCategoryResult", kind, &create);
+
+    Xmpp::VelkCloudQueryCategory categories;
+    answer(categories, kind, text);
+    deliver("onQueryVelkCloudCategoryResult", kind, &categories);
+
+    Xmpp::VelkCloudQueryCategoryMsg page(3, 0);
+    answer(page, kind, text);
+    deliver("onQueryVelkCloudCategoryMsgResult", kind, &page);
 
     int calls = 0;
     Xmpp::requestUploadTokenIq token(QStringLiteral("u2"),
