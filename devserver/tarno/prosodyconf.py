@@ -59,7 +59,8 @@ def write_login_session(settings, session_id, user):
 def write_configuration(settings):
     paths, ports, domain = settings["paths"], settings["ports"], settings["domain"]
     organisation = settings["organisation"]
-    modules = ["roster", "saslauth", "tls", "disco", "ping", "time", "presence"]
+    # "register" for the signed-in user's own password change; no new accounts
+    modules = ["roster", "saslauth", "tls", "disco", "ping", "time", "presence", "register"]
     if settings["own_mechanisms"]:
         modules.append("druv_sasl")
     if organisation:
@@ -75,6 +76,7 @@ def write_configuration(settings):
         "modules_enabled = { %s }" % ", ".join(lua(m) for m in modules),
         'authentication = "internal_plain"',
         'storage = "internal"',
+        "allow_registration = false",
         'interfaces = { "127.0.0.1" }',
         'local_interfaces = { "127.0.0.1" }',
         "c2s_ports = { %d }" % ports["c2s"],

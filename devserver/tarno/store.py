@@ -50,6 +50,10 @@ CREATE TABLE IF NOT EXISTS group_tasks (id INTEGER PRIMARY KEY, kind TEXT NOT NU
     group_id TEXT NOT NULL, originator TEXT NOT NULL, status INTEGER NOT NULL, record BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS group_task_answers (task INTEGER NOT NULL, member TEXT NOT NULL, answer BLOB NOT NULL,
     PRIMARY KEY (task, member));
+CREATE TABLE IF NOT EXISTS public_fields (account TEXT NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL,
+    PRIMARY KEY (account, field));
+CREATE TABLE IF NOT EXISTS aliases (account TEXT NOT NULL, contact TEXT NOT NULL, alias TEXT NOT NULL,
+    PRIMARY KEY (account, contact));
 CREATE TABLE IF NOT EXISTS app_requests (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
     method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL);
 """
@@ -61,7 +65,7 @@ RECEIVED_KEPT = 20000
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
             "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
             "app_requests", "group_tasks", "group_task_answers", "stored_files", "department_groups",
-            "private_settings", "desktop_state", "categories", "category_messages")
+            "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases")
 
 
 # The answer that closes the connection unanswered.

@@ -10,7 +10,19 @@ import sys
 from aiohttp import web
 
 from .. import settings as run_settings, store as run_store
-from . import applications, categories, control, directory, groups, grouptasks, history, ownentries, properties, storage  # noqa: F401 - importing a handler module registers its exchanges
+from . import (  # noqa: F401 - importing a handler module registers its exchanges
+    accounts,
+    applications,
+    categories,
+    control,
+    directory,
+    groups,
+    grouptasks,
+    history,
+    ownentries,
+    properties,
+    storage,
+)
 from .program import Program
 
 CONNECT_TIMEOUT_S = 15

@@ -242,6 +242,22 @@ public:
     // The address of a group's room on the server's group service.
     static QString groupRoomAddress(const QString &group);
 
+    // The account's own changes. A password of fewer than 6 characters is
+    // refused unsent; the outcome comes as changePasswordResult, and on the
+    // password sign-in the new password replaces the configuration's and
+    // the saved account's. The public-information setters send only their
+    // field and wait for no answer (duty and label only while connected).
+    // An alias goes only to a contact; setUserAliasResult follows.
+    bool isCurrentPassword(const QString &text);
+    bool changePassword(const QString &newPassword);
+    bool setUserPublicNickname(const QString &nickname);
+    bool setUserPublicPhoto(const QString &originalUrl, const QString &thumbUrl);
+    bool setUserPublicShowPhone(bool show);
+    bool setUserPublicScreenshotPunish(bool on);
+    bool setUserPublicDuty(const QString &duty);
+    bool setUserPublicLabel(const QString &label);
+    bool setUserAlias(const QString &userName, const QString &alias);
+
     // Group votes and reviews. Each returns the request's id, or an empty
     // one (with one log line, nothing sent) while disconnected or when the
     // request is outside what a member may ask; its outcome comes as the

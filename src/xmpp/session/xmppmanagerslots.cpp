@@ -64,8 +64,6 @@ void XmppManager::onDeleteSessionPresence(const QString &) {}
 void XmppManager::onCleanSessionUnreadPresence(const QString &) {}
 void XmppManager::onDeleteSessionMsgsPresence(const QString &, const QVector<Xmpp::SeqNo> &) {}
 void XmppManager::onDeleteAllMessage() {}
-void XmppManager::onChangedPwd(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSetUserAlias(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onClearPeerMsgsBeforeSeqno(const QString &, const QStringList &) {}
 
 }  // namespace Xmpp

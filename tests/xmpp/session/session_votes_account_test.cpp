@@ -9,14 +9,22 @@
 #include "xmpp/model/contentforms.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/messagekinds.h"
+#include "xmpp/model/user.h"
 #include "xmpp/session/grouptasklimits.h"
+#include "xmpp/store/peerstore.h"
+#include "xmpp/store/savedaccounts.h"
 
 #include "lang/langfill.h"
+#include "lang/langkeys.h"
+#include "lang/langtext.h"
 
 #include "protobuf/velkchat.pb.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -588,6 +596,13 @@ TEST_F(GroupTasks, ZDisconnectedRequestsAreRefusedUnsent)
         EXPECT_TRUE(c.send().isEmpty());
         EXPECT_TRUE(log.contains(logged(c.level, QString::fromLatin1(c.line)))) << qPrintable(log.text());
     }
+    // Duty and label wait for the stream, silently; the nickname goes to the
+    // tracker, which sends it once the stream is back.
+    LogCapture log;
+    EXPECT_FALSE(manager->setUserPublicDuty(QStringLiteral("on call")));
+    EXPECT_FALSE(manager->setUserPublicLabel(QStringLiteral("away")));
+    EXPECT_TRUE(log.text().isEmpty()) << qPrintable(log.text());
+    EXPECT_TRUE(manager->setUserPublicNickname(QStringLiteral("Ada")));
     settle(100);
     int total = 0;
     for (const auto *kind : {&listener->vote, &listener->review})
@@ -633,6 +648,172 @@ TEST(ScoreRanges, EachFormAdmitsExactlyItsScores)
         for (const QString &score : c.refused)
             EXPECT_FALSE(Xmpp::scoreFitsRange(range, score)) << qPrintable(score);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The account's own changes, signed in as u1001.
+class AccountChanges : public GroupTasks
+{
+protected:
+    // The request of the newest own-information update the server received.
+    UserPublicSetRequest lastOwnInformation()
+    {
+        UserPublicSetRequest request;
+        const QJsonArray rows = server->rows(QStringLiteral("received"));
+        static const QRegularExpression req(QStringLiteral("<req>([^<]*)</req>"));
+        for (int i = rows.size() - 1; i >= 0; --i) {
+            const QString stanza = rows.at(i).toObject().value("stanza").toString();
+            if (!stanza.contains(QLatin1String("/protocol/xmpp/iq/userpublicinfo")))
+                continue;
+            const QByteArray bytes = QByteArray::fromBase64(req.match(stanza).captured(1).toLatin1());
+            request.ParseFromArray(bytes.constData(), bytes.size());
+            break;
+        }
+        return request;
+    }
+};
+
+TEST_F(AccountChanges, APasswordChangeHoldsForTheNextSignInAndReachesNoLog)
+{
+    const QString changed = QStringLiteral("fresh-Secret-77");
+    Xmpp::SavedAccounts *saved = Xmpp::SavedAccounts::instance();
+    saved->add(account());
+    saved->setPassword(account(), password());
+    int results = 0;
+    bool flag = false;
+    QString description;
+    QObject context;
+    QObject::connect(manager, &XmppManager::changePasswordResult, &context, [&](bool ok, const QString &text) {
+        ++results;
+        flag = ok;
+        description = text;
+    });
+
+    EXPECT_FALSE(manager->changePassword(QStringLiteral("12345")));
+    EXPECT_TRUE(manager->isCurrentPassword(password()));
+
+    // Refused by the server (a user name other than the signed-in one):
+    // configuration and saved account stay.
+    KXmppConfiguration &configuration = manager->client().configuration();
+    configuration.setUser(QStringLiteral("u1002"));
+    ASSERT_TRUE(manager->changePassword(changed));
+    configuration.setUser(account());
+    ASSERT_TRUE(waitUntil([&] { return results == 1; }, 15000));
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(description, langText(lng_change_password_failed));
+    EXPECT_TRUE(manager->isCurrentPassword(password()));
+    EXPECT_EQ(saved->password(account()), password());
+
+    LogCapture log;
+    ASSERT_TRUE(manager->changePassword(changed));
+    ASSERT_TRUE(waitUntil([&] { return results == 2; }, 15000));
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(description, langText(lng_change_password_succ));
+    EXPECT_TRUE(manager->isCurrentPassword(changed));
+    EXPECT_FALSE(manager->isCurrentPassword(password()));
+    EXPECT_EQ(saved->password(account()), changed);
+
+    {
+        OrgRig withNew(*server, account(), changed, QStringLiteral("fresh"));
+        EXPECT_TRUE(withNew.signedIn());
+        OrgRig withOld(*server, account(), password(), QStringLiteral("stale"));
+        EXPECT_FALSE(withOld.signedIn());
+    }
+
+    // Back to the demo password for the tests that sign in again.
+    ASSERT_TRUE(manager->changePassword(password()));
+    ASSERT_TRUE(waitUntil([&] { return results == 3; }, 15000));
+    EXPECT_TRUE(flag);
+
+    QFile traffic(manager->client().logger()->logFilePath());
+    ASSERT_TRUE(traffic.open(QIODevice::ReadOnly));
+    const QByteArray trafficText = traffic.readAll();
+    EXPECT_TRUE(trafficText.contains("jabber:iq:register"));
+    EXPECT_FALSE(trafficText.contains(changed.toUtf8()));
+    EXPECT_FALSE(LogCapture::allText().contains(changed));
+}
+
+TEST_F(AccountChanges, EachOwnInformationSetterSendsOnlyItsField)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> set;
+        std::function<bool(const UserPublicSetRequest &)> holds;
+        int fields;
+    };
+    const Case cases[] = {
+        {"nickname", [&] { return manager->setUserPublicNickname("Ada L."); },
+         [](const UserPublicSetRequest &r) { return r.nickname() == "Ada L."; }, 1},
+        {"photo", [&] { return manager->setUserPublicPhoto("a", "b"); },
+         [](const UserPublicSetRequest &r) { return r.photo_original_url() == "a" && r.photo_thumb_url() == "b"; }, 2},
+        {"show phone", [&] { return manager->setUserPublicShowPhone(false); },
+         [](const UserPublicSetRequest &r) { return r.has_show_phone_switch() && !r.show_phone_switch(); }, 1},
+        {"screenshot", [&] { return manager->setUserPublicScreenshotPunish(true); },
+         [](const UserPublicSetRequest &r) { return r.screenshot_punish(); }, 1},
+        {"duty", [&] { return manager->setUserPublicDuty("on call"); },
+         [](const UserPublicSetRequest &r) { return r.duty() == "on call"; }, 1},
+        {"label", [&] { return manager->setUserPublicLabel("away"); },
+         [](const UserPublicSetRequest &r) { return r.label() == "away"; }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = receivedCount();
+        ASSERT_TRUE(c.set());
+        ASSERT_TRUE(waitUntil([&] { return receivedCount() > before; }, 10000));
+        const UserPublicSetRequest request = lastOwnInformation();
+        EXPECT_TRUE(c.holds(request));
+        std::vector<const google::protobuf::FieldDescriptor *> set;
+        request.GetReflection()->ListFields(request, &set);
+        EXPECT_EQ(int(set.size()), c.fields);
+    }
+    // The server keeps the new nickname in the profile.
+    bool stored = false;
+    for (const QJsonValue &row : server->rows(QStringLiteral("profiles")))
+        stored |= row.toObject().value("account").toString() == account()
+                  && row.toObject().value("nickname").toString() == "Ada L.";
+    EXPECT_TRUE(stored);
+}
+
+TEST_F(AccountChanges, AnAliasGoesOnlyToAContactAndIsKept)
+{
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    EXPECT_FALSE(manager->setUserAlias(QStringLiteral("u2002"), QStringLiteral("Elif")));
+
+    Xmpp::User bruno(QStringLiteral("u1002"));
+    peers->addUser(bruno, false);
+    peers->addContactId(QStringLiteral("u1002"), false);
+    int results = 0;
+    bool flag = false;
+    QObject context;
+    QObject::connect(manager, &XmppManager::setUserAliasResult, &context,
+                     [&](bool ok, const QString &, const QString &) {
+                         ++results;
+                         flag = ok;
+                     });
+    ASSERT_TRUE(manager->setUserAlias(QStringLiteral("u1002"), QStringLiteral("Bruno from finance")));
+    ASSERT_TRUE(waitUntil([&] { return results == 1; }, 15000));
+    EXPECT_TRUE(flag);
+    ASSERT_TRUE(peers->user(QStringLiteral("u1002")));
+    EXPECT_EQ(peers->user(QStringLiteral("u1002"))->alias(), "Bruno from finance");
+    bool kept = false;
+    for (const QJsonValue &row : server->rows(QStringLiteral("aliases")))
+        kept |= row.toObject().value("contact").toString() == "u1002"
+                && row.toObject().value("alias").toString() == "Bruno from finance";
+    EXPECT_TRUE(kept);
+
+    // Removed while the request was under way: no signal, no alias.
+    const int before = receivedCount();
+    ASSERT_TRUE(manager->setUserAlias(QStringLiteral("u1002"), QStringLiteral("B.")));
+    peers->removeContact(QStringLiteral("u1002"), false);
+    ASSERT_TRUE(waitUntil([&] { return receivedCount() > before; }, 10000));
+    settle(500);
+    EXPECT_EQ(results, 1);
+    if (Xmpp::User *stranger = peers->user(QStringLiteral("u1002")))
+        EXPECT_NE(stranger->alias(), "B.");
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+"""The account's own changes that the organisation keeps: its public
+information and the aliases it gives its contacts (in its private
+settings). Each raises the version of what it changed, so the next sync
+hands it out again."""
+
+import json
+import logging
+
+from ..schema import pb
+from . import wire
+from .iqs import Refusal, handles
+
+log = logging.getLogger("accounts")
+
+OWN_PUBLIC_INFO, OWN_PRIVATE_SETTINGS = 0, 1
+
+# The public fields a user sets on themselves.
+PUBLIC_FIELDS = ("nickname", "photo_thumb_url", "photo_original_url", "show_phone_switch", "screenshot_punish",
+                 "duty", "label")
+
+
+def _raise_version(store, account, kind):
+    row = store.db.execute("SELECT version FROM versions WHERE account = ? AND kind = ?", (account, kind)).fetchone()
+    version = (row["version"] if row else 0) + 1
+    store.db.execute("INSERT INTO versions VALUES (?, ?, ?) ON CONFLICT (account, kind) DO UPDATE SET version = ?",
+                     (account, kind, version, version))
+    return version
+
+
+@handles("/protocol/xmpp/iq/userpublicinfo", pb.UserPublicSetRequest)
+def set_public_info(request, query):
+    store = request.store
+    changed = {name: getattr(query, name) for name in PUBLIC_FIELDS if query.HasField(name)}
+    with store.transaction():
+        for name, value in changed.items():
+            store.db.execute("INSERT INTO public_fields VALUES (?, ?, ?) ON CONFLICT (account, field) "
+                             "DO UPDATE SET value = excluded.value", (request.account, name, json.dumps(value)))
+        if "nickname" in changed:
+            store.db.execute("UPDATE profiles SET nickname = ? WHERE account = ?",
+                             (changed["nickname"], request.account))
+        version = _raise_version(store, request.account, OWN_PUBLIC_INFO)
+    log.info("%s set %s", request.account, ", ".join(sorted(changed)) or "nothing")
+    response = pb.UserPublicSetResponse()
+    response.result.return_code = 0
+    response.result.description = ""
+    response.versioncode = version
+    return response
+
+
+@handles("/protocol/xmpp/iq/userexpropertiesset", None)
+def set_alias(request, payload):
+    ns = wire.split_tag(payload.tag)[0]
+    try:
+        asked = json.loads(payload.findtext("{%s}req" % ns) or "")
+        name, alias = asked["name"], asked["alias"]
+    except (ValueError, KeyError, TypeError):
+        raise Refusal("bad-request", "the request is a JSON object with name and alias", "modify")
+    if not isinstance(name, str) or not isinstance(alias, str):
+        raise Refusal("bad-request", "name and alias are texts", "modify")
+    store = request.store
+    if store.db.execute("SELECT 1 FROM friendships WHERE account = ? AND friend = ?",
+                        (request.account, name)).fetchone() is None:
+        raise Refusal("item-not-found", "not a contact")
+    with store.transaction():
+        store.db.execute("INSERT INTO aliases VALUES (?, ?, ?) ON CONFLICT (account, contact) "
+                         "DO UPDATE SET alias = excluded.alias", (request.account, name, alias))
+        _raise_version(store, request.account, OWN_PRIVATE_SETTINGS)
+    return None
