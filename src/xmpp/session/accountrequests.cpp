@@ -50,7 +50,8 @@ void XmppManager::onChangedPwd(Xmpp::XmppResult result, KXmppStanza *stanza)
         return;
     }
     if (result != XmppResultSuccess) {
-        writeLogLine({"", LogLevel::Warning}, QStringLiteral("%1 change password timeout(%2)").arg(id).arg(int(result)));
+        writeLogLine({"", LogLevel::Warning},
+                     QStringLiteral("%1 change password timeout(%2)").arg(id).arg(int(result)));
         emit changePasswordResult(false, langText(lng_change_password_timeout));
         return;
     }
