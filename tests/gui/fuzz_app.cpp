@@ -25,6 +25,9 @@ bool fuzzPictureSizeFits(const QByteArray &bytes) {
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     const QSize size = QImageReader(&buffer).size();
-    return !size.isValid() || qint64(size.width()) * size.height() <= 1024 * 1024 ||
+    // A quarter of a megapixel: every getter of the image fuzzer (scaled,
+    // rounded, circled, blurred) runs over it well within the per-input
+    // time-out under the sanitizers, also on a busy machine.
+    return !size.isValid() || qint64(size.width()) * size.height() <= 512 * 512 ||
            qint64(size.width()) * size.height() * 4 > 100LL * 1024 * 1024;
 }

@@ -7,7 +7,7 @@ import json
 import logging
 
 from ..schema import pb
-from . import wire
+from . import ownentries, properties, wire
 from .iqs import Refusal, handles
 
 log = logging.getLogger("accounts")
@@ -31,7 +31,14 @@ def _raise_version(store, account, kind):
 def set_public_info(request, query):
     store = request.store
     changed = {name: getattr(query, name) for name in PUBLIC_FIELDS if query.HasField(name)}
+    if query.HasField("username") and query.username != request.account:
+        raise Refusal("forbidden", "an account sets only its own information")
+    if query.HasField("velkid"):
+        properties.prepared(request)
     with store.transaction():
+        if query.HasField("velkid"):
+            properties.take_public_id(store.db, request.account, query.velkid)
+        ownentries.apply_department_fields(request, query)
         for name, value in changed.items():
             store.db.execute("INSERT INTO public_fields VALUES (?, ?, ?) ON CONFLICT (account, field) "
                              "DO UPDATE SET value = excluded.value", (request.account, name, json.dumps(value)))

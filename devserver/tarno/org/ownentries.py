@@ -21,21 +21,18 @@ def _ok(response):
     return response
 
 
-@handles("/protocol/xmpp/iq/userpublicinfo", pb.UserPublicSetRequest)
-def own_public_info(request, query):
-    if query.HasField("username") and query.username != request.account:
-        raise Refusal("forbidden", "an account sets only its own information")
+def apply_department_fields(request, query):
+    """The department and department group of the own public information
+    exchange, inside the caller's transaction."""
     db = request.store.db
-    with request.store.transaction():
-        if query.HasField("departmentId"):
-            keys = [row["id"] for row in request.store.departments()
-                    if department_number(row["id"]) == query.departmentId]
-            if not keys:
-                raise Refusal("item-not-found", "no such department")
-            db.execute("UPDATE profiles SET department = ? WHERE account = ?", (keys[0], request.account))
-        if query.HasField("group"):
-            db.execute("INSERT OR REPLACE INTO department_groups VALUES (?, ?)", (request.account, query.group))
-    return _ok(pb.UserPublicSetResponse())
+    if query.HasField("departmentId"):
+        keys = [row["id"] for row in request.store.departments()
+                if department_number(row["id"]) == query.departmentId]
+        if not keys:
+            raise Refusal("item-not-found", "no such department")
+        db.execute("UPDATE profiles SET department = ? WHERE account = ?", (keys[0], request.account))
+    if query.HasField("group"):
+        db.execute("INSERT OR REPLACE INTO department_groups VALUES (?, ?)", (request.account, query.group))
 
 
 def _json_of(query):

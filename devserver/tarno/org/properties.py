@@ -30,7 +30,10 @@ def prepared(request):
     return request.store.db
 
 
-def _take_public_id(db, holder, velkid):
+def take_public_id(db, holder, velkid):
+    """Gives the holder that public id, refused when another holds it (the
+    own public information exchange calls it for its velkid field, with the
+    tables prepared before its transaction)."""
     row = db.execute("SELECT holder FROM public_ids WHERE velkid = ?", (velkid,)).fetchone()
     if row is not None and row["holder"] != holder:
         raise Refusal("conflict", json.dumps({"description": "this public id is taken", "return_code": ID_TAKEN}))
@@ -60,7 +63,7 @@ def set_group_properties(request, query):
         if query.HasField("isPublic"):
             db.execute("INSERT OR REPLACE INTO public_switches VALUES ('group', ?, ?)", (group_id, int(query.isPublic)))
         if query.HasField("velkid"):
-            _take_public_id(db, group_id, query.velkid)
+            take_public_id(db, group_id, query.velkid)
         for name in SWITCHES + ("avatarUrl", "news"):
             if query.HasField(name):
                 db.execute("INSERT OR REPLACE INTO group_properties VALUES (?, ?, ?)",
@@ -74,14 +77,3 @@ def set_group_properties(request, query):
                 db.execute("UPDATE group_members SET role = 'manager' WHERE group_id = ? AND account = ?",
                            (group_id, manager))
     return answered(pb.MucRoomSetPropertiesResponse)
-
-
-@handles("/protocol/xmpp/iq/userpublicinfo", pb.UserPublicSetRequest)
-def set_own_public_info(request, query):
-    db = prepared(request)
-    with request.store.transaction():
-        if query.HasField("velkid"):
-            _take_public_id(db, request.account, query.velkid)
-        if query.HasField("nickname"):
-            db.execute("UPDATE profiles SET nickname = ? WHERE account = ?", (query.nickname, request.account))
-    return answered(pb.UserPublicSetResponse)
