@@ -187,7 +187,8 @@ void XmppManager::relayPeerStoreSignals()
 
 void XmppManager::init()
 {
-    if (!theInstance) {
+    const bool creating = !theInstance;
+    if (creating) {
         const DeploymentSettings &settings = deploymentSettings();
         if (!settings.namespaceBase.isEmpty())
             setCustomNamespaceBase(settings.namespaceBase);
@@ -200,6 +201,8 @@ void XmppManager::init()
     }
     LeanCloud::ensureCreated();
     XmppServerInfo::ensureCreated();
+    if (creating)
+        theInstance->connectKeyDataChecker();
 }
 
 XmppManager *XmppManager::instance() { return theInstance; }

@@ -223,6 +223,10 @@ public:
     // Only while connected; the own account (no other user) or a group.
     bool setVelkId(const QString &peer, const QString &velkId);
 
+    // The security-key data kept on the server for a user (keydata.cpp);
+    // empty while not connected or nobody is signed in.
+    QString operateVskeyData(const QString &user);
+
     // Contacts and subscriptions (contactrequests.cpp). The roster
     // operations return whether their presence went out.
     bool hasFriendRequest(const QString &user) const { return m_friendRequests.contains(user); }
@@ -635,6 +639,8 @@ private:
     QTimer m_groupJoinTimer;
     bool sendJoinAllGroups();
     bool sendGroupProperty(const QByteArray &request);
+    // The security-key checker asks through the manager and hears its answers.
+    void connectKeyDataChecker();
     std::unique_ptr<Context> m_context;
 };
 

@@ -41,7 +41,6 @@ void XmppManager::onDeleteSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onDeleteSessionMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onCleanSessionUnreadResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onVskeyOperateResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQueryGroupSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleFileResult(Xmpp::XmppResult, KXmppStanza *) {}
