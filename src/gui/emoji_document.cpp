@@ -3,6 +3,7 @@
 #include "gui/emoji_line_pictures.h"
 #include "style/style_screen.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -195,6 +196,11 @@ QString composedDocumentText(const QTextDocument *document, int start, int end, 
                 } else if (e > end) {
                     t = t.left(end - p);
                 }
+            }
+            static const QRegularExpression special(QStringLiteral("[\\x{00A0}\\x{2028}\\x{2029}\\x{FDD0}\\x{FDD1}\\x{FFFC}]"));
+            if (!t.contains(special)) {
+                result += t;
+                continue;
             }
             EmojiPtr emoji = nullptr;
             bool emojiRead = false;

@@ -196,8 +196,10 @@ void FlatTextarea::onDocumentContentsChange(int position, int charsRemoved, int 
     rules.fontHeight = fontHeight();
     rules.tildeFix = tildeFixFor(st_.font);
     convertAfterEdit(document(), position, charsAdded, rules);
-    inCorrection_ = false;
+    // Ending the joined block reports the whole joined range as changed
+    // again; scanning it anew on every key would make typing quadratic.
     edit.endEditBlock();
+    inCorrection_ = false;
 }
 
 void FlatTextarea::onDocumentContentsChanged() {

@@ -252,9 +252,9 @@ void InputBox::onDocumentContentsChange(int position, int charsRemoved, int char
     }
     inCorrection_ = true;
     clipDocumentLength(document, maxLength, position, charsAdded);
-    inCorrection_ = false;
+    // Ending the joined block reports the whole joined range as changed
+    // again; scanning it anew on every key would make typing quadratic.
     edit.endEditBlock();
-    inCorrection_ = true;
     TypedRangeRules rules;
     rules.fontHeight = fontHeight();
     rules.tildeFix = tildeFixFor(look_.font);
