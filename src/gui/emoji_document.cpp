@@ -307,9 +307,13 @@ void convertTypedRange(QTextDocument *document, int position, int charsAdded, co
     }
 }
 
-void convertAfterEdit(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {
+namespace {
+
+// The range a conversion after an edit looks at, three characters back;
+// false when there is none (or redo steps exist).
+bool rangeAfterEdit(const QTextDocument *document, int &position, int &charsAdded) {
     if (document->availableRedoSteps() > 0) {
-        return;
+        return false;
     }
     position -= 3;
     charsAdded += 3;
@@ -317,7 +321,22 @@ void convertAfterEdit(QTextDocument *document, int position, int charsAdded, con
         charsAdded += position;
         position = 0;
     }
-    if (charsAdded <= 0) {
+    return charsAdded > 0;
+}
+
+} // namespace
+
+bool exceedsLength(const QTextDocument *document, int maxLength) {
+    return maxLength >= 0 && document->characterCount() - 1 > maxLength;
+}
+
+bool needsConversionAfterEdit(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {
+    return rangeAfterEdit(document, position, charsAdded) &&
+           findReplacement(document, position, charsAdded, rules).at >= 0;
+}
+
+void convertAfterEdit(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {
+    if (!rangeAfterEdit(document, position, charsAdded)) {
         return;
     }
     const QSizeF pageSize = document->pageSize();

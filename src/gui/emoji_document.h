@@ -52,3 +52,7 @@ void convertTypedRange(QTextDocument *document, int position, int charsAdded, co
 // three characters before it, with the page size kept, unless the document
 // has redo steps (what an undo brings back is not converted again).
 void convertAfterEdit(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules);
+// Whether convertAfterEdit would change anything.
+bool needsConversionAfterEdit(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules);
+// Whether the document holds more than `maxLength` characters (never for -1).
+bool exceedsLength(const QTextDocument *document, int maxLength);

@@ -166,9 +166,18 @@ void FlatTextarea::onDocumentContentsChange(int position, int charsRemoved, int 
     if (inCorrection_) {
         return;
     }
-    // Corrections join the user's own undo step.
+    TypedRangeRules rules;
+    rules.fontHeight = fontHeight();
+    rules.tildeFix = tildeFixFor(st_.font);
+    // Corrections join the user's own undo step. A joined step is laid out
+    // again whole at its end, so it is joined only when there is something
+    // to correct: joining on every key would make typing quadratic.
+    const bool correcting = exceedsLength(document(), maxLength_) ||
+                            needsConversionAfterEdit(document(), position, charsAdded, rules);
     QTextCursor edit(document());
-    edit.joinPreviousEditBlock();
+    if (correcting) {
+        edit.joinPreviousEditBlock();
+    }
     inCorrection_ = true;
     // The links below follow the change as the document reported it.
     int clippedPosition = position, clippedAdded = charsAdded;
@@ -190,16 +199,13 @@ void FlatTextarea::onDocumentContentsChange(int position, int charsRemoved, int 
     if (linksRemoved) {
         emit linksChanged();
     }
-
-    inCorrection_ = true;
-    TypedRangeRules rules;
-    rules.fontHeight = fontHeight();
-    rules.tildeFix = tildeFixFor(st_.font);
-    convertAfterEdit(document(), position, charsAdded, rules);
-    // Ending the joined block reports the whole joined range as changed
-    // again; scanning it anew on every key would make typing quadratic.
-    edit.endEditBlock();
-    inCorrection_ = false;
+    if (correcting) {
+        inCorrection_ = true;
+        convertAfterEdit(document(), position, charsAdded, rules);
+        // Ending the block reports the joined range as changed again.
+        edit.endEditBlock();
+        inCorrection_ = false;
+    }
 }
 
 void FlatTextarea::onDocumentContentsChanged() {

@@ -240,8 +240,6 @@ void InputBox::onDocumentContentsChange(int position, int charsRemoved, int char
         return;
     }
     QTextDocument *document = inner_.document();
-    QTextCursor edit(document);
-    edit.joinPreviousEditBlock();
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
     if (position == 0 && charsAdded > end.position()) {
@@ -250,16 +248,25 @@ void InputBox::onDocumentContentsChange(int position, int charsRemoved, int char
             charsAdded -= surplus;
         }
     }
-    inCorrection_ = true;
-    clipDocumentLength(document, maxLength, position, charsAdded);
-    // Ending the joined block reports the whole joined range as changed
-    // again; scanning it anew on every key would make typing quadratic.
-    edit.endEditBlock();
     TypedRangeRules rules;
     rules.fontHeight = fontHeight();
     rules.tildeFix = tildeFixFor(look_.font);
     rules.lineBreaksToSpaces = lines_ == Lines::One;
-    // The replacements belong to the user's undo step too.
+    // Corrections join the user's own undo step, only when there is
+    // something to correct: a joined step is laid out again whole.
+    const bool clip = exceedsLength(document, maxLength);
+    if (clip) {
+        QTextCursor edit(document);
+        edit.joinPreviousEditBlock();
+        inCorrection_ = true;
+        clipDocumentLength(document, maxLength, position, charsAdded);
+        edit.endEditBlock();
+        inCorrection_ = false;
+    }
+    if (!needsConversionAfterEdit(document, position, charsAdded, rules)) {
+        return;
+    }
+    inCorrection_ = true;
     QTextCursor block(inner_.textCursor());
     block.joinPreviousEditBlock();
     convertAfterEdit(document, position, charsAdded, rules);
