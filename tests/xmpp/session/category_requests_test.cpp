@@ -2,7 +2,7 @@
 // create, list, rename, delete, filing notebook messages and paging through
 // them, the name rule, and what the server refuses another account.
 
-#include "session_fixture.h"
+#include "org_session.h"
 
 #include "support/log_capture.h"
 #include "xmpp/store/messagestore.h"
@@ -16,11 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-
-namespace Xmpp {
-// Beside the signed-in user's name in the manager.
-void setSignedInUser(const QString &user);
-}  // namespace Xmpp
 
 namespace {
 
@@ -38,17 +33,12 @@ struct Outcome
     qulonglong total = 0;
 };
 
-class Categories : public SessionCore
+class Categories : public OrgSession
 {
 protected:
     void SetUp() override
     {
-        SessionCore::SetUp();
-        ASSERT_TRUE(signIn());
-        manager = XmppManager::instance();
-        Xmpp::setSignedInUser(account());
-        manager->iqManager().setCountdownIntervalMs(5);
-        server->clearFaults();
+        OrgSession::SetUp();
         auto take = [this](Outcome o) { outcome = o; };
         connect(&XmppManager::createVelkCloudCategoryResult, take);
         connect(&XmppManager::deleteVelkCloudCategoryResult, take);
@@ -76,12 +66,6 @@ protected:
                          });
     }
 
-    void TearDown() override
-    {
-        server->clearFaults();
-        manager->iqManager().setCountdownIntervalMs(1000);
-    }
-
     template <typename Signal>
     void connect(Signal signal, const std::function<void(Outcome)> &take)
     {
@@ -99,7 +83,6 @@ protected:
         return o;
     }
 
-    XmppManager *manager = nullptr;
     QObject scope;
     std::optional<Outcome> outcome;
 };
@@ -158,29 +141,21 @@ TEST_F(Categories, ListRenameDeleteAndTheirFailures)
 
     // Failures: the create slot prefers the error's own text, the others do
     // not; a time-out keeps the category id.
-    DevServer::IqFault error;
-    error.kind = DevServer::FaultKind::ErrorAnswer;
-    error.text = QStringLiteral("category store full");
-    error.count = 1;
-    error.path = QStringLiteral("/protocol/xmpp/iq/peltodirectorycreate");
-    ASSERT_TRUE(server->setIqFault(error));
+    const QString createPath = QStringLiteral("/protocol/xmpp/iq/peltodirectorycreate");
+    const QString deletePath = QStringLiteral("/protocol/xmpp/iq/peltodirectorydelete");
+    const QString full = QStringLiteral("category store full");
+    ASSERT_TRUE(server->setIqFault(faults::error(createPath, full)));
     Outcome o = answer(manager->createVelkCloudCategory(QStringLiteral("x"), 0));
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.id, 0u);
     EXPECT_EQ(o.info, QStringLiteral("category store full"));
-    error.path = QStringLiteral("/protocol/xmpp/iq/peltodirectorydelete");
-    ASSERT_TRUE(server->setIqFault(error));
+    ASSERT_TRUE(server->setIqFault(faults::error(deletePath, full)));
     o = answer(manager->deleteVelkCloudCategory(child));
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.id, child);
     EXPECT_EQ(o.info, serverErrorText(-1, -1));
 
-    DevServer::IqFault clear;
-    clear.kind = DevServer::FaultKind::ClearFields;
-    clear.fields = QStringList{QStringLiteral("directoryId")};
-    clear.count = 1;
-    clear.path = QStringLiteral("/protocol/xmpp/iq/peltodirectorycreate");
-    ASSERT_TRUE(server->setIqFault(clear));
+    ASSERT_TRUE(server->setIqFault(faults::clearing(createPath, {QStringLiteral("directoryId")})));
     {
         LogCapture log;
         o = answer(manager->createVelkCloudCategory(QStringLiteral("y"), 0));
@@ -190,10 +165,7 @@ TEST_F(Categories, ListRenameDeleteAndTheirFailures)
         EXPECT_TRUE(log.contains(QStringLiteral("create velk cloud category failed. Not response ID")));
     }
 
-    DevServer::IqFault silence;
-    silence.kind = DevServer::FaultKind::NoAnswer;
-    silence.path = QStringLiteral("/protocol/xmpp/iq/peltodirectorydelete");
-    ASSERT_TRUE(server->setIqFault(silence));
+    ASSERT_TRUE(server->setIqFault(faults::silence(deletePath)));
     o = answer(manager->deleteVelkCloudCategory(child));
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.id, child);

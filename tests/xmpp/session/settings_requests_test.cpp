@@ -2,7 +2,7 @@
 // server received and stored for each department, setting, search switch
 // and away request, and the department results' forms.
 
-#include "session_fixture.h"
+#include "org_session.h"
 
 #include "support/log_capture.h"
 
@@ -16,34 +16,13 @@
 
 #include <optional>
 
-namespace Xmpp {
-// Beside the signed-in user's name in the manager.
-void setSignedInUser(const QString &user);
-}  // namespace Xmpp
-
 namespace {
 
 using Xmpp::XmppManager;
 
-class OwnEntries : public SessionCore
+class OwnEntries : public OrgSession
 {
 protected:
-    void SetUp() override
-    {
-        SessionCore::SetUp();
-        ASSERT_TRUE(signIn());
-        manager = XmppManager::instance();
-        Xmpp::setSignedInUser(account());
-        manager->iqManager().setCountdownIntervalMs(5);
-        server->clearFaults();
-    }
-
-    void TearDown() override
-    {
-        server->clearFaults();
-        manager->iqManager().setCountdownIntervalMs(1000);
-    }
-
     // The "req" text of the request the server received with that id.
     QString receivedRequest(const QString &id)
     {
@@ -81,8 +60,6 @@ protected:
                 return row.toObject().value("value").toString();
         return QString();
     }
-
-    XmppManager *manager = nullptr;
 };
 
 TEST_F(OwnEntries, SettingsAndSearchSwitchesReachThePrivateSettings)
@@ -197,10 +174,8 @@ TEST_F(OwnEntries, DepartmentAndGroupLandInTheProfile)
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups.first().toObject().value("department_group").toString(), QStringLiteral("Night shift"));
 
-    DevServer::IqFault silence;
-    silence.path = QStringLiteral("/protocol/xmpp/iq/userpublicinfo");
-    silence.kind = DevServer::FaultKind::NoAnswer;
-    ASSERT_TRUE(server->setIqFault(silence));
+    const QString path = QStringLiteral("/protocol/xmpp/iq/userpublicinfo");
+    ASSERT_TRUE(server->setIqFault(faults::silence(path)));
     result.reset();
     LogCapture log;
     id = manager->setDepartmentGroup(QStringLiteral("Day shift"));
@@ -210,13 +185,8 @@ TEST_F(OwnEntries, DepartmentAndGroupLandInTheProfile)
     EXPECT_EQ(result->info, serverErrorText(-2, -1));
     EXPECT_TRUE(log.contains(QStringLiteral("%1 set department group timeout(2)").arg(id)));
 
-    DevServer::IqFault code;
-    code.path = silence.path;
-    code.kind = DevServer::FaultKind::ReturnCode;
-    code.returnCode = 4;
-    code.description = QStringLiteral("profile locked");
     ASSERT_TRUE(server->clearFaults());
-    ASSERT_TRUE(server->setIqFault(code));
+    ASSERT_TRUE(server->setIqFault(faults::returnCode(path, 4, QStringLiteral("profile locked"))));
     result.reset();
     ASSERT_TRUE(finished(manager->setDepartment(1)));
     EXPECT_FALSE(result->ok);

@@ -2,7 +2,7 @@
 // local organisation server: each answer form of the server, and what the
 // server refuses.
 
-#include "session_fixture.h"
+#include "org_session.h"
 
 #include "support/log_capture.h"
 #include "xmpp/store/peerstore.h"
@@ -20,60 +20,15 @@
 #include <memory>
 #include <optional>
 
-namespace Xmpp {
-// Beside the signed-in user's name in the manager.
-void setSignedInUser(const QString &user);
-}  // namespace Xmpp
-
 namespace {
 
 using Xmpp::XmppManager;
 using Fault = DevServer::IqFault;
-using Kind = DevServer::FaultKind;
 
 const QString kUploadPath = QStringLiteral("/protocol/xmpp/iq/uploadtoken");
 const QString kSeaweedPath = QStringLiteral("/protocol/xmpp/iq/seaweedfschunksuploadtoken");
 const QString kCapacityPath = QStringLiteral("/protocol/xmpp/iq/seaweedfscapacity");
 const QString kDepartmentPath = QStringLiteral("/protocol/xmpp/iq/publicuserdepartment");
-
-Fault errorFault(const QString &path, const QString &text = QString())
-{
-    Fault fault;
-    fault.path = path;
-    fault.kind = Kind::ErrorAnswer;
-    fault.text = text;
-    fault.count = 1;
-    return fault;
-}
-
-Fault returnCodeFault(const QString &path, int code, const QString &description)
-{
-    Fault fault;
-    fault.path = path;
-    fault.kind = Kind::ReturnCode;
-    fault.returnCode = code;
-    fault.description = description;
-    fault.count = 1;
-    return fault;
-}
-
-Fault silenceFault(const QString &path)
-{
-    Fault fault;
-    fault.path = path;
-    fault.kind = Kind::NoAnswer;
-    return fault;
-}
-
-Fault clearFault(const QString &path, const QStringList &fields)
-{
-    Fault fault;
-    fault.path = path;
-    fault.kind = Kind::ClearFields;
-    fault.fields = fields;
-    fault.count = 1;
-    return fault;
-}
 
 // What our server signs into a token: the part before the dot.
 QJsonObject tokenClaims(const QString &token)
@@ -82,12 +37,12 @@ QJsonObject tokenClaims(const QString &token)
     return QJsonDocument::fromJson(QByteArray::fromBase64(body, QByteArray::Base64UrlEncoding)).object();
 }
 
-class StorageRequests : public SessionCore
+class StorageRequests : public OrgSession
 {
 protected:
     static void SetUpTestSuite()
     {
-        SessionCore::SetUpTestSuite();
+        OrgSession::SetUpTestSuite();
         seeded = server->seed(QJsonObject{
             {"accounts", QJsonObject{{"u3001", QJsonObject{{"password", "demo-3001"}, {"nickname", "Farah Haddad"},
                                                            {"department", "d30"}}},
@@ -102,24 +57,11 @@ protected:
 
     void SetUp() override
     {
-        SessionCore::SetUp();
+        OrgSession::SetUp();
         ASSERT_TRUE(seeded);
-        ASSERT_TRUE(signIn());
-        manager = XmppManager::instance();
-        Xmpp::setSignedInUser(account());
-        manager->iqManager().setCountdownIntervalMs(5);
-        server->clearFaults();
-    }
-
-    void TearDown() override
-    {
-        server->clearFaults();
-        manager->iqManager().setCountdownIntervalMs(1000);
-        XmppManager::setCustomerServiceName(QString());
     }
 
     static bool seeded;
-    XmppManager *manager = nullptr;
 };
 
 bool StorageRequests::seeded = false;
@@ -191,15 +133,15 @@ TEST_F(StorageRequests, UploadTokenAnswerFormsReachTheCallbackOnce)
         QString line;  // %1 the request id, unused here
     };
     const Case cases[] = {
-        {"iq error", errorFault(kUploadPath, "store down"), "u1002", -1, serverErrorText(-1, -1),
+        {"iq error", faults::error(kUploadPath, "store down"), "u1002", -1, serverErrorText(-1, -1),
          QStringLiteral("request upload token failed(1)")},
-        {"silence", silenceFault(kUploadPath), "u1002", -2, serverErrorText(-2, -1),
+        {"silence", faults::silence(kUploadPath), "u1002", -2, serverErrorText(-2, -1),
          QStringLiteral("request upload token failed timeout(2)")},
-        {"no result head", clearFault(kUploadPath, {"result"}), "u1002", -1, serverErrorText(-1, -1),
+        {"no result head", faults::clearing(kUploadPath, {"result"}), "u1002", -1, serverErrorText(-1, -1),
          QStringLiteral("request upload token failed !res.has_result()")},
-        {"return code", returnCodeFault(kUploadPath, 12, "quota"), "u1002", 12, QStringLiteral("quota"),
+        {"return code", faults::returnCode(kUploadPath, 12, "quota"), "u1002", 12, QStringLiteral("quota"),
          QStringLiteral("request upload token failed.")},
-        {"no token", clearFault(kUploadPath, {"uploadToken"}), "u1002", -1, serverErrorText(-1, -1),
+        {"no token", faults::clearing(kUploadPath, {"uploadToken"}), "u1002", -1, serverErrorText(-1, -1),
          QStringLiteral("request upload token failed.")},
         {"a group the account is not in", std::nullopt, "u1002_9", -1, serverErrorText(-1, -1),
          QStringLiteral("request upload token failed(1)")},
@@ -303,17 +245,17 @@ TEST_F(StorageRequests, SeaweedTokenAnswerForms)
     const Case cases[] = {
         {"whole file", std::nullopt, "u1002", 1000, true, 0, {}, 0, {}},
         {"three chunks", std::nullopt, "u1001_1", 10 * mib, true, 0, {}, 3, {}},
-        {"iq error", errorFault(kSeaweedPath), "u1002", 10, false, -1, serverErrorText(-1, -1), 0,
+        {"iq error", faults::error(kSeaweedPath), "u1002", 10, false, -1, serverErrorText(-1, -1), 0,
          QStringLiteral("request seaweed fid failed(1)")},
-        {"silence", silenceFault(kSeaweedPath), "u1002", 10, false, -2, serverErrorText(-2, -1), 0,
+        {"silence", faults::silence(kSeaweedPath), "u1002", 10, false, -2, serverErrorText(-2, -1), 0,
          QStringLiteral("request seaweed fid failed timeout(2)")},
-        {"no result head", clearFault(kSeaweedPath, {"result"}), "u1002", 10, false, -1, serverErrorText(-1, -1), 0,
+        {"no result head", faults::clearing(kSeaweedPath, {"result"}), "u1002", 10, false, -1, serverErrorText(-1, -1), 0,
          QStringLiteral("request seaweed fid failed !res.has_result()")},
-        {"return code", returnCodeFault(kSeaweedPath, 5, "full"), "u1002", 10, false, 5, QStringLiteral("full"), 0,
+        {"return code", faults::returnCode(kSeaweedPath, 5, "full"), "u1002", 10, false, 5, QStringLiteral("full"), 0,
          QStringLiteral("request seaweed fid failed.")},
-        {"no file id", clearFault(kSeaweedPath, {"fid"}), "u1002", 10, false, -1, serverErrorText(-1, -1), 0,
+        {"no file id", faults::clearing(kSeaweedPath, {"fid"}), "u1002", 10, false, -1, serverErrorText(-1, -1), 0,
          QStringLiteral("request seaweed fid failed.")},
-        {"no public address", clearFault(kSeaweedPath, {"publicUrl"}), "u1002", 10, false, -1,
+        {"no public address", faults::clearing(kSeaweedPath, {"publicUrl"}), "u1002", 10, false, -1,
          serverErrorText(-1, -1), 0, QStringLiteral("request seaweed fid failed.")},
         {"a group the account is not in", std::nullopt, "u1002_9", 10, false, -1, serverErrorText(-1, -1), 0,
          QStringLiteral("request seaweed fid failed(1)")},
@@ -402,13 +344,13 @@ TEST_F(StorageRequests, CapacityLandsOnThePeerTheSessionIdNames)
 
     // Only the limit in the answer: the used value stays.
     peer->setSessionCapacity(42);
-    ASSERT_TRUE(server->setIqFault(clearFault(kCapacityPath, {"currentcapacity"})));
+    ASSERT_TRUE(server->setIqFault(faults::clearing(kCapacityPath, {"currentcapacity"})));
     ask(manager->querySessionCapacity(QStringLiteral("u1003")));
     EXPECT_TRUE(updates.value(0).ok);
     EXPECT_EQ(peer->sessionCapacity(), 42u);
 
     // Failures name the peer; a session id of four parts names none.
-    ASSERT_TRUE(server->setIqFault(returnCodeFault(kCapacityPath, 3, "no store")));
+    ASSERT_TRUE(server->setIqFault(faults::returnCode(kCapacityPath, 3, "no store")));
     ask(manager->querySessionCapacity(QStringLiteral("u1003")));
     EXPECT_FALSE(updates.value(0).ok);
     EXPECT_EQ(updates.value(0).peer, QStringLiteral("u1003"));
@@ -528,9 +470,9 @@ TEST_F(StorageRequests, DepartmentPagesFillTheTreeAndLeaveThePeerStoreAlone)
     };
     const Case failures[] = {
         {"unknown department", std::nullopt, 999, serverErrorText(-1, -1)},
-        {"return code", returnCodeFault(kDepartmentPath, 9, "directory closed"), 30, QStringLiteral("directory closed")},
-        {"no result head", clearFault(kDepartmentPath, {"result"}), 30, serverErrorText(-1, -1)},
-        {"silence", silenceFault(kDepartmentPath), 30, serverErrorText(-2, -1)},
+        {"return code", faults::returnCode(kDepartmentPath, 9, "directory closed"), 30, QStringLiteral("directory closed")},
+        {"no result head", faults::clearing(kDepartmentPath, {"result"}), 30, serverErrorText(-1, -1)},
+        {"silence", faults::silence(kDepartmentPath), 30, serverErrorText(-2, -1)},
     };
     for (const Case &c : failures) {
         SCOPED_TRACE(c.name);
