@@ -14,9 +14,6 @@
 
 namespace Xmpp {
 
-namespace {
-
-// The user's tags travel as a JSON array of strings.
 QStringList stringListFromJson(const QString &text)
 {
     QStringList result;
@@ -25,6 +22,8 @@ QStringList stringListFromJson(const QString &text)
         result.append(value.toString());
     return result;
 }
+
+namespace {
 
 QString joinedNonEmpty(const QStringList &parts)
 {

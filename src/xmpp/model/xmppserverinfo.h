@@ -66,5 +66,16 @@ public:
     quint16 mersaloPort = 0;
 
     QString globalTexts[2];
+
+    // The global parameters of the account sync, under the names the server
+    // gives them; held for the process, never stored.
+    struct GlobalParams {
+        bool auto_add_friend = false;
+        bool forbidden_edit_user_basicinfo = false;
+        bool support_plain_mode = true;
+        bool support_group_watermark = false;
+        bool workspace_open = false;
+        QString workspace_name, workspace_banner_url;
+    } globalParams;
     qint64 pendingDiscoveryId = 0;
 };

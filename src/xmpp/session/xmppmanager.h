@@ -125,6 +125,10 @@ public:
     // The interface's security mode, which lives above the session; off
     // until the application sets where to read it.
     void setSecurityModeSource(std::function<bool()> source) { m_securityMode = std::move(source); }
+    // Turns the security mode on when the server withdraws plain mode; unset
+    // until the application installs it.
+    void setSecurityModeSwitch(std::function<void()> turnOn) { m_turnOnSecurityMode = std::move(turnOn); }
+    const std::function<void()> &securityModeSwitch() const { return m_turnOnSecurityMode; }
 
     // The connection test of requests that go out only while connected:
     // false, with the line when one is given, when the stream is not.
@@ -641,6 +645,7 @@ private:
     bool sendGroupProperty(const QByteArray &request);
     // The security-key checker asks through the manager and hears its answers.
     void connectKeyDataChecker();
+    std::function<void()> m_turnOnSecurityMode;
     std::unique_ptr<Context> m_context;
 };
 

@@ -32,7 +32,6 @@ void XmppManager::onQueryFriendKeyBundleResult(Xmpp::XmppResult, KXmppStanza *) 
 void XmppManager::onQueryMucroomBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onUserSettingsFetched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onGroupMessageStatusFetched(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onConfigSyncResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestCtrlMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult, KXmppStanza *) {}

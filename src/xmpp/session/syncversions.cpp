@@ -1,0 +1,60 @@
+#include "xmpp/session/syncversions.h"
+
+#include "storage/localdatabase.h"
+
+#include <QDataStream>
+#include <QHash>
+
+namespace Xmpp {
+
+namespace {
+
+const QString kVersionsKey = QStringLiteral("sync:versions:%1");
+const QString kDataVersionKey = QStringLiteral("sync:db:version:%1");
+
+}  // namespace
+
+SyncVersions loadSyncVersions(const QString &address)
+{
+    SyncVersions versions{};
+    QByteArray stored = Local::infoDbGet(kVersionsKey.arg(address)).toByteArray();
+    QDataStream in(&stored, QIODevice::ReadOnly);
+    in.setByteOrder(QDataStream::BigEndian);
+    for (quint64 &version : versions) {
+        quint64 value = 0;
+        in >> value;
+        // A shorter or damaged entry reads the missing kinds as never received.
+        version = in.status() == QDataStream::Ok ? value : 0;
+    }
+    versions[int(SyncKind::CustomerService)] = 0;
+    versions[int(SyncKind::GlobalParams)] = 0;
+    return versions;
+}
+
+void storeSyncVersions(const QString &address, const SyncVersions &versions)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    for (quint64 version : versions)
+        out << version;
+    Local::infoDbPut(kVersionsKey.arg(address), bytes);
+    Local::infoDbPut(kDataVersionKey.arg(address), kSyncDataVersion);
+}
+
+SyncVersions &heldSyncVersions(const QString &address)
+{
+    static QHash<QString, SyncVersions> held;
+    auto found = held.find(address);
+    if (found == held.end())
+        found = held.insert(address, loadSyncVersions(address));
+    return found.value();
+}
+
+void resetSyncVersions(const QString &address)
+{
+    heldSyncVersions(address) = SyncVersions{};
+    storeSyncVersions(address, SyncVersions{});
+}
+
+}  // namespace Xmpp
