@@ -121,31 +121,28 @@ void applyFriends(const FriendsSyncResponse &part, bool complete, AccountSyncEve
         store()->removeContact(id, false);
 }
 
+// A complete record or a change record, applied to its group, which is stored.
+template <typename Record>
+void applyGroupRecord(const Record &record, const char *kind, bool (Group::*apply)(const Record &))
+{
+    const QString id = checkedId(record.mucroommname(), isGroupId, kind);
+    if (id.isEmpty())
+        return;
+    Group *existing = store()->group(id);
+    Group *group = applyTo<Group>(existing, id, &XmppPeerStorage::addGroup, [&](Group &g) { (g.*apply)(record); });
+    if (existing)
+        listGroupIfMember(group);
+}
+
 void applyGroups(const MucRoomSyncResponse &part, bool complete)
 {
     const QStringList before = complete ? store()->groupIds() : QStringList();
     if (complete)
         store()->setGroupIds(QStringList(), false);
-    for (const MucRoomInfo &info : part.addmucrooms()) {
-        const QString id = checkedId(info.mucroommname(), isGroupId, "group");
-        if (id.isEmpty())
-            continue;
-        Group *existing = store()->group(id);
-        Group *group = applyTo<Group>(existing, id, &XmppPeerStorage::addGroup,
-                                      [&](Group &g) { g.parseMucRoomInfo(info); });
-        if (existing)
-            listGroupIfMember(group);
-    }
-    for (const MucRoomUpdateInfo &update : part.updatemucrooms()) {
-        const QString id = checkedId(update.mucroommname(), isGroupId, "group change");
-        if (id.isEmpty())
-            continue;
-        Group *existing = store()->group(id);
-        Group *group = applyTo<Group>(existing, id, &XmppPeerStorage::addGroup,
-                                      [&](Group &g) { g.applyMucRoomUpdate(update); });
-        if (existing)
-            listGroupIfMember(group);
-    }
+    for (const MucRoomInfo &info : part.addmucrooms())
+        applyGroupRecord(info, "group", &Group::parseMucRoomInfo);
+    for (const MucRoomUpdateInfo &update : part.updatemucrooms())
+        applyGroupRecord(update, "group change", &Group::applyMucRoomUpdate);
     for (const std::string &raw : part.deletemucrooms()) {
         const QString id = checkedId(raw, isGroupId, "group deletion");
         if (!id.isEmpty())
