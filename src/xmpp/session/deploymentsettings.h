@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 
 namespace Xmpp {
@@ -13,6 +15,11 @@ struct DeploymentSettings
     // Writes the payloads of custom IQs and messages into the traffic log
     // (a debugging aid; off in use). Secrets are masked in any case.
     bool logTrafficPayloads = false;
+    // The authorities a chat server's certificate must verify to; empty
+    // means the program's own ones (the two certificate resources).
+    QList<QSslCertificate> caCertificates;
+    // The server's public key (base64 PKCS#1) the password mechanism uses.
+    QString serverPublicKey;
 };
 
 DeploymentSettings &deploymentSettings();

@@ -42,6 +42,8 @@
 #include <memory>
 
 // Records of the schema that a few signals pass by pointer.
+class AllBotsInfoSyncResponse;
+class E2EKeysPrivateBundle;
 class MucReviewInfo;
 class MucVoteInfo;
 class PeltoDirectory;
@@ -288,6 +290,40 @@ public:
                               const QList<ReviewScore> &scores);
     QString closeGroupReview(const PeerName &groupName, quint64 reviewId);
     QString deleteGroupReview(const PeerName &groupName, quint64 reviewId);
+    // Login routes (loginroutes.cpp). Each fills the client configuration
+    // anew, writes progress 3 and starts the stream; false, with nothing
+    // changed, when a required argument is a null string.
+    bool passwordLogin(const QString &user, const QString &password, const QString &resource, bool autoReconnect);
+    bool login(const QString &user, const QString &token, const QString &resource, const QString &sessionId,
+               bool autoReconnect);
+    // Always true.
+    bool logout();
+
+    // The data fetch after the databases are ready or after a reconnect;
+    // also called by the dialog-list load task. Always true.
+    bool fetchAllData();
+
+    // Key bundles (keybundles.cpp). times is the try count, 0 at first.
+    bool queryMyKeyBundle(int times);
+    bool queryFriendKeyBundle(const QString &friendName, int times);
+    bool queryMucroomKeyBundle(const QString &mucroomName, int times);
+    bool hasPeerKeyBundle(const QString &name) const;
+    void queryPeerKeyBundle(const QString &name);
+
+    // The access token of the live session; empty while disconnected.
+    QString loginAccessToken() const { return m_loginAccessToken; }
+    // The user name the latest connection replaced (empty on the first
+    // connection of a run).
+    static QString previousUsername();
+
+    // What starts the call services once the session is up; unset, the
+    // step is skipped.
+    struct CallServices
+    {
+        std::function<void(const QString &server, const QString &user, quint16 port)> startSipUserAgent;
+        std::function<void()> initVideoEngine;
+    };
+    void setCallServices(CallServices services) { m_callServices = std::move(services); }
 
     // Department members, storage space and upload tokens
     // (storagerequests.cpp).
@@ -614,6 +650,14 @@ private:
     QString queryCapacityOf(const QString &sessionId);
     QString sendAwayState(bool away);
 
+    void loginWhenReconnect();
+    void finishFetchAllData();
+    void startSessionServices();
+    void sendBotSync();
+    void applyBotSync(const AllBotsInfoSyncResponse &response);
+    void retryMyKeyBundle(KXmppStanza *iq);
+    bool storeOwnKeyBundle(const E2EKeysPrivateBundle &bundle);
+
     // The traffic log's sink; declared first so that it outlives the client.
     KXmppLogger m_trafficLogger;
     KXmppClient m_client;
@@ -646,6 +690,9 @@ private:
     // The security-key checker asks through the manager and hears its answers.
     void connectKeyDataChecker();
     std::function<void()> m_turnOnSecurityMode;
+    CallServices m_callServices;
+    // The stanza id of the bot sync in flight; empty when none.
+    QString m_lastBotSyncId;
     std::unique_ptr<Context> m_context;
 };
 

@@ -8,28 +8,12 @@
 
 namespace Xmpp {
 
-void XmppManager::onAllSyncFetched() {}
-void XmppManager::onAllBotInfoFetched(const QString &, int, const QString &) {}
-void XmppManager::onDBUpgradeFinish() {}
-void XmppManager::onFriendKeysQueried(bool, const QString &) {}
-void XmppManager::onMucroomKeysQueried(bool, const QString &) {}
 void XmppManager::onPeerBundleKeysQueried(bool, const QString &) {}
-void XmppManager::onXmppConnected() {}
-void XmppManager::onXmppDisconnected() {}
 void XmppManager::onXmppMessageReceived(ChatMessage *) {}
 void XmppManager::execReceiveChatMsg(Message *) {}
 void XmppManager::onXmppPresenceReceived(const KXmppPresence &) {}
 void XmppManager::onXmppIqReceived(const KXmppIq &) {}
-void XmppManager::onXmppError(KXmppClient::Error, const QDomElement &) {}
-void XmppManager::onSslErrors(const QList<QSslError> &) {}
-void XmppManager::onSaslError(const QByteArray &) {}
-void XmppManager::onPresenceChanged(const QString &, const QString &) {}
-void XmppManager::onRosterReceived() {}
 void XmppManager::onRosterAdded(const QString &) {}
-void XmppManager::onRosterRemoved(const QString &) {}
-void XmppManager::onQueryMyKeyBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQueryFriendKeyBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQueryMucroomBundleResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onUserSettingsFetched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onGroupMessageStatusFetched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
@@ -48,7 +32,6 @@ void XmppManager::onSubscribeChannel(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onUnsubscribeChannel(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQueryChannelArticleHistoryResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQueryChannelTopArticleResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onFetchAllBotInfo(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSearchBot(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onSubscribeBot(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onUnsubscribeBot(Xmpp::XmppResult, KXmppStanza *) {}

@@ -1,0 +1,248 @@
+// The fixed chain from "stream connected" to "online", and what a dropped
+// stream undoes. Every step runs on the GUI thread but the database open,
+// which reports back through a queued signal.
+
+#include "xmpp/session/xmppmanager.h"
+
+#include "core/logs.h"
+#include "xmpp/codec/channelcodecs.h"
+#include "xmpp/e2e/smkeysstore.h"
+#include "xmpp/iq/customiqs.h"
+#include "xmpp/model/addressing.h"
+#include "xmpp/model/bot.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/net/networkmonitoring.h"
+#include "xmpp/session/resultreading.h"
+#include "xmpp/store/peerstore.h"
+#include "xmpp/store/savedaccounts.h"
+#include "xmpp/store/usersettings.h"
+#include "xmpp/velkmanager/departmentmanager.h"
+
+#include "kxmpp/kxmpprostermanager.h"
+#include "storage/databaseupgrade.h"
+
+#include "protobuf/serialization.h"
+#include "protobuf/velkchat.pb.h"
+
+#include <QMutexLocker>
+#include <QUuid>
+
+namespace Xmpp {
+
+namespace {
+
+const QString passwordMechanism = QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD");
+
+QMutex previousLock;
+QString previousUser;
+
+}  // namespace
+
+// Defined beside the signed-in user's name in xmppmanager.cpp.
+void setSignedInUser(const QString &user);
+
+QString XmppManager::previousUsername()
+{
+    QMutexLocker lock(&previousLock);
+    return previousUser;
+}
+
+void XmppManager::onXmppConnected()
+{
+    LOG_INFO(QStringLiteral("xmpp connection established."));
+    KXmppConfiguration &configuration = m_client.configuration();
+    const QString token = configuration.serverParameters().value(QStringLiteral("access_token"));
+    if (token.isEmpty()) {
+        LOG_ERROR(QStringLiteral("xmpp login success, but no access token."));
+        m_client.disconnectFromServer();
+        return;
+    }
+    m_loginAccessToken = token;
+    setConnectProgress(ProgressServerAnswered);
+    // From here on a dropped stream comes back by itself.
+    configuration.setAutoReconnectionEnabled(true);
+    m_iqManager.setPaused(false);
+    m_presenceManager.setPaused(false);
+    {
+        QMutexLocker lock(&previousLock);
+        previousUser = currentUsername();
+    }
+    setSignedInUser(configuration.user());
+    emit connectionChanged();
+
+    NetworkMonitoring::startMonitoring();
+
+    const QString user = currentUsername();
+    SavedAccounts::instance()->touchActive(user);
+    if (configuration.saslAuthMechanism() == passwordMechanism)
+        SavedAccounts::instance()->setPassword(user, configuration.password());
+
+    queryMyKeyBundle(0);
+}
+
+void XmppManager::loginWhenReconnect()
+{
+    if (!previousUsername().isEmpty()) {
+        LOG_INFO(QStringLiteral("login when reconnect."));
+        emit reloginSucceed();
+        fetchAllData();
+        return;
+    }
+    const QString user = currentUsername();
+    SMKeysStore::ensureCreated();
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("headKey"), SMKeysStore::instance()->headKey(user, user));
+    parameters.insert(QStringLiteral("dbName"), joinUserAndDomain(user, XmppServerInfo::instance()->xmppDomain));
+    auto *upgrade = new Local::DBUpgradeThread(parameters);
+    connect(upgrade, &Local::DBUpgradeThread::UpgradeFinish, this, &XmppManager::onDBUpgradeFinish,
+            Qt::QueuedConnection);
+    connect(upgrade, &QThread::finished, upgrade, &QObject::deleteLater);
+    upgrade->start(QThread::InheritPriority);
+    setConnectProgress(ProgressUpgradingDatabase);
+    emit upgradingDB();
+}
+
+void XmppManager::onDBUpgradeFinish()
+{
+    setConnectProgress(ProgressDatabaseReady);
+    emit upgradedDB();
+    LOG_INFO(QStringLiteral("first login when app launching."));
+    emit loginSucceed();
+    userSetting(currentUserJid(), true);
+}
+
+bool XmppManager::fetchAllData()
+{
+    setConnectProgress(ProgressFetchingData);
+    LOG_INFO(QStringLiteral("start to fetch all datas"));
+    m_client.rosterManager()->requestRoster();
+    DepartmentManager::instance()->requestDepartments();
+    return true;
+}
+
+void XmppManager::onRosterReceived()
+{
+    if (!m_client.rosterManager()->isRosterReceived())
+        return;
+    // The versioned all-sync that follows is the info-sync manager's; its
+    // allSyncFetched carries the chain on.
+    LOG_INFO(QStringLiteral("roster received"));
+}
+
+void XmppManager::onRosterRemoved(const QString &bareJid)
+{
+    LOG_INFO(QStringLiteral("contact removed."));
+    const QString user = bareJid.section(QLatin1Char('@'), 0, 0);
+    if (user.isEmpty())
+        return;
+    XmppPeerStorage::instance()->removeContact(user, true);
+}
+
+void XmppManager::onPresenceChanged(const QString &bareJid, const QString &)
+{
+    const QString user = bareJid.section(QLatin1Char('@'), 0, 0);
+    if (user.isEmpty() || user == currentUsername())
+        return;
+    if (User *known = XmppPeerStorage::instance()->user(user)) {
+        LOG_INFO(QStringLiteral("contact status update"));
+        emit peersUserUpdated(known);
+    }
+}
+
+void XmppManager::onAllSyncFetched() { sendBotSync(); }
+
+void XmppManager::sendBotSync()
+{
+    // An empty list asks for every bot: the versioned form needs the
+    // account's stored sync version, which the all-sync keeps.
+    auto *iq = new SyncAllBotsInfo();
+    iq->setRequestText(QString::fromLatin1(buildAllBotsInfoSyncRequest({})));
+    if (iq->id().isEmpty())
+        iq->setId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    m_lastBotSyncId = iq->id();
+    sendRequest(iq, 30, 3, &XmppManager::onFetchAllBotInfo);
+}
+
+void XmppManager::onFetchAllBotInfo(Xmpp::XmppResult result, KXmppStanza *stanza)
+{
+    static const ResultLines lines = {
+        {"fetch all bot info failed! resultIq null", LogLevel::Warning},
+        {"%1 fetch all bot failed(%2)", LogLevel::Warning},
+        {"%1 fetch all bot failed timeout(%2)", LogLevel::Warning},
+        {" fetch all bot failed !res.has_result()", LogLevel::Error},
+        {" fetch all bot failed.", LogLevel::Error},
+    };
+    auto *iq = resultIqOf<SyncAllBotsInfo>(stanza, lines);
+    if (!iq)
+        return;
+    AllBotsInfoSyncResponse response;
+    const ResultOutcome outcome = readResult(result, *iq, &response, lines);
+    if (outcome.ok)
+        applyBotSync(response);
+    emit fetchAllBotInfoResult(iq->id(), outcome.ok ? 0 : outcome.code, outcome.description);
+}
+
+void XmppManager::applyBotSync(const AllBotsInfoSyncResponse &response)
+{
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    for (const BotInfo &info : response.addbots()) {
+        Bot record(QString::fromStdString(info.inner_id()));
+        if (!record.parseBotInfo(info))
+            continue;
+        peers->addBot(record, true);
+        peers->addBotId(record.name(), true);
+        emit peersSubscribedBotsAdded(record.name());
+    }
+    for (const BotInfo &info : response.updatebots()) {
+        Bot record(QString::fromStdString(info.inner_id()));
+        if (record.parseBotInfo(info))
+            peers->addBot(record, true);
+    }
+    for (const std::string &deleted : response.deletebots()) {
+        const QString name = QString::fromStdString(deleted);
+        peers->removeBotId(name, true);
+        emit peersSubscribedBotsRemoved(name);
+    }
+}
+
+void XmppManager::onAllBotInfoFetched(const QString &id, int, const QString &)
+{
+    // A failed bot sync does not stop the chain.
+    if (id.isEmpty() || id != m_lastBotSyncId)
+        return;
+    m_lastBotSyncId.clear();
+    finishFetchAllData();
+}
+
+void XmppManager::finishFetchAllData()
+{
+    // Queries that never answered may be asked again.
+    SMKeysStore::ensureCreated();
+    SMKeysStore::instance()->clearAllQueryPending();
+    startSessionServices();
+}
+
+void XmppManager::startSessionServices()
+{
+    emit peersContactsFetched();
+    emit peersGroupsFetched();
+    const XmppServerInfo *server = XmppServerInfo::instance();
+    if (server->conferenceByOpenMcu && !server->mcuIp.isEmpty()) {
+        if (m_callServices.startSipUserAgent)
+            m_callServices.startSipUserAgent(server->mcuIp, currentUsername(), server->mcuPort);
+    } else if (server->conferenceByThree) {
+        if (m_callServices.initVideoEngine)
+            m_callServices.initVideoEngine();
+    }
+}
+
+void XmppManager::onXmppDisconnected()
+{
+    LOG_INFO(QStringLiteral("xmpp disconnected"));
+    m_iqManager.setPaused(true);
+    m_presenceManager.setPaused(true);
+    m_loginAccessToken.clear();
+    emit connectionChanged();
+}
+
+}  // namespace Xmpp

@@ -1,0 +1,163 @@
+#include "signin_fixture.h"
+
+#include "kxmpp/stream/client_rig.h"
+#include "support/log_capture.h"
+
+#include "core/working_folder.h"
+
+#include "xmpp/e2e/e2ekeybundle.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/net/networkmonitoring.h"
+#include "xmpp/session/deploymentsettings.h"
+
+#include "protobuf/velkchat.pb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+DevServer *SignInSuite::server = nullptr;
+QByteArray SignInSuite::ownPrivateKey;
+
+namespace {
+
+std::string bytes(const QByteArray &data) { return std::string(data.constData(), size_t(data.size())); }
+
+// The account's own bundle as the organisation keeps it, made with the
+// program's own key generation.
+QByteArray ownBundle(QByteArray *identityPrivateKey)
+{
+    const PrivateKeyBundle keys = generatePrivateKeyBundle(3);
+    *identityPrivateKey = keys.identity.privateKey.toByteArray();
+    E2EKeysPrivateBundle bundle;
+    bundle.mutable_identitykey()->set_publickey(bytes(keys.identity.publicKey));
+    bundle.mutable_identitykey()->set_privatekey(bytes(keys.identity.privateKey.toByteArray()));
+    bundle.mutable_signedkey()->set_publickey(
+        bytes(signedPreKeyWireForm(keys.identity, keys.signedPreKey.publicKey)));
+    bundle.mutable_signedkey()->set_privatekey(bytes(keys.signedPreKey.privateKey.toByteArray()));
+    for (const Sm2KeyPair &oneTime : keys.oneTimeKeys) {
+        E2EOneTimeKey *key = bundle.add_onetimeprekeys();
+        key->set_publickey(bytes(oneTime.publicKey));
+        key->set_privatekey(bytes(oneTime.privateKey.toByteArray()));
+    }
+    const std::string wire = bundle.SerializeAsString();
+    return QByteArray(wire.data(), int(wire.size()));
+}
+
+}  // namespace
+
+SignInRecorder::SignInRecorder(Xmpp::XmppManager *manager)
+{
+    using M = Xmpp::XmppManager;
+    const auto note = [this](const char *name) { return [this, name] { events << QString::fromLatin1(name); }; };
+    connect(manager, &M::velkConnectStateChanged, this,
+            [this, manager] { events << QStringLiteral("p%1").arg(manager->connectProgress); });
+    connect(manager, &M::connectionChanged, this, note("connectionChanged"));
+    connect(manager, &M::upgradingDB, this, note("upgradingDB"));
+    connect(manager, &M::upgradedDB, this, note("upgradedDB"));
+    connect(manager, &M::loginSucceed, this, note("loginSucceed"));
+    connect(manager, &M::reloginSucceed, this, note("reloginSucceed"));
+    connect(manager, &M::logoutSucceed, this, note("logoutSucceed"));
+    connect(manager, &M::sslFatalError, this, note("sslFatalError"));
+    connect(manager, &M::peersContactsFetched, this, note("peersContactsFetched"));
+    connect(manager, &M::peersGroupsFetched, this, note("peersGroupsFetched"));
+    connect(manager, &M::queryMyKeyBundleFiled, this, note("queryMyKeyBundleFiled"));
+    connect(manager, &M::loginFailed, this, [this](Xmpp::XmppAuthFailCode code, const QString &text) {
+        events << QStringLiteral("loginFailed %1 %2").arg(int(code)).arg(text);
+    });
+    connect(manager, &M::xmppStreamError, this, [this](Xmpp::XmppStreamError code, const QString &text) {
+        events << QStringLiteral("xmppStreamError %1 %2").arg(int(code)).arg(text);
+    });
+    connect(manager, &M::fetchAllBotInfoResult, this, [this](const QString &, int code, const QString &) {
+        events << QStringLiteral("fetchAllBotInfoResult %1").arg(code);
+    });
+}
+
+int SignInRecorder::indexOf(const QString &prefix) const
+{
+    for (int i = 0; i < events.size(); ++i) {
+        if (events[i].startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
+bool SignInRecorder::waitFor(const QString &prefix, int timeoutMs) const
+{
+    return waitUntil([&] { return indexOf(prefix) >= 0; }, timeoutMs);
+}
+
+void SignInSuite::SetUpTestSuite()
+{
+    DevServer::Options options;
+    options.demo = true;
+    options.refuseByChallenge = true;
+    options.data = QJsonObject{{"key_bundles", QJsonObject{{"u1001", QString::fromLatin1(ownBundle(&ownPrivateKey).toHex())}}},
+                               {"bots", QJsonObject{{"bot_weather", QJsonObject{{"name", "Weather"}}}}}};
+    server = new DevServer(options);
+    ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
+
+    // Opens the program log in a scratch working folder first.
+    LogCapture log;
+    Xmpp::DeploymentSettings &settings = Xmpp::deploymentSettings();
+    settings.namespaceBase = server->namespaceBase();
+    settings.serverPublicKey = QStringLiteral("test-server-key");
+    // The reachability look-up stays on this machine.
+    NetworkMonitoring::setDefaultHost(QStringLiteral("localhost"));
+    Xmpp::XmppManager::init();
+
+    XmppServerInfo *info = XmppServerInfo::instance();
+    info->xmppIp = QStringLiteral("127.0.0.1");
+    info->xmppPort = server->port();
+    info->xmppDomain = server->domain();
+    info->appServerIp = QStringLiteral("127.0.0.1");
+    info->appServerPort = server->appPort();
+    info->appServerHttpPort = server->appPort();
+}
+
+void SignInSuite::TearDownTestSuite()
+{
+    signOut();
+    delete server;
+    server = nullptr;
+}
+
+void SignInSuite::SetUp()
+{
+    ASSERT_TRUE(server);
+    signOut();
+    Xmpp::deploymentSettings().caCertificates = {server->certificate()};
+}
+
+void SignInSuite::TearDown()
+{
+    server->clearFaults();
+    server->control(QStringLiteral("sasl-refusal"));
+}
+
+void SignInSuite::signOut()
+{
+    Xmpp::XmppManager *session = manager();
+    if (!session)
+        return;
+    session->logout();
+    waitUntil([&] { return session->connectState() == Xmpp::XmppManager::NotConnected; }, 10000);
+    Xmpp::XmppManager::clearSessionData();
+}
+
+bool SignInSuite::signInFirstTime(SignInRecorder &recorder)
+{
+    if (!manager()->passwordLogin(account(), password(), QStringLiteral("desk"), false))
+        return false;
+    if (recorder.waitFor(QStringLiteral("loginSucceed")))
+        return true;
+    // What the program logged says why.
+    ADD_FAILURE() << qPrintable(LogCapture::allText().right(4000));
+    QDir logs(workingFolder() + QStringLiteral("/DebugLogs"));
+    for (const QString &name : logs.entryList({QStringLiteral("xmpp_*")})) {
+        QFile traffic(logs.filePath(name));
+        if (traffic.open(QIODevice::ReadOnly))
+            ADD_FAILURE() << traffic.readAll().right(6000).constData();
+    }
+    return false;
+}

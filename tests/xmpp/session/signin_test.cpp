@@ -1,0 +1,217 @@
+// Signing in to the local organisation server through the session manager:
+// the chain of a first connection and of a reconnect, logout, and every way
+// a sign-in fails.
+
+#include "signin_fixture.h"
+
+#include "kxmpp/stream/client_rig.h"
+#include "support/log_capture.h"
+#include "lang/langtext.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/deploymentsettings.h"
+#include "xmpp/store/peerstore.h"
+
+#include "kxmpp/kxmpppingiq.h"
+#include "kxmpp/kxmpprostermanager.h"
+
+#include "core/working_folder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+
+using Xmpp::XmppManager;
+
+// Lets the event loop run: for what must not happen meanwhile.
+void settle(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+// The events of the first connection up to the database step, in order.
+const QStringList firstConnection = {"p3", "p4", "connectionChanged", "p6", "upgradingDB",
+                                     "p7", "upgradedDB", "loginSucceed"};
+
+QStringList upTo(const QStringList &events, const QString &last)
+{
+    const int end = events.indexOf(last);
+    return end < 0 ? events : QStringList(events.mid(0, end + 1));
+}
+
+TEST_F(SignInSuite, AFirstConnectionRunsTheChainInOrderUpToTheSessionServices)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder)) << qPrintable(recorder.events.join(", "));
+    EXPECT_EQ(upTo(recorder.events, "loginSucceed"), firstConnection);
+    EXPECT_EQ(recorder.count("reloginSucceed"), 0);
+    EXPECT_EQ(XmppManager::currentUsername(), account());
+    EXPECT_TRUE(XmppManager::previousUsername().isEmpty());
+    const QString token = manager()->client().configuration().serverParameters().value("access_token");
+    EXPECT_EQ(token.size(), 32);
+    EXPECT_EQ(manager()->loginAccessToken(), token);
+    EXPECT_TRUE(manager()->hasPeerKeyBundle(account()));
+
+    // The dialog list's load task asks for the data; the all-sync is the
+    // info-sync manager's, so the test announces it.
+    QStringList sipCalls;
+    XmppManager::CallServices calls;
+    calls.startSipUserAgent = [&](const QString &host, const QString &user, quint16 port) {
+        sipCalls << QStringLiteral("%1 %2 %3").arg(host, user).arg(port);
+    };
+    manager()->setCallServices(calls);
+    XmppServerInfo::instance()->conferenceByOpenMcu = true;
+    XmppServerInfo::instance()->mcuIp = QStringLiteral("127.0.0.1");
+    XmppServerInfo::instance()->mcuPort = 5070;
+    EXPECT_TRUE(manager()->fetchAllData());
+    EXPECT_EQ(manager()->connectProgress, XmppManager::ProgressFetchingData);
+    ASSERT_TRUE(waitUntil([&] { return manager()->client().rosterManager()->isRosterReceived(); }));
+    emit manager()->allSyncFetched();
+    ASSERT_TRUE(recorder.waitFor("peersGroupsFetched")) << qPrintable(recorder.events.join(", "));
+    // The bot sync's own follow-up runs before this recorder hears of it.
+    EXPECT_GE(recorder.indexOf("fetchAllBotInfoResult 0"), 0);
+    EXPECT_EQ(recorder.indexOf("peersContactsFetched") + 1, recorder.indexOf("peersGroupsFetched"));
+    EXPECT_EQ(sipCalls, QStringList{"127.0.0.1 u1001 5070"});
+    EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->bot("bot_weather"));
+    XmppServerInfo::instance()->conferenceByOpenMcu = false;
+    manager()->setCallServices({});
+
+    // A bot sync answer for another request changes nothing.
+    recorder.events.clear();
+    emit manager()->fetchAllBotInfoResult(QStringLiteral("not-the-sync"), 0, QString());
+    EXPECT_EQ(recorder.count("peersContactsFetched"), 0);
+}
+
+TEST_F(SignInSuite, AReconnectAfterADropSkipsTheDatabaseAndSaysRelogin)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    recorder.events.clear();
+    ASSERT_TRUE(server->dropAfter(account(), 1));
+    KXmppPingIq ping;
+    ping.setTo(server->domain());
+    ASSERT_TRUE(manager()->client().sendPacket(ping));
+    ASSERT_TRUE(recorder.waitFor("reloginSucceed", 30000)) << qPrintable(recorder.events.join(", "));
+    EXPECT_EQ(recorder.events.first(), "p5");
+    EXPECT_GE(recorder.indexOf("loginFailed 9999"), 0);
+    EXPECT_EQ(recorder.count("upgradingDB"), 0);
+    EXPECT_EQ(recorder.count("loginSucceed"), 0);
+    EXPECT_EQ(XmppManager::previousUsername(), account());
+    EXPECT_EQ(manager()->connectProgress, XmppManager::ProgressFetchingData);
+}
+
+TEST_F(SignInSuite, AfterLogoutNoNewConnectionIsMade)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    recorder.events.clear();
+    EXPECT_TRUE(manager()->logout());
+    EXPECT_EQ(recorder.events.mid(0, 2), QStringList({"logoutSucceed", "p2"}));
+    ASSERT_TRUE(waitUntil([&] { return manager()->connectState() == XmppManager::NotConnected; }));
+    EXPECT_TRUE(waitUntil([&] { return manager()->loginAccessToken().isEmpty(); }));
+    settle(3000);
+    EXPECT_EQ(manager()->connectState(), XmppManager::NotConnected);
+    EXPECT_EQ(recorder.count("p4"), 0);
+}
+
+TEST_F(SignInSuite, ASecondPasswordLoginReplacesEveryField)
+{
+    manager()->login("u1002", "token", "first", "session-7", true);
+    manager()->passwordLogin(account(), password(), "second", false);
+    const KXmppConfiguration configuration = manager()->client().configuration();
+    EXPECT_EQ(configuration.user(), account());
+    EXPECT_EQ(configuration.resource(), "second");
+    EXPECT_EQ(configuration.saslAuthMechanism(), "DRUV-DESKTOP-SIGNATURE-PWD");
+    EXPECT_FALSE(configuration.autoReconnectionEnabled());
+    // The session id is the token login's own.
+    EXPECT_EQ(configuration.sessionId(), "session-7");
+    EXPECT_EQ(configuration.streamSecurityMode(), KXmppConfiguration::TlsRequired);
+    EXPECT_EQ(configuration.caCertificates(), QList<QSslCertificate>{server->certificate()});
+    EXPECT_FALSE(configuration.ignoreSslErrors());
+    EXPECT_FALSE(manager()->passwordLogin(account(), QString(), "x", false));
+    EXPECT_FALSE(manager()->login(QString(), "t", "x", "0", false));
+}
+
+// The server's refusal texts, as the organisation's server sends them in a
+// second challenge.
+TEST_F(SignInSuite, RefusedSignInsReportTheServersReason)
+{
+    struct Case
+    {
+        QString text;
+        QString expected;
+        // Refused credentials are not tried again by themselves.
+        bool stopsReconnecting;
+    };
+    const QList<Case> cases = {
+        {"result=\"failed-accountlocked\"", "loginFailed 403 " + langText(lng_user_locked), false},
+        {"result=\"failed-notauth\"", "loginFailed 401 " + langText(lng_bad_password), true},
+        {"result=\"failed-x\",errorinfo={\"errorcode\":12,\"description\":\"server down\"}",
+         "loginFailed 1001 server down", true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(server->control("sasl-refusal", QJsonObject{{"text", c.text}}).value("ok").toBool());
+        SignInRecorder recorder(manager());
+        manager()->passwordLogin(account(), "wrong", "desk", true);
+        ASSERT_TRUE(recorder.waitFor("loginFailed")) << qPrintable(c.text);
+        EXPECT_EQ(recorder.events.at(recorder.indexOf("loginFailed")), c.expected);
+        EXPECT_EQ(manager()->client().configuration().autoReconnectionEnabled(), !c.stopsReconnecting)
+            << qPrintable(c.text);
+        settle(1500);
+        EXPECT_EQ(recorder.count("p4"), 0);
+        signOut();
+    }
+}
+
+TEST_F(SignInSuite, TheServerEndingTheSessionIsReportedAndNotReconnected)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    recorder.events.clear();
+    ASSERT_TRUE(server->endSessions(account(), "signed in on another desktop"));
+    ASSERT_TRUE(recorder.waitFor("xmppStreamError"));
+    EXPECT_EQ(recorder.events.at(recorder.indexOf("xmppStreamError")),
+              "xmppStreamError 1 signed in on another desktop");
+    settle(3000);
+    EXPECT_EQ(recorder.count("p4"), 0);
+    EXPECT_EQ(manager()->connectState(), XmppManager::NotConnected);
+}
+
+TEST_F(SignInSuite, AServerCertificateFromAnUnknownAuthorityEndsInSslFatalError)
+{
+    Xmpp::deploymentSettings().caCertificates = {server->otherCertificate()};
+    SignInRecorder recorder(manager());
+    manager()->passwordLogin(account(), password(), "desk", true);
+    ASSERT_TRUE(recorder.waitFor("sslFatalError"));
+    EXPECT_EQ(recorder.count("sslFatalError"), 1);
+    EXPECT_GE(recorder.indexOf("logoutSucceed"), 0);
+    settle(2000);
+    EXPECT_EQ(recorder.count("p4"), 0) << qPrintable(recorder.events.join(", "));
+    EXPECT_EQ(recorder.count("loginSucceed"), 0);
+    EXPECT_EQ(manager()->connectState(), XmppManager::NotConnected);
+}
+
+// Runs last: everything the sign-ins above wrote is in the folder by now.
+TEST_F(SignInSuite, NoLogFileHoldsThePasswordOrTheToken)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    const QByteArray token = manager()->loginAccessToken().toLatin1();
+    ASSERT_FALSE(token.isEmpty());
+    const QList<QByteArray> secrets = {password().toUtf8(), password().toUtf8().toBase64(), token,
+                                       token.toBase64(), ownPrivateKey, ownPrivateKey.toBase64()};
+    int files = 0;
+    QDirIterator it(workingFolder() + QStringLiteral("/DebugLogs"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        ++files;
+        for (const QByteArray &secret : secrets)
+            EXPECT_FALSE(content.contains(secret)) << qPrintable(file.fileName()) << " holds a secret";
+    }
+    EXPECT_GE(files, 2);
+}
+
+}  // namespace
