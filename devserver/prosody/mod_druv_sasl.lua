@@ -9,6 +9,8 @@
 -- writes those files when it grants a desktop login.
 -- With druv_refuse_by_challenge set, a wrong answer gets a second challenge
 -- (the way the organisation's server refuses a sign-in) instead of a failure.
+-- The file druv_refusal_path, while it exists, holds that challenge's text
+-- (the server's other refusals: locked account, too many sessions, ...).
 
 local sasl = require "util.sasl";
 local hashes = require "util.hashes";
@@ -20,6 +22,7 @@ local server_key = module:get_option_string("druv_server_key", "");
 local sessions_path = module:get_option_string("druv_sessions_path", "");
 local tokens_path = module:get_option_string("druv_tokens_path", "");
 local refuse_by_challenge = module:get_option_boolean("druv_refuse_by_challenge", false);
+local refusal_path = module:get_option_string("druv_refusal_path", "");
 
 local function md5hex(text)
 	return hashes.md5(text, true);
@@ -55,10 +58,18 @@ local function challenge(self)
 	return "challenge", string.format('realm="%s",nonce="%s",qop="auth",charset=utf-8', self.realm, self.druv_nonce);
 end
 
+local function refusal_text()
+	local file = refusal_path ~= "" and io.open(refusal_path, "r");
+	if not file then return 'result="failed-password"'; end
+	local text = file:read("a");
+	file:close();
+	return text;
+end
+
 local function refuse(self)
 	if refuse_by_challenge and not self.druv_refused then
 		self.druv_refused = true;
-		return "challenge", 'result="failed-password"';
+		return "challenge", refusal_text();
 	end
 	return "failure", "not-authorized";
 end

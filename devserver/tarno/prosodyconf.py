@@ -88,6 +88,7 @@ def write_configuration(settings):
         "druv_server_key = %s" % lua(settings["server_key"]),
         "druv_sessions_path = %s" % lua(paths["sessions"]),
         "druv_tokens_path = %s" % lua(paths["tokens"]),
+        "druv_refusal_path = %s" % lua(paths["refusal"]),
         "druv_refuse_by_challenge = %s" % ("true" if settings["refuse_by_challenge"] else "false"),
         "tarno_org_host = %s" % lua(settings["org_host"]),
         "tarno_namespace_base = %s" % lua(settings["namespace_base"]),

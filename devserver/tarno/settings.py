@@ -49,6 +49,8 @@ def create(folder, domain, setup):
             "data": os.path.join(folder, "prosody-data"),
             "sessions": os.path.join(folder, "login-sessions"),
             "tokens": os.path.join(folder, "access-tokens"),
+            # The text of the next refusals' second challenge, when present.
+            "refusal": os.path.join(folder, "sasl-refusal"),
             "database": os.path.join(folder, "organisation.sqlite"),
             "ca": os.path.join(folder, "ca.crt"),
             "certificate": os.path.join(folder, "server.crt"),

@@ -107,6 +107,14 @@ class Store:
             raise ValueError("bad login session id %r" % session_id)
         self.db.execute("INSERT OR REPLACE INTO login_sessions VALUES (?, ?, ?)", (session_id, account, now_ms()))
 
+    def key_bundle(self, owner):
+        """The serialised private bundle of an account or group, or None."""
+        row = self.db.execute("SELECT bundle FROM key_bundles WHERE account = ?", (owner,)).fetchone()
+        return None if row is None else bytes(row["bundle"])
+
+    def bots(self):
+        return [dict(row) for row in self.db.execute("SELECT * FROM bots ORDER BY id")]
+
     # Groups
 
     def group_role(self, group_id, account):
@@ -190,6 +198,8 @@ class Store:
                                 (key, item.get("parent", ""), item["name"], item.get("priority", 0),
                                  item.get("count", 0), int(item.get("is_virtual", False)),
                                  int(item.get("can_show", False))))
+            for owner, bundle in data.get("key_bundles", {}).items():
+                self.db.execute("INSERT OR REPLACE INTO key_bundles VALUES (?, ?)", (owner, bytes.fromhex(bundle)))
             for account, kinds in data.get("versions", {}).items():
                 for kind, version in kinds.items():
                     self.db.execute("INSERT OR REPLACE INTO versions VALUES (?, ?, ?)", (account, int(kind), version))

@@ -23,6 +23,8 @@ from . import (  # noqa: F401 - importing a handler module registers its exchang
     properties,
     storage,
 )
+from . import applications, control, groups, grouptasks, history, storage  # noqa: F401 - importing a handler module registers its exchanges
+from . import applications, bots, control, groups, grouptasks, history, keybundles  # noqa: F401 - importing a handler module registers its exchanges
 from .program import Program
 
 CONNECT_TIMEOUT_S = 15

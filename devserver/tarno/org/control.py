@@ -4,6 +4,7 @@ received. POST /control/<command> with a JSON object; answers JSON."""
 
 import hmac
 import logging
+import os
 
 from aiohttp import web
 
@@ -48,8 +49,22 @@ def make_application(program):
         store.set_app_answer(body["path"], None if text is None else str(text).encode("utf-8"))
         return {}
 
+    async def sasl_refusal(body):
+        # {"text": ...}: the second challenge of every refusal from now on;
+        # without "text" the plain "failed-password" again.
+        path = settings["paths"]["refusal"]
+        text = body.get("text")
+        if text is None:
+            if os.path.exists(path):
+                os.remove(path)
+        else:
+            with open(path + ".new", "w", encoding="utf-8") as target:
+                target.write(str(text))
+            os.replace(path + ".new", path)
+        return {}
+
     commands = {"fault": fault, "end-sessions": end_sessions, "drop-after": drop_after,
-                "clear-faults": clear_faults, "seed": seed, "rows": rows, "app-answer": app_answer}
+                "clear-faults": clear_faults, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer}
 
     async def serve(request):
         token = request.headers.get("X-Control-Token", "")

@@ -13,7 +13,8 @@ imports:
 
 The handler gets the Request (who asks, the store, the program) and the
 parsed query; it answers with a response message, or raises Refusal for an
-IQ error. Handlers with request type None get the payload element itself."""
+IQ error. Handlers with request type None (requests that carry no payload)
+get the query element itself."""
 
 import asyncio
 import logging
@@ -102,10 +103,7 @@ async def answer(program, stanza):
     try:
         if not request.account:
             raise Refusal("forbidden", "only the domain's accounts may ask")
-        if request_type is None:
-            result = function(request, query)
-            return _reply(stanza, result)
-        parsed = decode(request_type, query.findtext("{%s}req" % ns))
+        parsed = query if request_type is None else decode(request_type, query.findtext("{%s}req" % ns))
         response = function(request, parsed)
         if asyncio.iscoroutine(response):
             response = await response
