@@ -80,34 +80,42 @@ bool XmppManager::queryMyKeyBundle(int times)
     return sent;
 }
 
-bool XmppManager::queryFriendKeyBundle(const QString &friendName, int times)
+namespace {
+
+// A friend or group query: only while connected, and pending once sent.
+template <typename Iq>
+bool sendPeerBundleQuery(XmppManager &manager, const QString &name, int times, const QByteArray &request,
+                         const char *startLine, const char *lostLine, ResultSlot<XmppManager> slot)
 {
-    LOG_INFO(QStringLiteral("start to query friend %1 key bundle, times:%2").arg(friendName).arg(times));
-    if (connectState() != Connected) {
-        LOG_INFO(QStringLiteral("query friend key bundle but lost connect %1").arg(connectState()));
+    LOG_INFO(QString::fromLatin1(startLine).arg(name).arg(times));
+    if (manager.connectState() != XmppManager::Connected) {
+        LOG_INFO(QString::fromLatin1(lostLine).arg(manager.connectState()));
         return false;
     }
-    auto *iq = new FriendKeyBundleQuery(friendName, times);
-    iq->setRequestText(QString::fromLatin1(buildFriendE2EKeyBundleQueryRequest(friendName)));
-    const bool sent = !sendRequest(iq, 30, 3, &XmppManager::onQueryFriendKeyBundleResult).isEmpty();
+    auto *iq = new Iq(name, times);
+    iq->setRequestText(QString::fromLatin1(request));
+    const bool sent = !manager.sendRequest(iq, 30, 3, slot).isEmpty();
     if (sent)
-        keyStore().addQueryPending(friendName);
+        keyStore().addQueryPending(name);
     return sent;
+}
+
+}  // namespace
+
+bool XmppManager::queryFriendKeyBundle(const QString &friendName, int times)
+{
+    return sendPeerBundleQuery<FriendKeyBundleQuery>(
+        *this, friendName, times, buildFriendE2EKeyBundleQueryRequest(friendName),
+        "start to query friend %1 key bundle, times:%2", "query friend key bundle but lost connect %1",
+        &XmppManager::onQueryFriendKeyBundleResult);
 }
 
 bool XmppManager::queryMucroomKeyBundle(const QString &mucroomName, int times)
 {
-    LOG_INFO(QStringLiteral("start to query muc room %1 key bundle, times:%2").arg(mucroomName).arg(times));
-    if (connectState() != Connected) {
-        LOG_INFO(QStringLiteral("query muc room key bundle but lost connect %1").arg(connectState()));
-        return false;
-    }
-    auto *iq = new MucroomKeyBundleQuery(mucroomName, times);
-    iq->setRequestText(QString::fromLatin1(buildMucroomE2EKeyBundleQueryRequest(mucroomName)));
-    const bool sent = !sendRequest(iq, 30, 3, &XmppManager::onQueryMucroomBundleResult).isEmpty();
-    if (sent)
-        keyStore().addQueryPending(mucroomName);
-    return sent;
+    return sendPeerBundleQuery<MucroomKeyBundleQuery>(
+        *this, mucroomName, times, buildMucroomE2EKeyBundleQueryRequest(mucroomName),
+        "start to query muc room %1 key bundle, times:%2", "query muc room key bundle but lost connect %1",
+        &XmppManager::onQueryMucroomBundleResult);
 }
 
 void XmppManager::onQueryMyKeyBundleResult(Xmpp::XmppResult result, KXmppStanza *stanza)
