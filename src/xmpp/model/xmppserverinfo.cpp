@@ -2,6 +2,8 @@
 
 #include "core/logs.h"
 
+#include <QRegularExpression>
+
 #include <mutex>
 
 namespace {
@@ -29,4 +31,17 @@ void XmppServerInfo::reset()
     const QString platform = quorbPlatform;
     *this = XmppServerInfo();
     quorbPlatform = platform;
+}
+
+bool XmppServerInfo::isIpv4Address(const QString &text)
+{
+    static const QRegularExpression literal(
+        QStringLiteral("^((25[0-5]|2[0-4]\\d|[01]?\\d\\d?)($|(?!\\.$)\\.)){4}$"));
+    return literal.match(text).hasMatch();
+}
+
+bool XmppServerInfo::isPartnerPlatform() const
+{
+    return tokenLogin == QLatin1String("korvandis") || tokenLogin == QLatin1String("mersalo")
+           || tokenLogin == QLatin1String("quorb");
 }

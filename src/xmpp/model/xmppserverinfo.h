@@ -18,6 +18,18 @@ public:
     // that arrive during creation wait for it.
     static void ensureCreated();
 
+    // Whether a text is / is not a dotted IPv4 literal such as "10.0.0.1".
+    static bool isIpv4Address(const QString &text);
+    static bool isNotIpv4Address(const QString &text) { return !isIpv4Address(text); }
+
+    // The XMPP server's address as the login screens show it; empty before
+    // discovery.
+    QString serverAddress() const { return xmppIp; }
+    // The application server's host.
+    QString host() const { return appServerIp; }
+    // One of the three partner editions, which sign in through the partner.
+    bool isPartnerPlatform() const;
+
     // Puts every field back to the value of a new record. The quorb platform
     // word is left alone: nothing but construction writes it.
     void reset();

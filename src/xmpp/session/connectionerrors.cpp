@@ -10,7 +10,6 @@
 
 #include "kxmpp/kxmppoutgoingclient.h"
 
-#include <QHostAddress>
 #include <QTimer>
 
 namespace Xmpp {
@@ -35,12 +34,6 @@ bool isUntrusted(QSslError::SslError error)
     default:
         return false;
     }
-}
-
-bool isIpv4Literal(const QString &host)
-{
-    QHostAddress address;
-    return address.setAddress(host) && address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
 }  // namespace
@@ -95,7 +88,7 @@ void XmppManager::onSslErrors(const QList<QSslError> &errors)
 {
     // A server addressed by an IPv4 literal is left to the client's own
     // verification, which fails the connection all the same.
-    if (isIpv4Literal(XmppServerInfo::instance()->xmppDomain))
+    if (XmppServerInfo::isIpv4Address(XmppServerInfo::instance()->xmppDomain))
         return;
     // One attempt reports its certificate through several signals; the
     // first one already logged out.

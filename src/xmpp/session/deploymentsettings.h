@@ -18,6 +18,8 @@ struct DeploymentSettings
     // The authorities a chat server's certificate must verify to; empty
     // means the program's own ones (the two certificate resources).
     QList<QSslCertificate> caCertificates;
+    // The host (and port) that answers server discovery requests.
+    QString discoveryHost;
     // The server's public key (base64 PKCS#1) the password mechanism uses.
     QString serverPublicKey;
 };

@@ -2,6 +2,7 @@
 
 #include "xmpp/iq/resulthandler.h"
 #include "xmpp/iq/uploadtokencallback.h"
+#include "xmpp/iq/serverdiscovery.h"
 #include "xmpp/iq/xmppiqmanager.h"
 #include "xmpp/iq/xmpppresencemanager.h"
 #include "xmpp/iq/xmppresult.h"
@@ -290,6 +291,13 @@ public:
                               const QList<ReviewScore> &scores);
     QString closeGroupReview(const PeerName &groupName, quint64 reviewId);
     QString deleteGroupReview(const PeerName &groupName, quint64 reviewId);
+    // Starts the server discovery for the deployment the user chose, else
+    // the one named in "server_host" beside the program, else "tvx".
+    static void discoverLocalServer();
+    // Which deployment name to discover, given the stored selection and the
+    // program's folder; *store tells whether to keep it as the selection.
+    static QString localServerName(const QString &storedSelection, const QString &programFolder, bool *store);
+
     // Login routes (loginroutes.cpp). Each fills the client configuration
     // anew, writes progress 3 and starts the stream; false, with nothing
     // changed, when a required argument is a null string.
@@ -691,6 +699,7 @@ private:
     void connectKeyDataChecker();
     std::function<void()> m_turnOnSecurityMode;
     CallServices m_callServices;
+    ServerDiscovery *m_discovery = nullptr;
     // The stanza id of the bot sync in flight; empty when none.
     QString m_lastBotSyncId;
     std::unique_ptr<Context> m_context;
