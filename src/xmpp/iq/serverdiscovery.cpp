@@ -59,73 +59,97 @@ QUrl discoveryUrl(const QString &discoveryHost, const QString &name)
     return url;
 }
 
+namespace {
+
+// Where each field of the record comes from: an object of the reply (empty
+// for the top level) and its member.
+template <typename Field>
+struct Source
+{
+    const char *object;
+    const char *member;
+    Field XmppServerInfo::*field;
+};
+
+const Source<QString> textSources[] = {
+    {"xmpp", "ip", &XmppServerInfo::xmppIp},
+    {"xmpp", "domain", &XmppServerInfo::xmppDomain},
+    {"sip", "ip", &XmppServerInfo::sipIp},
+    {"sip", "domain", &XmppServerInfo::sipDomain},
+    {"mcu", "ip", &XmppServerInfo::mcuIp},
+    {"mcu", "domain", &XmppServerInfo::mcuDomain},
+    {"three", "ip", &XmppServerInfo::threeIp},
+    {"three", "domain", &XmppServerInfo::threeDomain},
+    {"three", "ka", &XmppServerInfo::threeKa},
+    {"three", "ks", &XmppServerInfo::threeKs},
+    {"appserver", "ip", &XmppServerInfo::appServerIp},
+    {"serverinfo", "id", &XmppServerInfo::serverId},
+    {"serverinfo", "name", &XmppServerInfo::serverName},
+    {"serverinfo", "description", &XmppServerInfo::serverDescription},
+    {"serverinfo", "logo_url", &XmppServerInfo::serverLogoUrl},
+    {"", "token-login", &XmppServerInfo::tokenLogin},
+    {"product_info", "provider_shortname", &XmppServerInfo::providerShortName},
+    {"product_info", "product_type", &XmppServerInfo::productType},
+    {"product_info", "desktop_how_to_use_url", &XmppServerInfo::desktopGuideUrl},
+    {"product_info", "android_how_to_use_url", &XmppServerInfo::androidGuideUrl},
+    {"product_info", "ios_how_to_use_url", &XmppServerInfo::iosGuideUrl},
+    {"product_info", "provider_name", &XmppServerInfo::providerName},
+    {"product_info", "agreement_url", &XmppServerInfo::agreementUrl},
+    {"product_info", "product_name", &XmppServerInfo::productName},
+    {"product_info", "official_url", &XmppServerInfo::officialUrl},
+    {"korvandis", "host", &XmppServerInfo::korvandisHost},
+    {"quorb", "token_host", &XmppServerInfo::quorbTokenHost},
+    {"quorb", "push_host", &XmppServerInfo::quorbPushHost},
+    {"mersalo", "host", &XmppServerInfo::mersaloHost},
+};
+
+const Source<quint16> portSources[] = {
+    {"xmpp", "port", &XmppServerInfo::xmppPort},
+    {"sip", "port", &XmppServerInfo::sipPort},
+    {"mcu", "port", &XmppServerInfo::mcuPort},
+    {"three", "port", &XmppServerInfo::threePort},
+    {"appserver", "http_port", &XmppServerInfo::appServerHttpPort},
+    {"appserver", "port", &XmppServerInfo::appServerPort},
+    {"korvandis", "port", &XmppServerInfo::korvandisPort},
+    {"quorb", "token_port", &XmppServerInfo::quorbTokenPort},
+    {"quorb", "push_port", &XmppServerInfo::quorbPushPort},
+    {"mersalo", "port", &XmppServerInfo::mersaloPort},
+};
+
+const Source<bool> flagSources[] = {
+    {"functioninfo", "smsmessage", &XmppServerInfo::smsMessage},
+    {"functioninfo", "pushmessage", &XmppServerInfo::pushMessage},
+    {"functioninfo", "videomcu", &XmppServerInfo::videoConference},
+    {"functioninfo", "top_article", &XmppServerInfo::topArticle},
+    {"functioninfo", "ldap", &XmppServerInfo::directoryLogin},
+    {"functioninfo", "register_user", &XmppServerInfo::userRegistration},
+};
+
+template <typename Field>
+QJsonObject objectOf(const QJsonObject &root, const Source<Field> &source)
+{
+    return *source.object ? part(root, source.object) : root;
+}
+
+}  // namespace
+
 bool fillServerInformation(XmppServerInfo &record, const QByteArray &reply)
 {
     const QJsonObject root = QJsonDocument::fromJson(reply).object();
-    const QJsonObject xmpp = part(root, "xmpp");
-    if (text(xmpp, "domain").isEmpty())
+    if (text(part(root, "xmpp"), "domain").isEmpty())
         return false;
     record.reset();
-    record.xmppIp = text(xmpp, "ip");
-    record.xmppDomain = text(xmpp, "domain");
-    record.xmppPort = port(xmpp, "port");
-    const QJsonObject sip = part(root, "sip");
-    record.sipIp = text(sip, "ip");
-    record.sipDomain = text(sip, "domain");
-    record.sipPort = port(sip, "port");
-    const QJsonObject mcu = part(root, "mcu");
-    record.mcuIp = text(mcu, "ip");
-    record.mcuDomain = text(mcu, "domain");
-    record.mcuPort = port(mcu, "port");
-    const QJsonObject three = part(root, "three");
-    record.threeIp = text(three, "ip");
-    record.threeDomain = text(three, "domain");
-    record.threePort = port(three, "port");
-    record.threeKa = text(three, "ka");
-    record.threeKs = text(three, "ks");
-    const QJsonObject app = part(root, "appserver");
-    record.appServerIp = text(app, "ip");
-    record.appServerHttpPort = port(app, "http_port");
-    record.appServerPort = port(app, "port");
-    const QJsonObject server = part(root, "serverinfo");
-    record.serverId = text(server, "id");
-    record.serverName = text(server, "name");
-    record.serverDescription = text(server, "description");
-    record.serverLogoUrl = text(server, "logo_url");
-    const QJsonObject functions = part(root, "functioninfo");
-    record.smsMessage = flag(functions, "smsmessage", record.smsMessage);
-    record.pushMessage = flag(functions, "pushmessage", record.pushMessage);
-    record.videoConference = flag(functions, "videomcu", record.videoConference);
-    const QString provider = text(functions, "videomcu_provider");
+    for (const Source<QString> &source : textSources)
+        record.*source.field = text(objectOf(root, source), source.member);
+    for (const Source<quint16> &source : portSources)
+        record.*source.field = port(objectOf(root, source), source.member);
+    for (const Source<bool> &source : flagSources)
+        record.*source.field = flag(objectOf(root, source), source.member, record.*source.field);
+    const QString provider = text(part(root, "functioninfo"), "videomcu_provider");
     record.conferenceByOpenMcu =
         record.videoConference && provider.compare(QLatin1String("openmcu"), Qt::CaseInsensitive) == 0;
     record.conferenceByThree =
         record.videoConference && provider.compare(QLatin1String("three"), Qt::CaseInsensitive) == 0;
-    record.topArticle = flag(functions, "top_article", record.topArticle);
-    record.directoryLogin = flag(functions, "ldap", record.directoryLogin);
-    record.userRegistration = flag(functions, "register_user", record.userRegistration);
-    record.tokenLogin = text(root, "token-login");
-    const QJsonObject product = part(root, "product_info");
-    record.providerShortName = text(product, "provider_shortname");
-    record.productType = text(product, "product_type");
-    record.desktopGuideUrl = text(product, "desktop_how_to_use_url");
-    record.androidGuideUrl = text(product, "android_how_to_use_url");
-    record.iosGuideUrl = text(product, "ios_how_to_use_url");
-    record.providerName = text(product, "provider_name");
-    record.agreementUrl = text(product, "agreement_url");
-    record.productName = text(product, "product_name");
-    record.officialUrl = text(product, "official_url");
-    const QJsonObject korvandis = part(root, "korvandis");
-    record.korvandisHost = text(korvandis, "host");
-    record.korvandisPort = port(korvandis, "port");
-    const QJsonObject quorb = part(root, "quorb");
-    record.quorbTokenHost = text(quorb, "token_host");
-    record.quorbTokenPort = port(quorb, "token_port");
-    record.quorbPushHost = text(quorb, "push_host");
-    record.quorbPushPort = port(quorb, "push_port");
-    const QJsonObject mersalo = part(root, "mersalo");
-    record.mersaloHost = text(mersalo, "host");
-    record.mersaloPort = port(mersalo, "port");
     return true;
 }
 
