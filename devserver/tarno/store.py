@@ -55,7 +55,8 @@ CREATE TABLE IF NOT EXISTS public_fields (account TEXT NOT NULL, field TEXT NOT 
 CREATE TABLE IF NOT EXISTS aliases (account TEXT NOT NULL, contact TEXT NOT NULL, alias TEXT NOT NULL,
     PRIMARY KEY (account, contact));
 CREATE TABLE IF NOT EXISTS app_requests (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
-    method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL);
+    method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL, token TEXT NOT NULL DEFAULT '',
+    body TEXT NOT NULL DEFAULT '');
 """
 
 # The received stanzas kept for reading back; older ones go.
@@ -213,9 +214,10 @@ class Store:
         else:
             self.db.execute("INSERT OR REPLACE INTO app_answers VALUES (?, ?)", (path, body))
 
-    def record_app_request(self, method, path, query):
-        self.db.execute("INSERT INTO app_requests (at_ms, method, path, query) VALUES (?, ?, ?, ?)",
-                        (now_ms(), method, path, query))
+    def record_app_request(self, method, path, query, token="", body=""):
+        """token: the X-Access-Token header as it came."""
+        self.db.execute("INSERT INTO app_requests (at_ms, method, path, query, token, body) VALUES (?, ?, ?, ?, ?, ?)",
+                        (now_ms(), method, path, query, token, body))
 
     def app_answer(self, path):
         row = self.db.execute("SELECT body FROM app_answers WHERE path = ?", (path,)).fetchone()

@@ -12,7 +12,7 @@ from aiohttp import web
 
 from .. import settings as run_settings, store as run_store
 from ..store import DROP
-from . import departments, desktop_login, discovery, log_collection, upgrade  # noqa: F401 - importing an endpoint module registers it
+from . import departments, desktop_login, discovery, log_collection, partners, upgrade  # noqa: F401 - importing an endpoint module registers it
 from .routes import ROUTES, Context
 
 log = logging.getLogger("app")
@@ -20,7 +20,9 @@ log = logging.getLogger("app")
 
 def _handler(function, context):
     async def handle(request):
-        context.store.record_app_request(request.method, request.path, request.query_string)
+        body = await request.text() if request.can_read_body else ""
+        context.store.record_app_request(request.method, request.path, request.query_string,
+                                         request.headers.get("X-Access-Token", ""), body)
         override = context.store.app_answer(request.path)
         if override == DROP:
             log.info("dropping the connection of %s as the test asked", request.path)

@@ -1,5 +1,7 @@
 #include "xmpp/net/velknetwork.h"
 
+#include "xmpp/model/xmppserverinfo.h"
+
 #include "core/logs.h"
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/net/velknetworkreceiver.h"
@@ -72,8 +74,12 @@ qint64 startRequest(const QString &url, const QString &queryOrBody, const ReplyC
     if (https)
         request.setSslConfiguration(verifiedTls());
 
+    // The token is the application server's alone: partner platforms and
+    // any other host never see it.
     const QString token = Xmpp::Session::accessToken();
-    if (https && !token.isEmpty())
+    const QString appServer = XmppServerInfo::instance()->appServerIp;
+    if (https && !token.isEmpty() && !appServer.isEmpty()
+        && request.url().host().compare(appServer, Qt::CaseInsensitive) == 0)
         request.setRawHeader("X-Access-Token", token.toUtf8());
     for (const auto &header : headers)
         request.setRawHeader(header.first, header.second);

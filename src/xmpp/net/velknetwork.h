@@ -22,7 +22,7 @@ class QNetworkReply;
 // HTTPS always verifies the chain and the host name, with TLS 1.2 or later;
 // certificate errors are never ignored and reach the callback as the reply's
 // error. The session's access token goes out as "X-Access-Token" over HTTPS
-// only, never over plain http.
+// to the application server's host only, never over plain http.
 namespace VelkNetWork {
 
 using ReplyCallback = std::function<void(QNetworkReply *reply)>;

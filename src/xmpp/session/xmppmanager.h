@@ -48,6 +48,7 @@ class E2EKeysPrivateBundle;
 class MucReviewInfo;
 class MucVoteInfo;
 class PeltoDirectory;
+class QNetworkReply;
 Q_DECLARE_OPAQUE_POINTER(MucReviewInfo *)
 Q_DECLARE_OPAQUE_POINTER(MucVoteInfo *)
 Q_DECLARE_OPAQUE_POINTER(PeltoDirectory *)
@@ -306,6 +307,14 @@ public:
                bool autoReconnect);
     // Always true.
     bool logout();
+    // The desktop login request; its outcome is desktopLoginRequest.
+    void requestPcLogin(const QMap<QString, QString> &params);
+    void desktopLoginRequestResult(QNetworkReply *reply);
+    // The partner platform's sign-on, then a password login with the
+    // account it names; true when the request was started.
+    bool tokenLogin(int type, const QString &token, const QString &resource);
+    // The partner's own id of the user, from the quorb sign-on.
+    static QString partnerUserId();
 
     // The data fetch after the databases are ready or after a reconnect;
     // also called by the dialog-list load task. Always true.
@@ -317,6 +326,14 @@ public:
     bool queryMucroomKeyBundle(const QString &mucroomName, int times);
     bool hasPeerKeyBundle(const QString &name) const;
     void queryPeerKeyBundle(const QString &name);
+
+    // The available presence that ends a sign-in (progress 10, xmppOnline).
+    bool sendOnlinePresence();
+    // The local welcome note of the cloud-notes chat, stored and announced.
+    void insertCloudWelcomeMessage();
+    // Tells the application server where the logs it asked for went.
+    // Always true; the answer is not looked at.
+    bool uploadCollectedLogs(const QString &collectId, const QString &logUrl);
 
     // The access token of the live session; empty while disconnected.
     QString loginAccessToken() const { return m_loginAccessToken; }
@@ -664,6 +681,7 @@ private:
     void sendBotSync();
     void applyBotSync(const AllBotsInfoSyncResponse &response);
     void retryMyKeyBundle(KXmppStanza *iq);
+    void requestUsernameAndPassword(QNetworkReply *reply, int format, const QString &resource);
     bool storeOwnKeyBundle(const E2EKeysPrivateBundle &bundle);
 
     // The traffic log's sink; declared first so that it outlives the client.

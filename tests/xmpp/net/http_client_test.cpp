@@ -1,6 +1,7 @@
 // The HTTP client against the loopback echo server: what goes on the wire,
 // the access token, and TLS verification.
 #include "xmpp/net/velknetwork.h"
+#include "xmpp/model/xmppserverinfo.h"
 
 #include "support/log_capture.h"
 #include "xmpp/model/sessioncontext.h"
@@ -157,7 +158,7 @@ TEST_F(HttpClientTest, PostSendsAFormBodyWithItsByteLength)
     }
 }
 
-TEST_F(HttpClientTest, TheAccessTokenGoesOnlyOverHttps)
+TEST_F(HttpClientTest, TheAccessTokenGoesOnlyOverHttpsToTheApplicationServer)
 {
     TokenSession session;
     struct Case
@@ -165,15 +166,20 @@ TEST_F(HttpClientTest, TheAccessTokenGoesOnlyOverHttps)
         bool signedIn;
         const char *token;
         bool https;
+        // The application server's host in the server information.
+        const char *appServer;
         bool sent;
     } cases[] = {
-        {false, "", true, false},
-        {true, "", true, false},
-        {true, "secret-token", true, true},
-        {true, "secret-token", false, false},
+        {false, "", true, "localhost", false},
+        {true, "", true, "localhost", false},
+        {true, "secret-token", true, "localhost", true},
+        {true, "secret-token", false, "localhost", false},
+        {true, "secret-token", true, "app.elsewhere.test", false},
+        {true, "secret-token", true, "", false},
     };
     for (const Case &c : cases) {
         session.token = QLatin1String(c.token);
+        XmppServerInfo::instance()->appServerIp = QLatin1String(c.appServer);
         Xmpp::setSessionContext(c.signedIn ? &session : nullptr);
         const quint16 port = c.https ? server->httpsPort() : server->httpPort();
         auto answer = answerOf([&](VelkNetWork::ReplyCallback done) {
@@ -182,10 +188,11 @@ TEST_F(HttpClientTest, TheAccessTokenGoesOnlyOverHttps)
         });
         EXPECT_EQ(answer->error, QNetworkReply::NoError);
         const bool sent = answer->echo.value(QStringLiteral("headers")).toObject().contains(QStringLiteral("x-access-token"));
-        EXPECT_EQ(sent, c.sent) << c.signedIn << c.token << c.https;
+        EXPECT_EQ(sent, c.sent) << c.signedIn << c.token << c.https << c.appServer;
         if (c.sent)
             EXPECT_EQ(answer->header("x-access-token"), QLatin1String(c.token));
     }
+    XmppServerInfo::instance()->appServerIp.clear();
 }
 
 TEST_F(HttpClientTest, CertificatesAreVerifiedWhateverTheOption)

@@ -8,6 +8,7 @@
 #include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/net/networkmonitoring.h"
+#include "xmpp/net/velknetwork.h"
 #include "xmpp/session/deploymentsettings.h"
 
 #include "protobuf/velkchat.pb.h"
@@ -105,6 +106,8 @@ void SignInSuite::SetUpTestSuite()
     // The reachability look-up stays on this machine.
     NetworkMonitoring::setDefaultHost(QStringLiteral("localhost"));
     Xmpp::XmppManager::init();
+    // The application server's and the partner stand-ins' certificates.
+    VelkNetWork::setExtraCaCertificates({server->certificate()});
 
     XmppServerInfo *info = XmppServerInfo::instance();
     info->xmppIp = QStringLiteral("127.0.0.1");
