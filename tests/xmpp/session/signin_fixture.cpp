@@ -26,10 +26,12 @@ std::string bytes(const QByteArray &data) { return std::string(data.constData(),
 
 // The account's own bundle as the organisation keeps it, made with the
 // program's own key generation.
-QByteArray ownBundle(QByteArray *identityPrivateKey)
+// brokenOneTimeKey: the index of a one-time key sent without its public key.
+QByteArray privateBundle(QByteArray *identityPrivateKey, int brokenOneTimeKey = -1)
 {
     const PrivateKeyBundle keys = generatePrivateKeyBundle(3);
-    *identityPrivateKey = keys.identity.privateKey.toByteArray();
+    if (identityPrivateKey)
+        *identityPrivateKey = keys.identity.privateKey.toByteArray();
     E2EKeysPrivateBundle bundle;
     bundle.mutable_identitykey()->set_publickey(bytes(keys.identity.publicKey));
     bundle.mutable_identitykey()->set_privatekey(bytes(keys.identity.privateKey.toByteArray()));
@@ -38,7 +40,8 @@ QByteArray ownBundle(QByteArray *identityPrivateKey)
     bundle.mutable_signedkey()->set_privatekey(bytes(keys.signedPreKey.privateKey.toByteArray()));
     for (const Sm2KeyPair &oneTime : keys.oneTimeKeys) {
         E2EOneTimeKey *key = bundle.add_onetimeprekeys();
-        key->set_publickey(bytes(oneTime.publicKey));
+        const bool broken = bundle.onetimeprekeys_size() - 1 == brokenOneTimeKey;
+        key->set_publickey(broken ? std::string() : bytes(oneTime.publicKey));
         key->set_privatekey(bytes(oneTime.privateKey.toByteArray()));
     }
     const std::string wire = bundle.SerializeAsString();
@@ -46,6 +49,11 @@ QByteArray ownBundle(QByteArray *identityPrivateKey)
 }
 
 }  // namespace
+
+void settle(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
 
 SignInRecorder::SignInRecorder(Xmpp::XmppManager *manager)
 {
@@ -93,7 +101,11 @@ void SignInSuite::SetUpTestSuite()
     DevServer::Options options;
     options.demo = true;
     options.refuseByChallenge = true;
-    options.data = QJsonObject{{"key_bundles", QJsonObject{{"u1001", QString::fromLatin1(ownBundle(&ownPrivateKey).toHex())}}},
+    const auto hex = [](const QByteArray &bundle) { return QString::fromLatin1(bundle.toHex()); };
+    options.data = QJsonObject{{"key_bundles", QJsonObject{{"u1001", hex(privateBundle(&ownPrivateKey))},
+                                                           {"u1002", hex(privateBundle(nullptr))},
+                                                           {"u1003", hex(privateBundle(nullptr, 1))},
+                                                           {"u1001_1", hex(privateBundle(nullptr))}}},
                                {"bots", QJsonObject{{"bot_weather", QJsonObject{{"name", "Weather"}}}}}};
     server = new DevServer(options);
     ASSERT_TRUE(server->start()) << qPrintable(server->errorString());

@@ -24,6 +24,9 @@ public:
     bool waitFor(const QString &prefix, int timeoutMs = 20000) const;
 };
 
+// Lets the event loop run: for what must not happen meanwhile.
+void settle(int ms);
+
 // One organisation server for the test program (refusals by a second
 // challenge, as the organisation's own server does) and the process's one
 // session manager, whose server information points at it. Each test starts

@@ -24,12 +24,6 @@ namespace {
 
 using Xmpp::XmppManager;
 
-// Lets the event loop run: for what must not happen meanwhile.
-void settle(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
-
 // The events of the first connection up to the database step, in order.
 const QStringList firstConnection = {"p3", "p4", "connectionChanged", "p6", "upgradingDB",
                                      "p7", "upgradedDB", "loginSucceed"};

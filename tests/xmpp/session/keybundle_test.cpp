@@ -1,0 +1,98 @@
+// The key-bundle queries against the organisation's stored bundles: the own
+// bundle as a step of the sign-in, its retries, and the friend and group
+// bundles that report success only when the keys are there.
+
+#include "signin_fixture.h"
+
+#include "kxmpp/stream/client_rig.h"
+#include "support/log_capture.h"
+#include "xmpp/e2e/smkeysstore.h"
+
+namespace {
+
+using Xmpp::XmppManager;
+
+TEST_F(SignInSuite, AnOwnBundleTheServerRefusesIsTriedSevenTimesAndStopsTheSignIn)
+{
+    DevServer::IqFault fault;
+    fault.path = QStringLiteral("/protocol/xmpp/iq/keysbundlequery");
+    fault.kind = DevServer::FaultKind::ReturnCode;
+    fault.returnCode = 5;
+    fault.description = QStringLiteral("no bundle today");
+    ASSERT_TRUE(server->setIqFault(fault));
+    LogCapture log;
+    SignInRecorder recorder(manager());
+    manager()->passwordLogin(account(), password(), "desk", false);
+    ASSERT_TRUE(recorder.waitFor("queryMyKeyBundleFiled")) << qPrintable(recorder.events.join(", "));
+    EXPECT_EQ(log.text().count("start to query self key bundle"), 7);
+    EXPECT_TRUE(log.contains("query my key bundle failed: no bundle today, 5"));
+    EXPECT_TRUE(log.contains("query my key bundle! failed Times:6"));
+    EXPECT_EQ(recorder.count("queryMyKeyBundleFiled"), 1);
+    EXPECT_EQ(recorder.count("p6"), 0);
+    EXPECT_EQ(recorder.count("loginSucceed"), 0);
+    EXPECT_FALSE(manager()->hasPeerKeyBundle(account()));
+}
+
+TEST_F(SignInSuite, AnOwnBundleMissingAOneTimePublicKeyIsAskedForAgain)
+{
+    LogCapture log;
+    SignInRecorder recorder(manager());
+    manager()->passwordLogin("u1003", "demo-1003", "desk", false);
+    ASSERT_TRUE(recorder.waitFor("loginSucceed")) << qPrintable(log.text().right(3000));
+    EXPECT_TRUE(log.contains("query key bundle failed, lack of ot public key 1."));
+    EXPECT_TRUE(log.contains("start to query self key bundle, times:1"));
+    // The keys before the missing one stayed.
+    EXPECT_TRUE(manager()->hasPeerKeyBundle("u1003"));
+}
+
+TEST_F(SignInSuite, FriendAndGroupBundlesSaySoOnlyWhenTheKeysAreThere)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    QStringList answers;
+    QObject watcher;
+    QObject::connect(manager(), &XmppManager::peerBundleKeyQueried, &watcher,
+                     [&](bool ok, const QString &name) { answers << QStringLiteral("%1 %2").arg(name).arg(ok); });
+    // Neither the friend nor the group is a known peer yet: nothing could
+    // keep their keys.
+    EXPECT_FALSE(manager()->hasPeerKeyBundle("u1002"));
+    manager()->queryPeerKeyBundle("u1002");
+    manager()->queryPeerKeyBundle("u1002");
+    manager()->queryPeerKeyBundle("u1001_1");
+    ASSERT_TRUE(waitUntil([&] { return answers.size() >= 2; }));
+    settle(300);
+    EXPECT_EQ(answers, QStringList({"u1002 0", "u1001_1 0"}));
+    EXPECT_FALSE(SMKeysStore::instance()->isQueryPending("u1002"));
+
+    // A group the account is not in is refused by the server: seven tries.
+    LogCapture log;
+    answers.clear();
+    manager()->queryPeerKeyBundle("u2002_9");
+    ASSERT_TRUE(waitUntil([&] { return !answers.isEmpty(); }, 30000));
+    EXPECT_EQ(answers, QStringList{"u2002_9 0"});
+    EXPECT_TRUE(log.contains("query muc room key bundle! failed Times:6"));
+
+    manager()->logout();
+    ASSERT_TRUE(waitUntil([&] { return manager()->connectState() == XmppManager::NotConnected; }));
+    EXPECT_FALSE(manager()->queryFriendKeyBundle("u1002", 0));
+}
+
+TEST_F(SignInSuite, WhichPeersHaveTheirBundle)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    XmppManager::setCustomerServiceName("u9000");
+    const struct
+    {
+        const char *name;
+        bool has;
+    } cases[] = {
+        {"", false},       {"u1001", true},         {"u1002", false}, {"u1001_1", false},
+        {"bot_weather", true}, {"c1", true},         {"customerservice", true}, {"u9000", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(manager()->hasPeerKeyBundle(c.name), c.has) << c.name;
+    XmppManager::setCustomerServiceName(QString());
+}
+
+}  // namespace
