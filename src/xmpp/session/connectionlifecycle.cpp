@@ -12,6 +12,7 @@
 #include "xmpp/model/bot.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/net/networkmonitoring.h"
+#include "xmpp/session/deploymentsettings.h"
 #include "xmpp/session/resultreading.h"
 #include "xmpp/store/peerstore.h"
 #include "xmpp/store/savedaccounts.h"
@@ -25,6 +26,7 @@
 #include "protobuf/velkchat.pb.h"
 
 #include <QMutexLocker>
+#include <QTimer>
 #include <QUuid>
 
 namespace Xmpp {
@@ -116,6 +118,7 @@ bool XmppManager::fetchAllData()
     setConnectProgress(ProgressFetchingData);
     LOG_INFO(QStringLiteral("start to fetch all datas"));
     m_client.rosterManager()->requestRoster();
+    awaitRoster(0, ++m_rosterFetch);
     DepartmentManager::instance()->requestDepartments();
     return true;
 }
@@ -127,6 +130,22 @@ void XmppManager::onRosterReceived()
     // The versioned all-sync that follows is the info-sync manager's; its
     // allSyncFetched carries the chain on.
     LOG_INFO(QStringLiteral("roster received"));
+    m_rosterAnswered = m_rosterFetch;
+}
+
+// Without a roster the chain would stay at progress 8 until the next
+// connection, connected but never online.
+void XmppManager::awaitRoster(int attempt, int fetch)
+{
+    const int first = qMax(1, deploymentSettings().rosterRetrySeconds);
+    const int waitSeconds = qMin(first << qMin(attempt, 3), first * 8);
+    QTimer::singleShot(waitSeconds * 1000, this, [this, attempt, fetch] {
+        if (fetch != m_rosterFetch || m_rosterAnswered == fetch || connectState() != Connected)
+            return;
+        LOG_WARNING(QStringLiteral("roster not answered, asking again (%1)").arg(attempt + 1));
+        m_client.rosterManager()->requestRoster();
+        awaitRoster(attempt + 1, fetch);
+    });
 }
 
 void XmppManager::onRosterRemoved(const QString &bareJid)
@@ -239,6 +258,8 @@ void XmppManager::startSessionServices()
 void XmppManager::onXmppDisconnected()
 {
     LOG_INFO(QStringLiteral("xmpp disconnected"));
+    // The next connection fetches anew; this one's roster waits end.
+    ++m_rosterFetch;
     m_iqManager.setPaused(true);
     m_presenceManager.setPaused(true);
     m_loginAccessToken.clear();

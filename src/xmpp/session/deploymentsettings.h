@@ -20,6 +20,9 @@ struct DeploymentSettings
     QList<QSslCertificate> caCertificates;
     // The host (and port) that answers server discovery requests.
     QString discoveryHost;
+    // The first wait for a roster answer before asking again; each further
+    // wait doubles, up to eight times this.
+    int rosterRetrySeconds = 15;
     // The server's public key (base64 PKCS#1) the password mechanism uses.
     QString serverPublicKey;
 };

@@ -679,6 +679,8 @@ private:
     void finishFetchAllData();
     void startSessionServices();
     void sendBotSync();
+    // Asks for the roster again, later each time, until it is answered.
+    void awaitRoster(int attempt, int fetch);
     void applyBotSync(const AllBotsInfoSyncResponse &response);
     void retryMyKeyBundle(KXmppStanza *iq);
     void requestUsernameAndPassword(QNetworkReply *reply, int format, const QString &resource);
@@ -720,6 +722,9 @@ private:
     ServerDiscovery *m_discovery = nullptr;
     // The stanza id of the bot sync in flight; empty when none.
     QString m_lastBotSyncId;
+    // Counts the data fetches; the roster answer marks the one it answered.
+    int m_rosterFetch = 0;
+    int m_rosterAnswered = -1;
     std::unique_ptr<Context> m_context;
 };
 

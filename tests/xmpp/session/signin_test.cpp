@@ -11,6 +11,7 @@
 #include "xmpp/session/deploymentsettings.h"
 #include "xmpp/store/peerstore.h"
 
+#include "kxmpp/kxmppclientextension.h"
 #include "kxmpp/kxmpppingiq.h"
 #include "kxmpp/kxmpprostermanager.h"
 
@@ -75,6 +76,39 @@ TEST_F(SignInSuite, AFirstConnectionRunsTheChainInOrderUpToTheSessionServices)
     recorder.events.clear();
     emit manager()->fetchAllBotInfoResult(QStringLiteral("not-the-sync"), 0, QString());
     EXPECT_EQ(recorder.count("peersContactsFetched"), 0);
+}
+
+// Takes the first roster answer away, as a server that never answers would.
+class RosterSwallower : public KXmppClientExtension
+{
+public:
+    bool handleStanza(const QDomElement &element) override
+    {
+        if (swallowed || element.tagName() != "iq"
+            || element.firstChildElement("query").namespaceURI() != "jabber:iq:roster")
+            return false;
+        swallowed = true;
+        return true;
+    }
+    bool swallowed = false;
+};
+
+TEST_F(SignInSuite, ARosterThatIsNotAnsweredIsAskedForAgain)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    Xmpp::deploymentSettings().rosterRetrySeconds = 1;
+    auto *swallower = new RosterSwallower;
+    ASSERT_TRUE(manager()->client().insertExtension(0, swallower));
+    LogCapture log;
+    manager()->fetchAllData();
+    ASSERT_TRUE(waitUntil([&] { return manager()->client().rosterManager()->isRosterReceived(); }, 15000))
+        << qPrintable(log.text());
+    EXPECT_TRUE(swallower->swallowed);
+    EXPECT_TRUE(log.contains("roster not answered, asking again (1)"));
+    settle(2500);
+    EXPECT_FALSE(log.contains("asking again (2)"));
+    Xmpp::deploymentSettings().rosterRetrySeconds = 15;
 }
 
 TEST_F(SignInSuite, AReconnectAfterADropSkipsTheDatabaseAndSaysRelogin)
