@@ -210,7 +210,10 @@ TEST_F(SamplePattern, EachOutcomeReachesItsFormAndLogLine)
         owner.emissions.clear();
         answerer->reply = c.reply;
         LogCapture log;
-        const QString id = sampleRequest(*manager, bruno->jid(), 2, 1, &owner);
+        // Ticks of 20 ms: an answered case gets a second and more, so a busy
+        // machine does not turn its answer into a time-out.
+        const int ticks = c.reply == Reply::Silence ? 2 : 60;
+        const QString id = sampleRequest(*manager, bruno->jid(), ticks, 1, &owner);
         ASSERT_FALSE(id.isEmpty());
         ASSERT_TRUE(finished());
         ASSERT_EQ(owner.emissions.size(), 1);
