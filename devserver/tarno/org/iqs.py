@@ -13,11 +13,14 @@ imports:
 
 The handler gets the Request (who asks, the store, the program) and the
 parsed query; it answers with a response message, or raises Refusal for an
-IQ error. Handlers with request type None (requests that carry no payload)
-get the query element itself."""
+IQ error. Handlers with request type None get the query element itself and
+answer with the payload element of their own form, or with a response
+message when the request carries no payload."""
 
 import asyncio
 import logging
+
+from google.protobuf.message import Message
 
 from ..schema import BadPayload, decode, encode
 from . import wire
@@ -107,6 +110,9 @@ async def answer(program, stanza):
         response = function(request, parsed)
         if asyncio.iscoroutine(response):
             response = await response
+        if not isinstance(response, Message):
+            # A handler of its own payload form answers with the element.
+            return _reply(stanza, response)
         if fault is not None and fault.kind == "return-code":
             _apply_return_code(response, fault)
         if fault is not None and fault.kind == "clear-fields":
