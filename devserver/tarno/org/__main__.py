@@ -25,6 +25,7 @@ from . import (  # noqa: F401 - importing a handler module registers its exchang
 )
 from . import applications, control, groups, grouptasks, history, storage  # noqa: F401 - importing a handler module registers its exchanges
 from . import applications, bots, control, groups, grouptasks, history, keybundles  # noqa: F401 - importing a handler module registers its exchanges
+from . import applications, bots, control, groups, grouptasks, history, keybundles, storage  # noqa: F401 - importing a handler module registers its exchanges
 from .program import Program
 
 CONNECT_TIMEOUT_S = 15
