@@ -3,7 +3,6 @@
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
 
-#include <QStringList>
 
 namespace Xmpp {
 
@@ -47,19 +46,6 @@ QString appServerUrl(const QString &path)
     if (server->appServerHttpPort != 0)
         url += QStringLiteral(":%1").arg(server->appServerHttpPort);
     return url + path;
-}
-
-QString sessionPeerName(const QString &sessionId)
-{
-    const QStringList parts = sessionId.split(QLatin1Char('_'));
-    if (parts.size() == 2) {
-        if (parts[1] == QLatin1String("customerservice"))
-            return XmppManager::customerServiceName();
-        return parts[1];
-    }
-    if (parts.size() == 3)
-        return parts[1] + QLatin1Char('_') + parts[2];
-    return QString();
 }
 
 }  // namespace Xmpp

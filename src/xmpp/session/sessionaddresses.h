@@ -19,9 +19,4 @@ QString dotJoin(const QString &first, const QString &second);
 // the HTTP port follows the host unless it is 0.
 QString appServerUrl(const QString &path);
 
-// The peer a session id ("<own user>_<peer>") names: the second part of two,
-// the last two joined by "_" of three (a group), empty otherwise. The
-// customer-service peer is named by its configured name.
-QString sessionPeerName(const QString &sessionId);
-
 }  // namespace Xmpp

@@ -8,6 +8,7 @@
 #include "lang/langtext.h"
 #include "kxmpp/stream/client_rig.h"
 #include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/chatkinds.h"
 #include "xmpp/session/joingrouppresence.h"
 #include "xmpp/session/partnerlogin.h"
 #include "xmpp/session/sessionaddresses.h"
