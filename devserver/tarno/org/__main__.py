@@ -13,19 +13,18 @@ from .. import settings as run_settings, store as run_store
 from . import (  # noqa: F401 - importing a handler module registers its exchanges
     accounts,
     applications,
+    bots,
     categories,
     control,
     directory,
     groups,
     grouptasks,
     history,
+    keybundles,
     ownentries,
     properties,
     storage,
 )
-from . import applications, control, groups, grouptasks, history, storage  # noqa: F401 - importing a handler module registers its exchanges
-from . import applications, bots, control, groups, grouptasks, history, keybundles  # noqa: F401 - importing a handler module registers its exchanges
-from . import applications, bots, control, groups, grouptasks, history, keybundles, storage  # noqa: F401 - importing a handler module registers its exchanges
 from .program import Program
 
 CONNECT_TIMEOUT_S = 15
