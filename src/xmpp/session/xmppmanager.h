@@ -349,6 +349,12 @@ public:
         std::function<void()> initVideoEngine;
     };
     void setCallServices(CallServices services) { m_callServices = std::move(services); }
+    // Addresses a built (and, where needed, encrypted) chat stanza by its
+    // chat type and hands it to the message manager with 10 s and 6 tries;
+    // false when it refuses or the peer name cannot stand in an address.
+    bool sendMessage(const QString &peerName, ChatMessage *stanza, const ResultHandlerPtr &holder = ResultHandlerPtr());
+    // Tells the server's receipt service that the pushed stanza arrived.
+    bool sendServerReceiptAck(const QString &stanzaId);
 
     // Department members, storage space and upload tokens
     // (storagerequests.cpp).
@@ -685,6 +691,11 @@ private:
     void retryMyKeyBundle(KXmppStanza *iq);
     void requestUsernameAndPassword(QNetworkReply *reply, int format, const QString &resource);
     bool storeOwnKeyBundle(const E2EKeysPrivateBundle &bundle);
+    // The receive path's duplicate rule: true when the held message of the
+    // stanza's id is already in its chat and nothing more may happen.
+    bool absorbDuplicate(const ChatMessage &stanza, Message *held);
+    // Files a parsed message; a held one belongs to the message store.
+    void receiveChatMessage(Message *message, bool held);
 
     // The traffic log's sink; declared first so that it outlives the client.
     KXmppLogger m_trafficLogger;

@@ -9,8 +9,6 @@
 namespace Xmpp {
 
 void XmppManager::onPeerBundleKeysQueried(bool, const QString &) {}
-void XmppManager::onXmppMessageReceived(ChatMessage *) {}
-void XmppManager::execReceiveChatMsg(Message *) {}
 void XmppManager::onXmppPresenceReceived(const KXmppPresence &) {}
 void XmppManager::onXmppIqReceived(const KXmppIq &) {}
 void XmppManager::onRosterAdded(const QString &) {}

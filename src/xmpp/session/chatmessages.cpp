@@ -1,0 +1,216 @@
+#include "xmpp/session/xmppmanager.h"
+
+#include "core/logs.h"
+#include "xmpp/model/ackmessage.h"
+#include "xmpp/model/addressing.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+namespace Xmpp {
+
+namespace {
+
+// A name with "@", "/" or white space would point the stanza at another
+// address than the chat it was written in.
+bool addressable(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('@') || c == QLatin1Char('/') || c.isSpace())
+            return false;
+    return true;
+}
+
+QString addressFor(const QString &peerName, const QString &chatType)
+{
+    if (chatType == QLatin1String("single")) {
+        if (peerName.contains(XmppManager::customerServiceName()))
+            return peerName + QLatin1Char('.') + serverDomain();
+        return bareJidOf(peerName);
+    }
+    if (chatType == QLatin1String("group"))
+        return XmppManager::groupRoomAddress(peerName);
+    return joinUserAndDomain(peerName, serviceAddress(chatType));
+}
+
+bool isOwnAddress(const QString &from)
+{
+    const QString me = XmppManager::currentUsername();
+    return !me.isEmpty() && !serverDomain().isEmpty() && bareJid(from) == bareJidOf(me);
+}
+
+// Whether the stanza comes from where the held message of its id was
+// written: a peer picks the id, and someone else's copy must not touch it.
+bool sameSender(const ChatMessage &stanza, const Message &held)
+{
+    const QString from = stanza.from();
+    if (held.chatType() == Message::GroupChat)
+        return jidUserPart(from) == held.with() && jidLastPart(from) == held.src();
+    if (isOwnAddress(from))
+        return held.src() == XmppManager::currentUsername();
+    return bareJid(from) == bareJidOf(held.src()) || (isCustomerServiceJid(from) && held.src() == jidServicePart(from));
+}
+
+void discard(Message *message)
+{
+    message->removeAllProperties();
+    delete message;
+}
+
+}  // namespace
+
+bool XmppManager::sendMessage(const QString &peerName, ChatMessage *stanza, const ResultHandlerPtr &holder)
+{
+    if (!stanza)
+        return false;
+    const QString chatType = stanza->chatType();
+    const bool addressed = chatType == QLatin1String("single") || chatType == QLatin1String("group")
+                           || chatType == QLatin1String("channel") || chatType == QLatin1String("bot");
+    if (addressed) {
+        if (!addressable(peerName)) {
+            LOG_WARNING(QStringLiteral("message %1 not sent: the peer name cannot be addressed").arg(stanza->msgId()));
+            delete stanza;
+            return false;
+        }
+        stanza->setTo(addressFor(peerName, chatType));
+    }
+    return m_messageManager.sendChatMessage(stanza, 10, 6, holder);
+}
+
+bool XmppManager::sendServerReceiptAck(const QString &stanzaId)
+{
+    if (stanzaId.isEmpty())
+        return false;
+    auto *ack = new AckMessage;
+    ack->setReceiptId(stanzaId);
+    return m_messageManager.sendAck(ack);
+}
+
+void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
+{
+    if (!stanza)
+        return;
+    const QString uuid = stanza->msgId();
+    LOG_INFO(QStringLiteral("message received: %1").arg(uuid));
+    // The server resends what it has no acknowledgement for, also a stanza
+    // that is dropped below.
+    sendServerReceiptAck(stanza->id());
+
+    XmppMessageStorage *store = XmppMessageStorage::instance();
+    Message *held = Message::cached(uuid) ? store->message(uuid) : nullptr;
+    if (held) {
+        LOG_INFO(QStringLiteral("recv msg %1 has been cached, may be duplicate").arg(uuid));
+        if (absorbDuplicate(*stanza, held))
+            return;
+    }
+    if (store->isRecentlyRequested(uuid)) {
+        LOG_ERROR(QStringLiteral("message %1 has been deleted").arg(uuid));
+        return;
+    }
+    if (held) {
+        receiveChatMessage(held, true);
+        return;
+    }
+    auto *message = new Message(uuid);
+    // The parse checks the sender against the address and refuses an id
+    // stored for another sender or chat, logging why.
+    if (!message->parse(stanza)) {
+        delete message;
+        return;
+    }
+    receiveChatMessage(message, false);
+}
+
+bool XmppManager::absorbDuplicate(const ChatMessage &stanza, Message *held)
+{
+    if (!sameSender(stanza, *held)) {
+        LOG_WARNING(QStringLiteral("message %1 from %2 dropped: its id belongs to another sender")
+                        .arg(held->uniqueId(), bareJid(stanza.from())));
+        return true;
+    }
+    const bool ownEcho = isOwnAddress(stanza.from());
+    Peer *peer = XmppPeerStorage::instance()->peer(held->with());
+    if (!peer)
+        return ownEcho;
+    const bool linked = !held->next().isEmpty() || peer->lastMessage() == held->uniqueId();
+    if (!linked)
+        return false;
+    // A copy already in its chat only brings the server's newer fields: a
+    // second filing would count it unread, receipt it and announce it again.
+    if (!stanza.timestamp().isEmpty())
+        held->setTimestamp(stanza.timestamp());
+    bool numbered = false;
+    const quint64 seqNo = stanza.seqNo().toULongLong(&numbered);
+    if (numbered && seqNo > 0)
+        held->setSeqNo(seqNo);
+    if (ownEcho)
+        held->setState(Message::Success);
+    const int status = XmppMessageStorage::instance()->takeServerStatus(held->uniqueId());
+    if (status >= 0)
+        updateMsgStatusFromServer(status, held);
+    return true;
+}
+
+void XmppManager::execReceiveChatMsg(Message *message)
+{
+    if (message)
+        receiveChatMessage(message, false);
+}
+
+void XmppManager::receiveChatMessage(Message *message, bool held)
+{
+    const QString me = currentUsername();
+    // The sender was taken from the stanza's address when it was parsed,
+    // never from the text it carries.
+    if (isCustomerServicePeer(message->src())) {
+        message->setSrc(customerServiceName());
+        message->setWith(customerServiceName());
+    }
+    const bool own = !me.isEmpty() && message->src() == me;
+    if (own) {
+        message->setDir(Message::Send);
+        message->setState(Message::Success);
+    }
+
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    Peer *peer = peers->peer(message->with());
+    if (!peer || !peers->isMessageFromKnownPeer(message)) {
+        LOG_INFO(QStringLiteral("recv msg %1 has no valid peer or from info").arg(message->uniqueId()));
+        if (!held)
+            discard(message);
+        return;
+    }
+
+    XmppMessageStorage *store = XmppMessageStorage::instance();
+    bool announce = true;
+    const int status = store->takeServerStatus(message->uniqueId());
+    if (status >= 0) {
+        updateMsgStatusFromServer(status, message);
+        announce = false;
+    }
+    // The store hands text messages to the topic registry as it files them.
+    store->addMessage(message->with(), message);
+
+    if (message->attention())
+        emit receiveAttentionMsg(message->with());
+    if (message->mentionsSelf())
+        emit receiveAtMsg(message->with());
+    if (message->replyInfo()) {
+        Message *replied = store->message(message->attachment().rMsgUid);
+        if (replied && replied->dir() == Message::Send)
+            emit receiveReplayMsg(message->with());
+    }
+
+    if (!own) {
+        if (announce) {
+            peer->addUnread(1);
+        }
+    }
+    if ((m_securityMode && m_securityMode()) || !message->security())
+        emit newMessageReceived(message);
+    if (status < 0)
+        emit onlineNewMessageReceived(message);
+}
+
+}  // namespace Xmpp

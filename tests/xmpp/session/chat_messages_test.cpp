@@ -1,0 +1,269 @@
+// Chat messages into and out of the session manager, signed in as u1001 on
+// the local organisation server, with u1002 and u1003 as real peers and a
+// second device of u1001.
+#include "session_fixture.h"
+
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
+#include "support/log_capture.h"
+#include "xmpp/model/addressing.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QDomDocument>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Xmpp {
+void setSignedInUser(const QString &user);
+}
+
+using namespace Xmpp;
+
+namespace {
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+class ChatMessages : public SessionCore
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SessionCore::SetUpTestSuite();
+        folder = new QTemporaryDir;
+        Local::setWorkingDir(folder->path() + QLatin1Char('/'));
+        XmppServerInfo::instance()->xmppDomain = server->domain();
+        ASSERT_TRUE(Local::openDb(account() + QLatin1Char('@') + server->domain(), QByteArray(32, '\x5a')));
+        setSignedInUser(account());
+        XmppPeerStorage *peers = XmppPeerStorage::instance();
+        for (const char *id : {"u1001", "u1002", "u1003"})
+            peers->addUser(User(QString::fromLatin1(id)), false);
+        peers->setContactIds({QStringLiteral("u1002"), QStringLiteral("u1003")}, false);
+        Group team(QStringLiteral("u1001_1"));
+        team.setOwner(QStringLiteral("u1001"));
+        team.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002"), QStringLiteral("u1003")});
+        peers->addGroup(team, false);
+        peers->setGroupIds({QStringLiteral("u1001_1")}, false);
+
+        ASSERT_TRUE(signIn());
+        bruno = new OrgRig(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("pc"));
+        chiara = new OrgRig(*server, QStringLiteral("u1003"), QStringLiteral("demo-1003"), QStringLiteral("pc"));
+        phone = new OrgRig(*server, account(), password(), QStringLiteral("phone"));
+        ASSERT_TRUE(bruno->signedIn() && chiara->signedIn() && phone->signedIn());
+    }
+    static void TearDownTestSuite()
+    {
+        delete bruno;
+        delete chiara;
+        delete phone;
+        SessionCore::TearDownTestSuite();
+        XmppPeerStorage::instance()->clear();
+        XmppMessageStorage::instance()->clear();
+        Local::closeDb();
+        Local::setWorkingDir(QString());
+        delete folder;
+    }
+
+    void SetUp() override
+    {
+        SessionCore::SetUp();
+        XmppManager *manager = XmppManager::instance();
+        announced.clear();
+        online.clear();
+        connections = {
+            QObject::connect(manager, &XmppManager::newMessageReceived,
+                             [this](Message *m) { announced.append(m->uniqueId()); }),
+            QObject::connect(manager, &XmppManager::onlineNewMessageReceived,
+                             [this](Message *m) { online.append(m->uniqueId()); }),
+        };
+    }
+    void TearDown() override
+    {
+        for (const auto &connection : connections)
+            QObject::disconnect(connection);
+    }
+
+    // Sends a text with a chosen id from the rig.
+    static void sendText(OrgRig &rig, const QString &chatType, const QString &peer, const QString &id)
+    {
+        const QString host = chatType == QLatin1String("group") ? server->mucDomain() : server->domain();
+        ChatMessage message = textMessage(peer + QLatin1Char('@') + host, chatType, id, QStringLiteral("hello"));
+        message.setSecurity(QStringLiteral("plain"));
+        message.setWith(peer + QLatin1Char('@') + host);
+        message.setImMsgType(QStringLiteral("text"));
+        message.setTimestamp(QStringLiteral("1"));
+        rig.rig.client->sendPacket(message);
+    }
+
+    // Hands an element to the receive path as the message manager does.
+    static void receive(const QDomElement &element)
+    {
+        ChatMessage stanza;
+        stanza.parse(element);
+        ASSERT_TRUE(QMetaObject::invokeMethod(XmppManager::instance(), "onXmppMessageReceived",
+                                              Q_ARG(ChatMessage *, &stanza)));
+    }
+
+    static Message *stored(const QString &id) { return XmppMessageStorage::instance()->message(id); }
+    static int unread(const QString &peer) { return XmppPeerStorage::instance()->peer(peer)->unreadCount(); }
+
+    bool announcedOnce(const QString &id)
+    {
+        return waitUntil([&] { return announced.count(id) == 1 && online.count(id) == 1; }, 15000);
+    }
+
+    static QTemporaryDir *folder;
+    static OrgRig *bruno;
+    static OrgRig *chiara;
+    static OrgRig *phone;
+    QStringList announced;
+    QStringList online;
+    QList<QMetaObject::Connection> connections;
+};
+
+QTemporaryDir *ChatMessages::folder = nullptr;
+OrgRig *ChatMessages::bruno = nullptr;
+OrgRig *ChatMessages::chiara = nullptr;
+OrgRig *ChatMessages::phone = nullptr;
+
+TEST_F(ChatMessages, PeerMessageIsFiledCountedAndAnnouncedOnce)
+{
+    const int before = unread(QStringLiteral("u1002"));
+    const QString id = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), id);
+    ASSERT_TRUE(announcedOnce(id));
+    Message *m = stored(id);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->src(), QStringLiteral("u1002"));
+    EXPECT_EQ(m->with(), QStringLiteral("u1002"));
+    EXPECT_EQ(m->dir(), Message::Recv);
+    EXPECT_GT(m->seqNo(), 0u);
+    EXPECT_EQ(XmppPeerStorage::instance()->peer(QStringLiteral("u1002"))->lastMessage(), id);
+    EXPECT_EQ(unread(QStringLiteral("u1002")), before + 1);
+
+    // The same stanza again (the server resends what it saw no
+    // acknowledgement for): already in its chat, so nothing happens twice.
+    const QDomElement copy = bruno->waitForMessage(id);
+    ASSERT_FALSE(copy.isNull());
+    const quint64 seqNo = m->seqNo();
+    receive(copy);
+    EXPECT_EQ(announced.count(id), 1);
+    EXPECT_EQ(online.count(id), 1);
+    EXPECT_EQ(unread(QStringLiteral("u1002")), before + 1);
+    EXPECT_EQ(stored(id)->seqNo(), seqNo);
+}
+
+TEST_F(ChatMessages, ThirdAccountReusingAnIdChangesNothing)
+{
+    const QString id = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), id);
+    ASSERT_TRUE(announcedOnce(id));
+    const quint64 seqNo = stored(id)->seqNo();
+    const int brunoUnread = unread(QStringLiteral("u1002"));
+    const int chiaraUnread = unread(QStringLiteral("u1003"));
+
+    LogCapture log;
+    // The server numbers it in u1003's own conversation and delivers it.
+    sendText(*chiara, QStringLiteral("single"), account(), id);
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("its id belongs to another sender")); }, 15000));
+    EXPECT_EQ(announced.count(id), 1);
+    EXPECT_EQ(stored(id)->src(), QStringLiteral("u1002"));
+    EXPECT_EQ(stored(id)->seqNo(), seqNo);
+    EXPECT_EQ(unread(QStringLiteral("u1002")), brunoUnread);
+    EXPECT_EQ(unread(QStringLiteral("u1003")), chiaraUnread);
+}
+
+TEST_F(ChatMessages, OwnMessageFromAnotherDeviceIsSentSideAndNotUnread)
+{
+    const int before = unread(QStringLiteral("u1002"));
+    const QString id = newId();
+    sendText(*phone, QStringLiteral("single"), QStringLiteral("u1002"), id);
+    ASSERT_TRUE(announcedOnce(id));
+    Message *m = stored(id);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->src(), account());
+    EXPECT_EQ(m->with(), QStringLiteral("u1002"));
+    EXPECT_EQ(m->dir(), Message::Send);
+    EXPECT_EQ(m->state(), Message::Success);
+    EXPECT_EQ(unread(QStringLiteral("u1002")), before);
+}
+
+TEST_F(ChatMessages, GroupMessageIsFiledUnderItsRoomWithItsOccupant)
+{
+    const QString id = newId();
+    sendText(*bruno, QStringLiteral("group"), QStringLiteral("u1001_1"), id);
+    ASSERT_TRUE(announcedOnce(id));
+    Message *m = stored(id);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->with(), QStringLiteral("u1001_1"));
+    EXPECT_EQ(m->src(), QStringLiteral("u1002"));
+    EXPECT_EQ(m->chatType(), Message::GroupChat);
+}
+
+TEST_F(ChatMessages, RecentlyDeletedMessageIsDropped)
+{
+    const QString id = newId();
+    XmppMessageStorage::instance()->stampRequest(id);
+    LogCapture log;
+    sendText(*bruno, QStringLiteral("single"), account(), id);
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("has been deleted")); }, 15000));
+    EXPECT_FALSE(announced.contains(id));
+    EXPECT_FALSE(stored(id));
+}
+
+TEST_F(ChatMessages, OutgoingStanzasAreAddressedByChatType)
+{
+    XmppManager *manager = XmppManager::instance();
+    QString written;
+    manager->messageManager().setStanzaWriter([&](const KXmppStanza &stanza) {
+        written = stanza.to();
+        return manager->client().sendPacket(stanza);
+    });
+    const QString domain = server->domain();
+    const struct {
+        const char *chatType;
+        const char *peer;
+        QString to;
+        bool sent;
+    } cases[] = {
+        {"single", "u1002", QStringLiteral("u1002@") + domain, true},
+        {"single", "customerservice", QStringLiteral("customerservice.") + domain, true},
+        {"group", "u1001_1", QStringLiteral("u1001_1@conference.") + domain, true},
+        {"channel", "c1", QStringLiteral("c1@channel.") + domain, true},
+        {"bot", "b1", QStringLiteral("b1@bot.") + domain, true},
+        {"single", "u1002@elsewhere.test", QString(), false},
+        {"group", "u1001_1/u1003", QString(), false},
+        {"single", "", QString(), false},
+    };
+    for (const auto &c : cases) {
+        written.clear();
+        auto *stanza = new ChatMessage(textMessage(QStringLiteral("left@as.is"), QString::fromLatin1(c.chatType),
+                                                   newId(), QStringLiteral("hi")));
+        EXPECT_EQ(manager->sendMessage(QString::fromLatin1(c.peer), stanza), c.sent) << c.chatType << " " << c.peer;
+        EXPECT_EQ(written, c.to) << c.chatType << " " << c.peer;
+    }
+    // A stanza of no known chat type keeps its address.
+    written.clear();
+    auto *other = new ChatMessage(textMessage(QStringLiteral("left@as.is"), QStringLiteral("other"), newId(), "hi"));
+    manager->sendMessage(QStringLiteral("u1002"), other);
+    EXPECT_EQ(written, QStringLiteral("left@as.is"));
+    manager->messageManager().setStanzaWriter([manager](const KXmppStanza &stanza) {
+        return manager->client().sendPacket(stanza);
+    });
+
+    // And the addressed one really reaches the peer.
+    const QString id = newId();
+    auto *stanza = new ChatMessage(textMessage(QString(), QStringLiteral("single"), id, QStringLiteral("to bruno")));
+    stanza->setSecurity(QStringLiteral("plain"));
+    ASSERT_TRUE(manager->sendMessage(QStringLiteral("u1002"), stanza));
+    EXPECT_FALSE(bruno->waitForMessage(id).isNull());
+}
+
+}  // namespace
