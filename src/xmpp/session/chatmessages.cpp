@@ -203,9 +203,10 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
     }
 
     if (!own) {
-        if (announce) {
+        if (announce)
             peer->addUnread(1);
-        }
+        if (message->chatType() == Message::SingleChat)
+            sendRecvReceipt(message->with(), message->uniqueId());
     }
     if ((m_securityMode && m_securityMode()) || !message->security())
         emit newMessageReceived(message);

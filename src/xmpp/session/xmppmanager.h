@@ -55,6 +55,8 @@ Q_DECLARE_OPAQUE_POINTER(PeltoDirectory *)
 
 namespace Xmpp {
 
+class CtrlMessage;
+
 // The one object through which the program talks to the chat server. It
 // owns the XMPP client and the extensions that track custom requests,
 // presences and chat messages, turns every user-level operation into a
@@ -365,6 +367,25 @@ public:
     bool requestUploadToken(const QString &receiver, const QString &policy, quint64 size,
                             const UploadTokenCallback &callback);
     QString requestSeaweedUploadToken(const QString &peer, quint64 size);
+    // Receipts and remote destruction (receipts.cpp). Receipts go only for
+    // stored messages and while the account's receipts switch is on; each
+    // returns the control message's id, empty when nothing was sent.
+    QString sendRecvReceipt(const QString &peer, const QString &messageId,
+                            const ResultHandlerPtr &holder = ResultHandlerPtr());
+    QString sendReadReceipt(const QString &messageId, const ResultHandlerPtr &holder = ResultHandlerPtr());
+    // Burn-after-reading and media messages are reported to the holder at
+    // once instead: they are confirmed when burnt, played or opened.
+    void sendReadReceipt(const QString &peer, const QStringList &messageIds,
+                         const ResultHandlerPtr &holder = ResultHandlerPtr());
+    QString sendUserReadReceipt(const QString &peer, const QString &messageId,
+                                const ResultHandlerPtr &holder = ResultHandlerPtr());
+    QString sendGroupReadReceipt(const QString &group, const QStringList &messageIds, bool all,
+                                 const ResultHandlerPtr &holder = ResultHandlerPtr());
+    // No ids: the whole conversation. False when refused or when the peer
+    // is neither a user nor a group.
+    bool sendRemoteDestroy(const QString &peer, const QStringList &messageIds);
+    bool sendRemoteDestroyReceipt(const QString &peer, const QStringList &messageIds, const QString &commandId);
+    bool sendRemoteDestroyReceipt(const QString &peer, const QString &sender, const QString &commandId);
 
     // The user's own entries: department, settings, search switches, away
     // state (settingsrequests.cpp). A switch name other than "phonesearch"
@@ -696,6 +717,10 @@ private:
     bool absorbDuplicate(const ChatMessage &stanza, Message *held);
     // Files a parsed message; a held one belongs to the message store.
     void receiveChatMessage(Message *message, bool held);
+    // Sends a built control message with 10 s and 6 tries; its id, or
+    // empty with the line logged when refused.
+    QString sendControl(CtrlMessage *message, const ResultHandlerPtr &holder, const QString &failureLine,
+                        bool warning = false);
 
     // The traffic log's sink; declared first so that it outlives the client.
     KXmppLogger m_trafficLogger;

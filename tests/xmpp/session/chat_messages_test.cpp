@@ -12,6 +12,8 @@
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
+#include "xmpp/store/resulthandlers.h"
+#include "xmpp/store/usersettings.h"
 
 #include <QDomDocument>
 #include <QTemporaryDir>
@@ -98,6 +100,7 @@ protected:
         message.setSecurity(QStringLiteral("plain"));
         message.setWith(peer + QLatin1Char('@') + host);
         message.setImMsgType(QStringLiteral("text"));
+        message.setDestroy(QStringLiteral("never_burn"));
         message.setTimestamp(QStringLiteral("1"));
         rig.rig.client->sendPacket(message);
     }
@@ -109,6 +112,18 @@ protected:
         stanza.parse(element);
         ASSERT_TRUE(QMetaObject::invokeMethod(XmppManager::instance(), "onXmppMessageReceived",
                                               Q_ARG(ChatMessage *, &stanza)));
+    }
+
+    // The first control message of the kind naming the message id that
+    // the rig saw; null on a time-out.
+    static QDomElement controlSeen(OrgRig &rig, const QString &kind, const QString &id, int timeoutMs = 10000)
+    {
+        const QString key = ChatMessage::keyName(ChatMessage::CtrlMsgType);
+        return rig.waitFor(
+            [&](const QDomElement &e) {
+                return property(e, key) == kind && e.firstChildElement(QStringLiteral("body")).text() == id;
+            },
+            timeoutMs);
     }
 
     static Message *stored(const QString &id) { return XmppMessageStorage::instance()->message(id); }
@@ -264,6 +279,77 @@ TEST_F(ChatMessages, OutgoingStanzasAreAddressedByChatType)
     stanza->setSecurity(QStringLiteral("plain"));
     ASSERT_TRUE(manager->sendMessage(QStringLiteral("u1002"), stanza));
     EXPECT_FALSE(bruno->waitForMessage(id).isNull());
+}
+
+// The holder's immediate reports: "peer id" per call.
+class ControlOutcomes : public XmppAbstractResultHandler
+{
+public:
+    QStringList reported;
+    void iqResult(int, const KXmppIq &) override {}
+    void messageResult(int, const QString &) override {}
+    void controlResult(int code, const QString &peer, const QString &id) override
+    {
+        if (code == 0)
+            reported.append(peer + QLatin1Char(' ') + id);
+    }
+};
+
+TEST_F(ChatMessages, ReceiveReceiptFollowsTheAccountSwitch)
+{
+    UserSettings &settings = userSetting(currentUserJid());
+    for (const bool on : {true, false}) {
+        settings.sendRecvReadReceipts = on;
+        const QString id = newId();
+        sendText(*bruno, QStringLiteral("single"), account(), id);
+        ASSERT_TRUE(announcedOnce(id));
+        EXPECT_EQ(!controlSeen(*bruno, QStringLiteral("recv_receipts"), id, on ? 10000 : 3000).isNull(), on)
+            << "receipts " << on;
+        EXPECT_TRUE(XmppManager::instance()->sendUserReadReceipt(QStringLiteral("u1002"), id).isEmpty() != on);
+    }
+    settings.sendRecvReadReceipts = true;
+    // Never to oneself, never for a message the store does not hold.
+    EXPECT_TRUE(XmppManager::instance()->sendUserReadReceipt(account(), newId()).isEmpty());
+    EXPECT_TRUE(XmppManager::instance()->sendRecvReceipt(QStringLiteral("u1002"), newId()).isEmpty());
+}
+
+TEST_F(ChatMessages, ReadReceiptsWaitForBurntAndMediaMessages)
+{
+    QStringList ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.append(newId());
+        sendText(*bruno, QStringLiteral("single"), account(), ids.last());
+        ASSERT_TRUE(announcedOnce(ids.last()));
+    }
+    stored(ids[1])->setBurnType(Message::BurnShould);
+    stored(ids[2])->setType(Message::File);
+    auto outcomes = QSharedPointer<ControlOutcomes>::create();
+    XmppManager::instance()->sendReadReceipt(QStringLiteral("u1002"), ids, outcomes);
+    EXPECT_EQ(outcomes->reported, QStringList({QStringLiteral("u1002 ") + ids[1], QStringLiteral("u1002 ") + ids[2]}));
+    EXPECT_FALSE(controlSeen(*bruno, QStringLiteral("read_receipts"), ids[0]).isNull());
+    EXPECT_TRUE(controlSeen(*bruno, QStringLiteral("read_receipts"), ids[1], 2000).isNull());
+}
+
+TEST_F(ChatMessages, RemoteDestroyGoesOnlyToUsersAndGroups)
+{
+    XmppManager *manager = XmppManager::instance();
+    const QStringList one{newId()};
+    const QStringList two{newId(), newId()};
+    EXPECT_TRUE(manager->sendRemoteDestroy(QStringLiteral("u1002"), {}));
+    EXPECT_TRUE(manager->sendRemoteDestroy(QStringLiteral("u1002"), one));
+    EXPECT_TRUE(manager->sendRemoteDestroy(QStringLiteral("u1002"), two));
+    EXPECT_TRUE(manager->sendRemoteDestroy(QStringLiteral("u1001_1"), {}));
+    EXPECT_TRUE(manager->sendRemoteDestroy(QStringLiteral("u1001_1"), two));
+    EXPECT_TRUE(manager->sendRemoteDestroyReceipt(QStringLiteral("u1002"), one, newId()));
+    EXPECT_TRUE(manager->sendRemoteDestroyReceipt(QStringLiteral("u1001_1"), QStringLiteral("u1002"), newId()));
+    // Nothing can go to a channel, a bot or a malformed name, and saying so
+    // keeps the caller from taking it as done.
+    for (const char *peer : {"c1", "bot_b1", "u1002@elsewhere"}) {
+        EXPECT_FALSE(manager->sendRemoteDestroy(QString::fromLatin1(peer), one)) << peer;
+        EXPECT_FALSE(manager->sendRemoteDestroyReceipt(QString::fromLatin1(peer), one, newId())) << peer;
+        EXPECT_FALSE(manager->sendRemoteDestroyReceipt(QString::fromLatin1(peer), QStringLiteral("u1002"), newId()))
+            << peer;
+    }
 }
 
 }  // namespace
