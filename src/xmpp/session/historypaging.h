@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// Which stretch of a chat session's history to ask the server for. The
+// server numbers each session's messages without gaps; "held" is the number
+// of the newest message the client holds for the peer (0 for none), "last"
+// the session's newest number as the server reports it, "first" the oldest
+// it still keeps. Numbers are 64-bit throughout.
+namespace Xmpp {
+
+// A sessionmessage request: from seqNo, length messages towards newer ones
+// (positive) or older ones (negative).
+struct HistoryStretch {
+    quint64 seqNo = 0;
+    qint64 length = 0;
+    bool operator==(const HistoryStretch &other) const { return seqNo == other.seqNo && length == other.length; }
+};
+
+// A received message numbered more than one above the held newest.
+std::optional<HistoryStretch> gapFillStretch(quint64 held, quint64 received);
+
+// What the changed-session sync asks for an updated session.
+struct CatchUp {
+    // The held messages below held + 1 go first: too many are missing to
+    // fetch them all, so only the newest is asked for.
+    bool discardHeld = false;
+    std::optional<HistoryStretch> stretch;
+};
+CatchUp catchUpStretch(quint64 held, quint64 last, quint64 first);
+// A session the sync reports as new: its newest message alone.
+std::optional<HistoryStretch> newSessionStretch(quint64 last, quint64 first);
+
+// A page of up to 20 older messages above the oldest one shown; none while
+// disconnected, at the session's start or while a page is pending.
+std::optional<HistoryStretch> olderPageStretch(bool connected, quint64 oldestShown, quint64 first,
+                                               bool pagePending);
+
+// The most messages a catch-up fetches; beyond, only the newest is asked for.
+constexpr quint64 kCatchUpLimit = 1000;
+constexpr quint64 kOlderPageLength = 20;
+
+// "<own user>_<peer>": the session id of every request naming a session.
+QString sessionIdOf(const QString &owner, const QString &peer);
+// The peer of a session id: the second of two "_" parts, the last two of
+// three joined again (bot names hold one "_"), else none (empty).
+QString peerOfSessionId(const QString &sessionId);
+
+}  // namespace Xmpp
