@@ -11,6 +11,7 @@
 #include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,15 @@ TEST_F(OwnEntries, AwayAndBackReachTheDesktopState)
     EXPECT_TRUE(manager->setAway().isEmpty());
     Xmpp::setSignedInUser(account());
     signOut();
-    const int before = server->rows(QStringLiteral("received")).size();
+    // The server may still be recording what came before the sign-out.
+    int before = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        QTest::qWait(200);
+        const int now = server->rows(QStringLiteral("received")).size();
+        const bool settled = now == before;
+        before = now;
+        return settled;
+    }));
     EXPECT_TRUE(manager->setAway().isEmpty());
     EXPECT_TRUE(manager->clearAway().isEmpty());
     EXPECT_EQ(server->rows(QStringLiteral("received")).size(), before);
