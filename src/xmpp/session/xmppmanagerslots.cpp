@@ -39,10 +39,6 @@ void XmppManager::onGroupTopMsgsConfrim(const QString &, const QList<quint64> &)
 void XmppManager::onGetGroupTopMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestWorkspaceResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::updateMsgStatusFromServer(int, Message *) {}
-void XmppManager::onDeleteSessionPresence(const QString &) {}
-void XmppManager::onCleanSessionUnreadPresence(const QString &) {}
-void XmppManager::onDeleteSessionMsgsPresence(const QString &, const QVector<Xmpp::SeqNo> &) {}
-void XmppManager::onDeleteAllMessage() {}
 void XmppManager::onClearPeerMsgsBeforeSeqno(const QString &, const QStringList &) {}
 
 }  // namespace Xmpp

@@ -352,4 +352,45 @@ TEST_F(ChatMessages, RemoteDestroyGoesOnlyToUsersAndGroups)
     }
 }
 
+TEST_F(ChatMessages, SessionNoticesNameOnlyThisAccountsSessions)
+{
+    XmppManager *manager = XmppManager::instance();
+    QStringList deleted;
+    QStringList cleared;
+    QStringList removed;
+    const QList<QMetaObject::Connection> seen = {
+        QObject::connect(manager, &XmppManager::deleteSessionReceived, [&](const QString &p) { deleted.append(p); }),
+        QObject::connect(manager, &XmppManager::cleanSessionUnreadReceived,
+                         [&](const QString &p) { cleared.append(p); }),
+        QObject::connect(manager, &XmppManager::deleteLocalMsgReceived,
+                         [&](const QString &p, const QStringList &ids) { removed.append(p + ":" + ids.join(",")); }),
+    };
+    for (const char *id : {"u1001_u1002", "u1001_u1001_1", "u1003_u1002", "u10011_u1002", "garbage", ""})
+        manager->onDeleteSessionPresence(QString::fromLatin1(id));
+    EXPECT_EQ(deleted, QStringList({QStringLiteral("u1002"), QStringLiteral("u1001_1")}));
+
+    Peer *bruno = XmppPeerStorage::instance()->peer(QStringLiteral("u1002"));
+    bruno->setUnreadCount(5);
+    manager->onCleanSessionUnreadPresence(QStringLiteral("u1003_u1002"));
+    EXPECT_EQ(bruno->unreadCount(), 5);
+    manager->onCleanSessionUnreadPresence(QStringLiteral("u1001_u1002"));
+    EXPECT_EQ(bruno->unreadCount(), 0);
+    EXPECT_EQ(cleared, QStringList({QStringLiteral("u1002")}));
+
+    const QString id = newId();
+    sendText(*ChatMessages::bruno, QStringLiteral("single"), account(), id);
+    ASSERT_TRUE(announcedOnce(id));
+    const SeqNo seqNo = SeqNo(stored(id)->seqNo());
+    manager->onDeleteSessionMsgsPresence(QStringLiteral("u1003_u1002"), {seqNo});
+    manager->onDeleteSessionMsgsPresence(QStringLiteral("u1001_u1002"), {0, -3, 999999});
+    manager->onDeleteSessionMsgsPresence(QStringLiteral("u1001_u1002"), {0, seqNo, -3});
+    EXPECT_EQ(removed, QStringList({QStringLiteral("u1002:") + id}));
+
+    deleted.clear();
+    manager->onDeleteAllMessage();
+    EXPECT_EQ(deleted, QStringList({QStringLiteral("u1002"), QStringLiteral("u1003"), QStringLiteral("u1001_1")}));
+    for (const auto &connection : seen)
+        QObject::disconnect(connection);
+}
+
 }  // namespace

@@ -1,0 +1,82 @@
+#include "xmpp/session/xmppmanager.h"
+
+#include "core/logs.h"
+#include "xmpp/session/chatkinds.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+namespace Xmpp {
+
+namespace {
+
+// The peer of a session that belongs to the signed-in account; empty for
+// anyone else's session id, which no notice to this account may name.
+QString ownSessionPeer(const QString &sessionId)
+{
+    const QString me = XmppManager::currentUsername();
+    if (me.isEmpty() || !sessionId.startsWith(me + QLatin1Char('_'))) {
+        LOG_WARNING(QStringLiteral("session notice for %1 ignored: not a session of this account").arg(sessionId));
+        return QString();
+    }
+    return sessionPeerName(sessionId);
+}
+
+}  // namespace
+
+void XmppManager::onDeleteSessionPresence(const QString &sessionId)
+{
+    const QString peer = ownSessionPeer(sessionId);
+    if (!peer.isEmpty())
+        emit deleteSessionReceived(peer);
+}
+
+void XmppManager::onCleanSessionUnreadPresence(const QString &sessionId)
+{
+    const QString peer = ownSessionPeer(sessionId);
+    if (peer.isEmpty())
+        return;
+    if (Peer *p = XmppPeerStorage::instance()->peer(peer))
+        p->setUnreadCount(0);
+    emit cleanSessionUnreadReceived(peer);
+}
+
+void XmppManager::onDeleteSessionMsgsPresence(const QString &sessionId, const QVector<SeqNo> &seqNos)
+{
+    if (seqNos.isEmpty())
+        return;
+    const QString peer = ownSessionPeer(sessionId);
+    if (peer.isEmpty())
+        return;
+    QStringList ids;
+    bool files = false;
+    for (const SeqNo seqNo : seqNos) {
+        if (seqNo <= 0)
+            continue;
+        Message *m = XmppMessageStorage::instance()->messageBySeq(peer, quint64(seqNo));
+        if (!m)
+            continue;
+        ids.append(m->uniqueId());
+        const Message::ChatMessageType type = m->type();
+        files = files || type == Message::Audio || type == Message::Image || type == Message::Video
+                || type == Message::File;
+    }
+    if (!ids.isEmpty())
+        emit deleteLocalMsgReceived(peer, ids);
+    // Deleted files of the chat with oneself free cloud-notes space.
+    if (files && peer == currentUsername())
+        queryCloudNotesCapacity();
+}
+
+void XmppManager::onDeleteAllMessage()
+{
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    const QString me = currentUsername();
+    for (const QString &id : peers->contactIds())
+        if (id != me)
+            emit deleteSessionReceived(id);
+    for (const QStringList &ids : {peers->groupIds(), peers->channelIds(), peers->botIds()})
+        for (const QString &id : ids)
+            emit deleteSessionReceived(id);
+}
+
+}  // namespace Xmpp
