@@ -46,7 +46,7 @@ QJsonObject part(const QJsonObject &reply, const char *key) { return reply.value
 
 bool isDeploymentName(const QString &name)
 {
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._-]{1,64}$"));
+    static const QRegularExpression allowed(QStringLiteral("\\A[A-Za-z0-9._-]{1,64}\\z"));
     return allowed.match(name).hasMatch();
 }
 

@@ -25,7 +25,7 @@ bool isGroupId(const QString &id) { return App::isUserIdPairString(id); }
 
 bool isServerName(const QString &id)
 {
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_.-]{1,128}$"));
+    static const QRegularExpression form(QStringLiteral("\\A[A-Za-z0-9_.-]{1,128}\\z"));
     return form.match(id).hasMatch();
 }
 

@@ -48,7 +48,8 @@ bool splitRange(const QString &range, QString *lower, QString *upper)
 
 bool isBoundNumber(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(100|[0-9]{1,2})$"));
+    // Anchored by \A and \z: "$" would also match before a final line break.
+    static const QRegularExpression pattern(QStringLiteral("\\A(100|[0-9]{1,2})\\z"));
     return pattern.match(text).hasMatch();
 }
 
@@ -78,7 +79,7 @@ bool scoreFitsRange(const QString &maxScore, const QString &score)
     switch (scoreRangeForm(maxScore)) {
     case ScoreRangeForm::Numbers: {
         splitRange(maxScore, &lower, &upper);
-        static const QRegularExpression whole(QStringLiteral("^[0-9]{1,3}$"));
+        static const QRegularExpression whole(QStringLiteral("\\A[0-9]{1,3}\\z"));
         if (!whole.match(score).hasMatch())
             return false;
         const int value = score.toInt();

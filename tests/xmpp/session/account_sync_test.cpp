@@ -10,6 +10,7 @@
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/accountsync.h"
+#include "xmpp/iq/serverdiscovery.h"
 #include "xmpp/session/syncversions.h"
 #include "xmpp/store/peerstore.h"
 #include "xmpp/store/usersettings.h"
@@ -317,3 +318,13 @@ TEST_F(AccountSync, StoredVersionsComeBackWithServiceAndParametersAtZero)
 }
 
 }  // namespace
+
+// The character checks on names from the server stop at the name's last
+// character: a trailing line break is no part of any allowed form.
+TEST(ServerNameForms, ALineBreakAtTheEndIsRefused)
+{
+    EXPECT_TRUE(Xmpp::isServerName(QStringLiteral("service_1")));
+    EXPECT_FALSE(Xmpp::isServerName(QStringLiteral("service_1\n")));
+    EXPECT_TRUE(Xmpp::isDeploymentName(QStringLiteral("tvx")));
+    EXPECT_FALSE(Xmpp::isDeploymentName(QStringLiteral("tvx\n")));
+}

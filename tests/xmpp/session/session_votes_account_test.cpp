@@ -625,7 +625,8 @@ TEST(ScoreRanges, EachFormAdmitsExactlyItsScores)
         QStringList admitted, refused;
     };
     const Case cases[] = {
-        {"0-10", Form::Numbers, {"0", "10", "7"}, {"11", "-1", "5a", "", " 5", "1.5"}},
+        {"0-10", Form::Numbers, {"0", "10", "7"}, {"11", "-1", "5a", "", " 5", "1.5", "5\n"}},
+        {"0\n-10", Form::None, {"5"}, {""}},  // a line break ends no bound
         {"99-100", Form::Numbers, {"99", "100"}, {"98", "101", "1000"}},
         {"0-101", Form::None, {"anything", "101"}, {""}},
         {"5-1", Form::None, {"3"}, {""}},
