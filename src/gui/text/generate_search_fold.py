@@ -5,9 +5,9 @@ import re
 import sys
 
 
-def code_points(spec):
+def code_points(ranges):
     result = []
-    for part in spec.split(","):
+    for part in ranges.split(","):
         part = part.strip()
         m = re.fullmatch(r"U\+([0-9A-F]{4,6})(?:\.\.U\+([0-9A-F]{4,6}))?", part)
         if not m:
