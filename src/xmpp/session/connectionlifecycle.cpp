@@ -40,9 +40,6 @@ QString previousUser;
 
 }  // namespace
 
-// Defined beside the signed-in user's name in xmppmanager.cpp.
-void setSignedInUser(const QString &user);
-
 QString XmppManager::previousUsername()
 {
     QMutexLocker lock(&previousLock);

@@ -57,6 +57,10 @@ namespace Xmpp {
 
 class CtrlMessage;
 
+// The signed-in account's user name that currentUsername() reports; the
+// connection life cycle sets it at sign-in.
+void setSignedInUser(const QString &user);
+
 // The one object through which the program talks to the chat server. It
 // owns the XMPP client and the extensions that track custom requests,
 // presences and chat messages, turns every user-level operation into a

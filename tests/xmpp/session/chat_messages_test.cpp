@@ -23,10 +23,6 @@
 
 #include <memory>
 
-namespace Xmpp {
-void setSignedInUser(const QString &user);
-}
-
 using namespace Xmpp;
 
 namespace {

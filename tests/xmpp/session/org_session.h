@@ -4,11 +4,6 @@
 
 #include <QStringList>
 
-namespace Xmpp {
-// Beside the signed-in user's name in the manager.
-void setSignedInUser(const QString &user);
-}  // namespace Xmpp
-
 // The manager signed in as the fixture's account with that name known, a
 // fast time-out tick, and no server fault left over from another test.
 class OrgSession : public SessionCore
