@@ -43,6 +43,16 @@ def _ports_free(ports):
     return True
 
 
+def _bound_ports(settings):
+    """The ports a run listens on. Without the organisation program only
+    prosody's client port is bound, and the others may meanwhile belong to
+    anyone: they must not make a restart move to new ports."""
+    ports = settings["ports"]
+    if settings.get("organisation", True):
+        return ports
+    return {"c2s": ports["c2s"]}
+
+
 class Child:
     """One program of the run, its output going to a log file in the folder."""
 
@@ -132,7 +142,7 @@ class Supervisor:
         except (OSError, ValueError):
             kept = None
         fresh = run_settings.create(self.folder, domain, setup)
-        if kept and kept.get("domain") == domain and _ports_free(kept["ports"]):
+        if kept and kept.get("domain") == domain and _ports_free(_bound_ports(kept)):
             # The same folder again keeps its ports and secrets, so clients
             # set up for the last start reconnect to this one.
             fresh["ports"] = dict(fresh["ports"], **kept["ports"])
