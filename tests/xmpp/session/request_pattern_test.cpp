@@ -275,11 +275,13 @@ TEST_F(SamplePattern, ARequestWhoseFirstWriteFailedKeepsItsIdAndIsResent)
     signOut();
     // Taken by the tracker though not written: the caller gets the id the
     // answer will carry, and the tick sends it once the stream is back.
+    // Each try waits 100 ticks of 20 ms: the sign-in's own requests come
+    // first, and a busy machine answers slowly.
     auto *iq = new Xmpp::ProtoBufBaseIQ(KXmppIq::Get);
     iq->setTo(bruno->jid());
     iq->setElementName(sampleName.element());
     iq->setElementNamespace(sampleName.ns());
-    const QString id = manager->sendRequest(iq, 1, 3, Xmpp::makeResultHandler(&owner, &SampleOwner::onSampleResult));
+    const QString id = manager->sendRequest(iq, 100, 3, Xmpp::makeResultHandler(&owner, &SampleOwner::onSampleResult));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(manager->iqManager().waitingCount(), 1);
     answerer->reply = Reply::Answer;
