@@ -2,6 +2,8 @@
 // the message text area and laying it out, against a plain QTextEdit given
 // the same text typed the same way (the chips as their plain names). The
 // area's extra cost is the emoji and chip conversion on every keystroke.
+// Both are shown: a hidden text edit has no page size yet and lays nothing
+// out until asked, which is not what typing into a chat costs.
 #include "gui/flat_textarea.h"
 #include "gui/gui_media.h"
 #include "gui/text/emoji.h"
@@ -64,6 +66,7 @@ void BM_MessageFieldTyping(benchmark::State &state) {
     for (auto _ : state) {
         FlatTextarea area(nullptr, baseTextarea);
         area.resize(400, 100);
+        area.show();
         for (const Piece &piece : message()) {
             area.moveCursor(QTextCursor::End);
             if (piece.chip) {
@@ -85,6 +88,7 @@ void BM_PlainTextEditTyping(benchmark::State &state) {
         edit.setAcceptRichText(false);
         edit.setFont(baseTextarea.font->font);
         edit.resize(400, 100);
+        edit.show();
         for (const Piece &piece : message()) {
             edit.moveCursor(QTextCursor::End);
             edit.textCursor().insertText(piece.chip ? piece.text.mid(2) + QLatin1Char(' ') : piece.text);
