@@ -3,8 +3,11 @@
 #include "core/logs.h"
 #include "xmpp/model/ackmessage.h"
 #include "xmpp/model/addressing.h"
+#include "xmpp/session/historypaging.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
+
+#include <algorithm>
 
 namespace Xmpp {
 
@@ -58,6 +61,15 @@ void discard(Message *message)
     delete message;
 }
 
+// The sequence number of the peer's newest message that has one; 0 for none.
+quint64 newestSeqNo(const Peer &peer)
+{
+    if (peer.lastMessage().isEmpty())
+        return 0;
+    const Message *m = XmppMessageStorage::instance()->nearestSequenced(peer.lastMessage(), true);
+    return m ? m->seqNo() : 0;
+}
+
 }  // namespace
 
 bool XmppManager::sendMessage(const QString &peerName, ChatMessage *stanza, const ResultHandlerPtr &holder)
@@ -108,18 +120,49 @@ void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
         LOG_ERROR(QStringLiteral("message %1 has been deleted").arg(uuid));
         return;
     }
-    if (held) {
-        receiveChatMessage(held, true);
+    Message *message = held;
+    if (!message) {
+        message = new Message(uuid);
+        // The parse checks the sender against the address and refuses an id
+        // stored for another sender or chat, logging why.
+        if (!message->parse(stanza)) {
+            delete message;
+            return;
+        }
+    }
+    if (hasPeerKeyBundle(message->with())) {
+        receiveChatMessage(message, held);
         return;
     }
-    auto *message = new Message(uuid);
-    // The parse checks the sender against the address and refuses an id
-    // stored for another sender or chat, logging why.
-    if (!message->parse(stanza)) {
-        delete message;
+    awaitPeerBundle(*message);
+    if (!held)
+        discard(message);
+}
+
+void XmppManager::awaitPeerBundle(const Message &message)
+{
+    // The message cannot be read yet: the server keeps it, and a pull of
+    // the session fetches it again once the peer's keys are here.
+    Peer *peer = XmppPeerStorage::instance()->peer(message.with());
+    if (!peer)
         return;
+    PendingPull pull;
+    pull.kind = PendingPull::SessionPull;
+    pull.sessionId = sessionIdOf(currentUsername(), message.with());
+    pull.seqNo = qint64(newestSeqNo(*peer));
+    pull.length = 10;
+    {
+        QMutexLocker lock(&m_pendingPullsLock);
+        QList<PendingPull> &parked = m_pendingPulls[pull.sessionId];
+        // Each message that arrives before the keys would ask for the same
+        // stretch again.
+        const bool known = std::any_of(parked.cbegin(), parked.cend(), [&](const PendingPull &p) {
+            return p.kind == pull.kind && p.seqNo == pull.seqNo && p.length == pull.length;
+        });
+        if (!known)
+            parked.append(pull);
     }
-    receiveChatMessage(message, false);
+    queryPeerKeyBundle(message.with());
 }
 
 bool XmppManager::absorbDuplicate(const ChatMessage &stanza, Message *held)

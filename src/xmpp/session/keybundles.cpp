@@ -10,6 +10,7 @@
 #include "xmpp/codec/e2ecodecs.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/iq/customiqs.h"
+#include "xmpp/model/securemetadata.h"
 #include "xmpp/session/resultreading.h"
 #include "xmpp/store/peerstore.h"
 
@@ -304,9 +305,11 @@ bool XmppManager::hasPeerKeyBundle(const QString &name) const
     if (App::isUserIdString(name)) {
         if (name == customerServiceName())
             return true;
-        const SMKeysStore::Table table =
-            name == currentUsername() ? SMKeysStore::Table::Private : SMKeysStore::Table::Friend;
-        return keyStore().contains(name, table);
+        if (name == currentUsername())
+            return keyStore().contains(name, SMKeysStore::Table::Private);
+        // A friend's keys are kept under the bare address, as the message
+        // chains name them.
+        return keyStore().contains(e2eAddressOf(name), SMKeysStore::Table::Friend);
     }
     if (App::isUserIdPairString(name))
         return keyStore().contains(name, SMKeysStore::Table::Private);

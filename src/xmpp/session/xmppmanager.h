@@ -391,6 +391,15 @@ public:
     bool sendRemoteDestroyReceipt(const QString &peer, const QStringList &messageIds, const QString &commandId);
     bool sendRemoteDestroyReceipt(const QString &peer, const QString &sender, const QString &commandId);
 
+    // Session changes the account's other devices follow
+    // (sessionchanges.cpp); true when the request was started. Only
+    // sequence numbers above 0 are sent. The unread clearing needs the
+    // connection and is true without a request for the customer-service
+    // chat and the chat with oneself.
+    bool deleteSession(const QString &peer);
+    bool deleteSessionMessages(const QString &peer, const QList<int> &seqNos);
+    bool cleanSessionUnread(const QString &peer);
+
     // The user's own entries: department, settings, search switches, away
     // state (settingsrequests.cpp). A switch name other than "phonesearch"
     // and "velkidsearch" is refused: empty id, nothing sent.
@@ -721,6 +730,8 @@ private:
     bool absorbDuplicate(const ChatMessage &stanza, Message *held);
     // Files a parsed message; a held one belongs to the message store.
     void receiveChatMessage(Message *message, bool held);
+    // Parks a pull of the message's session and asks for the peer's keys.
+    void awaitPeerBundle(const Message &message);
     // Sends a built control message with 10 s and 6 tries; its id, or
     // empty with the line logged when refused.
     QString sendControl(CtrlMessage *message, const ResultHandlerPtr &holder, const QString &failureLine,

@@ -18,9 +18,6 @@ void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult, KXmppStanza *) {
 void XmppManager::onRequestCtrlMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestChatStatusMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onDeleteSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onDeleteSessionMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onCleanSessionUnreadResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQueryGroupSessionFile(Xmpp::XmppResult, KXmppStanza *) {}

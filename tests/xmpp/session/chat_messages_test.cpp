@@ -3,6 +3,8 @@
 // second device of u1001.
 #include "session_fixture.h"
 
+#include "key_bundle_records.h"
+
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
 #include "support/log_capture.h"
@@ -15,7 +17,10 @@
 #include "xmpp/store/resulthandlers.h"
 #include "xmpp/store/usersettings.h"
 
+#include "protobuf/velkchat.pb.h"
+
 #include <QDomDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -51,6 +56,18 @@ protected:
         peers->setGroupIds({QStringLiteral("u1001_1")}, false);
 
         ASSERT_TRUE(signIn());
+        // The organisation keeps every peer's keys; this device knows those
+        // of u1002 and the group, and learns u1003's when it needs them.
+        const auto hex = [](const QByteArray &bundle) { return QString::fromLatin1(bundle.toHex()); };
+        ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1002", hex(privateBundleRecord())},
+                                                              {"u1003", hex(privateBundleRecord())},
+                                                              {"u1001_1", hex(privateBundleRecord())}}}}));
+        XmppManager *manager = XmppManager::instance();
+        manager->queryPeerKeyBundle(QStringLiteral("u1002"));
+        manager->queryPeerKeyBundle(QStringLiteral("u1001_1"));
+        ASSERT_TRUE(waitUntil([&] {
+            return manager->hasPeerKeyBundle(QStringLiteral("u1002")) && manager->hasPeerKeyBundle(QStringLiteral("u1001_1"));
+        }, 20000));
         bruno = new OrgRig(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("pc"));
         chiara = new OrgRig(*server, QStringLiteral("u1003"), QStringLiteral("demo-1003"), QStringLiteral("pc"));
         phone = new OrgRig(*server, account(), password(), QStringLiteral("phone"));
@@ -120,6 +137,38 @@ protected:
                 return property(e, key) == kind && e.firstChildElement(QStringLiteral("body")).text() == id;
             },
             timeoutMs);
+    }
+
+    // How many stanzas the organisation received from the manager with the
+    // text in them.
+    static int receivedWith(const QString &text)
+    {
+        int count = 0;
+        for (const QJsonValue &row : server->rows(QStringLiteral("received"))) {
+            const QJsonObject stanza = row.toObject();
+            if (stanza.value(QStringLiteral("sender")).toString().endsWith(QStringLiteral("/core"))
+                && stanza.value(QStringLiteral("stanza")).toString().contains(text))
+                ++count;
+        }
+        return count;
+    }
+
+    // The notice presence of a session change that a device of the account sees.
+    template <typename Notice>
+    static bool noticeSeen(OrgRig &rig, const QString &path, Notice *notice, int timeoutMs = 10000)
+    {
+        const QString ns = server->namespaceBase() + QStringLiteral("/protocol/xmpp/presence/") + path;
+        const QDomElement presence = rig.waitFor(
+            [&](const QDomElement &e) {
+                return e.tagName() == QLatin1String("presence") && !e.firstChildElement(QStringLiteral("x")).isNull()
+                       && e.firstChildElement(QStringLiteral("x")).namespaceURI() == ns;
+            },
+            timeoutMs);
+        if (presence.isNull())
+            return false;
+        EXPECT_EQ(presence.attribute(QStringLiteral("from")), server->domain());
+        const QByteArray wire = QByteArray::fromBase64(presence.firstChildElement(QStringLiteral("x")).text().toLatin1());
+        return notice->ParseFromArray(wire.constData(), wire.size());
     }
 
     static Message *stored(const QString &id) { return XmppMessageStorage::instance()->message(id); }
@@ -387,6 +436,115 @@ TEST_F(ChatMessages, SessionNoticesNameOnlyThisAccountsSessions)
     EXPECT_EQ(deleted, QStringList({QStringLiteral("u1002"), QStringLiteral("u1003"), QStringLiteral("u1001_1")}));
     for (const auto &connection : seen)
         QObject::disconnect(connection);
+}
+
+TEST_F(ChatMessages, AMessageWaitsForItsPeersKeysWhichAreAskedForOnce)
+{
+    XmppManager *manager = XmppManager::instance();
+    ASSERT_FALSE(manager->hasPeerKeyBundle(QStringLiteral("u1003")));
+    QStringList answers;
+    const auto seen = QObject::connect(manager, &XmppManager::peerBundleKeyQueried, [&](bool ok, const QString &name) {
+        answers << QStringLiteral("%1 %2").arg(name).arg(ok);
+    });
+    // Both messages arrive while the keys are on their way.
+    DevServer::IqFault slow;
+    slow.path = QStringLiteral("/protocol/xmpp/iq/friendkeysbundlequery");
+    slow.kind = DevServer::FaultKind::SlowAnswer;
+    slow.delayMs = 3000;
+    slow.count = 1;
+    ASSERT_TRUE(server->setIqFault(slow));
+    const int queries = receivedWith(QStringLiteral("friendkeysbundlequery"));
+    const QString first = newId();
+    const QString second = newId();
+    sendText(*chiara, QStringLiteral("single"), account(), first);
+    sendText(*chiara, QStringLiteral("single"), account(), second);
+    ASSERT_TRUE(waitUntil([&] { return answers.contains(QStringLiteral("u1003 1")); }, 20000));
+    QObject::disconnect(seen);
+    EXPECT_EQ(answers, QStringList{QStringLiteral("u1003 1")});
+    EXPECT_EQ(receivedWith(QStringLiteral("friendkeysbundlequery")) - queries, 1);
+    // Not readable when they came: the server keeps them for the session's pull.
+    for (const QString &id : {first, second}) {
+        EXPECT_FALSE(stored(id));
+        EXPECT_FALSE(announced.contains(id));
+    }
+    EXPECT_TRUE(manager->hasPeerKeyBundle(QStringLiteral("u1003")));
+    const QString third = newId();
+    sendText(*chiara, QStringLiteral("single"), account(), third);
+    EXPECT_TRUE(announcedOnce(third));
+}
+
+TEST_F(ChatMessages, SessionChangesReachTheAccountsOtherDevice)
+{
+    XmppManager *manager = XmppManager::instance();
+    phone->elements.clear();
+    ASSERT_TRUE(manager->deleteSession(QStringLiteral("u1002")));
+    ChatSessionDeletePresence deleted;
+    ASSERT_TRUE(noticeSeen(*phone, QStringLiteral("session#delete"), &deleted));
+    EXPECT_EQ(deleted.sessionid(), "u1001_u1002");
+
+    ASSERT_TRUE(manager->cleanSessionUnread(QStringLiteral("u1001_1")));
+    ChatSessionCleanUnreadPresence cleared;
+    ASSERT_TRUE(noticeSeen(*phone, QStringLiteral("session#cleanunread"), &cleared));
+    EXPECT_EQ(cleared.sessionid(), "u1001_u1001_1");
+
+    ASSERT_TRUE(manager->deleteSessionMessages(QStringLiteral("u1002"), {5, 0, 300, -3}));
+    ChatMessageDeletePresence removed;
+    ASSERT_TRUE(noticeSeen(*phone, QStringLiteral("singlechatmessage#delete"), &removed));
+    EXPECT_EQ(removed.sessionid(), "u1001_u1002");
+    EXPECT_EQ(std::vector<quint64>(removed.seqnos().begin(), removed.seqnos().end()), std::vector<quint64>({5, 300}));
+
+    // Only numbers above 0 are sent: with none the request still goes out,
+    // naming none, and the other device hears of nothing.
+    LogCapture log;
+    phone->elements.clear();
+    const int requests = receivedWith(QStringLiteral("singlechatmessage#delete"));
+    ASSERT_TRUE(manager->deleteSessionMessages(QStringLiteral("u1002"), {0, -3}));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("onDeleteSessionMsgsResult")); }, 10000));
+    EXPECT_EQ(receivedWith(QStringLiteral("singlechatmessage#delete")) - requests, 1);
+    EXPECT_FALSE(noticeSeen(*phone, QStringLiteral("singlechatmessage#delete"), &removed, 1000));
+
+    // The order to delete every chat goes to every device of the account.
+    phone->elements.clear();
+    ASSERT_FALSE(server->control(QStringLiteral("clear-all"), {{"account", account()}}).isEmpty());
+    CleanAllMessageForUserPresenece all;
+    ASSERT_TRUE(noticeSeen(*phone, QStringLiteral("cleanmessage#cleanallmessageforuser"), &all));
+    EXPECT_EQ(all.username(), "u1001");
+}
+
+TEST_F(ChatMessages, UnreadClearingSkipsChatsWithoutACountAndNeedsTheConnection)
+{
+    XmppManager *manager = XmppManager::instance();
+    const int requests = receivedWith(QStringLiteral("session#cleanunread"));
+    EXPECT_TRUE(manager->cleanSessionUnread(XmppManager::customerServiceName()));
+    EXPECT_TRUE(manager->cleanSessionUnread(account()));
+    signOut();
+    EXPECT_FALSE(manager->cleanSessionUnread(QStringLiteral("u1002")));
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(receivedWith(QStringLiteral("session#cleanunread")), requests);
+}
+
+TEST_F(ChatMessages, DeletedMessagesOfTheOwnChatAskForItsSpaceAgainOnlyWhenDone)
+{
+    XmppManager *manager = XmppManager::instance();
+    const struct
+    {
+        int returnCode;
+        int capacityQueries;
+    } cases[] = {{0, 1}, {7, 0}};
+    for (const auto &c : cases) {
+        DevServer::IqFault fault;
+        fault.path = QStringLiteral("/protocol/xmpp/iq/singlechatmessage#delete");
+        fault.kind = DevServer::FaultKind::ReturnCode;
+        fault.returnCode = c.returnCode;
+        fault.count = 1;
+        ASSERT_TRUE(server->setIqFault(fault));
+        LogCapture log;
+        const int before = receivedWith(QStringLiteral("seaweedfscapacity"));
+        ASSERT_TRUE(manager->deleteSessionMessages(account(), {4}));
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("onDeleteSessionMsgsResult")); }, 10000));
+        waitUntil([] { return false; }, 500);
+        EXPECT_EQ(receivedWith(QStringLiteral("seaweedfscapacity")) - before, c.capacityQueries) << c.returnCode;
+    }
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include "signin_fixture.h"
 
+#include "key_bundle_records.h"
+
 #include "kxmpp/stream/client_rig.h"
 #include "support/log_capture.h"
 
 #include "core/working_folder.h"
 
-#include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/net/networkmonitoring.h"
 #include "xmpp/net/velknetwork.h"
 #include "xmpp/session/deploymentsettings.h"
 
-#include "protobuf/velkchat.pb.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,36 +19,6 @@
 
 DevServer *SignInSuite::server = nullptr;
 QByteArray SignInSuite::ownPrivateKey;
-
-namespace {
-
-std::string bytes(const QByteArray &data) { return std::string(data.constData(), size_t(data.size())); }
-
-// The account's own bundle as the organisation keeps it, made with the
-// program's own key generation.
-// brokenOneTimeKey: the index of a one-time key sent without its public key.
-QByteArray privateBundle(QByteArray *identityPrivateKey, int brokenOneTimeKey = -1)
-{
-    const PrivateKeyBundle keys = generatePrivateKeyBundle(3);
-    if (identityPrivateKey)
-        *identityPrivateKey = keys.identity.privateKey.toByteArray();
-    E2EKeysPrivateBundle bundle;
-    bundle.mutable_identitykey()->set_publickey(bytes(keys.identity.publicKey));
-    bundle.mutable_identitykey()->set_privatekey(bytes(keys.identity.privateKey.toByteArray()));
-    bundle.mutable_signedkey()->set_publickey(
-        bytes(signedPreKeyWireForm(keys.identity, keys.signedPreKey.publicKey)));
-    bundle.mutable_signedkey()->set_privatekey(bytes(keys.signedPreKey.privateKey.toByteArray()));
-    for (const Sm2KeyPair &oneTime : keys.oneTimeKeys) {
-        E2EOneTimeKey *key = bundle.add_onetimeprekeys();
-        const bool broken = bundle.onetimeprekeys_size() - 1 == brokenOneTimeKey;
-        key->set_publickey(broken ? std::string() : bytes(oneTime.publicKey));
-        key->set_privatekey(bytes(oneTime.privateKey.toByteArray()));
-    }
-    const std::string wire = bundle.SerializeAsString();
-    return QByteArray(wire.data(), int(wire.size()));
-}
-
-}  // namespace
 
 void settle(int ms)
 {
@@ -102,10 +72,10 @@ void SignInSuite::SetUpTestSuite()
     options.demo = true;
     options.refuseByChallenge = true;
     const auto hex = [](const QByteArray &bundle) { return QString::fromLatin1(bundle.toHex()); };
-    options.data = QJsonObject{{"key_bundles", QJsonObject{{"u1001", hex(privateBundle(&ownPrivateKey))},
-                                                           {"u1002", hex(privateBundle(nullptr))},
-                                                           {"u1003", hex(privateBundle(nullptr, 1))},
-                                                           {"u1001_1", hex(privateBundle(nullptr))}}},
+    options.data = QJsonObject{{"key_bundles", QJsonObject{{"u1001", hex(privateBundleRecord(&ownPrivateKey))},
+                                                           {"u1002", hex(privateBundleRecord())},
+                                                           {"u1003", hex(privateBundleRecord(nullptr, 1))},
+                                                           {"u1001_1", hex(privateBundleRecord())}}},
                                {"bots", QJsonObject{{"bot_weather", QJsonObject{{"name", "Weather"}}}}}};
     server = new DevServer(options);
     ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
