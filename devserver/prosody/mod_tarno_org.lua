@@ -8,9 +8,9 @@
 --
 -- It also does what only the server itself can do, on the program's word
 -- (a message from the component with a command in the control namespace):
--- deliver a stanza to every bound session of an account, end an account's
--- sessions with a stream error, or drop its connection after a number of
--- stanzas.
+-- deliver a stanza to every bound session of an account (but one, when
+-- named), end an account's sessions with a stream error, or drop its
+-- connection after a number of stanzas.
 
 local st = require "util.stanza";
 local jid = require "util.jid";
@@ -106,10 +106,12 @@ function commands.deliver(command)
 	local inner = command.tags[1];
 	if not inner then return; end
 	for _, session in ipairs(bound_sessions(command.attr.to or "")) do
-		local copy = st.clone(inner);
-		copy.attr.xmlns = nil;
-		copy.attr.to = session.full_jid;
-		session.send(copy);
+		if session.full_jid ~= command.attr.skip then
+			local copy = st.clone(inner);
+			copy.attr.xmlns = nil;
+			copy.attr.to = session.full_jid;
+			session.send(copy);
+		end
 	end
 end
 

@@ -23,6 +23,7 @@ from . import (  # noqa: F401 - importing a handler module registers its exchang
     keybundles,
     ownentries,
     properties,
+    sessions,
     storage,
 )
 from .program import Program

@@ -9,6 +9,7 @@ import os
 from aiohttp import web
 
 from ..store import DROP
+from . import sessions
 
 log = logging.getLogger("control")
 
@@ -28,6 +29,11 @@ def make_application(program):
 
     async def clear_faults(_body):
         return {} if await program.clear_faults() else None
+
+    async def clear_all(body):
+        # {"account": ...}: the order to delete every chat, to each of its devices
+        sessions.clear_all(program, str(body["account"]))
+        return {}
 
     async def seed(body):
         store.seed(body)
@@ -64,7 +70,7 @@ def make_application(program):
         return {}
 
     commands = {"fault": fault, "end-sessions": end_sessions, "drop-after": drop_after,
-                "clear-faults": clear_faults, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer}
+                "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer}
 
     async def serve(request):
         token = request.headers.get("X-Control-Token", "")

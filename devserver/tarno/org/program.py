@@ -4,6 +4,7 @@ through slixmpp) and the dispatch of what prosody hands it."""
 import asyncio
 import logging
 import uuid
+from xml.sax.saxutils import quoteattr
 
 import slixmpp
 from slixmpp.xmlstream.handler import Callback
@@ -41,11 +42,12 @@ class Program(slixmpp.ComponentXMPP):
     def send_stanza(self, stanza):
         self.send_raw(stanza if isinstance(stanza, str) else wire.to_text(stanza))
 
-    def deliver(self, to, content):
+    def deliver(self, to, content, skip=None):
         """The command that has prosody hand a stanza (client-namespace text)
-        to every bound session of an address."""
-        return '<message to="%s" from="%s"><deliver xmlns="%s" to="%s">%s</deliver></message>' % (
-            self.settings["domain"], self.settings["org_host"], CONTROL_NS, to, content)
+        to every bound session of an address but skip (a full address)."""
+        skipping = "" if not skip else " skip=%s" % quoteattr(skip)
+        return '<message to="%s" from="%s"><deliver xmlns="%s" to="%s"%s>%s</deliver></message>' % (
+            self.settings["domain"], self.settings["org_host"], CONTROL_NS, to, skipping, content)
 
     def _received(self, stanza):
         node = stanza.xml
