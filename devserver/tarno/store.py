@@ -34,6 +34,8 @@ CREATE TABLE IF NOT EXISTS categories (id INTEGER PRIMARY KEY AUTOINCREMENT, acc
     parent INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS category_messages (account TEXT NOT NULL, category INTEGER NOT NULL, seq INTEGER NOT NULL,
     PRIMARY KEY (account, seq));
+CREATE TABLE IF NOT EXISTS conference_invites (n INTEGER PRIMARY KEY AUTOINCREMENT, account TEXT NOT NULL,
+    call_id TEXT NOT NULL, subject TEXT NOT NULL, members TEXT NOT NULL, notified TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS app_answers (path TEXT PRIMARY KEY, body BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS versions (account TEXT NOT NULL, kind INTEGER NOT NULL, version INTEGER NOT NULL,
     PRIMARY KEY (account, kind));
@@ -66,7 +68,8 @@ RECEIVED_KEPT = 20000
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
             "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
             "app_requests", "group_tasks", "group_task_answers", "stored_files", "department_groups",
-            "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases")
+            "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases",
+            "conference_invites")
 
 
 # The answer that closes the connection unanswered.

@@ -15,6 +15,7 @@ from . import (  # noqa: F401 - importing a handler module registers its exchang
     applications,
     bots,
     categories,
+    conferences,
     control,
     directory,
     groups,

@@ -70,6 +70,8 @@ void XmppManager::onXmppConnected()
     emit connectionChanged();
 
     NetworkMonitoring::startMonitoring();
+    if (isQuorbEdition())
+        registerPush();
 
     const QString user = currentUsername();
     SavedAccounts::instance()->touchActive(user);
@@ -242,6 +244,7 @@ void XmppManager::startSessionServices()
 {
     emit peersContactsFetched();
     emit peersGroupsFetched();
+    queryCloudNotesCapacity();
     const XmppServerInfo *server = XmppServerInfo::instance();
     if (server->conferenceByOpenMcu && !server->mcuIp.isEmpty()) {
         if (m_callServices.startSipUserAgent)

@@ -90,6 +90,8 @@ bool XmppManager::login(const QString &user, const QString &token, const QString
 
 bool XmppManager::logout()
 {
+    if (isQuorbEdition())
+        unregisterPush();
     emit logoutSucceed();
     setConnectProgress(ProgressStopped);
     m_client.disconnectFromServer();

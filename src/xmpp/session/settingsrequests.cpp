@@ -1,11 +1,13 @@
 // The user's own entries on the server: department and department group,
-// settings switches, search switches and the desktop's away state.
+// settings switches, search switches, the desktop's away state and its
+// registration with the quorb platform's push service.
 
 #include "xmpp/session/xmppmanager.h"
 
 #include "xmpp/codec/usercodecs.h"
 #include "xmpp/iq/customiqs.h"
 #include "xmpp/iq/jsonpayloadiqs.h"
+#include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/resultreading.h"
 
 #include "lang/langfill.h"
@@ -106,20 +108,37 @@ QString XmppManager::setUserSearchable(bool on, const QString &switchName)
 
 QString XmppManager::setAway()
 {
-    return sendAwayState(true);
+    return sendOwnState([](const QString &user) { return new SetAwayIQ(user, true); });
 }
 
 QString XmppManager::clearAway()
 {
-    return sendAwayState(false);
+    return sendOwnState([](const QString &user) { return new SetAwayIQ(user, false); });
 }
 
-QString XmppManager::sendAwayState(bool away)
+QString XmppManager::registerPush()
+{
+    return sendOwnState([](const QString &user) {
+        return new RegisterPushIQ(user, true, XmppServerInfo::instance()->quorbPlatform, partnerUserId());
+    });
+}
+
+QString XmppManager::unregisterPush()
+{
+    return sendOwnState([](const QString &user) { return new RegisterPushIQ(user, false, QString(), QString()); });
+}
+
+QString XmppManager::sendOwnState(const std::function<KXmppIq *(const QString &user)> &build)
 {
     const QString user = currentUsername();
     if (!ensureConnected() || user.isEmpty())
         return QString();
-    return sendRequest(new SetAwayIQ(user, away), kRequestSeconds, kSettingRetries, nullptr);
+    return sendRequest(build(user), kRequestSeconds, kSettingRetries, nullptr);
+}
+
+bool XmppManager::isQuorbEdition()
+{
+    return XmppServerInfo::instance()->tokenLogin == QLatin1String("quorb");
 }
 
 }  // namespace Xmpp

@@ -400,15 +400,41 @@ public:
     bool deleteSessionMessages(const QString &peer, const QList<int> &seqNos);
     bool cleanSessionUnread(const QString &peer);
 
+    // Call control to the members' clients and the conference invitation
+    // (callcontrol.cpp). Members are maps with a "name"; the caller must be
+    // the signed-in user and addressees names without "@", "/" or blanks
+    // (others are skipped with a log line). The second text of the kick and
+    // the output switches is not sent. The invitation needs members and,
+    // less the signed-in user, someone to notify, else its id is empty.
+    bool voipCall(const QString &callId, const QString &caller, const QString &subject, const QVariantList &callees,
+                  bool isVideo, bool isConference);
+    bool voipCallDuringVideo(const QString &callId, const QString &caller, const QString &subject,
+                             const QVariantList &callees, const QVariantList &recipients, bool isVideo,
+                             bool isConference);
+    bool voipKick(const QString &callId, const QString &unusedText, const QString &peer, const QString &caller,
+                  const QVariantList &callees);
+    bool voipAudioCtrl(const QString &callId, const QString &unusedText, const QString &peer, const QString &caller,
+                       const QVariantList &callees, bool outputSwitch);
+    bool voipVideoCtrl(const QString &callId, const QString &unusedText, const QString &peer, const QString &caller,
+                       const QVariantList &callees, bool outputSwitch);
+    QString voipVideoInviteRequest(const QString &callId, const QString &subject, const QStringList &members,
+                                   const QStringList &pushList);
+
     // The user's own entries: department, settings, search switches, away
-    // state (settingsrequests.cpp). A switch name other than "phonesearch"
-    // and "velkidsearch" is refused: empty id, nothing sent.
+    // state and the push registration (settingsrequests.cpp). A switch name
+    // other than "phonesearch" and "velkidsearch" is refused: empty id,
+    // nothing sent. The away and push requests go only while connected
+    // with a user name; the sign-in registers the push service and the
+    // logout removes it only on the quorb edition.
     QString setDepartment(quint64 departmentId);
     QString setDepartmentGroup(const QString &group);
     QString setUserProperty(const QString &name, bool on);
     QString setUserSearchable(bool on, const QString &switchName);
     QString setAway();
     QString clearAway();
+    QString registerPush();
+    QString unregisterPush();
+    static bool isQuorbEdition();
 
     // The cloud notes' categories (categoryrequests.cpp). A name outside 1
     // to 45 characters is refused: empty id, one log line.
@@ -713,7 +739,16 @@ private:
     void connectOwnFollowUps();
     void relayPeerStoreSignals();
     QString queryCapacityOf(const QString &sessionId);
-    QString sendAwayState(bool away);
+    // Sends the signed-in user's away or push request only while connected.
+    QString sendOwnState(const std::function<KXmppIq *(const QString &user)> &build);
+    bool isCallerSignedIn(const char *method, const QString &caller) const;
+    bool isCallConnected(const char *method) const;
+    bool sendCallInvitations(const char *method, const QString &callId, const QString &caller, const QString &subject,
+                             const QVariantList &callees, const QVariantList &addressees, bool isVideo,
+                             bool isConference, const char *refusedLine);
+    // The checks of a control message to one peer, then its send.
+    bool sendCallControl(const char *method, const QString &peer, const QString &caller,
+                         const std::function<CtrlMessage *()> &build, const char *refusedLine);
 
     void loginWhenReconnect();
     void finishFetchAllData();
