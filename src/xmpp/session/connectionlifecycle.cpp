@@ -14,6 +14,7 @@
 #include "xmpp/net/networkmonitoring.h"
 #include "xmpp/session/deploymentsettings.h"
 #include "xmpp/session/resultreading.h"
+#include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 #include "xmpp/store/savedaccounts.h"
 #include "xmpp/store/usersettings.h"
@@ -62,6 +63,7 @@ void XmppManager::onXmppConnected()
     configuration.setAutoReconnectionEnabled(true);
     m_iqManager.setPaused(false);
     m_presenceManager.setPaused(false);
+    m_messageManager.setSuspended(false);
     {
         QMutexLocker lock(&previousLock);
         previousUser = currentUsername();
@@ -153,6 +155,8 @@ void XmppManager::onRosterRemoved(const QString &bareJid)
     const QString user = bareJid.section(QLatin1Char('@'), 0, 0);
     if (user.isEmpty())
         return;
+    // The whole conversation goes with the contact.
+    XmppMessageStorage::instance()->removeMessages(user, {});
     XmppPeerStorage::instance()->removeContact(user, true);
 }
 
@@ -262,6 +266,10 @@ void XmppManager::onXmppDisconnected()
     ++m_rosterFetch;
     m_iqManager.setPaused(true);
     m_presenceManager.setPaused(true);
+    m_messageManager.setSuspended(true);
+    // Both tables hold only what this connection saw.
+    XmppMessageStorage::instance()->clearRequested();
+    XmppPeerStorage::instance()->clearCreatedGroups();
     m_loginAccessToken.clear();
     emit connectionChanged();
 }

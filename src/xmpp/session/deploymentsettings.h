@@ -16,8 +16,13 @@ struct DeploymentSettings
     // (a debugging aid; off in use). Secrets are masked in any case.
     bool logTrafficPayloads = false;
     // The authorities a chat server's certificate must verify to; empty
-    // means the program's own ones (the two certificate resources).
+    // means the program's own ones: the two certificate resources and the
+    // public authority below. With none of those either, the system's
+    // authorities verify it.
     QList<QSslCertificate> caCertificates;
+    // The public authority that signs the organisation's servers, as PEM
+    // text; joins the program's own authorities.
+    QByteArray publicAuthorityPem;
     // The host (and port) that answers server discovery requests.
     QString discoveryHost;
     // The first wait for a roster answer before asking again; each further

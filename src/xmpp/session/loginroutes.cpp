@@ -29,6 +29,13 @@ QList<QSslCertificate> trustedAuthorities()
         if (!certificate.isNull())
             builtIn.append(certificate);
     }
+    const QByteArray pem = deploymentSettings().publicAuthorityPem;
+    if (!pem.isEmpty()) {
+        const QList<QSslCertificate> publicAuthority = QSslCertificate::fromData(pem, QSsl::Pem);
+        if (publicAuthority.isEmpty())
+            LOG_WARNING(QStringLiteral("the public authority setting holds no certificate"));
+        builtIn += publicAuthority;
+    }
     return builtIn;
 }
 

@@ -8,6 +8,9 @@
 #include "support/log_capture.h"
 #include "xmpp/e2e/smkeysstore.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace {
 
 using Xmpp::XmppManager;
@@ -31,6 +34,36 @@ TEST_F(SignInSuite, AnOwnBundleTheServerRefusesIsTriedSevenTimesAndStopsTheSignI
     EXPECT_EQ(recorder.count("p6"), 0);
     EXPECT_EQ(recorder.count("loginSucceed"), 0);
     EXPECT_FALSE(manager()->hasPeerKeyBundle(account()));
+}
+
+TEST_F(SignInSuite, AnOwnBundleQueryThatIsNotAnsweredIsSentAgainThenTriedAgain)
+{
+    // The first try's send and resend go unanswered; the second try is.
+    DevServer::IqFault fault;
+    fault.path = QStringLiteral("/protocol/xmpp/iq/keysbundlequery");
+    fault.kind = DevServer::FaultKind::NoAnswer;
+    fault.count = 2;
+    ASSERT_TRUE(server->setIqFault(fault));
+    const auto bundleQueries = [] {
+        int sends = 0;
+        for (const QJsonValue &row : server->rows(QStringLiteral("received")))
+            sends += row.toObject().value("stanza").toString().contains("keysbundlequery");
+        return sends;
+    };
+    const int before = bundleQueries();
+    // Thirty ticks a send: a few seconds in all.
+    manager()->iqManager().setCountdownIntervalMs(50);
+    LogCapture log;
+    SignInRecorder recorder(manager());
+    manager()->passwordLogin(account(), password(), "desk", false);
+    const bool signedIn = recorder.waitFor("loginSucceed", 30000);
+    manager()->iqManager().setCountdownIntervalMs(1000);
+    ASSERT_TRUE(signedIn) << qPrintable(log.text().right(3000));
+    EXPECT_TRUE(log.contains("query my key bundle timeout"));
+    EXPECT_TRUE(log.contains("start to query self key bundle, times:1"));
+    EXPECT_FALSE(log.contains("start to query self key bundle, times:2"));
+    EXPECT_EQ(bundleQueries() - before, 3);
+    EXPECT_EQ(recorder.count("queryMyKeyBundleFiled"), 0);
 }
 
 TEST_F(SignInSuite, AnOwnBundleMissingAOneTimePublicKeyIsAskedForAgain)

@@ -9,6 +9,9 @@
 #include "lang/langtext.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/deploymentsettings.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/user.h"
+#include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
 #include "kxmpp/kxmppclientextension.h"
@@ -19,7 +22,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
@@ -68,6 +74,13 @@ TEST_F(SignInSuite, AFirstConnectionRunsTheChainInOrderUpToTheSessionServices)
     EXPECT_GE(recorder.indexOf("fetchAllBotInfoResult 0"), 0);
     EXPECT_EQ(recorder.indexOf("peersContactsFetched") + 1, recorder.indexOf("peersGroupsFetched"));
     EXPECT_EQ(sipCalls, QStringList{"127.0.0.1 u1001 5070"});
+    // The session services ask for the cloud notebook's capacity.
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QJsonValue &row : server->rows(QStringLiteral("received")))
+            if (row.toObject().value("stanza").toString().contains("seaweedfscapacity"))
+                return true;
+        return false;
+    }));
     EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->bot("bot_weather"));
     XmppServerInfo::instance()->conferenceByOpenMcu = false;
     manager()->setCallServices({});
@@ -116,6 +129,21 @@ TEST_F(SignInSuite, AReconnectAfterADropSkipsTheDatabaseAndSaysRelogin)
     SignInRecorder recorder(manager());
     ASSERT_TRUE(signInFirstTime(recorder));
     recorder.events.clear();
+    // What only this connection saw is forgotten when it drops, and the
+    // message tracker stops counting down meanwhile.
+    Xmpp::XmppMessageStorage::instance()->stampRequest(QStringLiteral("deleted-before-the-drop"));
+    Xmpp::XmppPeerStorage::instance()->noteGroupCreated(QStringLiteral("u1001_77"));
+    QStringList whileDown;
+    QObject watcher;
+    QObject::connect(manager(), &XmppManager::connectionChanged, &watcher, [&] {
+        if (!manager()->loginAccessToken().isEmpty())
+            return;
+        whileDown << QStringLiteral("requested %1").arg(Xmpp::XmppMessageStorage::instance()->isRecentlyRequested(
+                         QStringLiteral("deleted-before-the-drop")))
+                  << QStringLiteral("created %1").arg(
+                         Xmpp::XmppPeerStorage::instance()->isGroupJustCreated(QStringLiteral("u1001_77")))
+                  << QStringLiteral("suspended %1").arg(manager()->messageManager().isSuspended());
+    });
     ASSERT_TRUE(server->dropAfter(account(), 1));
     KXmppPingIq ping;
     ping.setTo(server->domain());
@@ -127,6 +155,36 @@ TEST_F(SignInSuite, AReconnectAfterADropSkipsTheDatabaseAndSaysRelogin)
     EXPECT_EQ(recorder.count("loginSucceed"), 0);
     EXPECT_EQ(XmppManager::previousUsername(), account());
     EXPECT_EQ(manager()->connectProgress, XmppManager::ProgressFetchingData);
+    EXPECT_EQ(whileDown.mid(0, 3), QStringList({"requested 0", "created 0", "suspended 1"}));
+    EXPECT_FALSE(manager()->messageManager().isSuspended());
+}
+
+TEST_F(SignInSuite, AContactLeavingTheRosterTakesTheConversationAlong)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    peers->addUser(Xmpp::User(QStringLiteral("u1002")), false);
+    peers->addContactId(QStringLiteral("u1002"), false);
+    for (const char *id : {"left-1", "left-2"}) {
+        auto *message = new Xmpp::Message(QString::fromLatin1(id));
+        message->setWith(QStringLiteral("u1002"));
+        message->setSrc(QStringLiteral("u1002"));
+        message->setType(Xmpp::Message::Text);
+        message->setChatType(Xmpp::Message::SingleChat);
+        message->setContent(QStringLiteral("hello"));
+        message->setDir(Xmpp::Message::Recv);
+        message->setTimestamp(QString::number(QDateTime::currentMSecsSinceEpoch()));
+        Xmpp::XmppMessageStorage::instance()->addMessage(QStringLiteral("u1002"), message);
+    }
+    ASSERT_EQ(peers->peer(QStringLiteral("u1002"))->lastMessage(), "left-2");
+    emit manager()->client().rosterManager()->itemRemoved(QStringLiteral("u1002@") + server->domain());
+    EXPECT_FALSE(peers->isContact(QStringLiteral("u1002")));
+    EXPECT_TRUE(peers->peer(QStringLiteral("u1002"))->lastMessage().isEmpty());
+    for (const char *id : {"left-1", "left-2"})
+        EXPECT_TRUE(Xmpp::XmppMessageStorage::instance()->isRecentlyRequested(QString::fromLatin1(id))) << id;
+    // A removal without a user name changes nothing.
+    emit manager()->client().rosterManager()->itemRemoved(QStringLiteral("@") + server->domain());
 }
 
 TEST_F(SignInSuite, AfterLogoutNoNewConnectionIsMade)
@@ -218,6 +276,24 @@ TEST_F(SignInSuite, AServerCertificateFromAnUnknownAuthorityEndsInSslFatalError)
     EXPECT_EQ(recorder.count("p4"), 0) << qPrintable(recorder.events.join(", "));
     EXPECT_EQ(recorder.count("loginSucceed"), 0);
     EXPECT_EQ(manager()->connectState(), XmppManager::NotConnected);
+}
+
+// The program's own authorities stand when the deployment names none.
+TEST_F(SignInSuite, ThePublicAuthoritySettingIsTrustedWhenNoListIsSet)
+{
+    Xmpp::deploymentSettings().caCertificates.clear();
+    Xmpp::deploymentSettings().publicAuthorityPem = server->certificate().toPem();
+    SignInRecorder recorder(manager());
+    EXPECT_TRUE(signInFirstTime(recorder));
+    EXPECT_EQ(manager()->client().configuration().caCertificates(), QList<QSslCertificate>{server->certificate()});
+    signOut();
+
+    Xmpp::deploymentSettings().publicAuthorityPem = server->otherCertificate().toPem();
+    SignInRecorder refused(manager());
+    manager()->passwordLogin(account(), password(), "desk", true);
+    EXPECT_TRUE(refused.waitFor("sslFatalError"));
+    EXPECT_EQ(refused.count("loginSucceed"), 0);
+    Xmpp::deploymentSettings().publicAuthorityPem.clear();
 }
 
 // Runs last: everything the sign-ins above wrote is in the folder by now.
