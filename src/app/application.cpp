@@ -7,7 +7,9 @@
 
 #include <cstdio>
 
+#include "app/activity_filter.h"
 #include "app/app_registry.h"
+#include "app/away_presence.h"
 #include "app/interface_startup.h"
 #include "app/quitting.h"
 #include "app/services.h"
@@ -19,6 +21,7 @@
 #include "storage/mapfile.h"
 #include "style/style_shutdown.h"
 #include "xmpp/net/networkmonitoring.h"
+#include "xmpp/session/xmppmanager.h"
 
 namespace {
 
@@ -41,13 +44,15 @@ QString timeFormat() {
 }  // namespace App
 
 Application::Application(QApplication& toolkit, const QString& instanceServerName, bool holdsDataFolder)
-    : updateCheck_(std::make_unique<App::UpdateCheck>()) {
+    : updateCheck_(std::make_unique<App::UpdateCheck>()), away_(std::make_unique<AwayPresence>()) {
     if (App::app()) {
         LOG_ERROR(QStringLiteral("Application Error: another Application was created, terminating.."));
         QCoreApplication::exit(0);
     }
     App::setApp(this);
     LOG_INFO(QStringLiteral("Application Info: creation.."));
+    activityFilter_ = new EventFilterForKeys(this);
+    toolkit.installEventFilter(activityFilter_);
 
     translator_ = startInterfaceTables();
     App::Services& services = App::services();
@@ -144,6 +149,10 @@ void Application::startApp() {
     if (services.session) {
         services.session->start();
     }
+    if (Xmpp::XmppManager* session = Xmpp::XmppManager::instance()) {
+        connect(session, &Xmpp::XmppManager::velkConnectStateChanged, this, &Application::onUpdateStatus,
+                Qt::UniqueConnection);
+    }
     if (mainWindow_) {
         mainWindow_->hookWindowSignals();
     }
@@ -177,6 +186,15 @@ void Application::onServerDiscoverSucceed() {
 
 void Application::onLoginSucceed() {
     updateCheck_->start(false, true);
+    away_->sendBackAfterLogin();
+}
+
+void Application::onUserActivity() {
+    away_->onUserActivity();
+}
+
+void Application::onUpdateStatus() {
+    away_->onUpdateStatus();
 }
 
 void Application::closeApplication() {

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class AwayPresence;
+class EventFilterForKeys;
 class InstanceGuard;
 class QApplication;
 class Translator;
@@ -34,6 +36,10 @@ public:
     App::MainWindowSeam* mainWindow() const { return mainWindow_.get(); }
     // Its signals tell the about box and the settings page how a check goes.
     App::UpdateCheck& updateCheck() const { return *updateCheck_; }
+    AwayPresence& awayPresence() const { return *away_; }
+
+    // A key press, mouse move or shown widget anywhere in the program.
+    void onUserActivity();
 
 signals:
     void seaweedCloudDiskFull();
@@ -50,6 +56,8 @@ public slots:
     void onLoginSucceed();
     void closeApplication();
     void onChangedTestMode();
+    // The session's progress changed: online starts the away wait.
+    void onUpdateStatus();
 
 private slots:
     void startApp();
@@ -58,6 +66,8 @@ private:
     void activateWindow();
 
     std::unique_ptr<App::UpdateCheck> updateCheck_;
+    std::unique_ptr<AwayPresence> away_;
+    EventFilterForKeys* activityFilter_ = nullptr;
     std::unique_ptr<InstanceGuard> guard_;
     std::unique_ptr<App::MainWindowSeam> mainWindow_;
     std::unique_ptr<Translator> translator_;
