@@ -56,6 +56,11 @@ CREATE TABLE IF NOT EXISTS public_fields (account TEXT NOT NULL, field TEXT NOT 
     PRIMARY KEY (account, field));
 CREATE TABLE IF NOT EXISTS aliases (account TEXT NOT NULL, contact TEXT NOT NULL, alias TEXT NOT NULL,
     PRIMARY KEY (account, contact));
+CREATE TABLE IF NOT EXISTS sync_changes (account TEXT NOT NULL, kind INTEGER NOT NULL, version INTEGER NOT NULL,
+    item TEXT NOT NULL, op TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS channel_subscriptions (account TEXT NOT NULL, channel TEXT NOT NULL,
+    PRIMARY KEY (account, channel));
+CREATE TABLE IF NOT EXISTS org_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS app_requests (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
     method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL, token TEXT NOT NULL DEFAULT '',
     body TEXT NOT NULL DEFAULT '');
@@ -69,7 +74,7 @@ READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "
             "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
             "app_requests", "group_tasks", "group_task_answers", "stored_files", "department_groups",
             "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases",
-            "conference_invites")
+            "conference_invites", "sync_changes", "channel_subscriptions", "org_settings")
 
 
 # The answer that closes the connection unanswered.
@@ -204,6 +209,11 @@ class Store:
                                  int(item.get("can_show", False))))
             for owner, bundle in data.get("key_bundles", {}).items():
                 self.db.execute("INSERT OR REPLACE INTO key_bundles VALUES (?, ?)", (owner, bytes.fromhex(bundle)))
+            for account, channels in data.get("channel_subscriptions", {}).items():
+                self.db.executemany("INSERT OR IGNORE INTO channel_subscriptions VALUES (?, ?)",
+                                    [(account, channel) for channel in channels])
+            for name, value in data.get("org_settings", {}).items():
+                self.db.execute("INSERT OR REPLACE INTO org_settings VALUES (?, ?)", (name, json.dumps(value)))
             for account, kinds in data.get("versions", {}).items():
                 for kind, version in kinds.items():
                     self.db.execute("INSERT OR REPLACE INTO versions VALUES (?, ?, ?)", (account, int(kind), version))

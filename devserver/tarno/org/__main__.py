@@ -12,6 +12,7 @@ from aiohttp import web
 from .. import settings as run_settings, store as run_store
 from . import (  # noqa: F401 - importing a handler module registers its exchanges
     accounts,
+    accountsync,
     applications,
     bots,
     categories,

@@ -7,24 +7,16 @@ import json
 import logging
 
 from ..schema import pb
-from . import ownentries, properties, wire
+from . import accountsync, ownentries, properties, wire
 from .iqs import Refusal, handles
 
 log = logging.getLogger("accounts")
 
-OWN_PUBLIC_INFO, OWN_PRIVATE_SETTINGS = 0, 1
+OWN_PUBLIC_INFO, OWN_PRIVATE_SETTINGS = accountsync.OWN_PUBLIC_INFO, accountsync.OWN_PRIVATE_SETTINGS
 
 # The public fields a user sets on themselves.
 PUBLIC_FIELDS = ("nickname", "photo_thumb_url", "photo_original_url", "show_phone_switch", "screenshot_punish",
                  "duty", "label")
-
-
-def _raise_version(store, account, kind):
-    row = store.db.execute("SELECT version FROM versions WHERE account = ? AND kind = ?", (account, kind)).fetchone()
-    version = (row["version"] if row else 0) + 1
-    store.db.execute("INSERT INTO versions VALUES (?, ?, ?) ON CONFLICT (account, kind) DO UPDATE SET version = ?",
-                     (account, kind, version, version))
-    return version
 
 
 @handles("/protocol/xmpp/iq/userpublicinfo", pb.UserPublicSetRequest)
@@ -45,7 +37,7 @@ def set_public_info(request, query):
         if "nickname" in changed:
             store.db.execute("UPDATE profiles SET nickname = ? WHERE account = ?",
                              (changed["nickname"], request.account))
-        version = _raise_version(store, request.account, OWN_PUBLIC_INFO)
+        version = accountsync.raise_version(store, request.account, OWN_PUBLIC_INFO)
     log.info("%s set %s", request.account, ", ".join(sorted(changed)) or "nothing")
     response = pb.UserPublicSetResponse()
     response.result.return_code = 0
@@ -71,5 +63,5 @@ def set_alias(request, payload):
     with store.transaction():
         store.db.execute("INSERT INTO aliases VALUES (?, ?, ?) ON CONFLICT (account, contact) "
                          "DO UPDATE SET alias = excluded.alias", (request.account, name, alias))
-        _raise_version(store, request.account, OWN_PRIVATE_SETTINGS)
+        accountsync.raise_version(store, request.account, OWN_PRIVATE_SETTINGS)
     return None

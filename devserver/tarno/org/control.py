@@ -9,7 +9,7 @@ import os
 from aiohttp import web
 
 from ..store import DROP
-from . import sessions
+from . import accountsync, sessions
 
 log = logging.getLogger("control")
 
@@ -69,8 +69,17 @@ def make_application(program):
             os.replace(path + ".new", path)
         return {}
 
+    async def sync_change(body):
+        # {"account", "kind", "item", "op"}: a change of the account's data of
+        # that sync kind, as the organisation's own tools would make it.
+        with store.transaction():
+            version = accountsync.raise_version(store, str(body["account"]), int(body["kind"]),
+                                                str(body.get("item", "")), str(body.get("op", "update")))
+        return {"version": version}
+
     commands = {"fault": fault, "end-sessions": end_sessions, "drop-after": drop_after,
-                "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer}
+                "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer,
+                "sync-change": sync_change}
 
     async def serve(request):
         token = request.headers.get("X-Control-Token", "")

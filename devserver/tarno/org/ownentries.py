@@ -5,7 +5,7 @@ away and push state. An account changes only its own entries."""
 import json
 
 from ..schema import pb
-from . import wire
+from . import accountsync, wire
 from .iqs import Refusal, handles
 from .storage import department_number
 
@@ -51,6 +51,7 @@ def _store_settings(request, entries):
         for name, value in entries.items():
             request.store.db.execute("INSERT OR REPLACE INTO private_settings VALUES (?, ?, ?)",
                                      (request.account, name, value))
+        accountsync.raise_version(request.store, request.account, accountsync.OWN_PRIVATE_SETTINGS)
 
 
 @handles("/protocol/xmpp/iq/userpropertiesset", None)
