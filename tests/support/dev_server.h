@@ -49,7 +49,10 @@ public:
         // A further data set in the demo set's form: "accounts" (name to
         // {"password", "nickname", "department"}), "friendships" (pairs),
         // "groups" (id to {"name", "owner", "managers", "members"}),
-        // "channels", "bots", "departments", "versions".
+        // "channels", "bots", "departments", "versions" (account, "" for the
+        // organisation's kinds, to {kind: version}), "channel_subscriptions"
+        // (account to channel ids), "org_settings" ("customer_service",
+        // "global_params").
         QJsonObject data;
     };
 

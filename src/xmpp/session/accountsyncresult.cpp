@@ -4,12 +4,18 @@
 #include "xmpp/session/xmppmanager.h"
 
 #include "core/logs.h"
+#include "xmpp/session/deploymentsettings.h"
 #include "xmpp/iq/customiqs.h"
 #include "xmpp/store/usersettings.h"
+
+#include <QTimer>
 
 namespace Xmpp {
 
 namespace {
+
+// Asks after the first failure of a full sync before the sign-in goes on.
+constexpr int kFullSyncRetries = 3;
 
 // Relays what the reply changed as the manager's signals.
 class ManagerSyncEvents : public AccountSyncEvents
@@ -52,18 +58,47 @@ void XmppManager::onConfigSyncResult(Xmpp::XmppResult result, KXmppStanza *stanz
         LOG_WARNING(QStringLiteral("account sync result of another class"));
         return;
     }
+    const bool full = isFullSyncRequest(iq->requestText().toLatin1());
     if (result != XmppResultSuccess) {
         LOG_WARNING(QStringLiteral("account sync %1 failed (%2)").arg(iq->id()).arg(int(result)));
+        if (full)
+            retryFullSync();
         return;
     }
     const QString address = currentUserJid();
     SyncVersions &held = heldSyncVersions(address);
     ManagerSyncEvents events(this);
-    if (!applyAllSyncReply(iq->resultText().toLatin1(), held, events))
+    if (!applyAllSyncReply(iq->resultText().toLatin1(), held, events)) {
+        if (full)
+            retryFullSync();
         return;
+    }
     storeSyncVersions(address, held);
-    if (isFullSyncRequest(iq->requestText().toLatin1()))
+    if (full) {
+        m_fullSyncFailures = 0;
         emit allSyncFetched();
+    }
+}
+
+// Without the full sync the sign-in would stay short of online until the
+// next connection: it is asked again, later each time, and after the last
+// try the chain goes on with the data held.
+void XmppManager::retryFullSync()
+{
+    const int failures = ++m_fullSyncFailures;
+    if (failures > kFullSyncRetries) {
+        LOG_WARNING(QStringLiteral("account sync failed %1 times; going on with the data held").arg(failures));
+        m_fullSyncFailures = 0;
+        onAllSyncFetched();
+        return;
+    }
+    const int first = qMax(1, deploymentSettings().syncRetrySeconds);
+    const int waitSeconds = qMin(first << (failures - 1), first * 8);
+    const int fetch = m_rosterFetch;
+    QTimer::singleShot(waitSeconds * 1000, this, [this, fetch] {
+        if (fetch == m_rosterFetch && connectState() == Connected)
+            allSyncWithVersion();
+    });
 }
 
 }  // namespace Xmpp

@@ -128,10 +128,16 @@ void XmppManager::onRosterReceived()
 {
     if (!m_client.rosterManager()->isRosterReceived())
         return;
-    // The versioned all-sync that follows is the info-sync manager's; its
-    // allSyncFetched carries the chain on.
+    // The applied answer of the account sync, allSyncFetched, carries the
+    // chain on.
     LOG_INFO(QStringLiteral("roster received"));
+    // A late answer to a roster asked again syncs no second time.
+    const bool firstAnswer = m_rosterAnswered != m_rosterFetch;
     m_rosterAnswered = m_rosterFetch;
+    if (firstAnswer) {
+        m_fullSyncFailures = 0;
+        allSyncWithVersion();
+    }
 }
 
 // Without a roster the chain would stay at progress 8 until the next

@@ -28,6 +28,9 @@ struct DeploymentSettings
     // The first wait for a roster answer before asking again; each further
     // wait doubles, up to eight times this.
     int rosterRetrySeconds = 15;
+    // The same for asking again after a failed account sync or
+    // changed-session sync.
+    int syncRetrySeconds = 15;
     // The server's public key (base64 PKCS#1) the password mechanism uses.
     QString serverPublicKey;
 };

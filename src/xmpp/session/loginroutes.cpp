@@ -100,6 +100,7 @@ bool XmppManager::logout()
     if (isQuorbEdition())
         unregisterPush();
     emit logoutSucceed();
+    resetSyncState();
     setConnectProgress(ProgressStopped);
     m_client.disconnectFromServer();
     return true;

@@ -12,6 +12,12 @@ namespace {
 const QString kVersionsKey = QStringLiteral("sync:versions:%1");
 const QString kDataVersionKey = QStringLiteral("sync:db:version:%1");
 
+QHash<QString, SyncVersions> &heldByAddress()
+{
+    static QHash<QString, SyncVersions> held;
+    return held;
+}
+
 }  // namespace
 
 SyncVersions loadSyncVersions(const QString &address)
@@ -44,12 +50,14 @@ void storeSyncVersions(const QString &address, const SyncVersions &versions)
 
 SyncVersions &heldSyncVersions(const QString &address)
 {
-    static QHash<QString, SyncVersions> held;
+    QHash<QString, SyncVersions> &held = heldByAddress();
     auto found = held.find(address);
     if (found == held.end())
         found = held.insert(address, loadSyncVersions(address));
     return found.value();
 }
+
+void forgetSyncVersions(const QString &address) { heldByAddress().remove(address); }
 
 void resetSyncVersions(const QString &address)
 {

@@ -15,6 +15,8 @@ void storeSyncVersions(const QString &address, const SyncVersions &versions);
 // The versions held in memory for the address, loaded on first use; the
 // caller changes them in place and stores them.
 SyncVersions &heldSyncVersions(const QString &address);
+// Drops the held versions from memory; the next use loads them again.
+void forgetSyncVersions(const QString &address);
 // Every kind back to 0, so the next sign-in synchronises everything.
 void resetSyncVersions(const QString &address);
 

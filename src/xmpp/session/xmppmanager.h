@@ -326,6 +326,22 @@ public:
     // also called by the dialog-list load task. Always true.
     bool fetchAllData();
 
+    // The account sync (accountsyncrequests.cpp). The full request asks for
+    // the seven kinds with the held versions; its applied answer is
+    // allSyncFetched. The one-kind syncs take a version, -1 meaning the held
+    // one of the kind; the group sync covers every group, whichever named
+    // one set it off. Each is false when nothing went out.
+    bool allSyncWithVersion();
+    bool syncPublicInfoWithVersion(qint64 version = -1);
+    bool syncPrivateInfoWithVersion(qint64 version = -1);
+    bool syncFriendInfoWithVersion(qint64 version = -1);
+    bool syncGroupInfoWithVersion(const QString &name, qint64 version = -1);
+    bool syncChannelInfoWithVersion(qint64 version = -1);
+    bool syncGlobalParamWithVersion(qint64 version = -1);
+    // Forgets the versions held for the signed-in account, so the next
+    // sign-in loads them again from storage.
+    void resetSyncState();
+
     // Key bundles (keybundles.cpp). times is the try count, 0 at first.
     bool queryMyKeyBundle(int times);
     bool queryFriendKeyBundle(const QString &friendName, int times);
@@ -752,6 +768,9 @@ private:
 
     void loginWhenReconnect();
     void finishFetchAllData();
+    bool syncKindWithVersion(int kind, qint64 version, const char *name);
+    bool sendAccountSync(const QByteArray &request, int timeoutSeconds);
+    void retryFullSync();
     void startSessionServices();
     void sendBotSync();
     // Asks for the roster again, later each time, until it is answered.
@@ -811,6 +830,8 @@ private:
     // Counts the data fetches; the roster answer marks the one it answered.
     int m_rosterFetch = 0;
     int m_rosterAnswered = -1;
+    // Failed full syncs of this sign-in so far.
+    int m_fullSyncFailures = 0;
     std::unique_ptr<Context> m_context;
 };
 
