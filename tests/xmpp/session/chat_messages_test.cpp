@@ -431,6 +431,14 @@ TEST_F(ChatMessages, SessionNoticesNameOnlyThisAccountsSessions)
     manager->onDeleteSessionMsgsPresence(QStringLiteral("u1001_u1002"), {0, seqNo, -3});
     EXPECT_EQ(removed, QStringList({QStringLiteral("u1002:") + id}));
 
+    // The sign-in's own account sync and bot sync may have listed more
+    // peers; the chats to delete are the fixture's.
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    peers->setContactIds({QStringLiteral("u1002"), QStringLiteral("u1003")}, false);
+    peers->setGroupIds({QStringLiteral("u1001_1")}, false);
+    peers->setChannelIds({}, false);
+    for (const QString &bot : peers->botIds())
+        peers->removeBotId(bot, false);
     deleted.clear();
     manager->onDeleteAllMessage();
     EXPECT_EQ(deleted, QStringList({QStringLiteral("u1002"), QStringLiteral("u1003"), QStringLiteral("u1001_1")}));

@@ -365,7 +365,7 @@ TEST_F(StorageRequests, CapacityLandsOnThePeerTheSessionIdNames)
 
     // A peer the store does not hold: dropped without a signal.
     updates.clear();
-    EXPECT_FALSE(manager->querySessionCapacity(QStringLiteral("u2001")).isEmpty());
+    EXPECT_FALSE(manager->querySessionCapacity(QStringLiteral("u2002")).isEmpty());
     EXPECT_FALSE(waitUntil([&] { return !updates.isEmpty(); }, 1500));
 }
 
