@@ -153,6 +153,21 @@ protected:
         return count;
     }
 
+    // The count once no further such stanza came for a while: a sign-in's
+    // own services send some of the same requests shortly after it.
+    static int settledCountWith(const QString &text)
+    {
+        int count = receivedWith(text);
+        for (int round = 0; round < 20; ++round) {
+            waitUntil([] { return false; }, 700);
+            const int now = receivedWith(text);
+            if (now == count)
+                break;
+            count = now;
+        }
+        return count;
+    }
+
     // The notice presence of a session change that a device of the account sees.
     template <typename Notice>
     static bool noticeSeen(OrgRig &rig, const QString &path, Notice *notice, int timeoutMs = 10000)
@@ -547,7 +562,7 @@ TEST_F(ChatMessages, DeletedMessagesOfTheOwnChatAskForItsSpaceAgainOnlyWhenDone)
         fault.count = 1;
         ASSERT_TRUE(server->setIqFault(fault));
         LogCapture log;
-        const int before = receivedWith(QStringLiteral("seaweedfscapacity"));
+        const int before = settledCountWith(QStringLiteral("seaweedfscapacity"));
         ASSERT_TRUE(manager->deleteSessionMessages(account(), {4}));
         ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("onDeleteSessionMsgsResult")); }, 10000));
         waitUntil([] { return false; }, 500);
