@@ -11,7 +11,7 @@ from slixmpp.xmlstream.handler import Callback
 from slixmpp.xmlstream.matcher import MatchXPath
 
 from ..schema import encode, pb
-from . import iqs, messages, wire
+from . import destroys, iqs, messages, wire
 from .faults import Faults
 
 log = logging.getLogger("program")
@@ -78,7 +78,10 @@ class Program(slixmpp.ComponentXMPP):
     # with a body, which would run this a second time on its stanza object.
     def _take_message(self, node):
         try:
-            out = messages.handle(self, node)
+            if destroys.is_destruction_address(self, node.get("tarno-to")):
+                out = destroys.handle(self, node)
+            else:
+                out = messages.handle(self, node)
         except Exception:
             log.exception("handling %s failed", wire.to_text(node)[:300])
             out = [wire.error_reply(node, "internal-server-error", "", "cancel")]
