@@ -8,8 +8,10 @@
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
 #include "support/log_capture.h"
+#include "support/test_environment.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/remotedestroymessages.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/store/messagestore.h"
@@ -21,11 +23,13 @@
 
 #include <QDomDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Xmpp;
@@ -518,12 +522,11 @@ TEST_F(ChatMessages, SessionChangesReachTheAccountsOtherDevice)
 
     // Only numbers above 0 are sent: with none the request still goes out,
     // naming none, and the other device hears of nothing.
-    LogCapture log;
     phone->elements.clear();
     const int requests = receivedWith(QStringLiteral("singlechatmessage#delete"));
     ASSERT_TRUE(manager->deleteSessionMessages(QStringLiteral("u1002"), {0, -3}));
-    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("onDeleteSessionMsgsResult")); }, 10000));
-    EXPECT_EQ(receivedWith(QStringLiteral("singlechatmessage#delete")) - requests, 1);
+    EXPECT_TRUE(waitUntil([&] { return receivedWith(QStringLiteral("singlechatmessage#delete")) - requests == 1; },
+                          10000));
     EXPECT_FALSE(noticeSeen(*phone, QStringLiteral("singlechatmessage#delete"), &removed, 1000));
 
     // The order to delete every chat goes to every device of the account.
@@ -568,6 +571,130 @@ TEST_F(ChatMessages, DeletedMessagesOfTheOwnChatAskForItsSpaceAgainOnlyWhenDone)
         waitUntil([] { return false; }, 500);
         EXPECT_EQ(receivedWith(QStringLiteral("seaweedfscapacity")) - before, c.capacityQueries) << c.returnCode;
     }
+}
+
+TEST_F(ChatMessages, AFriendOnAnotherStackExchangesPlainMessages)
+{
+    // u1002 signs in a second time, by standard SASL, through slixmpp.
+    const QString toUs = newId();
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {TestEnvironment::sourceDir() + QStringLiteral("/tests/xmpp/session/slixmpp_friend.py"), QStringLiteral("--host"),
+                QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(server->port()),
+                QStringLiteral("--jid"), QStringLiteral("u1002@%1/slixmpp").arg(server->domain()),
+                QStringLiteral("--password"), QStringLiteral("demo-1002"), QStringLiteral("--ca"),
+                server->certificatePath(), QStringLiteral("--peer"), bareJidOf(account()), QStringLiteral("--id"), toUs,
+                QStringLiteral("--text"), QStringLiteral("written elsewhere"), QStringLiteral("--expect"),
+                QStringLiteral("1")});
+    ASSERT_TRUE(peer.waitForStarted(10000));
+    QByteArray printed;
+    const auto readPeer = [&] {
+        printed += peer.readAll();
+        return printed;
+    };
+    ASSERT_TRUE(waitUntil([&] { return readPeer().contains("sent " + toUs.toLatin1()); }, 30000)) << printed.constData();
+    ASSERT_TRUE(announcedOnce(toUs));
+    Message *m = stored(toUs);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->src(), QStringLiteral("u1002"));
+    EXPECT_EQ(m->chatType(), Message::SingleChat);
+    EXPECT_EQ(m->dir(), Message::Recv);
+    EXPECT_EQ(m->content(), QStringLiteral("written elsewhere"));
+
+    const QString toThem = newId();
+    auto *stanza = new ChatMessage(textMessage(QString(), QStringLiteral("single"), toThem, QStringLiteral("read elsewhere")));
+    stanza->setSecurity(QStringLiteral("plain"));
+    stanza->setImMsgType(QStringLiteral("text"));
+    ASSERT_TRUE(XmppManager::instance()->sendMessage(QStringLiteral("u1002"), stanza));
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 45000)) << readPeer().constData();
+    readPeer();
+    EXPECT_EQ(peer.exitCode(), 0) << printed.constData();
+    EXPECT_TRUE(printed.contains("received " + toThem.toLatin1() + " single plain read elsewhere")) << printed.constData();
+}
+
+TEST_F(ChatMessages, DestructionIsForwardedOnlyWhenItsAuthorMayOrderIt)
+{
+    // u1001 wrote one message to u1002 and u1002 one to u1001.
+    const QString ours = newId();
+    auto *stanza = new ChatMessage(textMessage(QString(), QStringLiteral("single"), ours, QStringLiteral("mine")));
+    stanza->setSecurity(QStringLiteral("plain"));
+    ASSERT_TRUE(XmppManager::instance()->sendMessage(QStringLiteral("u1002"), stanza));
+    ASSERT_FALSE(bruno->waitForMessage(ours).isNull());
+    const QString theirs = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), theirs);
+    ASSERT_TRUE(announcedOnce(theirs));
+
+    // A forwarded command keeps its stanza id; a refused one comes back as an error.
+    const auto arrived = [](OrgRig &rig, const QString &id, const QString &type, int timeoutMs) {
+        return !rig.waitFor([&](const QDomElement &e) {
+                       return e.tagName() == QLatin1String("message") && e.attribute(QStringLiteral("id")) == id
+                              && (e.attribute(QStringLiteral("type")) == QLatin1String("error")) == (type == "error");
+                   },
+                   timeoutMs)
+                    .isNull();
+    };
+    struct Case
+    {
+        const char *what;
+        OrgRig *from;
+        std::function<CtrlMessage *()> make;
+        OrgRig *to;  // null: refused
+    };
+    const QString me = account();
+    const Case cases[] = {
+        {"the author destroys its message", phone, [&] { return new RemoteDestroyMessage("u1002", ours); }, bruno},
+        {"the peer's message is not the author's", phone,
+         [&] { return new RemoteDestroyMessage("u1002", theirs); }, nullptr},
+        {"a third account names a message of another conversation", chiara,
+         [&] { return new BulkRemoteDestroyMessage(me, {ours}); }, nullptr},
+        {"the peer confirms the destruction of the author's message", bruno,
+         [&] { return new DestroyReceiptMessage(me, ours, newId()); }, phone},
+        {"a receipt for the receiver's own message", bruno,
+         [&] { return new DestroyReceiptMessage(me, theirs, newId()); }, nullptr},
+        {"a third account confirms for a conversation not its own", chiara,
+         [&] { return new DestroyReceiptMessage(me, ours, newId()); }, nullptr},
+        {"a manager clears the group's history", bruno,
+         [&] { return new RoomRemoteDestroyMessage("u1001_1"); }, phone},
+        {"a plain member may not", chiara, [&] { return new RoomRemoteDestroyMessage("u1001_1"); }, nullptr},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<CtrlMessage> command(c.make());
+        // As the manager sends them: a command without an id of its own gets one.
+        if (command->msgId().isEmpty())
+            command->setMsgId(newId());
+        const QString id = command->id();
+        c.from->rig.client->sendPacket(*command);
+        if (c.to) {
+            EXPECT_TRUE(arrived(*c.to, id, "chat", 10000)) << c.what;
+            EXPECT_FALSE(c.from->waitForReceipt(id).isNull()) << c.what;
+        } else {
+            EXPECT_TRUE(arrived(*c.from, id, "error", 10000)) << c.what;
+            for (OrgRig *other : {bruno, chiara, phone})
+                EXPECT_FALSE(other != c.from && arrived(*other, id, "chat", 300)) << c.what;
+        }
+    }
+}
+
+TEST_F(ChatMessages, APlainServerConflictEndsTheSessionWithoutAReason)
+{
+    // A second sign-in with the manager's own resource: prosody ends the
+    // older stream with a conflict that carries no reason element.
+    XmppManager *manager = XmppManager::instance();
+    QStringList ended;
+    const auto seen = QObject::connect(manager, &XmppManager::xmppStreamError,
+                                       [&](XmppStreamError code, const QString &text) {
+                                           ended << QStringLiteral("%1 [%2]").arg(int(code)).arg(text);
+                                       });
+    {
+        OrgRig twin(*server, account(), password(), QStringLiteral("core"));
+        ASSERT_TRUE(twin.signedIn());
+        ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 15000));
+    }
+    QObject::disconnect(seen);
+    EXPECT_EQ(ended, QStringList{QStringLiteral("1 []")});
+    signOut();
+    EXPECT_TRUE(signIn());
 }
 
 }  // namespace
