@@ -295,6 +295,31 @@ TEST_F(ChatMessages, RecentlyDeletedMessageIsDropped)
     ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("has been deleted")); }, 15000));
     EXPECT_FALSE(announced.contains(id));
     EXPECT_FALSE(stored(id));
+    // Acknowledged all the same, or the server would send it again.
+    EXPECT_TRUE(waitUntil([&] { return receivedWith(QStringLiteral("id=\"%1\"").arg(id)) >= 1; }, 10000));
+}
+
+TEST_F(ChatMessages, ASecureMessageIsAnnouncedOnlyInSecurityMode)
+{
+    XmppManager *manager = XmppManager::instance();
+    bool securityMode = false;
+    manager->setSecurityModeSource([&] { return securityMode; });
+    for (const bool mode : {false, true}) {
+        securityMode = mode;
+        for (const bool secure : {false, true}) {
+            const QString id = newId();
+            auto *m = new Message(id);
+            m->setWith(QStringLiteral("u1002"));
+            m->setSrc(QStringLiteral("u1002"));
+            m->setChatType(Message::SingleChat);
+            m->setType(Message::Text);
+            m->setSecurity(secure);
+            ASSERT_TRUE(QMetaObject::invokeMethod(manager, "execReceiveChatMsg", Q_ARG(Message *, m)));
+            EXPECT_EQ(announced.contains(id), mode || !secure) << "mode " << mode << " secure " << secure;
+            EXPECT_TRUE(online.contains(id)) << "mode " << mode << " secure " << secure;
+        }
+    }
+    manager->setSecurityModeSource(nullptr);
 }
 
 TEST_F(ChatMessages, OutgoingStanzasAreAddressedByChatType)
