@@ -8,6 +8,7 @@
 #include "xmpp/messaging/messaging_fixture.h"
 
 #include "support/log_capture.h"
+#include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/xmppserverinfo.h"
 
@@ -42,12 +43,14 @@ protected:
         XmppServerInfo::instance()->xmppDomain = server->domain();
         bruno = new OrgRig(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("pc"));
         chiara = new OrgRig(*server, QStringLiteral("u1003"), QStringLiteral("demo-1003"), QStringLiteral("pc"));
-        ASSERT_TRUE(bruno->signedIn() && chiara->signedIn());
+        phone = new OrgRig(*server, account(), password(), QStringLiteral("phone"));
+        ASSERT_TRUE(bruno->signedIn() && chiara->signedIn() && phone->signedIn());
     }
     static void TearDownTestSuite()
     {
         delete bruno;
         delete chiara;
+        delete phone;
         XmppServerInfo::instance()->xmppDomain.clear();
         SessionCore::TearDownTestSuite();
     }
@@ -104,10 +107,13 @@ protected:
 
     static OrgRig *bruno;
     static OrgRig *chiara;
+    // The account's other device, which would see what goes to the account.
+    static OrgRig *phone;
 };
 
 OrgRig *CallControl::bruno = nullptr;
 OrgRig *CallControl::chiara = nullptr;
+OrgRig *CallControl::phone = nullptr;
 
 TEST_F(CallControl, InvitationsReachEveryOtherMemberNamingAllOfThem)
 {
@@ -120,7 +126,8 @@ TEST_F(CallControl, InvitationsReachEveryOtherMemberNamingAllOfThem)
     EXPECT_EQ(dispatched(*bruno, call), QStringList{expected});
     EXPECT_EQ(dispatched(*chiara, call), QStringList{expected});
 
-    // Only the own account: nothing to send, and that is no failure.
+    // Only the own account: nothing to send, and that is no failure. The
+    // own account is never invited.
     const QString alone = newCallId();
     EXPECT_TRUE(manager->voipCall(alone, account(), QString(), members({"u1001"}), false, false));
     // During a running call only the recipients are invited, each message
@@ -138,6 +145,14 @@ TEST_F(CallControl, InvitationsReachEveryOtherMemberNamingAllOfThem)
     flush();
     EXPECT_TRUE(dispatched(*bruno, alone).isEmpty());
     EXPECT_TRUE(dispatched(*chiara, alone).isEmpty());
+    // The other device sees copies of what went to others, none meant for
+    // the account itself.
+    for (const QDomElement &element : qAsConst(phone->elements)) {
+        ChatMessage copy;
+        copy.parse(element);
+        if (callIdOf(element) == call || callIdOf(element) == alone || callIdOf(element) == during)
+            EXPECT_NE(Xmpp::jidUserPart(copy.with()), account());
+    }
     EXPECT_TRUE(dispatched(*bruno, during).isEmpty());
     EXPECT_EQ(dispatched(*chiara, during),
               QStringList{QStringLiteral("incomingVoipCall %1 Later u1001 [u1001,u1002,u1003] off on").arg(during)});
