@@ -18,8 +18,25 @@ CREATE TABLE IF NOT EXISTS friendships (account TEXT NOT NULL, friend TEXT NOT N
 CREATE TABLE IF NOT EXISTS groups (id TEXT PRIMARY KEY, name TEXT NOT NULL, owner TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS group_members (group_id TEXT NOT NULL, account TEXT NOT NULL,
     role TEXT NOT NULL CHECK (role IN ('owner', 'manager', 'member')), PRIMARY KEY (group_id, account));
-CREATE TABLE IF NOT EXISTS channels (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT NOT NULL DEFAULT '');
-CREATE TABLE IF NOT EXISTS bots (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS channels (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT NOT NULL DEFAULT '',
+    is_public INTEGER NOT NULL DEFAULT 1, organization TEXT NOT NULL DEFAULT '', manager TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS bots (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT NOT NULL DEFAULT '',
+    is_public INTEGER NOT NULL DEFAULT 1, versioncode INTEGER NOT NULL DEFAULT 1, bot_id TEXT NOT NULL DEFAULT '',
+    manager TEXT NOT NULL DEFAULT '', menu TEXT NOT NULL DEFAULT '[]');
+CREATE TABLE IF NOT EXISTS subscriptions (account TEXT NOT NULL, kind TEXT NOT NULL CHECK (kind IN ('channel', 'bot')),
+    peer TEXT NOT NULL, PRIMARY KEY (account, kind, peer));
+CREATE TABLE IF NOT EXISTS articles (id TEXT PRIMARY KEY, channel TEXT NOT NULL, title TEXT NOT NULL,
+    digest TEXT NOT NULL DEFAULT '', title_img_key TEXT NOT NULL DEFAULT '', update_time INTEGER NOT NULL DEFAULT 0,
+    allow_forwarding INTEGER, top INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS attention_marks (account TEXT NOT NULL, group_id TEXT NOT NULL, seq INTEGER NOT NULL,
+    PRIMARY KEY (account, group_id, seq));
+CREATE TABLE IF NOT EXISTS pinned (group_id TEXT NOT NULL, seq INTEGER NOT NULL, is_top INTEGER NOT NULL DEFAULT 1,
+    PRIMARY KEY (group_id, seq));
+CREATE TABLE IF NOT EXISTS pin_confirmations (account TEXT NOT NULL, group_id TEXT NOT NULL, seq INTEGER NOT NULL,
+    PRIMARY KEY (account, group_id, seq));
+CREATE TABLE IF NOT EXISTS workspace_apps (id INTEGER PRIMARY KEY, type_id INTEGER NOT NULL, type_name TEXT NOT NULL,
+    name TEXT NOT NULL, platform INTEGER NOT NULL DEFAULT 0, url TEXT NOT NULL, icon TEXT NOT NULL DEFAULT '',
+    priority INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS departments (id TEXT PRIMARY KEY, parent TEXT NOT NULL DEFAULT '', name TEXT NOT NULL,
     priority INTEGER NOT NULL DEFAULT 0, count INTEGER NOT NULL DEFAULT 0, is_virtual INTEGER NOT NULL DEFAULT 0,
     can_show INTEGER NOT NULL DEFAULT 0);
@@ -58,8 +75,6 @@ CREATE TABLE IF NOT EXISTS aliases (account TEXT NOT NULL, contact TEXT NOT NULL
     PRIMARY KEY (account, contact));
 CREATE TABLE IF NOT EXISTS sync_changes (account TEXT NOT NULL, kind INTEGER NOT NULL, version INTEGER NOT NULL,
     item TEXT NOT NULL, op TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS channel_subscriptions (account TEXT NOT NULL, channel TEXT NOT NULL,
-    PRIMARY KEY (account, channel));
 CREATE TABLE IF NOT EXISTS org_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS app_requests (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
     method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL, token TEXT NOT NULL DEFAULT '',
@@ -74,7 +89,8 @@ READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "
             "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
             "app_requests", "group_tasks", "group_task_answers", "stored_files", "department_groups",
             "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases",
-            "conference_invites", "sync_changes", "channel_subscriptions", "org_settings")
+            "conference_invites", "sync_changes", "org_settings", "subscriptions", "articles", "attention_marks",
+            "pinned", "pin_confirmations", "workspace_apps")
 
 
 # The answer that closes the connection unanswered.
@@ -198,10 +214,7 @@ class Store:
                     + [(m, "member") for m in group.get("members", [])]
                 for account, role in roles:
                     self.db.execute("INSERT OR REPLACE INTO group_members VALUES (?, ?, ?)", (group_id, account, role))
-            for table in ("channels", "bots"):
-                for key, item in data.get(table, {}).items():
-                    self.db.execute("INSERT OR REPLACE INTO %s VALUES (?, ?, ?)" % table,
-                                    (key, item["name"], item.get("description", "")))
+            self._seed_channels_and_bots(data)
             for key, item in data.get("departments", {}).items():
                 self.db.execute("INSERT OR REPLACE INTO departments VALUES (?, ?, ?, ?, ?, ?, ?)",
                                 (key, item.get("parent", ""), item["name"], item.get("priority", 0),
@@ -210,13 +223,46 @@ class Store:
             for owner, bundle in data.get("key_bundles", {}).items():
                 self.db.execute("INSERT OR REPLACE INTO key_bundles VALUES (?, ?)", (owner, bytes.fromhex(bundle)))
             for account, channels in data.get("channel_subscriptions", {}).items():
-                self.db.executemany("INSERT OR IGNORE INTO channel_subscriptions VALUES (?, ?)",
+                self.db.executemany("INSERT OR IGNORE INTO subscriptions VALUES (?, 'channel', ?)",
                                     [(account, channel) for channel in channels])
             for name, value in data.get("org_settings", {}).items():
                 self.db.execute("INSERT OR REPLACE INTO org_settings VALUES (?, ?)", (name, json.dumps(value)))
             for account, kinds in data.get("versions", {}).items():
                 for kind, version in kinds.items():
                     self.db.execute("INSERT OR REPLACE INTO versions VALUES (?, ?, ?)", (account, int(kind), version))
+
+    def _seed_channels_and_bots(self, data):
+        """Channels with their articles, bots with their menus, who subscribes
+        to which, pinned and attention messages of groups, workspace apps."""
+        for key, item in data.get("channels", {}).items():
+            self.db.execute("INSERT OR REPLACE INTO channels VALUES (?, ?, ?, ?, ?, ?)",
+                            (key, item["name"], item.get("description", ""), int(item.get("public", True)),
+                             item.get("organization", ""), item.get("manager", "")))
+            for article_id, article in item.get("articles", {}).items():
+                forwarding = article.get("allow_forwarding")
+                self.db.execute("INSERT OR REPLACE INTO articles VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                                (article_id, key, article["title"], article.get("digest", ""),
+                                 article.get("title_img_key", ""), article.get("update_time", 0),
+                                 None if forwarding is None else int(forwarding), int(article.get("top", False))))
+        for key, item in data.get("bots", {}).items():
+            self.db.execute("INSERT OR REPLACE INTO bots VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                            (key, item["name"], item.get("description", ""), int(item.get("public", True)),
+                             item.get("versioncode", 1), item.get("bot_id", ""), item.get("manager", ""),
+                             json.dumps(item.get("menu", []))))
+        for account, kind, peer in data.get("subscriptions", []):
+            self.db.execute("INSERT OR IGNORE INTO subscriptions VALUES (?, ?, ?)", (account, kind, peer))
+        for group_id, pins in data.get("pinned", {}).items():
+            for pin in pins:
+                seq, is_top = (pin, True) if isinstance(pin, int) else (pin["seq"], pin.get("is_top", True))
+                self.db.execute("INSERT OR REPLACE INTO pinned VALUES (?, ?, ?)", (group_id, seq, int(is_top)))
+        for account, groups in data.get("attention", {}).items():
+            for group_id, seqs in groups.items():
+                self.db.executemany("INSERT OR IGNORE INTO attention_marks VALUES (?, ?, ?)",
+                                    [(account, group_id, seq) for seq in seqs])
+        for app_id, app in data.get("workspace", {}).items():
+            self.db.execute("INSERT OR REPLACE INTO workspace_apps VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                            (int(app_id), app.get("type_id", 1), app.get("type_name", ""), app["name"],
+                             app.get("platform", 0), app["url"], app.get("icon", ""), app.get("priority", 0)))
 
     # Application server answers a test set in place of the real ones
 

@@ -49,10 +49,14 @@ public:
         // A further data set in the demo set's form: "accounts" (name to
         // {"password", "nickname", "department"}), "friendships" (pairs),
         // "groups" (id to {"name", "owner", "managers", "members"}),
-        // "channels", "bots", "departments", "versions" (account, "" for the
-        // organisation's kinds, to {kind: version}), "channel_subscriptions"
-        // (account to channel ids), "org_settings" ("customer_service",
-        // "global_params").
+        // "channels" (id to {"name", "public", "articles"}), "bots" (id to
+        // {"name", "versioncode", "bot_id", "menu"}), "subscriptions"
+        // ([account, "channel" or "bot", id] triples; "channel_subscriptions",
+        // account to channel ids, adds channel ones), "pinned" (group to
+        // numbers or {"seq", "is_top"}), "attention" (account to group to
+        // numbers), "workspace", "departments", "versions" (account, "" for
+        // the organisation's kinds, to {kind: version}), "org_settings"
+        // ("customer_service", "global_params").
         QJsonObject data;
     };
 

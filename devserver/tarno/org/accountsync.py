@@ -101,8 +101,8 @@ def _groups(store, account):
 
 
 def _channels(store, account):
-    return [row["channel"] for row in store.db.execute(
-        "SELECT channel FROM channel_subscriptions WHERE account = ? ORDER BY channel", (account,))]
+    return [row["peer"] for row in store.db.execute(
+        "SELECT peer FROM subscriptions WHERE account = ? AND kind = 'channel' ORDER BY peer", (account,))]
 
 
 def _fill_group(store, room, group_id, list_version):

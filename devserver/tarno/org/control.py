@@ -9,7 +9,7 @@ import os
 from aiohttp import web
 
 from ..store import DROP
-from . import accountsync, sessions
+from . import accountsync, bots, sessions
 
 log = logging.getLogger("control")
 
@@ -77,7 +77,15 @@ def make_application(program):
                                                 str(body.get("item", "")), str(body.get("op", "update")))
         return {"version": version}
 
-    commands = {"fault": fault, "end-sessions": end_sessions, "drop-after": drop_after,
+    async def update_bot(body):
+        # {"bot": inner id, "name", "description", "bot_id", "manager", "menu",
+        # "versioncode"}: the record changes (its version moves on unless
+        # given) and every subscriber's devices get the update notice.
+        if not bots.update_bot(program, body["bot"], body):
+            raise KeyError(body["bot"])
+        return {}
+
+    commands = {"fault": fault, "update-bot": update_bot, "end-sessions": end_sessions, "drop-after": drop_after,
                 "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer,
                 "sync-change": sync_change}
 

@@ -18,9 +18,14 @@ NOTICE_BASE = "/protocol/xmpp/presence/"
 def notice(program, account, path, payload, skip=None):
     """The delivery of a notice presence to the account's bound sessions but
     skip (a full address)."""
+    return notice_at(program, account, NOTICE_BASE + path, payload, skip)
+
+
+def notice_at(program, account, full_path, payload, skip=None):
+    """The same for a notice whose path is not under the presence base."""
     settings = program.settings
     presence = wire.element(wire.CLIENT_NS, "presence", {"from": settings["domain"]})
-    wire.child(presence, settings["namespace_base"] + NOTICE_BASE + path, "x", text=encode(payload))
+    wire.child(presence, settings["namespace_base"] + full_path, "x", text=encode(payload))
     return program.deliver(account + "@" + settings["domain"], wire.to_text(presence, ""), skip)
 
 

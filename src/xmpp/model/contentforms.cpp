@@ -47,24 +47,28 @@ QString reviewContentFromBody(const QString &body)
                     {QStringLiteral("review_subject"), text(review.subject())}});
 }
 
+QJsonObject articleObject(const Article &article)
+{
+    QJsonObject object{
+        {QStringLiteral("article_id"), text(article.article_id())},
+        {QStringLiteral("channel_inner_id"), text(article.channel_inner_id())},
+        {QStringLiteral("title"), text(article.title())},
+        {QStringLiteral("digest"), text(article.digest())},
+        {QStringLiteral("title_img_key"), text(article.title_img_key())},
+        {QStringLiteral("update_time"), double(article.update_time())},
+        {QStringLiteral("channel_name"), text(article.channel_name())},
+    };
+    if (article.has_allow_forwarding())
+        object.insert(QStringLiteral("allow_forwarding"), article.allow_forwarding());
+    return object;
+}
+
 QString articlesContentFromBody(const QString &body)
 {
     const auto articles = fromBody<Articles>(body);
     QJsonArray array;
-    for (const Article &article : articles.articles()) {
-        QJsonObject object{
-            {QStringLiteral("article_id"), text(article.article_id())},
-            {QStringLiteral("channel_inner_id"), text(article.channel_inner_id())},
-            {QStringLiteral("title"), text(article.title())},
-            {QStringLiteral("digest"), text(article.digest())},
-            {QStringLiteral("title_img_key"), text(article.title_img_key())},
-            {QStringLiteral("update_time"), double(article.update_time())},
-            {QStringLiteral("channel_name"), text(article.channel_name())},
-        };
-        if (article.has_allow_forwarding())
-            object.insert(QStringLiteral("allow_forwarding"), article.allow_forwarding());
-        array.append(object);
-    }
+    for (const Article &article : articles.articles())
+        array.append(articleObject(article));
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 

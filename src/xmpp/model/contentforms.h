@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+
+class Article;
 
 // The content forms of votes, reviews, channel articles and web shares: the
 // base64 protobuf bodies of their stanzas and the compact JSON kept in a
@@ -13,7 +16,11 @@ namespace Xmpp {
 QString voteContentFromBody(const QString &body);
 // {"review_id","review_subject"}
 QString reviewContentFromBody(const QString &body);
-// One object per article; "allow_forwarding" only when the article has it.
+// One article as {"article_id","channel_inner_id","title","digest",
+// "title_img_key","update_time","channel_name"} and "allow_forwarding" only
+// when the article has it; absent fields give empty texts and 0.
+QJsonObject articleObject(const Article &article);
+// One object per article.
 QString articlesContentFromBody(const QString &body);
 // {"vk_share_content_type":"webpage","vk_share_web_title",...}
 QString shareContentFromBody(const QString &body);

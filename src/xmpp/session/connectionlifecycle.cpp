@@ -14,6 +14,7 @@
 #include "xmpp/net/networkmonitoring.h"
 #include "xmpp/session/deploymentsettings.h"
 #include "xmpp/session/resultreading.h"
+#include "xmpp/session/syncversions.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 #include "xmpp/store/savedaccounts.h"
@@ -181,10 +182,15 @@ void XmppManager::onAllSyncFetched() { sendBotSync(); }
 
 void XmppManager::sendBotSync()
 {
-    // An empty list asks for every bot: the versioned form needs the
-    // account's stored sync version, which the all-sync keeps.
+    // The held bots and their versions count only when the stored records
+    // are of this format; otherwise the empty list asks for every bot.
+    QList<BotSyncEntry> held;
+    if (holdsCurrentSyncData(currentUserJid())) {
+        for (const QSharedPointer<BotVersion> &bot : XmppPeerStorage::instance()->subscribedBotVersions())
+            held.append({bot->versioncode, bot->name});
+    }
     auto *iq = new SyncAllBotsInfo();
-    iq->setRequestText(QString::fromLatin1(buildAllBotsInfoSyncRequest({})));
+    iq->setRequestText(QString::fromLatin1(buildAllBotsInfoSyncRequest(held)));
     if (iq->id().isEmpty())
         iq->setId(QUuid::createUuid().toString(QUuid::WithoutBraces));
     m_lastBotSyncId = iq->id();
@@ -215,6 +221,7 @@ void XmppManager::applyBotSync(const AllBotsInfoSyncResponse &response)
     XmppPeerStorage *peers = XmppPeerStorage::instance();
     for (const BotInfo &info : response.addbots()) {
         Bot record(QString::fromStdString(info.inner_id()));
+        record.persist = false;
         if (!record.parseBotInfo(info))
             continue;
         peers->addBot(record, true);
@@ -223,6 +230,7 @@ void XmppManager::applyBotSync(const AllBotsInfoSyncResponse &response)
     }
     for (const BotInfo &info : response.updatebots()) {
         Bot record(QString::fromStdString(info.inner_id()));
+        record.persist = false;
         if (record.parseBotInfo(info))
             peers->addBot(record, true);
     }

@@ -48,6 +48,13 @@ void storeSyncVersions(const QString &address, const SyncVersions &versions)
     Local::infoDbPut(kDataVersionKey.arg(address), kSyncDataVersion);
 }
 
+bool holdsCurrentSyncData(const QString &address)
+{
+    bool read = false;
+    const int mark = Local::infoDbGet(kDataVersionKey.arg(address)).toInt(&read);
+    return read && mark == kSyncDataVersion;
+}
+
 SyncVersions &heldSyncVersions(const QString &address)
 {
     QHash<QString, SyncVersions> &held = heldByAddress();

@@ -23,4 +23,8 @@ void resetSyncVersions(const QString &address);
 // The mark stored beside the versions.
 constexpr int kSyncDataVersion = 20214;
 
+// Whether the mark stored for the address is this one: only then do the
+// held versions and records describe what the server last sent.
+bool holdsCurrentSyncData(const QString &address);
+
 }  // namespace Xmpp

@@ -7,6 +7,7 @@
 #include "xmpp/model/topicserver.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/deploymentsettings.h"
+#include "xmpp/session/groupattention.h"
 #include "xmpp/session/trafficlog.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
@@ -109,6 +110,7 @@ XmppManager::XmppManager() : m_context(new Context(*this))
     connect(this, &XmppManager::getGroupTopMsgsReceived, pinned, &GroupTopManager::onGroupTopMsgsReceived);
     connect(this, &XmppManager::onlineNewMessageReceived, pinned, &GroupTopManager::onNewMessageReceived);
     connect(this, &XmppManager::groupTopConfirmed, pinned, &GroupTopManager::onGroupTopConfirmed);
+    pinned->setRequests(&sessionPinnedPageRequests());
 
     relayPeerStoreSignals();
 }

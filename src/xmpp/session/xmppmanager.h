@@ -461,6 +461,34 @@ public:
     QString setVelkCloudCategoryMessages(quint64 categoryId, const QVector<SeqNo> &seqNos, quint64 fromId);
     QString queryVelkCloudCategoryMessages(quint64 categoryId, quint64 index);
 
+    // Channels and bots (channelrequests.cpp): searches by a typed key
+    // (exact or by part) or by inner id, and the subscriptions. Each returns
+    // the request's id, empty while disconnected (with its warning) or when
+    // refused. A search merges what it finds into the peer store and never
+    // subscribes.
+    QString searchChannel(const QString &key, bool exact);
+    QString searchChannel(const QString &innerId);
+    QString subscribeChannel(const QString &innerId);
+    QString unsubscribeChannel(const QString &innerId);
+    QString searchBot(const QString &key, bool exact);
+    QString searchBot(const QString &innerId);
+    QString subscribeBot(const QString &innerId);
+    QString unsubscribeBot(const QString &innerId);
+    // A channel's article history and the top articles in pages of 60
+    // (articlequeries.cpp).
+    QString queryChannelArticleHistory(const QString &innerId, quint64 index, quint64 length);
+    QString queryChannelTopArticles(quint64 index);
+    // A group's attention messages and pinned messages, and the workspace
+    // applications (groupattention.cpp). Only while connected and signed in,
+    // and for a named group; else an empty id and nothing sent. Pages go
+    // towards older messages from the start number, which stays 64-bit.
+    QString getGroupAttentionMessages(const QString &group, quint64 startSeqNo, int pageSize);
+    // Waits for no answer: the mark changes when the server's presence says so.
+    QString setGroupAttentionMessage(const QString &group, quint64 seqNo, bool attention);
+    QString confirmGroupTopMessage(const QString &group, const QList<quint64> &seqNos);
+    QString getGroupTopMessages(const QString &group, quint64 startSeqNo, int pageSize);
+    QString requestWorkspace();
+
     int connectProgress = ProgressNone;
 
 signals:

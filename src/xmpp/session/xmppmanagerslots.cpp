@@ -22,19 +22,6 @@ void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQueryGroupSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onQuerySingleFileResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSearchChannel(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSubscribeChannel(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onUnsubscribeChannel(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQueryChannelArticleHistoryResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQueryChannelTopArticleResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSearchBot(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onSubscribeBot(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onUnsubscribeBot(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onGetGroupAttentionMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onGroupAttentionMsgsSet(const QString &, const QList<quint64> &, bool) {}
-void XmppManager::onGroupTopMsgsConfrim(const QString &, const QList<quint64> &) {}
-void XmppManager::onGetGroupTopMsgsResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onRequestWorkspaceResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::updateMsgStatusFromServer(int, Message *) {}
 void XmppManager::onClearPeerMsgsBeforeSeqno(const QString &, const QStringList &) {}
 

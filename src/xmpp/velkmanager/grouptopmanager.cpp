@@ -1,6 +1,7 @@
 #include "xmpp/velkmanager/grouptopmanager.h"
 
 #include "core/logs.h"
+#include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
 #include "storage/localdatabase.h"
 #include "xmpp/messaging/messagingseams.h"
@@ -201,8 +202,10 @@ void GroupTopManager::onGroupTopMsgsReceived(const QString &id, const QByteArray
         const QSharedPointer<RequestState> state = m_requestStates.value(group);
         if (group.isEmpty() || !state || state->requestId != id)
             return;
+        // The session hands the reply on as the server's base64 text; a page
+        // cut short or corrupted on the way counts as one without a result.
         GroupUnconfirmedTopMessageGetResponse response;
-        if (!response.ParsePartialFromArray(content.constData(), content.size()) || !response.has_result()) {
+        if (!Protobuf::isWholeMessage(Protobuf::parseFromBase64(content, &response)) || !response.has_result()) {
             LOG_ERROR(QStringLiteral("group top msgs get Result failed !res.has_result()"));
             return;
         }

@@ -76,7 +76,8 @@ void SignInSuite::SetUpTestSuite()
                                                            {"u1002", hex(privateBundleRecord())},
                                                            {"u1003", hex(privateBundleRecord(nullptr, 1))},
                                                            {"u1001_1", hex(privateBundleRecord())}}},
-                               {"bots", QJsonObject{{"bot_weather", QJsonObject{{"name", "Weather"}}}}}};
+                               {"bots", QJsonObject{{"bot_weather", QJsonObject{{"name", "Weather"}}}}},
+                               {"subscriptions", QJsonArray{QJsonValue(QJsonArray{"u1001", "bot", "bot_weather"})}}};
     server = new DevServer(options);
     ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
 

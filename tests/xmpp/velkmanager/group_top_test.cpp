@@ -46,8 +46,9 @@ QByteArray topPage(const QList<QPair<QString, int>> &records, int code = 0)
         message->set_status(MessageStatus(record.second));
         message->set_security(false);
     }
+    // As the session hands it on: the server's base64 text.
     const std::string bytes = response.SerializeAsString();
-    return QByteArray(bytes.data(), int(bytes.size()));
+    return QByteArray(bytes.data(), int(bytes.size())).toBase64();
 }
 
 class GroupTopTest : public MessagingTest

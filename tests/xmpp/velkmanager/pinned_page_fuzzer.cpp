@@ -1,6 +1,6 @@
 // A page of a group's unconfirmed top messages as the server could answer:
 // protobuf records whose texts are parsed as message stanzas.
-#include "xmpp/messaging/messagingseams.h"
+#include "../../support/null_message_store.h"
 #include "xmpp/model/message.h"
 #include "xmpp/velkmanager/grouptopmanager.h"
 
@@ -12,24 +12,15 @@
 
 namespace {
 
-class PageStore : public Xmpp::MessageStore
+class PageStore : public NullMessageStore
 {
 public:
     ~PageStore() override { qDeleteAll(messages); }
     Xmpp::Message *message(const QString &id) override { return messages.value(id); }
-    void recordServerStatus(const QString &, int) override {}
     void insertIntoCache(Xmpp::Message *m) override
     {
         delete messages.take(m->uniqueId());
         messages.insert(m->uniqueId(), m);
-    }
-    void insertIntoPeerList(Xmpp::Message *) override {}
-    void markAttention(const QString &) override {}
-    bool isRecentlyRequested(const QString &) override { return false; }
-    Xmpp::Message *createTipsMessage(const QString &, const QString &, int, const QString &, const QString &,
-                                     const QString &) override
-    {
-        return nullptr;
     }
     QHash<QString, Xmpp::Message *> messages;
 };
@@ -52,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         GroupTopManager top;
         top.setRequests(&requests);
         top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("start"));
-        top.onGroupTopMsgsReceived(QStringLiteral("req"), QByteArray(reinterpret_cast<const char *>(data), int(size)));
+        // The page arrives as the server's base64 text.
+        top.onGroupTopMsgsReceived(QStringLiteral("req"),
+                                   QByteArray(reinterpret_cast<const char *>(data), int(size)).toBase64());
     }
     Xmpp::setMessageStore(nullptr);
     return 0;
