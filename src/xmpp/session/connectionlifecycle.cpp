@@ -14,6 +14,7 @@
 #include "xmpp/net/networkmonitoring.h"
 #include "xmpp/session/deploymentsettings.h"
 #include "xmpp/session/resultreading.h"
+#include "xmpp/session/subscriptionnotices.h"
 #include "xmpp/session/syncversions.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
@@ -218,27 +219,12 @@ void XmppManager::onFetchAllBotInfo(Xmpp::XmppResult result, KXmppStanza *stanza
 
 void XmppManager::applyBotSync(const AllBotsInfoSyncResponse &response)
 {
-    XmppPeerStorage *peers = XmppPeerStorage::instance();
-    for (const BotInfo &info : response.addbots()) {
-        Bot record(QString::fromStdString(info.inner_id()));
-        record.persist = false;
-        if (!record.parseBotInfo(info))
-            continue;
-        peers->addBot(record, true);
-        peers->addBotId(record.name(), true);
-        emit peersSubscribedBotsAdded(record.name());
-    }
-    for (const BotInfo &info : response.updatebots()) {
-        Bot record(QString::fromStdString(info.inner_id()));
-        record.persist = false;
-        if (record.parseBotInfo(info))
-            peers->addBot(record, true);
-    }
-    for (const std::string &deleted : response.deletebots()) {
-        const QString name = QString::fromStdString(deleted);
-        peers->removeBotId(name, true);
-        emit peersSubscribedBotsRemoved(name);
-    }
+    for (const BotInfo &info : response.addbots())
+        takeSubscribedBot(*this, info);
+    for (const BotInfo &info : response.updatebots())
+        takeBotRecord(info);
+    for (const std::string &deleted : response.deletebots())
+        dropSubscribedBot(*this, QString::fromStdString(deleted));
 }
 
 void XmppManager::onAllBotInfoFetched(const QString &id, int, const QString &)

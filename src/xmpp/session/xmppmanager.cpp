@@ -8,6 +8,7 @@
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/deploymentsettings.h"
 #include "xmpp/session/groupattention.h"
+#include "xmpp/session/subscriptionnotices.h"
 #include "xmpp/session/trafficlog.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
@@ -153,6 +154,7 @@ void XmppManager::connectOwnFollowUps()
     connect(this, &XmppManager::peerBundleKeyQueried, this, &XmppManager::onPeerBundleKeysQueried);
     connect(this, &XmppManager::groupAttentionMsgsSetByPresence, this, &XmppManager::onGroupAttentionMsgsSet);
     connect(this, &XmppManager::groupTopMsgsConfrimByPresence, this, &XmppManager::onGroupTopMsgsConfrim);
+    connect(this, &XmppManager::peersSubscribedChannelsAdded, this, [](const QString &id) { noteChannelListed(id); });
 }
 
 // The peer store announces its changes on its own object, from the thread
