@@ -9,7 +9,7 @@ import os
 from aiohttp import web
 
 from ..store import DROP
-from . import accountsync, bots, sessions
+from . import accountsync, bots, pushes, sessions
 
 log = logging.getLogger("control")
 
@@ -38,6 +38,10 @@ def make_application(program):
     async def seed(body):
         store.seed(body)
         store.write_prosody_files(settings)
+        return {}
+
+    async def push_notice(body):
+        pushes.notice_from_driver(program, body)
         return {}
 
     async def rows(body):
@@ -88,6 +92,7 @@ def make_application(program):
     commands = {"fault": fault, "update-bot": update_bot, "end-sessions": end_sessions, "drop-after": drop_after,
                 "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer,
                 "sync-change": sync_change}
+    commands["push-notice"] = push_notice
 
     async def serve(request):
         token = request.headers.get("X-Control-Token", "")

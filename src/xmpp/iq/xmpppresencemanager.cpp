@@ -30,6 +30,8 @@ bool XmppPresenceManager::send(KXmppPresence *presence, int timeoutSeconds, int 
 
 bool XmppPresenceManager::handleStanza(const QDomElement &element)
 {
+    if (element.tagName() == QLatin1String("presence"))
+        return m_notices.route(element);
     if (element.tagName() != QLatin1String("message") || !AckMessage::isServerReceipt(element))
         return false;
     // Only the server's receipt service ends a presence task; a receipt

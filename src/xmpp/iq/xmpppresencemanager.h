@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xmpp/iq/noticeroutes.h"
 #include "xmpp/iq/xmppresult.h"
 #include "xmpp/iq/xmpptrackingextension.h"
 #include "xmpp/store/resulthandlers.h"
@@ -16,6 +17,10 @@ using XmppPresenceReceiver = XmppReceiverPtr<int, const QString &>;
 // requests: a presence waits until the server's receipt names it, is
 // written again when its time-out runs out while retries remain, and then
 // finishes as timed out. Receipts are only looked at, never consumed.
+//
+// It also takes the server's pushed presence notices: a received presence
+// that one of its notice routes matches goes to that route's handler and no
+// further.
 class XmppPresenceManager : public XmppTrackingExtension
 {
     Q_OBJECT
@@ -29,6 +34,12 @@ public:
               const XmppPresenceReceiver &receiver = XmppPresenceReceiver());
 
     bool handleStanza(const QDomElement &element) override;
+
+    // The routes of the presence notices; the session fills them.
+    NoticeRoutes &notices() { return m_notices; }
+
+private:
+    NoticeRoutes m_notices;
 };
 
 }  // namespace Xmpp

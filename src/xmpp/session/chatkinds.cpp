@@ -2,6 +2,7 @@
 
 #include "xmpp/session/xmppmanager.h"
 
+#include "core/logs.h"
 #include "core/text_checks.h"
 
 #include <QStringList>
@@ -57,6 +58,16 @@ QString sessionPeerName(const QString &sessionId)
     if (parts.size() == 3)
         return parts[1] + QLatin1Char('_') + parts[2];
     return QString();
+}
+
+QString ownSessionPeerName(const QString &sessionId)
+{
+    const QString me = XmppManager::currentUsername();
+    if (me.isEmpty() || !sessionId.startsWith(me + QLatin1Char('_'))) {
+        LOG_WARNING(QStringLiteral("session notice for %1 ignored: not a session of this account").arg(sessionId));
+        return QString();
+    }
+    return sessionPeerName(sessionId);
 }
 
 }  // namespace Xmpp

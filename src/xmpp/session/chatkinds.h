@@ -32,5 +32,9 @@ int seaweedChatType(const QString &peer);
 // ("customerservice" as the configured customer-service name), with three
 // the last two joined by "_" (a group); empty for any other count.
 QString sessionPeerName(const QString &sessionId);
+// The peer of a session id of the signed-in account ("<me>_..."); empty,
+// with a log line, for anyone else's, which no notice to this account may
+// name.
+QString ownSessionPeerName(const QString &sessionId);
 
 }  // namespace Xmpp

@@ -1,38 +1,21 @@
 #include "xmpp/session/xmppmanager.h"
 
-#include "core/logs.h"
 #include "xmpp/session/chatkinds.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
 namespace Xmpp {
 
-namespace {
-
-// The peer of a session that belongs to the signed-in account; empty for
-// anyone else's session id, which no notice to this account may name.
-QString ownSessionPeer(const QString &sessionId)
-{
-    const QString me = XmppManager::currentUsername();
-    if (me.isEmpty() || !sessionId.startsWith(me + QLatin1Char('_'))) {
-        LOG_WARNING(QStringLiteral("session notice for %1 ignored: not a session of this account").arg(sessionId));
-        return QString();
-    }
-    return sessionPeerName(sessionId);
-}
-
-}  // namespace
-
 void XmppManager::onDeleteSessionPresence(const QString &sessionId)
 {
-    const QString peer = ownSessionPeer(sessionId);
+    const QString peer = ownSessionPeerName(sessionId);
     if (!peer.isEmpty())
         emit deleteSessionReceived(peer);
 }
 
 void XmppManager::onCleanSessionUnreadPresence(const QString &sessionId)
 {
-    const QString peer = ownSessionPeer(sessionId);
+    const QString peer = ownSessionPeerName(sessionId);
     if (peer.isEmpty())
         return;
     if (Peer *p = XmppPeerStorage::instance()->peer(peer))
@@ -44,7 +27,7 @@ void XmppManager::onDeleteSessionMsgsPresence(const QString &sessionId, const QV
 {
     if (seqNos.isEmpty())
         return;
-    const QString peer = ownSessionPeer(sessionId);
+    const QString peer = ownSessionPeerName(sessionId);
     if (peer.isEmpty())
         return;
     QStringList ids;

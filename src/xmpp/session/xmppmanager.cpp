@@ -8,6 +8,7 @@
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/deploymentsettings.h"
 #include "xmpp/session/groupattention.h"
+#include "xmpp/session/pushednotices.h"
 #include "xmpp/session/subscriptionnotices.h"
 #include "xmpp/session/trafficlog.h"
 #include "xmpp/store/messagestore.h"
@@ -105,6 +106,7 @@ XmppManager::XmppManager() : m_context(new Context(*this))
     connectClient();
     connectOwnFollowUps();
     m_infoSyncManager.setSession(this);
+    addSessionPresenceNotices(*this, m_presenceManager.notices());
 
     GroupTopManager *pinned = GroupTopManager::instance();
     connect(this, &XmppManager::getGroupTopMsgsFailed, pinned, &GroupTopManager::onGroupTopMsgsFailed);
