@@ -44,21 +44,8 @@ protected:
     static void SetUpTestSuite()
     {
         SessionCore::SetUpTestSuite();
-        folder = new QTemporaryDir;
-        Local::setWorkingDir(folder->path() + QLatin1Char('/'));
-        XmppServerInfo::instance()->xmppDomain = server->domain();
-        ASSERT_TRUE(Local::openDb(account() + QLatin1Char('@') + server->domain(), QByteArray(32, '\x5a')));
-        setSignedInUser(account());
-        XmppPeerStorage *peers = XmppPeerStorage::instance();
-        for (const char *id : {"u1001", "u1002", "u1003"})
-            peers->addUser(User(QString::fromLatin1(id)), false);
-        peers->setContactIds({QStringLiteral("u1002"), QStringLiteral("u1003")}, false);
-        Group team(QStringLiteral("u1001_1"));
-        team.setOwner(QStringLiteral("u1001"));
-        team.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002"), QStringLiteral("u1003")});
-        peers->addGroup(team, false);
-        peers->setGroupIds({QStringLiteral("u1001_1")}, false);
-
+        stores = new AccountStores(server->domain());
+        ASSERT_TRUE(stores->isOpen());
         ASSERT_TRUE(signIn());
         // The organisation keeps every peer's keys; this device knows those
         // of u1002 and the group, and learns u1003's when it needs them.
@@ -83,11 +70,7 @@ protected:
         delete chiara;
         delete phone;
         SessionCore::TearDownTestSuite();
-        XmppPeerStorage::instance()->clear();
-        XmppMessageStorage::instance()->clear();
-        Local::closeDb();
-        Local::setWorkingDir(QString());
-        delete folder;
+        delete stores;
     }
 
     void SetUp() override
@@ -198,7 +181,7 @@ protected:
         return waitUntil([&] { return announced.count(id) == 1 && online.count(id) == 1; }, 15000);
     }
 
-    static QTemporaryDir *folder;
+    static AccountStores *stores;
     static OrgRig *bruno;
     static OrgRig *chiara;
     static OrgRig *phone;
@@ -207,7 +190,7 @@ protected:
     QList<QMetaObject::Connection> connections;
 };
 
-QTemporaryDir *ChatMessages::folder = nullptr;
+AccountStores *ChatMessages::stores = nullptr;
 OrgRig *ChatMessages::bruno = nullptr;
 OrgRig *ChatMessages::chiara = nullptr;
 OrgRig *ChatMessages::phone = nullptr;

@@ -93,19 +93,8 @@ protected:
     static void SetUpTestSuite()
     {
         SessionCore::SetUpTestSuite();
-        folder = new QTemporaryDir;
-        Local::setWorkingDir(folder->path() + QLatin1Char('/'));
-        XmppServerInfo::instance()->xmppDomain = server->domain();
-        ASSERT_TRUE(Local::openDb(account() + QLatin1Char('@') + server->domain(), QByteArray(32, '\x5b')));
-        setSignedInUser(account());
-        XmppPeerStorage *peers = XmppPeerStorage::instance();
-        for (const char *id : {"u1001", "u1002", "u1003"})
-            peers->addUser(User(QString::fromLatin1(id)), false);
-        peers->setContactIds({QStringLiteral("u1002"), QStringLiteral("u1003")}, false);
-        Group team(QStringLiteral("u1001_1"));
-        team.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002")});
-        peers->addGroup(team, false);
-        peers->setGroupIds({QStringLiteral("u1001_1")}, false);
+        stores = new AccountStores(server->domain());
+        ASSERT_TRUE(stores->isOpen());
         ASSERT_TRUE(signIn());
         bruno = new OrgRig(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("pc"));
         phone = new OrgRig(*server, account(), password(), QStringLiteral("phone"));
@@ -116,11 +105,7 @@ protected:
         delete bruno;
         delete phone;
         SessionCore::TearDownTestSuite();
-        XmppPeerStorage::instance()->clear();
-        XmppMessageStorage::instance()->clear();
-        Local::closeDb();
-        Local::setWorkingDir(QString());
-        delete folder;
+        delete stores;
     }
 
     void SetUp() override
@@ -186,14 +171,14 @@ protected:
         return waitUntil([&] { return log.text().count(text) >= n; }, 10000);
     }
 
-    static QTemporaryDir *folder;
+    static AccountStores *stores;
     static OrgRig *bruno;
     static OrgRig *phone;
     QStringList seen;
     QList<QMetaObject::Connection> connections;
 };
 
-QTemporaryDir *PushedNotices::folder = nullptr;
+AccountStores *PushedNotices::stores = nullptr;
 OrgRig *PushedNotices::bruno = nullptr;
 OrgRig *PushedNotices::phone = nullptr;
 

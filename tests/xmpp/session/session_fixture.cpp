@@ -1,6 +1,13 @@
 #include "session_fixture.h"
 
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
 #include "support/log_capture.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/session/deploymentsettings.h"
 
@@ -54,4 +61,30 @@ void SessionCore::signOut()
     Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
     manager->client().disconnectFromServer();
     waitUntil([&] { return manager->connectState() == Xmpp::XmppManager::NotConnected; }, 10000);
+}
+
+AccountStores::AccountStores(const QString &domain)
+{
+    using namespace Xmpp;
+    Local::setWorkingDir(m_folder.path() + QLatin1Char('/'));
+    XmppServerInfo::instance()->xmppDomain = domain;
+    m_open = Local::openDb(QStringLiteral("u1001@") + domain, QByteArray(32, '\x5a'));
+    setSignedInUser(QStringLiteral("u1001"));
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    for (const char *id : {"u1001", "u1002", "u1003"})
+        peers->addUser(User(QString::fromLatin1(id)), false);
+    peers->setContactIds({QStringLiteral("u1002"), QStringLiteral("u1003")}, false);
+    Group team(QStringLiteral("u1001_1"));
+    team.setOwner(QStringLiteral("u1001"));
+    team.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002"), QStringLiteral("u1003")});
+    peers->addGroup(team, false);
+    peers->setGroupIds({QStringLiteral("u1001_1")}, false);
+}
+
+AccountStores::~AccountStores()
+{
+    Xmpp::XmppPeerStorage::instance()->clear();
+    Xmpp::XmppMessageStorage::instance()->clear();
+    Local::closeDb();
+    Local::setWorkingDir(QString());
 }
