@@ -40,10 +40,6 @@ def make_application(program):
         store.write_prosody_files(settings)
         return {}
 
-    async def push_notice(body):
-        pushes.notice_from_driver(program, body)
-        return {}
-
     async def rows(body):
         return {"rows": store.rows(body.get("table", ""))}
 
@@ -92,7 +88,8 @@ def make_application(program):
     commands = {"fault": fault, "update-bot": update_bot, "end-sessions": end_sessions, "drop-after": drop_after,
                 "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer,
                 "sync-change": sync_change}
-    commands["push-notice"] = push_notice
+
+    commands.update(pushes.control_commands(program))
 
     async def serve(request):
         token = request.headers.get("X-Control-Token", "")

@@ -49,3 +49,12 @@ def notice_from_driver(program, body):
         property_notice(program, account, str(body["property"]), text)
     else:
         element_notice(program, account, str(body["path"]), text, name=str(body.get("stanza", "presence")))
+
+
+def control_commands(program):
+    """The test driver's commands of this module."""
+    async def push_notice(body):
+        notice_from_driver(program, body)
+        return {}
+
+    return {"push-notice": push_notice}
