@@ -186,14 +186,12 @@ OrgRig *PushedNotices::phone = nullptr;
 
 TEST_F(PushedNotices, SessionNoticesFromTheServerReachTheSession)
 {
-    // A message of u1002's chat with a sequence number, as the server files it.
-    const QString id = bruno->sendText(QStringLiteral("single"), account(), QStringLiteral("hello"));
-    Message *kept = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        kept = XmppMessageStorage::instance()->message(id);
-        return kept && kept->seqNo() > 0;
-    }, 15000));
-    const quint64 seqNo = kept->seqNo();
+    // A message of u1002's chat with a sequence number.
+    const QString id = QStringLiteral("pushed-notices-kept");
+    const quint64 seqNo = 7;
+    ASSERT_TRUE(XmppMessageStorage::instance()->createTipsMessage(QStringLiteral("u1002"), 51, id, QString(), QString(),
+                                                                  QString(), QString(), false, QStringLiteral("kept"),
+                                                                  QString(), QString::number(seqNo)));
     const quint64 big = (quint64(1) << 40) + 3;
     struct Case
     {
@@ -230,6 +228,17 @@ TEST_F(PushedNotices, SessionNoticesFromTheServerReachTheSession)
         effect.removeAll(QStringLiteral("read u1002"));
         EXPECT_EQ(effect, c.expected) << qPrintable(c.notice.path) << " " << qPrintable(seen.join('|'));
     }
+}
+
+TEST_F(PushedNotices, ASessionDeletedOnAnotherDeviceIsDeletedHere)
+{
+    ChatSessionDeleteRequest request;
+    request.set_sessionid("u1001_u1003");
+    const QString ns = server->namespaceBase() + QStringLiteral("/protocol/xmpp/iq/session#delete");
+    const QString id = phone->sendIq(QStringLiteral("set"),
+                                     QStringLiteral("<session xmlns='%1'><req>%2</req></session>").arg(ns, requestText(request)));
+    ASSERT_FALSE(phone->waitForIq(id).isNull());
+    EXPECT_TRUE(waitUntil([&] { return seen.contains(QStringLiteral("deleted u1003")); }, 10000));
 }
 
 TEST_F(PushedNotices, NoticesFromAnyoneButTheDomainAreDropped)
