@@ -16,8 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     std::unique_ptr<LocalImage> image(LocalImage::fromBytes(bytes));
-    image->width();
-    image->height();
+    // A GIF's screen can be far larger than the size its reader reports
+    // for the first frame; the getters' cost is the harness's limit, not
+    // the program's.
+    if (qint64(image->width()) * image->height() > 512 * 512) {
+        return 0;
+    }
     image->pix();
     image->pix(16, 0);
     image->pixRounded(12, 9);
