@@ -52,8 +52,18 @@ bool SessionCore::signIn()
     Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
     if (manager->connectState() == Xmpp::XmppManager::Connected)
         return true;
+    // The sign-in's own syncs end with the session services; a test that
+    // starts before them would see their answers land in its own stores.
+    bool servicesStarted = false;
+    const QMetaObject::Connection started = QObject::connect(manager, &Xmpp::XmppManager::peersGroupsFetched,
+                                                             [&] { servicesStarted = true; });
     manager->client().connectToServer(configuration());
-    return waitUntil([&] { return manager->connectState() == Xmpp::XmppManager::Connected; }, 20000);
+    const bool connected =
+        waitUntil([&] { return manager->connectState() == Xmpp::XmppManager::Connected; }, 20000);
+    if (connected)
+        waitUntil([&] { return servicesStarted; }, 10000);
+    QObject::disconnect(started);
+    return connected;
 }
 
 void SessionCore::signOut()
