@@ -197,7 +197,12 @@ TEST_F(GroupAttention, MarksChangeLocallyOnlyWhenThePresenceComes)
     for (const Case &c : {Case{sent[1].seq, true}, Case{sent[1].seq, false}}) {
         SCOPED_TRACE(c.attention);
         second.elements.clear();
+        Xmpp::Message *message = XmppMessageStorage::instance()->messageBySeq(kGroup, c.seq);
+        ASSERT_TRUE(message);
+        ASSERT_NE(message->attention(), c.attention);
+        SessionSignals seen(manager);
         ASSERT_FALSE(manager->setGroupAttentionMessage(kGroup, c.seq, c.attention).isEmpty());
+        EXPECT_NE(message->attention(), c.attention) << "before the presence";
         // Every device of the account hears of it, this one too.
         const QDomElement notice = second.waitFor([&](const QDomElement &element) {
             return element.tagName() == "presence" && !element.firstChildElement("x").isNull()
@@ -212,17 +217,11 @@ TEST_F(GroupAttention, MarksChangeLocallyOnlyWhenThePresenceComes)
         ASSERT_EQ(presence.seqnos_size(), 1);
         EXPECT_EQ(presence.seqnos(0), c.seq);
         EXPECT_EQ(presence.cancel(), !c.attention);
-        Xmpp::Message *message = XmppMessageStorage::instance()->messageBySeq(kGroup, c.seq);
-        ASSERT_TRUE(message);
-        EXPECT_FALSE(message->attention()) << "before the presence";
 
-        SessionSignals seen(manager);
-        emit manager->groupAttentionMsgsSetByPresence(kGroup, {c.seq, 999999}, c.attention);
-        EXPECT_EQ(seen.lines, QStringList{QStringLiteral("msgAttentionChanged u1001_1 %1").arg(sent[1].id)});
-        EXPECT_EQ(message->attention(), c.attention);
+        ASSERT_TRUE(waitUntil([&] { return message->attention() == c.attention; }, 10000));
+        EXPECT_EQ(seen.lines.filter(QStringLiteral("msgAttentionChanged")),
+                  QStringList{QStringLiteral("msgAttentionChanged u1001_1 %1").arg(sent[1].id)});
         EXPECT_EQ(message->attentioner(), c.attention ? QStringLiteral("u1002@") + server->domain() : QString());
-        emit manager->groupAttentionMsgsSetByPresence(kGroup, {c.seq}, false);
-        EXPECT_FALSE(message->attention());
     }
     // Marking 42 off sends it alone with cancel set; a number the group's
     // history lacks gets no notice.

@@ -171,6 +171,18 @@ protected:
         return waitUntil([&] { return log.text().count(text) >= n; }, 10000);
     }
 
+    // One "deleted" line for each chat held but the one with oneself.
+    static QStringList everyChatDeleted()
+    {
+        XmppPeerStorage *peers = XmppPeerStorage::instance();
+        QStringList lines;
+        for (const QStringList &ids : {peers->contactIds(), peers->groupIds(), peers->channelIds(), peers->botIds()})
+            for (const QString &id : ids)
+                if (id != account())
+                    lines.append("deleted " + id);
+        return lines;
+    }
+
     static AccountStores *stores;
     static OrgRig *bruno;
     static OrgRig *phone;
@@ -204,7 +216,8 @@ TEST_F(PushedNotices, SessionNoticesFromTheServerReachTheSession)
         {read("u1001_u1003"), {"read u1003"}},
         // A number past the slot's range, cut, would name the same message again.
         {removed("u1001_u1002", {seqNo, (quint64(1) << 32) + seqNo}), {"removed u1002 " + id}},
-        {clearAll("u1001"), {"deleted u1002", "deleted u1003", "deleted u1001_1"}},
+        // Every chat the sign-in brought: contacts, groups, channels, bots.
+        {clearAll("u1001"), everyChatDeleted()},
         {attention("u1001_u1001_1", {5, big}, false), {QStringLiteral("attention u1001_1 5,%1 1").arg(big)}},
         {attention("u1001_u1001_1", {5}, true), {"attention u1001_1 5 0"}},
         {pinned("u1001_u1001_1", {2, 3}), {"pinned u1001_1 2,3"}},
