@@ -13,7 +13,14 @@ constexpr qint64 kStep = 64 * 1024;
 
 bool boundedInflate(const QByteArray &compressed, qint64 limit, QByteArray *out)
 {
-    if (compressed.size() <= kSizePrefix || limit < 0)
+    if (limit < 0)
+        return false;
+    // qCompress writes nothing but a zero size prefix for empty input.
+    if (compressed == QByteArray(kSizePrefix, '\0')) {
+        *out = QByteArray("", 0);
+        return true;
+    }
+    if (compressed.size() <= kSizePrefix)
         return false;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)

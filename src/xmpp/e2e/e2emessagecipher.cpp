@@ -419,7 +419,8 @@ QByteArray e2eFileDecrypt(SMKeysStore &store, const E2ERatchetState &state, cons
                       .arg(data.size()));
         return QByteArray();
     }
-    return plain;
+    // Null only on failure: an empty file comes back empty but not null.
+    return plain.isNull() ? QByteArray("", 0) : plain;
 }
 
 QByteArray e2eFileDecrypt(const E2ERatchetState &state, const QByteArray &data, qint64 signedSize)

@@ -88,7 +88,8 @@ QString e2eMessageReceivedDecryption(SMKeysStore &store, const E2EMessageHeadRec
 // state, whose body then carries it. Decryption works for both parties,
 // checks that digest first (when the state has one), and inflates no more
 // than signedSize bytes (the size the authenticated body gives; 0 when
-// unknown) nor more than the global cap.
+// unknown) nor more than the global cap. A failure returns a null array;
+// an empty file an empty one that is not null.
 QByteArray e2eFileEncrypt(E2ERatchetState &state, const QByteArray &data);
 QByteArray e2eFileEncrypt(SMKeysStore &store, E2ERatchetState &state, const QByteArray &data);
 QByteArray e2eFileDecrypt(const E2ERatchetState &state, const QByteArray &data, qint64 signedSize = 0);
