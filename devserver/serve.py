@@ -32,6 +32,10 @@ def describe_for_people(run):
     if summary["appPort"]:
         print("  application server:  https://127.0.0.1:%d (discovery: /app/discovery?server=%s)"
               % (summary["appPort"], summary["domain"]))
+    if summary["bucketPort"]:
+        print("  bucket store:        upload https://127.0.0.1:%d/upload, download https://127.0.0.1:%d/%s"
+              % (summary["bucketPort"], summary["bucketPort"], summary["bucketName"]))
+        print("  chunk store:         127.0.0.1:%d" % summary["chunkPort"])
     print("  certificate authority: %s" % summary["caFile"])
     print("  run folder:          %s" % summary["folder"])
     accounts = run.setup.get("data", {}).get("accounts", {})

@@ -42,9 +42,12 @@ def create(folder, domain, setup):
         "refuse_by_challenge": bool(setup.get("refuseByChallenge", False)),
         "server_key": setup.get("serverKey", "test-server-key"),
         "ports": {"c2s": free_port(), "component": free_port(), "app": free_port(), "control": free_port(),
-                  "app_elsewhere": free_port()},
+                  "app_elsewhere": free_port(), "bucket": free_port(), "chunk": free_port()},
         "component_secret": secrets.token_hex(16),
         "control_token": secrets.token_hex(16),
+        # signs the object stores' upload tokens and file ids (tarno/signing.py)
+        "store_secret": secrets.token_hex(32),
+        "bucket_name": setup.get("bucketName", "tarnovelix"),
         "paths": {
             "data": os.path.join(folder, "prosody-data"),
             "sessions": os.path.join(folder, "login-sessions"),

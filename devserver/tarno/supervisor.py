@@ -135,6 +135,7 @@ class Supervisor:
         self.prosody = Child("prosody", ["prosody", "--config", paths["prosody_config"], "-F"], self.folder)
         self.organisation = Child("organisation", [PYTHON, "-m", "tarno.org", self.folder], self.folder, env, True)
         self.application = Child("application", [PYTHON, "-m", "tarno.app", self.folder], self.folder, env, True)
+        self.stores = Child("stores", [PYTHON, "-m", "tarno.stores", self.folder], self.folder, env, True)
 
     def _settings(self, domain, setup):
         try:
@@ -174,6 +175,8 @@ class Supervisor:
             self.start_organisation()
             if not self.application.start(None):
                 raise RuntimeError("the application server did not start:\n" + self.application.tail())
+            if not self.stores.start(None):
+                raise RuntimeError("the object stores did not start:\n" + self.stores.tail())
 
     def start_organisation(self):
         if not self.organisation.start(None):
@@ -184,14 +187,14 @@ class Supervisor:
         self.start_organisation()
 
     def stop(self):
-        for child in (self.application, self.organisation, self.prosody):
+        for child in (self.stores, self.application, self.organisation, self.prosody):
             child.stop()
 
     def broken(self):
         """The name of a program that ended by itself, if any."""
         children = [self.prosody]
         if self.settings["organisation"]:
-            children += [self.organisation, self.application]
+            children += [self.organisation, self.application, self.stores]
         for child in children:
             if not child.running():
                 return child.name
@@ -204,7 +207,9 @@ class Supervisor:
                 "appElsewherePort": s["ports"]["app_elsewhere"] if s["organisation"] else 0,
                 "controlPort": s["ports"]["control"] if s["organisation"] else 0,
                 "controlToken": s["control_token"], "caFile": s["paths"]["ca"],
-                "otherCaFile": s["paths"]["other_ca"], "namespaceBase": s["namespace_base"]}
+                "otherCaFile": s["paths"]["other_ca"], "namespaceBase": s["namespace_base"],
+                "bucketPort": s["ports"]["bucket"] if s["organisation"] else 0,
+                "chunkPort": s["ports"]["chunk"] if s["organisation"] else 0, "bucketName": s["bucket_name"]}
 
 
 class _Stop(Exception):

@@ -103,6 +103,12 @@ public:
     // The application server again, under a certificate that the run's
     // authority signed for another host ("elsewhere.invalid").
     quint16 appElsewherePort() const { return m_ports.value(QStringLiteral("appElsewherePort")).toInt(); }
+    // The two object stores (organisation only): the bucket store takes
+    // uploads at /upload and answers /<bucketName()>/<key>; the chunk store
+    // takes and answers /<fid>. Faults on request: control "store-fault".
+    quint16 bucketPort() const { return m_ports.value(QStringLiteral("bucketPort")).toInt(); }
+    quint16 chunkPort() const { return m_ports.value(QStringLiteral("chunkPort")).toInt(); }
+    QString bucketName() const { return m_ports.value(QStringLiteral("bucketName")).toString(); }
     QString domain() const { return m_options.domain; }
     QString mucDomain() const { return QStringLiteral("conference.") + m_options.domain; }
     QString namespaceBase() const { return m_ports.value(QStringLiteral("namespaceBase")).toString(); }

@@ -9,6 +9,7 @@ import os
 from aiohttp import web
 
 from ..store import DROP
+from ..stores import faults as store_faults
 from . import accountsync, bots, pushes, sessions
 
 log = logging.getLogger("control")
@@ -28,11 +29,18 @@ def make_application(program):
         return {} if await program.drop_after(body["account"], body["count"]) else None
 
     async def clear_faults(_body):
+        store_faults.clear(store)
         return {} if await program.clear_faults() else None
 
     async def clear_all(body):
         # {"account": ...}: the order to delete every chat, to each of its devices
         sessions.clear_all(program, str(body["account"]))
+        return {}
+
+    async def store_fault(body):
+        # {"store": "bucket"|"chunk"|"", "method": "GET"|"POST"|"", "kind", "bytes", "ms", "status",
+        #  "count"}: see tarno/stores/faults.py
+        store_faults.add(store, body)
         return {}
 
     async def seed(body):
@@ -87,7 +95,8 @@ def make_application(program):
 
     commands = {"fault": fault, "update-bot": update_bot, "end-sessions": end_sessions, "drop-after": drop_after,
                 "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer,
-                "sync-change": sync_change}
+                "sync-change": sync_change,
+                "store-fault": store_fault}
 
     commands.update(pushes.control_commands(program))
 

@@ -2,23 +2,19 @@
 uploads: how much a chat, the cloud notebook or an account holds, and the
 tokens and file ids the transmitters upload under.
 
-Tokens and file ids are signed with a secret made once per run of this
-program, so the stores of the file transfer can tell ours from made-up ones
-(verify_token, verify_fid) and a token of one run is worthless in the next.
+Tokens and file ids are signed with the run's store secret (see
+tarno/signing.py), so the stores of the file transfer can tell ours from
+made-up ones and a token of one run is worthless in the next.
 An account gets tokens and ids only for its own chats and sees only its own
 space."""
 
-import base64
-import hashlib
-import hmac
-import json
 import secrets
 
+from .. import signing
 from ..schema import pb
 from . import conversations
 from .iqs import Refusal, handles
 
-SECRET = secrets.token_bytes(32)
 PAGE_LIMIT = 300
 CHUNK_SIZE = 4 * 1024 * 1024
 # what one chat and one account may hold, in bytes
@@ -26,12 +22,10 @@ SESSION_LIMIT = 2 * 1024 ** 3
 ACCOUNT_LIMIT = 20 * 1024 ** 3
 TOKEN_SECONDS_LIMIT = 43200
 MAX_FILE_SIZE = 1 << 40
+# the return code of a chunk-store id refused for want of space
+LACK_OF_SPACE = 4005
 # the messenger's default name of the customer-service account
 CUSTOMER_SERVICE = "customerservice"
-
-
-def _sign(text):
-    return hmac.new(SECRET, text.encode("utf-8"), hashlib.sha256).hexdigest()[:32]
 
 
 def _ok(response):
@@ -125,13 +119,13 @@ def capacity(request, query):
     return response
 
 
-def _new_fid(session_id):
-    body = "%d,%s" % (secrets.randbelow(90) + 10, secrets.token_hex(8))
-    return body + _sign(session_id + "|" + body)[:8]
+def _new_fid(settings):
+    return signing.new_fid(settings, "%d,%s" % (secrets.randbelow(90) + 10, secrets.token_hex(8)))
 
 
-def verify_fid(session_id, fid):
-    return len(fid) > 8 and hmac.compare_digest(fid[-8:], _sign(session_id + "|" + fid[:-8])[:8])
+def _used_space(request, session_id):
+    return request.store.db.execute("SELECT COALESCE(SUM(size), 0) FROM stored_files WHERE session_id = ?",
+                                    (session_id,)).fetchone()[0]
 
 
 @handles("/protocol/xmpp/iq/seaweedfschunksuploadtoken", pb.GetSeaweedfsUploadTokenRequest)
@@ -141,15 +135,22 @@ def seaweed_token(request, query):
         raise Refusal("bad-request", "an upload goes into a chat")
     if query.size > MAX_FILE_SIZE:
         raise Refusal("not-acceptable", "the file is larger than a store takes")
+    if _used_space(request, query.sessionId) + query.size > SESSION_LIMIT:
+        # the client tells the user by this code that the chat is full
+        response = pb.GetSeaweedfsUploadTokenResponse()
+        response.result.return_code = LACK_OF_SPACE
+        response.result.description = "the chat has no space left"
+        return response
     response = _ok(pb.GetSeaweedfsUploadTokenResponse())
-    response.fid = _new_fid(query.sessionId)
-    base = "https://127.0.0.1:%d/store" % request.settings["ports"]["app"]
+    response.fid = _new_fid(request.settings)
+    # the chunk store's address without a scheme, as the client expects it
+    base = "127.0.0.1:%d" % request.settings["ports"]["chunk"]
     response.publicUrl = base
     response.url = base
     chunks = (query.size + CHUNK_SIZE - 1) // CHUNK_SIZE if query.size > CHUNK_SIZE else 0
     if chunks:
         response.chunksize = CHUNK_SIZE
-        response.chunkfidList.extend(_new_fid(query.sessionId) for _ in range(chunks))
+        response.chunkfidList.extend(_new_fid(request.settings) for _ in range(chunks))
     response.count = str(max(1, chunks))
     with request.store.transaction():
         request.store.db.execute("INSERT INTO stored_files (fid, account, session_id, size) VALUES (?, ?, ?, ?)",
@@ -171,16 +172,8 @@ def upload_token(request, query):
         raise Refusal("bad-request", "an upload token needs a policy")
     if not query.HasField("type") or not _receiver_allowed(request, query.receiver, query.type):
         raise Refusal("forbidden", "tokens only for the account's own chats")
-    claims = json.dumps({"account": request.account, "receiver": query.receiver, "type": query.type,
-                         "size": query.size,
-                         "seconds": min(query.duration, TOKEN_SECONDS_LIMIT), "policy": query.policy},
-                        sort_keys=True)
-    body = base64.urlsafe_b64encode(claims.encode("utf-8")).decode("ascii")
+    claims = {"account": request.account, "receiver": query.receiver, "type": query.type, "size": query.size,
+              "seconds": min(query.duration, TOKEN_SECONDS_LIMIT), "policy": query.policy}
     response = _ok(pb.GetUploadToketResponse())
-    response.uploadToken = body + "." + _sign(body)
+    response.uploadToken = signing.new_token(request.settings, claims)
     return response
-
-
-def verify_token(token):
-    body, _, signature = token.rpartition(".")
-    return bool(body) and hmac.compare_digest(signature, _sign(body))

@@ -276,7 +276,8 @@ TEST_F(StorageRequests, SeaweedTokenAnswerForms)
         EXPECT_EQ(a.code, c.code);
         EXPECT_EQ(a.text, c.text);
         if (c.ok) {
-            EXPECT_TRUE(a.url.startsWith(QLatin1String("https://127.0.0.1:")));
+            // The chunk store's address, without a scheme.
+            EXPECT_TRUE(a.url.startsWith(QLatin1String("127.0.0.1:")));
             EXPECT_FALSE(a.fid.isEmpty());
             EXPECT_EQ(a.chunks.size(), c.chunks);
             EXPECT_EQ(a.chunkSize, c.chunks ? 4 * mib : 0);
