@@ -10,6 +10,7 @@
 #include "app/activity_filter.h"
 #include "app/app_registry.h"
 #include "app/away_presence.h"
+#include "app/avatar_upload.h"
 #include "app/interface_startup.h"
 #include "app/quitting.h"
 #include "app/services.h"
@@ -44,7 +45,8 @@ QString timeFormat() {
 }  // namespace App
 
 Application::Application(QApplication& toolkit, const QString& instanceServerName, bool holdsDataFolder)
-    : updateCheck_(std::make_unique<App::UpdateCheck>()), away_(std::make_unique<AwayPresence>()) {
+    : updateCheck_(std::make_unique<App::UpdateCheck>()), away_(std::make_unique<AwayPresence>()),
+      avatars_(std::make_unique<App::AvatarUpload>(App::sessionAvatarServer())) {
     if (App::app()) {
         LOG_ERROR(QStringLiteral("Application Error: another Application was created, terminating.."));
         QCoreApplication::exit(0);
@@ -182,6 +184,14 @@ void Application::startApp() {
 
 void Application::onServerDiscoverSucceed() {
     updateCheck_->start(false, true);
+}
+
+void Application::uploadProfilePhoto(const QImage& image, const QString& peer) {
+    avatars_->uploadProfilePhoto(image, peer);
+}
+
+void Application::photoUpdated(const QString& peer, const QString& fullKey, const QString& thumbKey, quint64 unused) {
+    avatars_->photoUpdated(peer, fullKey, thumbKey, unused);
 }
 
 void Application::onLoginSucceed() {

@@ -9,9 +9,11 @@ class AwayPresence;
 class EventFilterForKeys;
 class InstanceGuard;
 class QApplication;
+class QImage;
 class Translator;
 
 namespace App {
+class AvatarUpload;
 class MainWindowSeam;
 class UpdateCheck;
 }
@@ -41,6 +43,10 @@ public:
     // A key press, mouse move or shown widget anywhere in the program.
     void onUserActivity();
 
+    // Saves the picture and a thumbnail and uploads both as the new avatar
+    // of the user or group; the server learns the addresses once connected.
+    void uploadProfilePhoto(const QImage& image, const QString& peer);
+
 signals:
     void seaweedCloudDiskFull();
     void seaweedUploadFileError(const QString& error);
@@ -58,6 +64,8 @@ public slots:
     void onChangedTestMode();
     // The session's progress changed: online starts the away wait.
     void onUpdateStatus();
+    // An avatar upload's result (the number is not used).
+    void photoUpdated(const QString& peer, const QString& fullKey, const QString& thumbKey, quint64 unused);
 
 private slots:
     void startApp();
@@ -71,6 +79,7 @@ private:
     std::unique_ptr<InstanceGuard> guard_;
     std::unique_ptr<App::MainWindowSeam> mainWindow_;
     std::unique_ptr<Translator> translator_;
+    std::unique_ptr<App::AvatarUpload> avatars_;
 };
 
 namespace App {

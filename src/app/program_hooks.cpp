@@ -1,6 +1,7 @@
 #include "app/program_hooks.h"
 
 #include "app/chat_background.h"
+#include "app/cloud_files.h"
 #include "app/media_setup.h"
 #include "app/services.h"
 #include "core/start_options.h"
@@ -25,6 +26,7 @@ public:
 void fillProgramHooks() {
     static ProcessMedia media;
     services().media = &media;
+    fillCloudFileHooks();
     Local::hooks().initBackground = [](qint32 id, const QImage& picture) { initBackground(id, picture, true); };
 
     GuiHooks& gui = guiHooks();

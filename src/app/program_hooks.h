@@ -2,7 +2,8 @@
 
 // Fills the seams between the layers that the messenger program itself
 // links: the media set-up behind the Application's media service, the
-// stored chat background, and the file dialogs' folders and settings.
+// cloud file transfer, the stored chat background, and the file dialogs'
+// folders and settings.
 namespace App {
 void fillProgramHooks();
 }  // namespace App

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -86,6 +88,11 @@ public:
     virtual ~UploaderSeam() = default;
     // Drops every upload task.
     virtual void clear() = 0;
+    // Uploads files[i] under keys[i]; done runs once on the GUI thread with
+    // (ok, the keys, key to object-store key, key to read-back address).
+    using AvatarDone = std::function<void(bool ok, const QStringList& keys, const QMap<QString, QString>& objectKeys,
+                                          const QMap<QString, QString>& addresses)>;
+    virtual void uploadAvatar(const QStringList& keys, const QStringList& files, const AvatarDone& done) = 0;
 };
 
 // Encrypted file transfer through the organisation's object stores.
@@ -96,6 +103,9 @@ public:
     virtual void init() = 0;
     virtual void clear() = 0;
     virtual std::unique_ptr<UploaderSeam> createUploader() = 0;
+    // The read-back address of an object of the current store; empty when
+    // there is no store.
+    virtual QString downloadUrl(const QString& objectKey) = 0;
 };
 
 // The toolkit's animation manager.

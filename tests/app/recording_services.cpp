@@ -73,6 +73,9 @@ struct RecordingServices::Uploader : UploaderSeam {
     explicit Uploader(QStringList& calls) : calls(calls) {}
     ~Uploader() override { calls << QStringLiteral("uploader.deleted"); }
     void clear() override { calls << QStringLiteral("uploader.clear"); }
+    void uploadAvatar(const QStringList& keys, const QStringList&, const AvatarDone&) override {
+        calls << QStringLiteral("uploader.uploadAvatar ") + keys.join(',');
+    }
 };
 
 struct RecordingServices::CloudFiles : CloudFilesSeam {
@@ -84,6 +87,7 @@ struct RecordingServices::CloudFiles : CloudFilesSeam {
         calls << QStringLiteral("cloudFiles.createUploader");
         return std::make_unique<Uploader>(calls);
     }
+    QString downloadUrl(const QString& objectKey) override { return QStringLiteral("https://store.test/") + objectKey; }
 };
 
 struct RecordingServices::Animations : AnimationsSeam {

@@ -85,10 +85,10 @@ bool CloudFileManager::uploadFilePath(const QString &user, const QString &path, 
     request.key = key;
     request.timeoutSeconds = timeoutSeconds;
     request.retries = retries;
-    return upload(request, handlerCallback(handler));
+    return upload(request, handlerCallback(handler)) != 0;
 }
 
-bool CloudFileManager::upload(const CloudUploadRequest &request, const CloudTransferCallback &callback)
+CloudTransferId CloudFileManager::upload(const CloudUploadRequest &request, const CloudTransferCallback &callback)
 {
     ensureStarted();
     auto *job = new UploadJob(request, m_network, m_uploads.queue, this);
@@ -106,10 +106,10 @@ bool CloudFileManager::downloadFile(const CloudFileKey &key, const QString &targ
     request.targetPath = targetPath;
     request.timeoutSeconds = timeoutSeconds;
     request.retries = retries;
-    return download(request, handlerCallback(handler));
+    return download(request, handlerCallback(handler)) != 0;
 }
 
-bool CloudFileManager::download(const CloudDownloadRequest &request, const CloudTransferCallback &callback)
+CloudTransferId CloudFileManager::download(const CloudDownloadRequest &request, const CloudTransferCallback &callback)
 {
     ensureStarted();
     auto *job = new DownloadJob(request, m_network, m_downloads.queue, this);
@@ -118,8 +118,9 @@ bool CloudFileManager::download(const CloudDownloadRequest &request, const Cloud
     return enqueue(m_downloads, job, callback);
 }
 
-bool CloudFileManager::enqueue(Lane &lane, TransferJob *job, const CloudTransferCallback &callback)
+CloudTransferId CloudFileManager::enqueue(Lane &lane, TransferJob *job, const CloudTransferCallback &callback)
 {
+    job->setId(++m_lastId);
     connect(job, &TransferJob::lackOfSpace, this, &CloudFileManager::onLackOfSpace);
     connect(job, &TransferJob::done, this, [this, &lane, callback](TransferJob *ended, const CloudTransferOutcome &outcome) {
         lane.running.removeOne(ended);
@@ -131,9 +132,10 @@ bool CloudFileManager::enqueue(Lane &lane, TransferJob *job, const CloudTransfer
             callback(outcome);
         pump(lane);
     });
+    const CloudTransferId id = job->id();
     lane.waiting.append(job);
     pump(lane);
-    return true;
+    return id;
 }
 
 void CloudFileManager::pump(Lane &lane)
@@ -158,6 +160,20 @@ void CloudFileManager::cancel(const CloudFileKey &key)
     }
     if (found)
         LOG_INFO(QStringLiteral("cancel file task (%1, %2).").arg(key.first, key.second));
+}
+
+void CloudFileManager::cancelTransfer(CloudTransferId id)
+{
+    if (id == 0)
+        return;
+    for (Lane *lane : {&m_uploads, &m_downloads}) {
+        for (TransferJob *job : lane->waiting + lane->running) {
+            if (job->id() == id) {
+                job->cancel();
+                return;
+            }
+        }
+    }
 }
 
 void CloudFileManager::onLackOfSpace(const QString &peer, const QString &description)

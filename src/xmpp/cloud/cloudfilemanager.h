@@ -42,18 +42,21 @@ public:
     // callers' sake and change nothing.
     bool uploadFilePath(const QString &user, const QString &path, int option, const QString &textOption,
                         int timeoutSeconds, int retries, const CloudFileKey &key, const FileResultHandlerPtr &handler);
-    bool upload(const CloudUploadRequest &request, const CloudTransferCallback &callback);
+    // The callback runs once with the outcome (also when cancelled).
+    CloudTransferId upload(const CloudUploadRequest &request, const CloudTransferCallback &callback);
 
     // Fetches the key's location (its second text) into the target path;
     // the handler's response is the target path.
     bool downloadFile(const CloudFileKey &key, const QString &targetPath, int timeoutSeconds, int retries,
                       const FileResultHandlerPtr &handler);
-    bool download(const CloudDownloadRequest &request, const CloudTransferCallback &callback);
+    CloudTransferId download(const CloudDownloadRequest &request, const CloudTransferCallback &callback);
 
     // Stops the running or waiting transfers of the key; they report
     // cancelled. Nothing when there is none.
     void cancel(const CloudFileKey &key);
     void cancel(const QString &id, const QString &key) { cancel(CloudFileKey{id, key}); }
+    // Stops one transfer; nothing when it ended already.
+    void cancelTransfer(CloudTransferId id);
 
     int runningUploads() const { return m_uploads.running.size(); }
     int waitingUploads() const { return m_uploads.waiting.size(); }
@@ -69,6 +72,8 @@ signals:
     void cloudDiskFull();
     void uploadFileError(const QString &description);
     void groupUploadFileError(const QString &description);
+    // A cloud picture arrived (the main window repaints).
+    void imageLoaded();
 
 private:
     struct Lane
@@ -80,7 +85,7 @@ private:
 
     CloudFileManager();
     void ensureStarted();
-    bool enqueue(Lane &lane, cloudFile::TransferJob *job, const CloudTransferCallback &callback);
+    CloudTransferId enqueue(Lane &lane, cloudFile::TransferJob *job, const CloudTransferCallback &callback);
     void pump(Lane &lane);
     void onLackOfSpace(const QString &peer, const QString &description);
     static CloudTransferCallback handlerCallback(const FileResultHandlerPtr &handler);
@@ -88,4 +93,5 @@ private:
     QPointer<QNetworkAccessManager> m_network;
     Lane m_uploads;
     Lane m_downloads;
+    CloudTransferId m_lastId = 0;
 };

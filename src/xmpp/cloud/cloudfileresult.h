@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 // How a transfer ended. Callers test 0 (success) and 2 (the download could
@@ -27,3 +28,5 @@ enum CloudFileResult : int {
 
 // A short English description for logs and result handlers.
 QString cloudFileResultText(int result);
+
+Q_DECLARE_METATYPE(CloudFileResult)

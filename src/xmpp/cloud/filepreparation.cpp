@@ -58,6 +58,12 @@ WrittenFile writeDownload(const QString &target, const QByteArray &data, const s
             return written;
         }
     }
+    if (target.isEmpty()) {
+        written.result = CloudFileSucceeded;
+        written.size = plain.size();
+        written.data = plain;
+        return written;
+    }
     QSaveFile file(target);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {

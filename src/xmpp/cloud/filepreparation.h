@@ -29,11 +29,13 @@ PreparedBytes prepareUpload(const QString &path, const QByteArray &bytes, std::o
 
 // Deciphers the bytes (when secure) and writes them to the target through
 // a file beside it that replaces the target only once whole.
+// With an empty target the file stays in data.
 struct WrittenFile
 {
     int result = 0;
     QString description;
     qint64 size = 0;
+    QByteArray data;
 };
 WrittenFile writeDownload(const QString &target, const QByteArray &data, const std::optional<SecureFileState> &secure);
 

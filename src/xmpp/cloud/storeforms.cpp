@@ -20,7 +20,8 @@ std::optional<QList<ChunkSlice>> planChunks(qint64 size, quint64 chunkSize, cons
         return std::nullopt;
     for (int k = 0; k < chunkIds.size(); ++k) {
         const qint64 offset = qint64(quint64(k) * chunkSize);
-        slices.append({chunkIds.at(k), offset, qMin<qint64>(qint64(chunkSize), size - offset)});
+        // Unsigned: a chunk size beyond the signed range still cuts right.
+        slices.append({chunkIds.at(k), offset, qint64(qMin(chunkSize, quint64(size - offset)))});
     }
     return slices;
 }

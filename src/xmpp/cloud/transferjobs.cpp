@@ -159,7 +159,7 @@ void DownloadJob::fail(int result, const QString &description)
 
 void DownloadJob::start()
 {
-    if (m_request.targetPath.isEmpty()) {
+    if (m_request.targetPath.isEmpty() && !m_request.intoMemory) {
         fail(CloudFileTargetUnavailable, QStringLiteral("no target path"));
         return;
     }
@@ -168,17 +168,21 @@ void DownloadJob::start()
         fail(CloudFileNoStore, QString());
         return;
     }
-    // The temporary file beside the target is made now, so that a target
-    // that cannot be written fails before anything is fetched.
-    m_file = std::make_unique<QSaveFile>(m_request.targetPath);
-    m_file->setDirectWriteFallback(false);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        const QString reason = m_file->errorString();
-        m_file.reset();
-        fail(CloudFileTargetUnavailable, reason);
-        return;
+    if (m_request.progress)
+        connect(this, &TransferJob::progress, this, m_request.progress);
+    if (!m_request.intoMemory) {
+        // The temporary file beside the target is made now, so that a
+        // target that cannot be written fails before anything is fetched.
+        m_file = std::make_unique<QSaveFile>(m_request.targetPath);
+        m_file->setDirectWriteFallback(false);
+        if (!m_file->open(QIODevice::WriteOnly)) {
+            const QString reason = m_file->errorString();
+            m_file.reset();
+            fail(CloudFileTargetUnavailable, reason);
+            return;
+        }
     }
-    if (m_request.secure) {
+    if (m_request.secure && m_file) {
         // The queue writes the deciphered file through a save file of its own.
         m_file->cancelWriting();
         m_file.reset();
@@ -222,6 +226,15 @@ void DownloadJob::start()
                      QStringLiteral("%1 bytes arrived, %2 announced").arg(outcome.received).arg(m_request.expectedSize));
                 return;
             }
+            if (!m_file) {
+                CloudTransferOutcome done;
+                done.result = CloudFileSucceeded;
+                done.bytes = m_collected.size();
+                done.data = m_collected;
+                m_collected.clear();
+                complete(done);
+                return;
+            }
             if (!m_file->commit()) {
                 const QString reason = m_file->errorString();
                 m_file.reset();
@@ -237,7 +250,7 @@ void DownloadJob::start()
             return;
         }
         QPointer<DownloadJob> self(this);
-        const QString target = m_request.targetPath;
+        const QString target = m_request.intoMemory ? QString() : m_request.targetPath;
         const QByteArray data = m_collected;
         m_collected.clear();
         const std::optional<SecureFileState> secure = m_request.secure;
@@ -252,6 +265,7 @@ void DownloadJob::start()
                 done.description = written.description;
                 done.response = target;
                 done.bytes = written.size;
+                done.data = written.data;
                 self->complete(done);
             }));
     });

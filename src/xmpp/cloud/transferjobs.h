@@ -29,6 +29,8 @@ public:
     }
 
     virtual CloudFileKey key() const = 0;
+    CloudTransferId id() const { return m_id; }
+    void setId(CloudTransferId id) { m_id = id; }
     virtual void start() = 0;
     virtual void cancel() = 0;
 
@@ -50,6 +52,7 @@ protected:
 
 private:
     qint64 m_reported = -1;
+    CloudTransferId m_id = 0;
 };
 
 class UploadJob : public TransferJob

@@ -43,6 +43,10 @@ struct CloudDownloadRequest
     qint64 expectedSize = 0;
     // Set for a secure chat's file: deciphered under this state.
     std::optional<SecureFileState> secure;
+    // Keeps the file in the outcome's data instead of writing a target.
+    bool intoMemory = false;
+    // Bytes received so far and the whole size (0 while unknown), rising.
+    std::function<void(qint64 done, qint64 total)> progress;
 };
 
 struct CloudTransferOutcome
@@ -59,7 +63,12 @@ struct CloudTransferOutcome
     std::optional<SecureFileState> secure;
     // Bytes that went to the store or to the target.
     qint64 bytes = 0;
+    // A download into memory: the file.
+    QByteArray data;
 };
+
+// Names a transfer for cancellation; 0 names none.
+using CloudTransferId = quint64;
 
 using CloudTransferCallback = std::function<void(const CloudTransferOutcome &outcome)>;
 

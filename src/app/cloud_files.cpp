@@ -1,0 +1,94 @@
+#include "app/cloud_files.h"
+
+#include "app/app_registry.h"
+#include "app/application.h"
+#include "app/services.h"
+#include "gui/cloud_image_loader.h"
+#include "core/logs.h"
+#include "storage/storagehooks.h"
+#include "xmpp/cloud/cloudfilemanager.h"
+#include "xmpp/cloud/cloudfiletransmitter.h"
+#include "xmpp/cloud/cloudimagefileloader.h"
+#include "xmpp/cloud/fileuploader.h"
+
+#include <QPointer>
+
+namespace App {
+
+namespace {
+
+class ProcessUploader : public UploaderSeam {
+public:
+    void clear() override { uploader_.clear(); }
+    void uploadAvatar(const QStringList& keys, const QStringList& files, const AvatarDone& done) override {
+        uploader_.uploadAvatar(keys, files, done);
+    }
+
+private:
+    FileUploader uploader_;
+};
+
+class ProcessCloudFiles : public CloudFilesSeam {
+public:
+    void init() override {
+        CloudFileManager* files = CloudFileManager::instance();
+        files->init();
+        QObject::disconnect(forwarding_[0]);
+        QObject::disconnect(forwarding_[1]);
+        QObject::disconnect(forwarding_[2]);
+        // The Application re-emits them for the main widget.
+        forwarding_[0] = QObject::connect(files, &CloudFileManager::cloudDiskFull, files, [] {
+            if (Application* application = app()) {
+                emit application->seaweedCloudDiskFull();
+            }
+        });
+        forwarding_[1] = QObject::connect(files, &CloudFileManager::uploadFileError, files, [](const QString& text) {
+            if (Application* application = app()) {
+                emit application->seaweedUploadFileError(text);
+            }
+        });
+        forwarding_[2] = QObject::connect(files, &CloudFileManager::groupUploadFileError, files,
+                                          [](const QString& text) {
+                                              if (Application* application = app()) {
+                                                  emit application->seaweedGroupUploadFileError(text);
+                                              }
+                                          });
+    }
+    void clear() override { CloudFileManager::instance()->clear(); }
+    std::unique_ptr<UploaderSeam> createUploader() override { return std::make_unique<ProcessUploader>(); }
+    QString downloadUrl(const QString& objectKey) override {
+        return cloudFile::CloudFileTransmitterFactory::downloadUrl(objectKey);
+    }
+
+private:
+    QMetaObject::Connection forwarding_[3];
+};
+
+}  // namespace
+
+void fillCloudFileHooks() {
+    static ProcessCloudFiles cloudFiles;
+    services().cloudFiles = &cloudFiles;
+    Local::StorageHooks& hooks = Local::hooks();
+    hooks.uploadFilePath = [](const QString& user, const QString& path, int option, const QString& textOption,
+                              int timeoutSeconds, int retries, const CloudFileKey& key) {
+        // The main widget's logs-sent slot is not built yet: the outcome
+        // reaches the log only.
+        return CloudFileManager::instance()->uploadFilePath(user, path, option, textOption, timeoutSeconds, retries,
+                                                            key, FileResultHandlerPtr());
+    };
+    hooks.localLoaded = [](CloudFileCallBack* loader, const StoredImage& image, const QByteArray& format,
+                           const QPixmap& pixmap) {
+        if (auto* images = dynamic_cast<CloudImageFileLoader*>(loader)) {
+            images->localLoaded(image, format, pixmap);
+        }
+    };
+    // A cloud image names its file and, for a secure chat, the key state
+    // its message carries; the size is not known there.
+    cloudImageLoaderFactory() = [](const QString& id, const QString& key, QObject*, bool secure,
+                                   const QString& encryptHead) -> CloudImageLoader* {
+        return new CloudImageFileLoader(id, key, 0, secure, encryptHead);
+    };
+}
+
+}  // namespace App
