@@ -15,6 +15,7 @@
 local st = require "util.stanza";
 local jid = require "util.jid";
 local filters = require "util.filters";
+local rostermanager = require "core.rostermanager";
 
 local org_host = module:get_option_string("tarno_org_host");
 local namespace_base = module:get_option_string("tarno_namespace_base");
@@ -128,6 +129,37 @@ commands["drop-after"] = function(command)
 	local count = tonumber(command.attr.count);
 	if command.attr.user and count and count >= 1 then
 		drop_after[command.attr.user] = math.floor(count);
+	end
+end
+
+-- Both accounts subscribed to each other, their signed-in sessions told by
+-- a roster push and each other's presence.
+function commands.befriend(command)
+	local first, second = command.attr.user, command.attr.friend;
+	if not first or not second or first == second then return; end
+	local pairs_to_make = { { first, second }, { second, first } };
+	for _, pair in ipairs(pairs_to_make) do
+		local owner, contact = pair[1], pair[2] .. "@" .. module.host;
+		local roster = rostermanager.load_roster(owner, module.host);
+		if roster then
+			local item = roster[contact] or { groups = {} };
+			item.subscription = "both";
+			item.ask = nil;
+			roster[contact] = item;
+			rostermanager.save_roster(owner, module.host, roster, contact);
+			rostermanager.roster_push(owner, module.host, contact);
+		end
+	end
+	for _, pair in ipairs(pairs_to_make) do
+		local from_account = prosody.bare_sessions[pair[1] .. "@" .. module.host];
+		for _, session in pairs(from_account and from_account.sessions or {}) do
+			if session.presence then
+				local copy = st.clone(session.presence);
+				copy.attr.from = session.full_jid;
+				copy.attr.to = pair[2] .. "@" .. module.host;
+				module:send(copy);
+			end
+		end
 	end
 end
 

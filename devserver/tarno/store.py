@@ -81,6 +81,12 @@ CREATE TABLE IF NOT EXISTS org_settings (name TEXT PRIMARY KEY, value TEXT NOT N
 CREATE TABLE IF NOT EXISTS app_requests (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
     method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL, token TEXT NOT NULL DEFAULT '',
     body TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS push_states (account TEXT NOT NULL, peer TEXT NOT NULL, open INTEGER NOT NULL,
+    PRIMARY KEY (account, peer));
+CREATE TABLE IF NOT EXISTS group_reads (group_id TEXT NOT NULL, message_id TEXT NOT NULL, account TEXT NOT NULL,
+    PRIMARY KEY (group_id, message_id, account));
+CREATE TABLE IF NOT EXISTS security_keys (account TEXT PRIMARY KEY, sn TEXT NOT NULL, passcode TEXT NOT NULL,
+    keydata TEXT NOT NULL DEFAULT '');
 """
 
 # The received stanzas kept for reading back; older ones go.
@@ -92,7 +98,7 @@ READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "
             "app_requests", "group_tasks", "group_task_answers", "stored_files", "department_groups",
             "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases",
             "conference_invites", "sync_changes", "org_settings", "subscriptions", "articles", "attention_marks",
-            "pinned", "pin_confirmations", "workspace_apps")
+            "pinned", "pin_confirmations", "workspace_apps", "push_states", "group_reads")
 
 
 # The answer that closes the connection unanswered.
@@ -229,6 +235,9 @@ class Store:
                                     [(account, channel) for channel in channels])
             for name, value in data.get("org_settings", {}).items():
                 self.db.execute("INSERT OR REPLACE INTO org_settings VALUES (?, ?)", (name, json.dumps(value)))
+            for account, key in data.get("security_keys", {}).items():
+                self.db.execute("INSERT OR REPLACE INTO security_keys VALUES (?, ?, ?, ?)",
+                                (account, key["sn"], key["passcode"], key.get("keydata", "")))
             for account, kinds in data.get("versions", {}).items():
                 for kind, version in kinds.items():
                     self.db.execute("INSERT OR REPLACE INTO versions VALUES (?, ?, ?)", (account, int(kind), version))

@@ -11,7 +11,7 @@ from slixmpp.xmlstream.handler import Callback
 from slixmpp.xmlstream.matcher import MatchXPath
 
 from ..schema import encode, pb
-from . import destroys, iqs, messages, wire
+from . import destroys, iqs, messages, readstatus, wire
 from .faults import Faults
 
 log = logging.getLogger("program")
@@ -62,6 +62,9 @@ class Program(slixmpp.ComponentXMPP):
             asyncio.ensure_future(self._answer_iq(node))
         elif name == "iq" and node.get("id") in self.pending_commands:
             self.pending_commands.pop(node.get("id")).set_result(kind == "result")
+        elif name == "message" and readstatus.is_for_service(self, node):
+            for out in readstatus.take(self, node):
+                self.send_stanza(out)
         elif name == "message" and kind in ("chat", "groupchat") and node.get("tarno-to"):
             self._take_message(node)
 

@@ -4,6 +4,7 @@
 #include "xmpp/model/group.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QDomElement>
 #include <QJsonDocument>
 #include <QXmlStreamWriter>
 
@@ -166,6 +167,48 @@ void joinAllGroupIq::toXmlElementFromChild(QXmlStreamWriter *writer) const
 {
     writer->writeStartElement(QStringLiteral("joinallmucroom"));
     writer->writeDefaultNamespace(customNamespace(QStringLiteral("/protocol/xmpp/iq/joinallmucroom")));
+    writer->writeEndElement();
+}
+
+GroupMessageStatusIq::GroupMessageStatusIq(const QString &group, const QString &messageId)
+    : XmppIq(Get)
+    , m_group(group)
+    , m_messageId(messageId)
+{
+    setTo(serverDomain());
+}
+
+namespace {
+
+QStringList memberList(const QDomElement &list)
+{
+    QStringList members;
+    for (QDomElement member = list.firstChildElement(QStringLiteral("member")); !member.isNull();
+         member = member.nextSiblingElement(QStringLiteral("member")))
+        members << member.text().trimmed();
+    return members;
+}
+
+}  // namespace
+
+void GroupMessageStatusIq::parseElementFromChild(const QDomElement &element)
+{
+    XmppIq::parseElementFromChild(element);
+    m_unread.clear();
+    m_read.clear();
+    if (type() != Result)
+        return;
+    const QDomElement answer = element.firstChildElement(QStringLiteral("mucmessagestatus"));
+    m_unread = memberList(answer.firstChildElement(QStringLiteral("unread")));
+    m_read = memberList(answer.firstChildElement(QStringLiteral("read")));
+}
+
+void GroupMessageStatusIq::toXmlElementFromChild(QXmlStreamWriter *writer) const
+{
+    writer->writeStartElement(QStringLiteral("mucmessagestatus"));
+    writer->writeDefaultNamespace(customNamespace(QStringLiteral("/protocol/xmpp/iq/mucmessagestatus")));
+    writer->writeTextElement(QStringLiteral("mucroom"), m_group);
+    writer->writeTextElement(QStringLiteral("messageid"), m_messageId);
     writer->writeEndElement();
 }
 

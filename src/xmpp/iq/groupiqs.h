@@ -138,4 +138,28 @@ private:
     bool m_answeredWithResult = false;
 };
 
+// Who of a group has read one of its messages: asks with the group and the
+// message id as children "mucroom" and "messageid" of "mucmessagestatus";
+// the answer lists the members as "member" children of "unread" and "read".
+class GroupMessageStatusIq : public XmppIq
+{
+public:
+    GroupMessageStatusIq(const QString &group, const QString &messageId);
+
+    QString group() const { return m_group; }
+    QString messageId() const { return m_messageId; }
+    QStringList unreadMembers() const { return m_unread; }
+    QStringList readMembers() const { return m_read; }
+
+protected:
+    void parseElementFromChild(const QDomElement &element) override;
+    void toXmlElementFromChild(QXmlStreamWriter *writer) const override;
+
+private:
+    QString m_group;
+    QString m_messageId;
+    QStringList m_unread;
+    QStringList m_read;
+};
+
 }  // namespace Xmpp

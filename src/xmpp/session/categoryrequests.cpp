@@ -1,18 +1,17 @@
 // The cloud notes' categories: create, list, delete, rename, file messages
 // into one and page through its messages.
 
+#include "xmpp/session/pagemessages.h"
 #include "xmpp/session/xmppmanager.h"
 
 #include "xmpp/codec/storagecodecs.h"
 #include "xmpp/iq/customiqs.h"
 #include "xmpp/session/resultreading.h"
-#include "xmpp/store/messagestore.h"
 
 #include "lang/langfill.h"
 
 #include "protobuf/velkchat.pb.h"
 
-#include <QDomDocument>
 #include <QMetaMethod>
 
 namespace Xmpp {
@@ -69,34 +68,6 @@ bool acceptableName(const QString &name, const char *operation)
                     .arg(kNameLimit)
                     .arg(name.size()));
     return false;
-}
-
-// The message of a page text: the stored one, else one made from the
-// stanza; null for a text that is not well-formed XML.
-Message *pageMessage(const std::string &text)
-{
-    QDomDocument document;
-    if (!document.setContent(QByteArray::fromStdString(text), true))
-        return nullptr;
-    ChatMessage stanza;
-    stanza.parse(document.documentElement());
-    const QString uniqueId = stanza.msgId();
-    XmppMessageStorage *store = XmppMessageStorage::instance();
-    Message *message = store->message(uniqueId);
-    if (!message) {
-        message = new Message(uniqueId);
-        message->parse(&stanza);
-        if (XmppManager::isCustomerServicePeer(message->src())) {
-            message->setSrc(XmppManager::customerServiceName());
-            message->setWith(XmppManager::customerServiceName());
-        }
-        if (message->src() == XmppManager::currentUsername()) {
-            message->setDir(Message::Send);
-            message->setState(Message::Success);
-        }
-    }
-    store->insert(uniqueId, message);
-    return message;
 }
 
 }  // namespace
@@ -252,10 +223,7 @@ void XmppManager::onQueryVelkCloudCategoryMsgResult(XmppResult result, KXmppStan
         emit queryVelkCloudCategoryMsgResult(false, iq->categoryId(), messages, 0, outcome.description);
         return;
     }
-    for (const std::string &text : response.msgcontent()) {
-        if (Message *message = pageMessage(text))
-            messages << message;
-    }
+    messages = storedPageMessages(response.msgcontent());
     emit queryVelkCloudCategoryMsgResult(true, iq->categoryId(), messages, response.totalcount(), iq->id());
 }
 

@@ -10,6 +10,8 @@
 
 #include "protobuf/velkchat.pb.h"
 
+#include <QMetaMethod>
+
 #include <memory>
 
 // The public directory of users and groups, its searches, and the group
@@ -118,23 +120,31 @@ void XmppManager::onPublicGroupQueryResult(Xmpp::XmppResult result, KXmppStanza 
     auto *groups = new QVector<Peer *>(query ? directoryGroups(response, false, currentUsername()) : QVector<Peer *>());
     emit publicGroupQueryReceived(idOf(iq), groups, query ? response.totalcount() : 0,
                                   query ? query->filter() : QString());
+    if (!isSignalConnected(QMetaMethod::fromSignal(&XmppManager::publicGroupQueryReceived))) {
+        qDeleteAll(*groups);
+        delete groups;
+    }
 }
 
 void XmppManager::onPublicUsersSearchResult(Xmpp::XmppResult result, KXmppStanza *iq)
 {
     PublicUserGetResponse response;
     const bool answered = directoryAnswer(result, iq, &response, userLines);
-    emit publicUsersSearchReceived(idOf(iq), answered ? XmppResultSuccess : XmppResultError,
-                                   answered ? directoryUsers(response, true) : QVector<Peer *>());
+    const QVector<Peer *> users = answered ? directoryUsers(response, true) : QVector<Peer *>();
+    emit publicUsersSearchReceived(idOf(iq), answered ? XmppResultSuccess : XmppResultError, users);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&XmppManager::publicUsersSearchReceived)))
+        qDeleteAll(users);
 }
 
 void XmppManager::onPublicGroupsSearchResult(Xmpp::XmppResult result, KXmppStanza *iq)
 {
     PublicMucGetResponse response;
     const bool answered = directoryAnswer(result, iq, &response, groupLines);
-    emit publicGroupsSearchReceived(idOf(iq), answered ? XmppResultSuccess : XmppResultError,
-                                    answered ? directoryGroups(response, true, currentUsername())
-                                             : QVector<Peer *>());
+    const QVector<Peer *> groups =
+        answered ? directoryGroups(response, true, currentUsername()) : QVector<Peer *>();
+    emit publicGroupsSearchReceived(idOf(iq), answered ? XmppResultSuccess : XmppResultError, groups);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&XmppManager::publicGroupsSearchReceived)))
+        qDeleteAll(groups);
 }
 
 void XmppManager::onGroupsSearched(Xmpp::XmppResult result, KXmppStanza *iq)

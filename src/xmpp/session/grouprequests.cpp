@@ -1,8 +1,13 @@
 #include "core/logs.h"
 #include "xmpp/iq/groupiqs.h"
+#include "xmpp/model/addressing.h"
 #include "xmpp/session/groupmemberlists.h"
+#include "xmpp/session/joingrouppresence.h"
+#include "xmpp/session/sessionaddresses.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
+
+#include "kxmpp/kxmpputils.h"
 
 // Creating groups, changing who belongs to them, and joining the rooms of
 // all groups of the account.
@@ -69,6 +74,20 @@ QString XmppManager::transferGroupOwner(const QString &group, const QString &new
                                         const QSharedPointer<XmppAbstractResultHandler> &handler)
 {
     return sendRequest(new GroupTranserIq(group, newOwner), groupTimeoutSeconds, groupRetries, handler);
+}
+
+bool XmppManager::sendJoinGroupPresence(const QString &group, const QDateTime &since)
+{
+    // A name that cannot stand in an address would point the presence at
+    // another room or server.
+    const QString room = groupRoomJid(group, serverDomain());
+    if (room.isEmpty() || currentUsername().isEmpty()) {
+        LOG_WARNING(QStringLiteral("no join presence for a group without a room address"));
+        return true;
+    }
+    m_presenceManager.send(new JoinGroupPresence(room, currentUsername(), KXmppUtils::datetimeToString(since)),
+                           groupTimeoutSeconds, groupRetries);
+    return true;
 }
 
 bool XmppManager::joinAllGroups()

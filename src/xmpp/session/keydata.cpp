@@ -17,13 +17,13 @@ constexpr int keyDataRetries = 3;
 
 }  // namespace
 
-QString XmppManager::operateVskeyData(const QString &user)
+QString XmppManager::operateVskeyData(const QString &bareJid)
 {
     if (connectState() != Connected || currentUsername().isEmpty())
         return QString();
     auto *iq = new operateVskeyIq(operateVskeyIq::Query);
     iq->setTo(serverDomain());
-    iq->setRequestText(QString::fromLatin1(buildOfVskeyDataRequestForQR(user)));
+    iq->setRequestText(QString::fromLatin1(buildOfVskeyDataRequestForQR(bareJid)));
     return sendRequest(iq, keyDataTimeoutSeconds, keyDataRetries, &XmppManager::onVskeyOperateResult);
 }
 
@@ -45,10 +45,10 @@ void XmppManager::onVskeyOperateResult(Xmpp::XmppResult result, KXmppStanza *iq)
 void XmppManager::connectKeyDataChecker()
 {
     LeanCloud *checker = LeanCloud::instance();
-    // Only the account's own server address names a user to ask for.
-    checker->setRequestSender([this](const QString &bareJid) {
-        const QString user = userAtServer(bareJid);
-        return user.isEmpty() ? QString() : operateVskeyData(user);
+    // Only an address at the account's own server is asked for, as the bare
+    // JID the server keeps the data under.
+    checker->setRequestSender([this](const QString &jid) {
+        return userAtServer(jid).isEmpty() ? QString() : operateVskeyData(bareJid(jid));
     });
     connect(this, &XmppManager::vskeyOperateReceived, checker,
             [checker](Xmpp::XmppResult result, const QString &id, int kind, const QString &response) {

@@ -179,6 +179,12 @@ public:
                              const QSharedPointer<XmppAbstractResultHandler> &handler);
     QString transferGroupOwner(const QString &group, const QString &newOwner,
                                const QSharedPointer<XmppAbstractResultHandler> &handler);
+    // Who of a group has read one of its messages; empty while not
+    // connected, for an empty group or message id, or when not taken.
+    QString fetchGroupMessageStatus(const QString &group, const QString &messageId);
+    // Enters the group's room as the signed-in user, with the room's history
+    // since that time; always true.
+    bool sendJoinGroupPresence(const QString &group, const QDateTime &since);
     // Starts a new round of tries; false when the first was not taken.
     bool joinAllGroups();
     void setGroupJoinRetry(const GroupJoinRetry &retry) { m_groupJoinRetry = retry; }
@@ -237,9 +243,9 @@ public:
     // Only while connected; the own account (no other user) or a group.
     bool setVelkId(const QString &peer, const QString &velkId);
 
-    // The security-key data kept on the server for a user (keydata.cpp);
+    // The security-key data the server keeps for an account (keydata.cpp);
     // empty while not connected or nobody is signed in.
-    QString operateVskeyData(const QString &user);
+    QString operateVskeyData(const QString &bareJid);
 
     // Contacts and subscriptions (contactrequests.cpp). The roster
     // operations return whether their presence went out.
@@ -383,6 +389,12 @@ public:
     QString queryDepartmentPublicUsers(quint64 departmentId, quint64 index, quint64 length, const QString &filter);
     QString queryCloudNotesCapacity();
     QString querySessionCapacity(const QString &peer);
+    // The file messages of a chat (filelists.cpp): a single chat's of one
+    // content type, or a group's, newest first; or the chat's files largest
+    // first. Each returns whether the request was taken.
+    bool querySessionFiles(const QString &peer, int contentType, quint64 index, quint64 length,
+                           const QString &filter);
+    bool querySingleFile(const QString &peer, quint64 index, quint64 length, const QString &filter);
     QString queryAccountCapacity();
     bool requestUploadToken(const QString &receiver, const QString &policy, quint64 size,
                             const UploadTokenCallback &callback);

@@ -13,15 +13,11 @@ void XmppManager::onXmppPresenceReceived(const KXmppPresence &) {}
 void XmppManager::onXmppIqReceived(const KXmppIq &) {}
 void XmppManager::onRosterAdded(const QString &) {}
 void XmppManager::onUserSettingsFetched(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onGroupMessageStatusFetched(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestCtrlMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onRequestChatStatusMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQuerySingleSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQueryGroupSessionFile(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onQuerySingleFileResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::updateMsgStatusFromServer(int, Message *) {}
 void XmppManager::onClearPeerMsgsBeforeSeqno(const QString &, const QStringList &) {}
 

@@ -10,6 +10,8 @@
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/store/peerstore.h"
 
+#include "kxmpp/kxmppclient.h"
+#include "kxmpp/kxmpprosteriq.h"
 #include "kxmpp/kxmpprostermanager.h"
 
 #include <QJsonObject>
@@ -29,7 +31,7 @@ protected:
     {
         SessionCore::SetUpTestSuite();
         QJsonObject accounts;
-        for (const char *name : {"u3001", "u3002", "u3003", "u3004"})
+        for (const char *name : {"u3001", "u3002", "u3003", "u3004", "u3005"})
             accounts.insert(QLatin1String(name), QJsonObject{{"password", QStringLiteral("pw-") + name}});
         ASSERT_TRUE(server->seed(QJsonObject{{"accounts", accounts}}));
     }
@@ -162,6 +164,42 @@ TEST_F(ContactRequests, AutoAddRefusedWhileDisconnected)
     signOut();
     EXPECT_FALSE(manager().autoAddUser(QStringLiteral("u3004")));
     EXPECT_FALSE(manager().autoAddUser(QString()));
+}
+
+TEST_F(ContactRequests, AddingAFriendMakesTheRosterFriendshipOnBothSides)
+{
+    auto friendToBe = peer(QStringLiteral("u3005"));
+    const QString mine = QStringLiteral("u3005@") + server->domain();
+    const QString theirs = QStringLiteral("u1001@") + server->domain();
+    Xmpp::setSignedInUser(account());
+    ASSERT_TRUE(manager().autoAddUser(QStringLiteral("u3005")));
+    const auto both = [](KXmppClient &client, const QString &jid) {
+        return client.rosterManager()->getRosterEntry(jid).subscriptionType() == KXmppRosterIq::Item::Both;
+    };
+    EXPECT_TRUE(waitUntil([&] { return both(manager().client(), mine); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return both(*friendToBe->rig.client, theirs); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return manager().client().rosterManager()->getResources(mine).contains("desktop_1"); },
+                          10000));
+    // No subscription request was needed on either side.
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(receivedFromManager(*friendToBe, KXmppPresence::Subscribe));
+}
+
+TEST_F(ContactRequests, PushStatesPerUserAndGroup)
+{
+    Xmpp::setSignedInUser(account());
+    ASSERT_TRUE(manager().setPushState(QStringLiteral("u1002"), false));
+    ASSERT_TRUE(manager().setPushState(QStringLiteral("u1001_1"), true));
+    const auto state = [&](const QString &peerName) {
+        for (const QJsonValue &row : server->rows(QStringLiteral("push_states"))) {
+            if (row[QStringLiteral("account")].toString() == account()
+                && row[QStringLiteral("peer")].toString() == peerName)
+                return row[QStringLiteral("open")].toInt();
+        }
+        return -1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return state(QStringLiteral("u1001_1")) == 1; }, 15000));
+    EXPECT_EQ(state(QStringLiteral("u1002")), 0);
 }
 
 }  // namespace

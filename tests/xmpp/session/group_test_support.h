@@ -1,7 +1,10 @@
 #pragma once
 
+#include "session_fixture.h"
+
 #include "kxmpp/stream/client_rig.h"
 #include "support/dev_server.h"
+#include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/store/resulthandlers.h"
 
 #include <QJsonArray>
@@ -10,8 +13,27 @@
 #include <QMap>
 #include <QSharedPointer>
 
-// What the session's group tests share: a caller's result handler that keeps
-// the outcome kinds it is given, and the server's member table.
+// What the session's group tests share: the manager signed in with its
+// user known, a caller's result handler that keeps the outcome kinds it is
+// given, and the server's member table.
+
+// The manager signed in as the fixture's account, which it knows as the
+// current user, with no server fault left over.
+class SignedInSession : public SessionCore
+{
+protected:
+    void SetUp() override
+    {
+        SessionCore::SetUp();
+        XmppServerInfo::instance()->xmppDomain = server->domain();
+        ASSERT_TRUE(signIn());
+        Xmpp::setSignedInUser(account());
+        server->clearFaults();
+    }
+    void TearDown() override { server->clearFaults(); }
+
+    Xmpp::XmppManager &manager() { return *Xmpp::XmppManager::instance(); }
+};
 
 // A caller's result handler that keeps the outcome kinds it is given.
 class HandlerOutcomes : public Xmpp::XmppAbstractResultHandler
