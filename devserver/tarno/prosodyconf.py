@@ -93,10 +93,14 @@ def write_configuration(settings):
         "tarno_org_host = %s" % lua(settings["org_host"]),
         "tarno_namespace_base = %s" % lua(settings["namespace_base"]),
         "tarno_muc_host = %s" % lua(settings["muc_host"]),
+        "tarno_domain = %s" % lua(domain),
         "VirtualHost %s" % lua(domain),
         "    ssl = %s" % ssl,
         "Component %s \"muc\"" % lua(settings["muc_host"]),
     ]
+    if organisation:
+        # the groups' rooms, made and changed by the organisation program
+        lines += ['    modules_enabled = { "tarno_rooms" }']
     if organisation:
         lines += ["Component %s" % lua(settings["org_host"]),
                   "    component_secret = %s" % lua(settings["component_secret"]),

@@ -30,6 +30,7 @@ from . import (  # noqa: F401 - importing a handler module registers its exchang
     ownentries,
     properties,
     readstatus,
+    rooms,
     securitykeys,
     sessions,
     storage,
@@ -45,6 +46,7 @@ async def main(folder):
     program = Program(settings, store)
     program.connect()
     await asyncio.wait_for(program.connected_once, CONNECT_TIMEOUT_S)
+    await rooms.mirror_all(program)
     runner = web.AppRunner(control.make_application(program), access_log=None)
     await runner.setup()
     await web.TCPSite(runner, "127.0.0.1", settings["ports"]["control"]).start()

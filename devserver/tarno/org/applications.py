@@ -5,7 +5,7 @@ records that concern it. Also the user search by a key."""
 import json
 
 from ..schema import pb
-from . import wire
+from . import rooms, wire
 from .groups import ACCOUNT, GROUP_ID, MUCROOM, group_of, request_json, text_field
 from .iqs import Refusal, handles
 from .properties import answered
@@ -38,11 +38,12 @@ def apply(request, query):
 
 
 @handles(MUCROOM + "#reply", None)
-def reply(request, query):
+async def reply(request, query):
     entries = request_json(query)
     if not isinstance(entries, list) or not entries:
         raise Refusal("bad-request", "a reply is a list of answers", "modify")
     db = _db(request)
+    admitted = set()
     with request.store.transaction():
         for entry in entries:
             group_id = text_field(entry, "mucroomname")
@@ -56,6 +57,9 @@ def reply(request, query):
                 raise Refusal("item-not-found", "no such application")
             if answer == "allow":
                 db.execute("INSERT OR IGNORE INTO group_members VALUES (?, ?, 'member')", (group_id, requester))
+                admitted.add(group_id)
+    for group_id in sorted(admitted):
+        await rooms.mirror(request.program, group_id)
     return None
 
 

@@ -10,7 +10,7 @@ from aiohttp import web
 
 from ..store import DROP
 from ..stores import faults as store_faults
-from . import accountsync, bots, pushes, sessions
+from . import accountsync, bots, pushes, rooms, sessions
 
 log = logging.getLogger("control")
 
@@ -46,6 +46,7 @@ def make_application(program):
     async def seed(body):
         store.seed(body)
         store.write_prosody_files(settings)
+        await rooms.mirror_all(program)
         return {}
 
     async def rows(body):

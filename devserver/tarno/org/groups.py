@@ -7,6 +7,7 @@ it over first."""
 import json
 import re
 
+from . import rooms
 from .iqs import Refusal, handles
 
 GROUP_ID = re.compile(r"^u[0-9]+_[0-9]+$")
@@ -65,7 +66,7 @@ def existing_accounts(request, names):
 
 
 @handles(MUCROOM, None)
-def create(request, query):
+async def create(request, query):
     payload = request_json(query)
     group_id = text_field(payload, "name")
     if not GROUP_ID.match(group_id) or group_id.split("_")[0] != request.account:
@@ -80,40 +81,44 @@ def create(request, query):
         db.execute("INSERT INTO group_members VALUES (?, ?, 'owner')", (group_id, request.account))
         for member in existing_accounts(request, members):
             db.execute("INSERT OR IGNORE INTO group_members VALUES (?, ?, 'member')", (group_id, member))
+    await rooms.mirror(request.program, group_id)
     return None
 
 
 @handles(MUCROOM + "#quit", None)
-def leave(request, query):
+async def leave(request, query):
     group_id = text_field(request_json(query), "name")
     group_of(request, group_id, ("manager", "member"))
     request.store.db.execute("DELETE FROM group_members WHERE group_id = ? AND account = ?",
                              (group_id, request.account))
+    await rooms.mirror(request.program, group_id)
     return None
 
 
 @handles(MUCROOM + "#roomdestroy", None)
-def disband(request, query):
+async def disband(request, query):
     group_id = text_field(request_json(query), "name")
     group_of(request, group_id, ("owner",))
     with request.store.transaction():
         request.store.db.execute("DELETE FROM group_members WHERE group_id = ?", (group_id,))
         request.store.db.execute("DELETE FROM groups WHERE id = ?", (group_id,))
+    await rooms.mirror(request.program, group_id)
     return None
 
 
 @handles(MUCROOM + "#invitemember", None)
-def invite(request, query):
+async def invite(request, query):
     group_id, members, _role = group_and_accounts(request, query, "members", ("owner", "manager", "member"))
     with request.store.transaction():
         for member in existing_accounts(request, members):
             request.store.db.execute("INSERT OR IGNORE INTO group_members VALUES (?, ?, 'member')",
                                      (group_id, member))
+    await rooms.mirror(request.program, group_id)
     return None
 
 
 @handles(MUCROOM + "#kickmember", None)
-def kick(request, query):
+async def kick(request, query):
     group_id, members, role = group_and_accounts(request, query, "membersToRemove", ("owner", "manager"))
     removable = ("manager", "member") if role == "owner" else ("member",)
     with request.store.transaction():
@@ -123,11 +128,12 @@ def kick(request, query):
         for member in members:
             request.store.db.execute("DELETE FROM group_members WHERE group_id = ? AND account = ?",
                                      (group_id, member))
+    await rooms.mirror(request.program, group_id)
     return None
 
 
 @handles("/protocol/xmpp/iq/mucroomownerchange", None)
-def change_owner(request, query):
+async def change_owner(request, query):
     payload = request_json(query)
     group_id = text_field(payload, "mucroom")
     new_owner = text_field(payload, "owner")
@@ -140,11 +146,14 @@ def change_owner(request, query):
                    (group_id, request.account))
         db.execute("UPDATE group_members SET role = 'owner' WHERE group_id = ? AND account = ?", (group_id, new_owner))
         db.execute("UPDATE groups SET owner = ? WHERE id = ?", (new_owner, group_id))
+    await rooms.mirror(request.program, group_id)
     return None
 
 
 @handles("/protocol/xmpp/iq/joinallmucroom", None)
-def join_all(request, query):
+async def join_all(request, query):
     # Group messages reach every member's bound sessions through the
-    # organisation program, so the connected resource is in all its rooms.
+    # organisation program; the rooms show who is there.
+    if not await rooms.join_all(request.program, request.full, request.account):
+        raise Refusal("internal-server-error", "the rooms could not be joined", "wait")
     return None

@@ -16,7 +16,7 @@ from .faults import Faults
 
 log = logging.getLogger("program")
 
-CONTROL_NS = "urn:tarnovelix:devserver"
+CONTROL_NS = wire.CONTROL_NS
 END_SESSION_PATH = "/protocol/xmpp/extend/endsession"
 COMMAND_TIMEOUT_S = 10
 
@@ -91,14 +91,18 @@ class Program(slixmpp.ComponentXMPP):
         for stanza in out:
             self.send_stanza(stanza)
 
-    async def command(self, name, attrs, payload=None):
-        """Has prosody's side do something only it can; True once done."""
+    async def command(self, name, attrs, payload=None, to=None):
+        """Has prosody's side (the domain's, or another host's such as the
+        rooms') do something only it can; True once done. payload: an
+        element or a list of them."""
         command_id = "org-" + str(uuid.uuid4())
         iq = wire.element(wire.COMPONENT_NS, "iq", {"type": "set", "id": command_id,
-                                                    "to": self.settings["domain"], "from": self.settings["org_host"]})
+                                                    "to": to or self.settings["domain"],
+                                                    "from": self.settings["org_host"]})
         order = wire.child(iq, CONTROL_NS, name, attrs)
-        if payload is not None:
-            order.append(payload)
+        for part in payload if isinstance(payload, list) else [payload]:
+            if part is not None:
+                order.append(part)
         done = asyncio.get_event_loop().create_future()
         self.pending_commands[command_id] = done
         self.send_stanza(iq)

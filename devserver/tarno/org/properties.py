@@ -6,6 +6,7 @@ owner per id: a taken id is refused with the error JSON the messenger reads
 import json
 
 from ..schema import pb
+from . import rooms
 from .groups import GROUP_ID, MUCROOM, group_of
 from .iqs import Refusal, handles
 
@@ -50,7 +51,7 @@ def answered(response_type):
 
 
 @handles(MUCROOM + "#updatenew", pb.MucRoomSetPropertiesRequest)
-def set_group_properties(request, query):
+async def set_group_properties(request, query):
     group_id = query.mucroommname
     if not GROUP_ID.match(group_id):
         raise Refusal("bad-request", "not a group id", "modify")
@@ -76,4 +77,6 @@ def set_group_properties(request, query):
             for manager in query.mucroomManagers:
                 db.execute("UPDATE group_members SET role = 'manager' WHERE group_id = ? AND account = ?",
                            (group_id, manager))
+    if naming_managers:
+        await rooms.mirror(request.program, group_id)
     return answered(pb.MucRoomSetPropertiesResponse)

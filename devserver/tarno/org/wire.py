@@ -10,6 +10,8 @@ CLIENT_NS = "jabber:client"
 STANZAS_NS = "urn:ietf:params:xml:ns:xmpp-stanzas"
 PROPERTIES_NS = "http://www.jivesoftware.com/xmlns/xmpp/properties"
 XML_NS = "http://www.w3.org/XML/1998/namespace"
+# the organisation program's requests to prosody's side
+CONTROL_NS = "urn:tarnovelix:devserver"
 
 
 def split_tag(tag):

@@ -247,4 +247,96 @@ TEST_F(GroupRequests, JoinAllResendsBoundedAndStopsOnARefusal)
     manager().setGroupJoinRetry({});
 }
 
+// What a rig saw of a room occupant: its presence of that type carrying
+// the status code (0: any) or, with affiliation, that affiliation.
+bool sawOccupant(const OrgRig &rig, const QString &occupant, const QString &type, int status,
+                 const QString &affiliation = QString())
+{
+    for (const QDomElement &element : rig.elements) {
+        if (element.tagName() != QLatin1String("presence") || element.attribute(QStringLiteral("from")) != occupant
+            || element.attribute(QStringLiteral("type")) != type)
+            continue;
+        const QDomElement x = element.firstChildElement(QStringLiteral("x"));
+        if (!affiliation.isEmpty()) {
+            if (x.firstChildElement(QStringLiteral("item")).attribute(QStringLiteral("affiliation")) == affiliation)
+                return true;
+            continue;
+        }
+        if (status == 0)
+            return true;
+        for (QDomElement code = x.firstChildElement(QStringLiteral("status")); !code.isNull();
+             code = code.nextSiblingElement(QStringLiteral("status"))) {
+            if (code.attribute(QStringLiteral("code")).toInt() == status)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(GroupRequests, TheGroupsRoomShowsItsMembersChanges)
+{
+    const QString group = QStringLiteral("u1001_906");
+    int result = -1;
+    createAndWait(group, {"u1002", "u1003"}, &result);
+    ASSERT_EQ(result, Xmpp::XmppResultSuccess);
+    const QString room = group + QLatin1Char('@') + server->mucDomain();
+    const auto occupant = [&](const char *nick) { return room + QLatin1Char('/') + QLatin1String(nick); };
+
+    OrgRig bruno(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("desktop_1"));
+    OrgRig chiara(*server, QStringLiteral("u1003"), QStringLiteral("demo-1003"), QStringLiteral("desktop_1"));
+    ASSERT_TRUE(bruno.signedIn() && chiara.signedIn());
+    const QString joinAll = QStringLiteral("<joinallmucroom xmlns='%1/protocol/xmpp/iq/joinallmucroom'/>")
+                                .arg(server->namespaceBase());
+    for (OrgRig *member : {&bruno, &chiara}) {
+        const QDomElement answer = member->waitForIq(member->sendIq(QStringLiteral("get"), joinAll));
+        EXPECT_EQ(answer.attribute(QStringLiteral("type")), QStringLiteral("result"));
+    }
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(bruno, occupant("u1002"), QString(), 110); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(bruno, occupant("u1003"), QString(), 0); }, 10000));
+
+    // Joined, a member receives the group's messages.
+    const QString text = chiara.sendText(QStringLiteral("group"), group, QStringLiteral("hello room"));
+    EXPECT_FALSE(bruno.waitForMessage(text).isNull());
+
+    // A nick other than the user name is refused.
+    KXmppPresence renamed;
+    renamed.setTo(occupant("someone"));
+    bruno.rig.client->sendPacket(renamed);
+    EXPECT_FALSE(bruno.waitFor([&](const QDomElement &e) {
+                          return e.tagName() == QLatin1String("presence")
+                                 && e.attribute(QStringLiteral("type")) == QLatin1String("error")
+                                 && !e.firstChildElement(QStringLiteral("error"))
+                                         .firstChildElement(QStringLiteral("not-acceptable"))
+                                         .isNull();
+                      }).isNull());
+
+    // The manager enters through its join presence.
+    ASSERT_TRUE(manager().sendJoinGroupPresence(group, QDateTime(QDate(2025, 3, 3), QTime(9, 5), Qt::UTC)));
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(bruno, occupant("u1001"), QString(), 0, "owner"); }, 10000));
+
+    auto kick = QSharedPointer<HandlerOutcomes>::create();
+    manager().kickGroupMembers(group, {"u1003"}, kick);
+    ASSERT_EQ(outcomeOf(kick), Xmpp::XmppResultSuccess);
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(bruno, occupant("u1003"), "unavailable", 321); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(chiara, occupant("u1003"), "unavailable", 321); }, 10000));
+
+    auto transfer = QSharedPointer<HandlerOutcomes>::create();
+    manager().transferGroupOwner(group, QStringLiteral("u1002"), transfer);
+    ASSERT_EQ(outcomeOf(transfer), Xmpp::XmppResultSuccess);
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(bruno, occupant("u1002"), QString(), 0, "owner"); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(bruno, occupant("u1001"), QString(), 0, "member"); }, 10000));
+
+    auto leave = QSharedPointer<HandlerOutcomes>::create();
+    manager().leaveGroup(group, leave);
+    ASSERT_EQ(outcomeOf(leave), Xmpp::XmppResultSuccess);
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(bruno, occupant("u1001"), "unavailable", 321); }, 10000));
+
+    const QString destroy = bruno.sendIq(
+        QStringLiteral("set"), QStringLiteral("<roomdestroy xmlns='%1/protocol/xmpp/iq/mucroom#roomdestroy'><req>"
+                                              "{\"name\":\"%2\"}</req></roomdestroy>")
+                                   .arg(server->namespaceBase(), group));
+    EXPECT_EQ(bruno.waitForIq(destroy).attribute(QStringLiteral("type")), QStringLiteral("result"));
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(bruno, occupant("u1002"), "unavailable", 0); }, 10000));
+}
+
 }  // namespace
