@@ -9,6 +9,7 @@
 #include "xmpp/iq/applicationrecords.h"
 #include "xmpp/iq/groupiqs.h"
 #include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/joingrouppresence.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QJsonArray>
@@ -192,6 +193,20 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
     for (const QJsonValue &row : server->rows(QStringLiteral("group_members")))
         member |= row["group_id"].toString() == "u1001_950" && row["account"].toString() == "u1002";
     EXPECT_TRUE(member);
+    // Admitted, the applicant enters the group's room; the one turned down
+    // does not.
+    const auto enter = [&](OrgRig &rig, const char *nick) {
+        const Xmpp::JoinGroupPresence join(QStringLiteral("u1001_950@") + server->mucDomain(), QLatin1String(nick),
+                                           QStringLiteral("2025-03-03T09:05:00Z"));
+        rig.rig.client->sendPacket(join);
+        return rig.waitFor([&](const QDomElement &e) {
+            return e.tagName() == QLatin1String("presence") && e.attribute(QStringLiteral("from")) == join.to();
+        });
+    };
+    const QDomElement admitted = enter(bruno, "u1002");
+    ASSERT_FALSE(admitted.isNull());
+    EXPECT_NE(admitted.attribute(QStringLiteral("type")), QStringLiteral("error"));
+    EXPECT_EQ(enter(chiara, "u1003").attribute(QStringLiteral("type")), QStringLiteral("error"));
 
     // Answering an application to a group the user does not manage.
     auto refused = QSharedPointer<HandlerOutcomes>::create();
