@@ -4,6 +4,8 @@
 
 #include "signin_fixture.h"
 
+#include "xmpp/store/savedaccounts.h"
+
 #include "devserver/org_rig.h"
 #include "lang/langtext.h"
 #include "kxmpp/stream/client_rig.h"
@@ -13,6 +15,7 @@
 #include "xmpp/session/partnerlogin.h"
 #include "xmpp/session/sessionaddresses.h"
 #include "xmpp/store/messagestore.h"
+#include "xmpp/store/savedaccounts.h"
 
 #include "kxmpp/kxmpppresence.h"
 
@@ -66,9 +69,13 @@ TEST_F(SignInSuite, TheDesktopLoginGrantsASessionTheTokenLoginUses)
     }
     server->control("app-answer", QJsonObject{{"path", "/app/desktopLogin"}});
 
+    // A token sign-in leaves the saved password alone.
+    Xmpp::SavedAccounts::instance()->add(account());
+    Xmpp::SavedAccounts::instance()->setPassword(account(), QStringLiteral("kept"));
     SignInRecorder recorder(manager());
     ASSERT_TRUE(manager()->login(account(), password(), "pc", sessionId, true));
     ASSERT_TRUE(recorder.waitFor("loginSucceed")) << qPrintable(recorder.events.join(", "));
+    EXPECT_EQ(Xmpp::SavedAccounts::instance()->password(account()), "kept");
     EXPECT_EQ(manager()->loginAccessToken(),
               manager()->client().configuration().serverParameters().value("access_token"));
 }

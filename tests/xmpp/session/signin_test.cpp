@@ -13,6 +13,7 @@
 #include "xmpp/model/user.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
+#include "xmpp/store/savedaccounts.h"
 
 #include "kxmpp/kxmppclientextension.h"
 #include "kxmpp/kxmpppingiq.h"
@@ -43,9 +44,12 @@ QStringList upTo(const QStringList &events, const QString &last)
 
 TEST_F(SignInSuite, AFirstConnectionRunsTheChainInOrderUpToTheSessionServices)
 {
+    Xmpp::SavedAccounts::instance()->add(account());
     SignInRecorder recorder(manager());
     ASSERT_TRUE(signInFirstTime(recorder)) << qPrintable(recorder.events.join(", "));
     EXPECT_EQ(upTo(recorder.events, "loginSucceed"), firstConnection);
+    // A password sign-in saves its password.
+    EXPECT_EQ(Xmpp::SavedAccounts::instance()->password(account()), password());
     EXPECT_EQ(recorder.count("reloginSucceed"), 0);
     EXPECT_EQ(XmppManager::currentUsername(), account());
     EXPECT_TRUE(XmppManager::previousUsername().isEmpty());
