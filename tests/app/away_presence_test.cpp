@@ -5,6 +5,7 @@
 #include "session_fixture.h"
 
 #include "app/away_presence.h"
+#include "running_application.h"
 #include "support/log_capture.h"
 
 #include <QJsonArray>
@@ -195,6 +196,19 @@ TEST_F(AwayPresenceTest, AfterASignInTheBackStateGoesOutAndAShortWaitStarts) {
     presence->sendBackAfterLogin();
     EXPECT_EQ(presence->awayTimer().interval(), AwayPresence::kAwayDelayMs);
     EXPECT_FALSE(presence->awaySent());
+}
+
+// Last: the application's end sets the quitting flag for the program.
+TEST_F(AwayPresenceTest, TheApplicationStartsTheWaitWhenTheSessionGoesOnline) {
+    RunningApplication running;
+    ASSERT_TRUE(running.waitForStart());
+    const AwayPresence& own = running.app->awayPresence();
+    manager->connectProgress = XmppManager::ProgressFetchingData;
+    emit manager->velkConnectStateChanged();
+    EXPECT_FALSE(own.awayTimer().isActive());
+    manager->sendOnlinePresence();
+    EXPECT_TRUE(own.awayTimer().isActive());
+    EXPECT_EQ(own.awayTimer().interval(), AwayPresence::kAwayDelayMs);
 }
 
 }  // namespace
