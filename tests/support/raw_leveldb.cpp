@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <leveldb/write_batch.h>
 
 std::unique_ptr<leveldb::DB> openRaw(const QString& path, bool create) {
     leveldb::Options options;
@@ -54,4 +57,32 @@ int loggedWrites(const QString& folder) {
         }
     }
     return writes;
+}
+
+RawEntries rawEntriesUnder(const QString& folder) {
+    RawEntries entries;
+    QDirIterator folders(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QString path = folders.next();
+        if (!QFileInfo::exists(path + QStringLiteral("/CURRENT"))) {
+            continue;
+        }
+        const std::unique_ptr<leveldb::DB> db = openRaw(path);
+        if (!db) {
+            continue;
+        }
+        std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+        for (it->SeekToFirst(); it->Valid(); it->Next()) {
+            entries.emplace_back(it->key().ToString(), it->value().ToString());
+        }
+    }
+    return entries;
+}
+
+bool writeInOneBatch(leveldb::DB* db, const RawEntries& entries) {
+    leveldb::WriteBatch batch;
+    for (const auto& [key, value] : entries) {
+        batch.Put(key, value);
+    }
+    return db->Write(leveldb::WriteOptions(), &batch).ok();
 }

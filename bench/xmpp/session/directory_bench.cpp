@@ -3,10 +3,11 @@
 // answer (every user stored) beside one raw leveldb WriteBatch of the same
 // entries.
 
+#include "../../support/raw_batch_baseline.h"
+
 #include "protobuf/serialization.h"
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
-#include "support/raw_leveldb.h"
 #include "xmpp/iq/searchiqs.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/model/xmppserverinfo.h"
@@ -16,13 +17,10 @@
 #include "protobuf/velkchat.pb.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QDomDocument>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
-#include <leveldb/write_batch.h>
 
 #include <memory>
 #include <string>
@@ -138,42 +136,9 @@ void BM_UserSearchAnswerStored(benchmark::State &state)
 }
 BENCHMARK(BM_UserSearchAnswerStored)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The entries the stored run left in the account's information database,
-// read back raw (already enciphered).
-std::vector<std::pair<std::string, std::string>> storedEntries()
-{
-    std::vector<std::pair<std::string, std::string>> entries;
-    QDirIterator folders(folder().path() + QStringLiteral("/kdata"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (folders.hasNext()) {
-        const QString path = folders.next();
-        if (!QFileInfo::exists(path + QStringLiteral("/CURRENT")))
-            continue;
-        const std::unique_ptr<leveldb::DB> db = openRaw(path);
-        if (!db)
-            continue;
-        std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
-        for (it->SeekToFirst(); it->Valid(); it->Next())
-            entries.emplace_back(it->key().ToString(), it->value().ToString());
-    }
-    return entries;
-}
-
 void BM_BaselineSameUserEntriesInOneWriteBatch(benchmark::State &state)
 {
-    const auto entries = storedEntries();
-    const std::unique_ptr<leveldb::DB> db = openRaw(folder().path() + QStringLiteral("/bare"), true);
-    if (!db || entries.empty()) {
-        state.SkipWithError("no stored entries or the bare database did not open");
-        return;
-    }
-    for (auto _ : state) {
-        leveldb::WriteBatch batch;
-        for (const auto &[key, value] : entries)
-            batch.Put(key, value);
-        benchmark::DoNotOptimize(db->Write(leveldb::WriteOptions(), &batch).ok());
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-    state.counters["entries"] = double(entries.size());
+    runRawBatchBaseline(state, folder().path(), kCount);
 }
 BENCHMARK(BM_BaselineSameUserEntriesInOneWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -3,7 +3,7 @@ the account's other devices), a channel's article history and the top
 articles. The search and subscription rules serve the bots too."""
 
 from ..schema import pb
-from . import sessions
+from . import accountsync, sessions
 from .iqs import handles
 
 UNKNOWN = 40401
@@ -70,16 +70,10 @@ def subscribed(store, account, kind):
         "SELECT peer FROM subscriptions WHERE account = ? AND kind = ? ORDER BY peer", (account, kind))]
 
 
-def _bump_channel_version(store, account):
-    """The account's channel list changed: its sync version (kind 5) moves on."""
-    store.db.execute("INSERT INTO versions VALUES (?, 5, 1) ON CONFLICT (account, kind) DO UPDATE "
-                     "SET version = version + 1", (account,))
-    return store.db.execute("SELECT version FROM versions WHERE account = ? AND kind = 5", (account,)).fetchone()[0]
-
-
 def change(request, kind, table, inner_id, subscribe, response):
     """Subscribes or unsubscribes the asking account; the response, refused
-    for an unknown peer and, to subscribe, for one that is not public."""
+    for an unknown peer and, to subscribe, for one that is not public. A
+    change of the channel list raises the account's channel sync version."""
     store = request.store
     row = row_of(store, table, inner_id)
     if row is None:
@@ -92,7 +86,10 @@ def change(request, kind, table, inner_id, subscribe, response):
         else:
             store.db.execute("DELETE FROM subscriptions WHERE account = ? AND kind = ? AND peer = ?",
                              (request.account, kind, inner_id))
-        version = _bump_channel_version(store, request.account) if kind == "channel" else 0
+        version = 0
+        if kind == "channel":
+            version = accountsync.raise_version(store, request.account, accountsync.CHANNELS, inner_id,
+                                                "add" if subscribe else "delete")
     return ok(response), (row, version)
 
 

@@ -6,11 +6,14 @@
 
 #include "xmpp/session/xmppmanager.h"
 
+#include "core/logs.h"
 #include "xmpp/codec/channelcodecs.h"
 #include "xmpp/iq/customiqs.h"
 #include "xmpp/model/bot.h"
 #include "xmpp/model/channel.h"
+#include "xmpp/model/persistentbatch.h"
 #include "xmpp/session/operationlines.h"
+#include "xmpp/session/subscriptionnotices.h"
 #include "xmpp/store/peerstore.h"
 
 #include "protobuf/velkchat.pb.h"
@@ -29,8 +32,15 @@ struct ChannelKind
 
     static void mergeFound(const SearchReply &reply, QStringList &names)
     {
+        // A page of found channels is stored in one write per database.
+        PersistentBatchScope batch;
         for (const ChannelInfo &info : reply.channels()) {
-            Channel found(QString::fromStdString(info.inner_id()));
+            const QString name = QString::fromStdString(info.inner_id());
+            if (!isChannelRecordName(name)) {
+                LOG_WARNING(QStringLiteral("channel record ignored: not a channel's name"));
+                continue;
+            }
+            Channel found(name);
             found.persist = false;
             found.parseChannelInfo(info);
             XmppPeerStorage::instance()->addChannel(found, true);
@@ -49,12 +59,10 @@ struct BotKind
 
     static void mergeFound(const SearchReply &reply, QStringList &names)
     {
+        PersistentBatchScope batch;
         for (const BotInfo &info : reply.bots()) {
-            Bot found(QString::fromStdString(info.inner_id()));
-            found.persist = false;
-            found.parseBotInfo(info);
-            XmppPeerStorage::instance()->addBot(found, true);
-            names << found.name();
+            if (Bot *found = takeBotRecord(info))
+                names << found->name();
         }
     }
     static void listSubscribed(const QString &id) { XmppPeerStorage::instance()->addBotId(id, true); }

@@ -3,6 +3,7 @@
 #include "core/logs.h"
 #include "xmpp/model/bot.h"
 #include "xmpp/model/channel.h"
+#include "xmpp/session/accountsync.h"
 #include "xmpp/session/chatkinds.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
@@ -21,10 +22,14 @@ constexpr int kChannelSubscribedTips = 57;
 
 }  // namespace
 
+bool isChannelRecordName(const QString &name) { return isServerName(name) && isChannelPeerName(name); }
+
+bool isBotRecordName(const QString &name) { return isServerName(name) && isBotPeerName(name); }
+
 Bot *takeBotRecord(const BotInfo &record)
 {
     const QString name = QString::fromStdString(record.inner_id());
-    if (!isBotPeerName(name)) {
+    if (!isBotRecordName(name)) {
         LOG_WARNING(QStringLiteral("bot record ignored: not a bot's name"));
         return nullptr;
     }
@@ -38,7 +43,7 @@ void takeChannelSubscriptionNotice(const ChannelUnSubscribePrecense &notice, boo
                                    const std::function<void()> &syncChannels)
 {
     const QString id = QString::fromStdString(notice.channel_inner_id());
-    if (subscribed && isChannelPeerName(id))
+    if (subscribed && isChannelRecordName(id))
         XmppPeerStorage::instance()->touchPendingChannel(id);
     if (syncChannels)
         syncChannels();

@@ -34,6 +34,11 @@ void takeBotUnsubscribedNotice(XmppManager &session, const BotUnSubscribePresenc
 // The record is taken by its version; the subscribed list stays.
 void takeBotUpdatedNotice(const BotInfoUpdatePresence &notice);
 
+// The names a server record may give a channel or a bot before it keys a
+// peer: of the kind's form and of the characters server names have.
+bool isChannelRecordName(const QString &name);
+bool isBotRecordName(const QString &name);
+
 // A bot record merged into the peer store by its version; null for a record
 // whose name is no bot's.
 Bot *takeBotRecord(const BotInfo &record);

@@ -318,6 +318,29 @@ TEST_F(ChannelRequests, BotRecordsAreTakenByTheirVersion)
     EXPECT_TRUE(XmppPeerStorage::instance()->botIds().isEmpty());
 }
 
+TEST_F(ChannelRequests, RecordsUnderNamesOfAnotherFormKeyNoPeer)
+{
+    ChannelQueryResponse reply;
+    reply.mutable_result()->set_return_code(0);
+    for (const char *name : {"c7", "u1002", "u1002_3", "bot_x", "../c7", ""}) {
+        ChannelInfo *info = reply.add_channels();
+        info->set_inner_id(name);
+        info->set_name("Named");
+    }
+    Xmpp::SearchChannelByKey channels(QStringLiteral("fed"));
+    answerIq(channels, Xmpp::XmppResultSuccess, base64Of(reply));
+    SessionSignals seen(manager);
+    ASSERT_TRUE(deliverResult("onSearchChannel", Xmpp::XmppResultSuccess, &channels));
+    feedBotSearch({botRecord(1, nullptr, 0)});
+    BotInfo forged = botRecord(1, nullptr, 0);
+    forged.set_inner_id("c7");
+    feedBotSearch({forged});
+    EXPECT_EQ(seen.lines, (QStringList{"peersChannelsAdded c7", "searchChannelResult fed [c7] 0 ",
+                                       "peersBotsAdded bot_fed", "searchBotResult fed [bot_fed] 0 ",
+                                       "searchBotResult fed [] 0 "}));
+    EXPECT_FALSE(XmppPeerStorage::instance()->bot("c7"));
+}
+
 TEST_F(ChannelRequests, ArticleHistoryListsOneArrayPerArticle)
 {
     SessionSignals seen(manager);
