@@ -5,6 +5,7 @@
 #include "xmpp/model/channel.h"
 #include "xmpp/session/accountsync.h"
 #include "xmpp/session/chatkinds.h"
+#include "xmpp/session/pushednotices.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
@@ -91,5 +92,25 @@ void takeBotUnsubscribedNotice(XmppManager &session, const BotUnSubscribePresenc
 }
 
 void takeBotUpdatedNotice(const BotInfoUpdatePresence &notice) { takeBotRecord(notice.botinfo()); }
+
+void addSubscriptionNotices(XmppManager &manager, NoticeRoutes &routes)
+{
+    XmppManager *m = &manager;
+    const auto syncChannels = [m] { m->syncChannelInfoWithVersion(); };
+    for (const bool subscribed : {true, false}) {
+        const QString path = subscribed ? QStringLiteral("/protocol/xmpp/iq/subscribechannel")
+                                        : QStringLiteral("/protocol/xmpp/iq/unsubscribechannel");
+        addPresenceNotice<ChannelUnSubscribePrecense>(
+            routes, path, [subscribed, syncChannels](const ChannelUnSubscribePrecense &notice, const PushedNotice &) {
+                takeChannelSubscriptionNotice(notice, subscribed, syncChannels);
+            });
+    }
+    addPresenceNotice<BotSubscribePresence>(routes, QStringLiteral("/protocol/xmpp/iq/subscribebot"),
+        [m](const BotSubscribePresence &notice, const PushedNotice &) { takeBotSubscribedNotice(*m, notice); });
+    addPresenceNotice<BotUnSubscribePresence>(routes, QStringLiteral("/protocol/xmpp/iq/unsubscribebot"),
+        [m](const BotUnSubscribePresence &notice, const PushedNotice &) { takeBotUnsubscribedNotice(*m, notice); });
+    addPresenceNotice<BotInfoUpdatePresence>(routes, QStringLiteral("/protocol/xmpp/iq/updatebot"),
+        [](const BotInfoUpdatePresence &notice, const PushedNotice &) { takeBotUpdatedNotice(notice); });
+}
 
 }  // namespace Xmpp

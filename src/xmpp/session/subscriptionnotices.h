@@ -13,7 +13,12 @@ class ChannelUnSubscribePrecense;
 namespace Xmpp {
 
 class Bot;
+class NoticeRoutes;
 class XmppManager;
+
+// The presence notices of the channel and bot subscriptions and of changed
+// bot records, each taken only from the server's domain.
+void addSubscriptionNotices(XmppManager &manager, NoticeRoutes &routes);
 
 // The server's notices about the account's channel and bot subscriptions,
 // made on another device, and about changed bot records. The notice routes

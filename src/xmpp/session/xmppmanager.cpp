@@ -107,6 +107,7 @@ XmppManager::XmppManager() : m_context(new Context(*this))
     connectOwnFollowUps();
     m_infoSyncManager.setSession(this);
     addSessionPresenceNotices(*this, m_presenceManager.notices());
+    addSubscriptionNotices(*this, m_presenceManager.notices());
 
     GroupTopManager *pinned = GroupTopManager::instance();
     connect(this, &XmppManager::getGroupTopMsgsFailed, pinned, &GroupTopManager::onGroupTopMsgsFailed);

@@ -13,6 +13,11 @@
 
 #include "protobuf/velkchat.pb.h"
 
+#include "kxmpp/kxmppelement.h"
+#include "kxmpp/kxmpppresence.h"
+
+#include <QDomDocument>
+
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -171,6 +176,59 @@ TEST_F(SubscriptionNotices, AChannelNoticeSyncsTheListAndTheNamedChannelGetsItsT
     EXPECT_EQ(tips->type(), Xmpp::Message::Tips);
     EXPECT_TRUE(tips->content().contains("Research archive")) << qPrintable(tips->content());
     EXPECT_TRUE(tips->prev().isEmpty());
+}
+
+TEST_F(SubscriptionNotices, ASubscriptionOnAnotherDeviceReachesThisOne)
+{
+    OrgRig second(*server, QStringLiteral("u1001"), QStringLiteral("demo-1001"), QStringLiteral("second"));
+    ASSERT_TRUE(second.signedIn());
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    const auto ask = [&](const char *element, const google::protobuf::MessageLite &request) {
+        const QString ns = server->namespaceBase() + QStringLiteral("/protocol/xmpp/iq/") + QLatin1String(element);
+        const QString id = second.sendIq(QStringLiteral("set"), QStringLiteral("<%1 xmlns='%2'><req>%3</req></%1>")
+                                                                    .arg(QLatin1String(element), ns, requestText(request)));
+        return !second.waitForIq(id).isNull();
+    };
+    SessionSignals seen(manager);
+    SubscribeChannelRequest channel;
+    channel.set_inner_id("c3");
+    ASSERT_TRUE(ask("subscribechannel", channel));
+    // The notice has the channel list synchronised; the channel it named
+    // gets its tips message once listed.
+    ASSERT_TRUE(waitUntil([&] { return peers->channelIds().contains("c3"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !peers->channel("c3")->lastMessage().isEmpty(); }, 5000));
+    Xmpp::Message *tips = Xmpp::XmppMessageStorage::instance()->message(peers->channel("c3")->lastMessage());
+    ASSERT_TRUE(tips);
+    EXPECT_EQ(tips->type(), Xmpp::Message::Tips);
+
+    SubscribeBotRequest bot;
+    bot.set_inner_id("bot_menu");
+    ASSERT_TRUE(ask("subscribebot", bot));
+    ASSERT_TRUE(seen.waitFor("peersSubscribedBotsAdded bot_menu", 20000));
+    EXPECT_TRUE(peers->botIds().contains("bot_menu"));
+    UnSubscribeBotRequest leave;
+    leave.set_inner_id("bot_menu");
+    ASSERT_TRUE(ask("unsubscribebot", leave));
+    ASSERT_TRUE(seen.waitFor("peersSubscribedBotsRemoved bot_menu", 20000));
+
+    // The same notice from another account changes nothing.
+    OrgRig other(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("x"));
+    ASSERT_TRUE(other.signedIn());
+    BotSubscribePresence forged;
+    forged.mutable_botinfo()->set_inner_id("bot_forged");
+    forged.mutable_botinfo()->set_name("Forged");
+    forged.mutable_botinfo()->set_versioncode(1);
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral("<x xmlns='%1/protocol/xmpp/iq/subscribebot'>%2</x>")
+                                        .arg(server->namespaceBase(), requestText(forged)),
+                                    true));
+    KXmppPresence presence;
+    presence.setTo(account() + QLatin1Char('@') + server->domain() + QStringLiteral("/core"));
+    presence.setExtensions({KXmppElement(document.documentElement())});
+    ASSERT_TRUE(other.rig.client->sendPacket(presence));
+    waitUntil([] { return false; }, 1500);
+    EXPECT_FALSE(peers->botIds().contains("bot_forged"));
+    EXPECT_FALSE(peers->bot("bot_forged"));
 }
 
 }  // namespace
