@@ -8,9 +8,11 @@ namespace Xmpp {
 
 namespace {
 
+// Not the time stamp: the server writes its own into every copy it
+// delivers, so a bound one would fail every message that came through it.
 const ChatMessage::Key kBoundKeys[] = {
     ChatMessage::Id, ChatMessage::With, ChatMessage::ChatTypeKey, ChatMessage::PropType,
-    ChatMessage::CtrlMsgType, ChatMessage::ImMsgType, ChatMessage::Destroy, ChatMessage::Timestamp,
+    ChatMessage::CtrlMsgType, ChatMessage::ImMsgType, ChatMessage::Destroy,
     ChatMessage::RefUid, ChatMessage::RefSrc, ChatMessage::RefOriginalMsgType,
 };
 

@@ -447,7 +447,6 @@ TEST_F(MessageLifeTest, EveryBoundPropertyChangedFailsTheBody)
         int lines;
     } flips[] = {
         {property("message.prop.destroy", "burn_after_read"), property("message.prop.destroy", "never_burn"), 1},
-        {property("message.prop.timestamp", "1700000000000"), property("message.prop.timestamp", "1600000000000"), 1},
         {property("message.prop.id", id), property("message.prop.id", id + "x"), 2},
         {property("message.prop.ref_uid", "q9"), property("message.prop.ref_uid", "q8"), 1},
         {property("message.prop.ref_src", "u1002"), property("message.prop.ref_src", "u1001"), 1},
@@ -481,7 +480,10 @@ TEST_F(MessageLifeTest, EveryBoundPropertyChangedFailsTheBody)
     EXPECT_TRUE(withMovedQuote->refBody().isEmpty());
     EXPECT_TRUE(withMovedQuote->body().isEmpty());
 
-    const auto genuine = receive(xml);
+    // The server writes its own time stamp into the copy it delivers: that
+    // copy is the genuine one.
+    const auto genuine = receive(QString(xml).replace(property("message.prop.timestamp", "1700000000000"),
+                                                      property("message.prop.timestamp", "1700000004321")));
     EXPECT_EQ(genuine->body(), "meet at noon");
     EXPECT_EQ(genuine->refBody(), "quoted words");
     EXPECT_EQ(genuine->secureOutcome(), Xmpp::SecureOutcome::Verified);
