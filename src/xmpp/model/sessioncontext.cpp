@@ -12,6 +12,8 @@ std::atomic<SessionContext *> installed{nullptr};
 
 void setSessionContext(SessionContext *context) { installed.store(context); }
 
+SessionContext *sessionContext() { return installed.load(); }
+
 namespace Session {
 
 QString currentUsername()

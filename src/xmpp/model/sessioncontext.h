@@ -47,6 +47,8 @@ public:
 
 // Not owned; null to remove. Set on the GUI thread before any stanza work.
 void setSessionContext(SessionContext *context);
+// The installed context; null when there is none.
+SessionContext *sessionContext();
 
 // Reads of the installed context, with the values of "nobody signed in"
 // while there is none.

@@ -4,6 +4,7 @@
 #include "session_fixture.h"
 
 #include "key_bundle_records.h"
+#include "secure_writer.h"
 
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
@@ -12,6 +13,7 @@
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/remotedestroymessages.h"
+#include "xmpp/model/securemetadata.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/store/messagestore.h"
@@ -703,6 +705,36 @@ TEST_F(ChatMessages, APlainServerConflictEndsTheSessionWithoutAReason)
     EXPECT_EQ(ended, QStringList{QStringLiteral("1 []")});
     signOut();
     EXPECT_TRUE(signIn());
+}
+
+TEST_F(ChatMessages, ASecureMessageStampedByTheServerIsRead)
+{
+    // u2001 writes end to end; the server writes its own time stamp and
+    // number into the copy it delivers.
+    SecureWriter writer(QStringLiteral("u2001"));
+    const PrivateKeyBundle mine = generatePrivateKeyBundle(3);
+    SMKeysStore &keys = *SMKeysStore::instance();
+    ASSERT_TRUE(keys.setPrivateKeyBundle(e2eAddressOf(account()), mine));
+    writer.exchangeKeys(account(), mine, keys);
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    peers->addUser(User(QStringLiteral("u2001")), false);
+    peers->setContactIds({QStringLiteral("u1002"), QStringLiteral("u1003"), QStringLiteral("u2001")}, false);
+    OrgRig dmitri(*server, QStringLiteral("u2001"), QStringLiteral("demo-2001"), QStringLiteral("pc"));
+    ASSERT_TRUE(dmitri.signedIn());
+    XmppManager::instance()->setSecurityModeSource([] { return true; });
+
+    for (const bool secure : {false, true}) {
+        std::unique_ptr<ChatMessage> stanza = writer.text(account(), QStringLiteral("under the key"), secure);
+        ASSERT_TRUE(stanza);
+        EXPECT_EQ(stanza->body() == QStringLiteral("under the key"), !secure);
+        const QString id = stanza->msgId();
+        dmitri.rig.client->sendPacket(*stanza);
+        ASSERT_TRUE(announcedOnce(id)) << "secure " << secure;
+        ASSERT_TRUE(stored(id));
+        EXPECT_EQ(stored(id)->content(), QStringLiteral("under the key")) << "secure " << secure;
+        EXPECT_EQ(stored(id)->security(), secure);
+    }
+    XmppManager::instance()->setSecurityModeSource(nullptr);
 }
 
 }  // namespace
