@@ -1,0 +1,249 @@
+// One-to-one messages that waited on the local organisation server, as it
+// stamped and delivered them, taken in by the session manager: parsed on the
+// message worker, decrypted when secure, acknowledged, filed in the message
+// store and announced. Beside them, in the same run: the same stanzas parsed
+// alone, and one raw leveldb WriteBatch of the same number of entries. The
+// catch-up of 1,000 (half of them secure) should stay well under a second;
+// a secure message within three times a plain one.
+//
+// Each secure message can be decrypted once only (a second time is a
+// replay), so every benchmark runs one iteration over stanzas of its own.
+#include "devserver/org_rig.h"
+#include "support/log_capture.h"
+#include "support/raw_leveldb.h"
+#include "xmpp/session/secure_writer.h"
+
+#include "core/crypto_random.h"
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
+#include "xmpp/e2e/e2ekeybundle.h"
+#include "xmpp/e2e/smkeysstore.h"
+#include "xmpp/model/addressing.h"
+#include "xmpp/model/securemetadata.h"
+#include "xmpp/model/user.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/deploymentsettings.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+#include "xmpp/store/usersettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Xmpp::Message;
+
+constexpr int kCatchUp = 1000;
+constexpr int kCompared = 300;
+const QByteArray kHeadKey(32, '\x5a');
+
+// The stamped stanzas of one benchmark, as the account's devices get them.
+struct Batch
+{
+    std::vector<QDomElement> delivered;
+    int secure = 0;
+};
+
+struct Rig
+{
+    std::unique_ptr<DevServer> server;
+    QTemporaryDir folder;
+    Batch catchUp;
+    Batch plain;
+    Batch secure;
+    QString failure;
+};
+
+// Writes the messages as u1002 would, has the server number and deliver
+// them to a device of u1001, and keeps what arrived.
+bool writeAndCollect(Rig &rig, SecureWriter &writer, OrgRig &sender, OrgRig &collector, int count, int securePart,
+                     Batch *batch)
+{
+    QSet<QString> ids;
+    for (int i = 0; i < count; ++i) {
+        const bool secure = i < securePart;
+        std::unique_ptr<Xmpp::ChatMessage> stanza = writer.text(
+            QStringLiteral("u1001"), QStringLiteral("message %1 of a catch-up, with a line of text in it").arg(i), secure);
+        if (!stanza) {
+            rig.failure = QStringLiteral("a message did not dump");
+            return false;
+        }
+        ids.insert(stanza->id());
+        sender.rig.client->sendPacket(*stanza);
+        batch->secure += secure ? 1 : 0;
+    }
+    const bool arrived = waitUntil(
+        [&] {
+            for (const QDomElement &e : collector.elements)
+                if (e.tagName() == QLatin1String("message") && ids.remove(e.attribute(QStringLiteral("id"))))
+                    batch->delivered.push_back(e);
+            collector.elements.clear();
+            return ids.isEmpty();
+        },
+        120000);
+    if (!arrived)
+        rig.failure = QStringLiteral("%1 messages were not delivered").arg(ids.size());
+    return arrived;
+}
+
+Rig *rig()
+{
+    static Rig *made = [] {
+        auto *r = new Rig;
+        LogCapture log;
+        initOpenSsl();
+        DevServer::Options options;
+        options.demo = true;
+        r->server = std::make_unique<DevServer>(options);
+        if (!r->server->start()) {
+            r->failure = r->server->errorString();
+            return r;
+        }
+        XmppServerInfo::instance()->xmppDomain = r->server->domain();
+        const PrivateKeyBundle mine = generatePrivateKeyBundle(3);
+        SecureWriter writer(QStringLiteral("u1002"));
+        writer.exchangeKeys(QStringLiteral("u1001"), mine, *SMKeysStore::instance());
+        {
+            OrgRig sender(*r->server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("pc"));
+            OrgRig collector(*r->server, QStringLiteral("u1001"), QStringLiteral("demo-1001"),
+                             QStringLiteral("collect"));
+            if (!sender.signedIn() || !collector.signedIn())
+                r->failure = QStringLiteral("the writer or the collector did not sign in");
+            else if (writeAndCollect(*r, writer, sender, collector, kCatchUp, kCatchUp / 2, &r->catchUp)
+                     && writeAndCollect(*r, writer, sender, collector, kCompared, 0, &r->plain))
+                writeAndCollect(*r, writer, sender, collector, kCompared, kCompared, &r->secure);
+        }
+        if (!r->failure.isEmpty())
+            return r;
+
+        Local::setWorkingDir(r->folder.path() + QLatin1Char('/'));
+        if (!Local::openDb(QStringLiteral("u1001@") + r->server->domain(), kHeadKey)) {
+            r->failure = QStringLiteral("the account database did not open");
+            return r;
+        }
+        Xmpp::deploymentSettings().namespaceBase = r->server->namespaceBase();
+        Xmpp::XmppManager::init();
+        Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+        Xmpp::setSignedInUser(QStringLiteral("u1001"));
+        Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+        for (const char *id : {"u1001", "u1002"})
+            peers->addUser(Xmpp::User(QString::fromLatin1(id)), false);
+        peers->setContactIds({QStringLiteral("u1002")}, false);
+        SMKeysStore &keys = Xmpp::Session::keyStore();
+        keys.setPrivateKeyBundle(Xmpp::e2eAddressOf(QStringLiteral("u1001")), mine);
+        // The receive receipt is another message to send; a catch-up counts
+        // what it takes to file what arrived.
+        Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts = false;
+
+        KXmppConfiguration configuration = ClientRig::configuration(
+            r->server->port(), QStringLiteral("u1001"), QStringLiteral("demo-1001"), r->server->certificate(),
+            QStringLiteral("core"));
+        configuration.setDomain(r->server->domain());
+        manager->client().connectToServer(configuration);
+        if (!waitUntil([&] { return manager->connectState() == Xmpp::XmppManager::Connected; }, 20000))
+            r->failure = QStringLiteral("the session manager did not sign in");
+        return r;
+    }();
+    return made;
+}
+
+// Hands the stanzas to the manager as its stream does and waits until every
+// one is filed and announced.
+// False, with the reason, when the stanzas could not be made.
+bool ready(benchmark::State &state)
+{
+    if (rig()->failure.isEmpty())
+        return true;
+    state.SkipWithError(qPrintable(rig()->failure));
+    return false;
+}
+
+void takeIn(benchmark::State &state, const Batch &batch)
+{
+    if (!ready(state))
+        return;
+    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+    int filed = 0;
+    QObject counter;
+    QObject::connect(manager, &Xmpp::XmppManager::onlineNewMessageReceived, &counter, [&] { ++filed; });
+    for (auto _ : state) {
+        for (const QDomElement &element : batch.delivered)
+            manager->messageManager().handleStanza(element);
+        if (!waitUntil([&] { return filed >= int(batch.delivered.size()); }, 60000)) {
+            state.SkipWithError("not every message was filed");
+            return;
+        }
+    }
+    // A message that could not be read would be filed too: count only the
+    // ones whose text came through.
+    int read = 0;
+    for (const QDomElement &element : batch.delivered) {
+        const Message *m = Xmpp::XmppMessageStorage::instance()->message(element.attribute(QStringLiteral("id")));
+        read += m && m->content().startsWith(QLatin1String("message ")) ? 1 : 0;
+    }
+    if (read != int(batch.delivered.size()))
+        state.SkipWithError("not every message was read");
+    state.SetItemsProcessed(int64_t(batch.delivered.size()));
+    state.counters["secure"] = batch.secure;
+}
+
+void BM_CatchUpOf1000HalfSecure(benchmark::State &state) { takeIn(state, rig()->catchUp); }
+BENCHMARK(BM_CatchUpOf1000HalfSecure)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_PlainMessagesTakenIn(benchmark::State &state) { takeIn(state, rig()->plain); }
+BENCHMARK(BM_PlainMessagesTakenIn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_SecureMessagesTakenIn(benchmark::State &state) { takeIn(state, rig()->secure); }
+BENCHMARK(BM_SecureMessagesTakenIn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_BaselineSameStanzasParsedAlone(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const Batch &batch = rig()->catchUp;
+    for (auto _ : state) {
+        for (const QDomElement &element : batch.delivered) {
+            Xmpp::ChatMessage stanza;
+            stanza.parse(element);
+            benchmark::DoNotOptimize(stanza.msgId());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(batch.delivered.size()));
+}
+BENCHMARK(BM_BaselineSameStanzasParsedAlone)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineSameEntriesInOneWriteBatch(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Rig *r = rig();
+    RawEntries entries;
+    for (const QDomElement &element : r->catchUp.delivered) {
+        QString text;
+        QTextStream stream(&text);
+        element.save(stream, 0);
+        entries.emplace_back(element.attribute(QStringLiteral("id")).toStdString(), text.toStdString());
+    }
+    const std::unique_ptr<leveldb::DB> db = openRaw(r->folder.path() + QStringLiteral("/bare"), true);
+    if (!db) {
+        state.SkipWithError("the bare database did not open");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeInOneBatch(db.get(), entries));
+    state.SetItemsProcessed(state.iterations() * int64_t(entries.size()));
+}
+BENCHMARK(BM_BaselineSameEntriesInOneWriteBatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
