@@ -26,8 +26,10 @@ QImage decodeCappedImage(const QByteArray &bytes, QByteArray *format)
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > kMostCloudImagePixels)
         return QImage();
-    const QByteArray found = reader.format();
+    QByteArray found = reader.format();
     QImage image = reader.read();
+    if (found.isEmpty())
+        found = reader.format();
     if (!image.isNull() && format)
         *format = found;
     return image;
