@@ -20,11 +20,9 @@ void CloudFileTransmitter::conclude(int result, const QString &description, cons
     emit finished(answer);
 }
 
-void CloudFileTransmitter::reportFormProgress(qint64 before, qint64 part, qint64 formDone, qint64 formSize,
-                                              qint64 total)
+qint64 CloudFileTransmitter::formShare(qint64 part, qint64 formDone, qint64 formSize)
 {
-    const qint64 done = formSize > 0 ? qMin(part, qint64(double(formDone) / double(formSize) * double(part))) : 0;
-    emit progress(before + done, total);
+    return formSize > 0 ? qMin(part, qint64(double(formDone) / double(formSize) * double(part))) : 0;
 }
 
 CloudFileTransmitter *CloudFileTransmitterFactory::create(QNetworkAccessManager *network, QObject *parent)

@@ -56,10 +56,10 @@ signals:
 
 protected:
     QNetworkAccessManager *network() const { return m_network; }
-    // Tells the progress of a form carrying part bytes of the file after
-    // before bytes that went up already: the form around them counts for
-    // nothing.
-    void reportFormProgress(qint64 before, qint64 part, qint64 formDone, qint64 formSize, qint64 total);
+    // How many of the part bytes of the file a form carries have gone up
+    // when formDone of its formSize bytes have: the form around them counts
+    // for nothing.
+    static qint64 formShare(qint64 part, qint64 formDone, qint64 formSize);
     // Reports once, whatever called it.
     void conclude(int result, const QString &description, const QString &objectKey = QString(),
                   const QString &response = QString());

@@ -94,7 +94,7 @@ void QiniuCloudFileTransmitter::post(const QString &token)
     const qint64 part = m_upload.data.size();
     const qint64 form = spec.body.size();
     connect(m_request, &RetryingRequest::progress, this,
-            [this, part, form](qint64 done, qint64) { reportFormProgress(0, part, done, form, part); });
+            [this, part, form](qint64 done, qint64) { emit progress(formShare(part, done, form), part); });
     connect(m_request, &RetryingRequest::finished, this, &QiniuCloudFileTransmitter::onPosted);
     m_request->start();
 }

@@ -5,7 +5,7 @@
 
 #include "core/logs.h"
 
-#include <QUrlQuery>
+#include <numeric>
 
 namespace cloudFile {
 
@@ -31,8 +31,7 @@ void SeaweedFSTransmitter::start(const PreparedUpload &upload)
 void SeaweedFSTransmitter::cancel()
 {
     m_cancelled = true;
-    if (m_request)
-        m_request->cancel();
+    stopAll();
     conclude(CloudFileCancelled, QString());
 }
 
@@ -74,16 +73,21 @@ void SeaweedFSTransmitter::onIds(const QString &id, const QString &url, const QS
     }
     m_fid = fid;
     m_chunks = *chunks;
-    sendNext();
+    m_chunkDone.fill(0, m_chunks.size());
+    if (m_chunks.isEmpty()) {
+        send(0);
+        return;
+    }
+    while (m_next < m_chunks.size() && m_next < kChunksAtOnce)
+        send(m_next++);
 }
 
-void SeaweedFSTransmitter::sendNext()
+void SeaweedFSTransmitter::send(int piece)
 {
     const bool whole = m_chunks.isEmpty();
-    const bool list = !whole && m_next == m_chunks.size();
+    const bool list = !whole && piece == m_chunks.size();
     QUrl url = m_base;
-    const QString name = list || whole ? m_fid : m_chunks.at(m_next).fid;
-    url.setPath(m_base.path() + '/' + name);
+    url.setPath(m_base.path() + '/' + (list || whole ? m_fid : m_chunks.at(piece).fid));
     QByteArray data;
     if (list) {
         data = chunkListJson(m_chunks, m_upload.data.size());
@@ -91,7 +95,7 @@ void SeaweedFSTransmitter::sendNext()
     } else if (whole) {
         data = m_upload.data;
     } else {
-        const ChunkSlice &chunk = m_chunks.at(m_next);
+        const ChunkSlice &chunk = m_chunks.at(piece);
         data = m_upload.data.mid(int(chunk.offset), int(chunk.size));
     }
     HttpRequestSpec spec;
@@ -101,45 +105,73 @@ void SeaweedFSTransmitter::sendNext()
                               &spec.contentType);
     spec.timeoutMs = m_upload.timeoutMs;
     spec.retries = m_upload.retries;
-    m_request = new RetryingRequest(network(), spec, this);
+    auto *request = new RetryingRequest(network(), spec, this);
+    m_running.insert(piece, request);
     const qint64 total = m_upload.data.size();
-    const qint64 before = m_doneBefore;
     const qint64 part = list ? 0 : data.size();
     const qint64 form = spec.body.size();
-    connect(m_request, &RetryingRequest::progress, this, [this, before, part, form, total](qint64 done, qint64) {
-        reportFormProgress(before, part, done, form, total);
+    connect(request, &RetryingRequest::progress, this, [this, piece, whole, list, part, form, total](qint64 done, qint64) {
+        if (whole) {
+            emit progress(formShare(part, done, form), total);
+        } else if (!list) {
+            m_chunkDone[piece] = formShare(part, done, form);
+            emit progress(std::accumulate(m_chunkDone.begin(), m_chunkDone.end(), qint64(0)), total);
+        }
     });
-    connect(m_request, &RetryingRequest::finished, this, &SeaweedFSTransmitter::onSent);
-    m_request->start();
+    connect(request, &RetryingRequest::finished, this,
+            [this, piece](const HttpOutcome &outcome) { onSent(piece, outcome); });
+    request->start();
 }
 
-void SeaweedFSTransmitter::onSent(const HttpOutcome &outcome)
+void SeaweedFSTransmitter::stopAll()
 {
-    if (m_request)
-        m_request->deleteLater();
+    const QMap<int, QPointer<RetryingRequest>> running = m_running;
+    m_running.clear();
+    for (const QPointer<RetryingRequest> &request : running) {
+        if (request) {
+            request->disconnect(this);
+            request->cancel();
+            request->deleteLater();
+        }
+    }
+}
+
+void SeaweedFSTransmitter::onSent(int piece, const HttpOutcome &outcome)
+{
+    if (QPointer<RetryingRequest> request = m_running.take(piece))
+        request->deleteLater();
+    int failure = CloudFileSucceeded;
     switch (outcome.verdict) {
     case HttpVerdict::Ok: break;
-    case HttpVerdict::Cancelled: conclude(CloudFileCancelled, QString()); return;
+    case HttpVerdict::Cancelled: failure = CloudFileCancelled; break;
     case HttpVerdict::Unauthorized:
-    case HttpVerdict::Refused: conclude(CloudFileStoreRefused, outcome.error); return;
+    case HttpVerdict::Refused: failure = CloudFileStoreRefused; break;
     case HttpVerdict::Spent:
-    case HttpVerdict::SinkFailed: conclude(CloudFileRetriesSpent, outcome.error); return;
+    case HttpVerdict::SinkFailed: failure = CloudFileRetriesSpent; break;
     }
     const bool whole = m_chunks.isEmpty();
-    const bool list = !whole && m_next == m_chunks.size();
-    const QString name = list || whole ? m_fid : m_chunks.at(m_next).fid;
-    const qint64 size = list || whole ? m_upload.data.size() : m_chunks.at(m_next).size;
-    if (!chunkAnswerMatches(outcome.answer, name, size)) {
-        conclude(CloudFileStoreRefused, QStringLiteral("the chunk store's answer does not name what was sent"));
+    const bool list = !whole && piece == m_chunks.size();
+    const QString name = list || whole ? m_fid : m_chunks.at(piece).fid;
+    const qint64 size = list || whole ? m_upload.data.size() : m_chunks.at(piece).size;
+    if (failure == CloudFileSucceeded && !chunkAnswerMatches(outcome.answer, name, size))
+        failure = CloudFileStoreRefused;
+    if (failure != CloudFileSucceeded) {
+        stopAll();
+        conclude(failure, failure == CloudFileStoreRefused && outcome.verdict == HttpVerdict::Ok
+                              ? QStringLiteral("the chunk store's answer does not name what was sent")
+                              : outcome.error);
         return;
     }
     if (whole || list) {
         conclude(CloudFileSucceeded, QString(), m_fid, QString::fromUtf8(outcome.answer));
         return;
     }
-    m_doneBefore += size;
-    ++m_next;
-    sendNext();
+    m_chunkDone[piece] = size;
+    ++m_stored;
+    if (m_stored == m_chunks.size())
+        send(m_chunks.size());
+    else if (m_next < m_chunks.size())
+        send(m_next++);
 }
 
 }  // namespace cloudFile

@@ -307,6 +307,18 @@ TEST_F(CloudFiles, ChunkLayoutsTheServerMayGive)
         EXPECT_TRUE(readFile(back.targetPath) == bytes);
         QFile::remove(back.targetPath);
     }
+    // Chunks go up a few at once; a refused one is sent again alone and the
+    // file still comes back whole.
+    const QByteArray chunked = patternBytes(3 * kChunk + 5, 12);
+    ASSERT_TRUE(storeFault("chunk", "POST", "status", 0, 0, 503, 1));
+    ASSERT_TRUE(storeFault("chunk", "POST", "cut", 300000, 0, 0, 1));
+    const auto uploaded = upload(uploadOf(chunked));
+    ASSERT_EQ(uploaded->result, CloudFileSucceeded) << qPrintable(uploaded->description);
+    CloudDownloadRequest back = downloadOf(*uploaded, QStringLiteral("chunked"));
+    back.expectedSize = chunked.size();
+    ASSERT_EQ(download(back)->result, CloudFileSucceeded);
+    EXPECT_TRUE(readFile(back.targetPath) == chunked);
+
     // An answer without the file id or the address fails the upload.
     for (const QString &cleared : {QStringLiteral("fid"), QStringLiteral("publicUrl")}) {
         ASSERT_TRUE(server->setIqFault(faults::clearing(kSeaweedPath, {cleared})));
