@@ -1,6 +1,7 @@
 #include "app/app_registry.h"
 
 #include "app/application.h"
+#include "app/media_records.h"
 #include "app/services.h"
 #include "storage/localdatabase.h"
 #include "storage/localstorage.h"
@@ -91,9 +92,7 @@ bool finishLogOut() {
     }
     Local::finish();
     forgetSavedPassword();
-    if (HistorySeam* history = services().history) {
-        history->clearAll();
-    }
+    clearHistories();
     if (UploaderSeam* uploads = uploader()) {
         uploads->clear();
     }

@@ -83,11 +83,11 @@ void fillCloudFileHooks() {
             images->localLoaded(image, format, pixmap);
         }
     };
-    // A cloud image names its file and, for a secure chat, the key state
-    // its message carries; the size is not known there.
-    cloudImageLoaderFactory() = [](const QString& id, const QString& key, QObject*, bool secure,
+    // A cloud image names its file, its size and, for a secure chat, the
+    // key state its message carries.
+    cloudImageLoaderFactory() = [](const QString& id, const QString& key, qint32 size, bool secure,
                                    const QString& encryptHead) -> CloudImageLoader* {
-        return new CloudImageFileLoader(id, key, 0, secure, encryptHead);
+        return new CloudImageFileLoader(id, key, size, secure, encryptHead);
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui/emoji_line_pictures.h"
 #include "app/screen_width.h"
+#include "app/media_records.h"
 #include "app/services.h"
 #include "core/logs.h"
 #include "gui/gui_media.h"
@@ -236,9 +237,7 @@ void deinitMedia(bool full) {
     MediaHooks& hooks = mediaHooks();
     hoveredTextLink().reset();
     pressedTextLink().reset();
-    if (HistorySeam* history = services().history) {
-        history->clearAll();
-    }
+    clearHistories();
     if (full) {
         if (hooks.audioRelease) {
             hooks.audioRelease();

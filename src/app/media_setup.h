@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class AudioRecord;
+
 // The process-wide pictures the interface paints from: the sprite sheet, the
 // individual pictures of the picture table, the rounded-corner sets and the
 // monospace font. initMedia loads them once before the main window is
@@ -24,6 +26,9 @@ struct MediaHooks {
     std::function<void()> audioRelease;
     // The media records drop their decoded pictures.
     std::function<void()> forgetMedia;
+    // The record of the audio player's current voice-message slot, read
+    // under the player's lock; null when the slot holds none.
+    std::function<AudioRecord*()> playingVoiceRecord;
     // The main widget drops its scaled copy of the chat background and
     // stops its background timer; then the history and shared-media scroll
     // areas take the new scroll colours.

@@ -2,7 +2,9 @@
 
 #include "app/chat_background.h"
 #include "app/cloud_files.h"
+#include "app/media_records.h"
 #include "app/media_setup.h"
+#include "app/peer_picture_source.h"
 #include "app/services.h"
 #include "core/start_options.h"
 #include "core/working_folder.h"
@@ -10,6 +12,7 @@
 #include "storage/settingsfile.h"
 #include "storage/settingsvalues.h"
 #include "storage/storagehooks.h"
+#include "xmpp/model/peerpictures.h"
 
 namespace App {
 namespace {
@@ -27,6 +30,8 @@ void fillProgramHooks() {
     static ProcessMedia media;
     services().media = &media;
     fillCloudFileHooks();
+    mediaHooks().forgetMedia = [] { forgetMedia(); };
+    Xmpp::setPeerImageSource(&peerPictureSource());
     Local::hooks().initBackground = [](qint32 id, const QImage& picture) { initBackground(id, picture, true); };
 
     GuiHooks& gui = guiHooks();

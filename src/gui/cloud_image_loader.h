@@ -27,9 +27,11 @@ public:
     virtual QByteArray imageFormat() const = 0;
 };
 
-// Makes the loader of a cloud image from the values the image was given.
+// Makes the loader of a cloud image from the values the image was given:
+// the file's id and key, its size in bytes, whether it comes from a secure
+// chat and the encryption head its message carries.
 using CloudImageLoaderFactory = std::function<CloudImageLoader *(
-    const QString &first, const QString &second, QObject *owner, bool flag, const QString &name)>;
+    const QString &id, const QString &key, qint32 size, bool secure, const QString &encryptHead)>;
 
 // Unset until the cloud file transfer sets it; without it a cloud image has
 // no loader and shows the blank picture.

@@ -302,10 +302,10 @@ CloudImageLoaderFactory &cloudImageLoaderFactory() {
     return factory;
 }
 
-CloudImage::CloudImage(const QString &first, const QString &second, QObject *owner, bool flag,
-                       const QString &name, int width, int height)
-    : Image("PNG"), expectedWidth_(width), expectedHeight_(height), name_(name),
-      loader_(cloudImageLoaderFactory() ? cloudImageLoaderFactory()(first, second, owner, flag, name) : nullptr) {}
+CloudImage::CloudImage(const QString &id, const QString &key, qint32 size, bool secure,
+                       const QString &encryptHead, int width, int height)
+    : Image("PNG"), expectedWidth_(width), expectedHeight_(height),
+      loader_(cloudImageLoaderFactory() ? cloudImageLoaderFactory()(id, key, size, secure, encryptHead) : nullptr) {}
 
 CloudImage::~CloudImage() {
     if (loader_) {
@@ -354,7 +354,7 @@ bool CloudImage::isLoaded() const {
     QPixmap loaded = loader_->pixmap();
     const QByteArray bytes = loader_->imageData();
     if (!loaded.isNull() && !pictureSizeAllowed(loaded.size())) {
-        LOG_WARNING(QStringLiteral("downloaded picture refused, it is above the size limit: %1").arg(name_));
+        LOG_WARNING(QStringLiteral("downloaded picture refused, it is above the size limit: %1x%2").arg(expectedWidth_).arg(expectedHeight_));
         loaded = QPixmap();
     }
     data_ = loaded;
@@ -408,9 +408,9 @@ Image *imageFromPixmap(const QPixmap &pixmap, const QByteArray &format) {
     return new LocalImage(pixmap, format);
 }
 
-Image *createCloudImage(const QString &first, const QString &second, QObject *owner, bool flag,
-                        const QString &name, int width, int height) {
-    return new CloudImage(first, second, owner, flag, name, width, height);
+Image *createCloudImage(const QString &id, const QString &key, qint32 size, bool secure,
+                        const QString &encryptHead, int width, int height) {
+    return new CloudImage(id, key, size, secure, encryptHead, width, height);
 }
 
 void clearLocalImages() {

@@ -100,7 +100,7 @@ private:
 // given until the download is applied, then behaves like a local image.
 class CloudImage : public Image {
 public:
-    CloudImage(const QString &first, const QString &second, QObject *owner, bool flag, const QString &name,
+    CloudImage(const QString &id, const QString &key, qint32 size, bool secure, const QString &encryptHead,
                int width, int height);
     ~CloudImage() override;
 
@@ -120,7 +120,6 @@ private:
     mutable QPixmap data_;
     mutable int loadedWidth_ = 0, loadedHeight_ = 0;
     int expectedWidth_, expectedHeight_;
-    QString name_;
     mutable bool requested_ = false;
     mutable CloudImageLoader *loader_;
 };
@@ -133,8 +132,8 @@ Image *imageFromFile(const QString &path, const QByteArray &format = QByteArray(
 Image *blankImage();
 // Not cached: the caller owns them.
 Image *imageFromPixmap(const QPixmap &pixmap, const QByteArray &format);
-Image *createCloudImage(const QString &first, const QString &second, QObject *owner, bool flag,
-                        const QString &name, int width, int height);
+Image *createCloudImage(const QString &id, const QString &key, qint32 size, bool secure,
+                        const QString &encryptHead, int width, int height);
 void clearLocalImages();
 
 // Bytes held by image pixmaps (width × height × 4 each).

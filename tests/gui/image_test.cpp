@@ -174,11 +174,11 @@ TEST_F(Images, CloudImagesReportTheExpectedSizeUntilLoaded) {
     const QByteArray png = PictureFixtures::read(fixtures_.make(
         QStringLiteral("cloud.png"), {QStringLiteral("-size"), QStringLiteral("24x18"), QStringLiteral("xc:red")}));
     FakeCloudLoader *loader = nullptr;
-    cloudImageLoaderFactory() = [&](const QString &, const QString &, QObject *, bool, const QString &) {
+    cloudImageLoaderFactory() = [&](const QString &, const QString &, qint32, bool, const QString &) {
         return loader = new FakeCloudLoader(png, false);
     };
-    std::unique_ptr<Image> image(createCloudImage(QStringLiteral("id"), QStringLiteral("key"), nullptr, false,
-                                                  QStringLiteral("photo"), 100, 80));
+    std::unique_ptr<Image> image(createCloudImage(QStringLiteral("id"), QStringLiteral("key"), 0, false,
+                                                  QString(), 100, 80));
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(image->width(), 100);
     EXPECT_EQ(image->loadedWidth(), 0);
@@ -199,7 +199,7 @@ TEST_F(Images, CloudImagesReportTheExpectedSizeUntilLoaded) {
 
     // Without a loader (the cloud transfer not there yet) it stays empty.
     cloudImageLoaderFactory() = {};
-    std::unique_ptr<Image> orphan(createCloudImage(QString(), QString(), nullptr, false, QString(), 5, 5));
+    std::unique_ptr<Image> orphan(createCloudImage(QString(), QString(), 0, false, QString(), 5, 5));
     EXPECT_TRUE(orphan->isLoaded());
     EXPECT_TRUE(orphan->pix(5).size().isEmpty() || orphan->pix(5).width() <= 1);
 }
