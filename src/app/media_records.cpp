@@ -139,8 +139,7 @@ FileValues fileValues(const Xmpp::Attachment& attachment, bool secure, qint64 da
     return values;
 }
 
-template <typename Record>
-void fillFile(Record& record, const QString& id, const FileValues& values) {
+void fillFile(ThumbnailedFile& record, const QString& id, const FileValues& values) {
     record.date = values.date;
     record.size = values.size;
     record.file.cloudKey = {id, values.key};

@@ -46,25 +46,16 @@ void PhotoRecord::forget() {
     forgetPictures({thumb, replyPreview, medium, full});
 }
 
-VideoRecord::VideoRecord(const QString& id)
+ThumbnailedFile::ThumbnailedFile(const QString& id)
     : id(id), thumb(blankImage()), replyPreview(blankImage()) {
     file.location = knownCopy(id);
 }
 
-void VideoRecord::forget() {
+void ThumbnailedFile::forget() {
     forgetPictures({thumb, replyPreview});
 }
 
 AudioRecord::AudioRecord(const QString& id) : id(id) {}
-
-DocumentRecord::DocumentRecord(const QString& id)
-    : id(id), thumb(blankImage()), replyPreview(blankImage()) {
-    file.location = knownCopy(id);
-}
-
-void DocumentRecord::forget() {
-    forgetPictures({thumb, replyPreview});
-}
 
 AttachmentRecord::AttachmentRecord(const QString& id, const QString& fileName, const QString& key)
     : id(id), fileName(fileName), cloudKey{id, key} {

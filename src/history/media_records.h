@@ -67,21 +67,29 @@ struct RecordFile {
     QString openOnSaveId;
 };
 
-class VideoRecord : public RecordPictures {
+// A video or document: a file with a thumbnail.
+class ThumbnailedFile : public RecordPictures {
 public:
     // The location is the local copy known for the id.
-    explicit VideoRecord(const QString& id);
+    explicit ThumbnailedFile(const QString& id);
+    // Drops the decoded pixels of the thumbnail and the reply preview.
     void forget();
 
     QString id;
     qint64 date = 0;
-    int duration = 0;
-    int width = 0;
-    int height = 0;
     Image* thumb;
     Image* replyPreview;
     int size = 0;
     RecordFile file;
+};
+
+class VideoRecord : public ThumbnailedFile {
+public:
+    using ThumbnailedFile::ThumbnailedFile;
+
+    int duration = 0;
+    int width = 0;
+    int height = 0;
 };
 
 class AudioRecord {
@@ -99,22 +107,15 @@ public:
     RecordFile file;
 };
 
-class DocumentRecord : public RecordPictures {
+class DocumentRecord : public ThumbnailedFile {
 public:
-    explicit DocumentRecord(const QString& id);
-    void forget();
+    using ThumbnailedFile::ThumbnailedFile;
 
-    QString id;
     // 2 is a song.
     int kind = 0;
-    qint64 date = 0;
     QString fileName;
     QString mimeType;
-    Image* thumb;
-    Image* replyPreview;
-    int size = 0;
     QByteArray data;
-    RecordFile file;
 };
 
 // The file of a group vote or review.
