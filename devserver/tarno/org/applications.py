@@ -6,7 +6,7 @@ import json
 
 from ..schema import pb
 from . import rooms, wire
-from .groups import ACCOUNT, GROUP_ID, MUCROOM, group_of, request_json, text_field
+from .groups import ACCOUNT, GROUP_ID, MUCROOM, announce, group_of, request_json, text_field
 from .iqs import Refusal, handles
 from .properties import answered
 
@@ -56,7 +56,9 @@ async def reply(request, query):
                           (group_id, requester)).rowcount == 0:
                 raise Refusal("item-not-found", "no such application")
             if answer == "allow":
+                before = set(request.store.group_members(group_id))
                 db.execute("INSERT OR IGNORE INTO group_members VALUES (?, ?, 'member')", (group_id, requester))
+                announce(request.store, group_id, before)
                 admitted.add(group_id)
     for group_id in sorted(admitted):
         await rooms.mirror(request.program, group_id)

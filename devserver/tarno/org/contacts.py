@@ -4,7 +4,7 @@ exchange), and an account switches the push notifications of a chat with a
 user or a group on or off."""
 
 from ..schema import pb
-from . import wire
+from . import accountsync, wire
 from .groups import ACCOUNT, GROUP_ID, request_json
 from .iqs import Refusal, handles
 from .properties import answered
@@ -22,6 +22,8 @@ async def add_friend(request, query):
     with request.store.transaction():
         request.store.db.executemany("INSERT OR IGNORE INTO friendships VALUES (?, ?)",
                                      [(request.account, friend), (friend, request.account)])
+        accountsync.raise_version(request.store, request.account, accountsync.FRIENDS, friend, "add")
+        accountsync.raise_version(request.store, friend, accountsync.FRIENDS, request.account, "add")
     if not await request.program.command("befriend", {"user": request.account, "friend": friend}):
         raise Refusal("internal-server-error", "the roster friendship was not made")
     return answered(pb.AddFriendResponse)

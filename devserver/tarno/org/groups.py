@@ -7,7 +7,7 @@ it over first."""
 import json
 import re
 
-from . import rooms
+from . import accountsync, rooms
 from .iqs import Refusal, handles
 
 GROUP_ID = re.compile(r"^u[0-9]+_[0-9]+$")
@@ -61,6 +61,16 @@ def group_and_accounts(request, query, field, roles):
     return group_id, accounts, group_of(request, group_id, roles)
 
 
+def announce(store, group_id, before):
+    """Raises the group-list version of each account whose view of the group
+    changed: added, removed, or still in it (updated). before: the members
+    before the change; call it inside the change's transaction."""
+    after = set(store.group_members(group_id))
+    for accounts, op in ((after - before, "add"), (before - after, "delete"), (after & before, "update")):
+        for account in sorted(accounts):
+            accountsync.raise_version(store, account, accountsync.GROUPS, group_id, op)
+
+
 def existing_accounts(request, names):
     return [name for name in names if request.store.account_exists(name)]
 
@@ -81,6 +91,7 @@ async def create(request, query):
         db.execute("INSERT INTO group_members VALUES (?, ?, 'owner')", (group_id, request.account))
         for member in existing_accounts(request, members):
             db.execute("INSERT OR IGNORE INTO group_members VALUES (?, ?, 'member')", (group_id, member))
+        announce(request.store, group_id, set())
     await rooms.mirror(request.program, group_id)
     return None
 
@@ -89,8 +100,11 @@ async def create(request, query):
 async def leave(request, query):
     group_id = text_field(request_json(query), "name")
     group_of(request, group_id, ("manager", "member"))
-    request.store.db.execute("DELETE FROM group_members WHERE group_id = ? AND account = ?",
-                             (group_id, request.account))
+    before = set(request.store.group_members(group_id))
+    with request.store.transaction():
+        request.store.db.execute("DELETE FROM group_members WHERE group_id = ? AND account = ?",
+                                 (group_id, request.account))
+        announce(request.store, group_id, before)
     await rooms.mirror(request.program, group_id)
     return None
 
@@ -99,9 +113,11 @@ async def leave(request, query):
 async def disband(request, query):
     group_id = text_field(request_json(query), "name")
     group_of(request, group_id, ("owner",))
+    before = set(request.store.group_members(group_id))
     with request.store.transaction():
         request.store.db.execute("DELETE FROM group_members WHERE group_id = ?", (group_id,))
         request.store.db.execute("DELETE FROM groups WHERE id = ?", (group_id,))
+        announce(request.store, group_id, before)
     await rooms.mirror(request.program, group_id)
     return None
 
@@ -109,10 +125,12 @@ async def disband(request, query):
 @handles(MUCROOM + "#invitemember", None)
 async def invite(request, query):
     group_id, members, _role = group_and_accounts(request, query, "members", ("owner", "manager", "member"))
+    before = set(request.store.group_members(group_id))
     with request.store.transaction():
         for member in existing_accounts(request, members):
             request.store.db.execute("INSERT OR IGNORE INTO group_members VALUES (?, ?, 'member')",
                                      (group_id, member))
+        announce(request.store, group_id, before)
     await rooms.mirror(request.program, group_id)
     return None
 
@@ -121,6 +139,7 @@ async def invite(request, query):
 async def kick(request, query):
     group_id, members, role = group_and_accounts(request, query, "membersToRemove", ("owner", "manager"))
     removable = ("manager", "member") if role == "owner" else ("member",)
+    before = set(request.store.group_members(group_id))
     with request.store.transaction():
         for member in members:
             if request.store.group_role(group_id, member) not in removable:
@@ -128,6 +147,7 @@ async def kick(request, query):
         for member in members:
             request.store.db.execute("DELETE FROM group_members WHERE group_id = ? AND account = ?",
                                      (group_id, member))
+        announce(request.store, group_id, before)
     await rooms.mirror(request.program, group_id)
     return None
 
@@ -146,6 +166,7 @@ async def change_owner(request, query):
                    (group_id, request.account))
         db.execute("UPDATE group_members SET role = 'owner' WHERE group_id = ? AND account = ?", (group_id, new_owner))
         db.execute("UPDATE groups SET owner = ? WHERE id = ?", (new_owner, group_id))
+        announce(request.store, group_id, set(request.store.group_members(group_id)))
     await rooms.mirror(request.program, group_id)
     return None
 

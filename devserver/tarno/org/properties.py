@@ -7,7 +7,7 @@ import json
 
 from ..schema import pb
 from . import rooms
-from .groups import GROUP_ID, MUCROOM, group_of
+from .groups import GROUP_ID, MUCROOM, announce, group_of
 from .iqs import Refusal, handles
 
 SCHEMA = """
@@ -77,6 +77,7 @@ async def set_group_properties(request, query):
             for manager in query.mucroomManagers:
                 db.execute("UPDATE group_members SET role = 'manager' WHERE group_id = ? AND account = ?",
                            (group_id, manager))
+        announce(request.store, group_id, set(request.store.group_members(group_id)))
     if naming_managers:
         await rooms.mirror(request.program, group_id)
     return answered(pb.MucRoomSetPropertiesResponse)

@@ -2,6 +2,7 @@
 // manager (u1001) and accounts of their own, and a contact's online text
 // from the resources a second account signs in with.
 
+#include "group_test_support.h"
 #include "session_fixture.h"
 
 #include "devserver/org_rig.h"
@@ -180,6 +181,8 @@ TEST_F(ContactRequests, AddingAFriendMakesTheRosterFriendshipOnBothSides)
     EXPECT_TRUE(waitUntil([&] { return both(*friendToBe->rig.client, theirs); }, 15000));
     EXPECT_TRUE(waitUntil([&] { return manager().client().rosterManager()->getResources(mine).contains("desktop_1"); },
                           10000));
+    EXPECT_TRUE(syncChanges(*server, account(), 3).contains(QStringLiteral("u3005 add")));
+    EXPECT_TRUE(syncChanges(*server, QStringLiteral("u3005"), 3).contains(QStringLiteral("u1001 add")));
     // No subscription request was needed on either side.
     EXPECT_EQ(requests, 0);
     EXPECT_FALSE(receivedFromManager(*friendToBe, KXmppPresence::Subscribe));

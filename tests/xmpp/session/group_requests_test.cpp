@@ -188,6 +188,11 @@ TEST_F(GroupRequests, OwnerChangesAndRefusalsOfANonManager)
     EXPECT_EQ(outcomeOf(transfer), Xmpp::XmppResultSuccess);
     EXPECT_EQ(serverRoles(*server, QStringLiteral("u1001_903")),
               (QMap<QString, QString>{{"u1001", "member"}, {"u1002", "owner"}}));
+    // Each member's group list changed as the account sync tells it.
+    EXPECT_EQ(syncChanges(*server, QStringLiteral("u1003"), 4).filter(QStringLiteral("u1001_903")),
+              (QStringList{"u1001_903 add", "u1001_903 delete"}));
+    EXPECT_EQ(syncChanges(*server, QStringLiteral("u1002"), 4).filter(QStringLiteral("u1001_903")),
+              (QStringList{"u1001_903 add", "u1001_903 update", "u1001_903 update"}));
 
     // Now an ordinary member: removing, handing over and disbanding are
     // refused and change nothing.

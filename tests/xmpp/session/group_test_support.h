@@ -61,3 +61,15 @@ inline QMap<QString, QString> serverRoles(DevServer &server, const QString &grou
     }
     return roles;
 }
+
+// The account-sync changes the server noted for an account's list of a
+// kind (3 friends, 4 groups), as "item op" in the order they were made.
+inline QStringList syncChanges(DevServer &server, const QString &account, int kind)
+{
+    QStringList changes;
+    for (const QJsonValue &row : server.rows(QStringLiteral("sync_changes"))) {
+        if (row[QStringLiteral("account")].toString() == account && row[QStringLiteral("kind")].toInt() == kind)
+            changes << row[QStringLiteral("item")].toString() + QLatin1Char(' ') + row[QStringLiteral("op")].toString();
+    }
+    return changes;
+}
