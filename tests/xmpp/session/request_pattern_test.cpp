@@ -276,14 +276,16 @@ TEST_F(SamplePattern, ARequestWhoseFirstWriteFailedKeepsItsIdAndIsResent)
     // Taken by the tracker though not written: the caller gets the id the
     // answer will carry, and the tick sends it once the stream is back.
     // Each try waits 100 ticks of 20 ms: the sign-in's own requests come
-    // first, and a busy machine answers slowly.
+    // first, and a busy machine answers slowly; one of them may still have
+    // been waiting when the stream went.
+    const int waiting = manager->iqManager().waitingCount();
     auto *iq = new Xmpp::ProtoBufBaseIQ(KXmppIq::Get);
     iq->setTo(bruno->jid());
     iq->setElementName(sampleName.element());
     iq->setElementNamespace(sampleName.ns());
     const QString id = manager->sendRequest(iq, 100, 3, Xmpp::makeResultHandler(&owner, &SampleOwner::onSampleResult));
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(manager->iqManager().waitingCount(), 1);
+    EXPECT_EQ(manager->iqManager().waitingCount(), waiting + 1);
     answerer->reply = Reply::Answer;
     ASSERT_TRUE(signIn());
     ASSERT_TRUE(finished());
