@@ -171,6 +171,10 @@ def _private_settings(store, account, settings):
         alias = settings.with_properties.alias.add()
         alias.with_id = row["contact"]
         alias.value = row["alias"]
+    for row in store.db.execute("SELECT peer, open FROM push_states WHERE account = ? ORDER BY peer", (account,)):
+        state = settings.with_properties.pushstatus.add()
+        state.with_id = row["peer"]
+        state.value = bool(row["open"])
 
 
 def _customer_service(store, answer):

@@ -43,6 +43,8 @@ def push_status(request, query):
     if not known or state not in PUSH_STATES:
         raise Refusal("bad-request", "a push state names a known user or one's own group and open or close",
                       "modify")
-    request.store.db.execute("INSERT OR REPLACE INTO push_states VALUES (?, ?, ?)",
-                             (request.account, peer, PUSH_STATES[state]))
+    with request.store.transaction():
+        request.store.db.execute("INSERT OR REPLACE INTO push_states VALUES (?, ?, ?)",
+                                 (request.account, peer, PUSH_STATES[state]))
+        accountsync.raise_version(request.store, request.account, accountsync.OWN_PRIVATE_SETTINGS)
     return None

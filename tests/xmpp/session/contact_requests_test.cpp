@@ -203,6 +203,14 @@ TEST_F(ContactRequests, PushStatesPerUserAndGroup)
     };
     EXPECT_TRUE(waitUntil([&] { return state(QStringLiteral("u1001_1")) == 1; }, 15000));
     EXPECT_EQ(state(QStringLiteral("u1002")), 0);
+
+    // The account's private settings bring them back.
+    Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
+    ASSERT_TRUE(manager().syncPrivateInfoWithVersion(0));
+    EXPECT_TRUE(waitUntil([&] {
+        const Xmpp::User *user = store->user(QStringLiteral("u1002"));
+        return user && !user->pushState();
+    }, 15000));
 }
 
 }  // namespace
