@@ -88,12 +88,18 @@ function handlers.join(request)
 	local full = request.attr.jid or "";
 	local node, host, resource = jid.split(full);
 	if not node or host ~= domain or not resource then return false; end
+	-- As if the resource had sent the presences itself: its going offline
+	-- then takes it out of the rooms.
+	local session = prosody.full_sessions[full];
+	if not session then return false; end
+	session.directed = session.directed or {};
 	for wanted in request:childtags("room") do
 		local address = room_jid(wanted.attr.group);
 		if address then
-			local presence = st.presence({ from = full, to = address .. "/" .. node })
-				:tag("x", { xmlns = muc_ns }):tag("history", { maxstanzas = "0" }):up():up();
-			module:send(presence);
+			local occupant = address .. "/" .. node;
+			session.directed[occupant] = true;
+			module:send(st.presence({ from = full, to = occupant })
+				:tag("x", { xmlns = muc_ns }):tag("history", { maxstanzas = "0" }):up():up());
 		end
 	end
 	return true;

@@ -303,6 +303,19 @@ TEST_F(GroupRequests, TheGroupsRoomShowsItsMembersChanges)
     const QString text = chiara.sendText(QStringLiteral("group"), group, QStringLiteral("hello room"));
     EXPECT_FALSE(bruno.waitForMessage(text).isNull());
 
+    // A member who goes offline leaves the room, and is back with the next join.
+    const KXmppConfiguration chiarasLogin = chiara.rig.client->configuration();
+    chiara.rig.client->disconnectFromServer();
+    EXPECT_TRUE(waitUntil([&] { return sawOccupant(bruno, occupant("u1003"), "unavailable", 0); }, 10000));
+    const int seen = bruno.elements.size();
+    ASSERT_TRUE(chiara.rig.signIn(chiarasLogin));
+    EXPECT_EQ(chiara.waitForIq(chiara.sendIq(QStringLiteral("get"), joinAll)).attribute("type"), "result");
+    EXPECT_FALSE(bruno.waitFor([&](const QDomElement &e) {
+                          return bruno.elements.indexOf(e) >= seen && e.tagName() == QLatin1String("presence")
+                                 && e.attribute(QStringLiteral("from")) == occupant("u1003")
+                                 && !e.hasAttribute(QStringLiteral("type"));
+                      }).isNull());
+
     // A nick other than the user name is refused.
     KXmppPresence renamed;
     renamed.setTo(occupant("someone"));
