@@ -83,16 +83,16 @@ void QiniuCloudFileTransmitter::onToken(bool success, const QString &token, int 
 
 void QiniuCloudFileTransmitter::post(const QString &token)
 {
-    HttpRequestSpec spec;
-    spec.url = QUrl(storeSettings().bucketUploadUrl);
-    spec.post = true;
-    spec.body = multipartForm({{"token", token.toUtf8()}, {"key", m_objectKey.toUtf8()}}, "file",
-                              m_upload.fileName.toUtf8(), m_upload.data, &spec.contentType);
-    spec.timeoutMs = m_upload.timeoutMs;
-    spec.retries = m_upload.retries;
-    m_request = new RetryingRequest(network(), spec, this);
+    HttpRequestPlan plan;
+    plan.url = QUrl(storeSettings().bucketUploadUrl);
+    plan.post = true;
+    plan.body = multipartForm({{"token", token.toUtf8()}, {"key", m_objectKey.toUtf8()}}, "file",
+                              m_upload.fileName.toUtf8(), m_upload.data, &plan.contentType);
+    plan.timeoutMs = m_upload.timeoutMs;
+    plan.retries = m_upload.retries;
+    m_request = new RetryingRequest(network(), plan, this);
     const qint64 part = m_upload.data.size();
-    const qint64 form = spec.body.size();
+    const qint64 form = plan.body.size();
     connect(m_request, &RetryingRequest::progress, this,
             [this, part, form](qint64 done, qint64) { emit progress(formShare(part, done, form), part); });
     connect(m_request, &RetryingRequest::finished, this, &QiniuCloudFileTransmitter::onPosted);

@@ -49,8 +49,8 @@ HttpVerdict attemptVerdict(int status, bool transportFailed, bool certificateFai
     return HttpVerdict::Spent;
 }
 
-RetryingRequest::RetryingRequest(QNetworkAccessManager *network, HttpRequestSpec spec, QObject *parent)
-    : QObject(parent), m_network(network), m_spec(std::move(spec)), m_stallTimer(new QTimer(this)),
+RetryingRequest::RetryingRequest(QNetworkAccessManager *network, HttpRequestPlan plan, QObject *parent)
+    : QObject(parent), m_network(network), m_plan(std::move(plan)), m_stallTimer(new QTimer(this)),
       m_timeoutTimer(new QTimer(this)), m_retryTimer(new QTimer(this))
 {
     qRegisterMetaType<cloudFile::HttpOutcome>();
@@ -72,8 +72,8 @@ RetryingRequest::~RetryingRequest()
 
 void RetryingRequest::start()
 {
-    if (!isAllowedScheme(m_spec.url)) {
-        m_outcome.error = QStringLiteral("scheme %1 not allowed").arg(m_spec.url.scheme());
+    if (!isAllowedScheme(m_plan.url)) {
+        m_outcome.error = QStringLiteral("scheme %1 not allowed").arg(m_plan.url.scheme());
         QTimer::singleShot(0, this, [this] { finish(HttpVerdict::Refused); });
         return;
     }
@@ -101,14 +101,14 @@ void RetryingRequest::attempt()
     m_outcome.received = 0;
     m_outcome.answer.clear();
     m_abortReason.clear();
-    if (m_outcome.attempts > 1 && m_spec.restart)
-        m_spec.restart();
-    QNetworkRequest request(m_spec.url);
+    if (m_outcome.attempts > 1 && m_plan.restart)
+        m_plan.restart();
+    QNetworkRequest request(m_plan.url);
     request.setSslConfiguration(storeTls());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (m_spec.post) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, m_spec.contentType);
-        m_reply = m_network->post(request, m_spec.body);
+    if (m_plan.post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, m_plan.contentType);
+        m_reply = m_network->post(request, m_plan.body);
     } else {
         m_reply = m_network->get(request);
     }
@@ -116,12 +116,12 @@ void RetryingRequest::attempt()
     connect(reply, &QNetworkReply::finished, this, &RetryingRequest::onReplyFinished);
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
         onMoved();
-        if (m_spec.post)
+        if (m_plan.post)
             emit progress(done, total);
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
         onMoved();
-        if (!m_spec.post)
+        if (!m_plan.post)
             emit progress(done, total);
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
@@ -129,8 +129,8 @@ void RetryingRequest::attempt()
         const QByteArray piece = reply->readAll();
         m_outcome.received += piece.size();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (m_spec.sink && status >= 200 && status < 300) {
-            if (!m_sinkFailed && !m_spec.sink(piece)) {
+        if (m_plan.sink && status >= 200 && status < 300) {
+            if (!m_sinkFailed && !m_plan.sink(piece)) {
                 m_sinkFailed = true;
                 abortAttempt(QStringLiteral("the target cannot be written"));
             }
@@ -139,8 +139,8 @@ void RetryingRequest::attempt()
         }
     });
     m_stallTimer->start(qMax(1, storeSettings().stallLimitMs));
-    if (m_spec.timeoutMs > 0)
-        m_timeoutTimer->start(m_spec.timeoutMs);
+    if (m_plan.timeoutMs > 0)
+        m_timeoutTimer->start(m_plan.timeoutMs);
 }
 
 void RetryingRequest::onMoved()
@@ -172,8 +172,8 @@ void RetryingRequest::onReplyFinished()
     m_outcome.status = status;
     if (!rest.isEmpty()) {
         m_outcome.received += rest.size();
-        if (m_spec.sink && status >= 200 && status < 300) {
-            if (!m_sinkFailed && !m_spec.sink(rest))
+        if (m_plan.sink && status >= 200 && status < 300) {
+            if (!m_sinkFailed && !m_plan.sink(rest))
                 m_sinkFailed = true;
         } else {
             m_outcome.answer += rest;
@@ -202,7 +202,7 @@ void RetryingRequest::onReplyFinished()
 
 void RetryingRequest::retryOrGiveUp(const QString &why)
 {
-    if (m_outcome.attempts > m_spec.retries) {
+    if (m_outcome.attempts > m_plan.retries) {
         finish(HttpVerdict::Spent);
         return;
     }
@@ -212,7 +212,7 @@ void RetryingRequest::retryOrGiveUp(const QString &why)
     LOG_WARNING(QStringLiteral("cloud transfer attempt %1 to %2 failed (%3); again in %4 ms")
                     .arg(m_outcome.attempts)
                     // The path names the file, whose id is the store's secret.
-                    .arg(m_spec.url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString())
+                    .arg(m_plan.url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString())
                     .arg(why)
                     .arg(delay));
     m_retryTimer->start(delay);

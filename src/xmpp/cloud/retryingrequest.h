@@ -14,7 +14,7 @@ class QTimer;
 namespace cloudFile {
 
 // One HTTP request to an object store and its further attempts.
-struct HttpRequestSpec
+struct HttpRequestPlan
 {
     QUrl url;
     bool post = false;
@@ -67,7 +67,7 @@ class RetryingRequest : public QObject
     Q_OBJECT
 
 public:
-    RetryingRequest(QNetworkAccessManager *network, HttpRequestSpec spec, QObject *parent = nullptr);
+    RetryingRequest(QNetworkAccessManager *network, HttpRequestPlan plan, QObject *parent = nullptr);
     ~RetryingRequest() override;
 
     void start();
@@ -89,7 +89,7 @@ private:
     void finish(HttpVerdict verdict);
 
     QNetworkAccessManager *m_network;
-    HttpRequestSpec m_spec;
+    HttpRequestPlan m_plan;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_stallTimer;
     QTimer *m_timeoutTimer;

@@ -98,18 +98,18 @@ void SeaweedFSTransmitter::send(int piece)
         const ChunkSlice &chunk = m_chunks.at(piece);
         data = m_upload.data.mid(int(chunk.offset), int(chunk.size));
     }
-    HttpRequestSpec spec;
-    spec.url = url;
-    spec.post = true;
-    spec.body = multipartForm({}, "file", list ? QByteArray("chunks.json") : m_upload.fileName.toUtf8(), data,
-                              &spec.contentType);
-    spec.timeoutMs = m_upload.timeoutMs;
-    spec.retries = m_upload.retries;
-    auto *request = new RetryingRequest(network(), spec, this);
+    HttpRequestPlan plan;
+    plan.url = url;
+    plan.post = true;
+    plan.body = multipartForm({}, "file", list ? QByteArray("chunks.json") : m_upload.fileName.toUtf8(), data,
+                              &plan.contentType);
+    plan.timeoutMs = m_upload.timeoutMs;
+    plan.retries = m_upload.retries;
+    auto *request = new RetryingRequest(network(), plan, this);
     m_running.insert(piece, request);
     const qint64 total = m_upload.data.size();
     const qint64 part = list ? 0 : data.size();
-    const qint64 form = spec.body.size();
+    const qint64 form = plan.body.size();
     connect(request, &RetryingRequest::progress, this, [this, piece, whole, list, part, form, total](qint64 done, qint64) {
         if (whole) {
             emit progress(formShare(part, done, form), total);

@@ -187,25 +187,25 @@ void DownloadJob::start()
         m_file->cancelWriting();
         m_file.reset();
     }
-    HttpRequestSpec spec;
-    spec.url = url;
-    spec.timeoutMs = timeoutMs(m_request.timeoutSeconds);
-    spec.retries = qMax(0, m_request.retries);
-    spec.sink = [this](const QByteArray &piece) {
+    HttpRequestPlan plan;
+    plan.url = url;
+    plan.timeoutMs = timeoutMs(m_request.timeoutSeconds);
+    plan.retries = qMax(0, m_request.retries);
+    plan.sink = [this](const QByteArray &piece) {
         if (!m_file) {
             m_collected += piece;
             return true;
         }
         return m_file->write(piece) == piece.size();
     };
-    spec.restart = [this] {
+    plan.restart = [this] {
         m_collected.clear();
         if (m_file) {
             m_file->seek(0);
             m_file->resize(0);
         }
     };
-    m_http = new RetryingRequest(m_network, spec, this);
+    m_http = new RetryingRequest(m_network, plan, this);
     connect(m_http, &RetryingRequest::progress, this, [this](qint64 done, qint64 total) {
         report(done, total > 0 ? total : m_request.expectedSize);
     });
