@@ -4,12 +4,10 @@
 // the merge stored.
 
 #include "../../support/raw_batch_baseline.h"
+#include "bench_account.h"
 
 #include "protobuf/serialization.h"
-#include "storage/localdatabase.h"
-#include "storage/storagepaths.h"
 #include "xmpp/iq/customiqs.h"
-#include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
 
@@ -25,7 +23,6 @@
 namespace {
 
 constexpr int kCount = 1000;
-const QByteArray kHeadKey(32, '\x5a');
 
 QTemporaryDir &folder()
 {
@@ -75,12 +72,8 @@ void BM_ChannelSearchMergedIntoThePeerStore(benchmark::State &state)
 {
     if (!Xmpp::XmppManager::instance())
         Xmpp::XmppManager::init();
-    XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
-    Local::setWorkingDir(folder().path() + QStringLiteral("/"));
-    if (!Local::openDb(QStringLiteral("bench@tarnovelix.test"), kHeadKey)) {
-        state.SkipWithError("the account databases did not open");
+    if (!openBenchAccount(state, folder().path()))
         return;
-    }
     QDomDocument document;
     const QDomElement answer = answerElement(document);
     for (auto _ : state) {
@@ -92,8 +85,7 @@ void BM_ChannelSearchMergedIntoThePeerStore(benchmark::State &state)
         QMetaObject::invokeMethod(Xmpp::XmppManager::instance(), "onSearchChannel",
                                   Q_ARG(Xmpp::XmppResult, Xmpp::XmppResultSuccess), Q_ARG(KXmppStanza *, &iq));
     }
-    Xmpp::XmppPeerStorage::instance()->clear();
-    Local::closeDb();
+    closeBenchAccount();
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_ChannelSearchMergedIntoThePeerStore)->Unit(benchmark::kMillisecond)->Iterations(3);

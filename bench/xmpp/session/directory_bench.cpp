@@ -4,13 +4,11 @@
 // entries.
 
 #include "../../support/raw_batch_baseline.h"
+#include "bench_account.h"
 
 #include "protobuf/serialization.h"
-#include "storage/localdatabase.h"
-#include "storage/storagepaths.h"
 #include "xmpp/iq/searchiqs.h"
 #include "xmpp/model/peer.h"
-#include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/directoryresults.h"
 #include "xmpp/store/peerstore.h"
 
@@ -30,7 +28,6 @@
 namespace {
 
 constexpr int kCount = 1000;
-const QByteArray kHeadKey(32, '\x3c');
 
 QTemporaryDir &folder()
 {
@@ -114,12 +111,8 @@ QDomElement userSearchAnswer(QDomDocument &document)
 
 void BM_UserSearchAnswerStored(benchmark::State &state)
 {
-    XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
-    Local::setWorkingDir(folder().path() + QStringLiteral("/"));
-    if (!Local::openDb(QStringLiteral("bench@tarnovelix.test"), kHeadKey)) {
-        state.SkipWithError("the account databases did not open");
+    if (!openBenchAccount(state, folder().path()))
         return;
-    }
     QDomDocument document;
     const QDomElement answer = userSearchAnswer(document);
     for (auto _ : state) {
@@ -130,8 +123,7 @@ void BM_UserSearchAnswerStored(benchmark::State &state)
         search.parse(answer);
         benchmark::DoNotOptimize(search.peers().size());
     }
-    Xmpp::XmppPeerStorage::instance()->clear();
-    Local::closeDb();
+    closeBenchAccount();
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_UserSearchAnswerStored)->Unit(benchmark::kMillisecond)->Iterations(3);
