@@ -495,15 +495,18 @@ TEST_F(ChatMessages, AMessageWaitsForItsPeersKeysWhichAreAskedForOnce)
     const QString second = newId();
     sendText(*chiara, QStringLiteral("single"), account(), first);
     sendText(*chiara, QStringLiteral("single"), account(), second);
-    ASSERT_TRUE(waitUntil([&] { return answers.contains(QStringLiteral("u1003 1")); }, 20000));
-    QObject::disconnect(seen);
-    EXPECT_EQ(answers, QStringList{QStringLiteral("u1003 1")});
-    EXPECT_EQ(receivedWith(QStringLiteral("friendkeysbundlequery")) - queries, 1);
-    // Not readable when they came: the server keeps them for the session's pull.
+    // Both came (and were acknowledged) while the keys were on their way;
+    // not readable then, the server keeps them for the session's pull.
+    ASSERT_TRUE(waitUntil([&] { return receivedWith(QStringLiteral("id=\"%1\"").arg(second)) >= 1; }, 10000));
+    ASSERT_FALSE(answers.contains(QStringLiteral("u1003 1")));
     for (const QString &id : {first, second}) {
         EXPECT_FALSE(stored(id));
         EXPECT_FALSE(announced.contains(id));
     }
+    ASSERT_TRUE(waitUntil([&] { return answers.contains(QStringLiteral("u1003 1")); }, 20000));
+    QObject::disconnect(seen);
+    EXPECT_EQ(answers, QStringList{QStringLiteral("u1003 1")});
+    EXPECT_EQ(receivedWith(QStringLiteral("friendkeysbundlequery")) - queries, 1);
     EXPECT_TRUE(manager->hasPeerKeyBundle(QStringLiteral("u1003")));
     const QString third = newId();
     sendText(*chiara, QStringLiteral("single"), account(), third);
