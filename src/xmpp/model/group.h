@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 class MucRoomInfo;
+class MucRoomSetPropertiesRequest;
 class MucRoomUpdateInfo;
 
 namespace Xmpp {
@@ -114,6 +115,8 @@ public:
     void updateFrom(const Group &other);
     bool parseMucRoomInfo(const MucRoomInfo &info);
     bool applyMucRoomUpdate(const MucRoomUpdateInfo &update);
+    // The properties a group update notice says changed.
+    void applyMucRoomSetProperties(const MucRoomSetPropertiesRequest &properties);
 
     // Member picture positions, in units of 3 pixels, for 2 to 5 pictures.
     static const int kAvatarLayout[4][5][2];
@@ -125,6 +128,10 @@ protected:
     void updatePicture(const QString &oldKey) override;
 
 private:
+    // The properties a change record and a properties request share; the
+    // members, which only a change record carries, in between.
+    template <typename Record, typename Members>
+    void applyRoomProperties(const Record &record, Members applyMembers);
     bool hiddenForAccount() const;
     void resetPictureAndRefresh(const QString &oldKey);
 

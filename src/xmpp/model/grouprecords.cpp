@@ -102,80 +102,53 @@ bool Group::parseMucRoomInfo(const MucRoomInfo &info)
     return true;
 }
 
-bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
+template <typename Record, typename Members>
+void Group::applyRoomProperties(const Record &record, Members applyMembers)
 {
     openBatch();
-    if (update.has_owner())
-        setOwner(recordText(update.owner()));
-    if (update.has_subject())
-        setNickname(recordText(update.subject()));
-    if (update.has_news())
-        setNews(recordText(update.news()));
-    if (update.has_security())
-        setSecurity(update.security());
+    if (record.has_subject())
+        setNickname(recordText(record.subject()));
+    if (record.has_news())
+        setNews(recordText(record.news()));
+    if (record.has_security())
+        setSecurity(record.security());
     const QString oldKey = m_avatar;
-    if (update.has_avatarurl())
-        setAvatar(recordText(update.avatarurl()));
-    if (update.has_only_owner_voice())
-        setForbiddenState(update.only_owner_voice());
-    if (update.has_only_audio())
-        setVoiceState(update.only_audio());
-    if (update.has_velkid())
-        setVelkId(recordText(update.velkid()));
-    if (update.has_velkidsearch())
-        setVelkIdSearchable(update.velkidsearch());
-    applyScreenshotRule(*this, update);
+    if (record.has_avatarurl())
+        setAvatar(recordText(record.avatarurl()));
+    if (record.has_only_owner_voice())
+        setForbiddenState(record.only_owner_voice());
+    if (record.has_only_audio())
+        setVoiceState(record.only_audio());
+    if (record.has_velkid())
+        setVelkId(recordText(record.velkid()));
+    if (record.has_velkidsearch())
+        setVelkIdSearchable(record.velkidsearch());
+    applyScreenshotRule(*this, record);
+    applyMembers();
 
-    QStringList ids = m_members;
-    QVariantMap nicks = m_memberNicks;
-    const auto take = [&](const MucMemberInfo &member) {
-        if (!member.has_username())
-            return;
-        const QString id = recordText(member.username());
-        if (!ids.contains(id))
-            ids.append(id);
-        nicks.insert(id, member.has_nickname() ? recordText(member.nickname()) : QString(""));
-    };
-    for (const MucMemberUpdateInfo &change : update.memberinfolist()) {
-        for (const MucMemberInfo &member : change.addmucmembers())
-            take(member);
-        for (const MucMemberInfo &member : change.updatemucmembers())
-            take(member);
-        for (const std::string &id : change.deletemucmembers()) {
-            ids.removeAll(recordText(id));
-            nicks.remove(recordText(id));
-        }
-    }
-    if (ids.isEmpty())
-        ids.append(m_owner);
-    if (update.memberinfolist_size() > 0) {
-        setMembers(ids);
-        setMemberNicks(nicks);
-    }
-
-    if (update.has_ispublic())
-        setGroupPublicSwitchState(update.ispublic());
-    if (update.has_membersendtopmessage())
-        setMemberSendTopMessage(update.membersendtopmessage());
+    if (record.has_ispublic())
+        setGroupPublicSwitchState(record.ispublic());
+    if (record.has_membersendtopmessage())
+        setMemberSendTopMessage(record.membersendtopmessage());
 
     bool managersChanged = false;
-    if (update.has_emptymucroommanagers() && update.emptymucroommanagers()) {
+    if (record.has_emptymucroommanagers() && record.emptymucroommanagers()) {
         if (!m_groupManagers.isEmpty()) {
             setGroupManagers(QVariantMap());
             managersChanged = true;
         }
-    } else if (update.mucroommanagers_size() > 0) {
-        setGroupManagers(managerMap(update.mucroommanagers()));
+    } else if (record.mucroommanagers_size() > 0) {
+        setGroupManagers(managerMap(record.mucroommanagers()));
         managersChanged = true;
     }
 
-    if (update.has_autorequestagree())
-        setAutoRequestAgree(update.autorequestagree());
+    if (record.has_autorequestagree())
+        setAutoRequestAgree(record.autorequestagree());
     const bool hideBefore = m_memberHide;
-    if (update.has_memberhide())
-        setMemberHide(update.memberhide());
-    if (update.has_remotedestroyallowed())
-        setRemoteDestroy(update.remotedestroyallowed());
+    if (record.has_memberhide())
+        setMemberHide(record.memberhide());
+    if (record.has_remotedestroyallowed())
+        setRemoteDestroy(record.remotedestroyallowed());
     commitBatch();
 
     const bool hideChanged = m_memberHide != hideBefore;
@@ -185,7 +158,46 @@ bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
     if (m_memberHide || managersChanged)
         resetPictureAndRefresh(QString());
     refreshAvatar(hideChanged ? QString() : oldKey);
+}
+
+bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
+{
+    applyRoomProperties(update, [&] {
+        if (update.has_owner())
+            setOwner(recordText(update.owner()));
+        QStringList ids = m_members;
+        QVariantMap nicks = m_memberNicks;
+        const auto take = [&](const MucMemberInfo &member) {
+            if (!member.has_username())
+                return;
+            const QString id = recordText(member.username());
+            if (!ids.contains(id))
+                ids.append(id);
+            nicks.insert(id, member.has_nickname() ? recordText(member.nickname()) : QString(""));
+        };
+        for (const MucMemberUpdateInfo &change : update.memberinfolist()) {
+            for (const MucMemberInfo &member : change.addmucmembers())
+                take(member);
+            for (const MucMemberInfo &member : change.updatemucmembers())
+                take(member);
+            for (const std::string &id : change.deletemucmembers()) {
+                ids.removeAll(recordText(id));
+                nicks.remove(recordText(id));
+            }
+        }
+        if (ids.isEmpty())
+            ids.append(m_owner);
+        if (update.memberinfolist_size() > 0) {
+            setMembers(ids);
+            setMemberNicks(nicks);
+        }
+    });
     return true;
+}
+
+void Group::applyMucRoomSetProperties(const MucRoomSetPropertiesRequest &properties)
+{
+    applyRoomProperties(properties, [] {});
 }
 
 }  // namespace Xmpp
