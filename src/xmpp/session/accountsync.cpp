@@ -29,6 +29,17 @@ bool isServerName(const QString &id)
     return form.match(id).hasMatch();
 }
 
+int lockKindSetting(int appLock)
+{
+    switch (appLock) {
+    case VBKEY_LOCK: return 2;
+    case PATTERN_LOCK: return 3;
+    case TOUCH_ID_LOCK: return 1;
+    case CLOSE_LOCK: return 0;
+    }
+    return 0;
+}
+
 namespace {
 
 XmppPeerStorage *store() { return XmppPeerStorage::instance(); }
@@ -158,17 +169,6 @@ void applyGroups(const MucRoomSyncResponse &part, bool complete)
         store()->removeGroup(id);
 }
 
-int lockKind(AppLockType type)
-{
-    switch (type) {
-    case VBKEY_LOCK: return 2;
-    case PATTERN_LOCK: return 3;
-    case TOUCH_ID_LOCK: return 1;
-    case CLOSE_LOCK: return 0;
-    }
-    return 0;
-}
-
 void applyPeerProperties(const UserPrivateWithProperties &properties)
 {
     for (const UserPrivateWithBoolean &entry : properties.pushstatus()) {
@@ -216,7 +216,7 @@ void applyPrivateSettings(const UserPrivateSyncResponse &part, AccountSyncEvents
     if (part.has_securitymodeautoclose())
         settings.securityModeAutoClose = part.securitymodeautoclose();
     if (part.has_applock())
-        settings.appLock = lockKind(part.applock());
+        settings.appLock = lockKindSetting(part.applock());
     if (part.has_phonesearch())
         settings.searchMeByPhoneNumber = part.phonesearch();
     if (part.has_velkidsearch())

@@ -48,4 +48,7 @@ bool isGroupId(const QString &id);
 // letters, digits, "_", "-" and ".".
 bool isServerName(const QString &id);
 
+// The client's lock-kind setting for the schema's AppLockType number.
+int lockKindSetting(int appLock);
+
 }  // namespace Xmpp

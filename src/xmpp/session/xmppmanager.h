@@ -131,6 +131,7 @@ public:
     XmppIqManager &iqManager() { return m_iqManager; }
     XmppPresenceManager &presenceManager() { return m_presenceManager; }
     XmppMessageManager &messageManager() { return m_messageManager; }
+    XmppInfoSyncManager &infoSyncManager() { return m_infoSyncManager; }
 
     // The interface's security mode, which lives above the session; off
     // until the application sets where to read it.

@@ -13,11 +13,17 @@
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
+#include "xmpp/store/usersettings.h"
 
 #include "kxmpp/kxmppelement.h"
+#include "kxmpp/kxmppmessage.h"
 #include "kxmpp/kxmpppresence.h"
+#include "kxmpp/kxmpputils.h"
 
 #include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -95,7 +101,15 @@ protected:
         SessionCore::SetUpTestSuite();
         stores = new AccountStores(server->domain());
         ASSERT_TRUE(stores->isOpen());
+        // The sign-in's full sync settles first, so that its signals are not
+        // taken for a push's.
+        bool fetched = false;
+        const QMetaObject::Connection settled =
+            QObject::connect(XmppManager::instance(), &XmppManager::allSyncFetched, [&] { fetched = true; });
         ASSERT_TRUE(signIn());
+        const bool synced = waitUntil([&] { return fetched; }, 30000);
+        QObject::disconnect(settled);
+        ASSERT_TRUE(synced);
         bruno = new OrgRig(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("pc"));
         phone = new OrgRig(*server, account(), password(), QStringLiteral("phone"));
         ASSERT_TRUE(bruno->signedIn() && phone->signedIn());
@@ -272,3 +286,434 @@ TEST_F(PushedNotices, NoticesFromAnyoneButTheDomainAreDropped)
     EXPECT_FALSE(log.text().contains(notices.first().text));
 }
 
+namespace {
+
+// The kinds an all-sync request asks for, by their numbers.
+QList<int> kindsOf(const AllSyncRequest &request)
+{
+    QList<int> kinds;
+    const bool present[] = {request.has_my_public_sync(),    request.has_my_private_sync(),
+                            request.has_velk_sekro_sync(),   request.has_friends_sync_request(),
+                            request.has_mucrooms_sync_request(), request.has_channels_sync(),
+                            request.has_global_params_sync()};
+    for (int kind = 0; kind < 7; ++kind)
+        if (present[kind])
+            kinds.append(kind);
+    return kinds;
+}
+
+// Pushes that the server sends when the account's data change, and what
+// the session makes of them.
+class InfoSyncPushes : public PushedNotices
+{
+protected:
+    void SetUp() override
+    {
+        PushedNotices::SetUp();
+        XmppManager *manager = XmppManager::instance();
+        connections += {
+            QObject::connect(manager, &XmppManager::peersUserUpdated,
+                             [this](User *u) { seen.append("user " + u->name()); }),
+            QObject::connect(manager, &XmppManager::peersGroupUpdated,
+                             [this](Group *g) { seen.append("group " + g->name()); }),
+            QObject::connect(manager, &XmppManager::peersSelfUpdated, [this] { seen.append("self"); }),
+            QObject::connect(manager, &XmppManager::peersSelfVelkChanged, [this] { seen.append("velk"); }),
+            QObject::connect(manager, &XmppManager::newPeerAdded,
+                             [this](const QString &p) { seen.append("new friend " + p); }),
+            QObject::connect(manager, &XmppManager::userAndGroupInform, [this] { seen.append("inform"); }),
+            QObject::connect(manager, &XmppManager::groupJoinReqeust, [this] { seen.append("join"); }),
+            QObject::connect(manager, &XmppManager::newMessageReceived, [this](Message *m) {
+                TipsContentProbe probe(m->content());
+                seen.append(QStringLiteral("notice %1").arg(probe.type));
+            }),
+        };
+        mark = lastReceived();
+    }
+
+    struct TipsContentProbe
+    {
+        explicit TipsContentProbe(const QString &content)
+        {
+            type = QJsonDocument::fromJson(content.toUtf8()).object().value("type").toInt();
+        }
+        int type = 0;
+    };
+
+    static QJsonArray received() { return server->rows(QStringLiteral("received")); }
+    // The number of the last stanza the server received; the table keeps
+    // only the newest rows, so positions in it shift.
+    static int lastReceived()
+    {
+        const QJsonArray rows = received();
+        return rows.isEmpty() ? 0 : rows.last().toObject().value("n").toInt();
+    }
+
+    // The kinds of every all-sync the manager asked for since the test began.
+    QList<QList<int>> syncsAsked() const
+    {
+        static const QRegularExpression req(QStringLiteral("<req>([^<]*)</req>"));
+        QList<QList<int>> asked;
+        for (const QJsonValue row : received()) {
+            if (row.toObject().value("n").toInt() <= mark)
+                continue;
+            const QString stanza = row.toObject().value("stanza").toString();
+            if (!stanza.contains(QLatin1String("allinfosync")) || !stanza.contains(account() + "@"))
+                continue;
+            AllSyncRequest request;
+            const QByteArray bytes = QByteArray::fromBase64(req.match(stanza).captured(1).toLatin1());
+            if (request.ParseFromArray(bytes.constData(), bytes.size()))
+                asked.append(kindsOf(request));
+        }
+        return asked;
+    }
+
+    bool syncAsked(int kind, int timeoutMs = 10000) const
+    {
+        return waitUntil([&] { return syncsAsked().contains(QList<int>{kind}); }, timeoutMs);
+    }
+
+    static bool change(const char *command, const QJsonObject &body)
+    {
+        return server->control(QLatin1String(command), body).value("ok").toBool();
+    }
+
+    bool seenAll(const QStringList &lines, int timeoutMs = 10000)
+    {
+        return waitUntil([&] {
+            for (const QString &line : lines)
+                if (!seen.contains(line))
+                    return false;
+            return true;
+        }, timeoutMs);
+    }
+
+    // A stanza from a rig to the manager's client, given as XML text.
+    static void forgeText(OrgRig &from, const QString &xml)
+    {
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(xml, true)) << qPrintable(xml);
+        const QDomElement stanza = document.documentElement();
+        KXmppElementList children;
+        for (QDomElement c = stanza.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            children.append(KXmppElement(c));
+        const QString to = account() + QLatin1Char('@') + server->domain() + QStringLiteral("/core");
+        if (stanza.tagName() == QLatin1String("message")) {
+            KXmppMessage message;
+            message.setType(KXmppMessage::Normal);
+            message.setTo(to);
+            message.setExtensions(children);
+            ASSERT_TRUE(from.rig.client->sendPacket(message));
+        } else {
+            KXmppPresence presence;
+            presence.setTo(to);
+            presence.setExtensions(children);
+            ASSERT_TRUE(from.rig.client->sendPacket(presence));
+        }
+    }
+
+    static UserSettings &settings() { return userSetting(currentUserJid()); }
+
+    int mark = 0;
+};
+
+QString propertyXml(const char *name, const QString &value)
+{
+    return QStringLiteral("<presence><properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'>"
+                          "<property><name>%1</name><value type='string'>%2</value></property>"
+                          "</properties></presence>")
+        .arg(QLatin1String(name), value);
+}
+
+}  // namespace
+
+TEST_F(InfoSyncPushes, PrivateSettingsPushAppliesItsShareAndAsksForTheRest)
+{
+    settings().searchMeByPhoneNumber = true;
+    settings().sendRecvReadReceipts = true;
+    ASSERT_TRUE(change("change-private-settings",
+                       {{"account", account()},
+                        {"switches", QJsonObject{{"phonesearch", false}, {"sendRecvReadReceipts", false}}},
+                        {"aliases", QJsonObject{{"u1002", "Bruno at work"}}}}));
+    ASSERT_TRUE(seenAll({"self", "user u1002"}));
+    EXPECT_FALSE(settings().searchMeByPhoneNumber);
+    EXPECT_FALSE(settings().sendRecvReadReceipts);
+    EXPECT_EQ(XmppPeerStorage::instance()->user(QStringLiteral("u1002"))->alias(), QStringLiteral("Bruno at work"));
+    EXPECT_TRUE(syncAsked(1));
+}
+
+TEST_F(InfoSyncPushes, FriendshipNoticeNamesANewFriendForTheFriendsSync)
+{
+    ASSERT_TRUE(change("change-friendship", {{"subscriber", account()}, {"authorizer", "u2002"}, {"began", true}}));
+    ASSERT_TRUE(syncAsked(3));
+    ASSERT_TRUE(seenAll({"new friend u2002"}, 15000)) << qPrintable(seen.join('|'));
+    EXPECT_TRUE(XmppPeerStorage::instance()->contactIds().contains(QStringLiteral("u2002")));
+    EXPECT_FALSE(XmppManager::instance()->infoSyncManager().newFriends().contains(QStringLiteral("u2002")));
+
+    // The friendship ends while u2002 asks again: the request is dropped.
+    XmppManager::instance()->addFriendRequest(QStringLiteral("u2002"), QStringLiteral("again?"));
+    seen.clear();
+    mark = lastReceived();
+    ASSERT_TRUE(change("change-friendship", {{"subscriber", "u2002"}, {"authorizer", account()}, {"began", false}}));
+    ASSERT_TRUE(seenAll({"inform"}));
+    EXPECT_FALSE(XmppManager::instance()->hasFriendRequest(QStringLiteral("u2002")));
+    EXPECT_TRUE(syncAsked(3));
+    EXPECT_TRUE(waitUntil(
+        [] { return !XmppPeerStorage::instance()->contactIds().contains(QStringLiteral("u2002")); }, 10000));
+}
+
+TEST_F(InfoSyncPushes, UserUpdateNoticeFromAFriendChangesTheFriend)
+{
+    // u1002's own client changes its nickname and region; the server tells
+    // its friends, u1001 among them, from u1002's address.
+    UserPublicSetRequest request;
+    request.set_nickname("Bruno Neu");
+    request.set_region("Basel");
+    const QString ns = server->namespaceBase() + QStringLiteral("/protocol/xmpp/iq/userpublicinfo");
+    const QString id = bruno->sendIq(
+        QStringLiteral("set"),
+        QStringLiteral("<userpublicinfo xmlns='%1'><req>%2</req></userpublicinfo>").arg(ns, requestText(request)));
+    ASSERT_FALSE(bruno->waitForIq(id).isNull());
+    ASSERT_TRUE(seenAll({"user u1002"}));
+    User *friendUser = XmppPeerStorage::instance()->user(QStringLiteral("u1002"));
+    EXPECT_EQ(friendUser->nickname(), QStringLiteral("Bruno Neu"));
+    EXPECT_EQ(friendUser->location(), QStringLiteral("Basel"));
+    EXPECT_TRUE(syncAsked(0));
+}
+
+TEST_F(InfoSyncPushes, OwnProfileChangeElsewhereUpdatesTheSignedInUser)
+{
+    ASSERT_TRUE(change("change-profile", {{"account", account()}, {"fields", QJsonObject{{"duty", "Lead"}}}}));
+    ASSERT_TRUE(seenAll({"self"}));
+    EXPECT_EQ(XmppPeerStorage::instance()->user(account())->duty(), QStringLiteral("Lead"));
+    EXPECT_FALSE(seen.contains(QStringLiteral("user u1001")));
+    EXPECT_TRUE(syncAsked(0));
+}
+
+TEST_F(InfoSyncPushes, GlobalParameterAnnouncementAsksForThem)
+{
+    ASSERT_TRUE(change("change-global-params", {{"params", QJsonObject{{"auto_add_friend", true}}}}));
+    EXPECT_TRUE(syncAsked(6));
+    EXPECT_TRUE(waitUntil([] { return XmppServerInfo::instance()->globalParams.auto_add_friend; }, 10000));
+}
+
+// Before the group changes hands: the notice goes to its owner and managers.
+TEST_F(InfoSyncPushes, JoinApplicationNoticeFetchesTheRecords)
+{
+    ASSERT_TRUE(change("join-application", {{"group", "u1001_1"}, {"account", account()}}));
+    EXPECT_TRUE(seenAll({"join"}));
+}
+
+TEST_F(InfoSyncPushes, GroupUpdateNoticeChangesTheGroupAndFilesItsNotices)
+{
+    Group *team = XmppPeerStorage::instance()->group(QStringLiteral("u1001_1"));
+    ASSERT_TRUE(change("change-group", {{"group", "u1001_1"},
+                                        {"owner", "u1002"},
+                                        {"fields", QJsonObject{{"subject", "Launch crew"}, {"only_audio", true}}}}));
+    ASSERT_TRUE(seenAll({"group u1001_1", "notice 40", "notice 41", "notice 47"})) << qPrintable(seen.join('|'));
+    EXPECT_EQ(team->owner(), QStringLiteral("u1002"));
+    EXPECT_EQ(team->nickname(), QStringLiteral("Launch crew"));
+    // The group list is asked for first, and the join applications of the
+    // group's new owner again.
+    ASSERT_TRUE(waitUntil([&] { return !syncsAsked().isEmpty(); }, 10000));
+    EXPECT_EQ(syncsAsked().first(), QList<int>{4});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const QJsonValue row : received())
+                if (row.toObject().value("stanza").toString().contains(QLatin1String("mucroom#request_new")))
+                    return true;
+            return false;
+        },
+        10000));
+}
+
+
+namespace {
+
+QString userNotice(const char *user, const std::function<void(UserPublicSetRequest &)> &fill)
+{
+    UserPublicPresenceMessage notice;
+    notice.set_username(user);
+    notice.set_userversioncode(1);
+    notice.set_friendsversioncode(1);
+    fill(*notice.mutable_update_fields());
+    return requestText(notice);
+}
+
+QString roomInfo(const char *group, const MucRoomUpdatePresenceMessage &notice)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"name", QLatin1String(group)}, {"protoinfo", requestText(notice)}})
+            .toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
+
+TEST_F(InfoSyncPushes, NoticeEdgeCases)
+{
+    const auto pushProperty = [](const char *name, const QString &text) {
+        return change("push-notice", {{"account", account()}, {"property", name}, {"text", text}});
+    };
+    User *chiara = XmppPeerStorage::instance()->user(QStringLiteral("u1003"));
+    chiara->setNickname(QStringLiteral("Chiara Russo"));
+
+    // An empty nickname leaves it; a region sets the location; labels are
+    // the strings of the JSON array.
+    ASSERT_TRUE(pushProperty("presence.prop.update.info", userNotice("u1003", [](UserPublicSetRequest &f) {
+        f.set_nickname("");
+        f.set_region("Torino");
+        f.set_label("[\"a\",\"b\"]");
+    })));
+    ASSERT_TRUE(seenAll({"user u1003"}));
+    EXPECT_EQ(chiara->nickname(), QStringLiteral("Chiara Russo"));
+    EXPECT_EQ(chiara->location(), QStringLiteral("Torino"));
+    EXPECT_EQ(chiara->labels(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+
+    // Only a public key: nothing applied, no signal, the own profile asked for all the same.
+    seen.clear();
+    mark = lastReceived();
+    ASSERT_TRUE(pushProperty("presence.prop.update.info",
+                             userNotice("u1003", [](UserPublicSetRequest &f) { f.set_public_key("k"); })));
+    EXPECT_TRUE(syncAsked(0));
+    EXPECT_EQ(seen, QStringList());
+
+    // A friendship notice between two others still asks for the friends;
+    // one whose type number is outside the enumeration changes nothing.
+    mark = lastReceived();
+    SubscribedMessage others;
+    others.set_type(::Subscribed);
+    others.set_subscriber("u1002");
+    others.set_authorizer("u2002");
+    ASSERT_TRUE(change("push-notice",
+                       {{"account", account()}, {"path", "/protocol/newsubscribe"}, {"text", requestText(others)}}));
+    EXPECT_TRUE(syncAsked(3));
+    EXPECT_TRUE(XmppManager::instance()->infoSyncManager().newFriends().isEmpty());
+    others.clear_type();
+    const QByteArray outside = QByteArray("\x08\x02", 2) + QByteArray::fromBase64(requestText(others).toLatin1());
+    mark = lastReceived();
+    LogCapture log;
+    ASSERT_TRUE(change("push-notice", {{"account", account()},
+                                       {"path", "/protocol/newsubscribe"},
+                                       {"text", QString::fromLatin1(outside.toBase64())}}));
+    // The global-parameter announcement behind it marks when it was handled.
+    ASSERT_TRUE(pushProperty("presence.prop.update.global.params", QStringLiteral("1")));
+    ASSERT_TRUE(syncAsked(6));
+    EXPECT_FALSE(syncsAsked().contains(QList<int>{3}));
+
+    // A new owner who is no member is not taken; the rest of the notice is.
+    Group *team = XmppPeerStorage::instance()->group(QStringLiteral("u1001_1"));
+    const QString ownerBefore = team->owner();
+    MucRoomUpdatePresenceMessage notice;
+    notice.set_owner("u2002");
+    notice.mutable_update_fields()->set_mucroommname("u1001_1");
+    notice.mutable_update_fields()->set_news("Kick-off Monday");
+    notice.set_versioncode(1);
+    notice.set_listversioncode(1);
+    seen.clear();
+    ASSERT_TRUE(change("push-notice", {{"account", account()},
+                                       {"stanza", "message"},
+                                       {"path", "/protocol/muc#roomupdate"},
+                                       {"roominfo", roomInfo("u1001_1", notice)}}));
+    ASSERT_TRUE(seenAll({"group u1001_1", "notice 42"}));
+    EXPECT_EQ(team->owner(), ownerBefore);
+    EXPECT_EQ(team->news(), QStringLiteral("Kick-off Monday"));
+
+    // An empty roominfo is dropped with its line, after the group list was asked for.
+    mark = lastReceived();
+    ASSERT_TRUE(change("push-notice", {{"account", account()},
+                                       {"stanza", "message"},
+                                       {"path", "/protocol/muc#roomupdate"},
+                                       {"roominfo", ""}}));
+    EXPECT_TRUE(syncAsked(4));
+    EXPECT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("invalid group info update msg")); }, 10000));
+}
+
+TEST_F(InfoSyncPushes, ForgedPushesOfEachKindAreRefused)
+{
+    UserPrivateSyncResponse settingsPush;
+    settingsPush.set_username(account().toStdString());
+    settingsPush.set_versioncode(1);
+    settingsPush.set_velkidsearch(!settings().searchMeByVelkId);
+    const bool velkIdSearch = settings().searchMeByVelkId;
+    SubscribedMessage friendship;
+    friendship.set_type(::Subscribed);
+    friendship.set_subscriber("u2001");
+    friendship.set_authorizer(account().toStdString());
+    MucRoomUpdatePresenceMessage room;
+    room.mutable_update_fields()->set_mucroommname("u1001_1");
+    room.mutable_update_fields()->set_subject("Taken over");
+    const QString ns = server->namespaceBase();
+    const QStringList forged = {
+        propertyXml("presence.privateprop.update.info", requestText(settingsPush)),
+        QStringLiteral("<presence><x xmlns='%1/protocol/newsubscribe'>%2</x></presence>").arg(ns, requestText(friendship)),
+        propertyXml("presence.prop.update.global.params", QStringLiteral("1")),
+        QStringLiteral("<message><x xmlns='%1/protocol/muc#roomupdate'><roominfo>%2</roominfo></x></message>")
+            .arg(ns, roomInfo("u1001_1", room).toHtmlEscaped()),
+        QStringLiteral("<presence><x xmlns='%1/protocol/muc#joinapplication'/></presence>").arg(ns),
+    };
+    LogCapture log;
+    for (const QString &xml : forged)
+        forgeText(*bruno, xml);
+    // u1002 may speak for its own profile only.
+    forgeText(*bruno, propertyXml("presence.prop.update.info",
+                                  userNotice("u1003", [](UserPublicSetRequest &f) { f.set_nickname("Mallory"); })));
+    EXPECT_TRUE(waitUntil([&] { return log.text().count(QStringLiteral("not an accepted sender")) >= forged.size(); },
+                          10000))
+        << qPrintable(log.text());
+    EXPECT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("about another user dropped")); }, 10000));
+    EXPECT_EQ(seen, QStringList());
+    EXPECT_EQ(settings().searchMeByVelkId, velkIdSearch);
+    EXPECT_NE(XmppPeerStorage::instance()->group(QStringLiteral("u1001_1"))->nickname(), QStringLiteral("Taken over"));
+    EXPECT_NE(XmppPeerStorage::instance()->user(QStringLiteral("u1003"))->nickname(), QStringLiteral("Mallory"));
+    EXPECT_TRUE(XmppManager::instance()->infoSyncManager().newFriends().isEmpty());
+    EXPECT_EQ(syncsAsked(), QList<QList<int>>());
+
+    // The account's own other device may push its private settings.
+    forgeText(*phone, propertyXml("presence.privateprop.update.info", requestText(settingsPush)));
+    EXPECT_TRUE(seenAll({"self"}));
+    EXPECT_NE(settings().searchMeByVelkId, velkIdSearch);
+}
+
+TEST_F(InfoSyncPushes, OwnNicknameReachesFriendsThroughTheirNotice)
+{
+    bruno->elements.clear();
+    ASSERT_TRUE(XmppManager::instance()->setUserPublicNickname(QStringLiteral("Ada L.")));
+    const QDomElement pushed = bruno->waitFor([](const QDomElement &e) {
+        return e.tagName() == QLatin1String("presence") && !e.firstChildElement("properties").isNull()
+               && KXmppUtils::jidToBareJid(e.attribute("from")) == account() + QLatin1Char('@') + server->domain();
+    });
+    ASSERT_FALSE(pushed.isNull());
+    const QDomElement value = pushed.firstChildElement("properties").firstChildElement("property").firstChildElement("value");
+    UserPublicPresenceMessage notice;
+    const QByteArray bytes = QByteArray::fromBase64(value.text().toLatin1());
+    ASSERT_TRUE(notice.ParseFromArray(bytes.constData(), bytes.size()));
+    EXPECT_EQ(notice.username(), "u1001");
+    EXPECT_EQ(notice.update_fields().nickname(), "Ada L.");
+    EXPECT_FALSE(notice.update_fields().has_duty());
+}
+
+TEST_F(InfoSyncPushes, AnAliasComesBackToAFreshSignIn)
+{
+    XmppManager *manager = XmppManager::instance();
+    bool set = false;
+    const QMetaObject::Connection done = QObject::connect(
+        manager, &XmppManager::setUserAliasResult, [&](bool ok, const QString &, const QString &) { set = ok; });
+    ASSERT_TRUE(manager->setUserAlias(QStringLiteral("u1003"), QStringLiteral("Chiara R.")));
+    ASSERT_TRUE(waitUntil([&] { return set; }, 10000));
+    QObject::disconnect(done);
+
+    // Signed out, the account's local data gone: the next sign-in's full
+    // sync brings the alias again.
+    signOut();
+    manager->resetSyncState();
+    delete stores;
+    stores = new AccountStores(server->domain());
+    ASSERT_TRUE(stores->isOpen());
+    ASSERT_TRUE(XmppPeerStorage::instance()->user(QStringLiteral("u1003"))->alias().isEmpty());
+    bool fetched = false;
+    const QMetaObject::Connection settled =
+        QObject::connect(manager, &XmppManager::allSyncFetched, [&] { fetched = true; });
+    ASSERT_TRUE(signIn());
+    EXPECT_TRUE(waitUntil([&] { return fetched; }, 30000));
+    QObject::disconnect(settled);
+    EXPECT_EQ(XmppPeerStorage::instance()->user(QStringLiteral("u1003"))->alias(), QStringLiteral("Chiara R."));
+}
