@@ -7,7 +7,7 @@ import json
 import logging
 
 from ..schema import pb
-from . import accountsync, ownentries, properties, wire
+from . import accountsync, ownentries, properties, pushes, wire
 from .iqs import Refusal, handles
 
 log = logging.getLogger("accounts")
@@ -38,6 +38,7 @@ def set_public_info(request, query):
             store.db.execute("UPDATE profiles SET nickname = ? WHERE account = ?",
                              (changed["nickname"], request.account))
         version = accountsync.raise_version(store, request.account, OWN_PUBLIC_INFO)
+    pushes.user_update(request.program, request.account, query)
     log.info("%s set %s", request.account, ", ".join(sorted(changed)) or "nothing")
     response = pb.UserPublicSetResponse()
     response.result.return_code = 0
@@ -64,4 +65,7 @@ def set_alias(request, payload):
         store.db.execute("INSERT INTO aliases VALUES (?, ?, ?) ON CONFLICT (account, contact) "
                          "DO UPDATE SET alias = excluded.alias", (request.account, name, alias))
         accountsync.raise_version(store, request.account, OWN_PRIVATE_SETTINGS)
+    settings = pb.UserPrivateSyncResponse()
+    settings.with_properties.alias.add(with_id=name, value=alias)
+    pushes.private_settings(request.program, request.account, settings)
     return None

@@ -5,7 +5,7 @@ records that concern it. Also the user search by a key."""
 import json
 
 from ..schema import pb
-from . import rooms, wire
+from . import pushes, rooms, wire
 from .groups import ACCOUNT, GROUP_ID, MUCROOM, announce, group_of, request_json, text_field
 from .iqs import Refusal, handles
 from .properties import answered
@@ -34,6 +34,7 @@ def apply(request, query):
     if request.store.group_role(group_id, request.account) is not None:
         raise Refusal("conflict", "already a member")
     db.execute("INSERT OR REPLACE INTO group_applications VALUES (?, ?, ?)", (group_id, request.account, reason))
+    pushes.join_application(request.program, group_id)
     return None
 
 

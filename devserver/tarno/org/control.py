@@ -10,7 +10,7 @@ from aiohttp import web
 
 from ..store import DROP
 from ..stores import faults as store_faults
-from . import accountsync, bots, pushes, rooms, sessions
+from . import accountsync, bots, changes, rooms, sessions
 
 log = logging.getLogger("control")
 
@@ -99,7 +99,7 @@ def make_application(program):
                 "sync-change": sync_change,
                 "store-fault": store_fault}
 
-    commands.update(pushes.control_commands(program))
+    commands.update(changes.control_commands(program))
 
     async def serve(request):
         token = request.headers.get("X-Control-Token", "")

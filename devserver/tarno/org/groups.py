@@ -7,7 +7,7 @@ it over first."""
 import json
 import re
 
-from . import accountsync, rooms
+from . import accountsync, pushes, rooms
 from .iqs import Refusal, handles
 
 GROUP_ID = re.compile(r"^u[0-9]+_[0-9]+$")
@@ -168,6 +168,7 @@ async def change_owner(request, query):
         db.execute("UPDATE groups SET owner = ? WHERE id = ?", (new_owner, group_id))
         announce(request.store, group_id, set(request.store.group_members(group_id)))
     await rooms.mirror(request.program, group_id)
+    pushes.group_update(request.program, group_id, owner=new_owner)
     return None
 
 

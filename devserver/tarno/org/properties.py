@@ -6,7 +6,7 @@ owner per id: a taken id is refused with the error JSON the messenger reads
 import json
 
 from ..schema import pb
-from . import rooms
+from . import pushes, rooms
 from .groups import GROUP_ID, MUCROOM, announce, group_of
 from .iqs import Refusal, handles
 
@@ -80,4 +80,5 @@ async def set_group_properties(request, query):
         announce(request.store, group_id, set(request.store.group_members(group_id)))
     if naming_managers:
         await rooms.mirror(request.program, group_id)
+    pushes.group_update(request.program, group_id, query)
     return answered(pb.MucRoomSetPropertiesResponse)
