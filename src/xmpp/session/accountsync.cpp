@@ -145,7 +145,16 @@ void applyGroupRecord(const Record &record, const char *kind, bool (Group::*appl
         listGroupIfMember(group);
 }
 
-void applyGroups(const MucRoomSyncResponse &part, bool complete)
+// A group the store holds leaves it and is announced as gone.
+void dropGroup(const QString &id, AccountSyncEvents &events)
+{
+    if (!store()->group(id))
+        return;
+    store()->removeGroup(id);
+    events.groupRemoved(id);
+}
+
+void applyGroups(const MucRoomSyncResponse &part, bool complete, AccountSyncEvents &events)
 {
     const QStringList before = complete ? store()->groupIds() : QStringList();
     if (complete)
@@ -157,7 +166,7 @@ void applyGroups(const MucRoomSyncResponse &part, bool complete)
     for (const std::string &raw : part.deletemucrooms()) {
         const QString id = checkedId(raw, isGroupId, "group deletion");
         if (!id.isEmpty())
-            store()->removeGroup(id);
+            dropGroup(id, events);
     }
     for (const StrangerInfo &card : part.syncmucstrangers()) {
         const QString id = checkedId(card.username(), isUserId, "member card");
@@ -166,7 +175,7 @@ void applyGroups(const MucRoomSyncResponse &part, bool complete)
                           [&](User &user) { user.parseStrangerInfo(card); });
     }
     for (const QString &id : notBack(before, store()->groupIds()))
-        store()->removeGroup(id);
+        dropGroup(id, events);
 }
 
 void applyPeerProperties(const UserPrivateWithProperties &properties)
@@ -344,7 +353,7 @@ bool applyAllSyncReply(const QByteArray &base64, SyncVersions &held, AccountSync
         hold(SyncKind::Friends, reply.friendssyncresponse().versioncode());
     }
     if (reply.has_mucroomsyncresponse()) {
-        applyGroups(reply.mucroomsyncresponse(), complete(SyncKind::Groups));
+        applyGroups(reply.mucroomsyncresponse(), complete(SyncKind::Groups), events);
         hold(SyncKind::Groups, reply.mucroomsyncresponse().versioncode());
     }
     if (reply.has_userpublicsyncresponse()) {

@@ -20,6 +20,8 @@ public:
     virtual void userAdded(User *user) = 0;
     virtual void channelAdded(const QString &id) = 0;
     virtual void channelRemoved(const QString &id) = 0;
+    // A group the store held is gone.
+    virtual void groupRemoved(const QString &) {}
     virtual void selfUpdated() = 0;
     virtual void customerServiceNamed(const QString &id) = 0;
     virtual void switchChanged(Switch which, bool value) = 0;

@@ -25,6 +25,7 @@ public:
     void userAdded(User *user) override { seen << "added(" + user->name() + ")"; }
     void channelAdded(const QString &id) override { seen << "channel+(" + id + ")"; }
     void channelRemoved(const QString &id) override { seen << "channel-(" + id + ")"; }
+    void groupRemoved(const QString &id) override { seen << "group-(" + id + ")"; }
     void selfUpdated() override { seen << QStringLiteral("self"); }
     void customerServiceNamed(const QString &id) override { seen << "service(" + id + ")"; }
     void switchChanged(Switch which, bool value) override
@@ -172,13 +173,18 @@ TEST_F(AccountSync, GroupPartAddsUpdatesDeletesAndPrunesAtZero)
     EXPECT_EQ(group->members(), QStringList({"u1001", "u5"}));
     EXPECT_EQ(store()->user(QStringLiteral("u5"))->avatarSrc(), QStringLiteral("big"));
     EXPECT_EQ(held[int(SyncKind::Groups)], 12u);
+    EXPECT_TRUE(events.seen.contains(QStringLiteral("group-(u9_1)")));
 
-    // A change list after that deletes without touching the rest.
+    // A change list after that deletes without touching the rest; a group
+    // the store never held is no loss.
+    events.seen.clear();
     AllSyncResponse later = reply();
     later.mutable_mucroomsyncresponse()->add_deletemucrooms("u5_17");
+    later.mutable_mucroomsyncresponse()->add_deletemucrooms("u5_99");
     later.mutable_mucroomsyncresponse()->set_versioncode(13);
     ASSERT_TRUE(apply(later));
     EXPECT_TRUE(store()->groupIds().isEmpty());
+    EXPECT_EQ(events.seen, QStringList{"group-(u5_17)"});
 }
 
 TEST_F(AccountSync, PrivateSettingsReachTheRecordAndThePeers)
