@@ -19,6 +19,7 @@ from . import (  # noqa: F401 - importing a handler module registers its exchang
     categories,
     conferences,
     channels,
+    changedsessions,
     contacts,
     control,
     directory,

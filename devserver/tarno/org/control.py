@@ -10,7 +10,7 @@ from aiohttp import web
 
 from ..store import DROP
 from ..stores import faults as store_faults
-from . import accountsync, bots, changes, rooms, sessions
+from . import accountsync, bots, changedsessions, changes, rooms, sessions
 
 log = logging.getLogger("control")
 
@@ -94,10 +94,14 @@ def make_application(program):
             raise KeyError(body["bot"])
         return {}
 
+    async def seed_history(body):
+        return {"last": changedsessions.seed_history(store, body)}
+
     commands = {"fault": fault, "update-bot": update_bot, "end-sessions": end_sessions, "drop-after": drop_after,
                 "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer,
                 "sync-change": sync_change,
-                "store-fault": store_fault}
+                "store-fault": store_fault,
+                "seed-history": seed_history}
 
     commands.update(changes.control_commands(program))
 

@@ -1,6 +1,8 @@
 """Which conversation a message or a session id belongs to: one numbering and
 one history per pair of accounts and per group."""
 
+from .iqs import Refusal
+
 
 def single(first, second):
     low, high = sorted((first, second))
@@ -21,3 +23,16 @@ def of_session(session_id):
     peer id joined with "_"."""
     own, _, peer = (session_id or "").partition("_")
     return own, peer
+
+
+def of_asking_account(store, account, session_id):
+    """The conversation a session id of the asking account names; refused
+    for another account's id and for a group the account is not in."""
+    own, peer = of_session(session_id)
+    if own != account or not peer:
+        raise Refusal("forbidden", "a session id names the asking account first")
+    if is_group_id(peer):
+        if store.group_role(peer, own) is None:
+            raise Refusal("forbidden", "not a member of the group")
+        return group(peer)
+    return single(own, peer)

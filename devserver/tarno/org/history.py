@@ -2,22 +2,14 @@
 
 from ..schema import pb
 from . import conversations
-from .iqs import Refusal, handles
+from .iqs import handles
 
 MAX_STRETCH = 1000
 
 
 @handles("/protocol/xmpp/iq/sessionmessage", pb.ChatSessionMessageGetRequest)
 def session_messages(request, query):
-    own, peer = conversations.of_session(query.sessionId)
-    if own != request.account or not peer:
-        raise Refusal("forbidden", "a session id names the asking account first")
-    if conversations.is_group_id(peer):
-        if request.store.group_role(peer, own) is None:
-            raise Refusal("forbidden", "not a member of the group")
-        conversation = conversations.group(peer)
-    else:
-        conversation = conversations.single(own, peer)
+    conversation = conversations.of_asking_account(request.store, request.account, query.sessionId)
     length = max(-MAX_STRETCH, min(MAX_STRETCH, query.len))
     response = pb.ChatSessionMessageGetResponse()
     response.result.return_code = 0
