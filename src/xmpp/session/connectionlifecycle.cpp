@@ -248,7 +248,10 @@ void XmppManager::startSessionServices()
 {
     emit peersContactsFetched();
     emit peersGroupsFetched();
+    m_syncStartTime = QDateTime::currentDateTime();
     queryCloudNotesCapacity();
+    m_changedSessionFailures = 0;
+    fetchChangedSessions();
     const XmppServerInfo *server = XmppServerInfo::instance();
     if (server->conferenceByOpenMcu && !server->mcuIp.isEmpty()) {
         if (m_callServices.startSipUserAgent)

@@ -39,11 +39,12 @@ CatchUp catchUpStretch(quint64 held, quint64 last, quint64 first)
     return catchUp;
 }
 
-std::optional<HistoryStretch> olderPageStretch(bool connected, quint64 oldestShown, quint64 first, bool pagePending)
+std::optional<HistoryStretch> olderPageStretch(bool connected, quint64 oldestShown, quint64 first, bool pagePending,
+                                               quint64 count)
 {
     if (!connected || pagePending || oldestShown <= 1 || oldestShown <= first)
         return std::nullopt;
-    const quint64 length = std::min(kOlderPageLength, oldestShown - first);
+    const quint64 length = std::min(count, oldestShown - first);
     return HistoryStretch{oldestShown - 1, -qint64(length)};
 }
 

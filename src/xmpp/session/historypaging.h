@@ -20,6 +20,10 @@ struct HistoryStretch {
     bool operator==(const HistoryStretch &other) const { return seqNo == other.seqNo && length == other.length; }
 };
 
+// The most messages a catch-up fetches; beyond, only the newest is asked for.
+constexpr quint64 kCatchUpLimit = 1000;
+constexpr quint64 kOlderPageLength = 20;
+
 // A received message numbered more than one above the held newest.
 std::optional<HistoryStretch> gapFillStretch(quint64 held, quint64 received);
 
@@ -34,14 +38,11 @@ CatchUp catchUpStretch(quint64 held, quint64 last, quint64 first);
 // A session the sync reports as new: its newest message alone.
 std::optional<HistoryStretch> newSessionStretch(quint64 last, quint64 first);
 
-// A page of up to 20 older messages above the oldest one shown; none while
+// A page of up to count (20) older messages above the oldest one shown; none while
 // disconnected, at the session's start or while a page is pending.
 std::optional<HistoryStretch> olderPageStretch(bool connected, quint64 oldestShown, quint64 first,
-                                               bool pagePending);
+                                               bool pagePending, quint64 count = kOlderPageLength);
 
-// The most messages a catch-up fetches; beyond, only the newest is asked for.
-constexpr quint64 kCatchUpLimit = 1000;
-constexpr quint64 kOlderPageLength = 20;
 
 // "<own user>_<peer>": the session id of every request naming a session.
 QString sessionIdOf(const QString &owner, const QString &peer);

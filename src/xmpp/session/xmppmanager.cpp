@@ -1,4 +1,5 @@
 #include "xmpp/session/xmppmanager.h"
+#include "xmpp/session/messagesessionrelay.h"
 
 #include "core/logs.h"
 #include "xmpp/e2e/leancloud.h"
@@ -108,6 +109,8 @@ XmppManager::XmppManager() : m_context(new Context(*this))
     m_infoSyncManager.setSession(this);
     addSessionPresenceNotices(*this, m_presenceManager.notices());
     addSubscriptionNotices(*this, m_presenceManager.notices());
+    m_messageSession = std::make_unique<MessageSessionRelay>(this);
+    m_messageManager.setSession(m_messageSession.get());
 
     GroupTopManager *pinned = GroupTopManager::instance();
     connect(this, &XmppManager::getGroupTopMsgsFailed, pinned, &GroupTopManager::onGroupTopMsgsFailed);

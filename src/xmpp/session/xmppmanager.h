@@ -25,6 +25,7 @@
 #include "kxmpp/kxmpppresence.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDomElement>
 #include <QList>
 #include <QMap>
@@ -44,6 +45,7 @@
 
 // Records of the schema that a few signals pass by pointer.
 class AllBotsInfoSyncResponse;
+class ChangedMessageSyncResponse;
 class E2EKeysPrivateBundle;
 class MucReviewInfo;
 class MucVoteInfo;
@@ -56,6 +58,7 @@ Q_DECLARE_OPAQUE_POINTER(PeltoDirectory *)
 namespace Xmpp {
 
 class CtrlMessage;
+class MessageSession;
 
 // The signed-in account's user name that currentUsername() reports; the
 // connection life cycle sets it at sign-in.
@@ -140,6 +143,9 @@ public:
     // until the application installs it.
     void setSecurityModeSwitch(std::function<void()> turnOn) { m_turnOnSecurityMode = std::move(turnOn); }
     const std::function<void()> &securityModeSwitch() const { return m_turnOnSecurityMode; }
+    // Turns it off again (an account with a passcode signs in); unset, the
+    // step is skipped.
+    void setSecurityModeOffSwitch(std::function<void()> turnOff) { m_turnOffSecurityMode = std::move(turnOff); }
 
     // The connection test of requests that go out only while connected:
     // false, with the line when one is given, when the stream is not.
@@ -348,6 +354,27 @@ public:
     // Forgets the versions held for the signed-in account, so the next
     // sign-in loads them again from storage.
     void resetSyncState();
+
+    // The changed-session sync of every sign-in (changedsessions.cpp); its
+    // answer brings the chats up to date and takes the sign-in online.
+    bool fetchChangedSessions();
+    // Chat history from the server (sessionpulls.cpp). A pull asks for
+    // length messages of the chat with peer (negative: counted back from
+    // seqNo) and waits for the peer's key bundle when it is not known yet.
+    bool pullSessionMessages(const QString &peer, qint64 seqNo, qint64 length);
+    // At once; the messages arrive as received ones.
+    bool requestChatMessages(const QString &sessionId, qint64 seqNo, qint64 length);
+    // Half a second later, as an older page of the chat; false for an empty
+    // id or length.
+    bool requestChatMessages(const QString &sessionId, int seqNo, int length);
+    // Up to count messages older than seqNo; false while disconnected, at
+    // the chat's first message or while a page of it is on its way.
+    bool requestHistoryPage(const QString &peerName, int seqNo, int count);
+    // The server's statuses of the shown messages from firstUid to lastUid.
+    bool requestChatMessageStatus(Peer *peer, const QString &firstUid, const QString &lastUid);
+    // Removes the chat's stored messages from the one numbered seqNo back
+    // (messagestatus.cpp); what never reached the server stays.
+    void clearPeerMsgsBeforeSeqno(const QString &peerName, qint64 seqNo);
 
     // Key bundles (keybundles.cpp). times is the try count, 0 at first.
     bool queryMyKeyBundle(int times);
@@ -812,6 +839,10 @@ private:
     bool syncKindWithVersion(int kind, qint64 version, const char *name);
     bool sendAccountSync(const QByteArray &request, int timeoutSeconds);
     void retryFullSync();
+    void retryChangedSessions();
+    // True when the account's own chat was among the sessions.
+    bool applyChangedSessions(const ChangedMessageSyncResponse &response);
+    void finishChangedSessions(bool selfSeen);
     void startSessionServices();
     void sendBotSync();
     // Asks for the roster again, later each time, until it is answered.
@@ -839,6 +870,9 @@ private:
     // The last stream or SASL error's description.
     QString m_errorDescription;
     XmppIqManager m_iqManager;
+    // Declared before the message manager, whose pulled-history threads it
+    // must outlive.
+    std::unique_ptr<MessageSession> m_messageSession;
     XmppMessageManager m_messageManager;
     XmppPresenceManager m_presenceManager;
     XmppInfoSyncManager m_infoSyncManager;
@@ -873,6 +907,18 @@ private:
     int m_rosterAnswered = -1;
     // Failed full syncs of this sign-in so far.
     int m_fullSyncFailures = 0;
+    int m_changedSessionFailures = 0;
+    // When this sign-in's changed-session sync began: statuses taken before
+    // it may be out of date.
+    QDateTime m_syncStartTime;
+    // The last status request that went past the repeat test.
+    struct StatusRequest {
+        QString peer;
+        QString firstUid;
+        QString lastUid;
+        qint64 atMs = 0;
+    } m_lastStatusRequest;
+    std::function<void()> m_turnOffSecurityMode;
     std::unique_ptr<Context> m_context;
 };
 

@@ -8,17 +8,11 @@
 
 namespace Xmpp {
 
-void XmppManager::onPeerBundleKeysQueried(bool, const QString &) {}
 void XmppManager::onXmppPresenceReceived(const KXmppPresence &) {}
 void XmppManager::onXmppIqReceived(const KXmppIq &) {}
 void XmppManager::onRosterAdded(const QString &) {}
 void XmppManager::onUserSettingsFetched(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onRequestCtrlMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::onRequestChatStatusMsgResult(Xmpp::XmppResult, KXmppStanza *) {}
 void XmppManager::onLastActivityResult(Xmpp::XmppResult, KXmppStanza *) {}
-void XmppManager::updateMsgStatusFromServer(int, Message *) {}
 void XmppManager::onClearPeerMsgsBeforeSeqno(const QString &, const QStringList &) {}
 
 }  // namespace Xmpp

@@ -1,0 +1,239 @@
+// The changed-session sync that ends every sign-in: the client tells the
+// server how far it holds each chat, the server names the chats that were
+// added, changed or deleted since, and the client pulls what it misses
+// before it goes online.
+#include "xmpp/session/xmppmanager.h"
+
+#include "core/logs.h"
+#include "xmpp/iq/customiqs.h"
+#include "xmpp/model/user.h"
+#include "xmpp/session/chatkinds.h"
+#include "xmpp/session/deploymentsettings.h"
+#include "xmpp/codec/synccodecs.h"
+#include "xmpp/session/historypaging.h"
+#include "xmpp/session/resultreading.h"
+#include "xmpp/store/dialogloading.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+#include "xmpp/velkmanager/grouptopmanager.h"
+
+#include "protobuf/velkchat.pb.h"
+
+#include <QDomDocument>
+#include <QTimer>
+
+namespace Xmpp {
+
+namespace {
+
+constexpr int kChangedSessionsSeconds = 60;
+constexpr int kChangedSessionsRetries = 3;
+// Asks after the first failure before the sign-in goes online without it.
+constexpr int kChangedSessionsTries = 3;
+
+// A chat message stanza as the server reports a session's newest or pinned
+// message: its id, and the sequence number it carries.
+struct ReportedMessage {
+    bool valid = false;
+    QString id;
+    quint64 seqNo = 0;
+};
+
+ReportedMessage readReported(const std::string &xml)
+{
+    ReportedMessage reported;
+    QDomDocument document;
+    if (!document.setContent(QByteArray::fromStdString(xml), true))
+        return reported;
+    ChatMessage stanza;
+    stanza.parse(document.documentElement());
+    reported.valid = true;
+    reported.id = document.documentElement().attribute(QStringLiteral("id"));
+    reported.seqNo = stanza.seqNo().toULongLong();
+    return reported;
+}
+
+// The newest sequence number of a reported session: the stored copy's when
+// the client has the message, else the stanza's own; 0 without a readable
+// message.
+quint64 newestSeqNoOf(const ChatSessionInfo &info)
+{
+    if (!info.has_lastmessage())
+        return 0;
+    const ReportedMessage reported = readReported(info.lastmessage());
+    if (!reported.valid)
+        return 0;
+    Message *stored = reported.id.isEmpty() ? nullptr : XmppMessageStorage::instance()->message(reported.id);
+    return stored ? stored->seqNo() : reported.seqNo;
+}
+
+// A group's newest pinned message that the user has not yet seen is
+// fetched with the pinned list.
+void preloadPinned(const ChatSessionInfo &info, const QString &peer)
+{
+    if (!info.has_lasttopmessage())
+        return;
+    const ReportedMessage reported = readReported(info.lasttopmessage());
+    if (!reported.valid || reported.id.isEmpty())
+        return;
+    Message *stored = XmppMessageStorage::instance()->message(reported.id);
+    if (!stored || !stored->topIsRead())
+        GroupTopManager::instance()->preloadTopMsg(peer, reported.id);
+}
+
+}  // namespace
+
+bool XmppManager::fetchChangedSessions()
+{
+    const QString own = currentUsername();
+    QList<ChangedSessionEntry> sessions;
+    for (const SessionSeqInfoPtr &info : XmppMessageStorage::instance()->sessionSeqInfos())
+        sessions.append({sessionIdOf(own, info->peerName), qint64(info->firstSeqNo), qint64(info->lastLocalSeqNo),
+                         info->unreadCount});
+    auto *iq = new ChangedMessageSync();
+    iq->setRequestText(QString::fromLatin1(buildChangedMessageSyncRequest(sessions)));
+    return !sendRequest(iq, kChangedSessionsSeconds, kChangedSessionsRetries,
+                        &XmppManager::onFetchChangedSessionResult)
+                .isEmpty();
+}
+
+void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult result, KXmppStanza *stanza)
+{
+    static const ResultLines lines = {
+        {"fetch changed session failed! resultIq null", LogLevel::Warning},
+        {"%1 fetch changed session failed(%2)", LogLevel::Warning},
+        {"%1 fetch changed session timeout(%2)", LogLevel::Warning},
+        {"fetch changed session failed !res.has_result()", LogLevel::Error},
+        {"fetch changed session failed.", LogLevel::Error},
+    };
+    auto *iq = resultIqOf<ChangedMessageSync>(stanza, lines);
+    if (!iq)
+        return;
+    ChangedMessageSyncResponse response;
+    if (!readResult(result, *iq, &response, lines).ok) {
+        retryChangedSessions();
+        return;
+    }
+    m_changedSessionFailures = 0;
+    GroupTopManager::instance()->reload();
+    finishChangedSessions(applyChangedSessions(response));
+}
+
+// Without the sync the sign-in would stay connected but never online: it is
+// asked again, later each time, and after the last try the client goes
+// online with the chats it holds.
+void XmppManager::retryChangedSessions()
+{
+    const int failures = ++m_changedSessionFailures;
+    if (failures >= kChangedSessionsTries) {
+        LOG_WARNING(QStringLiteral("changed sessions not fetched after %1 tries; going online without them")
+                        .arg(failures));
+        m_changedSessionFailures = 0;
+        finishChangedSessions(false);
+        return;
+    }
+    const int first = qMax(1, deploymentSettings().syncRetrySeconds);
+    const int waitSeconds = qMin(first << (failures - 1), first * 8);
+    const int fetch = m_rosterFetch;
+    QTimer::singleShot(waitSeconds * 1000, this, [this, fetch] {
+        if (fetch == m_rosterFetch && connectState() == Connected)
+            fetchChangedSessions();
+    });
+}
+
+bool XmppManager::applyChangedSessions(const ChangedMessageSyncResponse &response)
+{
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    const QString own = currentUsername();
+    bool selfSeen = false;
+    const auto pull = [this](const QString &peer, const std::optional<HistoryStretch> &stretch) {
+        // A session without messages has nothing to pull.
+        if (stretch && stretch->length != 0)
+            pullSessionMessages(peer, qint64(stretch->seqNo), stretch->length);
+    };
+
+    for (const ChatSessionInfo &info : response.addedsessionlist()) {
+        const QString name = QString::fromStdString(info.peername());
+        Peer *peer = peers->peer(name);
+        if (!peer)
+            continue;
+        pull(name, newSessionStretch(newestSeqNoOf(info), info.firstmessageseqno()));
+        peer->setUnreadCount(int(info.unreadcount()));
+        peer->setFirstSeqNo(int(info.firstmessageseqno()));
+        selfSeen = selfSeen || name == own;
+        preloadPinned(info, name);
+    }
+
+    XmppMessageStorage *messages = XmppMessageStorage::instance();
+    for (const ChatSessionInfo &info : response.updatedsessionlist()) {
+        const QString name = QString::fromStdString(info.peername());
+        Peer *peer = peers->peer(name);
+        if (!peer)
+            continue;
+        const Message *held = peer->lastMessage().isEmpty() ? nullptr
+                                                            : messages->nearestSequenced(peer->lastMessage(), true);
+        const quint64 old = held ? held->seqNo() : 0;
+        const CatchUp catchUp = catchUpStretch(old, newestSeqNoOf(info), info.firstmessageseqno());
+        // The held history up to old goes, so that no gap stays below the
+        // newest message; the walk starts at old, the newest stored number.
+        if (catchUp.discardHeld)
+            clearPeerMsgsBeforeSeqno(name, qint64(old));
+        pull(name, catchUp.stretch);
+        const int unreadBefore = peer->unreadCount();
+        peer->setUnreadCount(int(info.unreadcount()));
+        peer->setFirstSeqNo(int(info.firstmessageseqno()));
+        // The server still keeps its first message: the walk starts below it.
+        if (info.firstmessageseqno() > 1)
+            clearPeerMsgsBeforeSeqno(name, qint64(info.firstmessageseqno()) - 1);
+        selfSeen = selfSeen || name == own;
+        if (unreadBefore != peer->unreadCount())
+            emit peerUnreadUpdate(name);
+        preloadPinned(info, name);
+    }
+
+    for (const ChatSessionRequest &deleted : response.deletedsessionlist()) {
+        const QString name = sessionPeerName(QString::fromStdString(deleted.sessionid()));
+        if (!name.isEmpty()) {
+            emit deleteDialog(name);
+            Peer *peer = peers->peer(name);
+            if (!peer)
+                continue;
+            peer->setUnreadCount(0);
+            peer->setFirstSeqNo(0);
+        }
+        if (name == own)
+            selfSeen = false;
+    }
+    return selfSeen;
+}
+
+void XmppManager::finishChangedSessions(bool selfSeen)
+{
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    const User *self = peers->user(currentUsername());
+    if (self && self->passcode()) {
+        emit verifyPasscodeWhenFirstLogin();
+        if (m_securityMode && m_securityMode() && m_turnOffSecurityMode)
+            m_turnOffSecurityMode();
+    }
+    if (!selfSeen) {
+        // The cloud-notes chat is always there, with its welcome note when
+        // nothing else is in it.
+        const QString name = Session::configurationUser();
+        User *notes = peers->user(name);
+        if (!notes) {
+            User record(name);
+            record.setType(User::Friend);
+            notes = peers->addUser(record, true);
+        }
+        if (notes && (notes->lastMessage().isEmpty() || !XmppMessageStorage::instance()->message(notes->lastMessage())))
+            insertCloudWelcomeMessage();
+    }
+    setConnectProgress(ProgressSessionsFetched);
+    sendOnlinePresence();
+    syncGroupInfoWithVersion(QString(), -1);
+    joinAllGroups();
+    fetchGroupApplicationRecords();
+}
+
+}  // namespace Xmpp

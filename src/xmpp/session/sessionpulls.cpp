@@ -1,0 +1,226 @@
+// Pulls of a chat session's messages from the server, the older pages the
+// chat view asks for, the statuses of the messages it shows, and the
+// acknowledgement every answer of the session's history gets.
+#include "xmpp/session/xmppmanager.h"
+
+#include "core/logs.h"
+#include "xmpp/codec/messagereader.h"
+#include "xmpp/codec/synccodecs.h"
+#include "xmpp/iq/customiqs.h"
+#include "xmpp/session/chatkinds.h"
+#include "xmpp/session/historypaging.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+#include "protobuf/velkchat.pb.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <memory>
+
+namespace Xmpp {
+
+namespace {
+
+// What a session-message answer is for: delivered like received messages,
+// or filed as an older page of the chat.
+enum Purpose { SessionPull = 1, HistoryPage = 2 };
+
+constexpr int kSessionMessageSeconds = 120;
+constexpr int kSessionMessageRetries = 3;
+constexpr int kHistoryDelayMs = 500;
+constexpr int kStatusSeconds = 10;
+constexpr int kStatusRetries = 6;
+// Two status requests for the same stretch this close together are one.
+constexpr qint64 kStatusRepeatMs = 50;
+
+ChatMsgReqeustIq *sessionMessageIq(const QString &sessionId, quint64 seqNo, qint64 length, Purpose purpose)
+{
+    auto *iq = new ChatMsgReqeustIq(QString::fromLatin1(buildChatSessionMessageGetRequest(sessionId, seqNo, length)));
+    iq->setPurpose(purpose);
+    return iq;
+}
+
+// The chat a session-message request named.
+Peer *peerOfRequest(const ProtoBufBaseIQ &iq)
+{
+    const ReadMessage<ChatSessionMessageGetRequest> read =
+        readMessage<ChatSessionMessageGetRequest>(iq.requestText().toLatin1());
+    const QString name = sessionPeerName(QString::fromStdString(read.message.sessionid()));
+    return name.isEmpty() ? nullptr : XmppPeerStorage::instance()->peer(name);
+}
+
+}  // namespace
+
+bool XmppManager::pullSessionMessages(const QString &peer, qint64 seqNo, qint64 length)
+{
+    const QString sessionId = sessionIdOf(currentUsername(), peer);
+    if (hasPeerKeyBundle(peer))
+        return requestChatMessages(sessionId, seqNo, length);
+    {
+        QMutexLocker lock(&m_pendingPullsLock);
+        m_pendingPulls[sessionId].append({PendingPull::SessionPull, sessionId, seqNo, length});
+    }
+    queryPeerKeyBundle(peer);
+    return true;
+}
+
+bool XmppManager::requestChatMessages(const QString &sessionId, qint64 seqNo, qint64 length)
+{
+    return !sendRequest(sessionMessageIq(sessionId, quint64(seqNo), length, SessionPull), kSessionMessageSeconds,
+                        kSessionMessageRetries, &XmppManager::onRequestChatMsgResult)
+                .isEmpty();
+}
+
+bool XmppManager::requestChatMessages(const QString &sessionId, int seqNo, int length)
+{
+    if (sessionId.isEmpty() || length == 0)
+        return false;
+    // Owned here until the send takes it, also when the send never comes.
+    auto iq = std::make_shared<std::unique_ptr<ChatMsgReqeustIq>>(
+        sessionMessageIq(sessionId, quint64(qMax(seqNo, 0)), length, HistoryPage));
+    QTimer::singleShot(kHistoryDelayMs, this, [this, iq] {
+        Peer *peer = peerOfRequest(**iq);
+        if (sendRequest(iq->release(), kSessionMessageSeconds, kSessionMessageRetries,
+                        &XmppManager::onRequestChatMsgResult)
+                .isEmpty()
+            && peer)
+            peer->endHistoryRequest();
+    });
+    return true;
+}
+
+bool XmppManager::requestHistoryPage(const QString &peerName, int seqNo, int count)
+{
+    if (connectState() != Connected)
+        return false;
+    Peer *peer = XmppPeerStorage::instance()->peer(peerName);
+    if (!peer || count <= 0)
+        return false;
+    const std::optional<HistoryStretch> stretch =
+        olderPageStretch(true, quint64(qMax(seqNo, 0)), quint64(qMax(peer->firstSeqNo(), 0)), false, quint64(count));
+    if (!stretch || !peer->beginHistoryRequest())
+        return false;
+    const QString sessionId = sessionIdOf(currentUsername(), peerName);
+    if (hasPeerKeyBundle(peerName)) {
+        if (requestChatMessages(sessionId, int(stretch->seqNo), int(stretch->length)))
+            return true;
+        peer->endHistoryRequest();
+        return false;
+    }
+    {
+        QMutexLocker lock(&m_pendingPullsLock);
+        m_pendingPulls[sessionId].append({PendingPull::HistoryPage, sessionId, qint64(stretch->seqNo), stretch->length});
+    }
+    queryPeerKeyBundle(peerName);
+    return true;
+}
+
+void XmppManager::onPeerBundleKeysQueried(bool result, const QString &peername)
+{
+    QList<PendingPull> pulls;
+    {
+        QMutexLocker lock(&m_pendingPullsLock);
+        pulls = m_pendingPulls.take(sessionIdOf(currentUsername(), peername));
+    }
+    Peer *peer = pulls.isEmpty() ? nullptr : XmppPeerStorage::instance()->peer(peername);
+    for (const PendingPull &pull : pulls) {
+        if (pull.kind == PendingPull::SessionPull) {
+            if (result)
+                requestChatMessages(pull.sessionId, pull.seqNo, pull.length);
+        } else if (pull.kind == PendingPull::HistoryPage) {
+            // A page that is not asked for leaves the chat free for the next.
+            const bool sent = result && requestChatMessages(pull.sessionId, int(pull.seqNo), int(pull.length));
+            if (!sent && peer)
+                peer->endHistoryRequest();
+        }
+    }
+}
+
+void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult result, KXmppStanza *stanza)
+{
+    auto *iq = dynamic_cast<ChatMsgReqeustIq *>(stanza);
+    if (!iq)
+        return;
+    if (result == XmppResultSuccess || result == XmppResultError)
+        sendServerReceiptAck(iq->id());
+    Peer *pagePeer = iq->purpose() == HistoryPage ? peerOfRequest(*iq) : nullptr;
+    if (result != XmppResultSuccess) {
+        LOG_ERROR(QStringLiteral("fetch session %1 failed(%2)").arg(iq->id()).arg(int(result)));
+        if (pagePeer)
+            pagePeer->endHistoryRequest();
+        return;
+    }
+    m_messageManager.startPulledSessionThread(iq->resultText().toLatin1(), iq->purpose(), pagePeer);
+}
+
+bool XmppManager::requestChatMessageStatus(Peer *peer, const QString &firstUid, const QString &lastUid)
+{
+    if (!peer || connectState() != Connected)
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (peer->name() == m_lastStatusRequest.peer && firstUid == m_lastStatusRequest.firstUid
+        && lastUid == m_lastStatusRequest.lastUid && now - m_lastStatusRequest.atMs < kStatusRepeatMs)
+        return true;
+    m_lastStatusRequest = {peer->name(), firstUid, lastUid, now};
+    if (!peer->isUser() && !peer->isGroup())
+        return false;
+    // Only messages whose status was last taken before this sign-in's sync
+    // began can be out of date.
+    const quint64 reference = m_syncStartTime.isValid() ? quint64(m_syncStartTime.toMSecsSinceEpoch()) : 0;
+    XmppMessageStorage *store = XmppMessageStorage::instance();
+    const Message *last = store->findSequencedBackward(lastUid, firstUid, reference);
+    const Message *first = store->findSequencedForward(firstUid, lastUid, reference);
+    if (!last || !first)
+        return true;
+    auto *iq = new ChatMsgStatusReqeustIq(QString::fromLatin1(buildChatSessionMessageStatusGetRequest(
+        sessionIdOf(currentUsername(), peer->name()), first->seqNo(), last->seqNo())));
+    return !sendRequest(iq, kStatusSeconds, kStatusRetries, &XmppManager::onRequestChatStatusMsgResult).isEmpty();
+}
+
+void XmppManager::onRequestChatStatusMsgResult(Xmpp::XmppResult result, KXmppStanza *stanza)
+{
+    auto *iq = dynamic_cast<ChatMsgStatusReqeustIq *>(stanza);
+    if (!iq)
+        return;
+    if (result == XmppResultSuccess || result == XmppResultError)
+        sendServerReceiptAck(iq->id());
+    if (result != XmppResultSuccess) {
+        LOG_ERROR(QStringLiteral("fetch session %1 failed(%2)").arg(iq->id()).arg(int(result)));
+        return;
+    }
+    const ReadMessage<ChatSessionMessageStatusGetResponse> read =
+        readMessage<ChatSessionMessageStatusGetResponse>(iq->resultText().toLatin1());
+    LOG_INFO(QStringLiteral("onRequestChatStatusMsgResult"));
+    if (!read.isWhole() || !read.message.has_result()) {
+        LOG_ERROR(QStringLiteral("fetch message statues failed. no result"));
+        return;
+    }
+    if (read.message.result().return_code() != 0) {
+        LOG_ERROR(QStringLiteral("fetch message statues failed. result:%1").arg(read.message.result().return_code()));
+        return;
+    }
+    XmppMessageStorage *store = XmppMessageStorage::instance();
+    for (const IMMessageStatus &status : read.message.msgs()) {
+        const QString id = QString::fromStdString(status.id());
+        if (!store->isStored(id))
+            continue;
+        if (store->isRecentlyRequested(id)) {
+            LOG_ERROR(QStringLiteral("message %1 has been deleted").arg(id));
+            continue;
+        }
+        if (Message *message = store->message(id))
+            updateMsgStatusFromServer(int(status.status()), message);
+    }
+}
+
+void XmppManager::onRequestCtrlMsgResult(Xmpp::XmppResult result, KXmppStanza *stanza)
+{
+    if (stanza && (result == XmppResultSuccess || result == XmppResultError))
+        sendServerReceiptAck(stanza->id());
+    LOG_INFO(QStringLiteral("onRequestCtrlMsgResult"));
+}
+
+}  // namespace Xmpp
