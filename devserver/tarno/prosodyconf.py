@@ -82,6 +82,8 @@ def write_configuration(settings):
         "c2s_ports = { %d }" % ports["c2s"],
         "component_ports = { %d }" % ports["component"] if organisation else "component_ports = { }",
         'component_interfaces = { "127.0.0.1" }',
+        # A history stretch of 1000 messages comes from the organisation in one answer.
+        "component_stanza_size_limit = %d" % (16 * 1024 * 1024),
         "s2s_ports = { }", "http_ports = { }", "https_ports = { }",
         "c2s_require_encryption = true",
         "log = { info = %s }" % lua(paths["prosody_log"]),

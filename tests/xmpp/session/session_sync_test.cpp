@@ -6,6 +6,7 @@
 #include "support/log_capture.h"
 
 #include "devserver/org_rig.h"
+#include "xmpp/iq/customiqs.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
 #include "xmpp/store/messagestore.h"
@@ -449,8 +450,10 @@ TEST_F(AccountSyncSuite, TheChangedSessionsCatchEachChatUpAndTakeTheSignInOnline
     EXPECT_TRUE(waitUntil([&] { return messages->isStored(QStringLiteral("s-u1002-450")); }, 30000));
     EXPECT_TRUE(waitUntil([&] { return messages->isStored(QStringLiteral("s-u1001_1-1401")); }, 30000));
     EXPECT_FALSE(messages->isStored(QStringLiteral("s-u1001_1-1400")));
+    // The 1000 messages of the long catch-up are filed before the test ends.
+    EXPECT_TRUE(waitUntil([&] { return messages->isStored(QStringLiteral("s-u1003-1400")); }, 120000));
     for (const Stretch &pull : pulls)
-        EXPECT_TRUE(waitUntil([&] { return acknowledged(*server, pull.iqId); })) << pull;
+        EXPECT_TRUE(waitUntil([&] { return acknowledged(*server, pull.iqId); }, 30000)) << pull;
 
     // The unread counts changed for the three chats; the cloud-notes chat,
     // which the server did not list, has its welcome note.
@@ -462,4 +465,164 @@ TEST_F(AccountSyncSuite, TheChangedSessionsCatchEachChatUpAndTakeTheSignInOnline
     const Xmpp::User *self = peers->user(account());
     ASSERT_TRUE(self);
     EXPECT_FALSE(self->lastMessage().isEmpty());
+}
+
+namespace {
+
+// The changed-session answer as the manager's result slot receives it.
+void answerChangedSessions(XmppManager *manager, const ChangedMessageSyncResponse &response)
+{
+    const std::string bytes = response.SerializePartialAsString();
+    QDomDocument document;
+    document.setContent(QStringLiteral("<iq type='result' id='crafted'><changedmessagesync><result>%1</result>"
+                                       "</changedmessagesync></iq>")
+                            .arg(QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64())));
+    Xmpp::ChangedMessageSync iq;
+    iq.parse(document.documentElement());
+    QMetaObject::invokeMethod(manager, "onFetchChangedSessionResult", Q_ARG(Xmpp::XmppResult, Xmpp::XmppResultSuccess),
+                              Q_ARG(KXmppStanza *, &iq));
+}
+
+}  // namespace
+
+TEST_F(AccountSyncSuite, DeletedSessionsNameTheirPeerAndTheOwnChatKeepsItsWelcome)
+{
+    SignInRecorder recorder(manager());
+    QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
+    ASSERT_TRUE(signInAndSync(recorder, fetched));
+    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    XmppManager::setCustomerServiceName(QStringLiteral("desk"));
+    Xmpp::User *self = Xmpp::XmppPeerStorage::instance()->user(account());
+    ASSERT_TRUE(self);
+    self->setLastMessage(QStringLiteral("no-such-message"));
+
+    ChangedMessageSyncResponse response;
+    response.mutable_result()->set_return_code(0);
+    response.mutable_result()->set_description("");
+    // The own chat is listed as new, then as deleted: it counts as unseen.
+    ChatSessionInfo *own = response.add_addedsessionlist();
+    own->set_sessionid("u1001_u1001");
+    own->set_peername("u1001");
+    own->set_firstmessageseqno(1);
+    for (const char *id : {"u1001_u1002", "u1001_customerservice", "u1001_bot_weather", "nounderscore", "u1001_u1001"})
+        response.add_deletedsessionlist()->set_sessionid(id);
+    QSignalSpy deleted(manager(), &XmppManager::deleteDialog);
+    answerChangedSessions(manager(), response);
+    QStringList names;
+    for (const QList<QVariant> &call : deleted)
+        names << call.first().toString();
+    EXPECT_EQ(names, QStringList({"u1002", "desk", "bot_weather", "u1001"}));
+    EXPECT_NE(self->lastMessage(), QStringLiteral("no-such-message"));
+    XmppManager::setCustomerServiceName(QString());
+}
+
+TEST_F(AccountSyncSuite, OlderPagesAndStatusRequestsAskOnlyForWhatCanBeAnswered)
+{
+    SignInRecorder recorder(manager());
+    QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
+    ASSERT_TRUE(signInAndSync(recorder, fetched));
+    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    // The sign-in's sync held no change of the group: it is put back as the
+    // chat list's load would.
+    Xmpp::Group group(QStringLiteral("u1001_1"));
+    group.setOwner(account());
+    group.setMembers({account(), QStringLiteral("u1002")});
+    Xmpp::XmppPeerStorage::instance()->addGroup(group, false);
+    Xmpp::Peer *team = Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1001_1"));
+    ASSERT_TRUE(team);
+    team->setFirstSeqNo(10);
+    int mark = lastReceivedRow(*server);
+
+    // 20 asked for from 25 with the chat starting at 10: the 15 from 24 back.
+    EXPECT_TRUE(manager()->requestHistoryPage(QStringLiteral("u1001_1"), 25, 20));
+    // One page of a chat at a time.
+    EXPECT_FALSE(manager()->requestHistoryPage(QStringLiteral("u1001_1"), 25, 20));
+    ASSERT_TRUE(waitUntil([&] { return !pullsAfter(*server, mark).isEmpty(); }));
+    EXPECT_EQ(pullsAfter(*server, mark), QList<Stretch>({{"u1001_u1001_1", 24, -15, {}}}));
+    QSignalSpy pulled(manager(), &XmppManager::historyMsgPulled);
+    ASSERT_TRUE(waitUntil([&] { return !team->historyPending(); }));
+    // At the chat's start there is nothing older.
+    for (int start : {1, 10})
+        EXPECT_FALSE(manager()->requestHistoryPage(QStringLiteral("u1001_1"), start, 20)) << start;
+    // A failed page leaves the chat free for the next one.
+    DevServer::IqFault refused;
+    refused.path = QStringLiteral("/protocol/xmpp/iq/sessionmessage");
+    refused.count = 1;
+    ASSERT_TRUE(server->setIqFault(refused));
+    EXPECT_TRUE(manager()->requestHistoryPage(QStringLiteral("u1001_1"), 30, 20));
+    EXPECT_TRUE(waitUntil([&] { return !team->historyPending(); }));
+    server->clearFaults();
+    EXPECT_FALSE(manager()->requestChatMessages(QString(), 5, -5));
+    EXPECT_FALSE(manager()->requestChatMessages(QStringLiteral("u1001_u1002"), 5, 0));
+
+    // Statuses of held messages whose status predates the sign-in's sync;
+    // the same stretch twice within 50 ms is asked for once.
+    holdMessage(QStringLiteral("u1001_1"), QStringLiteral("status-a"), 20);
+    holdMessage(QStringLiteral("u1001_1"), QStringLiteral("status-b"), 21);
+    mark = lastReceivedRow(*server);
+    EXPECT_TRUE(manager()->requestChatMessageStatus(team, QStringLiteral("status-a"), QStringLiteral("status-b")));
+    EXPECT_TRUE(manager()->requestChatMessageStatus(team, QStringLiteral("status-a"), QStringLiteral("status-b")));
+    settle(1500);
+    const auto asked = requestsAfter<ChatSessionMessageStatusGetRequest>(*server, mark, "sessionmessagestatus");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().second.firstmessageseqno(), 20u);
+    EXPECT_EQ(asked.first().second.lastmessageseqno(), 21u);
+    EXPECT_TRUE(waitUntil([&] { return acknowledged(*server, asked.first().first); }));
+    EXPECT_FALSE(manager()->requestChatMessageStatus(nullptr, QStringLiteral("status-a"), QStringLiteral("status-b")));
+}
+
+TEST_F(AccountSyncSuite, AServerStatusMovesAMessageOnAsALiveReceiptWould)
+{
+    using Xmpp::Message;
+    const struct {
+        int status;
+        bool ownMessage;
+        Message::ReadStatus before;
+        Message::ReadStatus after;
+        const char *signal;
+    } cases[] = {
+        {1, true, Message::Sent, Message::peerReceived, "recv"},
+        {1, true, Message::peerRead, Message::peerRead, ""},
+        {2, true, Message::peerReceived, Message::peerRead, "read"},
+        {2, false, Message::groupAllRead, Message::Read, ""},
+        {3, true, Message::groupUnread, Message::groupSomeoneRead, "someRead"},
+        {4, true, Message::groupSomeoneRead, Message::groupAllRead, "allRead"},
+        {5, true, Message::groupAllBurnt, Message::peerDestroyed, "burn"},
+        {6, true, Message::groupUnburnt, Message::groupSomeoneBurnt, "someBurnt"},
+        {7, true, Message::groupAllRead, Message::groupAllBurnt, "allBurnt"},
+        {8, true, Message::Sent, Message::Sent, "destroy"},
+        {9, true, Message::Sent, Message::Sent, ""},
+        {-1, true, Message::Sent, Message::Sent, ""},
+    };
+    QStringList heard;
+    QObject watcher;
+    const auto note = [&](const char *name) { return [&heard, name] { heard << QLatin1String(name); }; };
+    QObject::connect(manager(), &XmppManager::recvReceiptReceived, &watcher, note("recv"));
+    QObject::connect(manager(), &XmppManager::readReceiptReceived, &watcher, note("read"));
+    QObject::connect(manager(), &XmppManager::groupSomeoneReadReceiptReceived, &watcher, note("someRead"));
+    QObject::connect(manager(), &XmppManager::groupAllReadReceiptReceived, &watcher, note("allRead"));
+    QObject::connect(manager(), &XmppManager::burnReceiptReceived, &watcher, note("burn"));
+    QObject::connect(manager(), &XmppManager::groupSomeoneBurntReceiptReceived, &watcher, note("someBurnt"));
+    QObject::connect(manager(), &XmppManager::groupAllBurntReceiptReceived, &watcher, note("allBurnt"));
+    QObject::connect(manager(), &XmppManager::remoteDestroyReceived, &watcher, note("destroy"));
+    Xmpp::setSignedInUser(account());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        Message message(QStringLiteral("status-case"));
+        message.setSrc(c.ownMessage ? account() : QStringLiteral("u1002"));
+        message.setDir(c.ownMessage ? Message::Send : Message::Recv);
+        message.setWith(QStringLiteral("u1002"));
+        message.setState(Message::Inprogress);
+        message.setReadState(c.before);
+        heard.clear();
+        manager()->updateMsgStatusFromServer(c.status, &message);
+        EXPECT_EQ(message.readState(), c.after);
+        EXPECT_EQ(heard, *c.signal ? QStringList{QLatin1String(c.signal)} : QStringList());
+        const bool untouched = c.status == 8 || c.status == 9 || c.status < 0;
+        EXPECT_EQ(message.state(), untouched ? Message::Inprogress : Message::Success);
+        EXPECT_NE(message.localUpdateTime(), -1);
+        if (c.status == 2 && !c.ownMessage)
+            EXPECT_TRUE(message.mediaIsRead());
+    }
+    Xmpp::setSignedInUser(QString());
 }
