@@ -93,12 +93,17 @@ void XmppManager::retryFullSync()
         onAllSyncFetched();
         return;
     }
+    askAgainLater(failures, &XmppManager::allSyncWithVersion);
+}
+
+void XmppManager::askAgainLater(int failures, bool (XmppManager::*request)())
+{
     const int first = qMax(1, deploymentSettings().syncRetrySeconds);
     const int waitSeconds = qMin(first << (failures - 1), first * 8);
     const int fetch = m_rosterFetch;
-    QTimer::singleShot(waitSeconds * 1000, this, [this, fetch] {
+    QTimer::singleShot(waitSeconds * 1000, this, [this, fetch, request] {
         if (fetch == m_rosterFetch && connectState() == Connected)
-            allSyncWithVersion();
+            (this->*request)();
     });
 }
 

@@ -8,7 +8,6 @@
 #include "xmpp/iq/customiqs.h"
 #include "xmpp/model/user.h"
 #include "xmpp/session/chatkinds.h"
-#include "xmpp/session/deploymentsettings.h"
 #include "xmpp/codec/synccodecs.h"
 #include "xmpp/session/historypaging.h"
 #include "xmpp/session/resultreading.h"
@@ -20,7 +19,6 @@
 #include "protobuf/velkchat.pb.h"
 
 #include <QDomDocument>
-#include <QTimer>
 
 namespace Xmpp {
 
@@ -132,13 +130,7 @@ void XmppManager::retryChangedSessions()
         finishChangedSessions(false);
         return;
     }
-    const int first = qMax(1, deploymentSettings().syncRetrySeconds);
-    const int waitSeconds = qMin(first << (failures - 1), first * 8);
-    const int fetch = m_rosterFetch;
-    QTimer::singleShot(waitSeconds * 1000, this, [this, fetch] {
-        if (fetch == m_rosterFetch && connectState() == Connected)
-            fetchChangedSessions();
-    });
+    askAgainLater(failures, &XmppManager::fetchChangedSessions);
 }
 
 bool XmppManager::applyChangedSessions(const ChangedMessageSyncResponse &response)

@@ -839,6 +839,9 @@ private:
     bool syncKindWithVersion(int kind, qint64 version, const char *name);
     bool sendAccountSync(const QByteArray &request, int timeoutSeconds);
     void retryFullSync();
+    // Sends the request again after a wait that doubles with each failure
+    // (up to eight times the first), unless the connection changed meanwhile.
+    void askAgainLater(int failures, bool (XmppManager::*request)());
     void retryChangedSessions();
     // True when the account's own chat was among the sessions.
     bool applyChangedSessions(const ChangedMessageSyncResponse &response);

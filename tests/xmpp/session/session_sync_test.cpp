@@ -35,10 +35,11 @@ namespace {
 // kept under "".
 const Xmpp::SyncVersions serverVersions = {5, 6, 4, 7, 8, 9, 3};
 
-// The all-sync requests the organisation received after row n, in order.
-QList<AllSyncRequest> allSyncRequestsAfter(DevServer &server, int n)
+// The requests of one element name (with "req" payloads) received after row n.
+template <typename Request>
+QList<QPair<QString, Request>> requestsAfter(DevServer &server, int n, const QString &element)
 {
-    QList<AllSyncRequest> requests;
+    QList<QPair<QString, Request>> found;
     for (const QJsonValue &row : server.rows(QStringLiteral("received"))) {
         const QJsonObject fields = row.toObject();
         if (fields.value("n").toInt() <= n)
@@ -46,14 +47,23 @@ QList<AllSyncRequest> allSyncRequestsAfter(DevServer &server, int n)
         QDomDocument stanza;
         if (!stanza.setContent(fields.value("stanza").toString(), true))
             continue;
-        const QDomElement query = stanza.documentElement().firstChildElement(QStringLiteral("allinfosync"));
+        const QDomElement query = stanza.documentElement().firstChildElement(element);
         if (query.isNull())
             continue;
         const QByteArray bytes = QByteArray::fromBase64(query.firstChildElement("req").text().toLatin1());
-        AllSyncRequest request;
+        Request request;
         if (request.ParseFromArray(bytes.constData(), bytes.size()))
-            requests << request;
+            found.append({stanza.documentElement().attribute("id"), request});
     }
+    return found;
+}
+
+// The all-sync requests the organisation received after row n, in order.
+QList<AllSyncRequest> allSyncRequestsAfter(DevServer &server, int n)
+{
+    QList<AllSyncRequest> requests;
+    for (const auto &sent : requestsAfter<AllSyncRequest>(server, n, QStringLiteral("allinfosync")))
+        requests << sent.second;
     return requests;
 }
 
@@ -315,29 +325,6 @@ struct Stretch {
 std::ostream &operator<<(std::ostream &out, const Stretch &s)
 {
     return out << qPrintable(s.sessionId) << " " << s.seqNo << " " << s.length;
-}
-
-// The requests of one element name (with "req" payloads) received after row n.
-template <typename Request>
-QList<QPair<QString, Request>> requestsAfter(DevServer &server, int n, const QString &element)
-{
-    QList<QPair<QString, Request>> found;
-    for (const QJsonValue &row : server.rows(QStringLiteral("received"))) {
-        const QJsonObject fields = row.toObject();
-        if (fields.value("n").toInt() <= n)
-            continue;
-        QDomDocument stanza;
-        if (!stanza.setContent(fields.value("stanza").toString(), true))
-            continue;
-        const QDomElement query = stanza.documentElement().firstChildElement(element);
-        if (query.isNull())
-            continue;
-        const QByteArray bytes = QByteArray::fromBase64(query.firstChildElement("req").text().toLatin1());
-        Request request;
-        if (request.ParseFromArray(bytes.constData(), bytes.size()))
-            found.append({stanza.documentElement().attribute("id"), request});
-    }
-    return found;
 }
 
 QList<Stretch> pullsAfter(DevServer &server, int n)
