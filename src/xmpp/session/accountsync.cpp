@@ -3,6 +3,8 @@
 // by id only, never whole.
 #include "xmpp/session/accountsync.h"
 
+#include "xmpp/model/persistentbatch.h"
+
 #include "core/logs.h"
 #include "core/text_checks.h"
 #include "protobuf/velkchat.pb.h"
@@ -17,6 +19,7 @@
 #include "xmpp/store/usersettings.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace Xmpp {
 
@@ -103,33 +106,48 @@ void listGroupIfMember(Group *group)
 
 QStringList notBack(const QStringList &before, const QStringList &now)
 {
+    const QSet<QString> back(now.cbegin(), now.cend());
     QStringList gone;
     for (const QString &id : before)
-        if (!now.contains(id))
+        if (!back.contains(id))
             gone.append(id);
     return gone;
 }
 
 void applyFriends(const FriendsSyncResponse &part, bool complete, AccountSyncEvents &events)
 {
-    const QStringList before = complete ? store()->contactIds() : QStringList();
-    if (complete)
-        store()->setContactIds(QStringList(), false);
+    // The list is written once: a whole friends list of thousands would
+    // otherwise be stored again for each friend added.
+    const QStringList before = store()->contactIds();
+    QStringList contacts = complete ? QStringList() : before;
+    QSet<QString> listed(contacts.cbegin(), contacts.cend());
+    const QString own = Session::currentUsername();
+    const auto list = [&](const User *user) {
+        if (user->name() != own && !listed.contains(user->name())) {
+            listed.insert(user->name());
+            contacts.append(user->name());
+        }
+    };
+    QList<User *> added;
     for (const UserPublicSyncResponse &profile : part.addfriends())
         if (User *user = applyProfile(profile)) {
-            store()->addContactId(user->name(), false);
-            events.userAdded(user);
+            list(user);
+            added.append(user);
         }
     for (const UserPublicSyncResponse &profile : part.updatefriends())
         if (User *user = applyProfile(profile))
-            store()->addContactId(user->name(), false);
+            list(user);
+    store()->setContactIds(contacts, false);
+    for (User *user : added)
+        events.userAdded(user);
     for (const std::string &raw : part.deletefriends()) {
         const QString id = checkedId(raw, isUserId, "friend deletion");
         if (!id.isEmpty())
             store()->removeContact(id, false);
     }
-    for (const QString &id : notBack(before, store()->contactIds()))
-        store()->removeContact(id, false);
+    if (complete)
+        for (const QString &id : notBack(before, store()->contactIds()))
+            store()->removeContact(id, false);
 }
 
 // A complete record or a change record, applied to its group, which is stored.
@@ -347,6 +365,9 @@ bool applyAllSyncReply(const QByteArray &base64, SyncVersions &held, AccountSync
                         .arg(reply.result().return_code()));
     const auto complete = [&](SyncKind kind) { return succeeded && held[int(kind)] == 0; };
     const auto hold = [&](SyncKind kind, quint64 version) { held[int(kind)] = version; };
+    // Thousands of peers each write a handful of entries: they go out as one
+    // write per database when the reply has been applied.
+    PersistentBatchScope batch;
 
     if (reply.has_friendssyncresponse()) {
         applyFriends(reply.friendssyncresponse(), complete(SyncKind::Friends), events);

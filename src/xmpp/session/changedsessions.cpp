@@ -10,6 +10,7 @@
 #include "xmpp/session/chatkinds.h"
 #include "xmpp/codec/synccodecs.h"
 #include "xmpp/session/historypaging.h"
+#include "xmpp/session/reportedmessage.h"
 #include "xmpp/session/resultreading.h"
 #include "xmpp/store/dialogloading.h"
 #include "xmpp/store/messagestore.h"
@@ -29,28 +30,6 @@ constexpr int kChangedSessionsRetries = 3;
 // Asks after the first failure before the sign-in goes online without it.
 constexpr int kChangedSessionsTries = 3;
 
-// A chat message stanza as the server reports a session's newest or pinned
-// message: its id, and the sequence number it carries.
-struct ReportedMessage {
-    bool valid = false;
-    QString id;
-    quint64 seqNo = 0;
-};
-
-ReportedMessage readReported(const std::string &xml)
-{
-    ReportedMessage reported;
-    QDomDocument document;
-    if (!document.setContent(QByteArray::fromStdString(xml), true))
-        return reported;
-    ChatMessage stanza;
-    stanza.parse(document.documentElement());
-    reported.valid = true;
-    reported.id = document.documentElement().attribute(QStringLiteral("id"));
-    reported.seqNo = stanza.seqNo().toULongLong();
-    return reported;
-}
-
 // The newest sequence number of a reported session: the stored copy's when
 // the client has the message, else the stanza's own; 0 without a readable
 // message.
@@ -58,7 +37,7 @@ quint64 newestSeqNoOf(const ChatSessionInfo &info)
 {
     if (!info.has_lastmessage())
         return 0;
-    const ReportedMessage reported = readReported(info.lastmessage());
+    const ReportedMessage reported = readReportedMessage(QByteArray::fromStdString(info.lastmessage()));
     if (!reported.valid)
         return 0;
     Message *stored = reported.id.isEmpty() ? nullptr : XmppMessageStorage::instance()->message(reported.id);
@@ -71,7 +50,7 @@ void preloadPinned(const ChatSessionInfo &info, const QString &peer)
 {
     if (!info.has_lasttopmessage())
         return;
-    const ReportedMessage reported = readReported(info.lasttopmessage());
+    const ReportedMessage reported = readReportedMessage(QByteArray::fromStdString(info.lasttopmessage()));
     if (!reported.valid || reported.id.isEmpty())
         return;
     Message *stored = XmppMessageStorage::instance()->message(reported.id);
@@ -80,6 +59,20 @@ void preloadPinned(const ChatSessionInfo &info, const QString &peer)
 }
 
 }  // namespace
+
+ReportedMessage readReportedMessage(const QByteArray &xml)
+{
+    ReportedMessage reported;
+    QDomDocument document;
+    if (!document.setContent(xml, true))
+        return reported;
+    ChatMessage stanza;
+    stanza.parse(document.documentElement());
+    reported.valid = true;
+    reported.id = document.documentElement().attribute(QStringLiteral("id"));
+    reported.seqNo = stanza.seqNo().toULongLong();
+    return reported;
+}
 
 bool XmppManager::fetchChangedSessions()
 {

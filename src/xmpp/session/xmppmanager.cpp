@@ -1,5 +1,6 @@
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/session/messagesessionrelay.h"
+#include "xmpp/session/sessionstores.h"
 
 #include "core/logs.h"
 #include "xmpp/e2e/leancloud.h"
@@ -111,6 +112,11 @@ XmppManager::XmppManager() : m_context(new Context(*this))
     addSubscriptionNotices(*this, m_presenceManager.notices());
     m_messageSession = std::make_unique<MessageSessionRelay>(this);
     m_messageManager.setSession(m_messageSession.get());
+    // The message manager and its threads file through the session's stores.
+    static SessionMessageStore messageStore;
+    static SessionPeerStore peerStore;
+    setMessageStore(&messageStore);
+    setPeerStore(&peerStore);
 
     GroupTopManager *pinned = GroupTopManager::instance();
     connect(this, &XmppManager::getGroupTopMsgsFailed, pinned, &GroupTopManager::onGroupTopMsgsFailed);

@@ -521,13 +521,20 @@ TEST_F(AccountSyncSuite, OlderPagesAndStatusRequestsAskOnlyForWhatCanBeAnswered)
     int mark = lastReceivedRow(*server);
 
     // 20 asked for from 25 with the chat starting at 10: the 15 from 24 back.
+    QSignalSpy pulled(manager(), &XmppManager::historyMsgPulled);
     EXPECT_TRUE(manager()->requestHistoryPage(QStringLiteral("u1001_1"), 25, 20));
     // One page of a chat at a time.
     EXPECT_FALSE(manager()->requestHistoryPage(QStringLiteral("u1001_1"), 25, 20));
     ASSERT_TRUE(waitUntil([&] { return !pullsAfter(*server, mark).isEmpty(); }));
     EXPECT_EQ(pullsAfter(*server, mark), QList<Stretch>({{"u1001_u1001_1", 24, -15, {}}}));
-    QSignalSpy pulled(manager(), &XmppManager::historyMsgPulled);
-    ASSERT_TRUE(waitUntil([&] { return !team->historyPending(); }));
+    // The page is filed into the chat's history and announced once.
+    ASSERT_TRUE(waitUntil([&] { return pulled.count() > 0; }));
+    EXPECT_FALSE(team->historyPending());
+    EXPECT_EQ(pulled.first().first().value<Xmpp::Peer *>(), team);
+    Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+    EXPECT_TRUE(messages->isStored(QStringLiteral("s-u1001_1-10")));
+    EXPECT_TRUE(messages->isStored(QStringLiteral("s-u1001_1-24")));
+    EXPECT_FALSE(messages->isStored(QStringLiteral("s-u1001_1-25")));
     // At the chat's start there is nothing older.
     for (int start : {1, 10})
         EXPECT_FALSE(manager()->requestHistoryPage(QStringLiteral("u1001_1"), start, 20)) << start;

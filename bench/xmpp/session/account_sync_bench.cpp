@@ -1,0 +1,111 @@
+// An account-sync reply of 5,000 friends and 1,000 groups applied to the
+// peer store on the account's leveldb databases, beside decoding the same
+// reply alone.
+
+#include "protobuf/serialization.h"
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/accountsync.h"
+#include "xmpp/store/peerstore.h"
+
+#include "protobuf/velkchat.pb.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kUsers = 5000;
+constexpr int kGroups = 1000;
+constexpr int kMembersPerGroup = 20;
+
+std::string userId(int i) { return "u" + std::to_string(100000 + i); }
+
+const QByteArray &replyText()
+{
+    static const QByteArray text = [] {
+        AllSyncResponse reply;
+        reply.mutable_result()->set_return_code(0);
+        reply.mutable_result()->set_description("");
+        FriendsSyncResponse *friends = reply.mutable_friendssyncresponse();
+        friends->set_versioncode(7);
+        for (int i = 0; i < kUsers; ++i) {
+            UserPublicSyncResponse *user = friends->add_addfriends();
+            user->set_username(userId(i));
+            user->set_versioncode(3);
+            user->set_nickname("Colleague number " + std::to_string(i));
+            user->set_photo_thumb_url("avatars/thumb/" + std::to_string(i));
+            user->set_photo_original_url("avatars/full/" + std::to_string(i));
+            user->set_departmentid(uint64_t(i % 40));
+            user->set_duty("Engineer");
+        }
+        MucRoomSyncResponse *groups = reply.mutable_mucroomsyncresponse();
+        groups->set_versioncode(9);
+        for (int g = 0; g < kGroups; ++g) {
+            MucRoomInfo *room = groups->add_addmucrooms();
+            room->set_mucroommname(userId(0) + "_" + std::to_string(g));
+            room->set_versioncode(2);
+            room->set_subject("Team " + std::to_string(g));
+            room->set_owner(userId(0));
+            for (int m = 0; m < kMembersPerGroup; ++m) {
+                MucMemberInfo *member = room->add_memberinfolist();
+                member->set_username(userId((g * kMembersPerGroup + m) % kUsers));
+                member->set_nickname("Colleague");
+            }
+            room->set_membercount(kMembersPerGroup);
+        }
+        return Protobuf::serializeToByteArray(reply);
+    }();
+    return text;
+}
+
+class Ignore : public Xmpp::AccountSyncEvents
+{
+public:
+    void userAdded(Xmpp::User *) override {}
+    void channelAdded(const QString &) override {}
+    void channelRemoved(const QString &) override {}
+    void selfUpdated() override {}
+    void customerServiceNamed(const QString &) override {}
+    void switchChanged(Switch, bool) override {}
+    void securityModeRequired() override {}
+};
+
+void BM_AllSyncAppliedToTheStoredPeers(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
+    Local::setWorkingDir(folder.path() + QStringLiteral("/"));
+    if (!Local::openDb(QStringLiteral("bench@tarnovelix.test"), QByteArray(32, '\x3c'))) {
+        state.SkipWithError("the account databases did not open");
+        return;
+    }
+    Ignore events;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Xmpp::XmppPeerStorage::instance()->clear();
+        state.ResumeTiming();
+        Xmpp::SyncVersions held{};
+        benchmark::DoNotOptimize(Xmpp::applyAllSyncReply(replyText(), held, events));
+    }
+    Xmpp::XmppPeerStorage::instance()->clear();
+    Local::closeDb();
+    state.SetItemsProcessed(state.iterations() * (kUsers + kGroups));
+}
+BENCHMARK(BM_AllSyncAppliedToTheStoredPeers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BaselineAllSyncDecoded(benchmark::State &state)
+{
+    for (auto _ : state) {
+        AllSyncResponse reply;
+        benchmark::DoNotOptimize(Protobuf::parseFromBase64(replyText(), &reply));
+        benchmark::DoNotOptimize(reply.friendssyncresponse().addfriends_size());
+    }
+    state.SetItemsProcessed(state.iterations() * (kUsers + kGroups));
+}
+BENCHMARK(BM_BaselineAllSyncDecoded)->Unit(benchmark::kMillisecond);
+
+}  // namespace
