@@ -294,7 +294,7 @@ QString historyTemplate(const QString &to, const QString &chatType)
 }
 
 // A message the client holds, numbered as the server numbered it.
-Xmpp::Message *holdMessage(const QString &peer, const QString &id, quint64 seqNo)
+Xmpp::Message *holdMessage(const QString &peer, const QString &id, quint64 seqNo, qint64 time = -1)
 {
     auto *message = new Xmpp::Message(id);
     const bool group = peer.contains(QLatin1Char('_'));
@@ -304,7 +304,7 @@ Xmpp::Message *holdMessage(const QString &peer, const QString &id, quint64 seqNo
     message->setDir(Xmpp::Message::Recv);
     message->setType(Xmpp::Message::Text);
     message->setState(Xmpp::Message::Success);
-    message->setTimestamp(QString::number(1000 + seqNo));
+    message->setTimestamp(QString::number(time < 0 ? qint64(1000 + seqNo) : time));
     message->setSeqNo(seqNo);
     message->setLocalUpdateTime(0);
     Xmpp::XmppMessageStorage::instance()->addMessage(peer, message);
@@ -619,4 +619,60 @@ TEST_F(AccountSyncSuite, AServerStatusMovesAMessageOnAsALiveReceiptWould)
             EXPECT_TRUE(message.mediaIsRead());
     }
     Xmpp::setSignedInUser(QString());
+}
+
+TEST_F(AccountSyncSuite, PullsWaitForThePeersKeysAndAreDroppedWhenNoneCome)
+{
+    SignInRecorder recorder(manager());
+    QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
+    ASSERT_TRUE(signInAndSync(recorder, fetched));
+    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    // The server keeps no keys of u2001: its pulls wait, then go unsent.
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    peers->addUser(Xmpp::User(QStringLiteral("u2001")), false);
+    Xmpp::Peer *dmitri = peers->peer(QStringLiteral("u2001"));
+    ASSERT_TRUE(dmitri);
+    ASSERT_FALSE(manager()->hasPeerKeyBundle(QStringLiteral("u2001")));
+    dmitri->setFirstSeqNo(1);
+    const int mark = lastReceivedRow(*server);
+    QSignalSpy answered(manager(), &XmppManager::peerBundleKeyQueried);
+    EXPECT_TRUE(manager()->pullSessionMessages(QStringLiteral("u2001"), 40, -5));
+    EXPECT_TRUE(manager()->requestHistoryPage(QStringLiteral("u2001"), 30, 20));
+    EXPECT_TRUE(dmitri->historyPending());
+    ASSERT_TRUE(waitUntil([&] { return !answered.isEmpty(); }, 60000));
+    settle(1500);
+    EXPECT_TRUE(pullsAfter(*server, mark).isEmpty());
+    // The dropped page leaves the chat free for the next one.
+    EXPECT_FALSE(dmitri->historyPending());
+}
+
+TEST_F(AccountSyncSuite, ClearingWalksBackFromTheNumberAndStopsWhereTheChainComesRound)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    peers->addUser(Xmpp::User(QStringLiteral("u1002")), false);
+    peers->addContactId(QStringLiteral("u1002"), false);
+    holdMessage(QStringLiteral("u1002"), QStringLiteral("loop-a"), 70);
+    holdMessage(QStringLiteral("u1002"), QStringLiteral("loop-b"), 71);
+    // Between them a message the server never numbered: it stays.
+    holdMessage(QStringLiteral("u1002"), QStringLiteral("loop-local"), 0, 1072);
+    holdMessage(QStringLiteral("u1002"), QStringLiteral("loop-c"), 72, 1073);
+    Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+    ASSERT_EQ(messages->prevOf(QStringLiteral("loop-c")), QStringLiteral("loop-local"));
+    ASSERT_EQ(messages->prevOf(QStringLiteral("loop-local")), QStringLiteral("loop-b"));
+    // A damaged chain whose oldest link leads back to the newest.
+    messages->message(QStringLiteral("loop-a"))->setPrev(QStringLiteral("loop-c"));
+    LogCapture log;
+    QSignalSpy removed(manager(), &XmppManager::deleteLocalMsgReceived);
+    manager()->clearPeerMsgsBeforeSeqno(QStringLiteral("u1002"), 72);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.first().at(1).toStringList(), QStringList({"loop-c", "loop-b", "loop-a"}));
+    EXPECT_TRUE(log.contains("clearPeerMsgsBeforeSeqno 72, already had  loop-c"));
+    EXPECT_TRUE(messages->isStored(QStringLiteral("loop-local")));
+    // A number nothing is stored under, or a peer nobody knows, removes nothing.
+    removed.clear();
+    manager()->clearPeerMsgsBeforeSeqno(QStringLiteral("u1002"), 5000);
+    manager()->clearPeerMsgsBeforeSeqno(QStringLiteral("u7777"), 72);
+    EXPECT_EQ(removed.count(), 0);
 }
