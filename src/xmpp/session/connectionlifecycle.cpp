@@ -122,6 +122,7 @@ bool XmppManager::fetchAllData()
     LOG_INFO(QStringLiteral("start to fetch all datas"));
     m_client.rosterManager()->requestRoster();
     awaitRoster(0, ++m_rosterFetch);
+    m_rosterAsked = m_rosterFetch;
     DepartmentManager::instance()->requestDepartments();
     return true;
 }
@@ -133,8 +134,10 @@ void XmppManager::onRosterReceived()
     // The applied answer of the account sync, allSyncFetched, carries the
     // chain on.
     LOG_INFO(QStringLiteral("roster received"));
-    // A late answer to a roster asked again syncs no second time.
-    const bool firstAnswer = m_rosterAnswered != m_rosterFetch;
+    // Only the answer to the data fetch syncs, once: the client's own roster
+    // request at connection time comes before the account's databases are
+    // ready, and a late answer to a roster asked again syncs no second time.
+    const bool firstAnswer = m_rosterAsked == m_rosterFetch && m_rosterAnswered != m_rosterFetch;
     m_rosterAnswered = m_rosterFetch;
     if (firstAnswer) {
         m_fullSyncFailures = 0;

@@ -908,6 +908,8 @@ private:
     // Counts the data fetches; the roster answer marks the one it answered.
     int m_rosterFetch = 0;
     int m_rosterAnswered = -1;
+    // The fetch whose roster answer starts the account sync.
+    int m_rosterAsked = -1;
     // Failed full syncs of this sign-in so far.
     int m_fullSyncFailures = 0;
     int m_changedSessionFailures = 0;

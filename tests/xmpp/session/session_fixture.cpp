@@ -60,8 +60,12 @@ bool SessionCore::signIn()
     manager->client().connectToServer(configuration());
     const bool connected =
         waitUntil([&] { return manager->connectState() == Xmpp::XmppManager::Connected; }, 20000);
-    if (connected)
+    // The data fetch the chat list's load asks for once the databases are
+    // ready; its roster answer starts the syncs.
+    if (connected) {
+        manager->fetchAllData();
         waitUntil([&] { return servicesStarted; }, 10000);
+    }
     QObject::disconnect(started);
     return connected;
 }
