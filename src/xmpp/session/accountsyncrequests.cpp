@@ -20,26 +20,28 @@ constexpr int kSyncRetries = 3;
 
 bool XmppManager::allSyncWithVersion()
 {
-    return sendAccountSync(buildAllSyncRequest(heldSyncVersions(currentUserJid())), kFullSyncSeconds);
+    m_fullSync = {sendAccountSync(buildAllSyncRequest(heldSyncVersions(currentUserJid())), kFullSyncSeconds),
+                  m_rosterFetch};
+    return !m_fullSync.id.isEmpty();
 }
 
 bool XmppManager::syncKindWithVersion(int kind, qint64 version, const char *name)
 {
     const quint64 asked = version == -1 ? heldSyncVersions(currentUserJid())[size_t(kind)] : quint64(version);
-    if (sendAccountSync(buildAllSyncRequest(kind, asked), kKindSyncSeconds))
+    if (!sendAccountSync(buildAllSyncRequest(kind, asked), kKindSyncSeconds).isEmpty())
         return true;
     LOG_WARNING(QStringLiteral("%1 failed").arg(QLatin1String(name)));
     return false;
 }
 
-bool XmppManager::sendAccountSync(const QByteArray &request, int timeoutSeconds)
+QString XmppManager::sendAccountSync(const QByteArray &request, int timeoutSeconds)
 {
     // Every kind left out: there is nothing to ask.
     if (request.isEmpty())
-        return false;
+        return QString();
     auto *iq = new SyncConfigIQ();
     iq->setRequestText(QString::fromLatin1(request));
-    return !sendRequest(iq, timeoutSeconds, kSyncRetries, &XmppManager::onConfigSyncResult).isEmpty();
+    return sendRequest(iq, timeoutSeconds, kSyncRetries, &XmppManager::onConfigSyncResult);
 }
 
 bool XmppManager::syncPublicInfoWithVersion(qint64 version)

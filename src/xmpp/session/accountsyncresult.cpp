@@ -59,7 +59,9 @@ void XmppManager::onConfigSyncResult(Xmpp::XmppResult result, KXmppStanza *stanz
         LOG_WARNING(QStringLiteral("account sync result of another class"));
         return;
     }
-    const bool full = isFullSyncRequest(iq->requestText().toLatin1());
+    // Only this sign-in's full sync carries the chain on: the tracker may
+    // resend an older one on a later connection.
+    const bool full = isFullSyncRequest(iq->requestText().toLatin1()) && m_fullSync.isCurrent(iq->id(), m_rosterFetch);
     if (result != XmppResultSuccess) {
         LOG_WARNING(QStringLiteral("account sync %1 failed (%2)").arg(iq->id()).arg(int(result)));
         if (full)
@@ -77,6 +79,7 @@ void XmppManager::onConfigSyncResult(Xmpp::XmppResult result, KXmppStanza *stanz
     storeSyncVersions(address, held);
     if (full) {
         m_fullSyncFailures = 0;
+        m_fullSync = {};
         emit allSyncFetched();
     }
 }

@@ -83,9 +83,10 @@ bool XmppManager::fetchChangedSessions()
                          info->unreadCount});
     auto *iq = new ChangedMessageSync();
     iq->setRequestText(QString::fromLatin1(buildChangedMessageSyncRequest(sessions)));
-    return !sendRequest(iq, kChangedSessionsSeconds, kChangedSessionsRetries,
-                        &XmppManager::onFetchChangedSessionResult)
-                .isEmpty();
+    m_changedSessions = {sendRequest(iq, kChangedSessionsSeconds, kChangedSessionsRetries,
+                                     &XmppManager::onFetchChangedSessionResult),
+                         m_rosterFetch};
+    return !m_changedSessions.id.isEmpty();
 }
 
 void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult result, KXmppStanza *stanza)
@@ -100,6 +101,13 @@ void XmppManager::onFetchChangedSessionResult(Xmpp::XmppResult result, KXmppStan
     auto *iq = resultIqOf<ChangedMessageSync>(stanza, lines);
     if (!iq)
         return;
+    // An answer to an earlier connection's request would finish a sign-in
+    // that is not at this step.
+    if (!m_changedSessions.isCurrent(iq->id(), m_rosterFetch)) {
+        LOG_INFO(QStringLiteral("changed sessions %1 answered after their sign-in; ignored").arg(iq->id()));
+        return;
+    }
+    m_changedSessions = {};
     ChangedMessageSyncResponse response;
     if (!readResult(result, *iq, &response, lines).ok) {
         retryChangedSessions();

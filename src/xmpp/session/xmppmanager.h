@@ -837,7 +837,8 @@ private:
     void loginWhenReconnect();
     void finishFetchAllData();
     bool syncKindWithVersion(int kind, qint64 version, const char *name);
-    bool sendAccountSync(const QByteArray &request, int timeoutSeconds);
+    // The request's id; empty when nothing went out.
+    QString sendAccountSync(const QByteArray &request, int timeoutSeconds);
     void retryFullSync();
     // Sends the request again after a wait that doubles with each failure
     // (up to eight times the first), unless the connection changed meanwhile.
@@ -910,6 +911,16 @@ private:
     int m_rosterAnswered = -1;
     // The fetch whose roster answer starts the account sync.
     int m_rosterAsked = -1;
+    // A request whose answer carries the sign-in on, and the data fetch it
+    // belongs to.
+    struct ChainRequest {
+        QString id;
+        int fetch = -1;
+        bool isCurrent(const QString &answered, int currentFetch) const
+        {
+            return !id.isEmpty() && id == answered && fetch == currentFetch;
+        }
+    } m_fullSync, m_changedSessions;
     // Failed full syncs of this sign-in so far.
     int m_fullSyncFailures = 0;
     int m_changedSessionFailures = 0;

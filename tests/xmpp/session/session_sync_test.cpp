@@ -456,14 +456,27 @@ TEST_F(AccountSyncSuite, TheChangedSessionsCatchEachChatUpAndTakeTheSignInOnline
 
 namespace {
 
-// The changed-session answer as the manager's result slot receives it.
-void answerChangedSessions(XmppManager *manager, const ChangedMessageSyncResponse &response)
+// The changed-session answer as the manager's result slot receives it, to
+// the request it sent (which the server leaves unanswered).
+void answerChangedSessions(DevServer &server, XmppManager *manager, const ChangedMessageSyncResponse &response)
 {
+    DevServer::IqFault silence;
+    silence.path = QStringLiteral("/protocol/xmpp/iq/changedmessagesync");
+    silence.kind = DevServer::FaultKind::NoAnswer;
+    silence.count = 1;
+    ASSERT_TRUE(server.setIqFault(silence));
+    const int mark = lastReceivedRow(server);
+    ASSERT_TRUE(manager->fetchChangedSessions());
+    QList<QPair<QString, ChangedMessageSyncRequest>> sent;
+    ASSERT_TRUE(waitUntil([&] {
+        sent = requestsAfter<ChangedMessageSyncRequest>(server, mark, QStringLiteral("changedmessagesync"));
+        return !sent.isEmpty();
+    }));
     const std::string bytes = response.SerializePartialAsString();
     QDomDocument document;
-    document.setContent(QStringLiteral("<iq type='result' id='crafted'><changedmessagesync><result>%1</result>"
+    document.setContent(QStringLiteral("<iq type='result' id='%1'><changedmessagesync><result>%2</result>"
                                        "</changedmessagesync></iq>")
-                            .arg(QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64())));
+                            .arg(sent.first().first, QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64())));
     Xmpp::ChangedMessageSync iq;
     iq.parse(document.documentElement());
     QMetaObject::invokeMethod(manager, "onFetchChangedSessionResult", Q_ARG(Xmpp::XmppResult, Xmpp::XmppResultSuccess),
@@ -494,7 +507,7 @@ TEST_F(AccountSyncSuite, DeletedSessionsNameTheirPeerAndTheOwnChatKeepsItsWelcom
     for (const char *id : {"u1001_u1002", "u1001_customerservice", "u1001_bot_weather", "nounderscore", "u1001_u1001"})
         response.add_deletedsessionlist()->set_sessionid(id);
     QSignalSpy deleted(manager(), &XmppManager::deleteDialog);
-    answerChangedSessions(manager(), response);
+    answerChangedSessions(*server, manager(), response);
     QStringList names;
     for (const QList<QVariant> &call : deleted)
         names << call.first().toString();
