@@ -32,3 +32,13 @@ bool pictureChunksFit(const QByteArray &bytes) {
     }
     return true;
 }
+
+QSize gifScreenSize(const QByteArray &bytes) {
+    constexpr int kScreenEnd = 10;
+    if (bytes.size() < kScreenEnd || !bytes.startsWith("GIF8")) {
+        return QSize();
+    }
+    const auto *u = reinterpret_cast<const uchar *>(bytes.constData());
+    const int width = u[6] | (u[7] << 8), height = u[8] | (u[9] << 8);
+    return width > 0 && height > 0 ? QSize(width, height) : QSize();
+}

@@ -19,3 +19,14 @@ class QByteArray;
 // decoder would allocate the announced length before finding the data cut,
 // so a few hundred bytes could ask for gigabytes. Other formats pass.
 bool pictureChunksFit(const QByteArray &bytes);
+
+// The canvas a GIF is drawn on (its logical screen), which decoding
+// allocates whole although the format's reader reports only the first
+// frame's size. Invalid for other formats and for an empty screen.
+QSize gifScreenSize(const QByteArray &bytes);
+
+// The size decoding allocates: the reader's, or a GIF's screen when larger.
+inline QSize decodedPictureSize(const QByteArray &bytes, const QSize &readerSize) {
+    const QSize screen = gifScreenSize(bytes);
+    return screen.isValid() ? screen.expandedTo(readerSize) : readerSize;
+}

@@ -1,6 +1,7 @@
 #include "fuzz_app.h"
 
 #include "gui/gui_media.h"
+#include "images/picture_budget.h"
 #include "resources/art_resources.h"
 #include "style/style_startup.h"
 
@@ -24,7 +25,7 @@ bool fuzzPictureSizeFits(const QByteArray &bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    const QSize size = QImageReader(&buffer).size();
+    const QSize size = decodedPictureSize(bytes, QImageReader(&buffer).size());
     // A quarter of a megapixel: every getter of the image fuzzer (scaled,
     // rounded, circled, blurred) runs over it well within the per-input
     // time-out under the sanitizers, also on a busy machine.

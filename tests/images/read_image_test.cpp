@@ -217,6 +217,20 @@ TEST(ReadImage, NoPictureGivesANullImageAndTouchesNothing) {
     EXPECT_TRUE(log.contains(QStringLiteral(", w 8, h 8")));
 }
 
+TEST(ReadImage, AGifWhoseScreenIsOverTheBudgetIsRefusedBeforeDecoding) {
+    // 34 bytes: a 9,992 x 19,869 screen (about 790 MB of pixels) around an
+    // empty first frame, which is all its reader reports.
+    const QByteArray huge = QByteArray::fromHex("47494638396108279d4df00000ff0000002e5b2c007a8f05217df900040100012000");
+    EXPECT_EQ(gifScreenSize(huge), QSize(9992, 19869));
+    EXPECT_FALSE(pictureSizeAllowed(decodedPictureSize(huge, QSize(1, 1))));
+    LogCapture log;
+    EXPECT_TRUE(App::readImage(huge).isNull());
+    EXPECT_TRUE(log.contains(QStringLiteral("image refused: 9992 x 19869 is over the picture budget")));
+    // A screen of nothing says nothing; another format has none.
+    EXPECT_FALSE(gifScreenSize(QByteArray::fromHex("4749463839610000000000")).isValid());
+    EXPECT_FALSE(gifScreenSize(QByteArray("\x89PNG\r\n\x1a\n0000")).isValid());
+}
+
 TEST(ReadImage, APngChunkLongerThanTheDataIsRefusedBeforeDecoding) {
     Pictures pictures;
     ASSERT_TRUE(convert({"-size", "6x4", "xc:red", "-set", "comment", "made for the chunk walk",
