@@ -47,7 +47,7 @@ void readList(Iq &iq, Xmpp::XmppResult kind, const google::protobuf::RepeatedPtr
     if (copies.list()->size() != (response.*records)().size())
         __builtin_trap();
     for (int i = 0; i < copies.list()->size(); ++i)
-        if (copies.list()->at(i)->SerializeAsString() != (response.*records)()[i].SerializeAsString())
+        if (copies.list()->at(i)->SerializePartialAsString() != (response.*records)()[i].SerializePartialAsString())
             __builtin_trap();
 }
 
