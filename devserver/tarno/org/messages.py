@@ -3,11 +3,15 @@ checked, numbered in its conversation, stamped with its sequence number and
 the server time, stored, delivered to every bound session of the recipients
 (the sender's own sessions get the stamped copy as its echo), and answered
 with a server receipt. A message the client sends again (same id) keeps its
-number and is confirmed again, not stored twice."""
+number and is confirmed again, not stored twice. Control messages (receipts
+and the like) are delivered time-stamped and confirmed, but they are no part
+of the chat's numbered history: the clients pull that history by number and
+would find a gap at every receipt."""
 
 import logging
 import uuid
 
+from ..store import now_ms as store_now_ms
 from . import conversations, wire
 
 log = logging.getLogger("messages")
@@ -16,6 +20,8 @@ SEQ_NO = "message.prop.seqNo"
 TIMESTAMP = "message.prop.timestamp"
 MESSAGE_ID = "message.prop.id"
 SECURITY = "message.prop.security"
+TYPE = "message.prop.type"
+CONTROL_TYPE = "message.prop.type.ctrl"
 RECEIPTS_PATH = "/protocol/xmpp/extend/server-receipts"
 
 
@@ -48,7 +54,8 @@ def _stamper(stanza, to, sender):
         stamped.attrib.pop("tarno-to", None)
         stamped.set("to", wire.bare(to))
         stamped.set("from", sender)
-        wire.set_property(stamped, SEQ_NO, str(seq))
+        if seq is not None:
+            wire.set_property(stamped, SEQ_NO, str(seq))
         wire.set_property(stamped, TIMESTAMP, str(timestamp_ms))
         return wire.to_text(stamped, "")
     return stamp
@@ -78,11 +85,16 @@ def handle(program, stanza):
         log.warning("refused message %r from %s: %s", message_id, sender_full, refusal.text)
         return [wire.error_reply(stanza, refusal.condition, refusal.text)]
     store = program.store
+    stamp = _stamper(stanza, stanza.get("tarno-to"), sender)
+    if props.get(TYPE) == CONTROL_TYPE:
+        timestamp = store_now_ms()
+        out = [program.deliver(target, stamp(None, timestamp)) for target in sorted(recipients)]
+        out.append(receipt(program, sender_full, message_id, timestamp))
+        return out
     row = store.stored_message(conversation, message_id)
     if row is None:
         row = store.append_message(conversation, message_id, wire.node_of(sender_full),
-                                   props.get(SECURITY) == "encryption",
-                                   _stamper(stanza, stanza.get("tarno-to"), sender))
+                                   props.get(SECURITY) == "encryption", stamp)
         targets = sorted(recipients)
         log.info("message %s numbered %d in %s", message_id, row["seq"], conversation)
     else:
