@@ -195,6 +195,20 @@ bool XmppManager::absorbDuplicate(const ChatMessage &stanza, Message *held)
     return true;
 }
 
+void XmppManager::pullSkippedMessages(const Message &message, quint64 last)
+{
+    const CatchUp gap = gapFillStretch(last, message.seqNo());
+    if (gap.stretch) {
+        LOG_INFO(QStringLiteral("new message received, request seq: %1, len: %2").arg(message.seqNo()).arg(last));
+        pullSessionMessages(message.with(), qint64(gap.stretch->seqNo), gap.stretch->length);
+    } else if (gap.discardHeld && last > 0) {
+        LOG_INFO(QStringLiteral("new message received, seq: %1, too far past %2: the held history goes")
+                     .arg(message.seqNo())
+                     .arg(last));
+        clearPeerMsgsBeforeSeqno(message.with(), qint64(last));
+    }
+}
+
 void XmppManager::execReceiveChatMsg(Message *message)
 {
     if (message)
@@ -225,6 +239,7 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
         return;
     }
 
+    const quint64 last = newestSeqNo(*peer);
     XmppMessageStorage *store = XmppMessageStorage::instance();
     bool announce = true;
     const int status = store->takeServerStatus(message->uniqueId());
@@ -244,6 +259,7 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
         if (replied && replied->dir() == Message::Send)
             emit receiveReplayMsg(message->with());
     }
+    pullSkippedMessages(*message, last);
 
     if (!own) {
         if (announce)

@@ -6,11 +6,17 @@
 
 namespace Xmpp {
 
-std::optional<HistoryStretch> gapFillStretch(quint64 held, quint64 received)
+CatchUp gapFillStretch(quint64 held, quint64 received)
 {
+    CatchUp gap;
     if (received <= held || received - held <= 1)
-        return std::nullopt;
-    return HistoryStretch{held, qint64(received - held)};
+        return gap;
+    const quint64 missing = received - held;
+    if (missing <= kCatchUpLimit)
+        gap.stretch = HistoryStretch{held, qint64(missing)};
+    else
+        gap.discardHeld = true;
+    return gap;
 }
 
 std::optional<HistoryStretch> newSessionStretch(quint64 last, quint64 first)

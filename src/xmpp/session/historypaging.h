@@ -24,16 +24,20 @@ struct HistoryStretch {
 constexpr quint64 kCatchUpLimit = 1000;
 constexpr quint64 kOlderPageLength = 20;
 
-// A received message numbered more than one above the held newest.
-std::optional<HistoryStretch> gapFillStretch(quint64 held, quint64 received);
-
-// What the changed-session sync asks for an updated session.
+// What the changed-session sync asks for an updated session, and what a
+// received message asks for when its number skips some.
 struct CatchUp {
     // The held messages below held + 1 go first: too many are missing to
     // fetch them all, so only the newest is asked for.
     bool discardHeld = false;
     std::optional<HistoryStretch> stretch;
 };
+
+// A received message numbered more than one above the held newest asks for
+// the numbers from held up; the number comes from outside, so past the
+// catch-up limit the held history goes instead and the received message,
+// the newest, stands alone.
+CatchUp gapFillStretch(quint64 held, quint64 received);
 CatchUp catchUpStretch(quint64 held, quint64 last, quint64 first);
 // A session the sync reports as new: its newest message alone.
 std::optional<HistoryStretch> newSessionStretch(quint64 last, quint64 first);

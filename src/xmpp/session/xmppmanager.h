@@ -862,6 +862,8 @@ private:
     void receiveChatMessage(Message *message, bool held);
     // Parks a pull of the message's session and asks for the peer's keys.
     void awaitPeerBundle(const Message &message);
+    // Asks for what the server numbered between last and the received message.
+    void pullSkippedMessages(const Message &message, quint64 last);
     // Sends a built control message with 10 s and 6 tries; its id, or
     // empty with the line logged when refused.
     QString sendControl(CtrlMessage *message, const ResultHandlerPtr &holder, const QString &failureLine,

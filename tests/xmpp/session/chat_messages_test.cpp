@@ -5,6 +5,7 @@
 
 #include "key_bundle_records.h"
 #include "secure_writer.h"
+#include "server_history.h"
 
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
@@ -26,6 +27,7 @@
 #include <QDomDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -175,12 +177,31 @@ protected:
         return notice->ParseFromArray(wire.constData(), wire.size());
     }
 
+    // The session pulls of the session received after row mark, each as
+    // "from length".
+    static QStringList pullsAfter(int mark, const std::string &sessionId)
+    {
+        QStringList asked;
+        for (const auto &sent :
+             requestsAfter<ChatSessionMessageGetRequest>(*server, mark, QStringLiteral("sessionmessage")))
+            if (sent.second.sessionid() == sessionId)
+                asked << QStringLiteral("%1 %2").arg(sent.second.messageseqno()).arg(sent.second.len());
+        return asked;
+    }
+
     static Message *stored(const QString &id) { return XmppMessageStorage::instance()->message(id); }
     static int unread(const QString &peer) { return XmppPeerStorage::instance()->peer(peer)->unreadCount(); }
 
     bool announcedOnce(const QString &id)
     {
         return waitUntil([&] { return announced.count(id) == 1 && online.count(id) == 1; }, 15000);
+    }
+
+    // A pulled message carries the server's status: announced, never as
+    // a new one online.
+    bool pulledOnce(const QString &id)
+    {
+        return waitUntil([&] { return stored(id) && announced.count(id) == 1; }, 15000) && !online.contains(id);
     }
 
     static AccountStores *stores;
@@ -491,6 +512,7 @@ TEST_F(ChatMessages, AMessageWaitsForItsPeersKeysWhichAreAskedForOnce)
     slow.count = 1;
     ASSERT_TRUE(server->setIqFault(slow));
     const int queries = receivedWith(QStringLiteral("friendkeysbundlequery"));
+    const int mark = lastReceivedRow(*server);
     const QString first = newId();
     const QString second = newId();
     sendText(*chiara, QStringLiteral("single"), account(), first);
@@ -508,9 +530,20 @@ TEST_F(ChatMessages, AMessageWaitsForItsPeersKeysWhichAreAskedForOnce)
     EXPECT_EQ(answers, QStringList{QStringLiteral("u1003 1")});
     EXPECT_EQ(receivedWith(QStringLiteral("friendkeysbundlequery")) - queries, 1);
     EXPECT_TRUE(manager->hasPeerKeyBundle(QStringLiteral("u1003")));
+    // The one parked pull brings both, each filed once.
+    for (const QString &id : {first, second})
+        EXPECT_TRUE(pulledOnce(id));
     const QString third = newId();
     sendText(*chiara, QStringLiteral("single"), account(), third);
     EXPECT_TRUE(announcedOnce(third));
+    waitUntil([] { return false; }, 1500);
+    const QStringList pulls = pullsAfter(mark, "u1001_u1003");
+    EXPECT_EQ(pulls.filter(QRegularExpression(QStringLiteral(" 10$"))).size(), 1) << qPrintable(pulls.join(", "));
+    // What the pulled ones bring asks for nothing more once the chat is
+    // level with the server.
+    EXPECT_LE(pulls.size(), 2) << qPrintable(pulls.join(", "));
+    for (const QString &id : {first, second, third})
+        EXPECT_EQ(announced.count(id), 1);
 }
 
 TEST_F(ChatMessages, SessionChangesReachTheAccountsOtherDevice)
@@ -738,6 +771,44 @@ TEST_F(ChatMessages, ASecureMessageStampedByTheServerIsRead)
         EXPECT_EQ(stored(id)->security(), secure);
     }
     XmppManager::instance()->setSecurityModeSource(nullptr);
+}
+
+TEST_F(ChatMessages, ANumberPastTheNextOnePullsWhatWasSkipped)
+{
+    const QString first = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), first);
+    ASSERT_TRUE(announcedOnce(first));
+    const quint64 last = stored(first)->seqNo();
+    ASSERT_GT(last, 0u);
+
+    // The next number asks for nothing.
+    int mark = lastReceivedRow(*server);
+    const QString next = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), next);
+    ASSERT_TRUE(announcedOnce(next));
+    EXPECT_EQ(stored(next)->seqNo(), last + 1);
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(pullsAfter(mark, "u1001_u1002"), QStringList());
+
+    // Two the server numbered never came; the third after them asks for
+    // three from the held newest, which bring the two, each filed once.
+    mark = lastReceivedRow(*server);
+    const QString prefix = newId();
+    const QJsonObject seeded = server->control(
+        QStringLiteral("seed-history"),
+        QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"}, {"from", bruno->jid()},
+                    {"template", historyTemplate(bareJidOf(account()), QStringLiteral("single"))}, {"count", 2},
+                    {"prefix", prefix}});
+    ASSERT_EQ(seeded.value("last").toInt(), int(last + 3));
+    const QString after = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), after);
+    ASSERT_TRUE(announcedOnce(after));
+    EXPECT_EQ(stored(after)->seqNo(), last + 4);
+    for (const QString &missed : {prefix + "-1", prefix + "-2"})
+        EXPECT_TRUE(pulledOnce(missed)) << qPrintable(missed);
+    EXPECT_EQ(pullsAfter(mark, "u1001_u1002"), QStringList{QStringLiteral("%1 3").arg(last + 1)});
+    EXPECT_EQ(announced.count(next), 1);
+    EXPECT_EQ(stored(prefix + "-2")->seqNo(), last + 3);
 }
 
 }  // namespace

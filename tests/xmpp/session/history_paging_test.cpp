@@ -12,10 +12,27 @@ using Stretch = std::optional<HistoryStretch>;
 
 TEST(HistoryPaging, GapFillAsksOnlyForWhatIsMissing)
 {
-    EXPECT_EQ(gapFillStretch(40, 41), Stretch());
-    EXPECT_EQ(gapFillStretch(40, 38), Stretch());
-    EXPECT_EQ(gapFillStretch(40, 45), Stretch(HistoryStretch{40, 5}));
-    EXPECT_EQ(gapFillStretch(0, 3), Stretch(HistoryStretch{0, 3}));
+    struct Case {
+        quint64 held, received;
+        bool discard;
+        Stretch stretch;
+    } cases[] = {
+        {7, 8, false, Stretch()},
+        {7, 10, false, HistoryStretch{7, 3}},
+        {40, 38, false, Stretch()},
+        {40, 40, false, Stretch()},
+        {0, 3, false, HistoryStretch{0, 3}},
+        {100, 1100, false, HistoryStretch{100, 1000}},
+        // A peer's number far ahead never asks for more than a catch-up.
+        {100, 1101, true, Stretch()},
+        {0, 100000, true, Stretch()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.held << " " << c.received);
+        const CatchUp gap = gapFillStretch(c.held, c.received);
+        EXPECT_EQ(gap.discardHeld, c.discard);
+        EXPECT_EQ(gap.stretch, c.stretch);
+    }
 }
 
 TEST(HistoryPaging, CatchUpTable)

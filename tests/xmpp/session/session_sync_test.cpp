@@ -1,5 +1,6 @@
 // The account sync against the organisation server: what a sign-in asks
 // for, what the one-kind syncs bring, and what a failed sync does.
+#include "server_history.h"
 #include "signin_fixture.h"
 
 #include "kxmpp/stream/client_rig.h"
@@ -35,29 +36,6 @@ namespace {
 // kept under "".
 const Xmpp::SyncVersions serverVersions = {5, 6, 4, 7, 8, 9, 3};
 
-// The requests of one element name (with "req" payloads) received after row n.
-template <typename Request>
-QList<QPair<QString, Request>> requestsAfter(DevServer &server, int n, const QString &element)
-{
-    QList<QPair<QString, Request>> found;
-    for (const QJsonValue &row : server.rows(QStringLiteral("received"))) {
-        const QJsonObject fields = row.toObject();
-        if (fields.value("n").toInt() <= n)
-            continue;
-        QDomDocument stanza;
-        if (!stanza.setContent(fields.value("stanza").toString(), true))
-            continue;
-        const QDomElement query = stanza.documentElement().firstChildElement(element);
-        if (query.isNull())
-            continue;
-        const QByteArray bytes = QByteArray::fromBase64(query.firstChildElement("req").text().toLatin1());
-        Request request;
-        if (request.ParseFromArray(bytes.constData(), bytes.size()))
-            found.append({stanza.documentElement().attribute("id"), request});
-    }
-    return found;
-}
-
 // The all-sync requests the organisation received after row n, in order.
 QList<AllSyncRequest> allSyncRequestsAfter(DevServer &server, int n)
 {
@@ -65,14 +43,6 @@ QList<AllSyncRequest> allSyncRequestsAfter(DevServer &server, int n)
     for (const auto &sent : requestsAfter<AllSyncRequest>(server, n, QStringLiteral("allinfosync")))
         requests << sent.second;
     return requests;
-}
-
-int lastReceivedRow(DevServer &server)
-{
-    int last = 0;
-    for (const QJsonValue &row : server.rows(QStringLiteral("received")))
-        last = qMax(last, row.toObject().value("n").toInt());
-    return last;
 }
 
 // The versions a request carries, kind order; -1 for a part left out.
@@ -277,21 +247,6 @@ TEST_F(AccountSyncSuite, AFailedFullSyncIsAskedAgainAndTheSignInGoesOnAfterTheLa
 }
 
 namespace {
-
-// A plain text chat message as a peer's client sends it, the form of the
-// server's stored history.
-QString historyTemplate(const QString &to, const QString &chatType)
-{
-    Xmpp::ChatMessage message = textMessage(to, chatType, QStringLiteral("template"), QStringLiteral("hello"));
-    message.setSecurity(QStringLiteral("plain"));
-    message.setWith(to);
-    message.setImMsgType(QStringLiteral("text"));
-    message.setTimestamp(QStringLiteral("1"));
-    QString xml;
-    QXmlStreamWriter writer(&xml);
-    message.toXml(&writer);
-    return xml;
-}
 
 // A message the client holds, numbered as the server numbered it.
 Xmpp::Message *holdMessage(const QString &peer, const QString &id, quint64 seqNo, qint64 time = -1)
