@@ -255,7 +255,23 @@ void XmppMessageStorage::linkUnread(Peer *peer, Message *message)
     if (message->dir() != Message::Recv || message->readState() != Message::Unread)
         return;
     const qint64 time = timeOf(message);
-    link(peer, message, kUnread, [time](const Message *cursor) { return timeOf(cursor) >= time; });
+    const QString id = message->uniqueId();
+    // A catch-up brings thousands of unread messages, each newer than the
+    // last: the walk from the oldest unread one would make it quadratic.
+    // The newest unread one is remembered, and used when it still ends the
+    // chain.
+    Message *newest = messageLocked(m_newestUnread.value(peer->name()));
+    if (newest && newest != message && newest->nextUnread().isEmpty()
+        && (!newest->prevUnread().isEmpty() || peer->firstUnreadMessage() == newest->uniqueId())
+        && timeOf(newest) < time) {
+        unlink(peer, message, kUnread);
+        message->setPrevUnread(newest->uniqueId());
+        newest->setNextUnread(id);
+    } else {
+        link(peer, message, kUnread, [time](const Message *cursor) { return timeOf(cursor) >= time; });
+    }
+    if (message->nextUnread().isEmpty())
+        m_newestUnread.insert(peer->name(), id);
 }
 
 void XmppMessageStorage::linkAttention(Peer *peer, Message *message)
@@ -364,6 +380,7 @@ void XmppMessageStorage::clear()
         QMutexLocker lock(&m_storeLock);
         cache.swap(m_cache);
         removed.swap(m_removed);
+        m_newestUnread.clear();
     }
     // The objects go when the last holder (a running search) lets go.
 }

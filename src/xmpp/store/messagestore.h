@@ -176,6 +176,9 @@ private:
     QMap<QString, MessagePtr> m_cache;
     // Removed messages, kept alive for pointers the interface still holds.
     QVector<MessagePtr> m_removed;
+    // Per peer, the unread message last linked at the newest end: a hint,
+    // checked before use.
+    QHash<QString, QString> m_newestUnread;
 
     mutable QMutex m_throttleLock;
     QHash<QString, qint64> m_requested;

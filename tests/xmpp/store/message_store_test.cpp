@@ -153,6 +153,28 @@ TEST_F(MessageStoreTest, OnlyUnreadReceivedMessagesEnterTheUnreadChain)
     EXPECT_EQ(history(QStringLiteral("u2")), ids({"read", "sent"}));
 }
 
+TEST_F(MessageStoreTest, TheUnreadChainStaysInTimeOrderAsItsNewestEndMoves)
+{
+    // Newer ones join at the newest end without a walk; the end they join
+    // must still be the chain's end after removals, and older ones still
+    // find their place.
+    add(QStringLiteral("u10"), QStringLiteral("u2"), 10, 1);
+    add(QStringLiteral("u20"), QStringLiteral("u2"), 20, 2);
+    add(QStringLiteral("u30"), QStringLiteral("u2"), 30, 3);
+    messages()->removeMessage(QStringLiteral("u2"), QStringLiteral("u30"));
+    add(QStringLiteral("u25"), QStringLiteral("u2"), 25, 4);
+    add(QStringLiteral("u40"), QStringLiteral("u2"), 40, 5);
+    add(QStringLiteral("u5"), QStringLiteral("u2"), 5, 6);
+    add(QStringLiteral("u40b"), QStringLiteral("u2"), 40, 7);
+    const QStringList expected = ids({"u5", "u10", "u20", "u25", "u40b", "u40"});
+    EXPECT_EQ(unread(QStringLiteral("u2")), expected);
+    restart();
+    peers()->loadPeers();
+    EXPECT_EQ(unread(QStringLiteral("u2")), expected);
+    add(QStringLiteral("u50"), QStringLiteral("u2"), 50, 8);
+    EXPECT_EQ(unread(QStringLiteral("u2")), expected + ids({"u50"}));
+}
+
 TEST_F(MessageStoreTest, AttentionChainOfAGroupIsOrderedByTime)
 {
     for (const auto &m : {std::make_pair("a30", 30), std::make_pair("a10", 10), std::make_pair("a20", 20)}) {
