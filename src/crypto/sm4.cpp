@@ -1,66 +1,346 @@
 #include "crypto/sm4.h"
 
-#include "crypto/cbccipher.h"
+#include <openssl/crypto.h>
 
-#include <openssl/evp.h>
+#include <array>
+#include <climits>
+#include <cstring>
+
+// The block cipher is written here rather than taken through EVP: every
+// stored value is a pass of its own of a few blocks, where EVP's per-pass
+// set-up cost as much as the blocks, and its generic rounds look up and
+// rotate byte by byte where four word tables do a round in four look-ups.
 
 namespace {
 
+using Word = std::uint32_t;
+
 constexpr int kKeyMaterialSize = 2 * kSm4BlockSize;
+constexpr int kRounds = 32;
+// Its padded form must still have an int size.
+constexpr int kLargestPlain = INT_MAX - kSm4BlockSize;
+
+constexpr unsigned char kSbox[256] = {
+    0xd6, 0x90, 0xe9, 0xfe, 0xcc, 0xe1, 0x3d, 0xb7, 0x16, 0xb6, 0x14, 0xc2, 0x28, 0xfb, 0x2c, 0x05,
+    0x2b, 0x67, 0x9a, 0x76, 0x2a, 0xbe, 0x04, 0xc3, 0xaa, 0x44, 0x13, 0x26, 0x49, 0x86, 0x06, 0x99,
+    0x9c, 0x42, 0x50, 0xf4, 0x91, 0xef, 0x98, 0x7a, 0x33, 0x54, 0x0b, 0x43, 0xed, 0xcf, 0xac, 0x62,
+    0xe4, 0xb3, 0x1c, 0xa9, 0xc9, 0x08, 0xe8, 0x95, 0x80, 0xdf, 0x94, 0xfa, 0x75, 0x8f, 0x3f, 0xa6,
+    0x47, 0x07, 0xa7, 0xfc, 0xf3, 0x73, 0x17, 0xba, 0x83, 0x59, 0x3c, 0x19, 0xe6, 0x85, 0x4f, 0xa8,
+    0x68, 0x6b, 0x81, 0xb2, 0x71, 0x64, 0xda, 0x8b, 0xf8, 0xeb, 0x0f, 0x4b, 0x70, 0x56, 0x9d, 0x35,
+    0x1e, 0x24, 0x0e, 0x5e, 0x63, 0x58, 0xd1, 0xa2, 0x25, 0x22, 0x7c, 0x3b, 0x01, 0x21, 0x78, 0x87,
+    0xd4, 0x00, 0x46, 0x57, 0x9f, 0xd3, 0x27, 0x52, 0x4c, 0x36, 0x02, 0xe7, 0xa0, 0xc4, 0xc8, 0x9e,
+    0xea, 0xbf, 0x8a, 0xd2, 0x40, 0xc7, 0x38, 0xb5, 0xa3, 0xf7, 0xf2, 0xce, 0xf9, 0x61, 0x15, 0xa1,
+    0xe0, 0xae, 0x5d, 0xa4, 0x9b, 0x34, 0x1a, 0x55, 0xad, 0x93, 0x32, 0x30, 0xf5, 0x8c, 0xb1, 0xe3,
+    0x1d, 0xf6, 0xe2, 0x2e, 0x82, 0x66, 0xca, 0x60, 0xc0, 0x29, 0x23, 0xab, 0x0d, 0x53, 0x4e, 0x6f,
+    0xd5, 0xdb, 0x37, 0x45, 0xde, 0xfd, 0x8e, 0x2f, 0x03, 0xff, 0x6a, 0x72, 0x6d, 0x6c, 0x5b, 0x51,
+    0x8d, 0x1b, 0xaf, 0x92, 0xbb, 0xdd, 0xbc, 0x7f, 0x11, 0xd9, 0x5c, 0x41, 0x1f, 0x10, 0x5a, 0xd8,
+    0x0a, 0xc1, 0x31, 0x88, 0xa5, 0xcd, 0x7b, 0xbd, 0x2d, 0x74, 0xd0, 0x12, 0xb8, 0xe5, 0xb4, 0xb0,
+    0x89, 0x69, 0x97, 0x4a, 0x0c, 0x96, 0x77, 0x7e, 0x65, 0xb9, 0xf1, 0x09, 0xc5, 0x6e, 0xc6, 0x84,
+    0x18, 0xf0, 0x7d, 0xec, 0x3a, 0xdc, 0x4d, 0x20, 0x79, 0xee, 0x5f, 0x3e, 0xd7, 0xcb, 0x39, 0x48,
+};
+
+constexpr Word kFamilyKey[4] = {0xa3b1bac6, 0x56aa3350, 0x677d9197, 0xb27022dc};
+
+constexpr Word rotl(Word x, int n) { return (x << n) | (x >> (32 - n)); }
+
+// The round's linear map after the S-box, per byte position: table t holds
+// the map of a word whose only non-zero byte is the S-box output at byte t
+// (0 the highest), so a round is the XOR of four look-ups.
+using RoundTables = std::array<std::array<Word, 256>, 4>;
+
+constexpr RoundTables makeRoundTables()
+{
+    RoundTables tables{};
+    for (int t = 0; t < 4; ++t) {
+        for (int x = 0; x < 256; ++x) {
+            const Word b = Word(kSbox[x]) << (24 - 8 * t);
+            tables[size_t(t)][size_t(x)] = b ^ rotl(b, 2) ^ rotl(b, 10) ^ rotl(b, 18) ^ rotl(b, 24);
+        }
+    }
+    return tables;
+}
+
+constexpr RoundTables kRoundTables = makeRoundTables();
+
+Word substitute(Word x)
+{
+    return Word(kSbox[x >> 24]) << 24 | Word(kSbox[(x >> 16) & 0xff]) << 16 | Word(kSbox[(x >> 8) & 0xff]) << 8
+           | Word(kSbox[x & 0xff]);
+}
+
+Word loadWord(const unsigned char *bytes)
+{
+    return Word(bytes[0]) << 24 | Word(bytes[1]) << 16 | Word(bytes[2]) << 8 | Word(bytes[3]);
+}
+
+void storeWord(Word w, unsigned char *bytes)
+{
+    bytes[0] = (unsigned char)(w >> 24);
+    bytes[1] = (unsigned char)(w >> 16);
+    bytes[2] = (unsigned char)(w >> 8);
+    bytes[3] = (unsigned char)w;
+}
+
+void expandKey(const unsigned char *key, Word *roundKeys)
+{
+    Word k[4];
+    for (int i = 0; i < 4; ++i)
+        k[i] = loadWord(key + 4 * i) ^ kFamilyKey[i];
+    for (int i = 0; i < kRounds; ++i) {
+        Word ck = 0;
+        for (int j = 0; j < 4; ++j)
+            ck = ck << 8 | Word(((4 * i + j) * 7) & 0xff);
+        const Word b = substitute(k[1] ^ k[2] ^ k[3] ^ ck);
+        const Word next = k[0] ^ b ^ rotl(b, 13) ^ rotl(b, 23);
+        roundKeys[i] = next;
+        k[0] = k[1];
+        k[1] = k[2];
+        k[2] = k[3];
+        k[3] = next;
+    }
+    OPENSSL_cleanse(k, sizeof k);
+}
+
+Word roundFunction(Word x)
+{
+    return kRoundTables[0][x >> 24] ^ kRoundTables[1][(x >> 16) & 0xff] ^ kRoundTables[2][(x >> 8) & 0xff]
+           ^ kRoundTables[3][x & 0xff];
+}
+
+// Blocks in lanes side by side: one block's rounds depend each on the one
+// before, but the lanes' do not, so the processor overlaps them. x[w][l] is
+// word w of lane l's block. Deciphering is enciphering with the round keys
+// in reverse (step -1).
+constexpr int kLanes = 4;
+
+template <int Lanes>
+void runRounds(const Word *roundKeys, int step, Word (&x)[4][Lanes])
+{
+    const Word *rk = step > 0 ? roundKeys : roundKeys + kRounds - 1;
+    for (int i = 0; i < kRounds; i += 4, rk += 4 * step) {
+        for (int l = 0; l < Lanes; ++l)
+            x[0][l] ^= roundFunction(x[1][l] ^ x[2][l] ^ x[3][l] ^ rk[0]);
+        for (int l = 0; l < Lanes; ++l)
+            x[1][l] ^= roundFunction(x[2][l] ^ x[3][l] ^ x[0][l] ^ rk[step]);
+        for (int l = 0; l < Lanes; ++l)
+            x[2][l] ^= roundFunction(x[3][l] ^ x[0][l] ^ x[1][l] ^ rk[2 * step]);
+        for (int l = 0; l < Lanes; ++l)
+            x[3][l] ^= roundFunction(x[0][l] ^ x[1][l] ^ x[2][l] ^ rk[3 * step]);
+    }
+}
+
+template <int Lanes>
+void loadLane(const unsigned char *block, int lane, Word (&x)[4][Lanes])
+{
+    for (int w = 0; w < 4; ++w)
+        x[w][lane] = loadWord(block + 4 * w);
+}
+
+// The output takes the words in reverse order.
+template <int Lanes>
+void storeLane(const Word (&x)[4][Lanes], int lane, unsigned char *block)
+{
+    for (int w = 0; w < 4; ++w)
+        storeWord(x[3 - w][lane], block + 4 * w);
+}
+
+void xorInto(unsigned char *block, const unsigned char *with)
+{
+    for (int i = 0; i < kSm4BlockSize; ++i)
+        block[i] ^= with[i];
+}
+
+// Block `index` of a value's padded plain text.
+void paddedBlock(const unsigned char *plain, int size, int index, unsigned char *block)
+{
+    const int at = index * kSm4BlockSize;
+    const int taken = size - at < kSm4BlockSize ? size - at : kSm4BlockSize;
+    std::memcpy(block, plain + at, size_t(taken));
+    std::memset(block + taken, kSm4BlockSize - taken, size_t(kSm4BlockSize - taken));
+}
 
 }  // namespace
+
+Sm4KeyedCipher::Sm4KeyedCipher(const QByteArray &keyMaterial)
+{
+    if (keyMaterial.size() >= kKeyMaterialSize)
+        setUp(keyMaterial.constData(), keyMaterial.constData() + kSm4BlockSize);
+}
+
+Sm4KeyedCipher::Sm4KeyedCipher(const char *key, int keySize, const char *iv, int ivSize)
+{
+    if (keySize == kSm4BlockSize && ivSize == kSm4BlockSize)
+        setUp(key, iv);
+}
+
+void Sm4KeyedCipher::setUp(const char *key, const char *iv)
+{
+    expandKey(reinterpret_cast<const unsigned char *>(key), m_roundKeys);
+    std::memcpy(m_iv, iv, kSm4BlockSize);
+    m_valid = true;
+}
+
+Sm4KeyedCipher::~Sm4KeyedCipher()
+{
+    OPENSSL_cleanse(m_roundKeys, sizeof m_roundKeys);
+    OPENSSL_cleanse(m_iv, sizeof m_iv);
+}
+
+bool Sm4KeyedCipher::encrypt(const char *plain, int size, char *out) const
+{
+    const Value value{plain, size, out};
+    return encryptAll(&value, 1);
+}
+
+bool Sm4KeyedCipher::encryptAll(const Value *values, int count) const
+{
+    if (!m_valid)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (values[i].size < 0 || values[i].size > kLargestPlain)
+            return false;
+    }
+    // Each lane takes the next value once its own is done, so lanes stay
+    // busy however the sizes differ.
+    struct Lane {
+        const Value *value = nullptr;
+        int block = 0;
+        int blocks = 0;
+        const unsigned char *chain = nullptr;
+    } lanes[kLanes];
+    int next = 0;
+    unsigned char block[kSm4BlockSize];
+    Word x[4][kLanes] = {};
+    for (;;) {
+        bool busy = false;
+        for (Lane &lane : lanes) {
+            if (!lane.value && next < count) {
+                lane.value = &values[next++];
+                lane.block = 0;
+                lane.blocks = encryptedSize(lane.value->size) / kSm4BlockSize;
+                lane.chain = m_iv;
+            }
+            busy = busy || lane.value;
+        }
+        if (!busy)
+            break;
+        for (int l = 0; l < kLanes; ++l) {
+            const Lane &lane = lanes[l];
+            if (!lane.value)
+                continue;
+            paddedBlock(reinterpret_cast<const unsigned char *>(lane.value->plain), lane.value->size, lane.block,
+                        block);
+            xorInto(block, lane.chain);
+            loadLane(block, l, x);
+        }
+        runRounds(m_roundKeys, 1, x);
+        for (int l = 0; l < kLanes; ++l) {
+            Lane &lane = lanes[l];
+            if (!lane.value)
+                continue;
+            auto *to = reinterpret_cast<unsigned char *>(lane.value->out) + lane.block * kSm4BlockSize;
+            storeLane(x, l, to);
+            lane.chain = to;
+            if (++lane.block == lane.blocks)
+                lane.value = nullptr;
+        }
+    }
+    OPENSSL_cleanse(block, sizeof block);
+    OPENSSL_cleanse(x, sizeof x);
+    return true;
+}
+
+bool Sm4KeyedCipher::decrypt(const char *cipher, int size, char *out, int *plainSize) const
+{
+    if (!m_valid || size <= 0 || size % kSm4BlockSize != 0)
+        return false;
+    const auto *in = reinterpret_cast<const unsigned char *>(cipher);
+    auto *to = reinterpret_cast<unsigned char *>(out);
+    // CBC deciphers the blocks of one value side by side. chains[0] is the
+    // block before the group, then the group's own cipher blocks, kept
+    // before the output (which may be the input) overwrites them.
+    unsigned char chains[kLanes + 1][kSm4BlockSize];
+    std::memcpy(chains[0], m_iv, kSm4BlockSize);
+    Word x[4][kLanes] = {};
+    for (int at = 0; at < size; at += kLanes * kSm4BlockSize) {
+        const int blocks = (size - at) / kSm4BlockSize < kLanes ? (size - at) / kSm4BlockSize : kLanes;
+        for (int l = 0; l < blocks; ++l) {
+            std::memcpy(chains[l + 1], in + at + l * kSm4BlockSize, kSm4BlockSize);
+            loadLane(chains[l + 1], l, x);
+        }
+        runRounds(m_roundKeys, -1, x);
+        for (int l = 0; l < blocks; ++l) {
+            unsigned char *block = to + at + l * kSm4BlockSize;
+            storeLane(x, l, block);
+            xorInto(block, chains[l]);
+        }
+        std::memcpy(chains[0], chains[blocks], kSm4BlockSize);
+    }
+    OPENSSL_cleanse(x, sizeof x);
+    // Every padding byte is compared, without an early way out.
+    const int pad = to[size - 1];
+    unsigned bad = unsigned(pad == 0) | unsigned(pad > kSm4BlockSize);
+    for (int i = 1; i <= kSm4BlockSize; ++i)
+        bad |= unsigned(i <= pad) & unsigned(to[size - i] != pad);
+    if (bad)
+        return false;
+    *plainSize = size - pad;
+    return true;
+}
+
+bool Sm4KeyedCipher::encrypt(const QByteArray &plain, QByteArray &cipher) const
+{
+    if (!m_valid || plain.size() > kLargestPlain)
+        return false;
+    QByteArray result(encryptedSize(plain.size()), Qt::Uninitialized);
+    encrypt(plain.constData(), plain.size(), result.data());
+    cipher = result;
+    return true;
+}
+
+bool Sm4KeyedCipher::decrypt(const QByteArray &cipher, QByteArray &plain) const
+{
+    QByteArray result(cipher.size(), Qt::Uninitialized);
+    int plainSize = 0;
+    if (!decrypt(cipher.constData(), cipher.size(), result.data(), &plainSize)) {
+        OPENSSL_cleanse(result.data(), size_t(result.size()));
+        return false;
+    }
+    result.truncate(plainSize);
+    plain = result;
+    return true;
+}
 
 bool sm4CbcEncrypt(const QByteArray &key, const QByteArray &iv, const QByteArray &plain,
                    QByteArray &cipher)
 {
-    return runCbcCipher(EVP_sm4_cbc(), CbcDirection::Encrypt, key, iv, plain, cipher);
+    return Sm4KeyedCipher(key.constData(), key.size(), iv.constData(), iv.size()).encrypt(plain, cipher);
 }
 
 bool sm4CbcDecrypt(const QByteArray &key, const QByteArray &iv, const QByteArray &cipher,
                    QByteArray &plain)
 {
-    return runCbcCipher(EVP_sm4_cbc(), CbcDirection::Decrypt, key, iv, cipher, plain);
+    return Sm4KeyedCipher(key.constData(), key.size(), iv.constData(), iv.size()).decrypt(cipher, plain);
 }
 
 bool sm4CbcEncrypt(const SecretBytes &key, const SecretBytes &iv, const QByteArray &plain,
                    QByteArray &cipher)
 {
-    return runCbcCipher(EVP_sm4_cbc(), CbcDirection::Encrypt, key.constData(), key.size(),
-                        iv.constData(), iv.size(), plain, cipher);
+    return Sm4KeyedCipher(key.constData(), key.size(), iv.constData(), iv.size()).encrypt(plain, cipher);
 }
 
 bool sm4CbcDecrypt(const SecretBytes &key, const SecretBytes &iv, const QByteArray &cipher,
                    QByteArray &plain)
 {
-    return runCbcCipher(EVP_sm4_cbc(), CbcDirection::Decrypt, key.constData(), key.size(),
-                        iv.constData(), iv.size(), cipher, plain);
+    return Sm4KeyedCipher(key.constData(), key.size(), iv.constData(), iv.size()).decrypt(cipher, plain);
 }
 
 bool sm4EncryptWithKey(const QByteArray &input, QByteArray &output, const QByteArray &keyMaterial)
 {
-    return Sm4KeyedCipher(keyMaterial, true).run(input, output);
+    return Sm4KeyedCipher(keyMaterial).encrypt(input, output);
 }
 
 bool sm4DecryptWithKey(const QByteArray &input, QByteArray &output, const QByteArray &keyMaterial)
 {
-    return Sm4KeyedCipher(keyMaterial, false).run(input, output);
-}
-
-Sm4KeyedCipher::Sm4KeyedCipher(const QByteArray &keyMaterial, bool encrypt)
-{
-    if (keyMaterial.size() < kKeyMaterialSize)
-        return;
-    m_context = std::make_unique<CbcCipherContext>(EVP_sm4_cbc(),
-                                                   encrypt ? CbcDirection::Encrypt : CbcDirection::Decrypt,
-                                                   keyMaterial.constData(), kSm4BlockSize,
-                                                   keyMaterial.constData() + kSm4BlockSize, kSm4BlockSize);
-}
-
-Sm4KeyedCipher::~Sm4KeyedCipher() = default;
-
-bool Sm4KeyedCipher::isValid() const { return m_context && m_context->isValid(); }
-
-bool Sm4KeyedCipher::run(const QByteArray &input, QByteArray &output)
-{
-    return isValid() && m_context->run(input, output);
+    return Sm4KeyedCipher(keyMaterial).decrypt(input, output);
 }

@@ -4,9 +4,7 @@
 
 #include <QByteArray>
 
-#include <memory>
-
-class CbcCipherContext;
+#include <cstdint>
 
 // SM4 in CBC mode with PKCS#7 padding. Keys and IVs are 16 bytes each; any
 // other length is refused. On failure the output is left unchanged.
@@ -31,18 +29,43 @@ bool sm4CbcDecrypt(const SecretBytes &key, const SecretBytes &iv, const QByteArr
 bool sm4EncryptWithKey(const QByteArray &input, QByteArray &output, const QByteArray &keyMaterial);
 bool sm4DecryptWithKey(const QByteArray &input, QByteArray &output, const QByteArray &keyMaterial);
 
-// The storage form under one key material for many values, set up once:
-// each run gives what sm4EncryptWithKey (or sm4DecryptWithKey) gives.
-// Invalid for key material shorter than 32 bytes. One thread at a time.
+// A key and IV set up once (the key schedule is made here) for many values,
+// each a CBC pass of its own from the IV. It holds no state between passes,
+// so threads may share it. Invalid for key material shorter than 32 bytes
+// (the storage form) or a key or IV of another length.
 class Sm4KeyedCipher
 {
 public:
-    Sm4KeyedCipher(const QByteArray &keyMaterial, bool encrypt);
+    explicit Sm4KeyedCipher(const QByteArray &keyMaterial);
+    Sm4KeyedCipher(const char *key, int keySize, const char *iv, int ivSize);
     ~Sm4KeyedCipher();
+    Sm4KeyedCipher(const Sm4KeyedCipher &) = delete;
+    Sm4KeyedCipher &operator=(const Sm4KeyedCipher &) = delete;
 
-    bool isValid() const;
-    bool run(const QByteArray &input, QByteArray &output);
+    bool isValid() const { return m_valid; }
+
+    bool encrypt(const QByteArray &plain, QByteArray &cipher) const;
+    bool decrypt(const QByteArray &cipher, QByteArray &plain) const;
+
+    // The same on caller-owned buffers, for callers that reuse them.
+    static int encryptedSize(int plainSize) { return (plainSize / kSm4BlockSize + 1) * kSm4BlockSize; }
+    // Writes encryptedSize(size) bytes to out.
+    bool encrypt(const char *plain, int size, char *out) const;
+    // Each value as encrypt gives it, several at a time side by side: a CBC
+    // pass is one block after the other, passes of different values are not.
+    struct Value {
+        const char *plain;
+        int size;
+        char *out;  // room for encryptedSize(size) bytes
+    };
+    bool encryptAll(const Value *values, int count) const;
+    // Writes at most size bytes to out; the plain length goes to *plainSize.
+    bool decrypt(const char *cipher, int size, char *out, int *plainSize) const;
 
 private:
-    std::unique_ptr<CbcCipherContext> m_context;
+    void setUp(const char *key, const char *iv);
+
+    std::uint32_t m_roundKeys[32] = {};
+    unsigned char m_iv[kSm4BlockSize] = {};
+    bool m_valid = false;
 };

@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 #include <leveldb/db.h>
 
+#include <climits>
 #include <memory>
 
 namespace Local {
@@ -33,15 +34,18 @@ std::unique_ptr<leveldb::DB> openExisting(const QString& path, bool create, leve
 // Copies every entry; false at the first entry that cannot be enciphered or
 // written, or when the walk itself fails.
 bool copyEntries(leveldb::DB* from, leveldb::DB* to, const QByteArray& headKey) {
+    const Sm4KeyedCipher cipher(headKey);
+    QByteArray stored;
     std::unique_ptr<leveldb::Iterator> it(from->NewIterator(leveldb::ReadOptions()));
     for (it->SeekToFirst(); it->Valid(); it->Next()) {
         const leveldb::Slice value = it->value();
-        QByteArray cipher;
-        if (!sm4EncryptWithKey(QByteArray(value.data(), int(value.size())), cipher, headKey)) {
+        if (!cipher.isValid() || value.size() > size_t(INT_MAX - kSm4BlockSize)) {
             return false;
         }
+        stored.resize(Sm4KeyedCipher::encryptedSize(int(value.size())));
+        cipher.encrypt(value.data(), int(value.size()), stored.data());
         if (!to->Put(leveldb::WriteOptions(), it->key(),
-                     leveldb::Slice(cipher.constData(), size_t(cipher.size()))).ok()) {
+                     leveldb::Slice(stored.constData(), size_t(stored.size()))).ok()) {
             return false;
         }
     }

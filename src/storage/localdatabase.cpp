@@ -14,10 +14,12 @@
 #include <QFile>
 #include <QCache>
 #include <QMutexLocker>
+#include <QVector>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
 #include <memory>
+#include <string>
 
 namespace Local {
 namespace {
@@ -31,13 +33,33 @@ struct DatabaseState {
     std::unique_ptr<leveldb::DB> infoDb;
     std::unique_ptr<leveldb::DB> messageDb;
     // Set up from the head key when the databases open.
-    std::unique_ptr<Sm4KeyedCipher> encipher;
-    std::unique_ptr<Sm4KeyedCipher> decipher;
+    std::unique_ptr<Sm4KeyedCipher> cipher;
     QCache<QString, QVariant> readCache{kReadCacheCost};
 };
 
-int cacheCost(const QString& key, const QByteArray& stored) {
-    return key.size() * 2 + stored.size() + 1;
+int cacheCost(const QString& key, int storedSize) {
+    return key.size() * 2 + storedSize + 1;
+}
+
+// The key's UTF-8 form in a buffer kept from key to key; keys are nearly
+// always ASCII, which is copied without a conversion of its own.
+leveldb::Slice keyBytes(const QString& key, std::string& buffer) {
+    const ushort* units = key.utf16();
+    const int size = key.size();
+    ushort all = 0;
+    for (int i = 0; i < size; ++i) {
+        all |= units[i];
+    }
+    if (all >= 0x80) {
+        buffer = key.toStdString();
+        return leveldb::Slice(buffer);
+    }
+    buffer.resize(size_t(size));
+    char* bytes = &buffer[0];
+    for (int i = 0; i < size; ++i) {
+        bytes[i] = char(units[i]);
+    }
+    return leveldb::Slice(buffer);
 }
 
 DatabaseState& state() {
@@ -49,10 +71,6 @@ enum class Which { Info, Message };
 
 leveldb::DB* handle(Which which) {
     return which == Which::Info ? state().infoDb.get() : state().messageDb.get();
-}
-
-leveldb::Slice sliceOf(const QByteArray& bytes) {
-    return leveldb::Slice(bytes.constData(), size_t(bytes.size()));
 }
 
 bool isEmpty(leveldb::DB* db) {
@@ -78,24 +96,25 @@ QVariant get(Which which, const QString& key, bool useCache) {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();
     leveldb::DB* db = handle(which);
-    if (!db || !s.decipher || key.isEmpty()) {
+    if (!db || !s.cipher || key.isEmpty()) {
         return QVariant();
     }
     const QVariant* cached = s.readCache.object(key);
     if (useCache && cached) {
         return *cached;
     }
+    std::string keyBuffer;
     std::string stored;
-    if (!db->Get(leveldb::ReadOptions(), sliceOf(key.toUtf8()), &stored).ok()) {
+    if (!db->Get(leveldb::ReadOptions(), keyBytes(key, keyBuffer), &stored).ok()) {
         return QVariant();
     }
-    const QByteArray storedBytes = QByteArray::fromStdString(stored);
-    const QVariant value = decodeDbValue(storedBytes, *s.decipher);
+    const int storedSize = int(stored.size());
+    const QVariant value = decodeDbValue(stored, *s.cipher);
     if (which == Which::Message && !value.isValid()) {
         return QVariant();
     }
     if (useCache || cached) {
-        s.readCache.insert(key, new QVariant(value), cacheCost(key, storedBytes));
+        s.readCache.insert(key, new QVariant(value), cacheCost(key, storedSize));
     }
     return value;
 }
@@ -106,36 +125,43 @@ bool write(Which which, const DbBatch& batch) {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();
     leveldb::DB* db = handle(which);
-    if (!db || !s.encipher) {
+    if (!db || !s.cipher) {
         return false;
     }
-    leveldb::WriteBatch writes;
-    QVector<QByteArray> storedValues;
-    storedValues.reserve(batch.entries().size());
-    for (const DbBatch::Entry& entry : batch.entries()) {
+    const QVector<DbBatch::Entry>& entries = batch.entries();
+    for (const DbBatch::Entry& entry : entries) {
         if (entry.key.isEmpty()) {
             return false;
         }
-        const QByteArray key = entry.key.toUtf8();
-        QByteArray stored;
+    }
+    DbStoredForms stored;
+    if (!stored.make(entries, *s.cipher)) {
+        return false;
+    }
+    leveldb::WriteBatch writes;
+    std::string key;
+    // Entries whose key the read cache holds, by index.
+    QVector<int> cachedEntries;
+    for (int i = 0; i < entries.size(); ++i) {
+        const DbBatch::Entry& entry = entries.at(i);
         if (entry.removed) {
-            writes.Delete(sliceOf(key));
-        } else if (encodeDbValue(entry.value, *s.encipher, &stored)) {
-            writes.Put(sliceOf(key), sliceOf(stored));
+            writes.Delete(keyBytes(entry.key, key));
         } else {
-            return false;
+            writes.Put(keyBytes(entry.key, key), leveldb::Slice(stored.data(i), size_t(stored.size(i))));
         }
-        storedValues.append(stored);
+        if (!s.readCache.isEmpty() && s.readCache.contains(entry.key)) {
+            cachedEntries.append(i);
+        }
     }
     if (!db->Write(leveldb::WriteOptions(), &writes).ok()) {
         return false;
     }
-    for (int i = 0; i < batch.entries().size(); ++i) {
-        const DbBatch::Entry& entry = batch.entries().at(i);
+    for (int i : cachedEntries) {
+        const DbBatch::Entry& entry = entries.at(i);
         if (entry.removed) {
             s.readCache.remove(entry.key);
-        } else if (s.readCache.contains(entry.key)) {
-            s.readCache.insert(entry.key, new QVariant(entry.value), cacheCost(entry.key, storedValues.at(i)));
+        } else {
+            s.readCache.insert(entry.key, new QVariant(entry.value), cacheCost(entry.key, stored.size(i)));
         }
     }
     return true;
@@ -213,8 +239,7 @@ bool openDb(const QString& name, const QByteArray& headKey) {
         writeDbVersion(false, s.messageDb.get());
     }
     s.readCache.clear();
-    s.encipher = std::make_unique<Sm4KeyedCipher>(headKey, true);
-    s.decipher = std::make_unique<Sm4KeyedCipher>(headKey, false);
+    s.cipher = std::make_unique<Sm4KeyedCipher>(headKey);
     return true;
 }
 
@@ -224,8 +249,7 @@ void closeDb() {
     s.infoDb.reset();
     s.messageDb.reset();
     s.readCache.clear();
-    s.encipher.reset();
-    s.decipher.reset();
+    s.cipher.reset();
 }
 
 void removeDb(const QString& name) {

@@ -1,7 +1,11 @@
 #include "crypto/openssl_cli.h"
 #include "crypto/sm4.h"
+#include "support/reference_sm4.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -19,6 +23,65 @@ TEST(Sm4, StandardVectorIsTheFirstBlockUnderAZeroIv)
     // A whole block of padding follows a block-sized input.
     ASSERT_EQ(out.size(), 32);
     EXPECT_EQ(out.left(16).toHex(), kVectorCipher.toHex());
+}
+
+// GB/T 32907-2016, appendix A: the block enciphered a million times over
+// walks the tables far beyond the one-block vector.
+TEST(Sm4, TheMillionfoldStandardVector)
+{
+    const Sm4KeyedCipher cipher(keyMaterial(kVectorBlock, QByteArray(16, '\0')));
+    QByteArray block = kVectorBlock;
+    char out[32];
+    for (int i = 0; i < 1000000; ++i) {
+        ASSERT_TRUE(cipher.encrypt(block.constData(), 16, out));
+        block = QByteArray(out, 16);
+    }
+    EXPECT_EQ(block.toHex(), "595298c7c6fd271f0402f804c33d3f66");
+}
+
+QByteArray randomBytes(QRandomGenerator &random, int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+// Keys, sizes around the block edges and batches of values side by side
+// (fewer values than lanes, more, and lanes refilled as short values end).
+TEST(Sm4, AgreesWithOpensslForKeysSizesAndBatches)
+{
+    QRandomGenerator random(7);
+    for (int round = 0; round < 12; ++round) {
+        const QByteArray key = randomBytes(random, 16);
+        const QByteArray iv = randomBytes(random, 16);
+        const Sm4KeyedCipher cipher(key + iv);
+        const int count = round < 3 ? round : int(random.bounded(1, 14));
+        std::vector<QByteArray> plains;
+        for (int i = 0; i < count; ++i) {
+            const int sizes[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200};
+            plains.push_back(randomBytes(random, sizes[random.bounded(12)]));
+        }
+        std::vector<QByteArray> outs;
+        std::vector<Sm4KeyedCipher::Value> values;
+        for (const QByteArray &plain : plains)
+            outs.emplace_back(Sm4KeyedCipher::encryptedSize(plain.size()), '\0');
+        for (size_t i = 0; i < plains.size(); ++i)
+            values.push_back({plains[i].constData(), plains[i].size(), outs[i].data()});
+        ASSERT_TRUE(cipher.encryptAll(values.data(), int(values.size())));
+        for (size_t i = 0; i < plains.size(); ++i) {
+            const QByteArray expected = referenceSm4Cbc(true, plains[i], key, iv);
+            EXPECT_EQ(outs[i].toHex(), expected.toHex()) << round << " " << plains[i].size();
+            // Deciphered in place, as the databases do.
+            QByteArray back = expected;
+            int plainSize = -1;
+            ASSERT_TRUE(cipher.decrypt(back.constData(), back.size(), back.data(), &plainSize));
+            EXPECT_EQ(back.left(plainSize), plains[i]);
+            QByteArray viaBytes;
+            ASSERT_TRUE(sm4CbcDecrypt(key, iv, expected, viaBytes));
+            EXPECT_EQ(viaBytes, plains[i]);
+        }
+    }
 }
 
 TEST(Sm4, PaddingLengthsAndRoundTrip)

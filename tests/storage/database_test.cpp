@@ -4,16 +4,16 @@
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
 #include "support/raw_leveldb.h"
+#include "support/reference_sm4.h"
 #include "crypto/sm4.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QDir>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <leveldb/db.h>
-#include <openssl/evp.h>
 
 #include <memory>
 #include <thread>
@@ -39,19 +39,8 @@ void rawPut(const QString& path, const QByteArray& key, const QByteArray& value)
     ASSERT_TRUE(db->Put(leveldb::WriteOptions(), key.toStdString(), value.toStdString()).ok());
 }
 
-// SM4-CBC with PKCS#7 straight from OpenSSL, independent of the code under test.
 QByteArray sm4Cbc(const QByteArray& plain, const QByteArray& key, const QByteArray& iv) {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    QByteArray out(plain.size() + 16, '\0');
-    int n = 0, tail = 0;
-    EVP_EncryptInit_ex(ctx, EVP_sm4_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                       reinterpret_cast<const unsigned char*>(iv.constData()));
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
-                      reinterpret_cast<const unsigned char*>(plain.constData()), plain.size());
-    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &tail);
-    EVP_CIPHER_CTX_free(ctx);
-    out.truncate(n + tail);
-    return out;
+    return referenceSm4Cbc(true, plain, key, iv);
 }
 
 class DatabaseTest : public StorageFolderTest {
@@ -89,17 +78,45 @@ TEST_F(DatabaseTest, FirstOpenCreatesBothDatabasesWithTheVersionEntry) {
     EXPECT_TRUE(rawGet(infoPath(), "velk:db:version").isNull());
 }
 
-TEST_F(DatabaseTest, ValuesAreSm4CbcOfTheSerialisedVariant) {
+// The stored form is the one earlier versions wrote (QDataStream 5.4 of the
+// variant under SM4-CBC), built here independently: what is written matches
+// it byte for byte, one value or a batch of many, and entries written in it
+// read back.
+TEST_F(DatabaseTest, StoredFormsAreSm4CbcOfTheSerialisedVariantBothWays) {
+    const QList<QVariant> values = {
+        QStringLiteral("Alice"), QString(), QString(""), QStringLiteral("\u00e9t\u00e9 \U0001F600 \u4e2d"),
+        QString(40, QChar('n')), 0, -7, 4000000000u, -(qlonglong(1) << 40), qulonglong(1) << 63, true, false,
+        1.25, QByteArray(16, 'x'), QByteArray(), QByteArray("\0\xff", 2),
+        QStringList{QStringLiteral("u1"), QString(), QString("")}, QStringList(),
+        QVariant(QVariant::String), QVariant(),
+        QVariantMap{{"name", "Alice"}, {"id", 42}}, QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC),
+        QVariant(1.5f)};
+    const auto independent = [](const QVariant& value) {
+        return sm4Cbc(serialised(value), kHeadKey.left(16), kHeadKey.mid(16, 16));
+    };
     ASSERT_TRUE(openDb("abc", kHeadKey));
-    const QVariantMap value{{"name", "Alice"}, {"id", 42}};
-    ASSERT_TRUE(infoDbPut("user:1:name", value));
-    ASSERT_TRUE(messageDbPut("message:1:2", QByteArray(16, 'x')));
-    EXPECT_EQ(infoDbGet("user:1:name"), QVariant(value));
+    DbBatch batch;
+    for (int i = 0; i < values.size(); ++i) {
+        ASSERT_TRUE(infoDbPut(QStringLiteral("single:%1").arg(i), values.at(i)));
+        batch.put(QStringLiteral("batch:%1").arg(i), values.at(i));
+    }
+    ASSERT_TRUE(messageDbWrite(batch));
     closeDb();
-    EXPECT_EQ(rawGet(infoPath(), "user:1:name"),
-              sm4Cbc(serialised(value), kHeadKey.left(16), kHeadKey.mid(16, 16)));
-    EXPECT_EQ(rawGet(messagePath(), "message:1:2"),
-              sm4Cbc(serialised(QByteArray(16, 'x')), kHeadKey.left(16), kHeadKey.mid(16, 16)));
+    for (int i = 0; i < values.size(); ++i) {
+        const QByteArray expected = independent(values.at(i));
+        EXPECT_EQ(rawGet(infoPath(), QByteArray("single:") + QByteArray::number(i)).toHex(), expected.toHex()) << i;
+        EXPECT_EQ(rawGet(messagePath(), QByteArray("batch:") + QByteArray::number(i)).toHex(), expected.toHex()) << i;
+        rawPut(infoPath(), QByteArray("earlier:") + QByteArray::number(i), expected);
+    }
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant read = infoDbGet(QStringLiteral("earlier:%1").arg(i));
+        EXPECT_EQ(serialised(read).toHex(), serialised(values.at(i)).toHex()) << i;
+    }
+    // A key outside ASCII is stored under its UTF-8 form.
+    ASSERT_TRUE(infoDbPut(QStringLiteral("peer:\u00e9:name"), 1));
+    closeDb();
+    EXPECT_EQ(rawGet(infoPath(), QStringLiteral("peer:\u00e9:name").toUtf8()), independent(1));
 }
 
 TEST_F(DatabaseTest, ClosedDatabaseEmptyKeyAndShortHeadKeyAreRefused) {

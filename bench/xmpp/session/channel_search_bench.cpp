@@ -88,7 +88,7 @@ void BM_ChannelSearchMergedIntoThePeerStore(benchmark::State &state)
     closeBenchAccount();
     state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_ChannelSearchMergedIntoThePeerStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChannelSearchMergedIntoThePeerStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BaselineChannelSearchParsed(benchmark::State &state)
 {
@@ -105,6 +105,6 @@ void BM_BaselineSameChannelEntriesInOneWriteBatch(benchmark::State &state)
 {
     runRawBatchBaseline(state, folder().path(), kCount);
 }
-BENCHMARK(BM_BaselineSameChannelEntriesInOneWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BaselineSameChannelEntriesInOneWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
