@@ -65,11 +65,21 @@ QString namedChainId(const QString &legacyId, const QString &member, const Secre
         + QString::fromLatin1(sm3Hash(root).left(8).toHex());
 }
 
+// The name an account's keys are kept under: its user name, whether the
+// caller gives that or the bare address (user@domain), which the chains are
+// named by and which stored states hold. A group's id has no domain.
+QString keyOwner(const QString &name)
+{
+    const int at = name.indexOf(QLatin1Char('@'));
+    return at < 0 ? name : name.left(at);
+}
+
 // The parties of a chain id (sender, receiver).
 bool chainInvolves(const QString &chainIdText, const QString &name)
 {
     const QStringList parts = chainIdText.split(kIdSeparator);
-    return parts.size() >= 2 && (parts.at(0) == name || parts.at(1) == name);
+    const QString owner = keyOwner(name);
+    return parts.size() >= 2 && (keyOwner(parts.at(0)) == owner || keyOwner(parts.at(1)) == owner);
 }
 
 }  // namespace
@@ -104,9 +114,10 @@ void SMKeysStore::clear()
 bool SMKeysStore::contains(const QString &name, Table table) const
 {
     QMutexLocker lock(&m_mutex);
-    const auto own = m_private.constFind(name);
+    const QString owner = keyOwner(name);
+    const auto own = m_private.constFind(owner);
     return table == Table::Private ? own != m_private.constEnd() && !own->identity.isNull()
-                                   : !m_friends.value(name).identityKey.isEmpty();
+                                   : !m_friends.value(owner).identityKey.isEmpty();
 }
 
 void SMKeysStore::addQueryPending(const QString &name)
@@ -134,8 +145,9 @@ void SMKeysStore::clearAllQueryPending()
     m_pending.clear();
 }
 
-bool SMKeysStore::setIdentityPublicKey(const QString &peer, const QByteArray &key)
+bool SMKeysStore::setIdentityPublicKey(const QString &peerName, const QByteArray &key)
 {
+    const QString peer = keyOwner(peerName);
     if (!sm2IsValidPublicKey(key)) {
         E2E_WARNING(QStringLiteral("identity key of %1 refused, length %2").arg(Logs::peerText(peer)).arg(key.size()));
         return false;
@@ -167,13 +179,15 @@ bool SMKeysStore::setIdentityPublicKey(const QString &peer, const QByteArray &ke
     }
     if (changed) {
         E2E_WARNING(QStringLiteral("identity key of %1 changed; the new key is kept apart").arg(Logs::peerText(peer)));
-        emit peerIdentityChanged(peer);
+        // Named as the caller named it.
+        emit peerIdentityChanged(peerName);
     }
     return true;
 }
 
-bool SMKeysStore::setSignedPublicKey(const QString &peer, const QByteArray &publishedKey)
+bool SMKeysStore::setSignedPublicKey(const QString &peerName, const QByteArray &publishedKey)
 {
+    const QString peer = keyOwner(peerName);
     QMutexLocker lock(&m_mutex);
     FriendKeys &keys = m_friends[peer];
     if (keys.identityKey.isEmpty()) {
@@ -206,8 +220,9 @@ void SMKeysStore::verifyWaitingSignedKey(const QString &peer, FriendKeys &keys)
     forgetDerivedKeys();
 }
 
-bool SMKeysStore::setOneTimePublicKey(const QString &peer, int position, const QByteArray &key)
+bool SMKeysStore::setOneTimePublicKey(const QString &peerName, int position, const QByteArray &key)
 {
+    const QString peer = keyOwner(peerName);
     if (position < 0 || !sm2IsValidPublicKey(key)) {
         E2E_WARNING(QStringLiteral("one-time key %1 of %2 refused").arg(position).arg(Logs::peerText(peer)));
         return false;
@@ -221,10 +236,11 @@ bool SMKeysStore::setOneTimePublicKey(const QString &peer, int position, const Q
     return true;
 }
 
-bool SMKeysStore::setPublicKeyBundle(const QString &peer, const QByteArray &identityKey,
+bool SMKeysStore::setPublicKeyBundle(const QString &peerName, const QByteArray &identityKey,
                                      const QByteArray &publishedSignedKey,
                                      const QMap<int, QByteArray> &oneTimeKeys)
 {
+    const QString peer = keyOwner(peerName);
     bool sound = sm2IsValidPublicKey(identityKey);
     const QByteArray point = sound ? verifiedSignedPreKey(identityKey, publishedSignedKey) : QByteArray();
     sound = sound && !point.isEmpty();
@@ -247,7 +263,7 @@ bool SMKeysStore::setPublicKeyBundle(const QString &peer, const QByteArray &iden
         if (!current.identityKey.isEmpty() && current.identityKey != identityKey) {
             lock.unlock();
             // Keys signed by an identity not yet accepted are not used.
-            setIdentityPublicKey(peer, identityKey);
+            setIdentityPublicKey(peerName, identityKey);
             return false;
         }
         FriendKeys &keys = m_friends[peer];
@@ -262,9 +278,10 @@ bool SMKeysStore::setPublicKeyBundle(const QString &peer, const QByteArray &iden
     return true;
 }
 
-bool SMKeysStore::setUserIdentityKeyPair(const QString &name, const SecretBytes &privateKey,
+bool SMKeysStore::setUserIdentityKeyPair(const QString &ownerName, const SecretBytes &privateKey,
                                          const QByteArray &publicKey)
 {
+    const QString name = keyOwner(ownerName);
     // The scalar must belong to the point: a pair that does not match would
     // sign and agree under a key nobody published.
     if (!sm2IsValidKeyPair(Sm2KeyPair{privateKey, publicKey})) {
@@ -277,9 +294,10 @@ bool SMKeysStore::setUserIdentityKeyPair(const QString &name, const SecretBytes 
     return true;
 }
 
-bool SMKeysStore::setUserSignedKeyPair(const QString &name, const SecretBytes &privateKey,
+bool SMKeysStore::setUserSignedKeyPair(const QString &ownerName, const SecretBytes &privateKey,
                                        const QByteArray &publishedPublicKey)
 {
+    const QString name = keyOwner(ownerName);
     const QByteArray point = publishedPublicKey.left(kSm2PublicKeySize);
     if (!sm2IsValidKeyPair(Sm2KeyPair{privateKey, point})) {
         E2E_WARNING(QStringLiteral("signed key pair of %1 refused").arg(Logs::peerText(name)));
@@ -291,9 +309,10 @@ bool SMKeysStore::setUserSignedKeyPair(const QString &name, const SecretBytes &p
     return true;
 }
 
-bool SMKeysStore::setUserOneTimeKeyPair(const QString &name, int index, const SecretBytes &privateKey,
+bool SMKeysStore::setUserOneTimeKeyPair(const QString &ownerName, int index, const SecretBytes &privateKey,
                                         const QByteArray &publicKey)
 {
+    const QString name = keyOwner(ownerName);
     if (index < 0 || !sm2IsValidKeyPair(Sm2KeyPair{privateKey, publicKey})) {
         E2E_WARNING(QStringLiteral("one-time key pair %1 of %2 refused").arg(index).arg(Logs::peerText(name)));
         return false;
@@ -304,8 +323,9 @@ bool SMKeysStore::setUserOneTimeKeyPair(const QString &name, int index, const Se
     return true;
 }
 
-bool SMKeysStore::setPrivateKeyBundle(const QString &name, const PrivateKeyBundle &bundle)
+bool SMKeysStore::setPrivateKeyBundle(const QString &ownerName, const PrivateKeyBundle &bundle)
 {
+    const QString name = keyOwner(ownerName);
     const auto sound = [](const Sm2KeyPair &pair) { return sm2IsValidKeyPair(pair); };
     bool complete = sound(bundle.identity) && sound(bundle.signedPreKey);
     for (auto it = bundle.oneTimeKeys.cbegin(); complete && it != bundle.oneTimeKeys.cend(); ++it)
@@ -320,14 +340,16 @@ bool SMKeysStore::setPrivateKeyBundle(const QString &name, const PrivateKeyBundl
     return true;
 }
 
-bool SMKeysStore::hasChangedIdentityKey(const QString &peer) const
+bool SMKeysStore::hasChangedIdentityKey(const QString &peerName) const
 {
+    const QString peer = keyOwner(peerName);
     QMutexLocker lock(&m_mutex);
     return !m_friends.value(peer).changedIdentityKey.isEmpty();
 }
 
-void SMKeysStore::acceptChangedIdentityKey(const QString &peer)
+void SMKeysStore::acceptChangedIdentityKey(const QString &peerName)
 {
+    const QString peer = keyOwner(peerName);
     QMutexLocker lock(&m_mutex);
     auto it = m_friends.find(peer);
     if (it == m_friends.end() || it->changedIdentityKey.isEmpty())
@@ -348,8 +370,9 @@ void SMKeysStore::acceptChangedIdentityKey(const QString &peer)
     persist();
 }
 
-bool SMKeysStore::publicKeysOf(const QString &name, PublicKeyBundle *keys) const
+bool SMKeysStore::publicKeysOf(const QString &ownerName, PublicKeyBundle *keys) const
 {
+    const QString name = keyOwner(ownerName);
     const auto own = m_private.constFind(name);
     if (own != m_private.constEnd()) {
         *keys = own->publicBundle();
@@ -371,7 +394,7 @@ SecretBytes SMKeysStore::pairKey(const QString &self, const QString &other)
     const auto cached = m_headKeys.constFind(id);
     if (cached != m_headKeys.constEnd())
         return *cached;
-    const auto ownBundle = m_private.constFind(self);
+    const auto ownBundle = m_private.constFind(keyOwner(self));
     PublicKeyBundle peer;
     if (ownBundle == m_private.constEnd() || ownBundle->identity.isNull() || !publicKeysOf(other, &peer))
         return SecretBytes();
@@ -457,8 +480,8 @@ bool SMKeysStore::sendingChain(const QString &self, const QString &other, int ot
 {
     QMutexLocker lock(&m_mutex);
     // References into the table: a copy of a bundle copies every private key.
-    const auto ownBundle = m_private.constFind(self);
-    const auto writerBundle = m_private.constFind(member);
+    const auto ownBundle = m_private.constFind(keyOwner(self));
+    const auto writerBundle = m_private.constFind(keyOwner(member));
     static const Sm2KeyPair none;
     const Sm2KeyPair &own = ownBundle == m_private.constEnd() ? none : ownBundle->identity;
     PublicKeyBundle peer;
@@ -503,7 +526,7 @@ bool SMKeysStore::receivingChain(const QString &self, const QString &other, int 
                                  Chain *chain, const QString &member)
 {
     QMutexLocker lock(&m_mutex);
-    const auto own = m_private.constFind(self);
+    const auto own = m_private.constFind(keyOwner(self));
     PublicKeyBundle sender;
     const bool group = self == other;
     if (own == m_private.constEnd() || own->identity.isNull() || own->signedPreKey.isNull()
@@ -511,8 +534,8 @@ bool SMKeysStore::receivingChain(const QString &self, const QString &other, int 
         return false;
     QByteArray writerKey;
     if (group) {
-        const auto pinned = m_friends.constFind(member);
-        const auto ownPair = m_private.constFind(member);
+        const auto pinned = m_friends.constFind(keyOwner(member));
+        const auto ownPair = m_private.constFind(keyOwner(member));
         if (pinned != m_friends.constEnd())
             writerKey = pinned->identityKey;
         if (writerKey.isEmpty() && ownPair != m_private.constEnd())
@@ -684,15 +707,17 @@ bool SMKeysStore::restoreState(const QByteArray &state)
         m_sendCounts = sendCounts;
         m_windows = windows;
         for (auto it = identities.cbegin(); it != identities.cend(); ++it) {
-            FriendKeys &keys = m_friends[it.key()];
+            // States saved before the keys went by user name hold addresses.
+            const QString peer = keyOwner(it.key());
+            FriendKeys &keys = m_friends[peer];
             if (!keys.identityKey.isEmpty() && keys.identityKey != it.value()) {
                 // The key remembered from before wins; the newer one waits.
                 keys = FriendKeys{it.value(), keys.identityKey, {}, {}, {}};
-                changedPeers.append(it.key());
+                changedPeers.append(peer);
             } else {
                 keys.identityKey = it.value();
             }
-            m_identityOwners.insert(it.value(), it.key());
+            m_identityOwners.insert(it.value(), peer);
         }
         forgetDerivedKeys();
     }

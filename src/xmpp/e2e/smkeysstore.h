@@ -18,6 +18,10 @@
 // replay windows of received chains), the head keys derived per pair, and
 // the names whose key bundles are being fetched.
 //
+// An account's keys go under its user name, a group's under its id; the
+// bare address (user@domain), by which the chains are named and which
+// earlier saved states hold, finds the same keys.
+//
 // Every operation takes the store's mutex, so any thread may call it. A key
 // that does not parse as a point on the curve is refused and leaves what was
 // stored untouched. A friend's identity key never changes silently: a

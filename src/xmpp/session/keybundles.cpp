@@ -10,7 +10,6 @@
 #include "xmpp/codec/e2ecodecs.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/iq/customiqs.h"
-#include "xmpp/model/securemetadata.h"
 #include "xmpp/session/resultreading.h"
 #include "xmpp/store/peerstore.h"
 
@@ -307,9 +306,7 @@ bool XmppManager::hasPeerKeyBundle(const QString &name) const
             return true;
         if (name == currentUsername())
             return keyStore().contains(name, SMKeysStore::Table::Private);
-        // A friend's keys are kept under the bare address, as the message
-        // chains name them.
-        return keyStore().contains(e2eAddressOf(name), SMKeysStore::Table::Friend);
+        return keyStore().contains(name, SMKeysStore::Table::Friend);
     }
     if (App::isUserIdPairString(name))
         return keyStore().contains(name, SMKeysStore::Table::Private);

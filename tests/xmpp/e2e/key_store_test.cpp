@@ -1,6 +1,9 @@
 #include "xmpp/e2e/e2e_fixture.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +196,48 @@ TEST(KeyStore, StateOutlivesTheStore)
         EXPECT_FALSE(untouched.restoreState(bad));
         EXPECT_EQ(untouched.saveState(), SMKeysStore().saveState());
     }
+}
+
+// The session keeps the own bundle under the user name and the chains name
+// both ends by address: either form finds one owner's keys, also in states
+// saved when friends' keys went by address.
+TEST(KeyStore, AnAccountsKeysAreFoundByNameAndByAddress)
+{
+    TestAccount alice(QStringLiteral("alice"));
+    TestAccount bob(QStringLiteral("bob@example.org"));
+    bob.publishTo(*alice.store);
+    TestAccount{QStringLiteral("alice@example.org")}.publishTo(*bob.store);
+    EXPECT_TRUE(alice.store->contains("alice@example.org", SMKeysStore::Table::Private));
+    EXPECT_TRUE(alice.store->contains("bob", SMKeysStore::Table::Friend));
+    EXPECT_TRUE(bob.store->contains("bob", SMKeysStore::Table::Private));
+    // One owner: the address's key cannot be pinned again under the name.
+    alice.store->setIdentityPublicKey("bob", generatePrivateKeyBundle(0).identity.publicKey);
+    EXPECT_TRUE(alice.store->hasChangedIdentityKey("bob@example.org"));
+
+    TestAccount carol(QStringLiteral("carol"));
+    TestAccount dave(QStringLiteral("dave"));
+    carol.publishTo(*dave.store);
+    dave.publishTo(*carol.store);
+    E2EMessageHeadRecord head;
+    const QByteArray content =
+        e2eMessageEncryption(*carol.store, "carol@example.org", "dave@example.org", "by address", head);
+    ASSERT_FALSE(content.isEmpty());
+    EXPECT_EQ(e2eMessageReceivedDecryption(*dave.store, head, "dave@example.org", "carol@example.org", content),
+              "by address");
+    EXPECT_EQ(e2eMessageSentDecryption(*carol.store, head, "carol@example.org", "dave@example.org", content),
+              "by address");
+
+    // A state saved with a friend's identity pinned under its address.
+    QByteArray saved;
+    QDataStream out(&saved, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << quint32(0x74766b73) << quint8(1) << QHash<QString, int>() << QHash<QString, E2EReceiveWindow>()
+        << QHash<QString, QByteArray>{{QStringLiteral("carol@example.org"), carol.bundle.identity.publicKey}};
+    SMKeysStore restored;
+    ASSERT_TRUE(restored.restoreState(saved));
+    EXPECT_TRUE(restored.contains("carol", SMKeysStore::Table::Friend));
+    restored.setIdentityPublicKey("carol", generatePrivateKeyBundle(0).identity.publicKey);
+    EXPECT_TRUE(restored.hasChangedIdentityKey("carol"));
 }
 
 }  // namespace
