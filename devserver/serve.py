@@ -6,8 +6,8 @@ the application server on loopback, until SIGTERM or Ctrl-C.
              [--control-stdin]
 
 --generated names the folder holding the schema classes protoc made at build
-time (velkchat_pb2.py). --folder is the run folder (a new temporary one by
-default); --data-root keeps one folder per domain below it instead. --setup reads a JSON object with the run's accounts,
+time (velkchat_pb2.py) and, for --demo, the demo key bundles. --folder is
+the run folder (a new temporary one by default); --data-root keeps one folder per domain below it instead. --setup reads a JSON object with the run's accounts,
 login sessions, data set and options (the test driver writes it).
 --control-stdin is the test drivers' mode: one "ready" line with the run's
 ports in JSON, commands read from standard input, and a stop when it ends."""
@@ -44,6 +44,20 @@ def describe_for_people(run):
     print("Stop with Ctrl-C.", flush=True)
 
 
+def _add_demo_key_bundles(setup, generated):
+    """The demo accounts' and groups' key bundles the build made (see
+    make_demo_keys.py); bundles the setup names itself stay."""
+    path = os.path.join(generated, "demo_key_bundles.json")
+    if not os.path.exists(path):
+        print("serve.py: no demo key bundles in %s; secure chats will not start" % generated, file=sys.stderr)
+        return
+    with open(path, encoding="utf-8") as source:
+        made = json.load(source)["key_bundles"]
+    bundles = setup["data"].setdefault("key_bundles", {})
+    for owner, bundle in made.items():
+        bundles.setdefault(owner, bundle)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--generated", required=True)
@@ -68,6 +82,8 @@ def main():
                 setup["data"].setdefault(key, {}).update(value)
             else:
                 setup["data"].setdefault(key, []).extend(value)
+    if args.demo:
+        _add_demo_key_bundles(setup, args.generated)
     if args.folder:
         folder = args.folder
     elif args.data_root:

@@ -132,12 +132,14 @@ bool DevServer::startOnce()
         m_error = QStringLiteral("could not write the server's setup");
         return false;
     }
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {TestEnvironment::sourceDir() + QStringLiteral("/devserver/serve.py"),
-                     QStringLiteral("--generated"), TestEnvironment::binaryDir() + QStringLiteral("/devserver"),
-                     QStringLiteral("--folder"), m_dir.path(), QStringLiteral("--setup"),
-                     m_dir.filePath(QStringLiteral("setup.json")), QStringLiteral("--domain"), m_options.domain,
-                     QStringLiteral("--control-stdin")});
+    QStringList arguments = {TestEnvironment::sourceDir() + QStringLiteral("/devserver/serve.py"),
+                             QStringLiteral("--generated"), TestEnvironment::binaryDir() + QStringLiteral("/devserver"),
+                             QStringLiteral("--folder"), m_dir.path(), QStringLiteral("--setup"),
+                             m_dir.filePath(QStringLiteral("setup.json")), QStringLiteral("--domain"), m_options.domain,
+                             QStringLiteral("--control-stdin")};
+    if (m_options.demoCommandLine)
+        arguments << QStringLiteral("--demo");
+    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
     QByteArray ready;
     if (!m_process.waitForStarted(stopTimeoutMs) || !readLine("ready ", &ready, startTimeoutMs)) {
         m_error = QStringLiteral("the server did not start (its logs are in %1)").arg(m_dir.path());

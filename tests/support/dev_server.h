@@ -46,6 +46,9 @@ public:
         bool organisation = true;
         // Seed the demo data set (devserver/tarno/demo.py).
         bool demo = false;
+        // Start as "tools/server --demo" does: the demo data set with the
+        // key bundles the build made for its accounts and groups.
+        bool demoCommandLine = false;
         // A further data set in the demo set's form: "accounts" (name to
         // {"password", "nickname", "department"}), "friendships" (pairs),
         // "groups" (id to {"name", "owner", "managers", "members"}),

@@ -1,5 +1,9 @@
 #include "xmpp/e2e/e2ekeybundle.h"
 
+#include "protobuf/velkchat.pb.h"
+
+#include <string>
+
 PublicKeyBundle PrivateKeyBundle::publicBundle() const
 {
     PublicKeyBundle result;
@@ -39,4 +43,27 @@ PrivateKeyBundle generatePrivateKeyBundle(int oneTimeCount)
     for (const Sm2KeyPair &pair : bundle.oneTimeKeys)
         complete = complete && !pair.isNull();
     return complete ? bundle : PrivateKeyBundle();
+}
+
+namespace {
+
+std::string bytesOf(const QByteArray &data) { return std::string(data.constData(), size_t(data.size())); }
+
+}  // namespace
+
+QByteArray serialisedPrivateBundle(const PrivateKeyBundle &keys)
+{
+    E2EKeysPrivateBundle bundle;
+    bundle.mutable_identitykey()->set_publickey(bytesOf(keys.identity.publicKey));
+    bundle.mutable_identitykey()->set_privatekey(bytesOf(keys.identity.privateKey.toByteArray()));
+    bundle.mutable_signedkey()->set_publickey(
+        bytesOf(signedPreKeyWireForm(keys.identity, keys.signedPreKey.publicKey)));
+    bundle.mutable_signedkey()->set_privatekey(bytesOf(keys.signedPreKey.privateKey.toByteArray()));
+    for (const Sm2KeyPair &oneTime : keys.oneTimeKeys) {
+        E2EOneTimeKey *key = bundle.add_onetimeprekeys();
+        key->set_publickey(bytesOf(oneTime.publicKey));
+        key->set_privatekey(bytesOf(oneTime.privateKey.toByteArray()));
+    }
+    const std::string wire = bundle.SerializeAsString();
+    return QByteArray(wire.data(), int(wire.size()));
 }

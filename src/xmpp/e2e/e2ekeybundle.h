@@ -35,3 +35,8 @@ QByteArray verifiedSignedPreKey(const QByteArray &identityKey, const QByteArray 
 // A fresh bundle with one-time keys 0..oneTimeCount-1; the signed pre-key's
 // wire form is what must be published. Empty identity on failure.
 PrivateKeyBundle generatePrivateKeyBundle(int oneTimeCount);
+
+// The bundle as the organisation keeps it for an account or a group: a
+// serialised E2EKeysPrivateBundle, one-time keys in index order. It holds
+// private keys: it goes to the organisation's store and nowhere else.
+QByteArray serialisedPrivateBundle(const PrivateKeyBundle &bundle);
