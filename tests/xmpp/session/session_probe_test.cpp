@@ -1,0 +1,205 @@
+// Two session-probe runs against the local organisation server started as
+// "tools/server --demo" starts it: they exchange lines one to one, plain and
+// end to end, and in the demo group; a wrong password and an unreachable
+// server end the run with exit code 1 and one line.
+
+#include "support/dev_server.h"
+#include "support/test_environment.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kOnlineMs = 90000;
+constexpr int kDeliveryMs = 60000;
+constexpr int kExitMs = 90000;
+
+DevServer *server = nullptr;
+
+QString passwordOf(const QString &user) { return QStringLiteral("demo-") + user.mid(1); }
+
+// One probe run; the password goes in as the first input line, so that it
+// is in no process list.
+class ProbeRun
+{
+public:
+    ProbeRun(const QString &user, const QString &password, const QString &to, bool secure, quint16 port)
+    {
+        QStringList arguments = {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                 QString::number(port), QStringLiteral("--app-port"),
+                                 QString::number(server->appPort()), QStringLiteral("--domain"), server->domain(),
+                                 QStringLiteral("--user"), user, QStringLiteral("--password"), QStringLiteral("-"),
+                                 QStringLiteral("--ca"), server->certificatePath(), QStringLiteral("--to"), to};
+        if (secure)
+            arguments << QStringLiteral("--secure");
+        m_process.start(TestEnvironment::builtProgram(QStringLiteral("session-probe")), arguments);
+        m_process.waitForStarted(10000);
+        send(password);
+    }
+    ~ProbeRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Written at once: without an event loop a process's input moves only
+    // while one waits on that process.
+    void send(const QString &line)
+    {
+        m_process.write(line.toUtf8() + '\n');
+        m_process.waitForBytesWritten(5000);
+    }
+    void endInput() { m_process.closeWriteChannel(); }
+
+    bool waitForLine(const QString &line, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!out().split('\n').contains(line)) {
+            if (m_process.state() == QProcess::NotRunning || clock.elapsed() > timeoutMs)
+                return false;
+            m_process.waitForReadyRead(200);
+        }
+        return true;
+    }
+    // The exit code, -1 when it did not end in time.
+    int exitCode()
+    {
+        if (!m_process.waitForFinished(kExitMs))
+            return -1;
+        out();
+        m_err += QString::fromUtf8(m_process.readAllStandardError());
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    QString out()
+    {
+        m_out += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_out;
+    }
+    QString err() const { return m_err; }
+    QString all() { return out() + QStringLiteral("\n[stderr]\n") + m_err; }
+
+private:
+    QProcess m_process;
+    QString m_out;
+    QString m_err;
+};
+
+class SessionProbe : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DevServer::Options options;
+        options.demoCommandLine = true;
+        server = new DevServer(options);
+        ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+};
+
+// No key and no password shows in what a run prints: keys travel as hex or
+// base64 runs far longer than a message id.
+void expectNoSecrets(ProbeRun &run, const QString &user)
+{
+    const QString printed = run.all();
+    EXPECT_FALSE(printed.contains(passwordOf(user))) << qPrintable(printed);
+    EXPECT_FALSE(printed.contains(QRegularExpression(QStringLiteral("[0-9A-Za-z+/=]{40,}")))) << qPrintable(printed);
+}
+
+TEST_F(SessionProbe, TwoDemoUsersExchangeLines)
+{
+    struct Case
+    {
+        const char *name;
+        bool secure;
+        bool group;
+    };
+    const Case cases[] = {
+        {"plain", false, false},
+        {"secure", true, false},
+        {"group", false, true},
+        {"secure group", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ada = QStringLiteral("u1001");
+        const QString bruno = QStringLiteral("u1002");
+        const QString group = QStringLiteral("u1001_1");
+        ProbeRun first(ada, passwordOf(ada), c.group ? group : bruno, c.secure, server->port());
+        ProbeRun second(bruno, passwordOf(bruno), c.group ? group : ada, c.secure, server->port());
+        const QString online = QStringLiteral("progress 10: online");
+        ASSERT_TRUE(first.waitForLine(online, kOnlineMs)) << qPrintable(first.all());
+        ASSERT_TRUE(second.waitForLine(online, kOnlineMs)) << qPrintable(second.all());
+
+        const QString kind = QStringLiteral("%1 %2").arg(c.group ? "group" : "single", c.secure ? "secure" : "plain");
+        const QString place = c.group ? QStringLiteral(" in ") + group : QString();
+        const QString toBruno = QStringLiteral("to Bruno %1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        first.send(toBruno);
+        EXPECT_TRUE(second.waitForLine(
+            QStringLiteral("received from %1%2 %3: %4").arg(ada, place, kind, toBruno), kDeliveryMs))
+            << qPrintable(second.all());
+        const QString toAda = QStringLiteral("to Ada %1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        second.send(toAda);
+        EXPECT_TRUE(first.waitForLine(
+            QStringLiteral("received from %1%2 %3: %4").arg(bruno, place, kind, toAda), kDeliveryMs))
+            << qPrintable(first.all());
+
+        first.endInput();
+        second.endInput();
+        EXPECT_EQ(first.exitCode(), 0) << qPrintable(first.all());
+        EXPECT_EQ(second.exitCode(), 0) << qPrintable(second.all());
+        EXPECT_TRUE(first.out().contains(QStringLiteral("input ended, 1 sent and confirmed"))) << qPrintable(first.all());
+        expectNoSecrets(first, ada);
+        expectNoSecrets(second, bruno);
+    }
+}
+
+TEST_F(SessionProbe, AFailedSignInEndsWithOneLine)
+{
+    // A port nothing listens on: taken, then given back.
+    quint16 closedPort = 0;
+    {
+        QTcpServer placeholder;
+        ASSERT_TRUE(placeholder.listen(QHostAddress::LocalHost));
+        closedPort = placeholder.serverPort();
+    }
+    struct Case
+    {
+        const char *name;
+        QString password;
+        quint16 port;
+    };
+    const Case cases[] = {
+        {"wrong password", QStringLiteral("not-the-password"), server->port()},
+        {"unreachable server", passwordOf(QStringLiteral("u1001")), closedPort},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeRun run(QStringLiteral("u1001"), c.password, QStringLiteral("u1002"), false, c.port);
+        run.send(QStringLiteral("never sent"));
+        run.endInput();
+        EXPECT_EQ(run.exitCode(), 1) << qPrintable(run.all());
+        const QStringList lines = run.err().split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << qPrintable(run.all());
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("session-probe: "))) << qPrintable(run.all());
+        EXPECT_FALSE(run.all().contains(c.password)) << qPrintable(run.all());
+        EXPECT_FALSE(run.out().contains(QStringLiteral("online"))) << qPrintable(run.all());
+    }
+}
+
+}  // namespace
