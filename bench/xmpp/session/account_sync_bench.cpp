@@ -2,11 +2,11 @@
 // peer store on the account's leveldb databases, beside decoding the same
 // reply alone.
 
+#include "bench_account.h"
+
 #include "protobuf/serialization.h"
-#include "storage/localdatabase.h"
-#include "storage/storagepaths.h"
-#include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/accountsync.h"
+#include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
 
 #include "protobuf/velkchat.pb.h"
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -23,6 +24,8 @@ constexpr int kGroups = 1000;
 constexpr int kMembersPerGroup = 20;
 
 std::string userId(int i) { return "u" + std::to_string(100000 + i); }
+// The signed-in user: owner and first member of every group.
+const std::string kSelf = "u90001";
 
 const QByteArray &replyText()
 {
@@ -46,13 +49,13 @@ const QByteArray &replyText()
         groups->set_versioncode(9);
         for (int g = 0; g < kGroups; ++g) {
             MucRoomInfo *room = groups->add_addmucrooms();
-            room->set_mucroommname(userId(0) + "_" + std::to_string(g));
+            room->set_mucroommname(kSelf + "_" + std::to_string(g));
             room->set_versioncode(2);
             room->set_subject("Team " + std::to_string(g));
-            room->set_owner(userId(0));
+            room->set_owner(kSelf);
             for (int m = 0; m < kMembersPerGroup; ++m) {
                 MucMemberInfo *member = room->add_memberinfolist();
-                member->set_username(userId((g * kMembersPerGroup + m) % kUsers));
+                member->set_username(m == 0 ? kSelf : userId((g * kMembersPerGroup + m) % kUsers));
                 member->set_nickname("Colleague");
             }
             room->set_membercount(kMembersPerGroup);
@@ -76,23 +79,25 @@ public:
 
 void BM_AllSyncAppliedToTheStoredPeers(benchmark::State &state)
 {
-    QTemporaryDir folder;
-    XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
-    Local::setWorkingDir(folder.path() + QStringLiteral("/"));
-    if (!Local::openDb(QStringLiteral("bench@tarnovelix.test"), QByteArray(32, '\x3c'))) {
-        state.SkipWithError("the account databases did not open");
-        return;
-    }
+    // The groups join the signed-in user's list, as at a first sign-in.
+    if (!Xmpp::XmppManager::instance())
+        Xmpp::XmppManager::init();
+    Xmpp::setSignedInUser(QString::fromStdString(kSelf));
     Ignore events;
+    std::unique_ptr<QTemporaryDir> folder;
     for (auto _ : state) {
+        // Versions at 0 are a first sign-in: nothing of the account is
+        // stored yet, so every run starts from empty databases.
         state.PauseTiming();
-        Xmpp::XmppPeerStorage::instance()->clear();
+        closeBenchAccount();
+        folder = std::make_unique<QTemporaryDir>();
+        if (!openBenchAccount(state, folder->path()))
+            return;
         state.ResumeTiming();
         Xmpp::SyncVersions held{};
         benchmark::DoNotOptimize(Xmpp::applyAllSyncReply(replyText(), held, events));
     }
-    Xmpp::XmppPeerStorage::instance()->clear();
-    Local::closeDb();
+    closeBenchAccount();
     state.SetItemsProcessed(state.iterations() * (kUsers + kGroups));
 }
 BENCHMARK(BM_AllSyncAppliedToTheStoredPeers)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -37,9 +37,13 @@ bool Group::parseMucRoomInfo(const MucRoomInfo &info)
         setName(recordText(info.mucroommname()));
     if (info.has_owner())
         setOwner(recordText(info.owner()));
-    const QStringList idParts = name().split(QLatin1Char('_'));
-    setCreator(idParts.first());
-    setCreateTime(idParts.size() == 2 ? idParts.at(1) : QString());
+    // The id is "<creator>_<creation time>"; an id of another number of
+    // parts names only its creator.
+    const QString id = name();
+    const int cut = id.indexOf(QLatin1Char('_'));
+    const bool twoParts = cut >= 0 && id.indexOf(QLatin1Char('_'), cut + 1) < 0;
+    setCreator(cut < 0 ? id : id.left(cut));
+    setCreateTime(twoParts ? id.mid(cut + 1) : QString());
 
     if (info.has_velkid())
         setVelkId(recordText(info.velkid()));

@@ -35,11 +35,12 @@ QVariant Peer::read(const QString &key) { return Local::infoDbGet(key, false); }
 bool Peer::write(const QString &key, const QVariant &value) { return Local::infoDbPut(key, value); }
 bool Peer::remove(const QString &key) { return Local::infoDbRemove(key); }
 
-void Peer::setSearchName(const QString &text)
+void Peer::setSearchName(const QString &text) { takeSearchName(text, textToPinyin(text).toLower()); }
+
+void Peer::takeSearchName(const QString &text, const QString &lowerPinyin)
 {
-    const QString pinyin = textToPinyin(text);
     const QString old = m_searchName;
-    m_searchName = pinyin.isEmpty() ? text.toLower() : pinyin.toLower();
+    m_searchName = lowerPinyin.isEmpty() ? text.toLower() : lowerPinyin;
     PeerNotifier::instance()->notifyNameChanged(this, QString(), old);
 }
 
@@ -51,11 +52,18 @@ bool Peer::setSearchableText(const char *property, QString &field, QString &piny
     persistProperty(property, value);
     if (old == value)
         return false;
-    const QString pinyin = textToPinyin(value);
+    const QString pinyin = textToPinyin(value).toLower();
     if (!pinyin.isEmpty())
-        pinyinField = pinyin.toLower();
-    if (rebuildSearchName)
-        setSearchName(fullName());
+        pinyinField = pinyin;
+    if (!rebuildSearchName)
+        return true;
+    // Groups and channels are listed under this very text: its pinyin is
+    // at hand.
+    const QString full = fullName();
+    if (full == value)
+        takeSearchName(full, pinyin);
+    else
+        setSearchName(full);
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
 
     // The id (user id, group id, channel id or bot name); set at construction.
     QString name() const { return m_name; }
+    // Every kind's first own property is its name.
+    QString objectId() const override { return m_name; }
     // Stores the text without persisting it.
     void setName(const QString &name) { m_name = name; }
     // The name the peer is listed and searched under.
@@ -149,6 +151,9 @@ protected:
                            const QString &value, bool rebuildSearchName);
 
 private:
+    // setSearchName with the text's lower-case pinyin already at hand.
+    void takeSearchName(const QString &text, const QString &lowerPinyin);
+
     mutable QMutex m_mutex;
     QString m_name;
     PeerImagePtr m_avatarImage;

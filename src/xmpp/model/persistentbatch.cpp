@@ -4,6 +4,8 @@
 #include "storage/localdatabase.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace Xmpp {
 
@@ -16,6 +18,7 @@ struct Gathering {
     int depth = 0;
     bool open = false;
     std::array<Local::DbBatch, kDatabases> batches;
+    std::vector<std::pair<const void *, std::function<void()>>> atCommit;
 };
 
 thread_local Gathering current;
@@ -56,6 +59,13 @@ bool PersistentBatchScope::commit()
     if (!m_outermost || m_committed)
         return true;
     m_committed = true;
+    // The work may register more work; each runs while the scope still
+    // gathers, so its entries join the batches below.
+    for (size_t i = 0; i < current.atCommit.size(); ++i) {
+        const std::function<void()> work = current.atCommit[i].second;
+        work();
+    }
+    current.atCommit.clear();
     current.open = false;
     std::array<Local::DbBatch, kDatabases> batches;
     batches.swap(current.batches);
@@ -76,6 +86,29 @@ bool PersistentBatchScope::commit()
 }
 
 bool PersistentBatchScope::gathering() { return current.open; }
+
+void PersistentBatchScope::atCommit(const void *owner, std::function<void()> work)
+{
+    if (!current.open)
+        return;
+    for (const auto &registered : current.atCommit)
+        if (registered.first == owner)
+            return;
+    current.atCommit.emplace_back(owner, std::move(work));
+}
+
+bool PersistentBatchScope::put(StoreDatabase database, const QString &key, const QVariant &value)
+{
+    if (database == StoreDatabase::None)
+        return false;
+    if (current.open) {
+        gather(database, key, value);
+        return true;
+    }
+    Local::DbBatch batch;
+    batch.put(key, value);
+    return writeStoreBatch(database, batch);
+}
 
 void PersistentBatchScope::gather(StoreDatabase database, const Local::DbBatch &batch)
 {

@@ -2,6 +2,8 @@
 
 #include "storage/databasebatch.h"
 
+#include <functional>
+
 namespace Xmpp {
 
 // The account databases a persistent object keeps its entries in. A batch
@@ -32,10 +34,19 @@ public:
     // the commit to the outermost.
     bool commit();
 
-private:
-    friend class PersistentObject;
     // Whether a scope gathers on this thread.
     static bool gathering();
+    // Runs the work once when this thread's outermost scope commits, before
+    // its batches are written, so that entries the work puts join them; a
+    // second call with the same owner while the scope gathers adds nothing.
+    // Callers check gathering first: without a scope nothing runs.
+    static void atCommit(const void *owner, std::function<void()> work);
+    // Puts the entry into the gathering scope's batch of the database, or
+    // writes it at once when no scope gathers. False when that write failed.
+    static bool put(StoreDatabase database, const QString &key, const QVariant &value);
+
+private:
+    friend class PersistentObject;
     static void gather(StoreDatabase database, const Local::DbBatch &batch);
     static void gather(StoreDatabase database, const QString &key, const QVariant &value);
 

@@ -173,6 +173,19 @@ bool PersistentObject::saveAllProperties()
     return submit(batch);
 }
 
+void PersistentObject::markStored()
+{
+    const QMetaObject *meta = metaObject();
+    const int first = idIndex() + 1;
+    if (!persist || first >= meta->propertyCount())
+        return;
+    const QMetaProperty property = meta->property(first);
+    const QVariant value = storedForm(property);
+    if (value.userType() == QMetaType::QString && !value.toString().isEmpty())
+        return;
+    writeEntry(propertyKey(QString::fromUtf8(property.name())), value);
+}
+
 bool PersistentObject::removeAllProperties()
 {
     if (m_keyPrefix.isEmpty() || objectId().isEmpty())

@@ -45,10 +45,17 @@ public:
     // Removes every stored property's entry in one commit; the object is
     // unchanged. False as saveAllProperties.
     bool removeAllProperties();
+    // After a first fill of a new object, whose setters wrote only what they
+    // set: writes the first stored property's entry unless it holds text,
+    // which only its setter can have put there. Without that entry a load
+    // would not count the object as stored.
+    void markStored();
 
     // The entry key of one property of this object.
     QString propertyKey(const QString &propertyName) const;
-    QString objectId() const;
+    // The first own property's value; a subclass that holds it in a field
+    // returns that directly, as every entry key is built from it.
+    virtual QString objectId() const;
     QString keyPrefix() const { return m_keyPrefix; }
 
     // While set, setters write their entry at once.

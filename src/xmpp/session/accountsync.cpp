@@ -57,39 +57,24 @@ QString checkedId(const std::string &raw, bool (*accepts)(const QString &), cons
     return QString();
 }
 
-// The peer object of a server record: the stored one takes the record's
-// present fields directly; a new one is filled first and then added, so the
-// store copies a complete object.
-template <typename Kind, typename Apply>
-Kind *applyTo(Kind *existing, const QString &id, Kind *(XmppPeerStorage::*add)(const Kind &, bool), Apply apply)
-{
-    if (existing) {
-        apply(*existing);
-        return existing;
-    }
-    Kind record(id);
-    record.persist = false;
-    apply(record);
-    return (store()->*add)(record, false);
-}
-
 User *applyProfile(const UserPublicSyncResponse &profile)
 {
     const QString id = checkedId(profile.username(), isUserId, "user");
     if (id.isEmpty())
         return nullptr;
-    return applyTo<User>(store()->user(id), id, &XmppPeerStorage::addUser,
-                         [&](User &user) { user.parseUserPublicSyncResponse(&profile); });
+    // A held or stored user takes the record's present fields directly; a
+    // new one is made and filled by them, storing just what they set.
+    return store()->fillUser(id, [&](User &user) { user.parseUserPublicSyncResponse(&profile); });
 }
 
 User *ensureUser(const QString &id)
 {
-    return applyTo<User>(store()->user(id), id, &XmppPeerStorage::addUser, [](User &) {});
+    return store()->fillUser(id, [](User &) {});
 }
 
 Group *ensureGroup(const QString &id)
 {
-    return applyTo<Group>(store()->group(id), id, &XmppPeerStorage::addGroup, [](Group &) {});
+    return store()->fillGroup(id, [](Group &) {});
 }
 
 // A stored group re-enters the list when it holds the signed-in user.
@@ -157,9 +142,9 @@ void applyGroupRecord(const Record &record, const char *kind, bool (Group::*appl
     const QString id = checkedId(record.mucroommname(), isGroupId, kind);
     if (id.isEmpty())
         return;
-    Group *existing = store()->group(id);
-    Group *group = applyTo<Group>(existing, id, &XmppPeerStorage::addGroup, [&](Group &g) { (g.*apply)(record); });
-    if (existing)
+    bool added = false;
+    Group *group = store()->fillGroup(id, [&](Group &g) { (g.*apply)(record); }, &added);
+    if (!added)
         listGroupIfMember(group);
 }
 
@@ -189,8 +174,7 @@ void applyGroups(const MucRoomSyncResponse &part, bool complete, AccountSyncEven
     for (const StrangerInfo &card : part.syncmucstrangers()) {
         const QString id = checkedId(card.username(), isUserId, "member card");
         if (!id.isEmpty())
-            applyTo<User>(store()->user(id), id, &XmppPeerStorage::addUser,
-                          [&](User &user) { user.parseStrangerInfo(card); });
+            store()->fillUser(id, [&](User &user) { user.parseStrangerInfo(card); });
     }
     for (const QString &id : notBack(before, store()->groupIds()))
         dropGroup(id, events);
@@ -271,7 +255,7 @@ void applyCustomerService(const VelkSekroSyncResponse &part, AccountSyncEvents &
     const QString id = checkedId(part.username(), isServerName, "customer-service");
     if (id.isEmpty())
         return;
-    User *user = applyTo<User>(store()->user(id), id, &XmppPeerStorage::addUser, [&](User &u) {
+    User *user = store()->fillUser(id, [&](User &u) {
         if (part.has_sex())
             u.setGender(part.sex() == ::Female ? User::Female : User::Male);
         u.setNickname(recordText(part.nickname()));
@@ -297,8 +281,7 @@ void applyChannels(const ChannelsSyncResponse &part, bool complete, AccountSyncE
         const QString id = checkedId(info.inner_id(), isServerName, "channel");
         if (id.isEmpty())
             continue;
-        applyTo<Channel>(store()->channel(id), id, &XmppPeerStorage::addChannel,
-                         [&](Channel &channel) { channel.parseChannelInfo(info); });
+        store()->fillChannel(id, [&](Channel &channel) { channel.parseChannelInfo(info); });
         store()->addChannelId(id, false);
         events.channelAdded(id);
     }

@@ -6,6 +6,7 @@
 #include "xmpp/model/bot.h"
 #include "xmpp/model/channel.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/persistentbatch.h"
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/model/user.h"
 #include "xmpp/store/peerstoresignals.h"
@@ -50,9 +51,11 @@ void disposeAll(Map &map)
     map.clear();
 }
 
-// The held object of the id, or one restored from the database.
+// The held object of the id, or one restored from the database; when
+// nothing is stored, none, or with made given the new unheld object that
+// the load found nothing for.
 template <typename Kind>
-Kind *restore(QMap<QString, Kind *> &map, const QString &id)
+Kind *restore(QHash<QString, Kind *> &map, const QString &id, Kind **made = nullptr)
 {
     if (id.isEmpty())
         return nullptr;
@@ -61,17 +64,58 @@ Kind *restore(QMap<QString, Kind *> &map, const QString &id)
         return found.value();
     auto *object = new Kind(id);
     if (!object->loadAllProperties()) {
-        dispose(object);
+        if (made && !PersistentObject::isApplicationExiting())
+            *made = object;
+        else
+            dispose(object);
         return nullptr;
     }
     map.insert(id, object);
     return object;
 }
 
+// The held or stored object takes the fill where it is. A new one is filled
+// before any other thread can see it, its fill and its mark in one write
+// (or the caller's scope), and then held, unless another thread added the
+// id meanwhile: that one then takes the fill.
+template <typename Kind>
+Kind *fillPeer(QMutex &mutex, QHash<QString, Kind *> &map, const QString &id, const std::function<void(Kind &)> &fill,
+               bool *added)
+{
+    Kind *made = nullptr;
+    Kind *object = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        object = restore(map, id, &made);
+    }
+    if (added)
+        *added = made != nullptr;
+    if (object) {
+        fill(*object);
+        return object;
+    }
+    if (!made)
+        return nullptr;
+    {
+        PersistentBatchScope batch;
+        fill(*made);
+        made->markStored();
+    }
+    QMutexLocker lock(&mutex);
+    Kind *&held = map[id];
+    if (!held) {
+        held = made;
+        return made;
+    }
+    held->updateFrom(*made);
+    dispose(made);
+    return held;
+}
+
 // The held object of the record's id, made when new (added), takes every
 // field of the record.
 template <typename Kind>
-Kind *merge(QMutex &mutex, QMap<QString, Kind *> &map, const Kind &record, bool &added)
+Kind *merge(QMutex &mutex, QHash<QString, Kind *> &map, const Kind &record, bool &added)
 {
     QMutexLocker lock(&mutex);
     const QString key = record.name();
@@ -193,7 +237,7 @@ void XmppPeerStorage::setContactIds(const QStringList &ids, bool notify)
         QMutexLocker lock(&m_usersMutex);
         m_contactIds = ids;
         m_contactIds.removeAll(Session::currentUsername());
-        storeList(kContactsKey, m_contactIds);
+        storeKindList(kContactsKey, m_contactIds);
     }
     if (notify)
         emit out()->peersContactsUpdated();
@@ -204,7 +248,7 @@ void XmppPeerStorage::setGroupIds(const QStringList &ids, bool notify)
     {
         QMutexLocker lock(&m_groupsMutex);
         m_groupIds = ids;
-        storeList(kGroupsKey, m_groupIds);
+        storeKindList(kGroupsKey, m_groupIds);
     }
     if (notify)
         emit out()->peersGroupsUpdated();
@@ -215,7 +259,7 @@ void XmppPeerStorage::setChannelIds(const QStringList &ids, bool notify)
     {
         QMutexLocker lock(&m_channelsMutex);
         m_channelIds = ids;
-        storeList(kChannelsKey, m_channelIds);
+        storeKindList(kChannelsKey, m_channelIds);
     }
     if (notify)
         emit out()->peersSubscribedChannelsUpdated();
@@ -228,7 +272,7 @@ bool XmppPeerStorage::addContactId(const QString &id, bool notify)
         if (m_contactIds.contains(id) || id == Session::currentUsername())
             return false;
         m_contactIds.append(id);
-        storeList(kContactsKey, m_contactIds);
+        storeKindList(kContactsKey, m_contactIds);
     }
     if (notify)
         emit out()->peersContactsUpdated();
@@ -242,7 +286,7 @@ bool XmppPeerStorage::addChannelId(const QString &id, bool notify)
         if (m_channelIds.contains(id))
             return false;
         m_channelIds.append(id);
-        storeList(kChannelsKey, m_channelIds);
+        storeKindList(kChannelsKey, m_channelIds);
     }
     if (notify)
         emit out()->peersSubscribedChannelsUpdated();
@@ -259,7 +303,7 @@ bool XmppPeerStorage::addBotId(const QString &id, bool notify)
         m_botIds.append(id);
         ids = m_botIds;
     }
-    storeList(kBotsKey, ids);
+    storeKindList(kBotsKey, ids);
     if (notify)
         emit out()->peersSubscribedBotsUpdated();
     return true;
@@ -285,7 +329,7 @@ void XmppPeerStorage::removeContact(const QString &id, bool notify)
         QMutexLocker lock(&m_usersMutex);
         listed = m_contactIds.removeAll(id) > 0;
         if (listed)
-            storeList(kContactsKey, m_contactIds);
+            storeKindList(kContactsKey, m_contactIds);
     }
     if (listed && notify)
         emit out()->peersContactsUpdated();
@@ -298,7 +342,7 @@ void XmppPeerStorage::removeChannelId(const QString &id, bool notify)
         QMutexLocker lock(&m_channelsMutex);
         listed = m_channelIds.removeAll(id) > 0;
         if (listed)
-            storeList(kChannelsKey, m_channelIds);
+            storeKindList(kChannelsKey, m_channelIds);
         unstickFromTop(id, true);
     }
     if (listed && notify)
@@ -315,7 +359,7 @@ void XmppPeerStorage::removeBotId(const QString &id, bool notify)
         ids = m_botIds;
     }
     if (listed)
-        storeList(kBotsKey, ids);
+        storeKindList(kBotsKey, ids);
     unstickFromTop(id, true);
     if (listed && notify)
         emit out()->peersSubscribedBotsUpdated();
@@ -392,7 +436,7 @@ Group *XmppPeerStorage::addGroup(const Group &record, bool notify)
             const QStringList newMembers = group->members();
             if (newMembers.contains(me) && !m_groupIds.contains(key)) {
                 m_groupIds.append(key);
-                storeList(kGroupsKey, m_groupIds);
+                storeKindList(kGroupsKey, m_groupIds);
             }
             QStringList removed;
             for (const QString &member : oldMembers)
@@ -410,7 +454,7 @@ Group *XmppPeerStorage::addGroup(const Group &record, bool notify)
             if (group->members().contains(me)) {
                 if (!m_groupIds.contains(key)) {
                     m_groupIds.append(key);
-                    storeList(kGroupsKey, m_groupIds);
+                    storeKindList(kGroupsKey, m_groupIds);
                 }
                 if (notify)
                     pending.push_back([group] { emit out()->peersGroupAdded(group); });
@@ -449,6 +493,68 @@ Bot *XmppPeerStorage::addBot(const Bot &record, bool notify)
     return bot;
 }
 
+User *XmppPeerStorage::fillUser(const QString &id, const std::function<void(User &)> &fill, bool *added)
+{
+    return fillPeer(m_usersMutex, m_users, id, fill, added);
+}
+
+Group *XmppPeerStorage::fillGroup(const QString &id, const std::function<void(Group &)> &fill, bool *added)
+{
+    bool made = false;
+    Group *group = fillPeer(m_groupsMutex, m_groups, id, fill, &made);
+    if (added)
+        *added = made;
+    if (!made || !group || !group->hasMember(Session::currentUsername()))
+        return group;
+    QMutexLocker lock(&m_groupsMutex);
+    if (!m_groupIds.contains(id)) {
+        m_groupIds.append(id);
+        storeKindList(kGroupsKey, m_groupIds);
+    }
+    return group;
+}
+
+Channel *XmppPeerStorage::fillChannel(const QString &id, const std::function<void(Channel &)> &fill, bool *added)
+{
+    return fillPeer(m_channelsMutex, m_channels, id, fill, added);
+}
+
+void XmppPeerStorage::storeKindList(const QString &key, const QStringList &ids)
+{
+    if (!PersistentBatchScope::gathering()) {
+        storeList(key, ids);
+        return;
+    }
+    {
+        QMutexLocker lock(&m_pendingListsMutex);
+        if (!m_pendingLists.contains(key))
+            m_pendingLists.append(key);
+    }
+    PersistentBatchScope::atCommit(this, [this] { writePendingLists(); });
+}
+
+QStringList XmppPeerStorage::kindList(const QString &key) const
+{
+    if (key == kContactsKey)
+        return contactIds();
+    if (key == kGroupsKey)
+        return groupIds();
+    if (key == kChannelsKey)
+        return channelIds();
+    return botIds();
+}
+
+void XmppPeerStorage::writePendingLists()
+{
+    QStringList keys;
+    {
+        QMutexLocker lock(&m_pendingListsMutex);
+        keys.swap(m_pendingLists);
+    }
+    for (const QString &key : qAsConst(keys))
+        PersistentBatchScope::put(StoreDatabase::Info, key, kindList(key));
+}
+
 void XmppPeerStorage::removeGroup(const QString &id)
 {
     Group *group = nullptr;
@@ -460,7 +566,7 @@ void XmppPeerStorage::removeGroup(const QString &id)
             group->setMembers(QStringList{group->owner()});
         }
         if (m_groupIds.removeAll(id) > 0)
-            storeList(kGroupsKey, m_groupIds);
+            storeKindList(kGroupsKey, m_groupIds);
     }
     if (group)
         emit out()->peersPeerRemoved(group);
@@ -470,7 +576,7 @@ void XmppPeerStorage::removeGroup(const QString &id)
 void XmppPeerStorage::saveGroupIds()
 {
     QMutexLocker lock(&m_groupsMutex);
-    storeList(kGroupsKey, m_groupIds);
+    storeKindList(kGroupsKey, m_groupIds);
 }
 
 void XmppPeerStorage::loadPeers()

@@ -88,6 +88,14 @@ public:
     Group *addGroup(const Group &record, bool notify);
     Channel *addChannel(const Channel &record, bool notify);
     Bot *addBot(const Bot &record, bool notify);
+    // The held or stored peer of the id takes the fill in place, returned
+    // with added false. A new one is made, filled (its setters store what
+    // they set), marked as stored and held; a new group that lists the
+    // signed-in user joins the account's groups. Nothing is announced; none
+    // for an empty id.
+    User *fillUser(const QString &id, const std::function<void(User &)> &fill, bool *added = nullptr);
+    Group *fillGroup(const QString &id, const std::function<void(Group &)> &fill, bool *added = nullptr);
+    Channel *fillChannel(const QString &id, const std::function<void(Channel &)> &fill, bool *added = nullptr);
     // Drops the group's stored entries; the object stays with its owner as
     // the only member.
     void removeGroup(const QString &id);
@@ -144,25 +152,32 @@ private:
     Bot *botLocked(const QString &id);
     void unstickLocked(const QString &id, bool save);
     void saveSortedLocked();
+    // Stores one of the kind lists (contacts, groups, channels, bots).
+    // Inside a batch scope the list is written once, as it
+    // stands when the scope commits: a page of peers joining a list one by
+    // one would otherwise write the whole list again for each of them.
+    void storeKindList(const QString &key, const QStringList &ids);
+    void writePendingLists();
+    QStringList kindList(const QString &key) const;
 
     mutable QMutex m_usersMutex;
     QStringList m_contactIds;
-    QMap<QString, User *> m_users;
+    QHash<QString, User *> m_users;
 
     mutable QMutex m_groupsMutex;
     QStringList m_groupIds;
-    QMap<QString, Group *> m_groups;
+    QHash<QString, Group *> m_groups;
     QStringList m_lookedUpGroups;
 
     mutable QMutex m_channelsMutex;
     QStringList m_channelIds;
     QStringList m_pendingChannels;
-    QMap<QString, Channel *> m_channels;
+    QHash<QString, Channel *> m_channels;
 
     mutable QMutex m_botsMutex;
     QStringList m_botIds;
     QStringList m_pendingBots;
-    QMap<QString, Bot *> m_bots;
+    QHash<QString, Bot *> m_bots;
 
     mutable QMutex m_stickyMutex;
     QStringList m_sticky;
@@ -170,6 +185,9 @@ private:
 
     mutable QMutex m_createdMutex;
     QHash<QString, qint64> m_createdGroups;
+
+    QMutex m_pendingListsMutex;
+    QStringList m_pendingLists;
 };
 
 }  // namespace Xmpp

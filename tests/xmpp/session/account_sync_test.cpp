@@ -187,6 +187,43 @@ TEST_F(AccountSync, GroupPartAddsUpdatesDeletesAndPrunesAtZero)
     EXPECT_EQ(events.seen, QStringList{"group-(u5_17)"});
 }
 
+// New peers of a sync are stored, not only held: after a restart the
+// contact, the group and the member card come back from the database.
+TEST_F(AccountSync, NewPeersOfASyncComeBackAfterARestart)
+{
+    AllSyncResponse r = reply();
+    addFriend(r.mutable_friendssyncresponse(), "u1", "Ann");
+    r.mutable_friendssyncresponse()->mutable_addfriends(0)->set_photo_thumb_url("thumb");
+    r.mutable_friendssyncresponse()->set_versioncode(2);
+    MucRoomInfo *room = r.mutable_mucroomsyncresponse()->add_addmucrooms();
+    room->set_mucroommname("u5_17");
+    room->set_subject("Team");
+    room->set_owner("u5");
+    room->add_memberinfolist()->set_username("u1001");
+    room->add_memberinfolist()->set_username("u5");
+    StrangerInfo *card = r.mutable_mucroomsyncresponse()->add_syncmucstrangers();
+    card->set_username("u5");
+    card->set_nickname("Eve");
+    r.mutable_mucroomsyncresponse()->set_versioncode(3);
+    ASSERT_TRUE(apply(r));
+    restart();
+
+    store()->loadPeers();
+    EXPECT_EQ(store()->contactIds(), QStringList{"u1"});
+    EXPECT_EQ(store()->groupIds(), QStringList{"u5_17"});
+    User *friendUser = store()->user(QStringLiteral("u1"));
+    ASSERT_TRUE(friendUser);
+    EXPECT_EQ(friendUser->nickname(), QStringLiteral("Ann"));
+    EXPECT_EQ(friendUser->avatarThumb(), QStringLiteral("thumb"));
+    Group *group = store()->group(QStringLiteral("u5_17"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->nickname(), QStringLiteral("Team"));
+    EXPECT_EQ(group->members(), QStringList({"u1001", "u5"}));
+    User *member = store()->user(QStringLiteral("u5"));
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->nickname(), QStringLiteral("Eve"));
+}
+
 TEST_F(AccountSync, PrivateSettingsReachTheRecordAndThePeers)
 {
     Group g(QStringLiteral("u12_17"));
