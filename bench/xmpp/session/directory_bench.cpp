@@ -48,7 +48,7 @@ const std::string &groupPageBytes()
     static const std::string bytes = [] {
         PublicMucGetResponse response;
         response.mutable_result()->set_return_code(0);
-        response.mutable_result()->set_description("");
+    response.mutable_result()->set_description("");
         response.set_totalcount(kCount);
         for (int i = 0; i < kCount; ++i) {
             MucroomBasicSearchInfo *found = response.add_publicmuclist();
@@ -68,6 +68,11 @@ const std::string &groupPageBytes()
 
 void BM_GroupPageReadIntoPublicGroups(benchmark::State &state)
 {
+    // The groups stay off the disk, their owner is stored: in a folder of
+    // its own, so the search's baseline below sees only the search's entries.
+    QTemporaryDir pageFolder;
+    if (!openBenchAccount(state, pageFolder.path()))
+        return;
     for (auto _ : state) {
         PublicMucGetResponse response;
         response.ParseFromString(groupPageBytes());
@@ -75,6 +80,7 @@ void BM_GroupPageReadIntoPublicGroups(benchmark::State &state)
         benchmark::DoNotOptimize(groups.size());
         qDeleteAll(groups);
     }
+    closeBenchAccount();
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_GroupPageReadIntoPublicGroups)->Unit(benchmark::kMillisecond);
@@ -93,7 +99,7 @@ QDomElement userSearchAnswer(QDomDocument &document)
 {
     UserBasicGetResponse response;
     response.mutable_result()->set_return_code(0);
-        response.mutable_result()->set_description("");
+    response.mutable_result()->set_description("");
     for (int i = 0; i < kCount; ++i) {
         UserBasicSearchInfo *found = response.add_users();
         fillStranger(found->mutable_user(), i);

@@ -6,6 +6,7 @@
 #include "xmpp/codec/messagereader.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/persistentbatch.h"
 #include "xmpp/model/user.h"
 #include "xmpp/store/peerstore.h"
 
@@ -48,12 +49,18 @@ void UsersSearchIq::parseElementFromChild(const QDomElement &element)
         return;
     }
     XmppPeerStorage *store = XmppPeerStorage::instance();
+    // The found users are stored in one write; each record is filled
+    // without writing and sets its flag again so that the store's user,
+    // which takes the flag in the merge, stores what it took.
+    PersistentBatchScope batch;
     for (const UserBasicSearchInfo &found : read.message.users()) {
         const QString name = QString::fromStdString(found.user().username());
         if (!App::isUserIdString(name))
             continue;
         User record(name);
+        record.persist = false;
         record.parseStrangerInfo(found.user());
+        record.persist = true;
         if (User *stored = store->addUser(record, false))
             m_peers.append(stored);
     }

@@ -1,10 +1,13 @@
 #include "xmpp/session/directoryresults.h"
 
 #include "xmpp/model/group.h"
+#include "xmpp/model/persistentbatch.h"
 #include "xmpp/model/user.h"
 #include "xmpp/store/peerstore.h"
 
 #include "protobuf/velkchat.pb.h"
+
+#include <QHash>
 
 namespace Xmpp {
 
@@ -12,6 +15,8 @@ QVector<Peer *> directoryUsers(const PublicUserGetResponse &response, bool persi
 {
     QVector<Peer *> users;
     users.reserve(response.publicuserlist_size());
+    // A persisted page goes out in one write.
+    PersistentBatchScope batch;
     for (const StrangerInfo &record : response.publicuserlist()) {
         auto *user = new User(QString::fromStdString(record.username()));
         user->persist = persist;
@@ -23,9 +28,13 @@ QVector<Peer *> directoryUsers(const PublicUserGetResponse &response, bool persi
 
 QVector<Peer *> directoryGroups(const PublicMucGetResponse &response, bool persist, const QString &self)
 {
-    XmppPeerStorage *store = XmppPeerStorage::instance();
     QVector<Peer *> groups;
     groups.reserve(response.publicmuclist_size());
+    // The page goes out in one write, its owners once each, by their last
+    // card: an owner of many groups would otherwise be stored again for each.
+    PersistentBatchScope batch;
+    QStringList owners;
+    QHash<QString, const StrangerInfo *> ownerCards;
     for (const MucroomBasicSearchInfo &found : response.publicmuclist()) {
         auto *group = new PublicGroup(QString::fromStdString(found.mucroom().mucroommname()));
         group->persist = persist;
@@ -36,11 +45,23 @@ QVector<Peer *> directoryGroups(const PublicMucGetResponse &response, bool persi
         groups.append(group);
 
         const QString owner = QString::fromStdString(found.owner().username());
+        if (owner.isEmpty())
+            continue;
+        const StrangerInfo *&card = ownerCards[owner];
+        if (!card)
+            owners.append(owner);
+        card = &found.owner();
+    }
+    XmppPeerStorage *store = XmppPeerStorage::instance();
+    for (const QString &owner : qAsConst(owners)) {
+        const StrangerInfo &card = *ownerCards.value(owner);
         if (User *held = store->user(owner)) {
-            held->parseStrangerInfo(found.owner());
-        } else if (!owner.isEmpty()) {
+            held->parseStrangerInfo(card);
+        } else {
             User record(owner);
-            record.parseStrangerInfo(found.owner());
+            record.persist = false;
+            record.parseStrangerInfo(card);
+            record.persist = true;
             store->addUser(record, false);
         }
     }

@@ -6,7 +6,9 @@
 #include "session_fixture.h"
 
 #include "protobuf/serialization.h"
+#include "storage/localdatabase.h"
 #include "xmpp/iq/customiqs.h"
+#include "xmpp/iq/searchiqs.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/user.h"
@@ -47,7 +49,8 @@ Page pageOf(const QString &id, const QVector<Xmpp::Peer *> &peers)
 }
 
 // Has the query read an answer of that kind whose result text is the message.
-void answer(Xmpp::PublicPeerQuery &query, const char *kind, const google::protobuf::MessageLite *message)
+template <typename Query>
+void answer(Query &query, const char *kind, const google::protobuf::MessageLite *message)
 {
     QDomDocument document;
     QDomElement iq = document.createElement(QStringLiteral("iq"));
@@ -188,9 +191,11 @@ TEST_F(Directory, UserPagesTotalsAndFailureForms)
 
 TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
 {
+    const AccountStores stores(server->domain());
     PublicMucGetResponse response;
     response.mutable_result()->set_return_code(0);
-    const auto add = [&](const char *id, bool member, const char *owner, bool listsSelf) {
+    const auto add = [&](const char *id, bool member, const char *owner, bool listsSelf,
+                         const char *ownerNickname = "Owner nickname") {
         MucroomBasicSearchInfo *found = response.add_publicmuclist();
         MucRoomInfo *room = found->mutable_mucroom();
         room->set_mucroommname(id);
@@ -202,10 +207,10 @@ TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
             room->add_memberinfolist()->set_username("u1001");
         found->set_ismember(member);
         found->mutable_owner()->set_username(owner);
-        found->mutable_owner()->set_nickname("Owner nickname");
+        found->mutable_owner()->set_nickname(ownerNickname);
     };
     add("u7001_1", true, "u7001", true);
-    add("u7001_2", true, "u7001", false);
+    add("u7001_2", true, "u7001", false, "Owner renamed");
     add("u7002_1", false, "u7002", false);
 
     const QVector<Xmpp::Peer *> groups = Xmpp::directoryGroups(response, false, QStringLiteral("u1001"));
@@ -220,11 +225,32 @@ TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
     Xmpp::User *owner = Xmpp::XmppPeerStorage::instance()->user(QStringLiteral("u7002"));
     ASSERT_TRUE(owner);
     EXPECT_EQ(owner->nickname(), QStringLiteral("Owner nickname"));
+    // An owner of two groups of the page is stored by its later card.
+    EXPECT_EQ(Xmpp::XmppPeerStorage::instance()->user(QStringLiteral("u7001"))->nickname(),
+              QStringLiteral("Owner renamed"));
+    EXPECT_EQ(Local::infoDbGet(QStringLiteral("user:u7001:nickname"), false).toString(), QStringLiteral("Owner renamed"));
     qDeleteAll(groups);
 
     const QVector<Xmpp::Peer *> kept = Xmpp::directoryGroups(response, true, QStringLiteral("u1001"));
     EXPECT_TRUE(kept[0]->persist);
     qDeleteAll(kept);
+}
+
+// The record a found user is read into writes nothing itself; the store's
+// user takes its flag in the merge and stores the card.
+TEST_F(Directory, UsersFoundBySearchAreStored)
+{
+    const AccountStores stores(server->domain());
+    UserBasicGetResponse response;
+    response.mutable_result()->set_return_code(0);
+    StrangerInfo *card = response.add_users()->mutable_user();
+    card->set_username("u7101");
+    card->set_nickname("Found");
+    Xmpp::UsersSearchIq search(QStringLiteral("Fou"));
+    answer(search, "result", &response);
+    ASSERT_EQ(search.peers().size(), 1);
+    EXPECT_TRUE(search.peers()[0]->persist);
+    EXPECT_EQ(Local::infoDbGet(QStringLiteral("user:u7101:nickname"), false).toString(), QStringLiteral("Found"));
 }
 
 TEST_F(Directory, ServerPagesFromTheirIndexBases)
