@@ -45,6 +45,22 @@ QList<AllSyncRequest> allSyncRequestsAfter(DevServer &server, int n)
     return requests;
 }
 
+// The last received row once the sign-in's own traffic has stopped: its
+// catch-up pulls of the stored chats wait for the peers' keys and may come
+// after the sign-in went online. Bounded to ten seconds.
+int rowOnceQuiet(DevServer &server)
+{
+    int mark = lastReceivedRow(server);
+    for (int i = 0; i < 20; ++i) {
+        settle(500);
+        const int now = lastReceivedRow(server);
+        if (now == mark)
+            break;
+        mark = now;
+    }
+    return mark;
+}
+
 // The versions a request carries, kind order; -1 for a part left out.
 QList<qint64> versionsOf(const AllSyncRequest &request)
 {
@@ -486,7 +502,7 @@ TEST_F(AccountSyncSuite, OlderPagesAndStatusRequestsAskOnlyForWhatCanBeAnswered)
     Xmpp::Peer *team = Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1001_1"));
     ASSERT_TRUE(team);
     team->setFirstSeqNo(10);
-    int mark = lastReceivedRow(*server);
+    int mark = rowOnceQuiet(*server);
 
     // 20 asked for from 25 with the chat starting at 10: the 15 from 24 back.
     QSignalSpy pulled(manager(), &XmppManager::historyMsgPulled);
@@ -602,7 +618,7 @@ TEST_F(AccountSyncSuite, PullsWaitForThePeersKeysAndAreDroppedWhenNoneCome)
     ASSERT_TRUE(dmitri);
     ASSERT_FALSE(manager()->hasPeerKeyBundle(QStringLiteral("u2001")));
     dmitri->setFirstSeqNo(1);
-    const int mark = lastReceivedRow(*server);
+    const int mark = rowOnceQuiet(*server);
     QSignalSpy answered(manager(), &XmppManager::peerBundleKeyQueried);
     EXPECT_TRUE(manager()->pullSessionMessages(QStringLiteral("u2001"), 40, -5));
     EXPECT_TRUE(manager()->requestHistoryPage(QStringLiteral("u2001"), 30, 20));
