@@ -44,27 +44,59 @@ QString escapedKeyPart(const QString &text)
     return escaped;
 }
 
-QString entryKey(const QString &pattern, const QString &id, const QString &name)
+namespace {
+
+// The pattern around the name for one id: head + name + tail is the key.
+// False for a pattern without both places in order.
+bool splitEntryKey(const QString &pattern, const QString &id, QString *head, QString *tail)
 {
     const int idAt = pattern.indexOf(QLatin1String("%1"));
     const int nameAt = pattern.indexOf(QLatin1String("%2"));
     if (idAt < 0 || nameAt < idAt)
-        return QString();
-    // One allocation: keys are built for every entry written.
+        return false;
     const QString escapedId = escapedKeyPart(id);
+    head->reserve(nameAt - 2 + escapedId.size());
+    head->append(pattern.constData(), idAt).append(escapedId).append(pattern.constData() + idAt + 2, nameAt - idAt - 2);
+    *tail = pattern.mid(nameAt + 2);
+    return true;
+}
+
+template <typename Name>
+QString joinedKey(const QString &head, Name name, const QString &tail)
+{
+    // One allocation: keys are built for every entry written.
     QString key;
-    key.reserve(pattern.size() - 4 + escapedId.size() + name.size());
-    key.append(pattern.constData(), idAt)
-        .append(escapedId)
-        .append(pattern.constData() + idAt + 2, nameAt - idAt - 2)
-        .append(name)
-        .append(pattern.constData() + nameAt + 2, pattern.size() - nameAt - 2);
+    key.reserve(head.size() + name.size() + tail.size());
+    key.append(head).append(name).append(tail);
     return key;
+}
+
+}  // namespace
+
+QString entryKey(const QString &pattern, const QString &id, const QString &name)
+{
+    QString head, tail;
+    if (!splitEntryKey(pattern, id, &head, &tail))
+        return QString();
+    return joinedKey(head, name, tail);
 }
 
 QString PersistentObject::propertyKey(const QString &propertyName) const
 {
     return entryKey(m_keyPrefix, objectId(), propertyName);
+}
+
+QString PersistentObject::keyOf(QLatin1String propertyName) const
+{
+    const QString id = objectId();
+    if (!m_keySplit || id != m_keyId) {
+        m_keyId = id;
+        m_keyHead.clear();
+        m_keyTail.clear();
+        m_keyValid = splitEntryKey(m_keyPrefix, id, &m_keyHead, &m_keyTail);
+        m_keySplit = true;
+    }
+    return m_keyValid ? joinedKey(m_keyHead, propertyName, m_keyTail) : QString();
 }
 
 bool PersistentObject::commit(const Local::DbBatch &batch)
@@ -90,7 +122,7 @@ void PersistentObject::persistProperty(const char *propertyName, const QVariant 
 {
     if (!persist)
         return;
-    writeEntry(propertyKey(QString::fromUtf8(propertyName)), value);
+    writeEntry(keyOf(QLatin1String(propertyName)), value);
 }
 
 bool PersistentObject::scopeGathers() const

@@ -102,8 +102,17 @@ private:
     bool submit(const Local::DbBatch &batch);
     bool scopeGathers() const;
 
+    // The key of a property by its Latin-1 name, from the pattern split
+    // once for the id it was last built for.
+    QString keyOf(QLatin1String propertyName) const;
+
     QString m_keyPrefix;
     std::unique_ptr<Local::DbBatch> m_batch;
+    mutable bool m_keySplit = false;
+    mutable bool m_keyValid = false;
+    mutable QString m_keyId;
+    mutable QString m_keyHead;
+    mutable QString m_keyTail;
 };
 
 // The key prefix pattern with %1 = the escaped id and %2 = the name, put
