@@ -6,10 +6,16 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define TVX_SM4_VECTOR_LANES 1
+#endif
+
 // The block cipher is written here rather than taken through EVP: every
 // stored value is a pass of its own of a few blocks, where EVP's per-pass
 // set-up cost as much as the blocks, and its generic rounds look up and
 // rotate byte by byte where four word tables do a round in four look-ups.
+// A batch of values runs side by side: 4 in tables, 16 in vector registers.
 
 namespace {
 
@@ -129,6 +135,61 @@ void runRounds(const Word *roundKeys, int step, Word (&x)[4][Lanes])
     }
 }
 
+#ifdef TVX_SM4_VECTOR_LANES
+// Sixteen lanes in vector registers where the processor has them: the
+// S-box is an affine map, an inversion in the field of the AES S-box and a
+// second affine map (GFNI does each for 64 bytes at once), the linear map
+// four rotations. The maps are the SM4 ones carried into that field.
+constexpr int kVectorLanes = 16;
+constexpr long long kSboxInwardMap = 0x4c287db91a22505dLL;
+constexpr int kSboxInwardConstant = 0x3e;
+constexpr long long kSboxOutwardMap = static_cast<long long>(0xf3ab34a974a6b589ULL);
+constexpr int kSboxOutwardConstant = 0xd3;
+
+// x0 ^= L(S(x1 ^ x2 ^ x3 ^ rk)).
+__attribute__((target("avx512f,avx512bw,gfni"))) inline __m512i vectorRound(__m512i x0, __m512i x1, __m512i x2,
+                                                                            __m512i x3, Word rk)
+{
+    // 0x96 XORs the three inputs.
+    __m512i t = _mm512_ternarylogic_epi32(x1, x2, x3, 0x96);
+    t = _mm512_xor_si512(t, _mm512_set1_epi32(int(rk)));
+    t = _mm512_gf2p8affine_epi64_epi8(t, _mm512_set1_epi64(kSboxInwardMap), kSboxInwardConstant);
+    t = _mm512_gf2p8affineinv_epi64_epi8(t, _mm512_set1_epi64(kSboxOutwardMap), kSboxOutwardConstant);
+    const __m512i l = _mm512_ternarylogic_epi32(t, _mm512_rol_epi32(t, 2), _mm512_rol_epi32(t, 10), 0x96);
+    return _mm512_ternarylogic_epi32(x0, l, _mm512_xor_si512(_mm512_rol_epi32(t, 18), _mm512_rol_epi32(t, 24)),
+                                     0x96);
+}
+
+__attribute__((target("avx512f,avx512bw,gfni"))) void runVectorRounds(const Word *roundKeys, int step,
+                                                                     Word (&x)[4][kVectorLanes])
+{
+    __m512i x0 = _mm512_loadu_si512(x[0]);
+    __m512i x1 = _mm512_loadu_si512(x[1]);
+    __m512i x2 = _mm512_loadu_si512(x[2]);
+    __m512i x3 = _mm512_loadu_si512(x[3]);
+    const Word *rk = step > 0 ? roundKeys : roundKeys + kRounds - 1;
+    for (int i = 0; i < kRounds; i += 4, rk += 4 * step) {
+        x0 = vectorRound(x0, x1, x2, x3, rk[0]);
+        x1 = vectorRound(x1, x2, x3, x0, rk[step]);
+        x2 = vectorRound(x2, x3, x0, x1, rk[2 * step]);
+        x3 = vectorRound(x3, x0, x1, x2, rk[3 * step]);
+    }
+    _mm512_storeu_si512(x[0], x0);
+    _mm512_storeu_si512(x[1], x1);
+    _mm512_storeu_si512(x[2], x2);
+    _mm512_storeu_si512(x[3], x3);
+}
+
+bool hasVectorRounds()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                            && __builtin_cpu_supports("gfni");
+    return has;
+}
+
+void runRounds(const Word *roundKeys, int step, Word (&x)[4][kVectorLanes]) { runVectorRounds(roundKeys, step, x); }
+#endif
+
 template <int Lanes>
 void loadLane(const unsigned char *block, int lane, Word (&x)[4][Lanes])
 {
@@ -157,6 +218,84 @@ void paddedBlock(const unsigned char *plain, int size, int index, unsigned char 
     const int taken = size - at < kSm4BlockSize ? size - at : kSm4BlockSize;
     std::memcpy(block, plain + at, size_t(taken));
     std::memset(block + taken, kSm4BlockSize - taken, size_t(kSm4BlockSize - taken));
+}
+
+// Each lane takes the next value once its own is done, so lanes stay busy
+// however the sizes differ.
+template <int Lanes>
+void encryptInLanes(const Word *roundKeys, const unsigned char *iv, const Sm4KeyedCipher::Value *values, int count)
+{
+    struct Lane {
+        const Sm4KeyedCipher::Value *value = nullptr;
+        int block = 0;
+        int blocks = 0;
+        const unsigned char *chain = nullptr;
+    } lanes[Lanes];
+    int next = 0;
+    unsigned char block[kSm4BlockSize];
+    Word x[4][Lanes] = {};
+    for (;;) {
+        bool busy = false;
+        for (Lane &lane : lanes) {
+            if (!lane.value && next < count) {
+                lane.value = &values[next++];
+                lane.block = 0;
+                lane.blocks = Sm4KeyedCipher::encryptedSize(lane.value->size) / kSm4BlockSize;
+                lane.chain = iv;
+            }
+            busy = busy || lane.value;
+        }
+        if (!busy)
+            break;
+        for (int l = 0; l < Lanes; ++l) {
+            const Lane &lane = lanes[l];
+            if (!lane.value)
+                continue;
+            paddedBlock(reinterpret_cast<const unsigned char *>(lane.value->plain), lane.value->size, lane.block,
+                        block);
+            xorInto(block, lane.chain);
+            loadLane(block, l, x);
+        }
+        runRounds(roundKeys, 1, x);
+        for (int l = 0; l < Lanes; ++l) {
+            Lane &lane = lanes[l];
+            if (!lane.value)
+                continue;
+            auto *to = reinterpret_cast<unsigned char *>(lane.value->out) + lane.block * kSm4BlockSize;
+            storeLane(x, l, to);
+            lane.chain = to;
+            if (++lane.block == lane.blocks)
+                lane.value = nullptr;
+        }
+    }
+    OPENSSL_cleanse(block, sizeof block);
+    OPENSSL_cleanse(x, sizeof x);
+}
+
+// chains[0] is the block before the group, then the group's own cipher
+// blocks, kept before the output (which may be the input) overwrites them.
+template <int Lanes>
+void decryptInLanes(const Word *roundKeys, const unsigned char *iv, const unsigned char *in, int size,
+                    unsigned char *to)
+{
+    unsigned char chains[Lanes + 1][kSm4BlockSize];
+    std::memcpy(chains[0], iv, kSm4BlockSize);
+    Word x[4][Lanes] = {};
+    for (int at = 0; at < size; at += Lanes * kSm4BlockSize) {
+        const int blocks = (size - at) / kSm4BlockSize < Lanes ? (size - at) / kSm4BlockSize : Lanes;
+        for (int l = 0; l < blocks; ++l) {
+            std::memcpy(chains[l + 1], in + at + l * kSm4BlockSize, kSm4BlockSize);
+            loadLane(chains[l + 1], l, x);
+        }
+        runRounds(roundKeys, -1, x);
+        for (int l = 0; l < blocks; ++l) {
+            unsigned char *block = to + at + l * kSm4BlockSize;
+            storeLane(x, l, block);
+            xorInto(block, chains[l]);
+        }
+        std::memcpy(chains[0], chains[blocks], kSm4BlockSize);
+    }
+    OPENSSL_cleanse(x, sizeof x);
 }
 
 }  // namespace
@@ -200,53 +339,16 @@ bool Sm4KeyedCipher::encryptAll(const Value *values, int count) const
         if (values[i].size < 0 || values[i].size > kLargestPlain)
             return false;
     }
-    // Each lane takes the next value once its own is done, so lanes stay
-    // busy however the sizes differ.
-    struct Lane {
-        const Value *value = nullptr;
-        int block = 0;
-        int blocks = 0;
-        const unsigned char *chain = nullptr;
-    } lanes[kLanes];
-    int next = 0;
-    unsigned char block[kSm4BlockSize];
-    Word x[4][kLanes] = {};
-    for (;;) {
-        bool busy = false;
-        for (Lane &lane : lanes) {
-            if (!lane.value && next < count) {
-                lane.value = &values[next++];
-                lane.block = 0;
-                lane.blocks = encryptedSize(lane.value->size) / kSm4BlockSize;
-                lane.chain = m_iv;
-            }
-            busy = busy || lane.value;
-        }
-        if (!busy)
-            break;
-        for (int l = 0; l < kLanes; ++l) {
-            const Lane &lane = lanes[l];
-            if (!lane.value)
-                continue;
-            paddedBlock(reinterpret_cast<const unsigned char *>(lane.value->plain), lane.value->size, lane.block,
-                        block);
-            xorInto(block, lane.chain);
-            loadLane(block, l, x);
-        }
-        runRounds(m_roundKeys, 1, x);
-        for (int l = 0; l < kLanes; ++l) {
-            Lane &lane = lanes[l];
-            if (!lane.value)
-                continue;
-            auto *to = reinterpret_cast<unsigned char *>(lane.value->out) + lane.block * kSm4BlockSize;
-            storeLane(x, l, to);
-            lane.chain = to;
-            if (++lane.block == lane.blocks)
-                lane.value = nullptr;
-        }
-    }
-    OPENSSL_cleanse(block, sizeof block);
-    OPENSSL_cleanse(x, sizeof x);
+    // A single value has no neighbour to share the rounds with.
+#ifdef TVX_SM4_VECTOR_LANES
+    if (count >= kVectorLanes && hasVectorRounds())
+        encryptInLanes<kVectorLanes>(m_roundKeys, m_iv, values, count);
+    else
+#endif
+    if (count > 1)
+        encryptInLanes<kLanes>(m_roundKeys, m_iv, values, count);
+    else
+        encryptInLanes<1>(m_roundKeys, m_iv, values, count);
     return true;
 }
 
@@ -256,27 +358,12 @@ bool Sm4KeyedCipher::decrypt(const char *cipher, int size, char *out, int *plain
         return false;
     const auto *in = reinterpret_cast<const unsigned char *>(cipher);
     auto *to = reinterpret_cast<unsigned char *>(out);
-    // CBC deciphers the blocks of one value side by side. chains[0] is the
-    // block before the group, then the group's own cipher blocks, kept
-    // before the output (which may be the input) overwrites them.
-    unsigned char chains[kLanes + 1][kSm4BlockSize];
-    std::memcpy(chains[0], m_iv, kSm4BlockSize);
-    Word x[4][kLanes] = {};
-    for (int at = 0; at < size; at += kLanes * kSm4BlockSize) {
-        const int blocks = (size - at) / kSm4BlockSize < kLanes ? (size - at) / kSm4BlockSize : kLanes;
-        for (int l = 0; l < blocks; ++l) {
-            std::memcpy(chains[l + 1], in + at + l * kSm4BlockSize, kSm4BlockSize);
-            loadLane(chains[l + 1], l, x);
-        }
-        runRounds(m_roundKeys, -1, x);
-        for (int l = 0; l < blocks; ++l) {
-            unsigned char *block = to + at + l * kSm4BlockSize;
-            storeLane(x, l, block);
-            xorInto(block, chains[l]);
-        }
-        std::memcpy(chains[0], chains[blocks], kSm4BlockSize);
-    }
-    OPENSSL_cleanse(x, sizeof x);
+    // CBC deciphers the blocks of one value side by side; a value of one
+    // block has no neighbour to share the rounds with.
+    if (size == kSm4BlockSize)
+        decryptInLanes<1>(m_roundKeys, m_iv, in, size, to);
+    else
+        decryptInLanes<kLanes>(m_roundKeys, m_iv, in, size, to);
     // Every padding byte is compared, without an early way out.
     const int pad = to[size - 1];
     unsigned bad = unsigned(pad == 0) | unsigned(pad > kSm4BlockSize);

@@ -6,19 +6,29 @@
 
 namespace Local {
 
+struct DbBatchEntry {
+    QString key;
+    QVariant value;
+    bool removed;
+};
+
+}  // namespace Local
+
+// A batch of thousands grows by moving its entries, not copying each.
+Q_DECLARE_TYPEINFO(Local::DbBatchEntry, Q_MOVABLE_TYPE);
+
+namespace Local {
+
 // Entries that reach one database together or not at all: puts and removes
 // in the order they were added.
 class DbBatch {
 public:
+    using Entry = DbBatchEntry;
+
     void put(const QString& key, const QVariant& value) { entries_.append({key, value, false}); }
     void remove(const QString& key) { entries_.append({key, QVariant(), true}); }
     bool isEmpty() const { return entries_.isEmpty(); }
 
-    struct Entry {
-        QString key;
-        QVariant value;
-        bool removed;
-    };
     const QVector<Entry>& entries() const { return entries_; }
 
 private:

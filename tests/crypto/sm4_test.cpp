@@ -48,15 +48,16 @@ QByteArray randomBytes(QRandomGenerator &random, int size)
 }
 
 // Keys, sizes around the block edges and batches of values side by side
-// (fewer values than lanes, more, and lanes refilled as short values end).
+// (fewer values than lanes, more, and lanes refilled as short values end;
+// from 16 values on, vector lanes where the processor has them).
 TEST(Sm4, AgreesWithOpensslForKeysSizesAndBatches)
 {
     QRandomGenerator random(7);
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 16; ++round) {
         const QByteArray key = randomBytes(random, 16);
         const QByteArray iv = randomBytes(random, 16);
         const Sm4KeyedCipher cipher(key + iv);
-        const int count = round < 3 ? round : int(random.bounded(1, 14));
+        const int count = round < 3 ? round : round == 3 ? 40 : int(random.bounded(1, round < 10 ? 16 : 60));
         std::vector<QByteArray> plains;
         for (int i = 0; i < count; ++i) {
             const int sizes[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200};
