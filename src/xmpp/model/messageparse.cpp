@@ -59,7 +59,7 @@ bool Message::parse(ChatMessage *msg)
         refuseStanza(*msg, QStringLiteral("it has no id"));
         return false;
     }
-    openBatch();
+    openBatch(BatchEnd::CommitOrDrop);
     fillFrom(msg);
     if (!senderMatches(*msg, src())) {
         dropBatch();

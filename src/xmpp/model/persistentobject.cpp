@@ -140,6 +140,12 @@ bool PersistentObject::submit(const Local::DbBatch &batch)
 
 bool PersistentObject::writeEntry(const QString &key, const QVariant &value)
 {
+    // A scope committed while a batch was open in it: the rest still goes
+    // out together.
+    if (m_batchInScope && !scopeGathers()) {
+        m_batchInScope = false;
+        m_batch = std::make_unique<Local::DbBatch>();
+    }
     if (m_batch) {
         m_batch->put(key, value);
         return true;
@@ -150,15 +156,29 @@ bool PersistentObject::writeEntry(const QString &key, const QVariant &value)
     return true;
 }
 
-void PersistentObject::openBatch() { m_batch = std::make_unique<Local::DbBatch>(); }
+void PersistentObject::openBatch(BatchEnd end)
+{
+    // The scope already makes the entries one write: a copy through an own
+    // batch would only cost.
+    m_batchInScope = end == BatchEnd::Commit && scopeGathers();
+    if (m_batchInScope)
+        m_batch.reset();
+    else
+        m_batch = std::make_unique<Local::DbBatch>();
+}
 
 bool PersistentObject::commitBatch()
 {
+    m_batchInScope = false;
     const std::unique_ptr<Local::DbBatch> batch = std::move(m_batch);
     return !batch || batch->isEmpty() || submit(*batch);
 }
 
-void PersistentObject::dropBatch() { m_batch.reset(); }
+void PersistentObject::dropBatch()
+{
+    m_batchInScope = false;
+    m_batch.reset();
+}
 
 bool PersistentObject::loadAllProperties()
 {

@@ -90,8 +90,10 @@ protected:
     // From here the setters' entries gather in one batch instead of being
     // written one by one; commitBatch writes them in one commit (true for
     // none), dropBatch forgets them. Inside a batch scope both the entries
-    // and the commit join the scope's batch.
-    void openBatch();
+    // and the commit join the scope's batch. A batch that is never dropped
+    // puts its entries straight into a gathering scope's batch.
+    enum class BatchEnd { Commit, CommitOrDrop };
+    void openBatch(BatchEnd end = BatchEnd::Commit);
     bool commitBatch();
     void dropBatch();
 
@@ -108,6 +110,7 @@ private:
 
     QString m_keyPrefix;
     std::unique_ptr<Local::DbBatch> m_batch;
+    bool m_batchInScope = false;
     mutable bool m_keySplit = false;
     mutable bool m_keyValid = false;
     mutable QString m_keyId;
