@@ -118,10 +118,8 @@ QVariant PersistentObject::storedForm(const QMetaProperty &property) const
     return property.isEnumType() ? QVariant(value.toInt()) : value;
 }
 
-void PersistentObject::persistProperty(const char *propertyName, const QVariant &value)
+void PersistentObject::persistEntry(const char *propertyName, const QVariant &value)
 {
-    if (!persist)
-        return;
     writeEntry(keyOf(QLatin1String(propertyName)), value);
 }
 

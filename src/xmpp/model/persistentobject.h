@@ -82,8 +82,14 @@ protected:
     // their integer, everything else as read.
     virtual QVariant storedForm(const QMetaProperty &property) const;
 
-    // A setter's write of its own entry (nothing while the flag is clear).
-    void persistProperty(const char *propertyName, const QVariant &value);
+    // A setter's write of its own entry; while the flag is clear nothing,
+    // not even the stored form, is made.
+    template <typename Value>
+    void persistProperty(const char *propertyName, const Value &value)
+    {
+        if (persist)
+            persistEntry(propertyName, QVariant(value));
+    }
     // Writes an entry of the same database under any key.
     bool writeEntry(const QString &key, const QVariant &value);
 
@@ -104,6 +110,7 @@ private:
     bool submit(const Local::DbBatch &batch);
     bool scopeGathers() const;
 
+    void persistEntry(const char *propertyName, const QVariant &value);
     // The key of a property by its Latin-1 name, from the pattern split
     // once for the id it was last built for.
     QString keyOf(QLatin1String propertyName) const;
