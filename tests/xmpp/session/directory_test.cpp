@@ -213,7 +213,12 @@ TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
     add("u7001_2", true, "u7001", false, "Owner renamed");
     add("u7002_1", false, "u7002", false);
 
+    int added = 0;
+    const QMetaObject::Connection watch =
+        QObject::connect(&manager(), &XmppManager::peersUserAdded, [&](Xmpp::User *) { ++added; });
     const QVector<Xmpp::Peer *> groups = Xmpp::directoryGroups(response, false, QStringLiteral("u1001"));
+    QObject::disconnect(watch);
+    EXPECT_EQ(added, 0);
     ASSERT_EQ(groups.size(), 3);
     const auto *first = static_cast<Xmpp::PublicGroup *>(groups[0]);
     EXPECT_EQ(first->members().count(QStringLiteral("u1001")), 1);
@@ -221,7 +226,8 @@ TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
     EXPECT_FALSE(first->persist);
     EXPECT_EQ(static_cast<Xmpp::Group *>(groups[1])->members().count(QStringLiteral("u1001")), 1);
     EXPECT_FALSE(static_cast<Xmpp::Group *>(groups[2])->hasMember(QStringLiteral("u1001")));
-    // Owners not held before are stored, quietly.
+    // Owners not held before are stored, quietly: no signal adds them to
+    // the contact list.
     Xmpp::User *owner = Xmpp::XmppPeerStorage::instance()->user(QStringLiteral("u7002"));
     ASSERT_TRUE(owner);
     EXPECT_EQ(owner->nickname(), QStringLiteral("Owner nickname"));

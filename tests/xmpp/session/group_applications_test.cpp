@@ -36,7 +36,6 @@ protected:
         };
         ASSERT_TRUE(server->seed(QJsonObject{{"groups", QJsonObject{{"u1001_950", group("u1001")},
                                                                     {"u1001_951", group("u1001")},
-                                                                    {"u1001_952", group("u1001")},
                                                                     {"u2001_960", group("u2001")}}}}));
     }
 
@@ -48,6 +47,7 @@ protected:
         server->clearFaults();
         watches << QObject::connect(&manager(), &XmppManager::groupApplicationRecordsFetched, [this] { ++fetched; })
                 << QObject::connect(&manager(), &XmppManager::userAndGroupInform, [this] { ++informs; })
+                << QObject::connect(&manager(), &XmppManager::groupJoinReqeust, [this] { ++joinNotices; })
                 << QObject::connect(&manager(), &XmppManager::usersSearched,
                                     [this](const QString &, Xmpp::XmppResult, const QVector<Xmpp::Peer *> &users) {
                                         for (Xmpp::Peer *user : users)
@@ -74,6 +74,17 @@ protected:
         return answer.attribute(QStringLiteral("type")) == QLatin1String("result");
     }
 
+    // Until the user searches the records answers asked for have come back,
+    // then forgets them.
+    void settleSearches()
+    {
+        for (int seen = -1; seen != searchedUsers.size();) {
+            seen = searchedUsers.size();
+            waitUntil([&] { return searchedUsers.size() != seen; }, 1500);
+        }
+        searchedUsers.clear();
+    }
+
     bool fetch()
     {
         const int before = fetched;
@@ -83,6 +94,7 @@ protected:
 
     int fetched = 0;
     int informs = 0;
+    int joinNotices = 0;
     QStringList searchedUsers;
     QList<QMetaObject::Connection> watches;
 };
@@ -119,10 +131,13 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
     OrgRig bruno(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("desktop_1"));
     OrgRig chiara(*server, QStringLiteral("u1003"), QStringLiteral("demo-1003"), QStringLiteral("desktop_1"));
     ASSERT_TRUE(bruno.signedIn() && chiara.signedIn());
+    const int fetchedBeforeNotices = fetched;
     ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_950"), QStringLiteral("r1")));
     ASSERT_TRUE(apply(chiara, QStringLiteral("u1001_950"), QStringLiteral("r2")));
     ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_951"), QStringLiteral("r3")));
-    ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_952"), QStringLiteral("r4")));
+    // The owner hears of each as it comes, and asks for the records again.
+    EXPECT_TRUE(waitUntil([&] { return joinNotices == 3 && fetched >= fetchedBeforeNotices + 3; }, 15000))
+        << joinNotices << " notices, " << fetched - fetchedBeforeNotices << " answers";
     // A member cannot apply.
     auto ownGroup = QSharedPointer<HandlerOutcomes>::create();
     manager().applyToJoinGroup(QStringLiteral("u1001_950"), QStringLiteral("mine"), ownGroup);
@@ -131,7 +146,10 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
     manager().applyToJoinGroup(QStringLiteral("u2001_960"), QStringLiteral("let me in"), own);
     ASSERT_EQ(outcomeOf(own), Xmpp::XmppResultSuccess);
 
-    // Only groups the peer store knows count as received.
+    settleSearches();
+
+    // Received ones count for groups the peer store knows (the reader's own
+    // test skips unknown groups; a first sign-in's sync brings these too).
     Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
     store->addGroup(Xmpp::Group(QStringLiteral("u1001_950")), false);
     store->addGroup(Xmpp::Group(QStringLiteral("u1001_951")), false);
