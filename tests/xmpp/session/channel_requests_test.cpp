@@ -169,48 +169,57 @@ TEST_F(ChannelRequests, FailedAnswersReportTheirFormAndChangeNothing)
 {
     const QString searchPath = QStringLiteral("/protocol/xmpp/iq/querychannel");
     const QString botPath = QStringLiteral("/protocol/xmpp/iq/subscribebot");
+    const QString leavePath = QStringLiteral("/protocol/xmpp/iq/unsubscribechannel");
+    enum Request { Search, SubscribeBot, UnsubscribeChannel };
     struct Case
     {
         const char *name;
         Fault fault;
-        bool bot;
+        Request request;
         QString expected;
         QString line;
     };
     const Case cases[] = {
-        {"search error", faults::error(searchPath, "down"), false,
+        {"search error", faults::error(searchPath, "down"), Search,
          QStringLiteral("searchChannelResult research [] -1 ") + serverErrorText(-1, -1),
          QStringLiteral("search channel failed(1)")},
-        {"search time-out", faults::silence(searchPath), false,
+        {"search time-out", faults::silence(searchPath), Search,
          QStringLiteral("searchChannelResult research [] -2 ") + serverErrorText(-2, -1),
          QStringLiteral("search channel failed timeout(2)")},
-        {"search refused", faults::returnCode(searchPath, 7, "busy"), false,
+        {"search refused", faults::returnCode(searchPath, 7, "busy"), Search,
          QStringLiteral("searchChannelResult research [] 7 busy"), QStringLiteral(" search channel failed.")},
-        {"search without head", faults::clearing(searchPath, {"result"}), false,
+        {"search without head", faults::clearing(searchPath, {"result"}), Search,
          QStringLiteral("searchChannelResult research [] -1 ") + serverErrorText(-1, -1),
          QStringLiteral(" search channel failed !res.has_result()")},
-        {"bot subscribe time-out", faults::silence(botPath), true,
+        {"bot subscribe time-out", faults::silence(botPath), SubscribeBot,
          QStringLiteral("subscribeBotResult bot_menu -2 ") + serverErrorText(-2, -1),
          QStringLiteral("subscribe bot failed timeout(2)")},
-        {"bot subscribe error", faults::error(botPath), true,
+        {"bot subscribe error", faults::error(botPath), SubscribeBot,
          QStringLiteral("subscribeBotResult bot_menu -1 ") + serverErrorText(-1, -1),
          QStringLiteral("subscribe bot failed(1)")},
+        {"channel unsubscribe error", faults::error(leavePath), UnsubscribeChannel,
+         QStringLiteral("unsubscribeChannelResult c3 -1 ") + serverErrorText(-1, -1),
+         QStringLiteral("unsubscribe channel failed(1)")},
     };
+    // A channel held as subscribed stays so when leaving it fails.
+    XmppPeerStorage::instance()->addChannelId(QStringLiteral("c3"), false);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server->clearFaults();
         ASSERT_TRUE(server->setIqFault(c.fault));
         SessionSignals seen(manager);
         LogCapture log;
-        const QString id = c.bot ? manager->subscribeBot(QStringLiteral("bot_menu"))
-                                 : manager->searchChannel(QStringLiteral("research"), false);
+        const QString id = c.request == SubscribeBot         ? manager->subscribeBot(QStringLiteral("bot_menu"))
+                           : c.request == UnsubscribeChannel ? manager->unsubscribeChannel(QStringLiteral("c3"))
+                                                             : manager->searchChannel(QStringLiteral("research"), false);
         ASSERT_FALSE(id.isEmpty());
-        const QString result = c.bot ? "subscribeBotResult" : "searchChannelResult";
+        const QString result = c.expected.section(' ', 0, 0);
         ASSERT_TRUE(seen.waitFor(result, 60000));
         EXPECT_EQ(seen.first(result), c.expected);
         EXPECT_EQ(seen.lines.filter("peers").size(), 0);
         EXPECT_TRUE(log.contains(c.line)) << qPrintable(log.text());
         EXPECT_TRUE(XmppPeerStorage::instance()->botIds().isEmpty());
+        EXPECT_EQ(XmppPeerStorage::instance()->channelIds(), QStringList{"c3"});
     }
 }
 
@@ -451,6 +460,20 @@ TEST_F(ChannelRequests, TheBotSyncListsTheHeldBotsOnlyUnderTheCurrentSyncMark)
         {"current mark: the held versions", true, 2,
          {"peersBotsUpdated bot_helpdesk", "peersSubscribedBotsUpdated", "peersSubscribedBotsRemoved bot_gone"}},
     };
+    // A refused sync changes no bot, whatever its answer lists.
+    hold();
+    ASSERT_TRUE(server->setIqFault(faults::returnCode(QStringLiteral("/protocol/xmpp/iq/allbotsinfosync"), 5, "later")));
+    {
+        SessionSignals seen(manager);
+        emit manager->allSyncFetched();
+        ASSERT_TRUE(seen.waitFor("fetchAllBotInfoResult"));
+        EXPECT_EQ(seen.first("fetchAllBotInfoResult"), "fetchAllBotInfoResult 5");
+        EXPECT_EQ(seen.lines.filter("peers"), QStringList());
+        EXPECT_EQ(peers->botIds(), (QStringList{"bot_helpdesk", "bot_gone"}));
+        EXPECT_EQ(peers->bot("bot_helpdesk")->versioncode(), 1u);
+    }
+    server->clearFaults();
+
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         hold();

@@ -25,7 +25,8 @@ public:
     QStringList asked;
 };
 
-QByteArray topPage(const QList<QPair<QString, int>> &records, int code = 0)
+// Ids in offTop come marked as no longer pinned.
+QByteArray topPage(const QList<QPair<QString, int>> &records, int code = 0, const QStringList &offTop = {})
 {
     GroupUnconfirmedTopMessageGetResponse response;
     response.mutable_result()->set_return_code(code);
@@ -44,6 +45,8 @@ QByteArray topPage(const QList<QPair<QString, int>> &records, int code = 0)
                                         {QStringLiteral("message.prop.timestamp"), QStringLiteral("50")}})
                                  .toStdString());
         message->set_status(MessageStatus(record.second));
+        if (offTop.contains(record.first))
+            message->set_istop(false);
         message->set_security(false);
     }
     // As the session hands it on: the server's base64 text.
@@ -134,6 +137,20 @@ TEST_F(GroupTopTest, PreloadsAskAtMostEveryTenSecondsUntilComplete)
     top.reload();
     top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("s"));
     EXPECT_EQ(requests.asked.size(), 4);
+}
+
+TEST_F(GroupTopTest, AMessageNoLongerPinnedIsLeftOutAndAShortPageEndsTheFetching)
+{
+    attention(QStringLiteral("s"), QStringLiteral("10"));
+    top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("s"));
+    ASSERT_EQ(requests.asked.size(), 1);
+    top.onGroupTopMsgsReceived(QStringLiteral("req1"),
+                               topPage({{QStringLiteral("t4"), 3}, {QStringLiteral("t5"), 3}, {QStringLiteral("t6"), 3}},
+                                       0, {QStringLiteral("t5")}));
+    EXPECT_EQ(top.topMessages(QStringLiteral("u1_2")), (QStringList{"t4", "t6"}));
+    now += 60000;
+    top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("s"));
+    EXPECT_EQ(requests.asked.size(), 1);
 }
 
 TEST_F(GroupTopTest, BadPagesAreLogged)
