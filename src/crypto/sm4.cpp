@@ -221,7 +221,8 @@ void paddedBlock(const unsigned char *plain, int size, int index, unsigned char 
 }
 
 // Each lane takes the next value once its own is done, so lanes stay busy
-// however the sizes differ.
+// however the sizes differ. A lane's chain is the IV, then its last cipher
+// block, kept as words; only a value's last (padded) block is copied out.
 template <int Lanes>
 void encryptInLanes(const Word *roundKeys, const unsigned char *iv, const Sm4KeyedCipher::Value *values, int count)
 {
@@ -229,46 +230,56 @@ void encryptInLanes(const Word *roundKeys, const unsigned char *iv, const Sm4Key
         const Sm4KeyedCipher::Value *value = nullptr;
         int block = 0;
         int blocks = 0;
-        const unsigned char *chain = nullptr;
     } lanes[Lanes];
-    int next = 0;
-    unsigned char block[kSm4BlockSize];
+    Word ivWords[4];
+    for (int w = 0; w < 4; ++w)
+        ivWords[w] = loadWord(iv + 4 * w);
+    Word chain[4][Lanes] = {};
     Word x[4][Lanes] = {};
+    unsigned char padded[kSm4BlockSize];
+    int next = 0;
     for (;;) {
         bool busy = false;
-        for (Lane &lane : lanes) {
+        for (int l = 0; l < Lanes; ++l) {
+            Lane &lane = lanes[l];
             if (!lane.value && next < count) {
                 lane.value = &values[next++];
                 lane.block = 0;
                 lane.blocks = Sm4KeyedCipher::encryptedSize(lane.value->size) / kSm4BlockSize;
-                lane.chain = iv;
+                for (int w = 0; w < 4; ++w)
+                    chain[w][l] = ivWords[w];
             }
-            busy = busy || lane.value;
+            if (!lane.value)
+                continue;
+            busy = true;
+            const auto *plain = reinterpret_cast<const unsigned char *>(lane.value->plain);
+            const unsigned char *words = plain + lane.block * kSm4BlockSize;
+            if (lane.block == lane.blocks - 1) {
+                paddedBlock(plain, lane.value->size, lane.block, padded);
+                words = padded;
+            }
+            for (int w = 0; w < 4; ++w)
+                x[w][l] = loadWord(words + 4 * w) ^ chain[w][l];
         }
         if (!busy)
             break;
-        for (int l = 0; l < Lanes; ++l) {
-            const Lane &lane = lanes[l];
-            if (!lane.value)
-                continue;
-            paddedBlock(reinterpret_cast<const unsigned char *>(lane.value->plain), lane.value->size, lane.block,
-                        block);
-            xorInto(block, lane.chain);
-            loadLane(block, l, x);
-        }
         runRounds(roundKeys, 1, x);
         for (int l = 0; l < Lanes; ++l) {
             Lane &lane = lanes[l];
             if (!lane.value)
                 continue;
             auto *to = reinterpret_cast<unsigned char *>(lane.value->out) + lane.block * kSm4BlockSize;
-            storeLane(x, l, to);
-            lane.chain = to;
+            // The output takes the words in reverse order.
+            for (int w = 0; w < 4; ++w) {
+                chain[w][l] = x[3 - w][l];
+                storeWord(chain[w][l], to + 4 * w);
+            }
             if (++lane.block == lane.blocks)
                 lane.value = nullptr;
         }
     }
-    OPENSSL_cleanse(block, sizeof block);
+    OPENSSL_cleanse(padded, sizeof padded);
+    OPENSSL_cleanse(chain, sizeof chain);
     OPENSSL_cleanse(x, sizeof x);
 }
 
