@@ -342,7 +342,7 @@ bool Sm4KeyedCipher::encrypt(const char *plain, int size, char *out) const
     return encryptAll(&value, 1);
 }
 
-bool Sm4KeyedCipher::encryptAll(const Value *values, int count) const
+bool Sm4KeyedCipher::encryptAll(const Value *values, int count, Lanes lanes) const
 {
     if (!m_valid)
         return false;
@@ -352,7 +352,7 @@ bool Sm4KeyedCipher::encryptAll(const Value *values, int count) const
     }
     // A single value has no neighbour to share the rounds with.
 #ifdef TVX_SM4_VECTOR_LANES
-    if (count >= kVectorLanes && hasVectorRounds())
+    if (lanes == Lanes::Fastest && count >= kVectorLanes && hasVectorRounds())
         encryptInLanes<kVectorLanes>(m_roundKeys, m_iv, values, count);
     else
 #endif

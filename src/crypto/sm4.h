@@ -58,7 +58,10 @@ public:
         int size;
         char *out;  // room for encryptedSize(size) bytes
     };
-    bool encryptAll(const Value *values, int count) const;
+    // Tables keeps to the four table lanes even where vector lanes exist,
+    // so a machine with them can check the tables on large batches too.
+    enum class Lanes { Fastest, Tables };
+    bool encryptAll(const Value *values, int count, Lanes lanes = Lanes::Fastest) const;
     // Writes at most size bytes to out; the plain length goes to *plainSize.
     bool decrypt(const char *cipher, int size, char *out, int *plainSize) const;
 

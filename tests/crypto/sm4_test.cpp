@@ -63,16 +63,25 @@ TEST(Sm4, AgreesWithOpensslForKeysSizesAndBatches)
             const int sizes[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200};
             plains.push_back(randomBytes(random, sizes[random.bounded(12)]));
         }
+        // The fastest lanes the machine has, and the table lanes alone.
         std::vector<QByteArray> outs;
+        std::vector<QByteArray> tableOuts;
         std::vector<Sm4KeyedCipher::Value> values;
-        for (const QByteArray &plain : plains)
+        std::vector<Sm4KeyedCipher::Value> tableValues;
+        for (const QByteArray &plain : plains) {
             outs.emplace_back(Sm4KeyedCipher::encryptedSize(plain.size()), '\0');
-        for (size_t i = 0; i < plains.size(); ++i)
+            tableOuts.emplace_back(Sm4KeyedCipher::encryptedSize(plain.size()), '\0');
+        }
+        for (size_t i = 0; i < plains.size(); ++i) {
             values.push_back({plains[i].constData(), plains[i].size(), outs[i].data()});
+            tableValues.push_back({plains[i].constData(), plains[i].size(), tableOuts[i].data()});
+        }
         ASSERT_TRUE(cipher.encryptAll(values.data(), int(values.size())));
+        ASSERT_TRUE(cipher.encryptAll(tableValues.data(), int(tableValues.size()), Sm4KeyedCipher::Lanes::Tables));
         for (size_t i = 0; i < plains.size(); ++i) {
             const QByteArray expected = referenceSm4Cbc(true, plains[i], key, iv);
             EXPECT_EQ(outs[i].toHex(), expected.toHex()) << round << " " << plains[i].size();
+            EXPECT_EQ(tableOuts[i].toHex(), expected.toHex()) << round << " " << plains[i].size();
             // Deciphered in place, as the databases do.
             QByteArray back = expected;
             int plainSize = -1;
