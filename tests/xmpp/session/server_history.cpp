@@ -2,6 +2,9 @@
 
 #include "devserver/org_rig.h"
 
+#include "xmpp/model/message.h"
+#include "xmpp/store/messagestore.h"
+
 #include <QJsonArray>
 #include <QXmlStreamWriter>
 
@@ -16,6 +19,23 @@ QString historyTemplate(const QString &to, const QString &chatType)
     QXmlStreamWriter writer(&xml);
     message.toXml(&writer);
     return xml;
+}
+
+Xmpp::Message *holdMessage(const QString &peer, const QString &id, quint64 seqNo, qint64 time)
+{
+    auto *message = new Xmpp::Message(id);
+    const bool group = peer.contains(QLatin1Char('_'));
+    message->setWith(peer);
+    message->setSrc(group ? QStringLiteral("u1002") : peer);
+    message->setChatType(group ? Xmpp::Message::GroupChat : Xmpp::Message::SingleChat);
+    message->setDir(Xmpp::Message::Recv);
+    message->setType(Xmpp::Message::Text);
+    message->setState(Xmpp::Message::Success);
+    message->setTimestamp(QString::number(time < 0 ? qint64(1000 + seqNo) : time));
+    message->setSeqNo(seqNo);
+    message->setLocalUpdateTime(0);
+    Xmpp::XmppMessageStorage::instance()->addMessage(peer, message);
+    return message;
 }
 
 int lastReceivedRow(DevServer &server)

@@ -8,12 +8,21 @@
 #include <QPair>
 #include <QString>
 
-// What the organisation stored and received, read back through its control
-// requests: the form of its stored history and the requests it was sent.
+// A chat's history on both sides: the form of the organisation's stored
+// messages, what the client holds, and the requests the organisation was
+// sent, read back through its control requests.
 
 // A plain text chat message as a peer's client sends it, the form of the
 // server's stored history.
 QString historyTemplate(const QString &to, const QString &chatType);
+
+namespace Xmpp {
+class Message;
+}
+
+// A message the client holds, numbered as the server numbered it, filed in
+// the message store; its time stamp 1000 + seqNo unless given.
+Xmpp::Message *holdMessage(const QString &peer, const QString &id, quint64 seqNo, qint64 time = -1);
 
 // The newest row of the "received" table; 0 for none.
 int lastReceivedRow(DevServer &server);

@@ -264,24 +264,6 @@ TEST_F(AccountSyncSuite, AFailedFullSyncIsAskedAgainAndTheSignInGoesOnAfterTheLa
 
 namespace {
 
-// A message the client holds, numbered as the server numbered it.
-Xmpp::Message *holdMessage(const QString &peer, const QString &id, quint64 seqNo, qint64 time = -1)
-{
-    auto *message = new Xmpp::Message(id);
-    const bool group = peer.contains(QLatin1Char('_'));
-    message->setWith(peer);
-    message->setSrc(group ? QStringLiteral("u1002") : peer);
-    message->setChatType(group ? Xmpp::Message::GroupChat : Xmpp::Message::SingleChat);
-    message->setDir(Xmpp::Message::Recv);
-    message->setType(Xmpp::Message::Text);
-    message->setState(Xmpp::Message::Success);
-    message->setTimestamp(QString::number(time < 0 ? qint64(1000 + seqNo) : time));
-    message->setSeqNo(seqNo);
-    message->setLocalUpdateTime(0);
-    Xmpp::XmppMessageStorage::instance()->addMessage(peer, message);
-    return message;
-}
-
 struct Stretch {
     QString sessionId;
     quint64 seqNo;

@@ -1,0 +1,201 @@
+// A sign-in's catch-up of a thousand messages that waited on the
+// organisation server, when the connection breaks while it is under way and
+// when the organisation program restarts under it: every message arrives and
+// is filed once.
+#include "server_history.h"
+#include "signin_fixture.h"
+
+#include "devserver/org_rig.h"
+
+#include "storage/localdatabase.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/user.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+#include "protobuf/velkchat.pb.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QUuid>
+
+using Xmpp::XmppManager;
+
+namespace {
+
+constexpr int kWaiting = 1000;
+
+class CatchUp : public SignInSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SignInSuite::SetUpTestSuite();
+        qRegisterMetaType<QString>("PeerName");
+        ASSERT_TRUE(Local::openDb(account() + QLatin1Char('@') + server->domain(), QByteArray(32, '\x5a')));
+    }
+    static void TearDownTestSuite()
+    {
+        SignInSuite::TearDownTestSuite();
+        Local::closeDb();
+    }
+    void TearDown() override
+    {
+        manager()->iqManager().setCountdownIntervalMs(1000);
+        SignInSuite::TearDown();
+    }
+
+    // The peer's chat on the server: one message this device holds, then
+    // the thousand it has not seen, "<prefix>-1" to "<prefix>-1000".
+    void seedChat(const QString &peer, const QString &prefix)
+    {
+        const auto seed = [&](int count, const QString &ids) {
+            return server
+                ->control(QStringLiteral("seed-history"),
+                          QJsonObject{{"account", account()}, {"peer", peer}, {"sender", peer},
+                                      {"from", peer + QLatin1Char('@') + server->domain() + QStringLiteral("/pc")},
+                                      {"template", historyTemplate(account() + QLatin1Char('@') + server->domain(),
+                                                                   QStringLiteral("single"))},
+                                      {"count", count}, {"prefix", ids}})
+                .value("last")
+                .toInt();
+        };
+        held = seed(1, prefix + QStringLiteral("-held"));
+        ASSERT_GT(held, 0);
+        ASSERT_EQ(seed(kWaiting, prefix), held + kWaiting);
+        this->prefix = prefix;
+    }
+
+    // Signs in holding the chat's first message, with the catch-up's first
+    // answer held back (late or never) so that something can happen on the
+    // way; true once the pull of the thousand has reached the server.
+    bool signInUntilThePull(const QString &peer, SignInRecorder &recorder, QStringList &filed,
+                            DevServer::FaultKind holdBack)
+    {
+        if (!signInFirstTime(recorder))
+            return false;
+        Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+        peers->addUser(Xmpp::User(peer), false);
+        peers->addContactId(peer, false);
+        holdMessage(peer, prefix + QStringLiteral("-held-1"), quint64(held));
+        DevServer::IqFault late;
+        late.path = QStringLiteral("/protocol/xmpp/iq/sessionmessage");
+        late.kind = holdBack;
+        late.delayMs = 3000;
+        // The sign-in may pull the newest message of another chat first.
+        late.count = 2;
+        if (!server->setIqFault(late))
+            return false;
+        mark = lastReceivedRow(*server);
+        filed.clear();
+        manager()->fetchAllData();
+        sessionId = (account() + QLatin1Char('_') + peer).toStdString();
+        return waitUntil([&] { return pullsOfTheThousand() > 0; }, 60000);
+    }
+
+    // How often the thousand were asked for since the sign-in.
+    int pullsOfTheThousand() const
+    {
+        int pulls = 0;
+        for (const auto &sent : requestsAfter<ChatSessionMessageGetRequest>(*server, mark, QStringLiteral("sessionmessage")))
+            pulls += sent.second.sessionid() == sessionId && sent.second.len() == -kWaiting ? 1 : 0;
+        return pulls;
+    }
+
+    // Every message of the chat once: the history chain from the newest
+    // back holds the held one and the thousand, numbered without a gap,
+    // and none was announced twice.
+    void expectEachFiledOnce(const QString &peer, const QStringList &filed)
+    {
+        Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+        const bool all = waitUntil(
+            [&] {
+                for (int n = kWaiting; n >= 1; --n)
+                    if (!messages->isStored(QStringLiteral("%1-%2").arg(prefix).arg(n)))
+                        return false;
+                return true;
+            },
+            120000);
+        ASSERT_TRUE(all);
+        settle(1500);
+        QStringList chain;
+        QSet<QString> seen;
+        Xmpp::Message *cursor = messages->message(Xmpp::XmppPeerStorage::instance()->peer(peer)->lastMessage());
+        quint64 expected = quint64(held + kWaiting);
+        while (cursor && !seen.contains(cursor->uniqueId())) {
+            seen.insert(cursor->uniqueId());
+            chain << cursor->uniqueId();
+            EXPECT_EQ(cursor->seqNo(), expected) << qPrintable(cursor->uniqueId());
+            --expected;
+            cursor = cursor->prev().isEmpty() ? nullptr : messages->message(cursor->prev());
+        }
+        EXPECT_EQ(chain.size(), kWaiting + 1);
+        EXPECT_EQ(chain.value(0), prefix + QStringLiteral("-1000"));
+        EXPECT_EQ(chain.value(kWaiting), prefix + QStringLiteral("-held-1"));
+        for (int n = 1; n <= kWaiting; ++n)
+            EXPECT_EQ(filed.count(QStringLiteral("%1-%2").arg(prefix).arg(n)), 1) << n;
+    }
+
+    int held = 0;
+    QString prefix;
+    int mark = 0;
+    std::string sessionId;
+};
+
+TEST_F(CatchUp, AConnectionThatBreaksBeforeTheAnswerLosesNoMessage)
+{
+    const QString peer = QStringLiteral("u1002");
+    seedChat(peer, QStringLiteral("drop"));
+    SignInRecorder recorder(manager());
+    QStringList filed;
+    const QMetaObject::Connection announcing = QObject::connect(
+        manager(), &XmppManager::newMessageReceived, [&](Xmpp::Message *m) { filed << m->uniqueId(); });
+    QSignalSpy online(manager(), &XmppManager::xmppOnline);
+    ASSERT_TRUE(signInUntilThePull(peer, recorder, filed, DevServer::FaultKind::SlowAnswer));
+    ASSERT_TRUE(waitUntil([&] { return online.count() == 1; }, 30000));
+
+    // The link breaks while the thousand are on their way: the answer goes
+    // nowhere, the client signs in again and catches up from what it holds.
+    ASSERT_TRUE(server->dropAfter(account(), 1));
+    manager()->sendServerReceiptAck(QStringLiteral("nudge"));
+    ASSERT_TRUE(waitUntil([&] { return manager()->connectState() != XmppManager::Connected; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return online.count() >= 2; }, 60000)) << qPrintable(recorder.events.join(", "));
+    expectEachFiledOnce(peer, filed);
+    EXPECT_GE(pullsOfTheThousand(), 2);
+    QObject::disconnect(announcing);
+}
+
+TEST_F(CatchUp, ARestartOfTheOrganisationProgramUnderACatchUpLosesNoMessage)
+{
+    const QString peer = QStringLiteral("u1003");
+    seedChat(peer, QStringLiteral("restart"));
+    SignInRecorder recorder(manager());
+    QStringList filed;
+    const QMetaObject::Connection announcing = QObject::connect(
+        manager(), &XmppManager::newMessageReceived, [&](Xmpp::Message *m) { filed << m->uniqueId(); });
+    ASSERT_TRUE(signInUntilThePull(peer, recorder, filed, DevServer::FaultKind::NoAnswer));
+
+    // The program that was to answer is gone; the one that starts in its
+    // place, with what the first one stored, answers the pull when the
+    // client asks again, its time-out run out in fast seconds.
+    manager()->iqManager().setCountdownIntervalMs(50);
+    ASSERT_TRUE(server->restartOrganisation()) << qPrintable(server->errorString());
+    expectEachFiledOnce(peer, filed);
+    EXPECT_GE(pullsOfTheThousand(), 2);
+
+    // The numbering goes on where it stood: the next message asks for
+    // nothing more.
+    manager()->iqManager().setCountdownIntervalMs(1000);
+    const int mark = lastReceivedRow(*server);
+    OrgRig chiara(*server, peer, QStringLiteral("demo-1003"), QStringLiteral("pc"));
+    ASSERT_TRUE(chiara.signedIn());
+    const QString next = chiara.sendText(QStringLiteral("single"), account(), QStringLiteral("after the restart"));
+    Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+    ASSERT_TRUE(waitUntil([&] { return messages->isStored(next); }, 20000));
+    EXPECT_EQ(messages->message(next)->seqNo(), quint64(held + kWaiting + 1));
+    settle(1000);
+    EXPECT_TRUE(requestsAfter<ChatSessionMessageGetRequest>(*server, mark, QStringLiteral("sessionmessage")).isEmpty());
+    QObject::disconnect(announcing);
+}
+
+}  // namespace
