@@ -1,10 +1,8 @@
 #include "core/path_helpers.h"
 
 #include <QDir>
-#include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 #include "core/hashing.h"
 #include "platform/process_info.h"
@@ -58,15 +56,6 @@ QByteArray nativePathBytes(const QString& path) {
 
 QString hexBase64(const QString& text) {
     return QString::fromLatin1(text.toUtf8().toBase64().toHex());
-}
-
-QByteArray xmlBytes(const QDomElement& element) {
-    QByteArray bytes;
-    QTextStream stream(&bytes);
-    stream.setCodec("UTF-8");
-    element.save(stream, -1);
-    stream.flush();
-    return bytes;
 }
 
 }  // namespace App

@@ -165,6 +165,29 @@ TEST(PathHelpers, ByteFormsOfTextsAndElements) {
               QByteArray("<message to=\"u1\"><body>x &amp; \xc3\xa9</body><i/></message>"));
 }
 
+// What the text form must keep, read back with namespaces: the tree QDom
+// itself would write for the original.
+TEST(PathHelpers, ElementTextReadsBackAsTheSameTree) {
+    const char* const documents[] = {
+        "<message xmlns=\"jabber:client\" to=\"u1@d\" id='a\"b&lt;c'><body>1 &lt; 2 &amp;&amp; 3 &gt; 2 \"q\"</body>"
+        "<properties xmlns=\"urn:p\"><property><name>n</name><value type=\"string\">x]]&gt;y</value></property>"
+        "</properties></message>",
+        "<a xmlns:p=\"urn:p\" p:k=\"v&#xa;w&#x9;z&#xd;\"><p:b>t</p:b><c xml:lang=\"en\">line\none</c></a>",
+        "<x><![CDATA[a <b> ]]]]><![CDATA[> c]]><!--note--><e/></x>",
+        "<r>\xe6\x96\x87\xf0\x9f\x98\x80</r>",
+    };
+    for (const char* text : documents) {
+        QDomDocument original;
+        ASSERT_TRUE(original.setContent(QByteArray(text), true)) << text;
+        QDomDocument again;
+        QString error;
+        ASSERT_TRUE(again.setContent(App::xmlBytes(original.documentElement()), true, &error))
+            << text << " " << qPrintable(error) << " " << App::xmlBytes(original.documentElement()).constData();
+        EXPECT_EQ(again.toString(-1), original.toString(-1)) << text;
+    }
+    EXPECT_TRUE(App::xmlBytes(QDomElement()).isEmpty());
+}
+
 TEST(Exports, CsvCellsAndWebpFilters) {
     const struct {
         const char* text;
