@@ -4,6 +4,7 @@
 #include "xmpp/model/chatmessage.h"
 
 #include <QDomDocument>
+#include <QXmlStreamReader>
 #include <QMetaType>
 #include <QThread>
 
@@ -25,7 +26,10 @@ QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &te
 {
     QSharedPointer<ChatMessage> message(new ChatMessage);
     QDomDocument document;
-    document.setContent(text, true);
+    // The stream reader builds the tree in a fraction of the time the
+    // older SAX reader behind setContent(QByteArray) takes.
+    QXmlStreamReader reader(text);
+    document.setContent(&reader, true);
     message->parse(document.documentElement());
     return message;
 }

@@ -36,37 +36,50 @@ auto fields(const Attachment &a)
 
 QString Attachment::toJson(bool withHeads) const
 {
+    // Most messages carry no content record, and every one of them is
+    // stored with the same text: building it anew was a large part of
+    // taking in a plain message.
+    static const Attachment none;
+    if (*this == none) {
+        static const QString noneForms[2] = {jsonOf(none, false), jsonOf(none, true)};
+        return noneForms[withHeads ? 1 : 0];
+    }
+    return jsonOf(*this, withHeads);
+}
+
+QString Attachment::jsonOf(const Attachment &a, bool withHeads)
+{
     QJsonObject object{
-        {QStringLiteral("srcUri"), srcUri},
-        {QStringLiteral("thumbUri"), thumbUri},
-        {QStringLiteral("originUri"), originUri},
-        {QStringLiteral("key"), key},
-        {QStringLiteral("thumbKey"), thumbKey},
-        {QStringLiteral("originKey"), originKey},
-        {QStringLiteral("hash"), key},
-        {QStringLiteral("thumbHash"), thumbKey},
-        {QStringLiteral("width"), width},
-        {QStringLiteral("height"), height},
-        {QStringLiteral("audioLength"), audioLength},
-        {QStringLiteral("size"), size},
-        {QStringLiteral("thumbSize"), thumbSize},
-        {QStringLiteral("originSize"), originSize},
-        {QStringLiteral("antiShot"), antiShot},
-        {QStringLiteral("originTextLen"), originTextLen},
-        {QStringLiteral("noshotEffect"), noshotEffect},
-        {QStringLiteral("mimeType"), mimeType},
-        {QStringLiteral("aTitle"), aTitle},
-        {QStringLiteral("aUrl"), aUrl},
-        {QStringLiteral("aDesc"), aDesc},
-        {QStringLiteral("aImgUrl"), aImgUrl},
-        {QStringLiteral("rMsgContent"), rMsgContent},
-        {QStringLiteral("rMsgType"), rMsgType},
-        {QStringLiteral("rMsgSrc"), rMsgSrc},
-        {QStringLiteral("rMsgUid"), rMsgUid},
+        {QStringLiteral("srcUri"), a.srcUri},
+        {QStringLiteral("thumbUri"), a.thumbUri},
+        {QStringLiteral("originUri"), a.originUri},
+        {QStringLiteral("key"), a.key},
+        {QStringLiteral("thumbKey"), a.thumbKey},
+        {QStringLiteral("originKey"), a.originKey},
+        {QStringLiteral("hash"), a.key},
+        {QStringLiteral("thumbHash"), a.thumbKey},
+        {QStringLiteral("width"), a.width},
+        {QStringLiteral("height"), a.height},
+        {QStringLiteral("audioLength"), a.audioLength},
+        {QStringLiteral("size"), a.size},
+        {QStringLiteral("thumbSize"), a.thumbSize},
+        {QStringLiteral("originSize"), a.originSize},
+        {QStringLiteral("antiShot"), a.antiShot},
+        {QStringLiteral("originTextLen"), a.originTextLen},
+        {QStringLiteral("noshotEffect"), a.noshotEffect},
+        {QStringLiteral("mimeType"), a.mimeType},
+        {QStringLiteral("aTitle"), a.aTitle},
+        {QStringLiteral("aUrl"), a.aUrl},
+        {QStringLiteral("aDesc"), a.aDesc},
+        {QStringLiteral("aImgUrl"), a.aImgUrl},
+        {QStringLiteral("rMsgContent"), a.rMsgContent},
+        {QStringLiteral("rMsgType"), a.rMsgType},
+        {QStringLiteral("rMsgSrc"), a.rMsgSrc},
+        {QStringLiteral("rMsgUid"), a.rMsgUid},
     };
     if (withHeads) {
-        object.insert(QStringLiteral("rMsgEncryptHead"), rMsgEncryptHead);
-        object.insert(QStringLiteral("encryptHead"), encryptHead);
+        object.insert(QStringLiteral("rMsgEncryptHead"), a.rMsgEncryptHead);
+        object.insert(QStringLiteral("encryptHead"), a.encryptHead);
     }
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }

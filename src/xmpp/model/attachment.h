@@ -50,6 +50,9 @@ struct Attachment {
 
     bool operator==(const Attachment &other) const;
     bool operator!=(const Attachment &other) const { return !(*this == other); }
+
+private:
+    static QString jsonOf(const Attachment &a, bool withHeads);
 };
 
 }  // namespace Xmpp
