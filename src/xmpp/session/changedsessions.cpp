@@ -6,6 +6,8 @@
 
 #include "core/logs.h"
 #include "xmpp/iq/customiqs.h"
+#include "xmpp/model/chatmessage.h"
+#include "xmpp/model/messageproperties.h"
 #include "xmpp/model/user.h"
 #include "xmpp/session/chatkinds.h"
 #include "xmpp/codec/synccodecs.h"
@@ -66,11 +68,16 @@ ReportedMessage readReportedMessage(const QByteArray &xml)
     QDomDocument document;
     if (!document.setContent(xml, true))
         return reported;
-    ChatMessage stanza;
+    // Only the plain stanza and its properties: a secure message opens
+    // once, and the copy the pull brings must still open after this read.
+    KXmppMessage stanza;
     stanza.parse(document.documentElement());
     reported.valid = true;
     reported.id = document.documentElement().attribute(QStringLiteral("id"));
-    reported.seqNo = stanza.seqNo().toULongLong();
+    const KXmppElementList extensions = stanza.extensions();
+    MessageProperties properties;
+    if (!extensions.isEmpty() && properties.parse(extensions.first()))
+        reported.seqNo = properties.property(ChatMessage::keyName(ChatMessage::SeqNo)).value().toULongLong();
     return reported;
 }
 

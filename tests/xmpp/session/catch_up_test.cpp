@@ -2,6 +2,7 @@
 // organisation server, when the connection breaks while it is under way and
 // when the organisation program restarts under it: every message arrives and
 // is filed once.
+#include "secure_writer.h"
 #include "server_history.h"
 #include "signin_fixture.h"
 
@@ -9,6 +10,8 @@
 
 #include "storage/localdatabase.h"
 #include "xmpp/model/message.h"
+#include "xmpp/model/securemetadata.h"
+#include "xmpp/session/reportedmessage.h"
 #include "xmpp/model/user.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
@@ -18,6 +21,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QUuid>
+#include <QXmlStreamWriter>
 
 using Xmpp::XmppManager;
 
@@ -196,6 +200,37 @@ TEST_F(CatchUp, ARestartOfTheOrganisationProgramUnderACatchUpLosesNoMessage)
     settle(1000);
     EXPECT_TRUE(requestsAfter<ChatSessionMessageGetRequest>(*server, mark, QStringLiteral("sessionmessage")).isEmpty());
     QObject::disconnect(announcing);
+}
+
+TEST_F(CatchUp, TheSyncReadsASecureNewestMessagesNumberWithoutOpeningIt)
+{
+    // A secure message opens once: the copy the pull brings must still open
+    // after the sync has read the session's newest message for its number.
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    SecureWriter writer(QStringLiteral("u2001"));
+    const PrivateKeyBundle mine = generatePrivateKeyBundle(3);
+    SMKeysStore &keys = *SMKeysStore::instance();
+    ASSERT_TRUE(keys.setPrivateKeyBundle(Xmpp::e2eAddressOf(account()), mine));
+    writer.exchangeKeys(account(), mine, keys);
+    std::unique_ptr<Xmpp::ChatMessage> stanza = writer.text(account(), QStringLiteral("under the key"), true);
+    ASSERT_TRUE(stanza);
+    // As the server stamps and delivers it.
+    stanza->setFrom(QStringLiteral("u2001@") + server->domain() + QStringLiteral("/pc"));
+    stanza->setSeqNo(QStringLiteral("7"));
+    QString xml;
+    QXmlStreamWriter out(&xml);
+    stanza->toXml(&out);
+
+    const Xmpp::ReportedMessage reported = Xmpp::readReportedMessage(xml.toUtf8());
+    EXPECT_TRUE(reported.valid);
+    EXPECT_EQ(reported.id, stanza->msgId());
+    EXPECT_EQ(reported.seqNo, 7u);
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(xml, true));
+    Xmpp::ChatMessage pulled;
+    pulled.parse(document.documentElement());
+    EXPECT_EQ(pulled.body(), QStringLiteral("under the key"));
 }
 
 }  // namespace
