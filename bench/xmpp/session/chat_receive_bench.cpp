@@ -1,10 +1,12 @@
-// One-to-one messages that waited on the local organisation server, as it
-// stamped and delivered them, taken in by the session manager: parsed on the
-// message worker, decrypted when secure, acknowledged, filed in the message
-// store and announced. Beside them, in the same run: the same stanzas parsed
-// alone, and one raw leveldb WriteBatch of the same number of entries. The
-// catch-up of 1,000 (half of them secure) should stay well under a second;
-// a secure message within three times a plain one.
+// One-to-one messages that waited on the local organisation server, taken in
+// by the session manager: the catch-up of 1,000 (half of them secure) pulled
+// from the server as a sign-in's changed-session sync pulls them, and 300
+// plain against 300 secure ones as the server delivers them; each parsed on
+// the message worker, decrypted when secure, acknowledged, filed in the
+// message store and announced. Beside them, in the same run: the same
+// stanzas parsed alone, and one raw leveldb WriteBatch of the same number of
+// entries. The catch-up should stay well under a second; a secure message
+// within three times a plain one.
 //
 // Each secure message can be decrypted once only (a second time is a
 // replay), so every benchmark runs one iteration over stanzas of its own.
@@ -14,6 +16,7 @@
 #include "xmpp/session/secure_writer.h"
 
 #include "core/crypto_random.h"
+#include "core/path_helpers.h"
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
 #include "xmpp/e2e/e2ekeybundle.h"
@@ -23,6 +26,7 @@
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/deploymentsettings.h"
+#include "xmpp/session/reportedmessage.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
@@ -158,8 +162,6 @@ Rig *rig()
     return made;
 }
 
-// Hands the stanzas to the manager as its stream does and waits until every
-// one is filed and announced.
 // False, with the reason, when the stanzas could not be made.
 bool ready(benchmark::State &state)
 {
@@ -169,6 +171,27 @@ bool ready(benchmark::State &state)
     return false;
 }
 
+// Every message of the batch read and filed; the benchmark fails otherwise.
+bool allRead(benchmark::State &state, const Batch &batch)
+{
+    // A message that could not be read would be filed too: count only the
+    // ones whose text came through.
+    int read = 0;
+    for (const QDomElement &element : batch.delivered) {
+        const Message *m = Xmpp::XmppMessageStorage::instance()->message(element.attribute(QStringLiteral("id")));
+        read += m && m->content().startsWith(QLatin1String("message ")) ? 1 : 0;
+    }
+    if (read != int(batch.delivered.size())) {
+        state.SkipWithError("not every message was read");
+        return false;
+    }
+    state.SetItemsProcessed(int64_t(batch.delivered.size()));
+    state.counters["secure"] = batch.secure;
+    return true;
+}
+
+// Hands the stanzas to the manager as its stream does and waits until every
+// one is filed and announced.
 void takeIn(benchmark::State &state, const Batch &batch)
 {
     if (!ready(state))
@@ -185,20 +208,49 @@ void takeIn(benchmark::State &state, const Batch &batch)
             return;
         }
     }
-    // A message that could not be read would be filed too: count only the
-    // ones whose text came through.
-    int read = 0;
-    for (const QDomElement &element : batch.delivered) {
-        const Message *m = Xmpp::XmppMessageStorage::instance()->message(element.attribute(QStringLiteral("id")));
-        read += m && m->content().startsWith(QLatin1String("message ")) ? 1 : 0;
-    }
-    if (read != int(batch.delivered.size()))
-        state.SkipWithError("not every message was read");
-    state.SetItemsProcessed(int64_t(batch.delivered.size()));
-    state.counters["secure"] = batch.secure;
+    allRead(state, batch);
 }
 
-void BM_CatchUpOf1000HalfSecure(benchmark::State &state) { takeIn(state, rig()->catchUp); }
+// Asks the server for the thousand it keeps, counted back from the newest,
+// and waits until every one is filed.
+void BM_CatchUpOf1000HalfSecure(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const Batch &batch = rig()->catchUp;
+    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+    quint64 newestSeqNo = 0;
+    QSet<QString> waiting;
+    for (const QDomElement &element : batch.delivered) {
+        // Read without opening it: a secure message opens once.
+        newestSeqNo = qMax(newestSeqNo, Xmpp::readReportedMessage(App::xmlBytes(element)).seqNo);
+        waiting.insert(element.attribute(QStringLiteral("id")));
+    }
+    // Secure ones are announced while the security mode is on.
+    manager->setSecurityModeSource([] { return true; });
+    // The server's share: until the first pulled message is filed, the
+    // answer of about a megabyte was on its way through the local server.
+    QElapsedTimer clock;
+    qint64 firstFiledMs = -1;
+    QObject counter;
+    QObject::connect(manager, &Xmpp::XmppManager::newMessageReceived, &counter, [&](Message *m) {
+        if (firstFiledMs < 0)
+            firstFiledMs = clock.elapsed();
+        waiting.remove(m->uniqueId());
+    });
+    for (auto _ : state) {
+        clock.start();
+        manager->requestChatMessages(QStringLiteral("u1001_u1002"), qint64(newestSeqNo), -qint64(kCatchUp));
+        if (!waitUntil([&] { return waiting.isEmpty(); }, 60000)) {
+            state.SkipWithError("not every message was filed");
+            return;
+        }
+        state.counters["client_ms"] = double(clock.elapsed() - firstFiledMs);
+    }
+    manager->setSecurityModeSource(nullptr);
+    state.counters["first_filed_ms"] = double(firstFiledMs);
+    allRead(state, batch);
+}
 BENCHMARK(BM_CatchUpOf1000HalfSecure)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_PlainMessagesTakenIn(benchmark::State &state) { takeIn(state, rig()->plain); }
