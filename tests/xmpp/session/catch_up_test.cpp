@@ -43,8 +43,15 @@ protected:
         SignInSuite::TearDownTestSuite();
         Local::closeDb();
     }
+    void SetUp() override
+    {
+        SignInSuite::SetUp();
+        announcing = QObject::connect(manager(), &XmppManager::newMessageReceived,
+                                      [this](Xmpp::Message *m) { filed << m->uniqueId(); });
+    }
     void TearDown() override
     {
+        QObject::disconnect(announcing);
         manager()->iqManager().setCountdownIntervalMs(1000);
         SignInSuite::TearDown();
     }
@@ -73,8 +80,7 @@ protected:
     // Signs in holding the chat's first message, with the catch-up's first
     // answer held back (late or never) so that something can happen on the
     // way; true once the pull of the thousand has reached the server.
-    bool signInUntilThePull(const QString &peer, SignInRecorder &recorder, QStringList &filed,
-                            DevServer::FaultKind holdBack)
+    bool signInUntilThePull(const QString &peer, SignInRecorder &recorder, DevServer::FaultKind holdBack)
     {
         if (!signInFirstTime(recorder))
             return false;
@@ -109,7 +115,7 @@ protected:
     // Every message of the chat once: the history chain from the newest
     // back holds the held one and the thousand, numbered without a gap,
     // and none was announced twice.
-    void expectEachFiledOnce(const QString &peer, const QStringList &filed)
+    void expectEachFiledOnce(const QString &peer)
     {
         Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
         const bool all = waitUntil(
@@ -144,6 +150,9 @@ protected:
     QString prefix;
     int mark = 0;
     std::string sessionId;
+    // The ids of every message announced, in order.
+    QStringList filed;
+    QMetaObject::Connection announcing;
 };
 
 TEST_F(CatchUp, AConnectionThatBreaksBeforeTheAnswerLosesNoMessage)
@@ -151,11 +160,8 @@ TEST_F(CatchUp, AConnectionThatBreaksBeforeTheAnswerLosesNoMessage)
     const QString peer = QStringLiteral("u1002");
     seedChat(peer, QStringLiteral("drop"));
     SignInRecorder recorder(manager());
-    QStringList filed;
-    const QMetaObject::Connection announcing = QObject::connect(
-        manager(), &XmppManager::newMessageReceived, [&](Xmpp::Message *m) { filed << m->uniqueId(); });
     QSignalSpy online(manager(), &XmppManager::xmppOnline);
-    ASSERT_TRUE(signInUntilThePull(peer, recorder, filed, DevServer::FaultKind::SlowAnswer));
+    ASSERT_TRUE(signInUntilThePull(peer, recorder, DevServer::FaultKind::SlowAnswer));
     ASSERT_TRUE(waitUntil([&] { return online.count() == 1; }, 30000));
 
     // The link breaks while the thousand are on their way: the answer goes
@@ -164,9 +170,8 @@ TEST_F(CatchUp, AConnectionThatBreaksBeforeTheAnswerLosesNoMessage)
     manager()->sendServerReceiptAck(QStringLiteral("nudge"));
     ASSERT_TRUE(waitUntil([&] { return manager()->connectState() != XmppManager::Connected; }, 15000));
     ASSERT_TRUE(waitUntil([&] { return online.count() >= 2; }, 60000)) << qPrintable(recorder.events.join(", "));
-    expectEachFiledOnce(peer, filed);
+    expectEachFiledOnce(peer);
     EXPECT_GE(pullsOfTheThousand(), 2);
-    QObject::disconnect(announcing);
 }
 
 TEST_F(CatchUp, ARestartOfTheOrganisationProgramUnderACatchUpLosesNoMessage)
@@ -174,23 +179,20 @@ TEST_F(CatchUp, ARestartOfTheOrganisationProgramUnderACatchUpLosesNoMessage)
     const QString peer = QStringLiteral("u1003");
     seedChat(peer, QStringLiteral("restart"));
     SignInRecorder recorder(manager());
-    QStringList filed;
-    const QMetaObject::Connection announcing = QObject::connect(
-        manager(), &XmppManager::newMessageReceived, [&](Xmpp::Message *m) { filed << m->uniqueId(); });
-    ASSERT_TRUE(signInUntilThePull(peer, recorder, filed, DevServer::FaultKind::NoAnswer));
+    ASSERT_TRUE(signInUntilThePull(peer, recorder, DevServer::FaultKind::NoAnswer));
 
     // The program that was to answer is gone; the one that starts in its
     // place, with what the first one stored, answers the pull when the
     // client asks again, its time-out run out in fast seconds.
     manager()->iqManager().setCountdownIntervalMs(50);
     ASSERT_TRUE(server->restartOrganisation()) << qPrintable(server->errorString());
-    expectEachFiledOnce(peer, filed);
+    expectEachFiledOnce(peer);
     EXPECT_GE(pullsOfTheThousand(), 2);
 
     // The numbering goes on where it stood: the next message asks for
     // nothing more.
     manager()->iqManager().setCountdownIntervalMs(1000);
-    const int mark = lastReceivedRow(*server);
+    const int beforeNext = lastReceivedRow(*server);
     OrgRig chiara(*server, peer, QStringLiteral("demo-1003"), QStringLiteral("pc"));
     ASSERT_TRUE(chiara.signedIn());
     const QString next = chiara.sendText(QStringLiteral("single"), account(), QStringLiteral("after the restart"));
@@ -198,8 +200,8 @@ TEST_F(CatchUp, ARestartOfTheOrganisationProgramUnderACatchUpLosesNoMessage)
     ASSERT_TRUE(waitUntil([&] { return messages->isStored(next); }, 20000));
     EXPECT_EQ(messages->message(next)->seqNo(), quint64(held + kWaiting + 1));
     settle(1000);
-    EXPECT_TRUE(requestsAfter<ChatSessionMessageGetRequest>(*server, mark, QStringLiteral("sessionmessage")).isEmpty());
-    QObject::disconnect(announcing);
+    EXPECT_TRUE(
+        requestsAfter<ChatSessionMessageGetRequest>(*server, beforeNext, QStringLiteral("sessionmessage")).isEmpty());
 }
 
 TEST_F(CatchUp, TheSyncReadsASecureNewestMessagesNumberWithoutOpeningIt)
