@@ -24,12 +24,14 @@
 
 #include "protobuf/velkchat.pb.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QXmlStreamWriter>
 
 #include <gtest/gtest.h>
 
@@ -809,6 +811,42 @@ TEST_F(ChatMessages, ANumberPastTheNextOnePullsWhatWasSkipped)
     EXPECT_EQ(pullsAfter(mark, "u1001_u1002"), QStringList{QStringLiteral("%1 3").arg(last + 1)});
     EXPECT_EQ(announced.count(next), 1);
     EXPECT_EQ(stored(prefix + "-2")->seqNo(), last + 3);
+}
+
+// Last in the suite: it drops the chat's held history.
+TEST_F(ChatMessages, ANumberFarPastTheHeldOnesDropsThemInsteadOfPullingThemAll)
+{
+    const QString first = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), first);
+    ASSERT_TRUE(announcedOnce(first));
+    const quint64 last = stored(first)->seqNo();
+    QStringList removed;
+    const auto seen = QObject::connect(XmppManager::instance(), &XmppManager::deleteLocalMsgReceived,
+                                       [&](const QString &peer, const QStringList &ids) {
+                                           if (peer == QLatin1String("u1002"))
+                                               removed << ids;
+                                       });
+    const int mark = lastReceivedRow(*server);
+    // Handed over as the stream would, numbered a thousand and one past.
+    ChatMessage stanza = textMessage(bareJidOf(account()), QStringLiteral("single"), newId(), QStringLiteral("far"));
+    stanza.setFrom(bruno->jid());
+    stanza.setSecurity(QStringLiteral("plain"));
+    stanza.setImMsgType(QStringLiteral("text"));
+    stanza.setSeqNo(QString::number(last + 1001));
+    stanza.setTimestamp(QString::number(QDateTime::currentMSecsSinceEpoch()));
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    stanza.toXml(&writer);
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(xml, true));
+    receive(document.documentElement());
+    ASSERT_TRUE(announcedOnce(stanza.msgId()));
+    waitUntil([] { return false; }, 1000);
+    QObject::disconnect(seen);
+    EXPECT_EQ(pullsAfter(mark, "u1001_u1002"), QStringList());
+    EXPECT_TRUE(removed.contains(first));
+    EXPECT_FALSE(stored(first));
+    EXPECT_TRUE(stored(stanza.msgId()));
 }
 
 }  // namespace
