@@ -146,6 +146,9 @@ Rig *rig()
         peers->setContactIds({QStringLiteral("u1002")}, false);
         SMKeysStore &keys = Xmpp::Session::keyStore();
         keys.setPrivateKeyBundle(Xmpp::e2eAddressOf(QStringLiteral("u1001")), mine);
+        // The account's store starts anew with its databases: the writer's
+        // keys go into it again.
+        publishKeys(keys, Xmpp::e2eAddressOf(QStringLiteral("u1002")), writer.bundle);
         // The receive receipt is another message to send; a catch-up counts
         // what it takes to file what arrived.
         Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts = false;
