@@ -131,12 +131,41 @@ void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
         }
     }
     if (hasPeerKeyBundle(message->with())) {
+        if (!held && readAgainWithKeys(*message)) {
+            discard(message);
+            return;
+        }
         receiveChatMessage(message, held);
         return;
     }
     awaitPeerBundle(*message);
     if (!held)
         discard(message);
+}
+
+// The message worker deciphers a stanza before it reaches this thread, so a
+// secure message that arrived just before its peer's keys were stored reads
+// as nothing though the keys are here now. Filed, it would stand as an empty
+// message and its pulled copy would count as a duplicate of it: the server's
+// copy is fetched once more instead. A copy that still cannot be read is
+// filed as it is.
+bool XmppManager::readAgainWithKeys(const Message &message)
+{
+    if (message.secureOutcome() != SecureOutcome::Failed || message.seqNo() == 0)
+        return false;
+    if (m_readAgain.contains(message.uniqueId()))
+        return false;
+    Peer *peer = XmppPeerStorage::instance()->peer(message.with());
+    if (!peer)
+        return false;
+    const quint64 last = newestSeqNo(*peer);
+    if (message.seqNo() <= last)
+        return false;
+    m_readAgain.insert(message.uniqueId());
+    LOG_INFO(QStringLiteral("secure message %1 could not be read before its keys came: fetched again")
+                 .arg(message.uniqueId()));
+    pullSessionMessages(message.with(), qint64(last), qint64(qMin(message.seqNo() - last, kCatchUpLimit)));
+    return true;
 }
 
 void XmppManager::awaitPeerBundle(const Message &message)

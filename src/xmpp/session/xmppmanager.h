@@ -32,6 +32,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QSslError>
 #include <QTimer>
 #include <QString>
@@ -862,6 +863,7 @@ private:
     void receiveChatMessage(Message *message, bool held);
     // Parks a pull of the message's session and asks for the peer's keys.
     void awaitPeerBundle(const Message &message);
+    bool readAgainWithKeys(const Message &message);
     // Asks for what the server numbered between last and the received message.
     void pullSkippedMessages(const Message &message, quint64 last);
     // Sends a built control message with 10 s and 6 tries; its id, or
@@ -894,6 +896,9 @@ private:
     QMutex m_pendingPullsLock;
     // Session id -> pulls waiting for the peer's key bundle, oldest first.
     QMap<QString, QList<PendingPull>> m_pendingPulls;
+    // Secure messages already fetched again once because they arrived before
+    // their keys; a second unreadable copy is filed as it is.
+    QSet<QString> m_readAgain;
     std::function<bool()> m_securityMode;
     GroupJoinRetry m_groupJoinRetry;
     // Resends of the current join-all round so far, and the pause before the next.
