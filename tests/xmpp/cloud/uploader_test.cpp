@@ -36,13 +36,15 @@ TEST_F(Uploads, MediaGoUpWithTheirThumbnailAndSayWhenReady)
     QSignalSpy progress(&uploader, &FileUploader::photoProgress);
     QSignalSpy audio(&uploader, &FileUploader::audioReady);
     const QByteArray photo = patternBytes(400000, 3);
+    // Written once: writing it again would cut the file the upload reads.
+    const QString photoPath = fileOf("photo.jpg", photo);
     QImage thumbnail(64, 48, QImage::Format_RGB32);
     thumbnail.fill(Qt::darkGreen);
     ASSERT_TRUE(uploader.uploadMedia(FileUploader::MediaKind::Photo, QStringLiteral("u1002"), QStringLiteral("m1"),
-                                     fileOf("photo.jpg", photo), QString(), thumbnail, std::nullopt));
+                                     photoPath, QString(), thumbnail, std::nullopt));
     // One id is under way once.
     EXPECT_FALSE(uploader.uploadMedia(FileUploader::MediaKind::Photo, QStringLiteral("u1002"), QStringLiteral("m1"),
-                                      fileOf("photo.jpg", photo), QString(), thumbnail, std::nullopt));
+                                      photoPath, QString(), thumbnail, std::nullopt));
     ASSERT_TRUE(uploader.uploadMedia(FileUploader::MediaKind::Audio, QStringLiteral("u1002"), QStringLiteral("m2"),
                                      fileOf("voice.amr", patternBytes(3000)), QString(), QImage(), std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !ready.isEmpty() && !audio.isEmpty(); }, 60000));
