@@ -164,7 +164,9 @@ bool XmppManager::readAgainWithKeys(const Message &message)
     m_readAgain.insert(message.uniqueId());
     LOG_INFO(QStringLiteral("secure message %1 could not be read before its keys came: fetched again")
                  .arg(message.uniqueId()));
-    pullSessionMessages(message.with(), qint64(last), qint64(qMin(message.seqNo() - last, kCatchUpLimit)));
+    // From the held newest through the message itself, whichever end of
+    // the stretch the server counts from.
+    pullSessionMessages(message.with(), qint64(last), qint64(qMin(message.seqNo() - last + 1, kCatchUpLimit)));
     return true;
 }
 

@@ -775,6 +775,41 @@ TEST_F(ChatMessages, ASecureMessageStampedByTheServerIsRead)
     XmppManager::instance()->setSecurityModeSource(nullptr);
 }
 
+// The worker deciphers before the session files: a secure message read just
+// before its peer's keys were stored must not stand as an empty message whose
+// readable copy the pull then takes for a duplicate. A copy that still cannot
+// be read is filed once, as it is.
+TEST_F(ChatMessages, ASecureMessageUnreadableOnArrivalIsFetchedOnceMore)
+{
+    const PrivateKeyBundle mine = generatePrivateKeyBundle(3);
+    SMKeysStore &keys = *SMKeysStore::instance();
+    ASSERT_TRUE(keys.setPrivateKeyBundle(e2eAddressOf(account()), mine));
+    SecureWriter known(QStringLiteral("u2001"));
+    known.exchangeKeys(account(), mine, keys);
+    // The same account under keys the reader never got: what it writes
+    // cannot be read although a bundle for it is held.
+    SecureWriter unknown(QStringLiteral("u2001"));
+    SMKeysStore elsewhere;
+    unknown.exchangeKeys(account(), mine, elsewhere);
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    peers->addUser(User(QStringLiteral("u2001")), false);
+    peers->setContactIds({QStringLiteral("u1002"), QStringLiteral("u1003"), QStringLiteral("u2001")}, false);
+    OrgRig dmitri(*server, QStringLiteral("u2001"), QStringLiteral("demo-2001"), QStringLiteral("pc"));
+    ASSERT_TRUE(dmitri.signedIn());
+    ASSERT_TRUE(XmppManager::instance()->hasPeerKeyBundle(QStringLiteral("u2001")));
+    XmppManager::instance()->setSecurityModeSource([] { return true; });
+    const int mark = lastReceivedRow(*server);
+    std::unique_ptr<ChatMessage> stanza = unknown.text(account(), QStringLiteral("under other keys"), true);
+    ASSERT_TRUE(stanza);
+    const QString id = stanza->msgId();
+    dmitri.rig.client->sendPacket(*stanza);
+    EXPECT_TRUE(pulledOnce(id));
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(announced.count(id), 1);
+    EXPECT_EQ(pullsAfter(mark, "u1001_u2001").size(), 1) << qPrintable(pullsAfter(mark, "u1001_u2001").join(", "));
+    XmppManager::instance()->setSecurityModeSource(nullptr);
+}
+
 TEST_F(ChatMessages, ANumberPastTheNextOnePullsWhatWasSkipped)
 {
     const QString first = newId();
