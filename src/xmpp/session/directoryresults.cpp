@@ -1,5 +1,8 @@
 #include "xmpp/session/directoryresults.h"
 
+#include "core/logs.h"
+#include "core/text_checks.h"
+
 #include "xmpp/model/group.h"
 #include "xmpp/model/persistentbatch.h"
 #include "xmpp/model/user.h"
@@ -44,9 +47,15 @@ QVector<Peer *> directoryGroups(const PublicMucGetResponse &response, bool persi
             group->setMembers(group->members() << self);
         groups.append(group);
 
+        // The owner is stored under the name the server gives: only an
+        // account's id may key a user.
         const QString owner = QString::fromStdString(found.owner().username());
-        if (owner.isEmpty())
+        if (!App::isUserIdString(owner)) {
+            if (!owner.isEmpty())
+                LOG_WARNING(QStringLiteral("directory group %1: owner not stored, its name is not an account id")
+                                .arg(group->name()));
             continue;
+        }
         const StrangerInfo *&card = ownerCards[owner];
         if (!card)
             owners.append(owner);

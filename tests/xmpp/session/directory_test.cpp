@@ -212,6 +212,8 @@ TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
     add("u7001_1", true, "u7001", true);
     add("u7001_2", true, "u7001", false, "Owner renamed");
     add("u7002_1", false, "u7002", false);
+    // An owner named in another form keys no user.
+    add("u7003_1", false, "u7003_1", false);
 
     int added = 0;
     const QMetaObject::Connection watch =
@@ -219,7 +221,8 @@ TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
     const QVector<Xmpp::Peer *> groups = Xmpp::directoryGroups(response, false, QStringLiteral("u1001"));
     QObject::disconnect(watch);
     EXPECT_EQ(added, 0);
-    ASSERT_EQ(groups.size(), 3);
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_FALSE(Xmpp::XmppPeerStorage::instance()->user(QStringLiteral("u7003_1")));
     const auto *first = static_cast<Xmpp::PublicGroup *>(groups[0]);
     EXPECT_EQ(first->members().count(QStringLiteral("u1001")), 1);
     EXPECT_EQ(first->memberCount, 12);
