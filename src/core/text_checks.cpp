@@ -1,7 +1,5 @@
 #include "core/text_checks.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace {
@@ -12,10 +10,6 @@ bool isAsciiDigit(QChar ch) {
 
 bool isAsciiLetter(QChar ch) {
     return (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'));
-}
-
-bool matchesWhole(const QString& text, const QRegularExpression& expression) {
-    return expression.match(text).hasMatch();
 }
 
 }  // namespace
@@ -60,14 +54,17 @@ bool isValidPhoneNumber(const QString& text) {
            (digits.size() == 2 || digits.size() == 5 || digits == QLatin1String("4242"));
 }
 
+// "u" and ASCII digits: called for every id a page or a sync brings, so
+// read by hand rather than by a pattern.
 bool isUserIdString(QString text) {
-    static const QRegularExpression expression(QStringLiteral("\\Au\\d*\\z"));
-    return matchesWhole(text, expression);
+    return text.startsWith(QLatin1Char('u')) && std::all_of(text.begin() + 1, text.end(), isAsciiDigit);
 }
 
 bool isUserIdPairString(QString text) {
-    static const QRegularExpression expression(QStringLiteral("\\Au\\d*_\\d*\\z"));
-    return matchesWhole(text, expression);
+    const int underscore = text.indexOf(QLatin1Char('_'));
+    return text.startsWith(QLatin1Char('u')) && underscore > 0 &&
+           std::all_of(text.begin() + 1, text.begin() + underscore, isAsciiDigit) &&
+           std::all_of(text.begin() + underscore + 1, text.end(), isAsciiDigit);
 }
 
 int shareKind(const QString& kind) {

@@ -117,7 +117,8 @@ TEST(TextChecks, PhoneNumbersIdsAndShareKinds) {
         bool user, group;
     } ids[] = {{"u", true, false},     {"u123", true, false}, {"u12_34", false, true}, {"u_", false, true},
                {"U123", false, false}, {"u12x", false, false}, {"xu12", false, false}, {"u12_34\n", false, false},
-               {"u1_2_3", false, false}};
+               {"u1_2_3", false, false}, {"u12\n", false, false}, {"", false, false},   {"_1", false, false},
+               {"u12_", false, true}};
     for (const auto& id : ids) {
         EXPECT_EQ(App::isUserIdString(QLatin1String(id.text)), id.user) << id.text;
         EXPECT_EQ(App::isUserIdPairString(QLatin1String(id.text)), id.group) << id.text;
