@@ -6,6 +6,7 @@
 
 #include "protobuf/serialization.h"
 #include "xmpp/session/accountsync.h"
+#include "xmpp/session/ignored_sync_events.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
 
@@ -65,25 +66,13 @@ const QByteArray &replyText()
     return text;
 }
 
-class Ignore : public Xmpp::AccountSyncEvents
-{
-public:
-    void userAdded(Xmpp::User *) override {}
-    void channelAdded(const QString &) override {}
-    void channelRemoved(const QString &) override {}
-    void selfUpdated() override {}
-    void customerServiceNamed(const QString &) override {}
-    void switchChanged(Switch, bool) override {}
-    void securityModeRequired() override {}
-};
-
 void BM_AllSyncAppliedToTheStoredPeers(benchmark::State &state)
 {
     // The groups join the signed-in user's list, as at a first sign-in.
     if (!Xmpp::XmppManager::instance())
         Xmpp::XmppManager::init();
     Xmpp::setSignedInUser(QString::fromStdString(kSelf));
-    Ignore events;
+    IgnoredSyncEvents events;
     std::unique_ptr<QTemporaryDir> folder;
     for (auto _ : state) {
         // Versions at 0 are a first sign-in: nothing of the account is

@@ -1,5 +1,6 @@
 // An account-sync reply from the wire applied to the stores held in memory
 // (no database open): nothing may crash, whatever the bytes.
+#include "ignored_sync_events.h"
 #include "protobuf/serialization.h"
 #include "xmpp/session/accountsync.h"
 #include "xmpp/store/peerstore.h"
@@ -9,22 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-class Ignore : public Xmpp::AccountSyncEvents
-{
-public:
-    void userAdded(Xmpp::User *) override {}
-    void channelAdded(const QString &) override {}
-    void channelRemoved(const QString &) override {}
-    void selfUpdated() override {}
-    void customerServiceNamed(const QString &) override {}
-    void switchChanged(Switch, bool) override {}
-    void securityModeRequired() override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
@@ -33,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Xmpp::SyncVersions held{};
     if (size > 0 && (data[0] & 1))
         held.fill(5);
-    Ignore events;
+    IgnoredSyncEvents events;
     Xmpp::applyAllSyncReply(bytes.toBase64(), held, events);
     Xmpp::XmppPeerStorage::instance()->clear();
     return 0;
