@@ -1,6 +1,8 @@
-"""Starts prosody, the organisation program and the application server of one
-run, reports when all are up, and stops all of them on SIGTERM, SIGINT or, in
-the test drivers' mode, when its standard input ends."""
+"""Starts prosody, the organisation program, the application server and the
+object stores of one run, reports when all are up, tells on its output when
+a part goes down or comes back (a program that ends by itself starts again),
+and stops all of them on SIGTERM, SIGINT or, in the test drivers' mode, when
+its standard input ends."""
 
 import ctypes
 import json
@@ -16,6 +18,10 @@ from . import certs, prosodyconf, settings as run_settings, store
 
 START_TIMEOUT_S = 20
 STOP_TIMEOUT_S = 5
+# A program that ends by itself more often than this within the time is not
+# started again: the run stops with its log.
+REPEATED_ENDS = 3
+REPEATED_END_S = 60
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PYTHON = "/usr/bin/python3"  # Debian's, which sees Debian's python3-slixmpp and python3-protobuf
 
@@ -43,6 +49,11 @@ def _ports_free(ports):
     return True
 
 
+def tell(news):
+    """A line on the run's output about a part of the server."""
+    print("tarno-server: " + news, flush=True)
+
+
 def _bound_ports(settings):
     """The ports a run listens on. Without the organisation program only
     prosody's client port is bound, and the others may meanwhile belong to
@@ -56,13 +67,16 @@ def _bound_ports(settings):
 class Child:
     """One program of the run, its output going to a log file in the folder."""
 
-    def __init__(self, name, command, folder, env=None, ready_line=False):
+    def __init__(self, name, title, command, folder, env=None, ready_line=False):
         self.name = name
+        self.title = title
         self.command = command
         self.log_path = os.path.join(folder, name + ".out")
         self.env = env
         self.ready_line = ready_line
         self.process = None
+        self._printed = b""
+        self._unread = []
 
     def start(self, wait_until):
         log = open(self.log_path, "ab")
@@ -70,6 +84,8 @@ class Child:
                                         stdout=subprocess.PIPE if self.ready_line else log, stderr=log,
                                         env=self.env, preexec_fn=_die_with_parent, cwd=HERE)
         log.close()
+        self._printed = b""
+        self._unread = []
         deadline = time.monotonic() + START_TIMEOUT_S
         if self.ready_line:
             return self._wait_for_ready_line(deadline)
@@ -81,20 +97,32 @@ class Child:
             time.sleep(0.1)
         return False
 
+    def start_or_fail(self, wait_until):
+        if not self.start(wait_until):
+            raise RuntimeError("%s did not start:\n%s" % (self.title, self.tail()))
+
     def _wait_for_ready_line(self, deadline):
-        line = b""
         while time.monotonic() < deadline and self.process.poll() is None:
-            readable, _, _ = select.select([self.process.stdout], [], [], 0.2)
-            if readable:
-                chunk = os.read(self.process.stdout.fileno(), 1)
-                if not chunk:
-                    break
-                line += chunk
-                if line.endswith(b"\n"):
-                    if line.strip() == b"ready":
-                        return True
-                    line = b""
+            lines = self.lines(0.2)
+            if "ready" in lines:
+                self._unread = lines[lines.index("ready") + 1:]
+                return True
         return False
+
+    def lines(self, wait_s):
+        """The whole lines the program printed since the last call, waiting
+        up to wait_s for the first (a program started with ready_line)."""
+        lines, self._unread = self._unread, []
+        if lines:
+            return lines
+        readable, _, _ = select.select([self.process.stdout], [], [], wait_s)
+        if readable:
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:  # it ended: what waits for its lines must not spin
+                time.sleep(wait_s)
+            self._printed += chunk
+        *whole, self._printed = self._printed.split(b"\n")
+        return [line.decode(errors="replace").strip() for line in whole]
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -132,10 +160,16 @@ class Supervisor:
         env = dict(os.environ, PYTHONPATH=os.pathsep.join([HERE, generated]))
         env.pop("PYTHONHOME", None)
         paths = self.settings["paths"]
-        self.prosody = Child("prosody", ["prosody", "--config", paths["prosody_config"], "-F"], self.folder)
-        self.organisation = Child("organisation", [PYTHON, "-m", "tarno.org", self.folder], self.folder, env, True)
-        self.application = Child("application", [PYTHON, "-m", "tarno.app", self.folder], self.folder, env, True)
-        self.stores = Child("stores", [PYTHON, "-m", "tarno.stores", self.folder], self.folder, env, True)
+        self.prosody = Child("prosody", "prosody", ["prosody", "--config", paths["prosody_config"], "-F"],
+                             self.folder)
+        self.organisation = Child("organisation", "the organisation program",
+                                  [PYTHON, "-m", "tarno.org", self.folder], self.folder, env, True)
+        self.application = Child("application", "the application server",
+                                 [PYTHON, "-m", "tarno.app", self.folder], self.folder, env, True)
+        self.stores = Child("stores", "the object stores", [PYTHON, "-m", "tarno.stores", self.folder],
+                            self.folder, env, True)
+        # when each program last ended by itself
+        self.ended = {}
 
     def _settings(self, domain, setup):
         try:
@@ -168,37 +202,70 @@ class Supervisor:
             data.close()
 
     def start(self):
-        c2s = self.settings["ports"]["c2s"]
-        if not self.prosody.start(lambda: _listening(c2s)):
-            raise RuntimeError("prosody did not start:\n" + self.prosody.tail())
-        if self.settings["organisation"]:
-            self.start_organisation()
-            if not self.application.start(None):
-                raise RuntimeError("the application server did not start:\n" + self.application.tail())
-            if not self.stores.start(None):
-                raise RuntimeError("the object stores did not start:\n" + self.stores.tail())
+        for child in self._children():
+            self._start(child)
 
-    def start_organisation(self):
-        if not self.organisation.start(None):
-            raise RuntimeError("the organisation program did not start:\n" + self.organisation.tail())
+    def _start(self, child):
+        c2s = self.settings["ports"]["c2s"]
+        child.start_or_fail((lambda: _listening(c2s)) if child is self.prosody else None)
 
     def restart_organisation(self):
         self.organisation.stop()
-        self.start_organisation()
+        self._start(self.organisation)
+
+    def restart_prosody(self):
+        """Stops and starts prosody; done once the organisation program is
+        linked to it again."""
+        self.prosody.stop()
+        self._start(self.prosody)
+        if self.settings["organisation"] and not self._organisation_linked(time.monotonic() + START_TIMEOUT_S):
+            raise RuntimeError("the organisation program did not link to prosody again:\n"
+                               + self.organisation.tail())
 
     def stop(self):
         for child in (self.stores, self.application, self.organisation, self.prosody):
             child.stop()
 
-    def broken(self):
-        """The name of a program that ended by itself, if any."""
+    def _children(self):
         children = [self.prosody]
         if self.settings["organisation"]:
             children += [self.organisation, self.application, self.stores]
-        for child in children:
+        return children
+
+    def watch(self, wait_s):
+        """Tells of each part of the server that goes down or comes back,
+        waiting up to wait_s for news: the organisation program's link to
+        prosody, and a program that ended by itself, which starts again."""
+        if self.settings["organisation"] and self.organisation.running():
+            self._organisation_linked(time.monotonic() + wait_s)
+        else:
+            time.sleep(wait_s)
+        for child in self._children():
             if not child.running():
-                return child.name
-        return None
+                self._start_again(child)
+
+    def _organisation_linked(self, deadline):
+        """Reads the organisation program's news until its link is up or the
+        deadline passes; True when the link came up."""
+        while True:
+            for line in self.organisation.lines(max(0.0, deadline - time.monotonic())):
+                if line == "link down":
+                    tell("the organisation program lost its link to prosody; it connects again")
+                elif line == "link up":
+                    tell("the organisation program is linked to prosody again")
+                    return True
+            if time.monotonic() >= deadline or not self.organisation.running():
+                return False
+
+    def _start_again(self, child):
+        now = time.monotonic()
+        self.ended[child.name] = [at for at in self.ended.get(child.name, []) if now - at < REPEATED_END_S] + [now]
+        if len(self.ended[child.name]) > REPEATED_ENDS:
+            raise RuntimeError("%s keeps stopping by itself:\n%s" % (child.title, child.tail()))
+        tell("%s stopped by itself; starting it again" % child.title)
+        child.stop()
+        self._start(child)
+        tell("%s is back" % child.title)
 
     def summary(self):
         s = self.settings
@@ -230,12 +297,8 @@ def run(folder, domain, setup, generated, control_stdin, describe):
         supervisor.start()
         describe(supervisor)
         while True:
-            broken = supervisor.broken()
-            if broken:
-                print("tarno-server: %s stopped by itself" % broken, file=sys.stderr)
-                return 1
+            supervisor.watch(0 if control_stdin else 0.5)
             if not control_stdin:
-                time.sleep(0.5)
                 continue
             readable, _, _ = select.select([sys.stdin], [], [], 0.5)
             if not readable:
@@ -243,8 +306,10 @@ def run(folder, domain, setup, generated, control_stdin, describe):
             command = sys.stdin.readline()
             if not command:
                 return 0
-            if command.strip() == "restart organisation":
-                supervisor.restart_organisation()
+            restarts = {"restart organisation": supervisor.restart_organisation,
+                        "restart prosody": supervisor.restart_prosody}
+            if command.strip() in restarts:
+                restarts[command.strip()]()
                 print("restarted", flush=True)
             else:
                 print("unknown command", flush=True)

@@ -168,12 +168,28 @@ void DevServer::stop()
 
 bool DevServer::restartOrganisation()
 {
+    return restart("organisation");
+}
+
+bool DevServer::restartProsody()
+{
+    return restart("prosody");
+}
+
+bool DevServer::restart(const QByteArray &part)
+{
     QByteArray rest;
-    if (!isRunning() || m_process.write("restart organisation\n") < 0 || !readLine("restarted", &rest, startTimeoutMs)) {
-        m_error = QStringLiteral("the organisation program did not restart");
+    if (!isRunning() || m_process.write("restart " + part + "\n") < 0 || !readLine("restarted", &rest, startTimeoutMs)) {
+        m_error = QStringLiteral("the server's %1 did not restart").arg(QString::fromLatin1(part));
         return false;
     }
     return true;
+}
+
+bool DevServer::waitForNews(const QString &news, int timeoutMs)
+{
+    QByteArray rest;
+    return readLine("tarno-server: " + news.toUtf8(), &rest, timeoutMs);
 }
 
 QJsonObject DevServer::control(const QString &command, const QJsonObject &body)

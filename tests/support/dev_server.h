@@ -99,6 +99,13 @@ public:
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     // Stops and starts the organisation program alone; what it stored stays.
     bool restartOrganisation();
+    // Stops and starts prosody (every client connection drops); true once
+    // the organisation program is linked to it again.
+    bool restartProsody();
+    // Waits for the server's line about a part of it that went down or came
+    // back, such as "prosody is back" or "the organisation program is linked
+    // to prosody again"; lines before it are passed over.
+    bool waitForNews(const QString &news, int timeoutMs);
 
     QString errorString() const { return m_error; }
     quint16 port() const { return m_ports.value(QStringLiteral("c2sPort")).toInt(); }
@@ -144,6 +151,7 @@ public:
 
 private:
     bool startOnce();
+    bool restart(const QByteArray &part);
     bool writeSetup();
     bool readLine(const QByteArray &prefix, QByteArray *rest, int timeoutMs);
 

@@ -1,5 +1,6 @@
 """python3 -m tarno.org <run folder>: the organisation program of a run.
-Prints "ready" once it is connected to prosody and its control port listens;
+Prints "ready" once it is connected to prosody and its control port listens,
+then "link down" and "link up" as its link to prosody goes and comes back;
 stops on SIGTERM."""
 
 import asyncio
@@ -56,7 +57,7 @@ async def main(folder):
     for signum in (signal.SIGTERM, signal.SIGINT):
         asyncio.get_event_loop().add_signal_handler(signum, stopping.set_result, None)
     await stopping
-    program.disconnect()
+    program.stop()
     await runner.cleanup()
     store.close()
 

@@ -1,5 +1,8 @@
 """The organisation program's connection to prosody (an XEP-0114 component
-through slixmpp) and the dispatch of what prosody hands it."""
+through slixmpp) and the dispatch of what prosody hands it. A lost link (a
+prosody restart, a dropped connection) is made again with back-off, and each
+change of the link is told on standard output ("link down", "link up") for
+the supervisor."""
 
 import asyncio
 import logging
@@ -7,11 +10,12 @@ import uuid
 from xml.sax.saxutils import quoteattr
 
 import slixmpp
+from slixmpp.xmlstream.xmlstream import NotConnectedError
 from slixmpp.xmlstream.handler import Callback
 from slixmpp.xmlstream.matcher import MatchXPath
 
 from ..schema import encode, pb
-from . import destroys, iqs, messages, readstatus, wire
+from . import destroys, iqs, messages, readstatus, rooms, wire
 from .faults import Faults
 
 log = logging.getLogger("program")
@@ -19,6 +23,15 @@ log = logging.getLogger("program")
 CONTROL_NS = wire.CONTROL_NS
 END_SESSION_PATH = "/protocol/xmpp/extend/endsession"
 COMMAND_TIMEOUT_S = 10
+# Reconnecting waits this long after a failed attempt, doubling up to the
+# most: prosody is back within a second of a restart, and the link must
+# follow it at once.
+RECONNECT_FIRST_S = 0.2
+RECONNECT_MOST_S = 2.0
+
+
+def _tell_supervisor(line):
+    print(line, flush=True)
 
 
 class Program(slixmpp.ComponentXMPP):
@@ -30,17 +43,76 @@ class Program(slixmpp.ComponentXMPP):
         self.faults = Faults()
         self.connected_once = asyncio.get_event_loop().create_future()
         self.pending_commands = {}
+        self.stopping = False
+        self.linked = False
+        self._reconnect_wait_s = RECONNECT_FIRST_S
+        self._reconnect_timer = None
         for kind in ("iq", "message", "presence"):
             self.register_handler(Callback("organisation " + kind, MatchXPath("{%s}%s" % (wire.COMPONENT_NS, kind)),
                                            self._received))
         self.add_event_handler("session_start", self._on_session_start)
+        self.add_event_handler("disconnected", self._on_disconnected)
+        self.add_event_handler("connection_failed", self._on_connection_failed)
 
     def _on_session_start(self, _event):
+        self._reconnect_wait_s = RECONNECT_FIRST_S
+        self.linked = True
         if not self.connected_once.done():
             self.connected_once.set_result(True)
+            return
+        log.info("the link to prosody is back")
+        _tell_supervisor("link up")
+        # A restarted prosody keeps the rooms it stored, but not a change the
+        # program could not hand it while the link was down.
+        asyncio.ensure_future(rooms.mirror_all(self))
+
+    def _on_disconnected(self, _reason):
+        was_linked, self.linked = self.linked, False
+        for done in self.pending_commands.values():
+            if not done.done():
+                done.set_result(False)
+        self.pending_commands.clear()
+        if self.stopping:
+            return
+        if was_linked:
+            log.warning("the link to prosody is down; connecting again")
+            _tell_supervisor("link down")
+        self._connect_later()
+
+    def _on_connection_failed(self, _error):
+        # slixmpp's own retry waits up to five minutes between attempts.
+        self.cancel_connection_attempt()
+        if not self.stopping:
+            self._connect_later()
+
+    def _connect_later(self):
+        if self._reconnect_timer is not None:
+            self._reconnect_timer.cancel()
+        wait, self._reconnect_wait_s = self._reconnect_wait_s, min(RECONNECT_MOST_S, self._reconnect_wait_s * 2)
+        self._reconnect_timer = asyncio.get_event_loop().call_later(wait, self._reconnect)
+
+    def _reconnect(self):
+        self._reconnect_timer = None
+        if not self.stopping and not self.linked:
+            self.connect()
+
+    def stop(self):
+        self.stopping = True
+        if self._reconnect_timer is not None:
+            self._reconnect_timer.cancel()
+        self.cancel_connection_attempt()
+        self.disconnect()
 
     def send_stanza(self, stanza):
-        self.send_raw(stanza if isinstance(stanza, str) else wire.to_text(stanza))
+        """Sends a stanza; False when the link is down (the stanza is lost, as
+        it would be on a link that broke while it was on its way)."""
+        try:
+            self.send_raw(stanza if isinstance(stanza, str) else wire.to_text(stanza))
+        except NotConnectedError:
+            log.warning("not sent, the link to prosody is down: %s",
+                        (stanza if isinstance(stanza, str) else wire.to_text(stanza))[:200])
+            return False
+        return True
 
     def deliver(self, to, content, skip=None):
         """The command that has prosody hand a stanza (client-namespace text)
@@ -105,7 +177,9 @@ class Program(slixmpp.ComponentXMPP):
                 order.append(part)
         done = asyncio.get_event_loop().create_future()
         self.pending_commands[command_id] = done
-        self.send_stanza(iq)
+        if not self.send_stanza(iq):
+            self.pending_commands.pop(command_id, None)
+            return False
         try:
             return await asyncio.wait_for(done, COMMAND_TIMEOUT_S)
         except asyncio.TimeoutError:
