@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/interface_startup.h"
+#include "app/main_window_factory.h"
 #include "app/program_hooks.h"
 #include "app/quit_on_signal.h"
 #include "app/quitting.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[]) {
     QApplication application(toolkitArgc, toolkitArgv);
     QuitOnSignal quitOnSignal;
     App::fillProgramHooks();
+    App::fillMainWindowFactory();
     int result = 0;
     {
         Application messenger(application,

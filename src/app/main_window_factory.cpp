@@ -1,0 +1,31 @@
+#include "app/main_window_factory.h"
+
+#include "app/services.h"
+#include "gui/animation.h"
+#include "window/kwindow.h"
+
+namespace App {
+namespace {
+
+// The toolkit's one animation manager, made again for each Application.
+class ProcessAnimations : public AnimationsSeam {
+public:
+    void recreate() override {
+        manager_.reset();
+        manager_ = std::make_unique<AnimationManager>();
+    }
+    void destroy() override { manager_.reset(); }
+
+private:
+    std::unique_ptr<AnimationManager> manager_;
+};
+
+}  // namespace
+
+void fillMainWindowFactory() {
+    static ProcessAnimations animations;
+    services().animations = &animations;
+    services().createMainWindow = [] { return std::make_unique<KWindow>(); };
+}
+
+}  // namespace App

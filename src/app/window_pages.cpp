@@ -1,0 +1,10 @@
+#include "app/window_pages.h"
+
+namespace App {
+
+WindowPages &windowPages() {
+    static WindowPages pages;
+    return pages;
+}
+
+}  // namespace App

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// The picture types the file dialogs offer: ".jpg", ".jpeg", ".png", ".gif".
+const QStringList &imageFileExtensions();

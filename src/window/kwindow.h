@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/services.h"
+#include "window/layer_owner.h"
+#include "window/ps_main_window.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace App {
+class WindowPage;
+class WindowTitle;
+}  // namespace App
+namespace Local {
+class ClearManager;
+}  // namespace Local
+
+class BackgroundWidget;
+class LayeredWidget;
+
+// The messenger's one top-level window: the title bar, one page below it
+// (the login screens, the main content, the settings page or the lock
+// screen) and above them the layer that shows one box at a time. It keeps
+// the wide-layout flag and the time of the user's last action, answers the
+// frame hit test and runs the clearing of local data.
+class KWindow : public PsMainWindow, public App::MainWindowSeam, public LayerOwner {
+    Q_OBJECT
+
+public:
+    explicit KWindow(std::unique_ptr<Platform::NativeWindow> native = nullptr);
+    ~KWindow() override;
+
+    // The first half of the set-up: the native window, the application-wide
+    // event filter, the title bar and the saved position.
+    void prepareWindow();
+    // The first show.
+    void prepareTray();
+
+    void showIntro(bool animated, bool next);
+    void setupMain(bool animated) override;
+    void lockWithPasscode();
+    void clearPages();
+    QPixmap grabCurrentPage() const;
+    void raiseOverlays();
+
+    // The box goes into a new layer that replaces any other; the window
+    // owns it. While the lock screen shows, only a box that may show over
+    // it (a notice that ends in logout or exit) is taken; any other is
+    // deleted.
+    void showLayer(LayeredWidget *box, bool fast = false, bool modal = false, bool noShadow = false);
+    // Stacks the box over the visible one, or shows it in a new layer.
+    void replaceLayer(LayeredWidget *box);
+    void hideLayer(bool fast = false);
+    BackgroundWidget *layer() const { return layer_; }
+    // Whether a box of the layer covers the widget's rectangle.
+    bool contentOverlapped(QWidget *widget, const QRect &rect) const;
+
+    int hitTest(const QPoint &point) const override;
+    QImage iconWithCounter(int size, int count, const StyleColor &bg, bool smallIcon) override;
+
+    void activate() override;
+    bool isWindowActive() const;
+    bool isActive() const { return active_; }
+    bool inactivePress() const { return inactivePress_; }
+    void setInactivePress(bool inactive) {
+        inactivePress_ = inactive;
+        if (!inactive) {
+            inactiveTimer_.stop();
+        }
+    }
+    int downloadsFolderState() const;
+
+    App::WindowPage *introPage() const { return intro_; }
+    App::WindowPage *mainPage() const { return main_; }
+    App::WindowPage *settingsPage() const { return settings_; }
+    App::WindowPage *passcodePage() const { return passcode_; }
+    App::WindowTitle *titleBar() const { return title_; }
+
+    // App::MainWindowSeam
+    App::MainWidgetSeam *mainWidget() override;
+    void hookWindowSignals() override { prepareWindow(); }
+    void showLogin(bool animated, bool skipToNextStep) override { showIntro(animated, skipToNextStep); }
+    void setupTrayMenu() override { prepareTray(); }
+    void startActivityCheck(int timeoutMs) override { updateIsActive(timeoutMs); }
+    void quit() override;
+    void showTip(const QString &text) override;
+    void detachFromParent() override { setParent(nullptr); }
+    void forgetReloginBoxes() override {}
+    void disconnectSession() override {}
+    void startLocalClear(int mask) override;
+    void clearNotifications() override {}
+    void updateTitleButtons() override;
+    void notifyItemRemoved(App::MessageItem *) override {}
+
+    // LayerOwner
+    bool isCurrentLayer(const BackgroundWidget *layer) const override { return layer && layer == layer_; }
+    void forgetLayer(const BackgroundWidget *layer) override;
+    void queueLayerHidden() override;
+
+signals:
+    // The window's width and its height below the title bar.
+    void resized(const QSize &size);
+    void tempDirCleared(int task);
+    void tempDirClearFailed(int task);
+
+public slots:
+    void updateIsActive(int timeout = 0);
+    void stateChanged(Qt::WindowState state);
+    void layerHidden();
+    void setInnerFocus() override;
+    void onInactiveTimer();
+    void onClearFinished(int task, void *manager);
+    void onClearFailed(int task, void *manager);
+    void updateGlobalMenu() {}
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+
+private:
+    App::WindowPage *makePage(const std::function<App::WindowPage *(QWidget *)> &factory);
+    void endPage(App::WindowPage *&page);
+    void closeLayerNow();
+    int titleHeight() const;
+    void recordUserAction();
+
+    App::WindowTitle *title_ = nullptr;
+    App::WindowPage *intro_ = nullptr;
+    App::WindowPage *main_ = nullptr;
+    App::WindowPage *settings_ = nullptr;
+    App::WindowPage *passcode_ = nullptr;
+    BackgroundWidget *layer_ = nullptr;
+    Local::ClearManager *clearManager_ = nullptr;
+    QTimer activeTimer_, inactiveTimer_;
+    bool active_ = false;
+    bool inactivePress_ = false;
+    bool prepared_ = false;
+};

@@ -1,0 +1,71 @@
+#include "window/window_position.h"
+
+#include "core/hashing.h"
+
+#include <cstring>
+
+namespace WindowPosition {
+
+qint32 monitorCrc(const QString &name) {
+    const int kFieldChars = 32;
+    char16_t field[kFieldChars];
+    std::memset(field, 0, sizeof(field));
+    const int length = qMin(name.size(), kFieldChars);
+    std::memcpy(field, name.utf16(), size_t(length) * sizeof(char16_t));
+    return qint32(hashCrc32(field, sizeof(field)));
+}
+
+QRect restored(const Local::WindowPosition &saved, const QVector<Platform::Monitor> &monitors,
+               const QRect &available, const QSize &defaultSize, const QSize &minimumSize) {
+    QRect result(available.x() + (available.width() - defaultSize.width()) / 2,
+                 available.y() + (available.height() - defaultSize.height()) / 2, defaultSize.width(),
+                 defaultSize.height());
+    if (!saved.width || !saved.height) {
+        return result;
+    }
+    for (const Platform::Monitor &monitor : monitors) {
+        if (monitorCrc(monitor.name) != saved.monitor) {
+            continue;
+        }
+        const QRect &work = monitor.workArea;
+        if (work.width() < minimumSize.width() || work.height() < minimumSize.height()) {
+            return result;
+        }
+        // Saved against the monitor's whole rectangle, so a taskbar at the
+        // top or left does not move the window at every start; only the
+        // top edge is kept out of the taskbar.
+        const int left = monitor.geometry.x() + saved.x;
+        const int top = qMax(monitor.geometry.y() + saved.y, work.y());
+        const int workRight = work.x() + work.width();
+        const int workBottom = work.y() + work.height();
+        if (left < workRight - 10 && top < workBottom - 10) {
+            result = QRect(left, top, qMin(int(saved.width), work.width()), qMin(int(saved.height), work.height()));
+        }
+        return result;
+    }
+    return result;
+}
+
+Local::WindowPosition saved(const Local::WindowPosition &before, const QRect &window, bool maximized,
+                            const Platform::Monitor *monitor) {
+    Local::WindowPosition result = before;
+    if (maximized) {
+        result.maximized = 1;
+    } else {
+        result.x = window.x();
+        result.y = window.y();
+        result.width = window.width();
+        result.height = window.height();
+        result.maximized = 0;
+        if (monitor) {
+            result.x -= monitor->geometry.x();
+            result.y -= monitor->geometry.y();
+        }
+    }
+    if (monitor) {
+        result.monitor = monitorCrc(monitor->name);
+    }
+    return result;
+}
+
+}  // namespace WindowPosition
