@@ -1,6 +1,7 @@
 #include "storage/clearmanager.h"
 
 #include "core/logs.h"
+#include "storage/filereaddescriptor.h"
 #include "storage/mapfile.h"
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
@@ -22,7 +23,18 @@ bool clearTempDownloads() {
     return path.isEmpty() || deleteTreePermanently(path);
 }
 
-// The map stays: it holds the keys this user's data is read with.
+// The map stays: it holds the keys this user's data is read with. So do its
+// other copies: this version's beside a later version's, and one set aside.
+bool isMapCopy(const QString& name) {
+    const QString beside = besideLaterVersion(QStringLiteral("map"));
+    for (const QString& copy : {QStringLiteral("map0"), QStringLiteral("map1"), beside + "0", beside + "1"}) {
+        if (name == copy || name.startsWith(copy + QLatin1Char('.'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool clearUserFolder() {
     const QString base = userBasePath();
     if (base.isEmpty()) {
@@ -32,7 +44,7 @@ bool clearUserFolder() {
     const QStringList entries =
         QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : entries) {
-        if (name == QLatin1String("map0") || name == QLatin1String("map1")) {
+        if (isMapCopy(name)) {
             continue;
         }
         if (!deleteTreePermanently(base + name)) {

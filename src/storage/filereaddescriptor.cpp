@@ -186,25 +186,50 @@ bool isLaterVersionCopy(const QString& path) {
     return readCopy(path, &version, &payload) == FileReadStatus::Newer;
 }
 
-bool setAsideDamaged(const QString& name, FileOptions options) {
+bool isDamagedCopy(const QString& path) {
+    qint32 version = 0;
+    QByteArray payload;
+    return readCopy(path, &version, &payload) == FileReadStatus::Damaged;
+}
+
+namespace {
+
+// Renames each disk copy to "<copy>.<suffix>", numbered when that is taken.
+bool moveAside(const QString& name, FileOptions options, const QString& what, const QString& suffix) {
     bool moved = true;
     for (int copy = 0; copy < (options.testFlag(FileOption::Safe) ? 2 : 1); ++copy) {
         const QString path = diskName(name, options, copy);
         if (!QFileInfo::exists(path)) {
             continue;
         }
-        QString target = path + QStringLiteral(".damaged");
+        QString target = path + QLatin1Char('.') + suffix;
         for (int n = 2; QFileInfo::exists(target); ++n) {
-            target = path + QStringLiteral(".damaged%1").arg(n);
+            target = path + QLatin1Char('.') + suffix + QString::number(n);
         }
         if (QFile::rename(path, target)) {
-            LOG_WARNING(QStringLiteral("App Info: damaged '%1' set aside as '%2'").arg(path, target));
+            LOG_WARNING(QStringLiteral("App Info: %1 '%2' set aside as '%3'").arg(what, path, target));
         } else {
-            LOG_ERROR(QStringLiteral("App Error: could not set damaged '%1' aside").arg(path));
+            LOG_ERROR(QStringLiteral("App Error: could not set %1 '%2' aside").arg(what, path));
             moved = false;
         }
     }
     return moved;
+}
+
+}  // namespace
+
+bool setAsideDamaged(const QString& name, FileOptions options) {
+    return moveAside(name, options, QStringLiteral("damaged"), QStringLiteral("damaged"));
+}
+
+bool setAsideUnreadable(const QString& name, FileOptions options, const QString& why) {
+    const QString when = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    return moveAside(name, options, QStringLiteral("unreadable"),
+                     QStringLiteral("unreadable-%1-%2").arg(why, when));
+}
+
+QString besideLaterVersion(const QString& name) {
+    return name + QStringLiteral(".v%1.").arg(kFramedVersion);
 }
 
 bool checkStreamStatus(const QDataStream& stream) {

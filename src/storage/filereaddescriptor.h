@@ -52,10 +52,26 @@ qint32 framedVersionAt(const QString& path);
 // (a later version's file that must stay as it is).
 bool isLaterVersionCopy(const QString& path);
 
+// True for a copy that is there and fails its head or checksum checks (a
+// write cut short); false for a good, absent, unreadable or later copy.
+bool isDamagedCopy(const QString& path);
+
 // Renames the disk copies of a damaged file to "<copy>.damaged" (with a
 // number when that is taken), so that nothing is deleted and a fresh file can
 // take its name. False, with a log line, when a copy could not be moved.
 bool setAsideDamaged(const QString& name, FileOptions options);
+
+// Renames the disk copies of a file that is whole under its checksum but
+// holds what this version cannot read (an unknown block, a bad salt) to
+// "<copy>.unreadable-<why>-<UTC time>", so that the data stays and a fresh
+// file can take its name. False, with a log line, when a copy could not be
+// moved.
+bool setAsideUnreadable(const QString& name, FileOptions options, const QString& why);
+
+// The logical name under which this version keeps its own copy of a file
+// whose copy under name a later version wrote: that one stays as it is, for
+// that version, and this one reads and writes its own beside it.
+QString besideLaterVersion(const QString& name);
 
 // False, with a log line, when the stream is not in the Ok state.
 bool checkStreamStatus(const QDataStream& stream);

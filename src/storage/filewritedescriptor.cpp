@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <utility>
+
 namespace Local {
 
 FileWriteDescriptor::FileWriteDescriptor(const QString& name, FileOptions options) {
@@ -41,6 +43,14 @@ void FileWriteDescriptor::open(const QString& name, FileOptions options) {
             const bool firstIsOlder = info0.lastModified() <= info1.lastModified();
             target = firstIsOlder ? name0 : name1;
             toDelete_ = firstIsOlder ? name1 : name0;
+            // A newer copy that does not verify (a write cut short, a torn
+            // sector) leaves the older one the only good copy: that one
+            // must stay until the new copy is whole.
+            if (isDamagedCopy(toDelete_)) {
+                LOG_WARNING(QStringLiteral("App Info: '%1' does not verify, written over in place of '%2'")
+                                .arg(toDelete_, target));
+                std::swap(target, toDelete_);
+            }
         } else if (info0.exists()) {
             target = name1;
             toDelete_ = name0;

@@ -14,7 +14,9 @@ class AuthKey;
 class EncryptedDescriptor;
 
 // Writes one framed file. With FileOption::Safe the file has two alternating
-// copies: the write goes to the older one and the other is removed only after
+// copies: the write goes to the older one (or, when the newer one does not
+// verify, over that one, never over the only good copy) and the other is
+// removed only after
 // the new copy was written and closed without an error and forced to the
 // disk with its folder entry, so a failed or interrupted write, or a power
 // cut, always leaves the previous copy readable. Copies are

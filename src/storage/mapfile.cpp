@@ -7,6 +7,7 @@
 #include "storage/filereaddescriptor.h"
 #include "storage/filewritedescriptor.h"
 #include "storage/framedformat.h"
+#include "storage/keyedfiles.h"
 #include "storage/localkeys.h"
 #include "storage/localstorageinternal.h"
 #include "storage/mapentries.h"
@@ -25,15 +26,28 @@ namespace {
 constexpr FileOptions kUserSafe = FileOption::User | FileOption::Safe;
 constexpr int kSaltSize = 32;
 
-// Why the last read of the map failed: only a missing or a damaged map may
-// be replaced by a fresh one (which makes new keys); one that is there but
-// unreadable is kept, and no map is written while it is.
+const QString kMapName = QStringLiteral("map");
+
+// Why the last read of the map failed. A missing or a damaged map is
+// replaced by a fresh one (which makes new keys), and so is one whole under
+// its checksum that this version cannot read, once set aside; a later
+// version's stays as it is and this version's fresh one is kept beside it.
+// One that cannot be read for now is kept, and no map is written while it is.
 FileReadStatus mapFault = FileReadStatus::Done;
+QString unknownWhy;
 bool mapKept = false;
+// "map", or this version's own map beside a later version's.
+QString mapName = kMapName;
 
 ReadMapState failRead(FileReadStatus why) {
     mapFault = why;
     return ReadMapFailed;
+}
+
+// Whole under its checksum, in a layout this version does not know.
+ReadMapState failUnknown(const QString& why) {
+    unknownWhy = why;
+    return failRead(FileReadStatus::Damaged);
 }
 
 // New random local key, and a pass key from the empty passcode to hold it.
@@ -79,7 +93,7 @@ bool writeMapNow() {
                                  .arg(QStringLiteral("write(..)")));
         return false;
     }
-    FileWriteDescriptor file(QStringLiteral("map"), kUserSafe);
+    FileWriteDescriptor file(mapName, kUserSafe);
     file.writeData(map.passKeySalt);
     file.writeData(map.passKeyEncrypted);
     EncryptedDescriptor record(1024);
@@ -110,8 +124,11 @@ ReadMapState readMapInner(const QByteArray& passcode) {
     }
 
     mapFault = FileReadStatus::Done;
+    unknownWhy.clear();
+    const QString beside = besideLaterVersion(kMapName);
+    mapName = fileExists(beside, kUserSafe) ? beside : kMapName;
     FileReadDescriptor file;
-    if (!readFile(file, QStringLiteral("map"), kUserSafe)) {
+    if (!readFile(file, mapName, kUserSafe)) {
         return failRead(file.status);
     }
     LOG_INFO(QStringLiteral("App Info: reading map.."));
@@ -120,11 +137,11 @@ ReadMapState readMapInner(const QByteArray& passcode) {
     QByteArray salt, keyRecord, mapRecord;
     file.stream >> salt >> keyRecord >> mapRecord;
     if (!checkStreamStatus(file.stream)) {
-        return failRead(FileReadStatus::Newer);
+        return failUnknown(QStringLiteral("layout"));
     }
     if (salt.size() != kSaltSize) {
         LOG_WARNING(QStringLiteral("App Error: bad salt in map file, size: %1").arg(salt.size()));
-        return failRead(FileReadStatus::Newer);
+        return failUnknown(QStringLiteral("salt"));
     }
     AuthKey candidatePassKey;
     createLocalKey(passcode, salt, &candidatePassKey);
@@ -137,7 +154,7 @@ ReadMapState readMapInner(const QByteArray& passcode) {
     if (keyData.stream.readRawData(keyBytes.data(), keyBytes.size()) != keyBytes.size() ||
         !keyData.stream.atEnd()) {
         LOG_WARNING(QStringLiteral("App Error: could not read pass-protected key from map file"));
-        return failRead(FileReadStatus::Newer);
+        return failUnknown(QStringLiteral("key"));
     }
     passKey() = candidatePassKey;
     localKey().setKey(keyBytes);
@@ -153,7 +170,7 @@ ReadMapState readMapInner(const QByteArray& passcode) {
     LOG_INFO(QStringLiteral("App Info: reading encrypted map.."));
     UserMap read;
     if (!readMapEntries(record.stream, &read)) {
-        return failRead(FileReadStatus::Newer);
+        return failUnknown(QStringLiteral("entry"));
     }
     read.passKeySalt = map.passKeySalt;
     read.passKeyEncrypted = map.passKeyEncrypted;
@@ -178,13 +195,18 @@ ReadMapState readMap(const QByteArray& passcode) {
     if (result != ReadMapFailed) {
         return result;
     }
-    if (mapFault == FileReadStatus::Newer || mapFault == FileReadStatus::Unreadable) {
+    if (mapFault == FileReadStatus::Newer && mapName == kMapName) {
+        mapName = besideLaterVersion(kMapName);
+        LOG_WARNING(QStringLiteral("App Info: the map is a later version's and stays as it is; "
+                                   "this version's is kept beside it as '%1'").arg(mapName));
+    } else if (mapFault == FileReadStatus::Newer || mapFault == FileReadStatus::Unreadable) {
         LOG_WARNING(QStringLiteral("App Error: the map could not be read, it is kept and not written in this run"));
         mapKept = true;
         return result;
-    }
-    if (mapFault == FileReadStatus::Damaged) {
-        setAsideDamaged(QStringLiteral("map"), kUserSafe);
+    } else if (!unknownWhy.isEmpty()) {
+        setAsideUnreadable(mapName, kUserSafe, unknownWhy);
+    } else if (mapFault == FileReadStatus::Damaged) {
+        setAsideDamaged(mapName, kUserSafe);
     }
     userMap().changed = true;
     writeMap(WriteMapNow);

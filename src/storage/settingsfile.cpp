@@ -26,18 +26,29 @@ namespace {
 constexpr int kSaltSize = 32;
 constexpr FileOptions kUserSafe = FileOption::User | FileOption::Safe;
 
+const QString kSettingsName = QStringLiteral("settings");
+
 QByteArray settingsSalt;
 qint32 settingsVersionRead = 0;
-// Set when a file is there but could not be read (a later version's, or an
-// I/O error): it is then never written over in this run.
+// "settings", or this version's own file beside a later version's.
+QString settingsName = kSettingsName;
+// Set when a file is there but cannot be read for now (an I/O error): it is
+// then never written over in this run.
 bool settingsKept = false;
 bool userSettingsKept = false;
 
 // A settings file that did not read: a damaged one is set aside and the
-// defaults take its place; any other is kept as it is.
+// defaults take its place; a later version's stays as it is, for that
+// version, and this version's is written beside it.
 void afterUnreadSettings(FileReadStatus status) {
     if (status == FileReadStatus::Damaged) {
-        setAsideDamaged(QStringLiteral("settings"), FileOption::Safe);
+        setAsideDamaged(settingsName, FileOption::Safe);
+    }
+    if (status == FileReadStatus::Newer && settingsName == kSettingsName) {
+        settingsName = besideLaterVersion(kSettingsName);
+        LOG_WARNING(QStringLiteral("App Info: the settings file is a later version's and stays as it is; "
+                                   "this version's settings are kept beside it as '%1'").arg(settingsName));
+        status = FileReadStatus::Absent;
     }
     if (status == FileReadStatus::Absent || status == FileReadStatus::Damaged) {
         writeSettings();
@@ -45,6 +56,14 @@ void afterUnreadSettings(FileReadStatus status) {
     }
     LOG_WARNING(QStringLiteral("App Error: the settings file could not be read, it is kept and not written"));
     settingsKept = true;
+}
+
+// A settings file whole under its checksum that this version cannot read:
+// it is set aside under a name that says when and why, and the values read
+// so far are written in its place.
+void afterUnknownSettings(const QString& why) {
+    setAsideUnreadable(settingsName, FileOption::Safe, why);
+    writeSettings();
 }
 
 // Applies blocks until the record ends; false at the first bad one.
@@ -79,8 +98,10 @@ void readSettings(const QString& workingDirPath) {
 
     settingsSalt.clear();
     settingsKept = false;
+    const QString beside = besideLaterVersion(kSettingsName);
+    settingsName = fileExists(beside, FileOption::Safe) ? beside : kSettingsName;
     FileReadDescriptor file;
-    if (!readFile(file, QStringLiteral("settings"), FileOption::Safe)) {
+    if (!readFile(file, settingsName, FileOption::Safe)) {
         afterUnreadSettings(file.status);
         return;
     }
@@ -89,12 +110,12 @@ void readSettings(const QString& workingDirPath) {
     file.stream >> salt >> stored;
     // The checksum holds, so the layout is one this version does not know.
     if (!checkStreamStatus(file.stream)) {
-        afterUnreadSettings(FileReadStatus::Newer);
+        afterUnknownSettings(QStringLiteral("layout"));
         return;
     }
     if (salt.size() != kSaltSize) {
         LOG_WARNING(QStringLiteral("App Error: bad salt in settings file, size: %1").arg(salt.size()));
-        afterUnreadSettings(FileReadStatus::Newer);
+        afterUnknownSettings(QStringLiteral("salt"));
         return;
     }
     createLocalKey(QByteArray(), salt, &settingsKey());
@@ -106,7 +127,7 @@ void readSettings(const QString& workingDirPath) {
     }
     LOG_INFO(QStringLiteral("App Info: reading encrypted settings.."));
     if (!readBlocks(record.stream, file.version)) {
-        afterUnreadSettings(FileReadStatus::Newer);
+        afterUnknownSettings(QStringLiteral("block"));
         return;
     }
     settingsVersionRead = file.version;
@@ -127,7 +148,7 @@ bool writeSettings() {
         return false;
     }
     PrivatePaths::makeFolder(basePath());
-    FileWriteDescriptor file(QStringLiteral("settings"), FileOption::Safe);
+    FileWriteDescriptor file(settingsName, FileOption::Safe);
     if (settingsSalt.isEmpty() || !settingsKey().created()) {
         settingsSalt = randomBytes(kSaltSize);
         createLocalKey(QByteArray(), settingsSalt, &settingsKey());
@@ -152,8 +173,9 @@ void readUserSettings() {
     }
     LOG_INFO(QStringLiteral("App Info: reading encrypted user settings.."));
     if (!readBlocks(file.stream, file.version)) {
-        LOG_WARNING(QStringLiteral("App Error: the user settings hold blocks of a later version, they are kept and not written"));
-        userSettingsKept = true;
+        // Set aside: its key's names then hold the values read so far.
+        setAsideUnreadable(toFilePart(map.userSettingsKey), kUserSafe, QStringLiteral("block"));
+        writeUserSettings();
     }
 }
 

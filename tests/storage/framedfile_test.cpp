@@ -278,3 +278,45 @@ TEST_F(FramedFileTest, OneHolderOfTheDataFolderAtATime) {
     DataFolderLock third;
     EXPECT_EQ(third.take(linked), DataFolderLock::Refused);
 }
+
+// The reader fell back to the good older copy beside a torn newer one; a
+// write then stopped at any step still leaves the good copy readable, and the
+// finished write leaves only its own.
+TEST_F(FramedFileTest, AWriteAfterAFallbackNeverTakesTheOnlyGoodCopy) {
+    ASSERT_TRUE(writeBlocks("map", kUserSafe, {"good old data"}));
+    const QByteArray older = readAll(userPath("map0"));
+    ASSERT_TRUE(writeBlocks("map", kUserSafe, {"newer data that was torn"}));
+    const QByteArray newer = readAll(userPath("map1"));
+    QByteArray flipped = newer;
+    flipped[12] = char(flipped[12] ^ 0x01);
+    const QList<QPair<const char*, QByteArray>> torn = {
+        {"empty", QByteArray()},
+        {"cut in the head", newer.left(6)},
+        {"cut in the payload", newer.left(20)},
+        {"no trailer", newer.left(newer.size() - 16)},
+        {"a flipped bit", flipped},
+    };
+    for (const auto& copy : torn) {
+        SCOPED_TRACE(copy.first);
+        writeAll(userPath("map0"), older);
+        writeAll(userPath("map1"), copy.second);
+        setModified(userPath("map0"), -100);
+        ASSERT_EQ(readBlock("map", kUserSafe), "good old data");
+
+        FileSyncRecorder layer;
+        QByteArray atRemoval;
+        layer.beforeRemove = [&](const QString&) { atRemoval = readBlock("map", kUserSafe); };
+        {
+            FileWriteDescriptor writer(QStringLiteral("map"), kUserSafe);
+            EXPECT_EQ(readBlock("map", kUserSafe), "good old data") << "opened";
+            ASSERT_TRUE(writer.writeData("the run's data"));
+            EXPECT_EQ(readBlock("map", kUserSafe), "good old data") << "written, not finished";
+            EXPECT_EQ(readAll(userPath("map0")), older);
+            ASSERT_TRUE(writer.finish());
+        }
+        EXPECT_EQ(layer.calls.last(), "remove map0");
+        EXPECT_EQ(atRemoval, "the run's data");
+        EXPECT_FALSE(QFile::exists(userPath("map0")));
+        EXPECT_EQ(readBlock("map", kUserSafe), "the run's data");
+    }
+}

@@ -17,6 +17,7 @@
 #include "storage/usermap.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -45,6 +46,11 @@ void writeMapFile(const QString& path, const std::function<void(QDataStream&)>& 
 // Which copy of the map is on disk ("map0" or "map1").
 QString mapCopy(const QString& folder) {
     return QFile::exists(folder + "map1") ? "map1" : (QFile::exists(folder + "map0") ? "map0" : QString());
+}
+
+// The names in the folder that start with the prefix.
+QStringList namesStarting(const QString& folder, const QString& prefix) {
+    return QDir(folder).entryList({prefix + "*"}, QDir::Files);
 }
 
 }  // namespace
@@ -118,14 +124,21 @@ TEST_F(MapFileTest, EntriesRoundTripAndTheLegacyLoginIsNeverWrittenBack) {
 
 TEST_F(MapFileTest, UnknownEntryTypesMakeTheMapUnreadable) {
     for (const quint32 type : {4u, 5u, 6u, 12u, 13u, 15u, 16u, 19u}) {
+        for (const QString& old : QDir(userPath(QString())).entryList({"map*"}, QDir::Files)) {
+            QFile::remove(userPath(old));
+        }
         writeMapFile(userPath("map0"), [type](QDataStream& s) {
             s << quint32(17) << QString("x") << type << quint64(1);
         });
-        QFile::remove(userPath("map1"));
+        const QByteArray unknown = readAll(userPath("map0"));
         LogCapture log;
         EXPECT_EQ(reread(), ReadMapFailed) << type;
         EXPECT_TRUE(log.contains(QString("unknown key type in encrypted map: %1").arg(type)));
-        EXPECT_TRUE(isMapKept());
+        EXPECT_FALSE(isMapKept());
+        const QStringList aside = namesStarting(userPath(QString()), "map0.unreadable-entry-");
+        ASSERT_EQ(aside.size(), 1) << type;
+        EXPECT_EQ(readAll(userPath(aside.first())), unknown);
+        EXPECT_EQ(reread(), ReadMapDone) << type;
     }
 }
 
@@ -157,28 +170,42 @@ TEST_F(MapFileTest, AMapThatCannotBeReadKeepsEveryDraft) {
         qint32 version;
         QByteArray record;
     };
-    const Case kept[] = {
-        {"a later version's map", 20215, withRecord([](QDataStream&) {})},
-        {"a map with an entry this version does not know", 20214, unknownEntry},
+    // The file stays (a later version's where that version finds it, one
+    // this version cannot read under a name that says when and why), and
+    // the run's map is written and read back next time.
+    struct Kept {
+        const char* what;
+        qint32 version;
+        QByteArray record;
+        QString keptAs;  // a prefix of the kept copy's name
     };
-    for (const Case& c : kept) {
+    const Kept kept[] = {
+        {"a later version's map", 20215, withRecord([](QDataStream&) {}), "map0"},
+        {"a map with an entry this version does not know", 20214, unknownEntry, "map0.unreadable-entry-"},
+    };
+    for (const Kept& c : kept) {
         SCOPED_TRACE(c.what);
-        QFile::remove(userPath("map0"));
-        QFile::remove(userPath("map1"));
+        for (const QString& old : namesStarting(userPath(QString()), "map")) {
+            QFile::remove(userPath(old));
+        }
         writeFramedFile(userPath("map0"), c.version, {salt, keyRecord, c.record});
         const QByteArray written = readAll(userPath("map0"));
         EXPECT_EQ(reread(), ReadMapFailed);
-        EXPECT_TRUE(isMapKept());
+        EXPECT_FALSE(isMapKept());
         writePeerInputText("u2", {"new", QString(), false});
-        userMap().changed = true;
-        writeMap(WriteMapNow);
-        EXPECT_EQ(readAll(userPath("map0")), written);
-        EXPECT_FALSE(QFile::exists(userPath("map1")));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 2000));
+        EXPECT_EQ(reread(), ReadMapDone);
+        EXPECT_EQ(readPeerInputText("u2").text, "new");
+        const QStringList keptCopies = namesStarting(userPath(QString()), c.keptAs);
+        ASSERT_EQ(keptCopies.size(), 1) << qPrintable(namesStarting(userPath(QString()), "map").join(' '));
+        EXPECT_EQ(readAll(userPath(keptCopies.first())), written);
         EXPECT_TRUE(fileExists(toFilePart(draft), FileOption::User | FileOption::Safe));
     }
 
     // An entry that says how long it is is skipped.
-    QFile::remove(userPath("map0"));
+    for (const QString& old : namesStarting(userPath(QString()), "map")) {
+        QFile::remove(userPath(old));
+    }
     writeFramedFile(userPath("map0"), 20214, {salt, keyRecord, skippableEntry});
     ASSERT_EQ(reread(), ReadMapDone);
     EXPECT_EQ(readPeerInputText("u1").text, "hello");

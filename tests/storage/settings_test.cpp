@@ -97,28 +97,37 @@ TEST_F(SettingsFileTest, MachineAndUserValuesRoundTrip) {
     EXPECT_EQ(s.browserWindowGeometry, WindowGeometry());
 }
 
-TEST_F(SettingsFileTest, UnknownBlockEndsTheReadAndKeepsTheFile) {
+// A file this version cannot read stays, under a name that says when and
+// why; the values read before the unknown block, and the run's changes, are
+// written in its place and read back next time.
+TEST_F(SettingsFileTest, AnUnknownBlockSetsTheFileAsideAndKeepsTheRunsChanges) {
     writeSettingsFile(dataPath("settings0"), [](QDataStream& stream) {
         stream << quint32(6) << qint32(1) << quint32(999) << qint32(0) << quint32(12) << qint32(0);
     });
     QFile::remove(dataPath("settings1"));
-    const QByteArray later = readAll(dataPath("settings0"));
+    const QByteArray unknown = readAll(dataPath("settings0"));
     resetMemory();
     {
         LogCapture log;
         readSettings(dir_.path() + "/");
         EXPECT_TRUE(log.contains("unknown blockId in _readSetting: 999"));
+        EXPECT_TRUE(log.contains("set aside as"));
     }
     EXPECT_TRUE(settings().autoStart);
     EXPECT_TRUE(settings().autoUpdate);
-    // A later version wrote that block: its file is not replaced by ours.
-    EXPECT_FALSE(writeSettings());
-    EXPECT_EQ(readAll(dataPath("settings0")), later);
-    EXPECT_FALSE(QFile::exists(dataPath("settings1")));
+    const QStringList aside = QDir(dataPath(QString())).entryList({"settings0.unreadable-block-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(dataPath(aside.first())), unknown);
 
+    settings().autoUpdate = false;
+    ASSERT_TRUE(writeSettings());
+    resetMemory();
     LogCapture log;
     readSettings(dir_.path() + "/");
-    EXPECT_TRUE(log.contains("unknown blockId"));
+    EXPECT_FALSE(log.contains("unknown blockId"));
+    EXPECT_TRUE(settings().autoStart);
+    EXPECT_FALSE(settings().autoUpdate);
+    EXPECT_EQ(readAll(dataPath(aside.first())), unknown);
 }
 
 TEST_F(SettingsFileTest, DamagedFileIsSetAsideAndReplaced) {
@@ -132,7 +141,7 @@ TEST_F(SettingsFileTest, DamagedFileIsSetAsideAndReplaced) {
     EXPECT_TRUE(settings().autoStart);
 }
 
-TEST_F(SettingsFileTest, ALaterOrUnreadableFileIsKeptNotRewrittenWithDefaults) {
+TEST_F(SettingsFileTest, ALaterFileStaysAsItIsAndThisVersionsGoesBesideIt) {
     settings().autoStart = false;
     ASSERT_TRUE(writeSettings());
     const QString copy = QFile::exists(dataPath("settings0")) ? dataPath("settings0") : dataPath("settings1");
@@ -146,8 +155,18 @@ TEST_F(SettingsFileTest, ALaterOrUnreadableFileIsKeptNotRewrittenWithDefaults) {
     writeAll(copy, later);
     resetMemory();
     readSettings(dir_.path() + "/");
-    EXPECT_FALSE(writeSettings());
+    settings().autoStart = true;
+    EXPECT_TRUE(writeSettings());
     EXPECT_EQ(readAll(copy), later);
+    // Read first next time, while the later version's copy stays.
+    resetMemory();
+    readSettings(dir_.path() + "/");
+    EXPECT_TRUE(settings().autoStart);
+    EXPECT_EQ(readAll(copy), later);
+    EXPECT_TRUE(QFile::exists(dataPath("settings.v20214.0")) || QFile::exists(dataPath("settings.v20214.1")));
+    for (const char* beside : {"settings.v20214.0", "settings.v20214.1"}) {
+        QFile::remove(dataPath(beside));
+    }
 
     // A copy that cannot be read for now (no descriptor left, an I/O error;
     // here a folder in its place) is no reason to write defaults either.

@@ -30,6 +30,9 @@ bool FileSyncRecorder::syncFolder(const QString& folder) {
 
 bool FileSyncRecorder::removeFile(const QString& path) {
     calls << QStringLiteral("remove ") + lastPart(path);
+    if (beforeRemove) {
+        beforeRemove(path);
+    }
     return real_.removeFile(path);
 }
 

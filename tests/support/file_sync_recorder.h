@@ -4,10 +4,13 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // While it lives, every durability step goes through it and is recorded as
 // "syncFile <file name>", "syncFolder <folder name>", "remove <file name>" or
 // "commit <file name>" (last path parts only), then done by the real layer.
-// failSyncFile makes the file step fail, as on an I/O error.
+// failSyncFile makes the file step fail, as on an I/O error; beforeRemove
+// runs just before a file is removed, the last moment both copies exist.
 class FileSyncRecorder : public FileSyncLayer {
 public:
     FileSyncRecorder();
@@ -22,6 +25,7 @@ public:
 
     QStringList calls;
     bool failSyncFile = false;
+    std::function<void(const QString& path)> beforeRemove;
 
 private:
     FileSyncLayer real_;
