@@ -8,6 +8,7 @@ class NullMessageStore : public Xmpp::MessageStore
 {
 public:
     Xmpp::Message *message(const QString &) override { return nullptr; }
+    Xmpp::Message *nearestSequenced(const QString &, bool) override { return nullptr; }
     void recordServerStatus(const QString &, int) override {}
     void insertIntoCache(Xmpp::Message *) override {}
     void insertIntoPeerList(Xmpp::Message *) override {}

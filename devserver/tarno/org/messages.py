@@ -54,8 +54,7 @@ def _stamper(stanza, to, sender):
         stamped.attrib.pop("tarno-to", None)
         stamped.set("to", wire.bare(to))
         stamped.set("from", sender)
-        if seq is not None:
-            wire.set_property(stamped, SEQ_NO, str(seq))
+        wire.set_property(stamped, SEQ_NO, None if seq is None else str(seq))
         wire.set_property(stamped, TIMESTAMP, str(timestamp_ms))
         return wire.to_text(stamped, "")
     return stamp
@@ -80,6 +79,9 @@ def handle(program, stanza):
             raise Refused("bad-request", "a chat message without properties")
         if not message_id or props.get(MESSAGE_ID, message_id) != message_id:
             raise Refused("bad-request", "a chat message needs an id that its properties repeat")
+        valueless = wire.valueless_properties(stanza, (SEQ_NO, TIMESTAMP))
+        if valueless:
+            raise Refused("bad-request", "a property without a value: " + ", ".join(valueless))
         conversation, recipients, sender = _route(program, stanza)
     except Refused as refusal:
         log.warning("refused message %r from %s: %s", message_id, sender_full, refusal.text)

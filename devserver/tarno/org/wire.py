@@ -95,15 +95,33 @@ def properties(message):
     return found
 
 
-def set_property(message, name, value):
+def valueless_properties(message, names):
+    """Those of names that the message's properties carry without a value
+    element."""
     extension = message.find("{%s}properties" % PROPERTIES_NS)
-    for prop in extension.findall("{%s}property" % PROPERTIES_NS):
-        if prop.findtext("{%s}name" % PROPERTIES_NS) == name:
-            prop.find("{%s}value" % PROPERTIES_NS).text = value
-            return
-    prop = child(extension, PROPERTIES_NS, "property")
+    if extension is None:
+        return []
+    return sorted({prop.findtext("{%s}name" % PROPERTIES_NS) for prop in extension.findall("{%s}property" % PROPERTIES_NS)
+                   if prop.findtext("{%s}name" % PROPERTIES_NS) in names
+                   and prop.find("{%s}value" % PROPERTIES_NS) is None})
+
+
+def set_property(message, name, value):
+    """Leaves one copy of the property, with the server's value, where the
+    first copy stood: every copy the sender wrote goes, so that no reader
+    can take a forged one for the stamp. A value of None removes them all."""
+    extension = message.find("{%s}properties" % PROPERTIES_NS)
+    copies = [prop for prop in extension.findall("{%s}property" % PROPERTIES_NS)
+              if prop.findtext("{%s}name" % PROPERTIES_NS) == name]
+    at = list(extension).index(copies[0]) if copies else len(extension)
+    for prop in copies:
+        extension.remove(prop)
+    if value is None:
+        return
+    prop = element(PROPERTIES_NS, "property")
     child(prop, PROPERTIES_NS, "name", text=name)
     child(prop, PROPERTIES_NS, "value", {"type": "string"}, value)
+    extension.insert(at, prop)
 
 
 def error_reply(stanza, condition, text, error_type="modify"):

@@ -73,6 +73,9 @@ public:
     virtual ~MessageStore() = default;
     // The stored message of the id, loaded when not cached; null when none.
     virtual Message *message(const QString &uniqueId) = 0;
+    // The first message with a sequence number from the id on towards older
+    // messages (the id's own included); null when none.
+    virtual Message *nearestSequenced(const QString &uniqueId, bool backward) = 0;
     // The server's delivery status for a message built later from the id.
     virtual void recordServerStatus(const QString &id, int status) = 0;
     virtual void insertIntoCache(Message *message) = 0;

@@ -366,9 +366,11 @@ void XmppMessageManager::applyEcho(ChatMessage &echo)
     message->setTimestamp(echo.timestamp());
     message->setLocalUpdateTime(QDateTime::currentMSecsSinceEpoch());
     Peer *peer = peerStore() ? peerStore()->peer(message->with()) : nullptr;
+    // The chat's newest message is mostly this one, not numbered yet, or
+    // another sent after it: the held newest is the newest numbered one.
     qint64 lastSeq = 0;
     if (peer && !peer->lastMessage().isEmpty()) {
-        if (Message *last = store->message(peer->lastMessage()))
+        if (Message *last = store->nearestSequenced(peer->lastMessage(), true))
             lastSeq = qint64(last->seqNo());
     }
     if (echo.seqNo().isNull())

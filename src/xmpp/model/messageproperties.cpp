@@ -1,5 +1,10 @@
 #include "xmpp/model/messageproperties.h"
 
+#include "core/log_text.h"
+#include "core/logs.h"
+
+#include <QStringList>
+
 namespace Xmpp {
 
 namespace {
@@ -42,12 +47,20 @@ bool MessageProperties::parse(const KXmppElement &element)
         return false;
     m_element = element;
     m_properties.clear();
+    QStringList repeated;
     for (KXmppElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         MessageProperty property;
-        if (property.parse(child))
+        if (!property.parse(child))
+            continue;
+        if (!m_properties.contains(property.name()))
             m_properties.insert(property.name(), property);
+        else if (!repeated.contains(property.name()))
+            repeated << property.name();
     }
+    if (!repeated.isEmpty())
+        LOG_WARNING(QStringLiteral("message properties name %1 more than once; the first copy is kept")
+                        .arg(Logs::peerText(repeated.join(QStringLiteral(", ")))));
     return true;
 }
 

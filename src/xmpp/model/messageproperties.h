@@ -22,7 +22,10 @@ public:
     // when the name is absent.
     MessageProperty property(const QString &name) const;
     // Reads a "properties" element (exact tag, any namespace): every child
-    // that parses as a property is kept, later names replacing earlier ones.
+    // that parses as a property is kept. A name given twice keeps its first
+    // copy, with a log line: the organisation's server stamps the first copy
+    // of what it writes (the sequence number, the time), and a sender's
+    // later copy must not stand in for it.
     // The element itself is kept, not copied, so the received tree stays
     // whole. False, leaving the container empty, for another tag.
     bool parse(const KXmppElement &element);

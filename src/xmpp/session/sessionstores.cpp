@@ -11,6 +11,11 @@ Message *SessionMessageStore::message(const QString &uniqueId)
     return XmppMessageStorage::instance()->message(uniqueId);
 }
 
+Message *SessionMessageStore::nearestSequenced(const QString &uniqueId, bool backward)
+{
+    return XmppMessageStorage::instance()->nearestSequenced(uniqueId, backward);
+}
+
 void SessionMessageStore::recordServerStatus(const QString &id, int status)
 {
     XmppMessageStorage::instance()->setServerStatus(id, status);

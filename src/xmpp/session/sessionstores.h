@@ -10,6 +10,7 @@ class SessionMessageStore : public MessageStore
 {
 public:
     Message *message(const QString &uniqueId) override;
+    Message *nearestSequenced(const QString &uniqueId, bool backward) override;
     void recordServerStatus(const QString &id, int status) override;
     void insertIntoCache(Message *message) override;
     void insertIntoPeerList(Message *message) override;

@@ -199,14 +199,20 @@ TEST_F(MessagingTest, AnEchoConfirmsAndRequestsWhatIsMissing)
         bool stored;
         QString request;
     } cases[] = {
-        {QStringLiteral("e7"), QStringLiteral("7"), true, QStringLiteral("requestMissingMessages u1002 4 3")},
+        // The sent message is the chat's newest and not numbered yet: the
+        // held newest is the numbered one before it, and nothing is missing.
         {QStringLiteral("e5"), QStringLiteral("5"), true, QString()},
+        {QStringLiteral("e7"), QStringLiteral("7"), true, QStringLiteral("requestMissingMessages u1002 5 2")},
         {QStringLiteral("gone"), QStringLiteral("9"), false, QString()},
         {QStringLiteral("bad"), QStringLiteral("x"), true, QString()},
     };
     for (const auto &c : cases) {
         session.clear();
         Message *own = c.stored ? stores.addMessage(c.id, QStringLiteral("u1002"), 0) : nullptr;
+        if (own) {
+            own->setPrev(peer->lastMessage());
+            peer->setLastMessage(c.id);
+        }
         auto handler = QSharedPointer<ResultRecorder>::create();
         ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002"), c.id), 10, 6, handler));
         EXPECT_TRUE(manager->handleStanza(elementOf(echoXml(c.id, c.seqNo))));

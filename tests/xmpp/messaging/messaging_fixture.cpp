@@ -195,6 +195,15 @@ Message *TestStores::message(const QString &uniqueId)
     return m_messages.value(uniqueId);
 }
 
+Message *TestStores::nearestSequenced(const QString &uniqueId, bool backward)
+{
+    QMutexLocker lock(&m_mutex);
+    Message *cursor = m_messages.value(uniqueId);
+    for (int steps = 0; cursor && cursor->seqNo() == 0 && steps <= m_messages.size(); ++steps)
+        cursor = m_messages.value(backward ? cursor->prev() : cursor->next());
+    return cursor && cursor->seqNo() > 0 ? cursor : nullptr;
+}
+
 void TestStores::recordServerStatus(const QString &id, int status)
 {
     record(QStringLiteral("status %1 %2").arg(id).arg(status));

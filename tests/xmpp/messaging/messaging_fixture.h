@@ -76,6 +76,8 @@ public:
     QStringList recorded() const;
 
     Xmpp::Message *message(const QString &uniqueId) override;
+    // Along the messages' prev or next links.
+    Xmpp::Message *nearestSequenced(const QString &uniqueId, bool backward) override;
     void recordServerStatus(const QString &id, int status) override;
     void insertIntoCache(Xmpp::Message *message) override;
     void insertIntoPeerList(Xmpp::Message *message) override;

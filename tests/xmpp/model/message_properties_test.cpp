@@ -48,8 +48,8 @@ TEST(MessagePropertiesTest, ReadingReceivedProperties)
         {"the value type is not looked at", "<property><name>a</name><value type=\"integer\">5</value></property>", "a", "5"},
         {"value before name is skipped", "<property><value>1</value><name>a</name></property>", "a", nullptr},
         {"a name without value is skipped", "<property><name>a</name></property>", "a", nullptr},
-        {"the last of two names wins", "<property><name>a</name><value>1</value></property>"
-                                       "<property><name>a</name><value>2</value></property>", "a", "2"},
+        {"the first of two names is kept", "<property><name>a</name><value>1</value></property>"
+                                           "<property><name>a</name><value>2</value></property>", "a", "1"},
         {"other children are skipped", "<junk/><property><name>b</name><value>x</value><extra/></property>", "b", "x"},
         {"an empty value is kept", "<property><name>c</name><value/></property>", "c", ""},
     };

@@ -13,6 +13,7 @@
 #include "support/test_environment.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/messagefactory.h"
 #include "xmpp/model/remotedestroymessages.h"
 #include "xmpp/model/securemetadata.h"
 #include "xmpp/model/user.h"
@@ -846,6 +847,139 @@ TEST_F(ChatMessages, ANumberPastTheNextOnePullsWhatWasSkipped)
     EXPECT_EQ(pullsAfter(mark, "u1001_u1002"), QStringList{QStringLiteral("%1 3").arg(last + 1)});
     EXPECT_EQ(announced.count(next), 1);
     EXPECT_EQ(stored(prefix + "-2")->seqNo(), last + 3);
+}
+
+// The confirmation of a sent message numbers it; the chat's newest message
+// is then mostly that message or one sent after it, not numbered yet, so the
+// held newest is the newest numbered one and nothing is asked for.
+TEST_F(ChatMessages, SentMessagesConfirmedInAHeldChatPullNothing)
+{
+    // Five hundred held: 499 the server has, which the 500th brings.
+    const QString prefix = newId();
+    const QJsonObject seeded = server->control(
+        QStringLiteral("seed-history"),
+        QJsonObject{{"account", account()}, {"peer", "u1003"}, {"sender", "u1003"}, {"from", chiara->jid()},
+                    {"template", historyTemplate(bareJidOf(account()), QStringLiteral("single"))}, {"count", 499},
+                    {"prefix", prefix}});
+    ASSERT_GE(seeded.value("last").toInt(), 499);
+    const QString newest = newId();
+    sendText(*chiara, QStringLiteral("single"), account(), newest);
+    ASSERT_TRUE(announcedOnce(newest));
+    ASSERT_TRUE(waitUntil([&] { return stored(prefix + "-499") && stored(prefix + "-1"); }, 30000));
+    const quint64 held = stored(newest)->seqNo();
+
+    const int mark = lastReceivedRow(*server);
+    QList<Message *> sent;
+    for (int n = 0; n < 20; ++n) {
+        std::unique_ptr<MessageFactory> factory = factoryForType(Message::Text);
+        factory->setWith(QStringLiteral("u1003"));
+        factory->setContent(QStringLiteral("sent %1").arg(n));
+        Message *message = factory->create();
+        XmppMessageStorage::instance()->addMessage(QStringLiteral("u1003"), message);
+        std::unique_ptr<ChatMessage> stanza = message->dump();
+        ASSERT_TRUE(stanza);
+        ASSERT_TRUE(XmppManager::instance()->sendMessage(QStringLiteral("u1003"), stanza.release()));
+        sent << message;
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(sent.cbegin(), sent.cend(), [](const Message *m) { return m->seqNo() > 0; });
+    }, 30000));
+    for (int n = 0; n < sent.size(); ++n)
+        EXPECT_EQ(sent[n]->seqNo(), held + 1 + n);
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(pullsAfter(mark, "u1001_u1003"), QStringList());
+}
+
+// A contact and an ordinary group member, each on slixmpp, write a number and
+// a time of their own, twice, beside the usual properties. The server keeps
+// and delivers only its own stamp, so no held message goes, neither now nor
+// at the next sign-in from the same data; one without a value is refused.
+TEST_F(ChatMessages, ForgedNumbersAndTimesLoseNoMessage)
+{
+    const auto runFriend = [&](const QString &account, const QString &password, const QString &chatType,
+                               const QString &peer, const QString &id, const QStringList &extra) {
+        QStringList arguments = {
+            TestEnvironment::sourceDir() + QStringLiteral("/tests/xmpp/session/slixmpp_friend.py"),
+            QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(server->port()),
+            QStringLiteral("--jid"), QStringLiteral("%1@%2/forger").arg(account, server->domain()),
+            QStringLiteral("--password"), password, QStringLiteral("--ca"), server->certificatePath(),
+            QStringLiteral("--peer"), peer, QStringLiteral("--id"), id, QStringLiteral("--text"), QStringLiteral("forged"),
+            QStringLiteral("--chattype"), chatType, QStringLiteral("--confirm")};
+        for (const QString &property : extra)
+            arguments << QStringLiteral("--extra") << property;
+        QProcess forger;
+        forger.setProcessChannelMode(QProcess::MergedChannels);
+        forger.start(QStringLiteral("/usr/bin/python3"), arguments);
+        if (!forger.waitForStarted(10000))
+            return QByteArray("not started");
+        waitUntil([&] { return forger.state() == QProcess::NotRunning; }, 45000);
+        if (forger.state() != QProcess::NotRunning) {
+            forger.kill();
+            forger.waitForFinished(5000);
+        }
+        return forger.readAll();
+    };
+    const QStringList forged = {QStringLiteral("message.prop.seqNo=0"), QStringLiteral("message.prop.seqNo=999999"),
+                                QStringLiteral("message.prop.timestamp=1"),
+                                QStringLiteral("message.prop.timestamp=99999999999999")};
+    const QString room = QStringLiteral("u1001_1@") + server->mucDomain();
+    const struct
+    {
+        const char *what;
+        QString account, password, chatType, peer, with;
+    } chats[] = {
+        {"one to one", QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("single"),
+         bareJidOf(account()), QStringLiteral("u1002")},
+        {"group", QStringLiteral("u1003"), QStringLiteral("demo-1003"), QStringLiteral("group"), room,
+         QStringLiteral("u1001_1")},
+    };
+    QStringList removed;
+    const auto seen = QObject::connect(XmppManager::instance(), &XmppManager::deleteLocalMsgReceived,
+                                       [&](const QString &peer, const QStringList &ids) { removed << peer << ids; });
+    QStringList kept;
+    for (const auto &chat : chats) {
+        SCOPED_TRACE(chat.what);
+        const QString before = newId();
+        sendText(*bruno, chat.chatType, chat.chatType == QLatin1String("group") ? QStringLiteral("u1001_1") : account(),
+                 before);
+        ASSERT_TRUE(announcedOnce(before));
+        const quint64 held = stored(before)->seqNo();
+        const QString id = newId();
+        const QByteArray printed = runFriend(chat.account, chat.password, chat.chatType, chat.peer, id, forged);
+        ASSERT_TRUE(printed.contains("confirmed " + id.toLatin1())) << printed.constData();
+        ASSERT_TRUE(announcedOnce(id));
+        EXPECT_EQ(stored(id)->seqNo(), held + 1);
+        EXPECT_GT(stored(id)->timestamp().toLongLong(), 1600000000000LL);
+        EXPECT_LT(stored(id)->timestamp().toLongLong(), 99999999999999LL);
+        EXPECT_TRUE(stored(before));
+        kept << before << id;
+        for (const QJsonValue &row : server->rows(QStringLiteral("messages"))) {
+            const QJsonObject message = row.toObject();
+            if (message.value(QStringLiteral("id")).toString() != id)
+                continue;
+            const QString content = message.value(QStringLiteral("content")).toString();
+            EXPECT_EQ(content.count(QStringLiteral("message.prop.seqNo")), 1) << qPrintable(content);
+            EXPECT_EQ(content.count(QStringLiteral("message.prop.timestamp")), 1) << qPrintable(content);
+            EXPECT_FALSE(content.contains(QStringLiteral("999999"))) << qPrintable(content);
+        }
+
+        // A number without a value is answered with an error and kept nowhere.
+        const QString valueless = newId();
+        const QByteArray refused = runFriend(chat.account, chat.password, chat.chatType, chat.peer, valueless,
+                                             {QStringLiteral("message.prop.seqNo")});
+        EXPECT_TRUE(refused.contains("error " + valueless.toLatin1() + " bad-request")) << refused.constData();
+        for (const QJsonValue &row : server->rows(QStringLiteral("messages")))
+            EXPECT_NE(row.toObject().value(QStringLiteral("id")).toString(), valueless);
+    }
+    QObject::disconnect(seen);
+    EXPECT_EQ(removed, QStringList());
+
+    // The next sign-in pulls the server's copies: the same numbers, nothing dropped.
+    signOut();
+    ASSERT_TRUE(signIn());
+    waitUntil([] { return false; }, 3000);
+    for (const QString &id : kept)
+        EXPECT_TRUE(stored(id)) << qPrintable(id);
 }
 
 // Last in the suite: it drops the chat's held history.

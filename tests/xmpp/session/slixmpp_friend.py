@@ -5,8 +5,16 @@ message it gets from the peer ("received <id> <chat type> <security> <body>")
 until it has the number asked for. Exits 0 then, 1 on a time-out or a failed
 sign-in.
 
+--chattype group sends to the group room named by --peer instead. Each
+--extra NAME=VALUE appends one more property after the usual ones, as a
+forger would (NAME alone: a property without a value). With --confirm it
+waits instead for the server's answer to its message and prints "confirmed
+<id>" or "error <id> <condition>".
+
 python3 slixmpp_friend.py --host H --port P --jid J --password W --ca FILE
-                          --peer BARE --id ID --text TEXT --expect N"""
+                          --peer BARE --id ID --text TEXT --expect N
+                          [--chattype single|group] [--extra NAME[=VALUE]]...
+                          [--confirm]"""
 
 import argparse
 import asyncio
@@ -17,8 +25,11 @@ import time
 import xml.etree.ElementTree as ET
 
 import slixmpp
+from slixmpp.xmlstream.handler import Callback
+from slixmpp.xmlstream.matcher import MatchXPath
 
 PROPERTIES_NS = "http://www.jivesoftware.com/xmlns/xmpp/properties"
+STANZAS_NS = "urn:ietf:params:xml:ns:xmpp-stanzas"
 TIMEOUT_S = 40
 
 
@@ -27,8 +38,14 @@ def properties_element(props):
     for name, value in props:
         prop = ET.SubElement(element, "{%s}property" % PROPERTIES_NS)
         ET.SubElement(prop, "{%s}name" % PROPERTIES_NS).text = name
-        ET.SubElement(prop, "{%s}value" % PROPERTIES_NS, {"type": "string"}).text = value
+        if value is not None:
+            ET.SubElement(prop, "{%s}value" % PROPERTIES_NS, {"type": "string"}).text = value
     return element
+
+
+def extra_property(text):
+    name, equals, value = text.partition("=")
+    return name, value if equals else None
 
 
 def read_properties(xml):
@@ -53,6 +70,7 @@ class Friend(slixmpp.ClientXMPP):
         self.ssl_context = context
         self.add_event_handler("session_start", self.started)
         self.add_event_handler("message", self.message)
+        self.register_handler(Callback("any message", MatchXPath("{jabber:client}message"), self.answer))
         self.add_event_handler("failed_auth", lambda _e: self.finish(1, "sign-in refused"))
         self.add_event_handler("disconnected", lambda _e: self.finish(1, "disconnected"))
 
@@ -64,21 +82,38 @@ class Friend(slixmpp.ClientXMPP):
 
     def started(self, _event):
         self.send_presence()
-        message = self.make_message(mto=self.args.peer, mbody=self.args.text, mtype="chat")
+        group = self.args.chattype == "group"
+        message = self.make_message(mto=self.args.peer, mbody=self.args.text, mtype="groupchat" if group else "chat")
         message["id"] = self.args.id
         now = str(int(time.time() * 1000))
         message.append(properties_element([
             ("message.prop.type", "message.prop.type.chat"), ("message.prop.timestamp", now),
-            ("message.prop.chattype", "single"), ("message.prop.id", self.args.id),
+            ("message.prop.chattype", self.args.chattype), ("message.prop.id", self.args.id),
             ("message.prop.security", "plain"), ("message.prop.destroy", "never_burn"),
             ("message.prop.with", self.args.peer), ("message.prop.im.msgtype", "text"),
-        ]))
+        ] + [extra_property(text) for text in self.args.extra]))
         message.send()
         print("sent " + self.args.id, flush=True)
-        if self.args.expect == 0:
+        if self.args.expect == 0 and not self.args.confirm:
             self.finish(0)
 
+    def answer(self, message):
+        """The server's receipt for the message sent, or its error."""
+        if not self.args.confirm:
+            return
+        xml = message.xml
+        if xml.get("type") == "error" and xml.get("id") == self.args.id:
+            error = xml.find("{jabber:client}error")
+            condition = next((c.tag.partition("}")[2] for c in error if c.tag.startswith("{%s}" % STANZAS_NS)
+                              and not c.tag.endswith("}text")), "") if error is not None else ""
+            self.finish(0, "error %s %s" % (self.args.id, condition))
+        for received in xml:
+            if received.tag.endswith("}received") and received.get("id") == self.args.id:
+                self.finish(0, "confirmed " + self.args.id)
+
     def message(self, message):
+        if self.args.confirm:
+            return
         if message["type"] != "chat" or message["from"].bare != self.args.peer:
             return
         props = read_properties(message.xml)
@@ -109,6 +144,9 @@ def main():
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--expect", type=int, default=1)
+    parser.add_argument("--chattype", choices=("single", "group"), default="single")
+    parser.add_argument("--extra", action="append", default=[])
+    parser.add_argument("--confirm", action="store_true")
     args = parser.parse_args()
     logging.basicConfig(level=logging.ERROR, stream=sys.stderr)
     sys.exit(asyncio.get_event_loop().run_until_complete(run(args)))
