@@ -9,6 +9,7 @@
 #include "xmpp/e2e/e2emessagecipher.h"
 #include "xmpp/e2e/datablockcipher.h"
 #include "xmpp/model/addressing.h"
+#include "xmpp/model/decipheredstanzas.h"
 #include "xmpp/model/messagekinds.h"
 #include "xmpp/model/messageproperties.h"
 #include "xmpp/model/securemetadata.h"
@@ -205,7 +206,7 @@ void ChatMessage::parse(const QDomElement &element)
     if (!checkRoom())
         return;
     if (security() == QLatin1String("encryption"))
-        decryptSecureFields();
+        readSecureFields();
     if (isContentMessage() && isFileMessage())
         m_attachment.fromJson(body(), false);
 }
@@ -226,6 +227,34 @@ bool ChatMessage::checkRoom()
     LOG_WARNING(QStringLiteral("group message %1 from %2 does not come from the room it names, dropped")
                     .arg(Logs::peerText(msgId()), Logs::peerText(bareFrom)));
     return false;
+}
+
+// A body opens once under its chain's replay window: what it read as is
+// kept for a second parse and for the server's later copy of the stanza.
+void ChatMessage::readSecureFields()
+{
+    const E2ERatchetState chain = bodyChain(partiesOf(*this));
+    const QByteArray key = DecipheredStanzas::keyOf(
+        {Session::currentUsername(), chain.self, chain.other, chain.member, QString::number(chain.isSent),
+         encryptVer(), body(), refBody(), refOriginalMsgHead(),
+         QString::fromLatin1(secureMetadata(*this, QString(), QString()).toBase64())});
+    DecipheredFields fields;
+    if (DecipheredStanzas::find(key, &fields)) {
+        setBody(fields.body);
+        setRefBody(fields.refBody);
+        setRefOriginalMsgHead(fields.refOriginalMsgHead);
+        m_attachment.encryptHead = fields.encryptHead;
+        m_secureOutcome = SecureOutcome::Verified;
+        return;
+    }
+    decryptSecureFields();
+    if (m_secureOutcome != SecureOutcome::Verified)
+        return;
+    fields.body = body();
+    fields.refBody = refBody();
+    fields.refOriginalMsgHead = refOriginalMsgHead();
+    fields.encryptHead = m_attachment.encryptHead;
+    DecipheredStanzas::keep(key, fields);
 }
 
 void ChatMessage::decryptSecureFields()

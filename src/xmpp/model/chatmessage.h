@@ -122,6 +122,7 @@ private:
     void updateExtension();
     void readProperties();
     bool checkRoom();
+    void readSecureFields();
     void decryptSecureFields();
     QString decryptBody(const QString &text, const QByteArray &metadata);
     QString decryptReplyField(const QString &text, const QByteArray &binding);

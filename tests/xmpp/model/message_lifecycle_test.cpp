@@ -610,3 +610,52 @@ TEST_F(MessageLifeTest, AGroupMemberCannotSpeakUnderAnotherMembersNick)
     EXPECT_EQ(genuine->body(), "from u1003");
     EXPECT_EQ(genuine->secureOutcome(), Xmpp::SecureOutcome::Verified);
 }
+
+// The chain's replay window takes a body once: a second parse of the same
+// stanza and the server's later copy of it read what the first read, while a
+// copy whose bound fields differ is still deciphered, and fails.
+TEST_F(MessageLifeTest, ASecureStanzaOpensOnceAndItsCopiesReadTheSame)
+{
+    std::unique_ptr<Message> sent;
+    const QString xml = sentSecureText(sent, true);
+    switchAccount(QStringLiteral("u1002@tarnovelix.test"));
+    signIn(peer_);
+    const QString pulledXml = QString(xml).replace(property("message.prop.timestamp", "1700000000000"),
+                                                   property("message.prop.timestamp", "1700000009999"));
+    ASSERT_NE(pulledXml, xml);
+    for (const QString &copy : {xml, xml, pulledXml}) {
+        const auto stanza = receive(copy);
+        EXPECT_EQ(stanza->body(), "meet at noon");
+        EXPECT_EQ(stanza->refBody(), "quoted words");
+        EXPECT_EQ(stanza->secureOutcome(), Xmpp::SecureOutcome::Verified);
+    }
+    LogCapture log;
+    const auto unbound = receive(QString(xml).replace(property("message.prop.destroy", "burn_after_read"),
+                                                      property("message.prop.destroy", "never_burn")));
+    EXPECT_TRUE(unbound->body().isEmpty());
+    EXPECT_EQ(unbound->secureOutcome(), Xmpp::SecureOutcome::Failed);
+}
+
+// The organisation's server stamps the first copy of what it writes; a
+// sender's further copy of a stamped property is never taken for it.
+TEST_F(ModelTest, ARepeatedPropertyKeepsItsFirstCopy)
+{
+    const QString stanza = QStringLiteral(
+        "<message xmlns=\"jabber:client\" type=\"chat\" id=\"twice-1\" from=\"u1002@tarnovelix.test/pc\" "
+        "to=\"u1001@tarnovelix.test\"><body>hi</body>"
+        "<properties xmlns=\"http://www.jivesoftware.com/xmlns/xmpp/properties\">%1</properties></message>");
+    const auto prop = [](const char *name, const char *value) {
+        return QStringLiteral("<property><name>%1</name><value type=\"string\">%2</value></property>")
+            .arg(QLatin1String(name), QLatin1String(value));
+    };
+    const QString props = prop("message.prop.type", "message.prop.type.chat") + prop("message.prop.chattype", "single")
+                          + prop("message.prop.id", "twice-1") + prop("message.prop.seqNo", "7")
+                          + prop("message.prop.timestamp", "1700000000000") + prop("message.prop.seqNo", "999999")
+                          + prop("message.prop.timestamp", "1") + prop("message.prop.seqNo", "0");
+    LogCapture log;
+    const auto received = receive(stanza.arg(props));
+    EXPECT_EQ(received->seqNo(), "7");
+    EXPECT_EQ(received->timestamp(), "1700000000000");
+    EXPECT_EQ(log.text().count(QStringLiteral("more than once")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("message.prop.seqNo, message.prop.timestamp")));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Xmpp {
+
+// The readable fields of a secure stanza once its body opened.
+struct DecipheredFields
+{
+    QString body;
+    QString refBody;
+    QString refOriginalMsgHead;
+    QString encryptHead;  // a file message's key state; empty otherwise
+};
+
+// What the secure stanzas of this run read as, by what was deciphered: each
+// body is deciphered once, since its chain's replay window takes it only
+// once. A second parse of the same stanza, or the server's later copy of it
+// (the same cipher texts and bound fields under the same parties), reads the
+// kept result instead of failing as a replay. Bounded by the texts' size,
+// oldest first out; any thread.
+namespace DecipheredStanzas {
+
+// The key of what a stanza's reading depends on: its reader, its parties'
+// chain, its bound fields and its cipher texts.
+QByteArray keyOf(const QList<QString> &parts);
+bool find(const QByteArray &key, DecipheredFields *fields);
+void keep(const QByteArray &key, const DecipheredFields &fields);
+
+}  // namespace DecipheredStanzas
+
+}  // namespace Xmpp
