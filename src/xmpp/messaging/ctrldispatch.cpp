@@ -3,6 +3,7 @@
 #include "xmpp/messaging/xmppmessagemanager.h"
 
 #include "core/logs.h"
+#include "xmpp/messaging/attentiontranslation.h"
 #include "xmpp/messaging/messagingseams.h"
 #include "xmpp/messaging/screenshotnotice.h"
 #include "xmpp/model/addressing.h"
@@ -135,9 +136,11 @@ const QHash<QString, Dispatch> &dispatchTable()
          }},
         {QStringLiteral("translate_atten_msg"),
          [](MessageSession &session, const QSharedPointer<ChatMessage> &msg) {
-             if (MessageStore *store = messageStore())
-                 store->markAttention(msg->msgId());
-             session.translateAttention(jidUserPart(msg->from()), msg->body());
+             QString peer;
+             if (!attentionTranslationAccepted(*msg, &peer))
+                 return;
+             messageStore()->markAttention(msg->msgId());
+             session.translateAttention(peer, msg->body());
          }},
     };
     return table;

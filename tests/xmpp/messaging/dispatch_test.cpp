@@ -5,6 +5,7 @@
 #include "xmpp/messaging/messageworker.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/message.h"
 
 using namespace Xmpp;
 
@@ -45,6 +46,7 @@ TEST_F(DispatchTest, EveryKindMakesItsSessionCall)
 {
     Group *group = stores.addGroup(QStringLiteral("u1_2"));
     group->setOwner(QStringLiteral("u1001"));
+    stores.addMessage(QStringLiteral("c1"), QStringLiteral("u1002"), 3)->setSrc(QStringLiteral("u1002"));
     const QString call = QStringLiteral(R"({"callId":"k","callees":["u1001"],"caller":"u1002","conference":true,"subject":"s","video":true})");
     const QString output = QStringLiteral(R"({"callId":"k","callees":["u1001"],"caller":"u1002","outputswitch":true})");
     const struct
@@ -117,6 +119,41 @@ TEST_F(DispatchTest, ForgedAndUnknownControlMessagesOnlyGetTheirAcknowledgement)
     for (const auto &c : cases)
         EXPECT_TRUE(dispatch(controlStanza(c.from, c.kind, c.body)).isEmpty()) << c.kind.toStdString() << " " << c.from.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("cannot handle ctrl message")));
+}
+
+// A message turns into an attention message only on the word of its author
+// in its own chat, or of a group's owner or manager.
+TEST_F(DispatchTest, AnAttentionChangeSpeaksOnlyForTheAuthorOrAGroupsManagers)
+{
+    Group *group = stores.addGroup(QStringLiteral("u1_2"));
+    group->setOwner(QStringLiteral("u1001"));
+    group->setGroupManagers({{QStringLiteral("u1005"), QStringLiteral("manager")}});
+    stores.addMessage(QStringLiteral("m8"), QStringLiteral("u1003"), 4)->setSrc(QStringLiteral("u1003"));
+    const QString room = QStringLiteral("u1_2@conference.tarnovelix.test");
+    const struct
+    {
+        const char *what;
+        QString from, with, storedWith, storedSrc, body;
+        QString call;
+    } cases[] = {
+        {"the author in its chat", kUser, {}, "u1002", "u1002", "c1", "translateAttention u1002 c1"},
+        {"a third account", "u1003@tarnovelix.test/pc", {}, "u1002", "u1002", "c1", {}},
+        {"the peer names the account's own message", kUser, {}, "u1002", "u1001", "c1", {}},
+        {"the body names another chat's message", kUser, {}, "u1002", "u1002", "m8", {}},
+        {"another device of the account", "u1001@tarnovelix.test/phone", "u1002@tarnovelix.test", "u1002", "u1001",
+         "c1", "translateAttention u1002 c1"},
+        {"the author in a group", room + "/u1003", {}, "u1_2", "u1003", "c1", "translateAttention u1_2 c1"},
+        {"a plain member marks the owner's", room + "/u1003", {}, "u1_2", "u1001", "c1", {}},
+        {"a manager marks the owner's", room + "/u1005", {}, "u1_2", "u1001", "c1", "translateAttention u1_2 c1"},
+        {"a room of another server", "u1_2@conference.elsewhere.test/u1005", {}, "u1_2", "u1001", "c1", {}},
+    };
+    for (const auto &c : cases) {
+        stores.addMessage(QStringLiteral("c1"), c.storedWith, 5)->setSrc(c.storedSrc);
+        const int marked = stores.recorded().count(QStringLiteral("attention c1"));
+        const QStringList calls = dispatch(controlStanza(c.from, QStringLiteral("translate_atten_msg"), c.body, c.with));
+        EXPECT_EQ(calls, c.call.isEmpty() ? QStringList() : QStringList{c.call}) << c.what;
+        EXPECT_EQ(stores.recorded().count(QStringLiteral("attention c1")) - marked, c.call.isEmpty() ? 0 : 1) << c.what;
+    }
 }
 
 TEST_F(DispatchTest, ScreenshotNoticesGoToTheChatTheyConcern)
