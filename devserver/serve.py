@@ -68,6 +68,8 @@ def main():
     parser.add_argument("--setup")
     parser.add_argument("--control-stdin", action="store_true")
     args = parser.parse_args()
+    # the programs of the run start in another folder
+    args.generated = os.path.abspath(args.generated)
 
     if not re.match(r"^[a-z0-9]([a-z0-9-]*[a-z0-9])?(\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)*$", args.domain):
         parser.error("the domain takes lower-case letters, digits, hyphens and dots")

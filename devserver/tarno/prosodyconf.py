@@ -11,6 +11,9 @@ MODULES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 ACCOUNT_NAME = re.compile(r"^u[0-9A-Za-z]+$")
 SESSION_ID = re.compile(r"^[0-9A-Za-z][0-9A-Za-z_-]{0,127}$")
 ACCESS_TOKEN = re.compile(r"^[0-9a-fA-F]{32}$")
+# What prosody takes in one stanza from the organisation program; a larger one
+# ends the program's link for everyone.
+COMPONENT_STANZA_LIMIT = 16 * 1024 * 1024
 _PLAIN = set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ._-/:@+=,#")
 
 
@@ -82,8 +85,7 @@ def write_configuration(settings):
         "c2s_ports = { %d }" % ports["c2s"],
         "component_ports = { %d }" % ports["component"] if organisation else "component_ports = { }",
         'component_interfaces = { "127.0.0.1" }',
-        # A history stretch of 1000 messages comes from the organisation in one answer.
-        "component_stanza_size_limit = %d" % (16 * 1024 * 1024),
+        "component_stanza_size_limit = %d" % COMPONENT_STANZA_LIMIT,
         "s2s_ports = { }", "http_ports = { }", "https_ports = { }",
         "c2s_require_encryption = true",
         "log = { info = %s }" % lua(paths["prosody_log"]),

@@ -101,6 +101,10 @@ READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "
             "pinned", "pin_confirmations", "workspace_apps", "push_states", "group_reads")
 
 
+# What a stored message adds to an answer besides its text (its id, number,
+# time and status).
+STRETCH_OVERHEAD_BYTES = 64
+
 # The answer that closes the connection unanswered.
 DROP = b"\0drop"
 
@@ -179,19 +183,27 @@ class Store:
                              stamp(seq, timestamp)))
         return self.stored_message(conversation, message_id)
 
-    def message_stretch(self, conversation, start, length):
+    def message_stretch(self, conversation, start, length, budget_bytes):
         """Up to |length| messages from seq start towards newer (length > 0)
-        or older (length < 0) ones, the one numbered start included; oldest
-        first."""
-        if length > 0:
-            rows = self.db.execute("SELECT * FROM messages WHERE conversation = ? AND seq >= ? ORDER BY seq LIMIT ?",
-                                   (conversation, start, length)).fetchall()
-        elif length < 0:
-            rows = self.db.execute("SELECT * FROM messages WHERE conversation = ? AND seq <= ? "
-                                   "ORDER BY seq DESC LIMIT ?", (conversation, start, -length)).fetchall()
+        or older (length < 0) ones, the one numbered start included, cut
+        short where their stored text passes budget_bytes (the first always
+        comes); oldest first."""
+        if length == 0:
+            return []
+        order = "seq >= ? ORDER BY seq" if length > 0 else "seq <= ? ORDER BY seq DESC"
+        # A cursor, not fetchall: a long stretch of large messages stays on disk.
+        cursor = self.db.execute("SELECT *, length(CAST(content AS BLOB)) AS bytes FROM messages "
+                                 "WHERE conversation = ? AND %s LIMIT ?" % order,
+                                 (conversation, start, abs(length)))
+        rows, used = [], 0
+        for row in cursor:
+            used += row["bytes"] + STRETCH_OVERHEAD_BYTES
+            if rows and used > budget_bytes:
+                break
+            rows.append(row)
+        cursor.close()
+        if length < 0:
             rows.reverse()
-        else:
-            rows = []
         return rows
 
     def add_log_collection(self, account, collect_id, log_url, status):

@@ -194,6 +194,14 @@ TEST_F(Organisation, RefusesWhatAClientMayNotDo)
                                                  .arg(ns, req));
         EXPECT_EQ(errorCondition(ada.waitForIq(id)), QStringLiteral("bad-request")) << qPrintable(req);
     }
+    // A number past what the store holds, and JSON nested past the parser's depth.
+    EXPECT_EQ(errorCondition(ada.waitForIq(ada.requestHistory("u1001_u1002", ~quint64(0), -20))),
+              QStringLiteral("bad-request"));
+    const QString nested = QString(5000, QLatin1Char('[')) + QString(5000, QLatin1Char(']'));
+    const QString deep = ada.sendIq("set", QStringLiteral("<userexproperties xmlns='%1/protocol/xmpp/iq/userexpropertiesset'>"
+                                                          "<req>%2</req></userexproperties>")
+                                               .arg(server->namespaceBase(), nested));
+    EXPECT_EQ(errorCondition(ada.waitForIq(deep)), QStringLiteral("bad-request"));
     const QString unknown = ada.sendIq("get", QStringLiteral("<nothing xmlns='%1/protocol/xmpp/iq/nothing'/>")
                                                   .arg(server->namespaceBase()));
     EXPECT_EQ(errorCondition(ada.waitForIq(unknown)), QStringLiteral("feature-not-implemented"));

@@ -33,10 +33,12 @@ struct ServerRun
 // Starts the server over the data root and reads what it prints up to the stop hint.
 bool start(QProcess &server, const QString &dataRoot, ServerRun *run)
 {
+    // The generated folder named from where the server starts, as a
+    // newcomer types it.
+    server.setWorkingDirectory(TestEnvironment::binaryDir());
     server.start(QStringLiteral("/usr/bin/python3"),
                  {TestEnvironment::sourceDir() + QStringLiteral("/devserver/serve.py"), QStringLiteral("--generated"),
-                  TestEnvironment::binaryDir() + QStringLiteral("/devserver"), QStringLiteral("--data-root"), dataRoot,
-                  QStringLiteral("--demo")});
+                  QStringLiteral("devserver"), QStringLiteral("--data-root"), dataRoot, QStringLiteral("--demo")});
     const bool up = QTest::qWaitFor([&] {
         run->out += QString::fromUtf8(server.readAllStandardOutput());
         return run->out.contains(QLatin1String("Stop with Ctrl-C.")) || server.state() == QProcess::NotRunning;

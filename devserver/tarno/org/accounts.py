@@ -51,7 +51,7 @@ def set_public_info(request, query):
 def set_alias(request, payload):
     ns = wire.split_tag(payload.tag)[0]
     try:
-        asked = json.loads(payload.findtext("{%s}req" % ns) or "")
+        asked = wire.json_value(payload.findtext("{%s}req" % ns) or "")
         name, alias = asked["name"], asked["alias"]
     except (ValueError, KeyError, TypeError):
         raise Refusal("bad-request", "the request is a JSON object with name and alias", "modify")

@@ -6,7 +6,6 @@ conversation the command names, a group's whole history only as its owner
 or a manager, and confirm only the destruction of the peer's own messages.
 The sender gets a server receipt; a refused command an error."""
 
-import json
 import logging
 
 from ..store import now_ms
@@ -36,7 +35,7 @@ def _body(stanza):
 
 def _json_body(stanza):
     try:
-        body = json.loads(_body(stanza))
+        body = wire.json_value(_body(stanza))
     except ValueError:
         raise messages.Refused("bad-request", "the body is no JSON object")
     if not isinstance(body, dict):

@@ -2,7 +2,6 @@
 one content type, newest first, and a chat's or group's files, newest or
 largest first. An account lists only its own chats and the groups it is in."""
 
-import json
 import xml.etree.ElementTree as ET
 
 from ..schema import pb
@@ -29,7 +28,7 @@ def _entries(store, conversation):
             continue
         body = stanza.findtext("{%s}body" % wire.CLIENT_NS) or ""
         try:
-            described = json.loads(body)
+            described = wire.json_value(body)
         except ValueError:
             described = {}
         size = described.get("size") if isinstance(described, dict) else None

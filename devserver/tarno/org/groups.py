@@ -4,10 +4,9 @@ invites, the owner and managers remove ordinary members, the owner alone
 disbands the group or hands it over; the owner cannot leave without handing
 it over first."""
 
-import json
 import re
 
-from . import accountsync, pushes, rooms
+from . import accountsync, pushes, rooms, wire
 from .iqs import Refusal, handles
 
 GROUP_ID = re.compile(r"^u[0-9]+_[0-9]+$")
@@ -20,7 +19,7 @@ def request_json(query):
     ns = query.tag[1:].split("}")[0] if query.tag.startswith("{") else ""
     text = query.findtext("{%s}req" % ns) if ns else query.findtext("req")
     try:
-        return json.loads(text or "")
+        return wire.json_value(text or "")
     except ValueError:
         raise Refusal("bad-request", "the request is no JSON", "modify")
 

@@ -122,6 +122,10 @@ async def answer(program, stanza):
     except BadPayload as failure:
         log.warning("bad request on %s from %s: %s", path, stanza.get("from"), failure)
         return wire.error_reply(stanza, "bad-request", str(failure))
+    except OverflowError as failure:
+        # a uint64 of the request past what the store's integers hold
+        log.warning("bad request on %s from %s: %s", path, stanza.get("from"), failure)
+        return wire.error_reply(stanza, "bad-request", "a number of the request is out of range")
     except Refusal as refusal:
         log.info("refused %s from %s: %s", path, stanza.get("from"), refusal.text)
         return wire.error_reply(stanza, refusal.condition, refusal.text, refusal.error_type)

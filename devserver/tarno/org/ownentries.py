@@ -2,8 +2,6 @@
 settings and search switches in the private settings, and the desktop's
 away and push state. An account changes only its own entries."""
 
-import json
-
 from ..schema import pb
 from . import accountsync, wire
 from .iqs import Refusal, handles
@@ -38,7 +36,7 @@ def apply_department_fields(request, query):
 def _json_of(query):
     ns = wire.split_tag(query.tag)[0]
     try:
-        value = json.loads(query.findtext("{%s}req" % ns) or "")
+        value = wire.json_value(query.findtext("{%s}req" % ns) or "")
     except ValueError as failure:
         raise Refusal("bad-request", "the request is no JSON: %s" % failure) from failure
     if not isinstance(value, dict) or not all(isinstance(v, str) for v in value.values()):

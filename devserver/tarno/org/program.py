@@ -14,6 +14,7 @@ from slixmpp.xmlstream.xmlstream import NotConnectedError
 from slixmpp.xmlstream.handler import Callback
 from slixmpp.xmlstream.matcher import MatchXPath
 
+from .. import prosodyconf
 from ..schema import encode, pb
 from . import destroys, iqs, messages, readstatus, rooms, wire
 from .faults import Faults
@@ -28,6 +29,8 @@ COMMAND_TIMEOUT_S = 10
 # follow it at once.
 RECONNECT_FIRST_S = 0.2
 RECONNECT_MOST_S = 2.0
+# Room for the addresses prosody adds to an answer on its way.
+ANSWER_MARGIN_BYTES = 4096
 
 
 def _tell_supervisor(line):
@@ -146,8 +149,14 @@ class Program(slixmpp.ComponentXMPP):
         except Exception:
             log.exception("answering %s failed", wire.to_text(node)[:300])
             reply = wire.error_reply(node, "internal-server-error", "", "cancel")
-        if reply is not None:
-            self.send_stanza(reply)
+        if reply is None:
+            return
+        text = wire.to_text(reply)
+        if len(text.encode("utf-8")) > prosodyconf.COMPONENT_STANZA_LIMIT - ANSWER_MARGIN_BYTES:
+            log.error("the answer to %s from %s has %d bytes, past what prosody takes: refused instead",
+                      wire.first_child(node).tag if len(node) else "", node.get("from"), len(text))
+            text = wire.to_text(wire.error_reply(node, "resource-constraint", "the answer is too large", "wait"))
+        self.send_stanza(text)
 
     # Not _handle_message: that name is slixmpp's own handler of every message
     # with a body, which would run this a second time on its stanza object.

@@ -3,7 +3,6 @@ message-status service are kept per message, and a member asks which
 members have and have not read one. Readers who have left the group since
 stay listed; the messenger drops them."""
 
-import json
 import logging
 
 from ..store import now_ms as store_now_ms
@@ -31,7 +30,7 @@ def take(program, stanza):
     account = wire.node_of(sender) if wire.host_of(sender) == program.settings["domain"] else ""
     kind = (wire.properties(stanza) or {}).get(CONTROL_KIND)
     try:
-        body = json.loads(stanza.findtext("{%s}body" % wire.COMPONENT_NS) or "")
+        body = wire.json_value(stanza.findtext("{%s}body" % wire.COMPONENT_NS) or "")
     except ValueError:
         body = None
     group_id = body.get("mucroom") if isinstance(body, dict) else None

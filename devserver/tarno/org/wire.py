@@ -2,6 +2,7 @@
 addresses, and the message-properties extension that carries a chat
 message's metadata."""
 
+import json
 from xml.sax.saxutils import escape, quoteattr
 import xml.etree.ElementTree as ET
 
@@ -62,6 +63,15 @@ def in_client_namespace(node):
             sub.tag = "{%s}%s" % (CLIENT_NS, name)
     copy.tail = None
     return copy
+
+
+def json_value(text):
+    """The JSON a client sent; ValueError for what is no JSON, nested past
+    the parser's depth included."""
+    try:
+        return json.loads(text)
+    except RecursionError as failure:
+        raise ValueError("the JSON is nested too deeply") from failure
 
 
 def bare(address):
