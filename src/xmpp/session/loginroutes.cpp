@@ -74,6 +74,8 @@ bool XmppManager::passwordLogin(const QString &user, const QString &password, co
     LOG_INFO(QStringLiteral("xmpp password login ,resource %1").arg(resource));
     if (user.isNull() || password.isNull() || resource.isNull())
         return false;
+    // An earlier attempt's refusal text must not name this one's failure.
+    m_errorDescription.clear();
     fillConfiguration(m_client.configuration(), user, password, resource, autoReconnect,
                       QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"));
     setConnectProgress(ProgressServerExchange);
@@ -87,6 +89,7 @@ bool XmppManager::login(const QString &user, const QString &token, const QString
     LOG_INFO(QStringLiteral("xmpp login resource %1").arg(resource));
     if (user.isNull() || resource.isNull())
         return false;
+    m_errorDescription.clear();
     KXmppConfiguration &configuration = m_client.configuration();
     fillConfiguration(configuration, user, token, resource, autoReconnect, QStringLiteral("DRUV-DESKTOP"));
     configuration.setSessionId(sessionId);
