@@ -40,7 +40,8 @@ def describe_for_people(run):
     print("  run folder:          %s" % summary["folder"])
     accounts = run.setup.get("data", {}).get("accounts", {})
     for name, account in sorted(accounts.items()):
-        print("  account %s  password %s  (%s)" % (name, account["password"], account.get("nickname", "")))
+        phone = "  phone +%s" % account["phone"] if account.get("phone") else ""
+        print("  account %s  password %s%s  (%s)" % (name, account["password"], phone, account.get("nickname", "")))
     print("Stop with Ctrl-C.", flush=True)
 
 

@@ -60,7 +60,7 @@ end
 
 local function refusal_text()
 	local file = refusal_path ~= "" and io.open(refusal_path, "r");
-	if not file then return 'result="failed-password"'; end
+	if not file then return 'result="failed-notauth"'; end
 	local text = file:read("a");
 	file:close();
 	return text;

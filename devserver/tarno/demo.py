@@ -12,8 +12,10 @@ def data(domain):  # noqa: ARG001 - the set reads the same on every domain
             "d2": {"name": "Sales", "priority": 2},
         },
         "accounts": {
-            "u1001": {"password": "demo-1001", "nickname": "Ada Lindqvist", "department": "d1"},
-            "u1002": {"password": "demo-1002", "nickname": "Bruno Keller", "department": "d1"},
+            "u1001": {"password": "demo-1001", "nickname": "Ada Lindqvist", "department": "d1",
+                      "phone": "8613800001001"},
+            "u1002": {"password": "demo-1002", "nickname": "Bruno Keller", "department": "d1",
+                      "phone": "15550001002"},
             "u1003": {"password": "demo-1003", "nickname": "Chiara Russo", "department": "d1"},
             "u2001": {"password": "demo-2001", "nickname": "Dmitri Volkov", "department": "d2"},
             "u2002": {"password": "demo-2002", "nickname": "Elif Demir", "department": "d2"},

@@ -66,7 +66,7 @@ def make_application(program):
 
     async def sasl_refusal(body):
         # {"text": ...}: the second challenge of every refusal from now on;
-        # without "text" the plain "failed-password" again.
+        # without "text" the plain "failed-notauth" of a wrong password again.
         path = settings["paths"]["refusal"]
         text = body.get("text")
         if text is None:
