@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/deployment_file.h"
 #include "app/interface_startup.h"
 #include "app/main_window_factory.h"
 #include "app/program_hooks.h"
@@ -19,6 +20,7 @@
 #include "core/logs.h"
 #include "core/start_options.h"
 #include "core/working_folder.h"
+#include "intro/intro_hooks.h"
 #include "platform/process_info.h"
 #include "storage/datafolderlock.h"
 #include "storage/localstorage.h"
@@ -87,6 +89,8 @@ int main(int argc, char* argv[]) {
         Local::readSettings(workingFolder());
     }
     logStart(argc, argv);
+    // Before anything reads the saved accounts or asks for the server.
+    App::loadDeployment(startOptions().programFolder);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
         std::printf("Unable to init SDL: %s\n", SDL_GetError());
         return 1;
@@ -101,6 +105,7 @@ int main(int argc, char* argv[]) {
     QuitOnSignal quitOnSignal;
     App::fillProgramHooks();
     App::fillMainWindowFactory();
+    fillIntroHooks();
     int result = 0;
     {
         Application messenger(application,

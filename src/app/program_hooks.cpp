@@ -6,6 +6,7 @@
 #include "app/media_setup.h"
 #include "app/peer_picture_source.h"
 #include "app/services.h"
+#include "app/session_services.h"
 #include "core/start_options.h"
 #include "core/working_folder.h"
 #include "gui/gui_hooks.h"
@@ -29,6 +30,7 @@ public:
 void fillProgramHooks() {
     static ProcessMedia media;
     services().media = &media;
+    fillSessionServices();
     fillCloudFileHooks();
     mediaHooks().forgetMedia = [] { forgetMedia(); };
     Xmpp::setPeerImageSource(&peerPictureSource());

@@ -1,0 +1,62 @@
+#include "app/session_services.h"
+
+#include "app/app_registry.h"
+#include "app/application.h"
+#include "app/services.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/savedaccounts.h"
+
+namespace App {
+namespace {
+
+class ProgramSession : public SessionSeam {
+public:
+    // Made once per run; the first start also asks which server the
+    // deployment names, and every login waits for that answer.
+    void start() override {
+        Xmpp::XmppManager::init();
+        Xmpp::XmppManager::initialiseData();
+        Xmpp::XmppManager* session = Xmpp::XmppManager::instance();
+        if (Application* application = app()) {
+            QObject::connect(session, &Xmpp::XmppManager::serverDiscoverSucceed, application,
+                             &Application::onServerDiscoverSucceed, Qt::UniqueConnection);
+            QObject::connect(session, &Xmpp::XmppManager::loginSucceed, application, &Application::onLoginSucceed,
+                             Qt::UniqueConnection);
+        }
+        Xmpp::XmppManager::discoverLocalServer();
+    }
+
+    void logout() override {
+        if (Xmpp::XmppManager* session = Xmpp::XmppManager::instance()) {
+            session->logout();
+        }
+    }
+
+    void clearSessionData() override { Xmpp::XmppManager::clearSessionData(); }
+};
+
+class ProgramSavedAccounts : public SavedAccountsSeam {
+public:
+    QString currentName() const override { return Xmpp::SavedAccounts::instance()->lastAccount(); }
+    bool canAutoLogin(const QString& name) const override {
+        return !name.isEmpty() && Xmpp::SavedAccounts::instance()->isPasswordValid(name);
+    }
+    QString lastAccount() const override { return Xmpp::SavedAccounts::instance()->lastAccount(); }
+    void setPassword(const QString& name, const QString& password) override {
+        if (!name.isEmpty()) {
+            Xmpp::SavedAccounts::instance()->setPassword(name, password);
+        }
+    }
+    void setLastAccount(const QString& name) override { Xmpp::SavedAccounts::instance()->setLastAccount(name); }
+};
+
+}  // namespace
+
+void fillSessionServices() {
+    static ProgramSession session;
+    static ProgramSavedAccounts accounts;
+    services().session = &session;
+    services().savedAccounts = &accounts;
+}
+
+}  // namespace App
