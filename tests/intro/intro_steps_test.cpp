@@ -1,0 +1,209 @@
+// The login page's steps driven as a user drives them, offscreen, against
+// the local organisation server.
+#include <QDir>
+#include <QTest>
+
+#include "gui_test_support.h"
+#include "style_test_support.h"
+
+#include "gui/flat_button.h"
+#include "gui/flat_checkbox.h"
+#include "gui/flat_input.h"
+#include "gui/iconed_button.h"
+#include "gui/link_button.h"
+#include "gui/phone_input.h"
+#include "intro/intro_account_step.h"
+#include "intro/intro_code_step.h"
+#include "intro/intro_hooks.h"
+#include "intro/intro_password_step.h"
+#include "intro/intro_widget.h"
+#include "intro/sign_in.h"
+#include "intro_fixture.h"
+#include "kxmpp/stream/client_rig.h"
+#include "lang/langtext.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/store/savedaccounts.h"
+
+namespace {
+
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void type(QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClicks(field, text);
+}
+
+}  // namespace
+
+class IntroStepsTest : public IntroSuite {
+protected:
+    void SetUp() override {
+        IntroSuite::SetUp();
+        static const bool styles = (startGuiAt(k100), true);
+        Q_UNUSED(styles);
+        fillIntroHooks();
+        window.resize(1000, 581);
+        page = new IntroWidget(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    IntroAccountStep* accountStep() const {
+        return static_cast<IntroAccountStep*>(page->stepWidget(IntroWidget::Step::Account));
+    }
+    IntroPasswordStep* passwordStep() const {
+        return static_cast<IntroPasswordStep*>(page->stepWidget(IntroWidget::Step::Password));
+    }
+    IntroCodeStep* codeStep() const {
+        return static_cast<IntroCodeStep*>(page->stepWidget(IntroWidget::Step::Code));
+    }
+    bool waitForError(IntroStep* step) const {
+        return waitUntil([&] { return !step->errorText().isEmpty(); }, 30000);
+    }
+
+    QWidget window;
+    IntroWidget* page = nullptr;
+};
+
+TEST_F(IntroStepsTest, TheAccountStepAsksForAnAccountAndGoesOnToThePassword) {
+    ASSERT_EQ(page->currentStep(), IntroWidget::Step::Account);
+    EXPECT_FALSE(page->findChild<IconedButton*>()->isVisible());
+    click(accountStep()->submitButton());
+    EXPECT_EQ(accountStep()->errorText(), langText(lng_intro_login_empty_velkid));
+    EXPECT_EQ(page->currentStep(), IntroWidget::Step::Account);
+
+    type(accountStep()->accountField(), QStringLiteral(" u1001 "));
+    QTest::keyClick(accountStep()->accountField(), Qt::Key_Return);
+    EXPECT_EQ(page->currentStep(), IntroWidget::Step::Password);
+    EXPECT_EQ(page->account(), "u1001");
+    EXPECT_TRUE(passwordStep()->passwordField()->hasFocus());
+
+    click(passwordStep()->submitButton());
+    EXPECT_EQ(passwordStep()->errorText(), langText(lng_empty_password));
+    // Escape goes back with the account kept.
+    QTest::keyClick(passwordStep()->passwordField(), Qt::Key_Escape);
+    EXPECT_EQ(page->currentStep(), IntroWidget::Step::Account);
+    EXPECT_EQ(accountStep()->accountField()->text(), " u1001 ");
+}
+
+// The phone form: the default country's code, the number's checks, and the
+// application server naming the number's account.
+TEST_F(IntroStepsTest, APhoneNumberIsCheckedAndItsAccountLookedUp) {
+    click(accountStep()->modeLink());
+    ASSERT_EQ(accountStep()->mode(), IntroAccountStep::Mode::Phone);
+    EXPECT_EQ(accountStep()->codeField()->text(), "+86");
+    EXPECT_EQ(accountStep()->phoneField()->pattern(), (QVector<int>{3, 4, 4}));
+
+    struct Case {
+        QString number;
+        QString shown;
+    };
+    const QList<Case> refused = {
+        {QString(), langText(lng_intro_login_empty_phone)},
+        {QStringLiteral("123"), langText(lng_intro_login_invalid_phone)},
+        {QStringLiteral("13900000000"), langText(lng_bad_phone_noreg)},
+    };
+    for (const Case& c : refused) {
+        accountStep()->phoneField()->clear();
+        type(accountStep()->phoneField(), c.number);
+        click(accountStep()->submitButton());
+        ASSERT_TRUE(waitForError(accountStep())) << qPrintable(c.number);
+        EXPECT_EQ(accountStep()->errorText(), c.shown) << qPrintable(c.number);
+        EXPECT_EQ(page->currentStep(), IntroWidget::Step::Account);
+    }
+    accountStep()->phoneField()->clear();
+    type(accountStep()->phoneField(), QStringLiteral("138 0000 1001"));
+    click(accountStep()->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return page->currentStep() == IntroWidget::Step::Password; }, 20000))
+        << qPrintable(accountStep()->errorText());
+    EXPECT_EQ(page->account(), "u1001");
+}
+
+TEST_F(IntroStepsTest, TheUserSignsInThroughThePasswordStepAfterARefusal) {
+    type(accountStep()->accountField(), QStringLiteral("u1001"));
+    click(accountStep()->submitButton());
+    ASSERT_EQ(page->currentStep(), IntroWidget::Step::Password);
+
+    type(passwordStep()->passwordField(), QStringLiteral("not it"));
+    click(passwordStep()->submitButton());
+    EXPECT_TRUE(passwordStep()->submitButton()->getState() & Button::StateDisabled);
+    EXPECT_TRUE(passwordStep()->passwordField()->isReadOnly());
+    ASSERT_TRUE(waitForError(passwordStep()));
+    EXPECT_EQ(passwordStep()->errorText(), langText(lng_bad_password));
+    EXPECT_FALSE(passwordStep()->submitButton()->getState() & Button::StateDisabled);
+    EXPECT_FALSE(passwordStep()->passwordField()->isReadOnly());
+
+    bool succeeded = false;
+    QObject::connect(&page->signIn(), &SignIn::succeeded, [&] { succeeded = true; });
+    passwordStep()->passwordField()->clear();
+    type(passwordStep()->passwordField(), password());
+    click(passwordStep()->rememberBox());
+    EXPECT_TRUE(passwordStep()->rememberBox()->checked());
+    QTest::keyClick(passwordStep()->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return succeeded; }, 30000)) << qPrintable(passwordStep()->errorText());
+    EXPECT_EQ(Xmpp::SavedAccounts::instance()->passwordSavedDuration("u1001"), SignIn::kRememberedPasswordMs);
+}
+
+TEST_F(IntroStepsTest, TheCodeStepSignsInWithTheCodeOfTheLoginSession) {
+    type(accountStep()->accountField(), QStringLiteral("u1002"));
+    click(accountStep()->submitButton());
+    click(passwordStep()->codeLink());
+    ASSERT_TRUE(waitUntil([&] { return page->currentStep() == IntroWidget::Step::Code; }, 20000))
+        << qPrintable(passwordStep()->errorText());
+    click(codeStep()->submitButton());
+    EXPECT_EQ(codeStep()->errorText(), langText(lng_empty_verifycode));
+
+    bool succeeded = false;
+    QObject::connect(&page->signIn(), &SignIn::succeeded, [&] { succeeded = true; });
+    type(codeStep()->codeField(), QStringLiteral("demo-1002"));
+    click(codeStep()->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return succeeded; }, 30000)) << qPrintable(codeStep()->errorText());
+    EXPECT_EQ(Xmpp::SavedAccounts::instance()->loginType("u1002"), "DRUV-DESKTOP");
+}
+
+// The main window offers the last account by going on to the password.
+TEST_F(IntroStepsTest, TheLastAccountIsOfferedAndNextGoesToItsPassword) {
+    Xmpp::SavedAccounts::instance()->add(QStringLiteral("u1003"));
+    Xmpp::SavedAccounts::instance()->setLastAccount(QStringLiteral("u1003"));
+    IntroWidget offered(&window);
+    offered.onIntroNext();
+    EXPECT_EQ(offered.currentStep(), IntroWidget::Step::Password);
+    EXPECT_EQ(offered.account(), "u1003");
+    page->onIntroNext();
+    EXPECT_EQ(page->currentStep(), IntroWidget::Step::Account);
+}
+
+TEST_F(IntroStepsTest, TheDirectorySwitchAsksForTheDirectoryAccountOnly) {
+    XmppServerInfo::instance()->directoryLogin = true;
+    IntroWidget directory(&window);
+    auto* step = static_cast<IntroAccountStep*>(directory.stepWidget(IntroWidget::Step::Account));
+    EXPECT_EQ(step->mode(), IntroAccountStep::Mode::Directory);
+    EXPECT_FALSE(step->modeLink()->isVisibleTo(step));
+    EXPECT_TRUE(step->accountField()->isVisibleTo(step));
+    XmppServerInfo::instance()->directoryLogin = false;
+}
+
+// Pictures of each step, with a refusal shown, for a person to look at
+// (build/test/screenshots/intro_*.png).
+TEST_F(IntroStepsTest, TheStepsAreDrawnForAPersonToLookAt) {
+    const QString folder = qEnvironmentVariable("TVX_BINARY_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const auto save = [&](const char* name) {
+        EXPECT_TRUE(grabWidget(page).save(QStringLiteral("%1/intro_%2.png").arg(folder, QLatin1String(name))));
+    };
+    save("account");
+    click(accountStep()->modeLink());
+    type(accountStep()->phoneField(), QStringLiteral("123"));
+    click(accountStep()->submitButton());
+    save("phone_refused");
+    click(accountStep()->modeLink());
+    type(accountStep()->accountField(), QStringLiteral("u1001"));
+    click(accountStep()->submitButton());
+    click(passwordStep()->submitButton());
+    save("password_empty");
+    click(passwordStep()->codeLink());
+    ASSERT_TRUE(waitUntil([&] { return page->currentStep() == IntroWidget::Step::Code; }, 20000));
+    save("code");
+}
