@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/instance_guard.h"
 #include "core/logs.h"
+#include "core/openssl_locks.h"
 #include "core/start_options.h"
 #include "core/working_folder.h"
 #include "intro/intro_hooks.h"
@@ -116,6 +117,7 @@ int main(int argc, char* argv[]) {
     }
 
     Local::stop();
+    freeOpenSslLocks();
     LOG_INFO(QStringLiteral("Application Info: VelkChat done, result: %1").arg(result));
     // The updater is started here when an update or a restart was asked for.
     Logs::close();

@@ -8,6 +8,7 @@
 
 #include "core/clock_origin.h"
 #include "core/logs.h"
+#include "core/openssl_locks.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void seedFromClock() {
 }  // namespace
 
 void initOpenSsl() {
+    initOpenSslLocks();
     if (!RAND_status()) {
         seedFromClock();
         if (!RAND_status()) {

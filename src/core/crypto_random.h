@@ -3,8 +3,9 @@
 #include <cstddef>
 
 // Start-up of the crypto library's random generator. Run initOpenSsl once
-// from main before anything draws random bytes. The crypto library keeps
-// its own locks, so nothing is allocated that would need freeing.
+// from main before anything draws random bytes. It also hands a library
+// older than 1.1.0 the thread locks it needs (freeOpenSslLocks at the end
+// of main); later versions keep their own.
 void initOpenSsl();
 
 // Fills the buffer with cryptographic random bytes. Before initOpenSsl, or

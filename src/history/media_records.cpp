@@ -1,6 +1,7 @@
 #include "history/media_records.h"
 
 #include "gui/image.h"
+#include "history/local_file_stamp.h"
 #include "storage/localfilekeys.h"
 
 #include <algorithm>
@@ -9,6 +10,13 @@ namespace {
 
 LocalFileRecord knownCopy(const QString& id) {
     return Local::localFilePath(id, true);
+}
+
+const LocalFileRecord& refreshed(LocalFileRecord& location, const QString& id, bool refresh) {
+    if (refresh && !LocalFileStamp::matchesDisk(location)) {
+        location = knownCopy(id);
+    }
+    return location;
 }
 
 }  // namespace
@@ -53,6 +61,14 @@ ThumbnailedFile::ThumbnailedFile(const QString& id)
 
 void ThumbnailedFile::forget() {
     forgetPictures({thumb, replyPreview});
+}
+
+const LocalFileRecord& ThumbnailedFile::localFile(bool refresh) {
+    return refreshed(file.location, id, refresh);
+}
+
+const LocalFileRecord& AttachmentRecord::localFile(bool refresh) {
+    return refreshed(location, id, refresh);
 }
 
 AudioRecord::AudioRecord(const QString& id) : id(id) {}

@@ -74,6 +74,9 @@ public:
     explicit ThumbnailedFile(const QString& id);
     // Drops the decoded pixels of the thumbnail and the reply preview.
     void forget();
+    // The local copy; on refresh a copy that changed on disk gives way to
+    // the one the local file table keeps for the id.
+    const LocalFileRecord& localFile(bool refresh);
 
     QString id;
     qint64 date = 0;
@@ -123,6 +126,8 @@ class AttachmentRecord {
 public:
     // A non-empty key looks the local copy up at once.
     AttachmentRecord(const QString& id, const QString& fileName, const QString& key);
+    // As ThumbnailedFile::localFile.
+    const LocalFileRecord& localFile(bool refresh);
 
     QString id;
     QString fileName;
