@@ -404,7 +404,9 @@ bool KWindow::eventFilter(QObject *object, QEvent *event) {
             inactiveTimer_.start(kInactivePressMs);
         }
         if (press->button() == Qt::LeftButton && widget->window() == this && positionReady() &&
-            psStartFrameDrag(mapFromGlobal(press->globalPos()))) {
+            // From the widget, not the screen: under a window manager the
+            // window's own idea of where it is may lag.
+            psStartFrameDrag(widget == this ? press->pos() : widget->mapTo(this, press->pos()))) {
             return true;
         }
     }

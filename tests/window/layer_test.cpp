@@ -161,8 +161,7 @@ TEST_F(LayerTest, ALayerWithoutShadowPaintsOnlyTheDimming) {
     const QColor flat = belowTheBox(window_->layer());
     EXPECT_FALSE(window_->layer()->drawsShadow());
     EXPECT_NEAR(flat.red(), 128, 1);
-    // The shadow darkens what the dimming left, never lightens it.
-    EXPECT_LE(withShadow.red(), flat.red());
+    EXPECT_LT(withShadow.red(), flat.red());
 }
 
 TEST_F(LayerTest, FocusAfterTheLayerGoesToTheLockBeforeTheMainPage) {

@@ -25,7 +25,10 @@ void WindowTest::start(int scale) {
     pages.createMain = recordingPage("main", &log_);
     pages.createSettings = recordingPage("settings", &log_);
     pages.createPasscode = recordingPage("lock", &log_);
-    pages.createTitle = [this](QWidget *window) { return new RecordingTitle(window, &log_); };
+    pages.createTitle = nullptr;
+    if (recordingTitle_) {
+        pages.createTitle = [this](QWidget *window) { return new RecordingTitle(window, &log_); };
+    }
     window_ = std::make_unique<KWindow>();
     window_->prepareWindow();
     window_->prepareTray();

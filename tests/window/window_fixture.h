@@ -51,6 +51,8 @@ protected:
     void start(int scale);
     QStringList takeLog();
 
+    // Off: the window's own plain title bar.
+    bool recordingTitle_ = true;
     QStringList log_;
     std::unique_ptr<ManualClock> clock_;
     std::unique_ptr<KWindow> window_;

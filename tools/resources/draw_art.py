@@ -373,16 +373,16 @@ def shadow_alpha(w, h, name):
     if h == 1:
         # One row repeated down a column: strongest at the column's edge.
         return [[int(24 * (1 - x / (w - 1)) ** 2) for x in range(w)]]
-    # A square patch around a box: its middle third is the box, the shadow
-    # fades outwards from there.
+    # A square patch: the top-left corner of the shadow around a box whose
+    # corner touches the patch's bottom-right corner. The shadow painter
+    # mirrors it to the other corners and takes its last row as the edge, so
+    # the shadow fades outwards from the bottom-right.
     alpha = []
     for y in range(h):
         row = []
         for x in range(w):
-            fx, fy = (x + 0.5) / w, (y + 0.5) / h
-            dx = max(0.0, abs(fx - 0.5) - 1 / 6) * 3
-            dy = max(0.0, abs(fy - 0.5) - 1 / 6) * 3
-            d = min(1.0, math.hypot(dx, dy))
+            fx, fy = (w - 0.5 - x) / w, (h - 0.5 - y) / h
+            d = min(1.0, math.hypot(fx, fy))
             row.append(int(48 * (1 - d) ** 2))
         alpha.append(row)
     return alpha
