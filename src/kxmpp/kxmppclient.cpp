@@ -312,12 +312,14 @@ int KXmppClient::reconnectDelay(Error error) const
 void KXmppClient::_q_streamError(KXmppClient::Error error, const QDomElement &nodeRecv)
 {
     if (configuration().autoReconnectionEnabled() && !d->userDisconnected && !d->receivedConflict
-        && !d->finalFailure && !d->attemptFailed) {
-        d->attemptFailed = true;
+        && !d->finalFailure) {
         const QString condition = d->stream->streamErrorCondition();
         const bool fromServer = !nodeRecv.isNull();
         const bool streamError =
             nodeRecv.namespaceURI() == QLatin1String(ns_stream) && nodeRecv.tagName() == QLatin1String("error");
+        // A verdict that stops or slows the reconnects holds even when the
+        // same failure was counted already (a TLS socket may report the
+        // server hanging up before the stream error it sent first).
         if (error == XmppStreamError && d->stream->xmppStreamError() == KXmppStanza::Error::Conflict) {
             d->receivedConflict = true;
             d->reconnectionTimer->stop();
@@ -328,12 +330,14 @@ void KXmppClient::_q_streamError(KXmppClient::Error error, const QDomElement &no
             d->reconnectionTimer->stop();
             info(QStringLiteral("Not reconnecting after the server's refusal"));
         } else if (error == XmppStreamError && fromServer && asksForALongWait(condition)) {
-            ++d->reconnectionTries;
+            if (!d->attemptFailed)
+                ++d->reconnectionTries;
             d->reconnectionTimer->start(withJitter(maxReconnectDelayMs));
-        } else {
+        } else if (!d->attemptFailed) {
             ++d->reconnectionTries;
             d->reconnectionTimer->start(reconnectDelay(error));
         }
+        d->attemptFailed = true;
     }
     emit this->error(error, nodeRecv);
 }

@@ -192,30 +192,43 @@ void KXmppOutgoingClient::closeStream(const QByteArray &extra, bool discardInput
     if (d->closing)
         return;
     sendData(extra + streamEnd);
-    d->socket->flush();
+    // Set before the flush: a TLS socket reads what is pending as it writes,
+    // and the server's hanging up found then is the end asked for.
     d->closing = true;
+    d->socket->flush();
     d->closeTimer->start();
+}
+
+bool KXmppOutgoingClient::hangUp()
+{
+    d->discardingInput = true;
+    // Elements of the read in progress belong to the stream that ends here.
+    ++d->streamGeneration;
+    d->closeTimer->stop();
+    const bool unasked = !d->closing;
+    if (unasked) {
+        // Sent so the server knows nothing more comes; anything written
+        // after its closing tag or its stream error would go into a closed
+        // stream.
+        sendData(streamEnd);
+        d->closing = true;
+        d->socket->flush();
+    }
+    d->socket->disconnectFromHost();
+    // A TLS socket still has its close alert to write; writing it now lets
+    // the socket close, and report it, before the caller goes on.
+    if (d->socket->state() == QAbstractSocket::ClosingState)
+        d->socket->flush();
+    _connectionTimerStop();
+    return unasked;
 }
 
 void KXmppOutgoingClient::streamClosedByServer()
 {
     debug(QStringLiteral("Stream closed by the server"));
-    d->discardingInput = true;
-    d->closeTimer->stop();
-    const bool unasked = !d->closing;
-    if (unasked) {
-        // Answered so the server knows nothing more comes; anything written
-        // after its closing tag would go into a closed stream.
-        sendData(streamEnd);
-        d->socket->flush();
-        d->closing = true;
-    }
-    d->socket->disconnectFromHost();
     // The connection is lost as surely as if the server had dropped it.
-    if (unasked) {
-        _connectionTimerStop();
+    if (hangUp())
         emit error(KXmppClient::SocketError, QDomElement());
-    }
 }
 
 void KXmppOutgoingClient::closeTimeout()

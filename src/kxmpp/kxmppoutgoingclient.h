@@ -25,6 +25,9 @@ class KXmppOutgoingClientPrivate;
 //   are handled; anything else is dropped unseen by the extensions;
 // - a stream without TLS is not signed in on unless the configuration
 //   disables TLS (its answers would be dropped by the rule above);
+// - a stream error from the server is its last word: what follows it,
+//   in the same read too, is dropped, and the stream is closed from this
+//   side at once, before the error is reported;
 // - legacy (non-SASL) authentication is never answered;
 // - see-other-host is followed only on a TLS stream whose certificate passed
 //   the checks, at most maxRedirects times per connectToHost, with the same
@@ -118,6 +121,11 @@ private:
     // Writes the closing tag (after extra, such as a stream error) and
     // starts waiting for the server's.
     void closeStream(const QByteArray &extra, bool discardInput);
+    // Stops taking input at once, even the rest of the read in progress,
+    // sends the closing tag unless it went out already and closes the
+    // socket without waiting for the server's. True when the closing tag
+    // was sent now.
+    bool hangUp();
     void streamClosedByServer();
     void resetClosing();
     void handleFeatures(const QDomElement &element);

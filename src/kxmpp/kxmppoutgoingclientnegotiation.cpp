@@ -330,7 +330,7 @@ void KXmppOutgoingClient::handleStreamError(const QDomElement &element)
             d->redirectHost = match.captured(1);
             d->redirectPort = port.isEmpty() ? 5222 : port.toUShort();
             ++d->redirects;
-            disconnectFromHost();
+            hangUp();
             return;
         }
         warning(QStringLiteral("Ignoring see-other-host '%1' (untrusted stream, malformed or too many redirects)")
@@ -344,6 +344,10 @@ void KXmppOutgoingClient::handleStreamError(const QDomElement &element)
     } else {
         d->xmppStreamError = KXmppStanza::Error::UndefinedCondition;
     }
+    // A stream error is unrecoverable (RFC 6120 4.9.1.1): nothing after it
+    // is delivered, and the stream is closed before the client decides on
+    // a reconnect, so that no new connection overlaps the old one.
+    hangUp();
     emit error(KXmppClient::XmppStreamError, element);
 }
 

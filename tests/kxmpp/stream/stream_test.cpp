@@ -646,8 +646,9 @@ TEST(Stream, ClosingHandshakeInBothDirections)
         EXPECT_EQ(rig.messages.size(), 1);
         EXPECT_TRUE(rig.errors.contains(KXmppClient::SocketError));
         EXPECT_TRUE(waitUntil([&] { return rig.disconnectedCount == 1; }));
-        EXPECT_EQ(rig.logLines.filter("SENT ").last(), QStringLiteral("SENT </stream:stream>"));
-        EXPECT_TRUE(rig.logLines.filter("too late").isEmpty());
+        EXPECT_TRUE(rig.logged("SENT </stream:stream>"));
+        for (const QDomElement &element : qAsConst(peer.received))
+            EXPECT_NE(element.firstChildElement("body").text(), QStringLiteral("too late"));
     }
     // The client closes: what the server sends before its closing tag is
     // still handled; a server that never closes is cut off after a bound.
@@ -723,6 +724,80 @@ TEST(Stream, FinalStreamErrorsStopOrSlowTheReconnects)
 }  // namespace
 
 namespace {
+
+TEST(Stream, AStreamErrorAfterSignInEndsTheStreamAtOnce)
+{
+    const struct
+    {
+        const char *condition;
+        KXmppStanza::Error::Condition stored;
+        // Delay bounds of the reconnect; none when both are -1.
+        int minDelay;
+        int maxDelay;
+    } cases[] = {
+        {"conflict", KXmppStanza::Error::Conflict, -1, -1},
+        {"not-authorized", KXmppStanza::Error::NotAuthorized, -1, -1},
+        {"system-shutdown", KXmppStanza::Error::UndefinedCondition, 1, 2001},
+        {"policy-violation", KXmppStanza::Error::UndefinedCondition, 225000, 300000},
+    };
+    for (const auto &c : cases) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.answerClose = false;
+        ClientRig rig;
+        ASSERT_TRUE(rig.signIn(configFor(peer)));
+        peer.onElement = [](const QDomElement &) {};
+
+        struct
+        {
+            KXmppClient::State state = KXmppClient::ConnectedState;
+            QAbstractSocket::SocketState socket = QAbstractSocket::ConnectedState;
+            int disconnected = 0;
+            bool closingTagSent = false;
+            int messages = 0;
+            bool reconnects = false;
+            int delay = 0;
+        } atError;
+        QObject::connect(rig.client.get(), &KXmppClient::error, [&](KXmppClient::Error, const QDomElement &) {
+            atError.state = rig.client->state();
+            atError.socket = rig.client->stream()->socket()->state();
+            atError.disconnected = rig.disconnectedCount;
+            atError.closingTagSent = rig.logged("SENT </stream:stream>");
+            atError.messages = rig.messages.size();
+            atError.reconnects = reconnectTimer(rig)->isActive();
+            atError.delay = reconnectTimer(rig)->interval();
+        });
+        const auto message = [](const char *body) {
+            return "<message from='u1002@localhost/x' type='chat'><body>" + QByteArray(body) + "</body></message>";
+        };
+        // One segment: a message, the error, a message after it.
+        peer.send(message("before") + "<stream:error><" + c.condition
+                  + " xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>" + message("after"));
+        ASSERT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::XmppStreamError); })) << c.condition;
+        peer.send(message("later") + "</stream:stream>");
+        QTest::qWait(200);
+
+        EXPECT_EQ(atError.messages, 1) << c.condition;
+        ASSERT_EQ(rig.messages.size(), 1) << c.condition;
+        EXPECT_EQ(rig.messages.first().body(), QStringLiteral("before"));
+        // Closed and reported closed before the reconnect was decided.
+        EXPECT_EQ(atError.state, KXmppClient::DisconnectedState) << c.condition;
+        EXPECT_EQ(atError.socket, QAbstractSocket::UnconnectedState) << c.condition;
+        EXPECT_EQ(atError.disconnected, 1) << c.condition;
+        EXPECT_TRUE(atError.closingTagSent) << c.condition;
+        EXPECT_EQ(rig.errors, QVector<KXmppClient::Error>{KXmppClient::XmppStreamError}) << c.condition;
+        EXPECT_EQ(rig.client->stream()->xmppStreamError(), c.stored) << c.condition;
+
+        EXPECT_EQ(atError.reconnects, c.minDelay >= 0) << c.condition;
+        if (c.minDelay >= 0) {
+            EXPECT_GE(atError.delay, c.minDelay) << c.condition;
+            EXPECT_LE(atError.delay, c.maxDelay) << c.condition;
+        } else {
+            EXPECT_EQ(peer.connections, 1) << c.condition;
+        }
+        rig.client->disconnectFromServer();
+    }
+}
 
 TEST(Stream, OnlyTheServerAnswersAndOnlyAFreshHeaderBringsFeatures)
 {
