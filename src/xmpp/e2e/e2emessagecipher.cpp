@@ -158,6 +158,10 @@ QString openOnChain(SMKeysStore &store, const SMKeysStore::Chain &chain,
         if (chain.isGroup()
             && !sm2Verify(chain.memberIdentityKey, binding + head.messageHMac, head.messageSignature))
             return QStringLiteral("member signature does not verify");
+        // One-to-one the format signs nothing: a signature there is no
+        // claim it makes, so a head that carries one is not its own.
+        if (!chain.isGroup() && !head.messageSignature.isEmpty())
+            return QStringLiteral("signature field set in a one-to-one message");
         *how = Opened::Named;
     } else {
         if (chain.isGroup() || head.messageSignature.isEmpty())

@@ -24,6 +24,9 @@ public:
 
     // GUI thread: hands the element over as text.
     void submit(const QDomElement &element);
+    // GUI thread: an element's text parsed again (a secure message kept
+    // until the keys to read it came).
+    void submitText(const QByteArray &elementText) { emit handleChatElementString(elementText); }
 
     // The parse of one element's text; an unreadable text gives an empty
     // message. Any thread.

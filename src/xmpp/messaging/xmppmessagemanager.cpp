@@ -397,6 +397,8 @@ void XmppMessageManager::onChatDomRequested(QDomElement *element, int status)
     handleStanza(copy);
 }
 
+void XmppMessageManager::rereadChatElement(const QByteArray &elementText) { m_worker->submitText(elementText); }
+
 void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int kind, Peer *peer)
 {
     auto *pulled = new PulledSessionThread(this, m_session, page, kind, peer);

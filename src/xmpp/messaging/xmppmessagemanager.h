@@ -88,6 +88,10 @@ public:
     // older page (kind 2) was asked for; its pending flag is cleared when the
     // page ends, whatever it held.
     void startPulledSessionThread(const QByteArray &page, int kind, Peer *peer = nullptr);
+    // A received chat element's text (ChatMessage::unreadSource) read again
+    // on the worker thread; it comes back as messageReceived, after what
+    // was handed in before.
+    void rereadChatElement(const QByteArray &elementText);
 
     void finishTask(const QString &key, int code, bool clear);
 

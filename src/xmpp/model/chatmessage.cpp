@@ -1,6 +1,7 @@
 #include "xmpp/model/chatmessage.h"
 
 #include "core/logs.h"
+#include "core/path_helpers.h"
 #include "core/log_text.h"
 #include "core/text_checks.h"
 #include "protobuf/serialization.h"
@@ -8,6 +9,7 @@
 #include "xmpp/e2e/e2eheadcipher.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 #include "xmpp/e2e/datablockcipher.h"
+#include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/decipheredstanzas.h"
 #include "xmpp/model/messagekinds.h"
@@ -205,8 +207,12 @@ void ChatMessage::parse(const QDomElement &element)
     }
     if (!checkRoom())
         return;
-    if (security() == QLatin1String("encryption"))
+    if (security() == QLatin1String("encryption")) {
         readSecureFields();
+        // Read again from the start once the member's keys are here.
+        if (m_secureOutcome == SecureOutcome::MemberKeyMissing)
+            m_unreadSource = App::xmlBytes(element);
+    }
     if (isContentMessage() && isFileMessage())
         m_attachment.fromJson(body(), false);
 }
@@ -244,12 +250,13 @@ void ChatMessage::readSecureFields()
         setRefBody(fields.refBody);
         setRefOriginalMsgHead(fields.refOriginalMsgHead);
         m_attachment.encryptHead = fields.encryptHead;
-        m_secureOutcome = SecureOutcome::Verified;
+        m_secureOutcome = fields.outcome;
         return;
     }
     decryptSecureFields();
-    if (m_secureOutcome != SecureOutcome::Verified)
+    if (!isEndToEnd(m_secureOutcome))
         return;
+    fields.outcome = m_secureOutcome;
     fields.body = body();
     fields.refBody = refBody();
     fields.refOriginalMsgHead = refOriginalMsgHead();
@@ -299,6 +306,7 @@ QString ChatMessage::decryptBody(const QString &text, const QByteArray &metadata
     m_secureOutcome = SecureOutcome::Failed;
     const Parties p = partiesOf(*this);
     E2ERatchetState chain = bodyChain(p);
+    SMKeysStore &store = Session::keyStore();
     E2EMessage message;
     Protobuf::parseFromBytes(QByteArray::fromBase64(text.toUtf8()), &message);
     if (!message.has_head() || !message.has_messagecontent()) {
@@ -310,7 +318,6 @@ QString ChatMessage::decryptBody(const QString &text, const QByteArray &metadata
         return QString();
     }
     const QByteArray encryptedHead = QByteArray::fromStdString(message.head());
-    SMKeysStore &store = Session::keyStore();
     const QByteArray headBytes =
         e2eMessageHeadDecryption(store, chain.self, chain.other, encryptedHead);
     // Only the head's length is logged: it carries the message's key material.
@@ -334,6 +341,12 @@ QString ChatMessage::decryptBody(const QString &text, const QByteArray &metadata
                      QStringLiteral("message head fields out of range, message %1 not read").arg(msgId()));
         return QString();
     }
+    // A member proves its group message under its own identity key: without
+    // it the body cannot be checked yet.
+    if (!chain.member.isEmpty() && !chain.isSent && !store.contains(chain.member, SMKeysStore::Table::Friend)) {
+        m_secureOutcome = SecureOutcome::MemberKeyMissing;
+        return QString();
+    }
     E2EMessageHeadRecord head;
     head.otkIndex = int(wireHead.otkindex());
     head.ratchetCount = int(wireHead.ratchetcount());
@@ -347,7 +360,14 @@ QString ChatMessage::decryptBody(const QString &text, const QByteArray &metadata
         : e2eMessageReceivedDecryption(store, head, chain.self, chain.other, content, context, &details);
     if (!details.verified)
         return QString();
-    m_secureOutcome = SecureOutcome::Verified;
+    // The body's digest is what ties the file to it: without one any member
+    // of a group could swap the file unnoticed.
+    if (isFileMessage() && !details.legacy && (details.fileDigest.isEmpty() || details.fileMaterial.isEmpty())) {
+        TVX_LOG_LINE(LogCategory::DataEncrypt, QString(), LogLevel::Error,
+                     QStringLiteral("file message %1 carries no file digest, not read").arg(Logs::peerText(msgId())));
+        return QString();
+    }
+    m_secureOutcome = details.legacy ? SecureOutcome::VerifiedUnbound : SecureOutcome::Verified;
     if (isFileMessage()) {
         chain.otkIndex = head.otkIndex;
         chain.ratchetCount = head.ratchetCount;

@@ -114,6 +114,9 @@ public:
     // What parse found out about the body: Verified only for a secure body
     // whose checks all passed.
     SecureOutcome secureOutcome() const { return m_secureOutcome; }
+    // The stanza as it came, kept only while its body waits for the writing
+    // member's keys (MemberKeyMissing), to be parsed again once they are here.
+    QByteArray unreadSource() const { return m_unreadSource; }
 
     void parse(const QDomElement &element) override;
 
@@ -131,6 +134,7 @@ private:
     Attachment m_attachment;
     bool m_rejected = false;
     SecureOutcome m_secureOutcome = SecureOutcome::Plain;
+    QByteArray m_unreadSource;
 };
 
 }  // namespace Xmpp

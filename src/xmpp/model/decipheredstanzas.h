@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xmpp/model/secureoutcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,6 +14,7 @@ struct DecipheredFields
     QString refBody;
     QString refOriginalMsgHead;
     QString encryptHead;  // a file message's key state; empty otherwise
+    SecureOutcome outcome = SecureOutcome::Verified;  // or VerifiedUnbound
 };
 
 // What the secure stanzas of this run read as, by what was deciphered: each

@@ -110,6 +110,14 @@ void Message::setDir(MessageDir value) { store(m_dir, value, "dir"); }
 void Message::setChatType(ChatType value) { store(m_chatType, value, "chatType"); }
 void Message::setSecurity(bool value) { store(m_security, value, "security"); }
 void Message::setBurnType(MessageBurnType value) { store(m_burnType, value, "burnType"); }
+void Message::setSecureOutcome(SecureOutcome value) { store(m_secureOutcome, value, "secureOutcome"); }
+
+void Message::setSecureOutcomeValue(int value)
+{
+    // A value of a later version reads as nothing learnt.
+    const bool known = value >= int(SecureOutcome::Plain) && value <= int(SecureOutcome::MemberKeyMissing);
+    setSecureOutcome(known ? SecureOutcome(value) : SecureOutcome::Plain);
+}
 void Message::setAttention(bool value) { store(m_attention, value, "attention"); }
 void Message::setAttentioner(const QString &value) { store(m_attentioner, value, "attentioner"); }
 void Message::setAtNames(const QStringList &value) { store(m_atNames, value, "atNames"); }

@@ -31,6 +31,7 @@ class Message : public PersistentObject
     Q_PROPERTY(MessageDir dir READ dir WRITE setDir)
     Q_PROPERTY(ChatType chatType READ chatType WRITE setChatType)
     Q_PROPERTY(bool security READ security WRITE setSecurity)
+    Q_PROPERTY(int secureOutcome READ secureOutcomeValue WRITE setSecureOutcomeValue)
     Q_PROPERTY(MessageBurnType burnType READ burnType WRITE setBurnType)
     Q_PROPERTY(Xmpp::Attachment attachment READ attachment WRITE setAttachment)
     Q_PROPERTY(bool attention READ attention WRITE setAttention)
@@ -101,9 +102,15 @@ public:
     MessageDir dir() const { return m_dir; }
     ChatType chatType() const { return m_chatType; }
     bool security() const { return m_security; }
-    // What reading the received stanza found (not stored: a restored
-    // message has its stored security flag alone).
+    // What reading the received stanza found, stored with it (a message
+    // stored before it was has Plain and its security flag alone).
     SecureOutcome secureOutcome() const { return m_secureOutcome; }
+    // A secure body that could not be read: shown as such, never as an
+    // empty plain text.
+    bool unreadable() const
+    {
+        return m_secureOutcome == SecureOutcome::Failed || m_secureOutcome == SecureOutcome::MemberKeyMissing;
+    }
     MessageBurnType burnType() const { return m_burnType; }
     Attachment attachment() const { return m_attachment; }
     bool attention() const { return m_attention; }
@@ -138,6 +145,10 @@ public:
     void setDir(MessageDir value);
     void setChatType(ChatType value);
     void setSecurity(bool value);
+    void setSecureOutcome(SecureOutcome value);
+    // The stored form of the outcome, for the property table.
+    int secureOutcomeValue() const { return int(m_secureOutcome); }
+    void setSecureOutcomeValue(int value);
     void setBurnType(MessageBurnType value);
     // Stored as its JSON form with the key states.
     void setAttachment(const Attachment &value);

@@ -120,9 +120,10 @@ void Message::fillFrom(ChatMessage *msg)
     else if (dir() == Send && readState() <= Unread)
         setReadState(Unread);
     // Secure only when the body verified end to end: the stanza's own claim
-    // proves nothing. The outcome stays for the interface to tell apart.
-    m_secureOutcome = msg->secureOutcome();
-    setSecurity(m_secureOutcome == SecureOutcome::Verified);
+    // proves nothing. The outcome is kept for the interface to tell an
+    // older, unbound one or an unreadable one apart.
+    setSecureOutcome(msg->secureOutcome());
+    setSecurity(isEndToEnd(m_secureOutcome));
     setBurnType(msg->destroy() == QLatin1String("never_burn") ? BurnNever : BurnShould);
 
     if (!msg->isContentMessage()) {
@@ -153,9 +154,12 @@ void Message::fillFrom(ChatMessage *msg)
     }
 
     setAttachment(msg->attachment());
-    setAttention(!msg->attention().isEmpty());
-    setAttentioner(msg->attentionSender());
-    setAtNames(namesOf(msg->at()));
+    // An alert or mention on a secure body that did not read is nobody's
+    // word: whoever rewrote the stanza may have added it.
+    const bool alertsHold = !unreadable();
+    setAttention(alertsHold && !msg->attention().isEmpty());
+    setAttentioner(alertsHold ? msg->attentionSender() : QString());
+    setAtNames(alertsHold ? namesOf(msg->at()) : QStringList());
     setSourceDevice(msg->sourceDevice());
     setWithDevice(msg->withDevice());
     if (msg->has(ChatMessage::SeqNo))

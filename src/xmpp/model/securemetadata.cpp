@@ -4,6 +4,9 @@
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Xmpp {
 
 namespace {
@@ -16,6 +19,13 @@ const ChatMessage::Key kBoundKeys[] = {
     ChatMessage::RefUid, ChatMessage::RefSrc, ChatMessage::RefOriginalMsgType,
 };
 
+// The alert and the mentions raise a notice at the receiver, so they are
+// bound as well; they join the form only when the stanza carries one, so
+// that the messages written before they were bound still read.
+const ChatMessage::Key kAlertKeys[] = {
+    ChatMessage::AttentionKey, ChatMessage::AttentionSender, ChatMessage::At,
+};
+
 }  // namespace
 
 QByteArray secureMetadata(const ChatMessage &stanza, const QString &quotedBody,
@@ -24,6 +34,13 @@ QByteArray secureMetadata(const ChatMessage &stanza, const QString &quotedBody,
     QByteArray form("tvx metadata 1");
     for (ChatMessage::Key key : kBoundKeys)
         form += lengthPrefixed(ChatMessage::keyName(key)) + lengthPrefixed(stanza.value(key));
+    const bool alerts = std::any_of(std::begin(kAlertKeys), std::end(kAlertKeys),
+                                    [&](ChatMessage::Key key) { return stanza.has(key); });
+    if (alerts) {
+        form += lengthPrefixed(QByteArray("tvx alerts"));
+        for (ChatMessage::Key key : kAlertKeys)
+            form += lengthPrefixed(ChatMessage::keyName(key)) + lengthPrefixed(stanza.value(key));
+    }
     return form + lengthPrefixed(ChatMessage::keyName(ChatMessage::RefBody)) + lengthPrefixed(quotedBody)
         + lengthPrefixed(ChatMessage::keyName(ChatMessage::RefOriginalMsgHead))
         + lengthPrefixed(quotedHead);

@@ -8,9 +8,10 @@ namespace Xmpp {
 class ChatMessage;
 
 // The canonical form of the stanza fields that change what a secure
-// message means (its id, conversation, chat type, kind, burn flag, time
-// stamp and quoted message), which the body's MAC covers. The quoted body
-// and head enter as plain text: they travel enciphered.
+// message means (its id, conversation, chat type, kind, burn flag, quoted
+// message, and the alert and mentions when it carries them), which the
+// body's MAC covers. The quoted body and head enter as plain text: they
+// travel enciphered.
 QByteArray secureMetadata(const ChatMessage &stanza, const QString &quotedBody,
                           const QString &quotedHead);
 

@@ -4,6 +4,7 @@
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
 #include "xmpp/model/recordfields.h"
+#include "xmpp/e2e/publishedbundle.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/peerseams.h"
 #include "xmpp/model/securemetadata.h"
@@ -174,20 +175,8 @@ void User::setKeyBundle(const QByteArray &bundle)
     persistProperty("keyBundle", bundle);
     if (bundle == old || bundle.isEmpty())
         return;
-    E2EKeysPublicBundle record;
-    if (!Protobuf::isWholeMessage(Protobuf::parseFromBytes(bundle, &record)))
-        LOG_WARNING(QStringLiteral("key bundle of %1 does not read; only its complete keys are offered").arg(name()));
-    // The store takes the bundle whole or not at all, verifies the signed
-    // pre-key and keeps a changed identity key apart until it is accepted.
     // Keys go under the bare address, as the messages' chains do.
-    QMap<int, QByteArray> oneTimeKeys;
-    for (int i = 0; i < record.onetimeprekeys_size(); ++i) {
-        const QByteArray key = recordBytes(record.onetimeprekeys(i).publickey());
-        if (!key.isEmpty())
-            oneTimeKeys.insert(i, key);
-    }
-    Session::keyStore().setPublicKeyBundle(e2eAddressOf(name()), recordBytes(record.identitykey().publickey()),
-                                           recordBytes(record.signedkey().publickey()), oneTimeKeys);
+    storePublishedBundle(Session::keyStore(), e2eAddressOf(name()), bundle);
 }
 
 QString User::departmentNameOfId() const

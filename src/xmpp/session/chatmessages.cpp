@@ -120,6 +120,8 @@ void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
         LOG_ERROR(QStringLiteral("message %1 has been deleted").arg(uuid));
         return;
     }
+    if (!held && stanza->secureOutcome() == SecureOutcome::MemberKeyMissing && awaitMemberKeys(*stanza))
+        return;
     Message *message = held;
     if (!message) {
         message = new Message(uuid);
@@ -270,7 +272,8 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
         return;
     }
 
-    const quint64 last = newestSeqNo(*peer);
+    // Messages waiting for a member's keys are not missing from the chat.
+    const quint64 last = std::max(newestSeqNo(*peer), m_memberKeyWaits.newestWaiting(message->with()));
     XmppMessageStorage *store = XmppMessageStorage::instance();
     bool announce = true;
     const int status = store->takeServerStatus(message->uniqueId());

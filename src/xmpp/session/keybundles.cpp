@@ -8,7 +8,9 @@
 #include "core/logs.h"
 #include "core/text_checks.h"
 #include "xmpp/codec/e2ecodecs.h"
+#include "xmpp/e2e/publishedbundle.h"
 #include "xmpp/e2e/smkeysstore.h"
+#include "xmpp/model/securemetadata.h"
 #include "xmpp/iq/customiqs.h"
 #include "xmpp/session/resultreading.h"
 #include "xmpp/store/peerstore.h"
@@ -255,8 +257,12 @@ void XmppManager::onQueryFriendKeyBundleResult(Xmpp::XmppResult result, KXmppSta
         "query friend key bundle! failed Times:%1",
         [this](const QString &name, int tries) { return queryFriendKeyBundle(name, tries); },
         [](const QString &name, const QByteArray &bundle) {
+            // A group member who is no contact has no record: the keys are
+            // kept, and the identity key pinned, in the key store alone.
             if (User *user = XmppPeerStorage::instance()->user(name))
                 user->setKeyBundle(bundle);
+            else
+                storePublishedBundle(keyStore(), e2eAddressOf(name), bundle);
         },
         [this](bool ok, const QString &name) { emit friendBundleQueried(ok, name); },
         [this](const QString &name) { return hasPeerKeyBundle(name); },
@@ -287,6 +293,7 @@ void XmppManager::onFriendKeysQueried(bool result, const QString &friendName)
 {
     if (!result)
         LOG_INFO(QStringLiteral("XmppManager::onFriendKeysQueried failed"));
+    releaseMemberMessages(friendName, result && hasPeerKeyBundle(friendName));
     emit peerBundleKeyQueried(result, friendName);
 }
 

@@ -262,6 +262,7 @@ void XmppManager::clearSessionData()
             QMutexLocker lock(&manager->m_pendingPullsLock);
             manager->m_pendingPulls.clear();
         }
+        manager->m_memberKeyWaits.clear();
         if (announced)
             emit manager->userAndGroupInform();
     }

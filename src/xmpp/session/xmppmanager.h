@@ -15,6 +15,7 @@
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/model/user.h"
 #include "xmpp/session/groupjoinretry.h"
+#include "xmpp/session/memberkeywaits.h"
 #include "xmpp/session/xmppinfosyncmanager.h"
 #include "xmpp/session/xmppsessiontypes.h"
 #include "xmpp/store/resulthandlers.h"
@@ -864,6 +865,13 @@ private:
     // Parks a pull of the message's session and asks for the peer's keys.
     void awaitPeerBundle(const Message &message);
     bool readAgainWithKeys(const Message &message);
+    // A secure group message whose writing member's keys are not held:
+    // kept and the member's public bundle asked for; false when it is to be
+    // filed unreadable (the member's keys were not given, or cannot be
+    // asked for).
+    bool awaitMemberKeys(const ChatMessage &stanza);
+    // The member's bundle was answered: what waited for it is read again.
+    void releaseMemberMessages(const QString &member, bool keysHeld);
     // Asks for what the server numbered between last and the received message.
     void pullSkippedMessages(const Message &message, quint64 last);
     // Sends a built control message with 10 s and 6 tries; its id, or
@@ -899,6 +907,7 @@ private:
     // Secure messages already fetched again once because they arrived before
     // their keys; a second unreadable copy is filed as it is.
     QSet<QString> m_readAgain;
+    MemberKeyWaits m_memberKeyWaits;
     std::function<bool()> m_securityMode;
     GroupJoinRetry m_groupJoinRetry;
     // Resends of the current join-all round so far, and the pause before the next.

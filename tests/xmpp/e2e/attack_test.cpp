@@ -10,6 +10,7 @@
 #include "xmpp/e2e/e2eencoding.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 #include "xmpp/e2e/keystoredatabase.h"
+#include "xmpp/e2e/legacy_message.h"
 
 #include <QTemporaryDir>
 
@@ -328,21 +329,12 @@ TEST_F(Attack, AReinstalledPeersFirstMessageReads)
     detachKeyStoreFromAccountDatabase(restarted);
 }
 
-// The signed one-to-one form sent before names and metadata were bound: no
-// names in the root, a binding of keys only, and the sender's signature.
 E2EMessageHeadRecord storedLegacyMessage(TestAccount &from, const QString &to, const QByteArray &text,
                                          int step, QByteArray *content)
 {
-    SMKeysStore::Chain chain;
-    EXPECT_TRUE(from.store->sendingChain(from.name, to, 0, &chain));
-    const SMKeysStore::Chain old = chain.legacy();
-    E2EMessageHeadRecord head{0, step, QByteArray(16, 'M'), QByteArray(), QByteArray()};
-    const SecretBytes keys = hkdfSm3(from.store->chainMessageKey(old, step), head.messageMF, "tvx message keys", 64);
-    EXPECT_TRUE(sm4CbcEncrypt(keys.left(16), keys.mid(16, 16), text, *content));
-    const QByteArray binding = "tvx message" + bigEndian32(0) + bigEndian32(quint32(step)) + head.messageMF
-        + old.senderIdentityKey + old.receiverIdentityKey;
-    head.messageHMac = hmacSm3(keys.mid(32), binding + *content);
-    head.messageSignature = sm2Sign(from.bundle.identity, binding + head.messageHMac);
+    const E2EMessageHeadRecord head =
+        legacyOneToOneMessage(*from.store, from.bundle.identity, from.name, to, text, step, content);
+    EXPECT_FALSE(head.messageSignature.isEmpty());
     return head;
 }
 
@@ -362,6 +354,23 @@ TEST_F(Attack, StoredSignedMessagesStillReadAndProveTheirSender)
     unsigned_.messageSignature.clear();
     EXPECT_TRUE(e2eMessageSentDecryption(*alice.store, unsigned_, alice.name, carol.name, content).isEmpty());
     EXPECT_EQ(logs.lines().size(), 2);
+}
+
+// The current one-to-one form signs nothing; a head that carries a
+// signature anyway is not one it made, whichever key signed it.
+TEST_F(Attack, AOneToOneHeadCarryingASignatureIsRefused)
+{
+    Sent sent = toCarol(alice, "text");
+    ASSERT_TRUE(sent.head.messageSignature.isEmpty());
+    for (const QByteArray &signature : {sm2Sign(alice.bundle.identity, "x"), QByteArray("s")}) {
+        Sent signedCopy = sent;
+        signedCopy.head.messageSignature = signature;
+        E2eLogCapture logs;
+        EXPECT_TRUE(carolReads(signedCopy, alice.name).isEmpty());
+        ASSERT_EQ(logs.lines().size(), 1);
+        EXPECT_TRUE(logs.lines().first().contains("signature field set")) << qPrintable(logs.lines().first());
+    }
+    EXPECT_EQ(carolReads(sent, alice.name), "text");
 }
 
 TEST_F(Attack, AStepTakesABoundedNumberOfKeyMaterials)

@@ -27,6 +27,7 @@
 
 #include <QDateTime>
 #include <QDomDocument>
+#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -808,6 +809,112 @@ TEST_F(ChatMessages, ASecureMessageUnreadableOnArrivalIsFetchedOnceMore)
     waitUntil([] { return false; }, 1500);
     EXPECT_EQ(announced.count(id), 1);
     EXPECT_EQ(pullsAfter(mark, "u1001_u2001").size(), 1) << qPrintable(pullsAfter(mark, "u1001_u2001").join(", "));
+    XmppManager::instance()->setSecurityModeSource(nullptr);
+}
+
+// One line of XML: a stanza as a client on another stack writes it raw.
+QByteArray stanzaLine(const ChatMessage &stanza)
+{
+    QByteArray line;
+    QXmlStreamWriter writer(&line);
+    stanza.toXml(&writer);
+    return line.replace('\n', "&#10;");
+}
+
+// Sends each stanza raw from u2001's account through slixmpp, as someone on
+// the stanza path delivers a rewritten copy; true once all are written.
+bool sendRawAsU2001(DevServer &server, const QList<QByteArray> &lines, QString *printed)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("stanzas.xml")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines.join('\n') + '\n') < 0)
+        return false;
+    file.close();
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {TestEnvironment::sourceDir() + QStringLiteral("/tests/xmpp/session/slixmpp_rewriter.py"),
+                QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                QString::number(server.port()), QStringLiteral("--jid"),
+                QStringLiteral("u2001@%1/slixmpp").arg(server.domain()), QStringLiteral("--password"),
+                QStringLiteral("demo-2001"), QStringLiteral("--ca"), server.certificatePath(),
+                QStringLiteral("--stanzas"), file.fileName()});
+    const bool ended = peer.waitForFinished(60000);
+    *printed = QString::fromUtf8(peer.readAll());
+    return ended && peer.exitCode() == 0 && printed->contains(QStringLiteral("sent %1").arg(lines.size()));
+}
+
+// Copies of u2001's secure messages rewritten on the way: an added alert or
+// mention, a file body without its digest, and the older signed form. What
+// the MAC does not cover may not change the message; the older form reads,
+// but is shown for what it is.
+TEST_F(ChatMessages, RewrittenSecureStanzasAreRefusedOrShownForWhatTheyAre)
+{
+    const PrivateKeyBundle mine = generatePrivateKeyBundle(3);
+    SMKeysStore &keys = *SMKeysStore::instance();
+    ASSERT_TRUE(keys.setPrivateKeyBundle(e2eAddressOf(account()), mine));
+    SecureWriter writer(QStringLiteral("u2001"));
+    writer.exchangeKeys(account(), mine, keys);
+    // Earlier cases pinned other keys of u2001: the user takes the new ones.
+    if (keys.hasChangedIdentityKey(e2eAddressOf(writer.name)))
+        keys.acceptChangedIdentityKey(e2eAddressOf(writer.name));
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    peers->addUser(User(QStringLiteral("u2001")), false);
+    peers->setContactIds({QStringLiteral("u1002"), QStringLiteral("u1003"), QStringLiteral("u2001")}, false);
+    XmppManager::instance()->setSecurityModeSource([] { return true; });
+
+    struct Case {
+        const char *name;
+        std::unique_ptr<ChatMessage> stanza;
+        SecureOutcome outcome;
+        QString content;
+    };
+    const auto rewritten = [&](const QString &text, const std::function<void(ChatMessage &)> &change) {
+        std::unique_ptr<ChatMessage> stanza = writer.text(account(), text, true);
+        change(*stanza);
+        return stanza;
+    };
+    Case cases[] = {
+        {"genuine", writer.text(account(), QStringLiteral("as written"), true), SecureOutcome::Verified,
+         QStringLiteral("as written")},
+        {"alert added",
+         rewritten(QStringLiteral("no alert"),
+                   [](ChatMessage &m) {
+                       m.setAttention(QStringLiteral("attention"));
+                       m.setAttentionSender(QStringLiteral("u2001"));
+                   }),
+         SecureOutcome::Failed, QString()},
+        {"mention added",
+         rewritten(QStringLiteral("no mention"), [&](ChatMessage &m) { m.setAt(QStringLiteral("[\"%1\"]").arg(account())); }),
+         SecureOutcome::Failed, QString()},
+        {"file with its digest", writer.file(account(), true), SecureOutcome::Verified, QString()},
+        {"file without a digest", writer.file(account(), false), SecureOutcome::Failed, QString()},
+        {"older signed form", writer.olderFormText(account(), QStringLiteral("from before"), 7),
+         SecureOutcome::VerifiedUnbound, QStringLiteral("from before")},
+    };
+    QList<QByteArray> lines;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.stanza) << c.name;
+        lines << stanzaLine(*c.stanza);
+    }
+    LogCapture log;
+    QString printed;
+    ASSERT_TRUE(sendRawAsU2001(*server, lines, &printed)) << qPrintable(printed);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = c.stanza->msgId();
+        ASSERT_TRUE(waitUntil([&] { return stored(id) != nullptr; }, 15000));
+        const Message *m = stored(id);
+        EXPECT_EQ(m->secureOutcome(), c.outcome);
+        EXPECT_EQ(m->security(), isEndToEnd(c.outcome));
+        EXPECT_EQ(m->unreadable(), c.outcome == SecureOutcome::Failed);
+        if (!c.content.isNull())
+            EXPECT_EQ(m->content(), c.content);
+        // An alert or a mention nobody proved raises nothing.
+        EXPECT_FALSE(m->attention());
+        EXPECT_TRUE(m->atNames().isEmpty());
+    }
+    EXPECT_TRUE(log.text().contains(QStringLiteral("carries no file digest"))) << qPrintable(log.text());
     XmppManager::instance()->setSecurityModeSource(nullptr);
 }
 

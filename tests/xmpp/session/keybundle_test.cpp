@@ -86,15 +86,17 @@ TEST_F(SignInSuite, FriendAndGroupBundlesSaySoOnlyWhenTheKeysAreThere)
     QObject watcher;
     QObject::connect(manager(), &XmppManager::peerBundleKeyQueried, &watcher,
                      [&](bool ok, const QString &name) { answers << QStringLiteral("%1 %2").arg(name).arg(ok); });
-    // Neither the friend nor the group is a known peer yet: nothing could
-    // keep their keys.
+    // Neither the friend nor the group is a known peer yet: an account's
+    // public keys are kept in the key store alone (a group member need be
+    // no contact), a group's need its record.
     EXPECT_FALSE(manager()->hasPeerKeyBundle("u1002"));
     manager()->queryPeerKeyBundle("u1002");
     manager()->queryPeerKeyBundle("u1002");
     manager()->queryPeerKeyBundle("u1001_1");
     ASSERT_TRUE(waitUntil([&] { return answers.size() >= 2; }));
     settle(300);
-    EXPECT_EQ(answers, QStringList({"u1002 0", "u1001_1 0"}));
+    EXPECT_EQ(answers, QStringList({"u1002 1", "u1001_1 0"}));
+    EXPECT_TRUE(manager()->hasPeerKeyBundle("u1002"));
     EXPECT_FALSE(SMKeysStore::instance()->isQueryPending("u1002"));
 
     // A group the account is not in is refused by the server: seven tries.

@@ -3,6 +3,7 @@
 #include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/chatmessage.h"
+#include "xmpp/model/messagefactory.h"
 #include "xmpp/model/sessioncontext.h"
 
 #include <memory>
@@ -27,11 +28,25 @@ public:
     // Makes the reader's public keys known to this writer, and this writer's
     // to the reader's store (the reader's keys go under its bare address).
     void exchangeKeys(const QString &reader, const PrivateKeyBundle &readerKeys, SMKeysStore &readerStore);
-    // The stanza to the user as dumped, addressed to its bare address.
-    std::unique_ptr<Xmpp::ChatMessage> text(const QString &to, const QString &content, bool secure);
+    // The stanza to the user as dumped, addressed to its bare address; to a
+    // group (whose private bundle the writer's store must hold) addressed
+    // to its room at roomDomain.
+    std::unique_ptr<Xmpp::ChatMessage> text(const QString &to, const QString &content, bool secure,
+                                            const QString &roomDomain = QString());
+    // A secure file message to the user; its body carries the file's digest
+    // only when withDigest (the file is encrypted first).
+    std::unique_ptr<Xmpp::ChatMessage> file(const QString &to, bool withDigest);
+    // A secure text to the user whose body is in the signed form sent before
+    // names and metadata were bound, on the given step.
+    std::unique_ptr<Xmpp::ChatMessage> olderFormText(const QString &to, const QString &content, int step);
 
     QString name;
     bool writingSecure = false;
+
+private:
+    std::unique_ptr<Xmpp::ChatMessage> dumped(Xmpp::MessageFactory &factory, const QString &to);
+
+public:
     PrivateKeyBundle bundle;
     SMKeysStore store;
 };

@@ -7,6 +7,8 @@
 #include "support/test_environment.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -167,6 +169,79 @@ TEST_F(SessionProbe, TwoDemoUsersExchangeLines)
         expectNoSecrets(first, ada);
         expectNoSecrets(second, bruno);
     }
+}
+
+// The friend-bundle queries the organisation received from an account
+// after row mark, each as the name it asked for.
+QStringList bundleQueriesAfter(int mark, const QString &from)
+{
+    QStringList asked;
+    for (const QJsonValue &row : server->rows(QStringLiteral("received"))) {
+        const QJsonObject fields = row.toObject();
+        const QString stanza = fields.value(QStringLiteral("stanza")).toString();
+        if (fields.value(QStringLiteral("n")).toInt() <= mark || !stanza.contains(QStringLiteral("friendkeysbundlequery"))
+            || !fields.value(QStringLiteral("sender")).toString().startsWith(from + QLatin1Char('@')))
+            continue;
+        const QRegularExpressionMatch req = QRegularExpression(QStringLiteral("<req>([^<]*)</req>")).match(stanza);
+        const QByteArray request = QByteArray::fromBase64(req.captured(1).toLatin1());
+        for (const char *name : {"u1001", "u1002", "u1003", "u2001"})
+            if (request.contains(name))
+                asked << QString::fromLatin1(name);
+    }
+    return asked;
+}
+
+int lastRow()
+{
+    int last = 0;
+    for (const QJsonValue &row : server->rows(QStringLiteral("received")))
+        last = qMax(last, row.toObject().value(QStringLiteral("n")).toInt());
+    return last;
+}
+
+// u1002 and u1003 are members of the demo group but no contacts: each
+// reader starts with no key of the other, fetches it once and reads every
+// line.
+TEST_F(SessionProbe, MembersWhoAreNoContactsReadEachOthersSecureGroupLines)
+{
+    const QString bruno = QStringLiteral("u1002");
+    const QString chiara = QStringLiteral("u1003");
+    const QString group = QStringLiteral("u1001_1");
+    ProbeRun second(bruno, passwordOf(bruno), group, true, server->port());
+    ProbeRun third(chiara, passwordOf(chiara), group, true, server->port());
+    const QString online = QStringLiteral("progress 10: online");
+    ASSERT_TRUE(second.waitForLine(online, kOnlineMs)) << qPrintable(second.all());
+    ASSERT_TRUE(third.waitForLine(online, kOnlineMs)) << qPrintable(third.all());
+    const int mark = lastRow();
+    const auto line = [](const char *what) {
+        return QStringLiteral("%1 %2").arg(QLatin1String(what), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    };
+    const auto seen = [&](const QString &from, const QString &text) {
+        return QStringLiteral("received from %1 in %2 group secure: %3").arg(from, group, text);
+    };
+    const QString first = line("first from Chiara");
+    const QString second_ = line("second from Chiara");
+    third.send(first);
+    third.send(second_);
+    EXPECT_TRUE(second.waitForLine(seen(chiara, first), kDeliveryMs)) << qPrintable(second.all());
+    EXPECT_TRUE(second.waitForLine(seen(chiara, second_), kDeliveryMs)) << qPrintable(second.all());
+    const QString back = line("from Bruno");
+    second.send(back);
+    EXPECT_TRUE(third.waitForLine(seen(bruno, back), kDeliveryMs)) << qPrintable(third.all());
+    const QString later = line("later from Chiara");
+    third.send(later);
+    EXPECT_TRUE(second.waitForLine(seen(chiara, later), kDeliveryMs)) << qPrintable(second.all());
+
+    second.endInput();
+    third.endInput();
+    EXPECT_EQ(second.exitCode(), 0) << qPrintable(second.all());
+    EXPECT_EQ(third.exitCode(), 0) << qPrintable(third.all());
+    EXPECT_FALSE(second.out().contains(QStringLiteral("unreadable"))) << qPrintable(second.all());
+    // Once each, whatever else the sign-in's own sync asks for its contacts.
+    EXPECT_EQ(bundleQueriesAfter(mark, bruno).count(chiara), 1) << qPrintable(bundleQueriesAfter(mark, bruno).join(' '));
+    EXPECT_EQ(bundleQueriesAfter(mark, chiara).count(bruno), 1) << qPrintable(bundleQueriesAfter(mark, chiara).join(' '));
+    expectNoSecrets(second, bruno);
+    expectNoSecrets(third, chiara);
 }
 
 TEST_F(SessionProbe, AFailedSignInEndsWithOneLine)

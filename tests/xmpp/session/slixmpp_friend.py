@@ -126,15 +126,15 @@ class Friend(slixmpp.ClientXMPP):
             self.finish(0)
 
 
-async def run(args):
-    friend = Friend(args)
-    friend.connect(address=(args.host, args.port), force_starttls=True)
+async def run(client, args):
+    """Connects the client and waits for its outcome (1 on a time-out)."""
+    client.connect(address=(args.host, args.port), force_starttls=True)
     try:
-        code = await asyncio.wait_for(friend.outcome, TIMEOUT_S)
+        code = await asyncio.wait_for(client.outcome, TIMEOUT_S)
     except asyncio.TimeoutError:
         print("timed out", flush=True)
         code = 1
-    friend.disconnect()
+    client.disconnect()
     return code
 
 
@@ -149,7 +149,7 @@ def main():
     parser.add_argument("--confirm", action="store_true")
     args = parser.parse_args()
     logging.basicConfig(level=logging.ERROR, stream=sys.stderr)
-    sys.exit(asyncio.get_event_loop().run_until_complete(run(args)))
+    sys.exit(asyncio.get_event_loop().run_until_complete(run(Friend(args), args)))
 
 
 if __name__ == "__main__":

@@ -53,6 +53,16 @@ QString chatTypeName(Xmpp::Message::ChatType type)
     return QString();
 }
 
+// What reading the message found, as a reader would be told.
+QString securityName(const Xmpp::Message &message)
+{
+    if (message.unreadable())
+        return QStringLiteral("unreadable");
+    if (message.secureOutcome() == Xmpp::SecureOutcome::VerifiedUnbound)
+        return QStringLiteral("secure older");
+    return message.security() ? QStringLiteral("secure") : QStringLiteral("plain");
+}
+
 // The message manager's report of one sent message.
 class SendResult : public Xmpp::XmppAbstractResultHandler
 {
@@ -165,8 +175,8 @@ void SessionProbe::onReceived(Xmpp::Message *message)
                               ? QString()
                               : QStringLiteral(" in %1").arg(message->with());
     say(QStringLiteral("received from %1%2 %3 %4: %5")
-            .arg(message->src(), place, chatTypeName(message->chatType()),
-                 message->security() ? QStringLiteral("secure") : QStringLiteral("plain"), message->content()));
+            .arg(message->src(), place, chatTypeName(message->chatType()), securityName(*message),
+                 message->content()));
 }
 
 void SessionProbe::readInput()
