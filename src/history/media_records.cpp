@@ -73,6 +73,10 @@ const LocalFileRecord& AttachmentRecord::localFile(bool refresh) {
 
 AudioRecord::AudioRecord(const QString& id) : id(id) {}
 
+const LocalFileRecord& AudioRecord::localFile(bool refresh) {
+    return refreshed(file.location, id, refresh);
+}
+
 AttachmentRecord::AttachmentRecord(const QString& id, const QString& fileName, const QString& key)
     : id(id), fileName(fileName), cloudKey{id, key} {
     if (!key.isEmpty()) {

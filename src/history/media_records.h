@@ -100,6 +100,11 @@ public:
     // Everything but the id empty or zero; nothing is looked up.
     explicit AudioRecord(const QString& id);
 
+    // As ThumbnailedFile::localFile.
+    const LocalFileRecord& localFile(bool refresh);
+    // The in-memory content, shared; empty when the content is only a file.
+    QByteArray bytes() const { return data; }
+
     QString id;
     qint64 date = 0;
     qint64 size = 0;

@@ -1,0 +1,18 @@
+#pragma once
+
+class AudioRecord;
+
+// Starts the audio part once at start: the player with its fader and
+// loader threads, the recorder with the probe of the default capture
+// device, the playback device and context (left paused until something
+// plays) and the new-message sound. Without a playback device the player
+// and recorder still exist; nothing sounds. A failure after the device
+// opened releases everything.
+void audioInit();
+// Releases everything audioInit made; audioPlayer and audioCapture are
+// null afterwards. GUI thread.
+void audioFinish();
+
+// The record of the current voice slot, read under the player's lock;
+// null without a player or a voice track.
+AudioRecord* playingVoiceRecord();
