@@ -348,6 +348,14 @@ int FFMpegLoader::readMore(QByteArray& result, qint64& samplesAdded) {
         if (avcodec_send_packet(codecContext_, nullptr) < 0 || receiveFrames(result, samplesAdded) < 0) {
             return -1;
         }
+        // So does the resampler.
+        if (swrContext_ && dstSamplesData_ && dstSamplesData_[0]) {
+            const int flushed = swr_convert(swrContext_, dstSamplesData_, maxResampleSamples_, nullptr, 0);
+            if (flushed > 0) {
+                result.append(reinterpret_cast<const char*>(dstSamplesData_[0]), flushed * sampleSize_);
+                samplesAdded += flushed;
+            }
+        }
         return result.size() > before ? 1 : -1;
     }
     if (packet_->stream_index != streamId_) {

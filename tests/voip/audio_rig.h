@@ -84,12 +84,12 @@ public:
         return audioPlayer->currentTrack<Key>();
     }
     // Waits (processing events) until the current track of the kind has
-    // finished loading, or 10 s.
+    // finished loading or stopped, or 10 s.
     template <typename Key>
     bool waitLoaded() {
         return waitFor([this] {
             const auto track = current<Key>();
-            return !track.loading;
+            return !track.loading || isStoppedState(track.state);
         });
     }
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
