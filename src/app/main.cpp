@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/deployment_file.h"
+#include "app/media_setup.h"
 #include "app/interface_startup.h"
 #include "app/main_window_factory.h"
 #include "app/program_hooks.h"
@@ -26,6 +27,7 @@
 #include "storage/datafolderlock.h"
 #include "storage/localstorage.h"
 #include "storage/settingsfile.h"
+#include "voip/audio_init.h"
 
 namespace {
 
@@ -107,6 +109,10 @@ int main(int argc, char* argv[]) {
     App::fillProgramHooks();
     App::fillMainWindowFactory();
     fillIntroHooks();
+    App::MediaHooks& media = App::mediaHooks();
+    media.audioInit = [] { audioInit(); };
+    media.audioRelease = [] { audioFinish(); };
+    media.playingVoiceRecord = [] { return playingVoiceRecord(); };
     int result = 0;
     {
         Application messenger(application,
