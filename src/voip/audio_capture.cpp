@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "voip/audio_shared.h"
+#include "voip/media_io.h"
 
 #include <QTimer>
 
@@ -26,14 +27,8 @@ constexpr int kBlockBytes = 1048576;
 constexpr int kIoBufferSize = 4096;
 constexpr int kBitRate = 44100;
 
-QString errorText(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_make_error_string(text, sizeof(text), error);
-    return QString::fromUtf8(text);
-}
-
 QString withError(const char* message, int error) {
-    return QString::fromUtf8(message).arg(error).arg(errorText(error));
+    return QString::fromUtf8(message).arg(error).arg(ffmpegErrorText(error));
 }
 
 // value × numerator / denominator, rounded to the nearest integer with
@@ -466,13 +461,7 @@ void AudioCaptureInner::release() {
 
 int AudioCaptureInner::readData(void* opaque, uint8_t* buffer, int size) {
     auto* inner = static_cast<AudioCaptureInner*>(opaque);
-    const int count = qMin(size, inner->d_.data.size() - inner->d_.dataPos);
-    if (count <= 0) {
-        return AVERROR_EOF;
-    }
-    std::memcpy(buffer, inner->d_.data.constData() + inner->d_.dataPos, size_t(count));
-    inner->d_.dataPos += count;
-    return count;
+    return readFromMemory(inner->d_.data, inner->d_.dataPos, buffer, size);
 }
 
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
@@ -498,22 +487,9 @@ int AudioCaptureInner::writeData(void* opaque, uint8_t* buffer, int size) {
 }
 
 int64_t AudioCaptureInner::seekData(void* opaque, int64_t offset, int whence) {
-    auto* inner = static_cast<AudioCaptureInner*>(opaque);
-    AudioCaptureData& d = inner->d_;
-    qint64 position = -1;
-    switch (whence) {
-    case SEEK_SET:
-        position = offset;
-        break;
-    case SEEK_CUR:
-        position = d.dataPos + offset;
-        break;
-    case SEEK_END:
-        position = d.data.size() + offset;
-        break;
-    default:
-        return -1;
-    }
+    AudioCaptureData& d = static_cast<AudioCaptureInner*>(opaque)->d_;
+    // A position past the end is allowed: the next write fills the gap.
+    const qint64 position = seekTarget(offset, whence, d.dataPos, d.data.size());
     if (position < 0 || position > INT32_MAX / 2) {
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "voip/audio_shared.h"
+#include "voip/media_io.h"
 
 #include <AL/al.h>
 
@@ -9,17 +10,10 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include <cstring>
 
 namespace {
 
 constexpr int kIoBufferSize = 4096;
-
-QString errorText(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_make_error_string(text, sizeof(text), error);
-    return QString::fromUtf8(text);
-}
 
 // A layout in other than the native order takes the native default of its
 // channel count, so that mono and stereo compare as such; the result holds
@@ -100,7 +94,7 @@ QString FFMpegLoader::describe() const {
 }
 
 QString FFMpegLoader::describe(int error) const {
-    return QStringLiteral("%1, error %2, %3").arg(describe()).arg(error).arg(errorText(error));
+    return QStringLiteral("%1, error %2, %3").arg(describe()).arg(error).arg(ffmpegErrorText(error));
 }
 
 bool FFMpegLoader::open(qint64 position) {
@@ -373,31 +367,12 @@ int FFMpegLoader::readMore(QByteArray& result, qint64& samplesAdded) {
 
 int FFMpegLoader::readData(void* opaque, uint8_t* buffer, int size) {
     auto* loader = static_cast<FFMpegLoader*>(opaque);
-    const int count = qMin(size, loader->data_.size() - loader->dataPos_);
-    if (count <= 0) {
-        return AVERROR_EOF;
-    }
-    std::memcpy(buffer, loader->data_.constData() + loader->dataPos_, size_t(count));
-    loader->dataPos_ += count;
-    return count;
+    return readFromMemory(loader->data_, loader->dataPos_, buffer, size);
 }
 
 int64_t FFMpegLoader::seekData(void* opaque, int64_t offset, int whence) {
     auto* loader = static_cast<FFMpegLoader*>(opaque);
-    qint64 position = -1;
-    switch (whence) {
-    case SEEK_SET:
-        position = offset;
-        break;
-    case SEEK_CUR:
-        position = loader->dataPos_ + offset;
-        break;
-    case SEEK_END:
-        position = loader->data_.size() + offset;
-        break;
-    default:
-        return -1;
-    }
+    const qint64 position = seekTarget(offset, whence, loader->dataPos_, loader->data_.size());
     if (position < 0 || position > loader->data_.size()) {
         return -1;
     }
@@ -413,20 +388,7 @@ int FFMpegLoader::readFile(void* opaque, uint8_t* buffer, int size) {
 
 int64_t FFMpegLoader::seekFile(void* opaque, int64_t offset, int whence) {
     auto* loader = static_cast<FFMpegLoader*>(opaque);
-    qint64 position = -1;
-    switch (whence) {
-    case SEEK_SET:
-        position = offset;
-        break;
-    case SEEK_CUR:
-        position = loader->f_.pos() + offset;
-        break;
-    case SEEK_END:
-        position = loader->f_.size() + offset;
-        break;
-    default:
-        return -1;
-    }
+    const qint64 position = seekTarget(offset, whence, loader->f_.pos(), loader->f_.size());
     if (position < 0 || !loader->f_.seek(position)) {
         return -1;
     }
