@@ -10,9 +10,9 @@
 
 #include "app/application.h"
 #include "app/deployment_file.h"
-#include "app/media_setup.h"
 #include "app/interface_startup.h"
 #include "app/main_window_factory.h"
+#include "app/media_setup.h"
 #include "app/program_hooks.h"
 #include "app/quit_on_signal.h"
 #include "app/quitting.h"
