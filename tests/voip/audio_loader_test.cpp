@@ -27,7 +27,7 @@ protected:
     AudioMsgUid key(const QByteArray& data, const QString& file = QString()) {
         record = std::make_unique<AudioRecord>(QStringLiteral("loaded"));
         record->data = data;
-        record->file.location.path = file;
+        record->file.location = LocalFileRecord::fromPath(file);
         return AudioMsgUid(record.get(), QStringLiteral("loaded"));
     }
     QueuedFormat queuedFormat() {
