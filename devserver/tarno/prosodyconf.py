@@ -45,6 +45,10 @@ def write_account(settings, user, password):
            "return {\n\t[\"password\"] = %s;\n};\n" % lua(password))
 
 
+def account_written(settings, user):
+    return os.path.exists(_store_path(settings, settings["domain"], "accounts", user))
+
+
 def write_roster(settings, user, friends):
     """friends: bare address to display name; both sides subscribed."""
     items = "".join("\t[%s] = { subscription = \"both\"; name = %s; groups = {}; };\n" % (lua(jid), lua(name))

@@ -3,11 +3,10 @@ by the organisation program and the application server. Every change is a
 committed transaction, so stopping either program at any moment loses
 nothing it has acknowledged."""
 
-import json
 import sqlite3
 import time
 
-from . import prosodyconf
+from . import prosodyconf, seeding
 
 SCHEMA = """
 CREATE TABLE IF NOT EXISTS accounts (name TEXT PRIMARY KEY, password TEXT NOT NULL);
@@ -119,7 +118,7 @@ class Store:
         self.db.row_factory = sqlite3.Row
         self.db.execute("PRAGMA journal_mode=WAL")
         self.db.execute("PRAGMA synchronous=FULL")
-        self.db.executescript(SCHEMA)
+        self.db.executescript(SCHEMA + seeding.SCHEMA)
 
     def close(self):
         self.db.close()
@@ -130,11 +129,12 @@ class Store:
 
     # Accounts and login sessions
 
-    def add_account(self, name, password):
+    def add_account(self, name, password, keep=False):
+        """keep: an account already there keeps its password."""
         if not prosodyconf.ACCOUNT_NAME.match(name):
             raise ValueError("bad account name %r" % name)
-        self.db.execute("INSERT INTO accounts VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET password = excluded.password",
-                        (name, password))
+        self.db.execute("INSERT INTO accounts VALUES (?, ?) ON CONFLICT (name) DO "
+                        + ("NOTHING" if keep else "UPDATE SET password = excluded.password"), (name, password))
 
     def account_exists(self, name):
         return self.db.execute("SELECT 1 FROM accounts WHERE name = ?", (name,)).fetchone() is not None
@@ -218,74 +218,14 @@ class Store:
 
     # Seeding and reading back
 
-    def seed(self, data):
-        """Adds a data set (the form of demo.DATA) in one transaction."""
+    def seed(self, data, once=False):
+        """Adds a data set (the form of demo.DATA) in one transaction. once:
+        the data set of a start, whose items go in only the first time
+        (what users changed or removed since stays as they left it);
+        otherwise the items replace what is stored, as the organisation's
+        own tools would change them."""
         with self.transaction():
-            for name, account in data.get("accounts", {}).items():
-                self.add_account(name, account["password"])
-                self.db.execute("INSERT OR REPLACE INTO profiles VALUES (?, ?, ?, ?, ?)",
-                                (name, account.get("nickname", ""), account.get("department", ""),
-                                 account.get("phone", ""), account.get("email", "")))
-            for first, second in data.get("friendships", []):
-                self.db.executemany("INSERT OR IGNORE INTO friendships VALUES (?, ?)", [(first, second), (second, first)])
-            for group_id, group in data.get("groups", {}).items():
-                self.db.execute("INSERT OR REPLACE INTO groups VALUES (?, ?, ?)", (group_id, group["name"], group["owner"]))
-                roles = [(group["owner"], "owner")] + [(m, "manager") for m in group.get("managers", [])] \
-                    + [(m, "member") for m in group.get("members", [])]
-                for account, role in roles:
-                    self.db.execute("INSERT OR REPLACE INTO group_members VALUES (?, ?, ?)", (group_id, account, role))
-            self._seed_channels_and_bots(data)
-            for key, item in data.get("departments", {}).items():
-                self.db.execute("INSERT OR REPLACE INTO departments VALUES (?, ?, ?, ?, ?, ?, ?)",
-                                (key, item.get("parent", ""), item["name"], item.get("priority", 0),
-                                 item.get("count", 0), int(item.get("is_virtual", False)),
-                                 int(item.get("can_show", False))))
-            for owner, bundle in data.get("key_bundles", {}).items():
-                self.db.execute("INSERT OR REPLACE INTO key_bundles VALUES (?, ?)", (owner, bytes.fromhex(bundle)))
-            for account, channels in data.get("channel_subscriptions", {}).items():
-                self.db.executemany("INSERT OR IGNORE INTO subscriptions VALUES (?, 'channel', ?)",
-                                    [(account, channel) for channel in channels])
-            for name, value in data.get("org_settings", {}).items():
-                self.db.execute("INSERT OR REPLACE INTO org_settings VALUES (?, ?)", (name, json.dumps(value)))
-            for account, key in data.get("security_keys", {}).items():
-                self.db.execute("INSERT OR REPLACE INTO security_keys VALUES (?, ?, ?, ?)",
-                                (account, key["sn"], key["passcode"], key.get("keydata", "")))
-            for account, kinds in data.get("versions", {}).items():
-                for kind, version in kinds.items():
-                    self.db.execute("INSERT OR REPLACE INTO versions VALUES (?, ?, ?)", (account, int(kind), version))
-
-    def _seed_channels_and_bots(self, data):
-        """Channels with their articles, bots with their menus, who subscribes
-        to which, pinned and attention messages of groups, workspace apps."""
-        for key, item in data.get("channels", {}).items():
-            self.db.execute("INSERT OR REPLACE INTO channels VALUES (?, ?, ?, ?, ?, ?)",
-                            (key, item["name"], item.get("description", ""), int(item.get("public", True)),
-                             item.get("organization", ""), item.get("manager", "")))
-            for article_id, article in item.get("articles", {}).items():
-                forwarding = article.get("allow_forwarding")
-                self.db.execute("INSERT OR REPLACE INTO articles VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                                (article_id, key, article["title"], article.get("digest", ""),
-                                 article.get("title_img_key", ""), article.get("update_time", 0),
-                                 None if forwarding is None else int(forwarding), int(article.get("top", False))))
-        for key, item in data.get("bots", {}).items():
-            self.db.execute("INSERT OR REPLACE INTO bots VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                            (key, item["name"], item.get("description", ""), int(item.get("public", True)),
-                             item.get("versioncode", 1), item.get("bot_id", ""), item.get("manager", ""),
-                             json.dumps(item.get("menu", []))))
-        for account, kind, peer in data.get("subscriptions", []):
-            self.db.execute("INSERT OR IGNORE INTO subscriptions VALUES (?, ?, ?)", (account, kind, peer))
-        for group_id, pins in data.get("pinned", {}).items():
-            for pin in pins:
-                seq, is_top = (pin, True) if isinstance(pin, int) else (pin["seq"], pin.get("is_top", True))
-                self.db.execute("INSERT OR REPLACE INTO pinned VALUES (?, ?, ?)", (group_id, seq, int(is_top)))
-        for account, groups in data.get("attention", {}).items():
-            for group_id, seqs in groups.items():
-                self.db.executemany("INSERT OR IGNORE INTO attention_marks VALUES (?, ?, ?)",
-                                    [(account, group_id, seq) for seq in seqs])
-        for app_id, app in data.get("workspace", {}).items():
-            self.db.execute("INSERT OR REPLACE INTO workspace_apps VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                            (int(app_id), app.get("type_id", 1), app.get("type_name", ""), app["name"],
-                             app.get("platform", 0), app["url"], app.get("icon", ""), app.get("priority", 0)))
+            seeding.Seeding(self, once).add(data)
 
     # Application server answers a test set in place of the real ones
 
@@ -314,10 +254,13 @@ class Store:
         return [{key: (row[key].hex() if isinstance(row[key], bytes) else row[key]) for key in row.keys()}
                 for row in self.db.execute("SELECT * FROM %s" % table)]
 
-    def write_prosody_files(self, settings):
-        """Accounts, rosters and login sessions as prosody reads them."""
+    def write_prosody_files(self, settings, keep_accounts=False):
+        """Accounts, rosters and login sessions as prosody reads them.
+        keep_accounts: an account prosody already has keeps its password
+        (a user may have changed it through prosody)."""
         for row in self.db.execute("SELECT name, password FROM accounts"):
-            prosodyconf.write_account(settings, row["name"], row["password"])
+            if not (keep_accounts and prosodyconf.account_written(settings, row["name"])):
+                prosodyconf.write_account(settings, row["name"], row["password"])
         friends = {}
         for row in self.db.execute("SELECT f.account, f.friend, COALESCE(p.nickname, '') AS nickname FROM friendships f "
                                    "LEFT JOIN profiles p ON p.account = f.friend"):

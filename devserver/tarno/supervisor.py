@@ -187,17 +187,18 @@ class Supervisor:
 
     def prepare(self):
         s = self.settings
-        certs.make(self.folder, s["domain"], s["paths"])
+        certs.make(self.folder, s["domain"], s["paths"], tell)
         prosodyconf.write_configuration(s)
         run_settings.save(s)
         data = store.Store(s["paths"]["database"])
         try:
-            data.seed(self.setup.get("data", {}))
+            # Every start seeds; what users changed since the first stays.
+            data.seed(self.setup.get("data", {}), once=True)
             for user, password in self.setup.get("accounts", {}).items():
-                data.add_account(user, password)
+                data.add_account(user, password, keep=True)
             for session_id, user in self.setup.get("sessions", {}).items():
                 data.add_login_session(session_id, user)
-            data.write_prosody_files(s)
+            data.write_prosody_files(s, keep_accounts=True)
         finally:
             data.close()
 
