@@ -56,7 +56,7 @@ TEST(Serve, PrintsWhereItListensAndStopsEverythingOnASignal)
         ServerRun run;
         ASSERT_TRUE(start(server, dataRoot.path(), &run)) << qPrintable(run.out);
         EXPECT_TRUE(run.out.contains("domain:              tarno.test")) << qPrintable(run.out);
-        EXPECT_TRUE(run.out.contains("account u1001  password demo-1001  (Ada Lindqvist)"));
+        EXPECT_TRUE(run.out.contains("account u1001  password demo-1001  phone +8613800001001  (Ada Lindqvist)"));
         EXPECT_TRUE(run.out.contains(dataRoot.path() + "/tarno.test/ca.crt"));
         EXPECT_TRUE(listening(run.c2s) && listening(run.app));
 
