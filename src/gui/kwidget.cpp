@@ -27,12 +27,22 @@ QPixmap grabWidget(QWidget *widget, QRect rect) {
     }
     QPixmap result(qRound(rect.width() * retinaFactor), qRound(rect.height() * retinaFactor));
     result.setDevicePixelRatio(retinaFactor);
-    result.fill(Qt::transparent);
+    // A widget that paints all of itself covers the picture: clearing it
+    // first would be a whole extra pass over a page-sized picture.
+    const bool filled = widget->autoFillBackground() && widget->palette().window().isOpaque();
+    const bool opaque = filled || widget->testAttribute(Qt::WA_OpaquePaintEvent);
+    if (!opaque) {
+        result.fill(Qt::transparent);
+    }
     KWidget *kwidget = qobject_cast<KWidget *>(widget);
     if (kwidget) {
         kwidget->prepareForGrab();
     }
-    widget->render(&result, QPoint(), QRegion(rect), QWidget::DrawChildren | QWidget::IgnoreMask);
+    QWidget::RenderFlags flags = QWidget::DrawChildren | QWidget::IgnoreMask;
+    if (filled) {
+        flags |= QWidget::DrawWindowBackground;
+    }
+    widget->render(&result, QPoint(), QRegion(rect), flags);
     if (kwidget) {
         kwidget->finishGrab();
     }

@@ -175,8 +175,10 @@ void BackgroundWidget::paintEvent(QPaintEvent *e) {
     if (e->rect() != rect()) {
         p.setClipRect(e->rect());
     }
-    p.setOpacity(dim_.current * layerAlpha);
-    p.fillRect(rect(), layerBg.brush());
+    // One translucent fill, cheaper than a fill at a painter opacity.
+    QColor dimming = layerBg->color;
+    dimming.setAlphaF(dimming.alphaF() * dim_.current * layerAlpha);
+    p.fillRect(rect(), dimming);
     if (drawShadow_) {
         p.setOpacity(dim_.current);
         shadow_.paint(p, box_->geometry(), int(layerShadowShift), SpriteShadow::All);

@@ -1,5 +1,6 @@
 #include "window/kwindow.h"
 
+#include "app/quitting.h"
 #include "app/window_pages.h"
 #include "app/window_state.h"
 #include "boxes/confirm_box.h"
@@ -47,6 +48,8 @@ KWindow::KWindow(std::unique_ptr<Platform::NativeWindow> native) : PsMainWindow(
     connect(&activeTimer_, &QTimer::timeout, this, [this] { updateIsActive(); });
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The desktop session ends: the program quits once, as on any quit.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [] { App::quit(); });
 
     GuiHooks &hooks = guiHooks();
     hooks.showLayer = [this](QWidget *box) {
