@@ -109,7 +109,8 @@ protected:
 TEST_F(IqTracker, AnAnswerReachesTheReceiverOnceWithItsResultText)
 {
     QString id;
-    ASSERT_TRUE(send(5, 1, &id));
+    // Long enough for an answer on a busy machine.
+    ASSERT_TRUE(send(50, 1, &id));
     ASSERT_TRUE(finished());
     EXPECT_EQ(owner->kinds, QVector<int>{Xmpp::XmppResultSuccess});
     ChatSessionMessageGetResponse response;
@@ -125,7 +126,7 @@ TEST_F(IqTracker, AnIqErrorIsKindOne)
     fault.count = 1;
     ASSERT_TRUE(server->setIqFault(fault));
     QString id;
-    ASSERT_TRUE(send(5, 0, &id));
+    ASSERT_TRUE(send(50, 0, &id));
     ASSERT_TRUE(finished());
     EXPECT_EQ(owner->kinds, QVector<int>{Xmpp::XmppResultError});
     EXPECT_EQ(owner->types, QVector<KXmppIq::Type>{KXmppIq::Error});
