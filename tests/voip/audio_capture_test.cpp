@@ -31,7 +31,7 @@ QString probe(const QByteArray& mp4) {
     file.write(mp4);
     file.close();
     QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels", "-of",
+    ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels,duration_ts", "-of",
                               "csv=p=0", file.fileName()});
     ffprobe.waitForFinished(30000);
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
@@ -62,7 +62,12 @@ TEST_F(AudioCaptureTest, TwoSecondsGiveAnAacMp4ThatPlaysAsLong) {
     const QByteArray mp4 = done[0][0].toByteArray();
     // 96000 samples rounded up to whole frames of 1024.
     EXPECT_EQ(done[0][1].toInt(), 94 * 1024);
-    EXPECT_EQ(probe(mp4), QStringLiteral("aac,48000,1"));
+    const QStringList stream = probe(mp4).split(',');
+    ASSERT_EQ(stream.size(), 4);
+    EXPECT_EQ(stream.mid(0, 3).join(','), QStringLiteral("aac,48000,1"));
+    // The encoder was drained before the trailer: no captured sample is
+    // missing from the stream's length.
+    EXPECT_GE(stream[3].toInt(), 96000);
 
     AudioRecord voice(QStringLiteral("recorded"));
     voice.data = mp4;

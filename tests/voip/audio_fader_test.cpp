@@ -156,4 +156,33 @@ TEST_F(AudioFaderTest, PositionsAreAnnouncedInStepsOfAtLeast2400Samples) {
     EXPECT_EQ(updates.count(), 1);
 }
 
+TEST_F(AudioFaderTest, ADrySourceWhileLoadingKeepsItsStateAndALoadedTrackAsksForNothing) {
+    AudioRecord record(QStringLiteral("five"));
+    record.data = readFixture(sineFixture("five.wav", 5, 48000, 1, {"-c:a", "pcm_s16le"}));
+    const AudioMsgUid key(&record, QStringLiteral("five"));
+    audioPlayer->play(key);
+    ASSERT_TRUE(rig->waitLoaded<AudioMsgUid>());
+    EXPECT_EQ(rig->current<AudioMsgUid>().skipEnd, 0);
+    QSignalSpy preloads(audioPlayer->fader(), qOverload<const AudioMsgUid&>(&AudioPlayerFader::needToPreload));
+    rig->render(4 * 48000);
+    rig->tick();
+    EXPECT_EQ(preloads.count(), 0);
+
+    // Data still on its way: the source running dry does not end the track.
+    {
+        QMutexLocker lock(&playerMutex());
+        audioPlayer->currentTrack<AudioMsgUid>().loading = true;
+    }
+    rig->render(2 * 48000);
+    rig->tick();
+    EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerPlaying);
+    {
+        QMutexLocker lock(&playerMutex());
+        audioPlayer->currentTrack<AudioMsgUid>().loading = false;
+    }
+    rig->tick();
+    EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerStoppedAtEnd);
+    EXPECT_EQ(rig->current<AudioMsgUid>().position, 0);
+}
+
 }  // namespace

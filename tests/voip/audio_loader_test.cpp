@@ -144,6 +144,9 @@ TEST_F(AudioLoaderTest, BadMediaStopAtStartWithTheirLogLine) {
         EXPECT_EQ(errors[0][0].value<AudioMsgUid>(), played);
         EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerStoppedAtStart);
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.line))) << log.text().toStdString();
+        // Once the failure is shown, the slot is an ordinary stopped one.
+        audioPlayer->clearStoppedAtStart(played);
+        EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerStopped);
     }
 }
 

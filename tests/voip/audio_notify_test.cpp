@@ -1,3 +1,5 @@
+#include "support/log_capture.h"
+#include "voip/ffmpeg_log.h"
 #include "voip/notify_sound.h"
 
 #include <AL/al.h>
@@ -7,6 +9,10 @@
 #include <QtEndian>
 
 #include "resources/art_resources.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -125,6 +131,19 @@ TEST(AudioNotifySound, EmbeddedSoundPasses) {
     const auto sound = checkNotifySound(file.readAll());
     ASSERT_TRUE(sound);
     EXPECT_GT(notifySoundLengthMs(*sound), 0);
+}
+
+TEST(AudioFfmpegLog, WarningsAndErrorsReachTheLogAndTheRestIsDropped) {
+    LogCapture log;
+    routeFfmpegLog();
+    av_log(nullptr, AV_LOG_ERROR, "broken frame %d\n", 7);
+    av_log(nullptr, AV_LOG_WARNING, "odd header\n");
+    av_log(nullptr, AV_LOG_INFO, "stream info\n");
+    av_log(nullptr, AV_LOG_TRACE, "packet\n");
+    EXPECT_TRUE(log.contains(QStringLiteral("FFmpeg: broken frame 7")));
+    EXPECT_TRUE(log.contains(QStringLiteral("FFmpeg: odd header")));
+    EXPECT_FALSE(log.contains(QStringLiteral("stream info")));
+    EXPECT_FALSE(log.contains(QStringLiteral("packet")));
 }
 
 }  // namespace
