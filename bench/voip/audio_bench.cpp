@@ -44,11 +44,15 @@ void decodeThroughLoader(benchmark::State& state, const QByteArray& bytes) {
             state.SkipWithError("the loader did not open the song");
             return;
         }
+        // As the loaders read: a fresh buffer of 1 MiB and a little more
+        // for each request.
         QByteArray request;
+        request.reserve(1048576 + 262144);
         qint64 samples = 0;
         while (true) {
             if (request.size() >= 1048576) {
-                request.clear();
+                request = QByteArray();
+                request.reserve(1048576 + 262144);
             }
             if (loader.readMore(request, samples) < 0) {
                 break;

@@ -217,6 +217,8 @@ void AudioPlayerLoaders::loadData(const Key& key, qint64 position) {
     bool started = code == SetupNewLoader;
     bool finished = false;
     QByteArray result;
+    // A request ends past 1 MiB by at most the last packet's samples.
+    result.reserve(kLoadBytes + kLoadBytes / 4);
     qint64 samplesAdded = 0;
     const qint32 frequency = loader->frequency();
     const qint32 format = loader->format();
