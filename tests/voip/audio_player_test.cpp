@@ -1,5 +1,6 @@
 #include "audio_rig.h"
 #include "history/media_records.h"
+#include "storage/settingsvalues.h"
 #include "voip/audio_player.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,22 @@ TEST_F(AudioPlayerTest, ASongIsDuckedToFivePercentWhileAVoiceMessagePlays) {
     rig->tick();
     const double back = leftRms(rig->render(9600), 4800, 9600);
     EXPECT_NEAR(back / full, 1.0, 0.02);
+}
+
+TEST_F(AudioPlayerTest, ANewSongVolumeTakesEffectAtTheNextTick) {
+    DocumentRecord song(QStringLiteral("volume"));
+    song.data = readFixture(sineFixture("song.wav", 8, 48000, 1, {"-c:a", "pcm_s16le"}));
+    audioPlayer->play(SongMsgUid(&song, QStringLiteral("volume")));
+    ASSERT_TRUE(rig->waitLoaded<SongMsgUid>());
+    rig->tick();
+    const double before = leftRms(rig->render(9600), 4800, 9600);
+    const double volume = Local::settings().songVolume;
+    Local::settings().songVolume = volume / 2;
+    emit audioPlayer->songVolumeChanged();
+    rig->tick();
+    const double after = leftRms(rig->render(9600), 4800, 9600);
+    Local::settings().songVolume = volume;
+    EXPECT_NEAR(after / before, 0.5, 0.02);
 }
 
 }  // namespace
