@@ -15,6 +15,8 @@
 #include "app/quitting.h"
 #include "app/services.h"
 #include "app/update_check.h"
+#include "core/clock.h"
+#include "core/clock_jump_watcher.h"
 #include "core/instance_guard.h"
 #include "core/logs.h"
 #include "core/start_options.h"
@@ -52,6 +54,8 @@ Application::Application(QApplication& toolkit, const QString& instanceServerNam
         QCoreApplication::exit(0);
     }
     App::setApp(this);
+    SingleTimer::setAdjustSource(this);
+    connect(new ClockJumpWatcher(this), &ClockJumpWatcher::jumped, this, &Application::adjustSingleTimers);
     LOG_INFO(QStringLiteral("Application Info: creation.."));
     activityFilter_ = new EventFilterForKeys(this);
     toolkit.installEventFilter(activityFilter_);
@@ -126,6 +130,7 @@ Application::~Application() {
     }
     if (App::app() == this) {
         App::setApp(nullptr);
+        SingleTimer::setAdjustSource(nullptr);
     }
     App::deleteUploader();
     updateCheck_->stop();

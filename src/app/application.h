@@ -54,6 +54,9 @@ signals:
     void groupVoteExportFeedback(const QString& filePath);
     // The about box switched test mode.
     void changedTestMode();
+    // The clocks jumped (the machine slept, the wall clock was set): every
+    // single timer re-arms for the time it still has.
+    void adjustSingleTimers();
 
 public slots:
     // The session manager's discovery and login results: a check goes out

@@ -1,19 +1,25 @@
 #include "core/clock.h"
 
-#include <chrono>
+#include <time.h>
+
+#include <cstdlib>
 
 #include "core/clock_origin.h"
 
 namespace {
 
+// Nanoseconds of the clock that also counts the time the machine slept, as
+// the performance counter does on Windows: a timer due during a sleep is
+// then due at once after it.
 qint64 counterNow() {
-    return std::chrono::steady_clock::now().time_since_epoch().count();
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 ClockOrigin makeOrigin() {
-    using Period = std::chrono::steady_clock::period;
     ClockOrigin origin;
-    origin.msPerTick = 1000.0 * Period::num / Period::den;
+    origin.msPerTick = 1e-6;
     origin.startCounter = counterNow();
     std::srand(static_cast<unsigned>(origin.startCounter & 0xFFFFFFFF));
     return origin;

@@ -10,7 +10,8 @@
 #include "core/single_timer.h"
 
 // Milliseconds since the clock was set up (at program load, by its first
-// use), monotonic and unaffected by changes of the wall clock. Any thread.
+// use), monotonic and unaffected by changes of the wall clock; the time the
+// machine slept counts. Any thread.
 // The flag is accepted for callers that pass one; it does not change the value.
 quint64 elapsedMs(bool flag = false);
 

@@ -4,7 +4,7 @@
 
 // The clock's fixed starting point, read by the random seeding fallback.
 struct ClockOrigin {
-    qint64 startCounter;  // steady-clock ticks at set-up
+    qint64 startCounter;  // boot-time clock ticks (nanoseconds) at set-up
     double msPerTick;     // milliseconds per tick
 };
 

@@ -4,13 +4,39 @@
 
 #include <climits>
 
+namespace {
+
+QPointer<QObject>& adjustSource() {
+    static QPointer<QObject> source;
+    return source;
+}
+
+}  // namespace
+
 SingleTimer::SingleTimer(QObject* parent) : QTimer(parent) {
     setSingleShot(true);
+    connectToAdjustSource();
+}
+
+void SingleTimer::setAdjustSource(QObject* source) {
+    adjustSource() = source;
+}
+
+void SingleTimer::connectToAdjustSource() {
+    QObject* source = adjustSource();
+    if (!source || connectedTo_ == source) {
+        return;
+    }
+    // By name: the application object lives in a library above this one.
+    if (connect(source, SIGNAL(adjustSingleTimers()), this, SLOT(adjust()))) {
+        connectedTo_ = source;
+    }
 }
 
 void SingleTimer::start(int msec) {
     const int wait = qMax(msec, 0);
     due_ = elapsedMs(true) + static_cast<quint64>(wait);
+    connectToAdjustSource();
     QTimer::start(wait);
 }
 

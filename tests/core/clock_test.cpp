@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/clock_jump_watcher.h"
 #include "core/server_time.h"
 
 #include <gtest/gtest.h>
@@ -132,3 +133,64 @@ TEST(ServerTime, MachineClockUntilTheSessionSetsAnOffset) {
     EXPECT_LE(value, machine() - 3600);
     setServerTimeOffset(0);
 }
+
+namespace {
+
+class AdjustSource : public QObject {
+    Q_OBJECT
+signals:
+    void adjustSingleTimers();
+};
+
+}  // namespace
+
+// After a sleep the toolkit's timer still waits its whole time, as it does
+// not count the sleep; the application's signal re-arms it for what is left
+// on the clock that does. A timer made before the application connects at
+// its first start.
+TEST(SingleTimer, TheApplicationsSignalReArmsATimerDueDuringASleep) {
+    SingleTimer early;
+    AdjustSource application;
+    SingleTimer::setAdjustSource(&application);
+    SingleTimer late;
+    for (SingleTimer* timer : {&early, &late}) {
+        QSignalSpy fired(timer, &QTimer::timeout);
+        timer->start(150);
+        static_cast<QTimer*>(timer)->start(60000);  // as the toolkit's timer stands after a sleep
+        QTest::qWait(200);
+        EXPECT_EQ(fired.count(), 0);
+        emit application.adjustSingleTimers();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fired.count() == 1; }, 1000));
+    }
+    SingleTimer stopped;
+    emit application.adjustSingleTimers();
+    EXPECT_FALSE(stopped.isActive());
+    SingleTimer::setAdjustSource(nullptr);
+}
+
+TEST(ClockJumpWatcher, ASleepOrAWallClockSetIsAJumpAndTheUsualDriftIsNot) {
+    qint64 timers = 1000, elapsed = 5000, wall = 1700000000000;
+    ClockJumpWatcher watcher({[&] { return timers; }, [&] { return elapsed; }, [&] { return wall; }}, nullptr);
+    QSignalSpy jumped(&watcher, &ClockJumpWatcher::jumped);
+    const struct {
+        const char* what;
+        qint64 timers, elapsed, wall;
+        bool jump;
+    } steps[] = {
+        {"two seconds on every clock", 2000, 2000, 2000, false},
+        {"drift within a second", 2000, 2600, 1500, false},
+        {"the machine slept an hour", 2000, 3602000, 3602000, true},
+        {"the wall clock set back a day", 2000, 2000, -86400000, true},
+        {"nothing since", 0, 0, 0, false},
+    };
+    for (const auto& step : steps) {
+        const int before = jumped.count();
+        timers += step.timers;
+        elapsed += step.elapsed;
+        wall += step.wall;
+        watcher.check();
+        EXPECT_EQ(jumped.count() - before, step.jump ? 1 : 0) << step.what;
+    }
+}
+
+#include "clock_test.moc"
