@@ -4,6 +4,7 @@
 // enciphered put per property) beside one leveldb WriteBatch of the same
 // entries.
 #include "core/crypto_random.h"
+#include "storage/databasebatch.h"
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
 #include "support/raw_leveldb.h"
@@ -122,7 +123,8 @@ void BM_BaselineSameXmlWrittenOnceAndRead(benchmark::State &state)
 }
 BENCHMARK(BM_BaselineSameXmlWrittenOnceAndRead)->Unit(benchmark::kMillisecond);
 
-// A message whose entries are collected instead of stored.
+// A message whose entries are collected instead of stored: one by one and
+// in the commit that a parse makes of them.
 class RecordingMessage : public Xmpp::Message
 {
 public:
@@ -133,6 +135,14 @@ protected:
     bool write(const QString &key, const QVariant &value) override
     {
         entries->emplace_back(key, value);
+        return true;
+    }
+    bool commit(const Local::DbBatch &batch) override
+    {
+        for (const Local::DbBatchEntry &entry : batch.entries()) {
+            if (!entry.removed)
+                entries->emplace_back(entry.key, entry.value);
+        }
         return true;
     }
 };
@@ -168,6 +178,14 @@ void BM_MessagesFiledThroughTheirSetters(benchmark::State &state)
             message.parse(stanza.get());
         }
     }
+    // The parse takes the id from the stanza: each message is stored.
+    for (int i : {0, kCount - 1}) {
+        Xmpp::Message stored(stanzaId(i));
+        if (!stored.loadFromDatabase() || stored.content().isEmpty()) {
+            state.SkipWithError("the messages were not stored");
+            break;
+        }
+    }
     Local::closeDb();
     state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -180,6 +198,10 @@ void BM_BaselineSameEntriesInOneWriteBatch(benchmark::State &state)
         RecordingMessage message{QString{}};
         message.entries = &entries;
         message.parse(stanza.get());
+    }
+    if (entries.size() < size_t(kCount)) {
+        state.SkipWithError("the messages made no entries to write");
+        return;
     }
     const std::unique_ptr<leveldb::DB> db = openRaw(folder().path() + QStringLiteral("/bare"), true);
     if (!db) {

@@ -147,11 +147,24 @@ void ingest(benchmark::State &state, const QString &contact, const QString &idPr
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 
+// The first and the last of an ingest read back from the database.
+void checkStored(benchmark::State &state, const QString &idPrefix)
+{
+    for (int i : {0, kMessages - 1}) {
+        Xmpp::Message stored(idPrefix + QString::number(i));
+        if (!stored.loadFromDatabase()) {
+            state.SkipWithError("the messages were not stored");
+            return;
+        }
+    }
+}
+
 void BM_IngestThroughAddMessage(benchmark::State &state)
 {
     if (!openChat(state, QStringLiteral("u2"), QStringLiteral("Ann")))
         return;
     ingest(state, QStringLiteral("u2"), QStringLiteral("m"), 1);
+    checkStored(state, QStringLiteral("m"));
     Local::closeDb();
 }
 BENCHMARK(BM_IngestThroughAddMessage)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -183,6 +196,7 @@ void BM_IngestPagesThroughAddMessage(benchmark::State &state)
     if (!openChat(state, QStringLiteral("u4"), QStringLiteral("Cy")))
         return;
     ingest(state, QStringLiteral("u4"), QStringLiteral("p"), kPage);
+    checkStored(state, QStringLiteral("p"));
     messages()->clear();
     Local::closeDb();
 }
