@@ -37,6 +37,9 @@ def describe_for_people(run):
               % (summary["bucketPort"], summary["bucketPort"], summary["bucketName"]))
         print("  chunk store:         127.0.0.1:%d" % summary["chunkPort"])
     print("  certificate authority: %s" % summary["caFile"])
+    # The key text the clients' settings carry (kxmpp-probe --server-key): the
+    # desktop sign-in proves it knows it.
+    print("  login key:           %s" % run.settings["server_key"])
     print("  run folder:          %s" % summary["folder"])
     accounts = run.setup.get("data", {}).get("accounts", {})
     for name, account in sorted(accounts.items()):

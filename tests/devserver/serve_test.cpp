@@ -1,6 +1,7 @@
 // The server as tools/server runs it: in the foreground, telling people where
-// it listens and which demo accounts it has, stopping all three servers on
-// SIGTERM or Ctrl-C, and starting again at once in the same folder.
+// it listens, the login key and which demo accounts it has (enough for
+// kxmpp-probe to sign in), stopping all three servers on SIGTERM or Ctrl-C,
+// and starting again at once in the same folder.
 
 #include "support/test_environment.h"
 
@@ -59,6 +60,25 @@ TEST(Serve, PrintsWhereItListensAndStopsEverythingOnASignal)
         EXPECT_TRUE(run.out.contains("account u1001  password demo-1001  phone +8613800001001  (Ada Lindqvist)"));
         EXPECT_TRUE(run.out.contains(dataRoot.path() + "/tarno.test/ca.crt"));
         EXPECT_TRUE(listening(run.c2s) && listening(run.app));
+        if (signalNumber == SIGTERM) {
+            // Only what it printed: the probe signs in with the printed key,
+            // and not with another.
+            const QString key = QRegularExpression(R"(login key: +(\S+))").match(run.out).captured(1);
+            ASSERT_FALSE(key.isEmpty()) << qPrintable(run.out);
+            for (const QString &tried : {key, key + QStringLiteral("x")}) {
+                QProcess probe;
+                probe.setProcessChannelMode(QProcess::MergedChannels);
+                probe.start(TestEnvironment::binaryDir() + QStringLiteral("/bin/kxmpp-probe"),
+                            {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                             QString::number(run.c2s), QStringLiteral("--domain"), QStringLiteral("tarno.test"),
+                             QStringLiteral("--user"), QStringLiteral("u1001"), QStringLiteral("--password"),
+                             QStringLiteral("demo-1001"), QStringLiteral("--ca"), dataRoot.path() + "/tarno.test/ca.crt",
+                             QStringLiteral("--server-key"), tried});
+                ASSERT_TRUE(probe.waitForFinished(40000));
+                const QString said = QString::fromUtf8(probe.readAll());
+                EXPECT_EQ(said.contains(QStringLiteral("connected as u1001@tarno.test")), tried == key) << qPrintable(said);
+            }
+        }
 
         ::kill(static_cast<pid_t>(server.processId()), signalNumber);
         ASSERT_TRUE(server.waitForFinished(20000));
