@@ -10,5 +10,6 @@ set(TVX_FOLDERS
     # tier 3
     window dialogs history historyUI intro boxes overview profile voip tee3OEM
     webbroswer crashReport
-    # programs and the picture library
-    browser updater resources)
+    # programs and the picture library, and the developers' widget gallery
+    # above the libraries it shows
+    browser updater resources gallery)

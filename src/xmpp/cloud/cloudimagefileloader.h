@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/cloud_image_loader.h"
+#include "core/cloud_image_loader.h"
 #include "storage/cloudfilecallback.h"
 #include "storage/storedimage.h"
 #include "xmpp/cloud/downloadrun.h"
