@@ -42,8 +42,10 @@ QString artPath(const char* name, const char* suffix) {
     return QStringLiteral(":/gui/art/") + QLatin1String(name) + QLatin1String(suffix);
 }
 
-// The screen's picture: "@2x" with the pixel ratio on a high-density screen,
-// else the plain one scaled for the interface scale.
+// The screen's picture: "@2x" with the pixel ratio on a high-density screen.
+// Else at an interface scale above 100 % it is drawn from the "@2x" file,
+// taken as it is at 200 % and scaled down from it below: a plain picture
+// scaled up comes out blurred.
 QPixmap scaledPicture(const char* name) {
     if (retinaFlag) {
         QPixmap pixmap(artPath(name, "@2x.png"));
@@ -51,10 +53,15 @@ QPixmap scaledPicture(const char* name) {
         return pixmap;
     }
     QPixmap pixmap(artPath(name, ".png"));
-    if (interfaceScale() != 1 && !pixmap.isNull()) {
-        pixmap = pixmap.scaledToWidth(App::scaled(pixmap.width()), Qt::SmoothTransformation);
+    if (interfaceScale() == 1 || pixmap.isNull()) {
+        return pixmap;
     }
-    return pixmap;
+    const int width = App::scaled(pixmap.width());
+    // Drawn at one pixel per interface pixel, whatever its name says.
+    QPixmap doubled(artPath(name, "@2x.png"));
+    doubled.setDevicePixelRatio(1.);
+    const QPixmap& source = doubled.isNull() ? pixmap : doubled;
+    return source.width() == width ? source : source.scaledToWidth(width, Qt::SmoothTransformation);
 }
 
 QPixmap loadPicture(const MediaPictureFile& file) {

@@ -33,6 +33,17 @@ void showFocused(QWidget *w) {
     QApplication::sendEvent(w, &in);
 }
 
+// The error look again. Showing an error takes the focus, as the login
+// screens want; here the field being typed into gets it back at once.
+template <typename Field>
+void flashError(Field *field) {
+    QWidget *typing = QApplication::focusWidget();
+    field->showError();
+    if (typing && typing != field) {
+        typing->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 } // namespace
 
 InputsGalleryWindow::InputsGalleryWindow() {
@@ -63,7 +74,7 @@ InputsGalleryWindow::InputsGalleryWindow() {
         if (state == 1) {
             showFocused(input);
         } else if (state == 2) {
-            connect(&flash_, &QTimer::timeout, input, [input] { input->showError(); });
+            connect(&flash_, &QTimer::timeout, input, [input] { flashError(input); });
         }
         return input;
     });
@@ -74,7 +85,7 @@ InputsGalleryWindow::InputsGalleryWindow() {
             showFocused(input);
         } else if (state == 2) {
             input->addedToNumber(QStringLiteral("555"));
-            connect(&flash_, &QTimer::timeout, input, [input] { input->showError(); });
+            connect(&flash_, &QTimer::timeout, input, [input] { flashError(input); });
         } else if (state == 3) {
             input->addedToNumber(QStringLiteral("5551234567"));
         }

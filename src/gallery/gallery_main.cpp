@@ -1,4 +1,4 @@
-// gui-gallery [--scale 1..4] [--page widgets|rich-text] [--screenshot FILE]
+// gui-gallery [--scale 100|125|150|200] [--page widgets|rich-text] [--screenshot FILE]
 // Shows every widget kind of the toolkit in its states. With --screenshot it
 // takes a picture of the whole screen once everything is painted, saves it
 // and exits; it fails only when the picture is blank.
@@ -6,6 +6,7 @@
 #include "gallery_window.h"
 #include "rich_text_page.h"
 
+#include "app/interface_startup.h"
 #include "app/media_setup.h"
 #include "gui/animation.h"
 #include "resources/art_resources.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 
@@ -40,20 +42,24 @@ bool blank(const QImage &image) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The messenger's font aliases, found beside the program as it finds them.
+    useShippedFontAliases(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + QLatin1Char('/'));
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("scale"), QStringLiteral("Interface scale: 1 100 %, 2 125 %, 3 150 %, 4 200 %."),
-                      QStringLiteral("1..4"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("scale"),
+                      QStringLiteral("Interface scale in percent, as the settings name it: 100, 125, 150 or 200."),
+                      QStringLiteral("percent"), QStringLiteral("100")});
     parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: widgets or rich-text."),
                       QStringLiteral("page"), QStringLiteral("widgets")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Save a picture of the screen and exit."),
                       QStringLiteral("file")});
     parser.process(app);
-    bool ok = false;
-    const int scale = parser.value(QStringLiteral("scale")).toInt(&ok);
-    if (!ok || scale < 1 || scale > 4) {
-        std::fprintf(stderr, "gui-gallery: --scale takes 1, 2, 3 or 4\n");
+    const int scale = QStringList{QStringLiteral("100"), QStringLiteral("125"), QStringLiteral("150"),
+                                  QStringLiteral("200")}
+                          .indexOf(parser.value(QStringLiteral("scale"))) + 1;
+    if (scale < 1) {
+        std::fprintf(stderr, "gui-gallery: --scale takes 100, 125, 150 or 200\n");
         return 2;
     }
 

@@ -4,6 +4,9 @@
 #include "painting/scaled.h"
 #include "style/style_constants.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,6 +21,7 @@ const RichTextOptions messageOptions{RichTextMultiline | RichTextLinks | RichTex
 RichTextPage::RichTextPage() {
     setWindowTitle(QStringLiteral("Rich text"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0xF0, 0xF4, 0xF7));
@@ -103,6 +107,15 @@ void RichTextPage::mousePressEvent(QMouseEvent *e) {
         selectFrom_ = selectTo_ = symbol.symbol + (symbol.after ? 1 : 0);
     }
     update();
+}
+
+void RichTextPage::keyPressEvent(QKeyEvent *e) {
+    if (!e->matches(QKeySequence::Copy) || !selecting_ || selectFrom_ == selectTo_) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    QApplication::clipboard()->setText(
+        selecting_->text.exportText(std::min(selectFrom_, selectTo_), std::max(selectFrom_, selectTo_)));
 }
 
 void RichTextPage::mouseReleaseEvent(QMouseEvent *e) {

@@ -24,6 +24,8 @@ private:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // Copy puts the selection on the clipboard as the chat exports it.
+    void keyPressEvent(QKeyEvent *e) override;
     void layoutSamples();
     const Sample *sampleAt(QPoint point) const;
 

@@ -87,6 +87,26 @@ PopupMenu *PopupMenu::childMenu(int index) const {
     return (index >= 0 && index < int(childMenus_.size())) ? childMenus_[size_t(index)] : nullptr;
 }
 
+QString withoutMnemonic(const QString &text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('&')) {
+            shown += c;
+        } else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) {
+            shown += c;
+            ++i;
+        } else if (i > 0 && text.at(i - 1) == QLatin1Char('(') && i + 2 < text.size() &&
+                   text.at(i + 2) == QLatin1Char(')')) {
+            // "(&U)" after a translated text goes whole.
+            shown.chop(1);
+            i += 2;
+        }
+    }
+    return shown;
+}
+
 int PopupMenu::processAction(QAction *action, int index, int width) {
     if (action->isSeparator() || action->text().isEmpty() || st_->itemFont.isNull()) {
         texts_[index] = shortcutTexts_[index] = QString();
@@ -94,7 +114,7 @@ int PopupMenu::processAction(QAction *action, int index, int width) {
     }
     const QFont &font = st_->itemFont->font;
     const QStringList parts = action->text().split(QLatin1Char('\t'));
-    const QString item = parts.at(0);
+    const QString item = withoutMnemonic(parts.at(0));
     const QString shortcut = parts.size() > 1 ? parts.at(1) : QString();
     const int tw = App::textWidth(item, font);
     const QMargins &m = st_->itemMargins;

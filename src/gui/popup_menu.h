@@ -12,6 +12,11 @@
 class QAction;
 class QMenu;
 
+// An action's text as a menu row shows it: the mnemonic marker "&" is
+// dropped, "&&" stands for one "&", and a "(&X)" after the text goes whole,
+// as the toolkit's own menus draw them.
+QString withoutMnemonic(const QString &text);
+
 // The toolkit's context menu: a frameless translucent popup listing actions
 // as rows (text, a right-aligned shortcut after a tab, separators, rows that
 // open a child menu), with its own shadow, mouse and arrow-key selection and

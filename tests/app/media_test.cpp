@@ -95,6 +95,16 @@ TEST_F(Media, PicturesFollowTheScreenAndTheInterfaceScale) {
     startAt(k150);
     EXPECT_EQ(picture(MediaPicture::close).width(), App::scaled(close.width()));
     EXPECT_EQ(picture(MediaPicture::close).devicePixelRatio(), 1.);
+    // Above 100 % a picture comes from its "@2x" file: at 200 % as it is,
+    // not the plain one scaled up.
+    startAt(k200);
+    QImage doubled(":/gui/art/checked_22@2x.png");
+    doubled.setDevicePixelRatio(1.);
+    EXPECT_EQ(picture(MediaPicture::checked_22).size(), doubled.size());
+    EXPECT_TRUE(picture(MediaPicture::checked_22).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                doubled.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_EQ(picture(MediaPicture::checked_22).devicePixelRatio(), 1.);
+    startAt(k150);
     EXPECT_EQ(picture(MediaPicture::vote_background).width(), App::scaled(vote.width()));
     EXPECT_EQ(picture(MediaPicture::erweima_geren).size(), qr) << "loaded as it is";
     EXPECT_EQ(picture(MediaPicture::velk_cloud).width(), int(appAvatarSize));

@@ -36,6 +36,24 @@ protected:
     const PopupMenuStyle &st = defaultPopupMenuStyle;
 };
 
+TEST_F(Popup, RowsShowTextsWithoutTheirMnemonicMarker) {
+    const struct {
+        const char *action;
+        const char *row;
+    } cases[] = {
+        {"&Undo\tCtrl+Z", "Undo"}, {"Cu&t", "Cut"}, {"Save && Quit", "Save & Quit"},
+        {"\xe6\x92\xa4\xe9\x94\x80(&U)", "\xe6\x92\xa4\xe9\x94\x80"}, {"Ends with &", "Ends with "},
+    };
+    PopupMenu menu(st);
+    for (const auto &c : cases) {
+        menu.addAction(QString::fromUtf8(c.action), nullptr, nullptr);
+    }
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(menu.rowText(i), QString::fromUtf8(cases[i].row)) << cases[i].action;
+    }
+    EXPECT_EQ(menu.rowShortcut(0), QStringLiteral("Ctrl+Z"));
+}
+
 TEST_F(Popup, RowTextsShortcutsAndWidthBounds) {
     PopupMenu menu(st);
     const int minHeight = menu.height();
