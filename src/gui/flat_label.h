@@ -23,6 +23,8 @@ public:
     // tracking follows whether the text has links.
     void setRichText(const QString &text);
 
+    // The text as shown, without its formatting.
+    QString text() const { return text_.text(); }
     const TextLinkPtr &ownLink() const { return ownLink_; }
 
 protected:
