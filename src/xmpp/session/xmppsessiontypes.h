@@ -42,6 +42,7 @@ enum XmppAuthFailCode : int {
 // What ended a stream.
 enum XmppStreamError : int {
     StreamErrorSessionEnded = 1,
+    StreamErrorAccountLocked = 2,
     StreamErrorOther = 999,
 };
 
