@@ -1,5 +1,6 @@
 #pragma once
 
-// Fills the toolkit hooks that the login screens answer: the grouping of
-// phone numbers by calling code. The messenger program calls it at start.
+// Fills the toolkit hooks that the login screens answer (the grouping of
+// phone numbers by calling code) and registers the login page with the
+// main window. The messenger program calls it at start.
 void fillIntroHooks();

@@ -62,6 +62,10 @@ void IntroWidget::showStep(Step step, bool back) {
     stepWidget(step)->activate();
 }
 
+void IntroWidget::setInnerFocus() {
+    stepWidget(step_)->activate();
+}
+
 void IntroWidget::onIntroNext() {
     if (step_ == Step::Account && !account_.isEmpty()) {
         showStep(Step::Password);

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include "app/window_pages.h"
 #include "gui/animation.h"
 #include "gui/kwidget.h"
 
@@ -17,8 +18,9 @@ class SignIn;
 // hosts the steps (account, password, code), one at a time and centred,
 // moving between them with a slide; the page itself slides in over a
 // picture of what the window showed before. The sign-in the steps start
-// runs through its SignIn. GUI thread.
-class IntroWidget : public KWidget, public Animated {
+// runs through its SignIn. The main window shows it as its login page and
+// deletes it with the page. GUI thread.
+class IntroWidget : public KWidget, public Animated, public App::WindowPage {
     Q_OBJECT
 
 public:
@@ -31,7 +33,13 @@ public:
     // slides from the other side (leaving the settings page).
     void animShow(const QPixmap& previous, bool back = false);
     // Ends a running slide at its end state.
-    void stopAnimation();
+    void stopAnimation() override;
+
+    // App::WindowPage
+    QWidget* pageWidget() override { return this; }
+    void slideIn(const QPixmap& previous, bool back) override { animShow(previous, back); }
+    void setInnerFocus() override;
+    void nextStep() override { onIntroNext(); }
 
     Step currentStep() const { return step_; }
     IntroStep* stepWidget(Step step) const;

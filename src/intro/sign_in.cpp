@@ -197,7 +197,8 @@ void SignIn::onLoginSucceed() {
     sessionId_.clear();
     LOG_INFO(QStringLiteral("login page: signed in"));
     emit succeeded();
-    if (App::MainWindowSeam* window = App::mainWindow()) {
+    App::MainWindowSeam* window = App::mainWindow();
+    if (opensMainPage_ && window) {
         window->setupMain(true);
     }
 }

@@ -36,6 +36,8 @@ public:
     // The code the user was sent, for the session requestCode got.
     bool startCode(const QString& code, bool remember);
     bool hasCodeSession() const { return !sessionId_.isEmpty(); }
+    // On by default: a sign-in from the login page sets up the main page.
+    void setOpensMainPage(bool opens) { opensMainPage_ = opens; }
 
     // The text a refusal of the session shows: its own description when it
     // gave one, else the language text of the code.
@@ -65,5 +67,6 @@ private:
     QString secret_;
     QString sessionId_;
     bool remember_ = false;
+    bool opensMainPage_ = true;
     QVector<QMetaObject::Connection> connections_;
 };
