@@ -202,7 +202,7 @@ void KWindow::setupMain(bool animated) {
     if (main_ && animated) {
         main_->slideIn(previous, false);
     }
-    // Joining the session is the login handling's step.
+    joinSession();
     updateTitleButtons();
     raiseOverlays();
 }

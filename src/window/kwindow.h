@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/services.h"
+#include "intro/relogin_boxes.h"
 #include "window/layer_owner.h"
 #include "window/ps_main_window.h"
 
 #include <QPointer>
 #include <QTimer>
+#include <QVector>
+
+#include "xmpp/session/xmppsessiontypes.h"
 
 namespace App {
 class WindowPage;
@@ -70,6 +74,17 @@ public:
     }
     int downloadsFolderState() const;
 
+    // Login and logout handling. connectSession wires the session's
+    // sign-in signals to the window, once each.
+    void connectSession();
+    void showCodeLoginBox();
+    void showPasswordLoginBox();
+    loginCodeVerifyBox *codeLoginBox() const { return codeBox_; }
+    loginPasswordBox *passwordLoginBox() const { return passwordBox_; }
+    // Set by a stream error that ended the session with a text, until the
+    // next logout; the connecting banner stays hidden meanwhile.
+    bool streamEnded() const { return streamEnded_; }
+
     App::WindowPage *introPage() const { return intro_; }
     App::WindowPage *mainPage() const { return main_; }
     App::WindowPage *settingsPage() const { return settings_; }
@@ -85,8 +100,8 @@ public:
     void quit() override;
     void showTip(const QString &text) override;
     void detachFromParent() override { setParent(nullptr); }
-    void forgetReloginBoxes() override {}
-    void disconnectSession() override {}
+    void forgetReloginBoxes() override;
+    void disconnectSession() override;
     void startLocalClear(int mask) override;
     void clearNotifications() override {}
     void updateTitleButtons() override;
@@ -113,11 +128,26 @@ public slots:
     void onClearFailed(int task, void *manager);
     void updateGlobalMenu() {}
 
+    // Login and logout handling.
+    void setupXmpp();
+    void onDiscoveryFaild();
+    void onXmppSetupSucceed();
+    void onXmppSetupFailed(Xmpp::XmppAuthFailCode failCode, const QString &info);
+    void onXmppStreamError(Xmpp::XmppStreamError errorCode, const QString &errorInfo);
+    void onSessionLoggedIn();
+    void onLogout();
+    void onLogoutSure();
+    void onLogoutAndQuit();
+    void onLogoutAndQuitSure();
+    void onSyncData();
+    void onSyncDataSure();
+
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void moveEvent(QMoveEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     App::WindowPage *makePage(const std::function<App::WindowPage *(QWidget *)> &factory);
@@ -125,6 +155,12 @@ private:
     void closeLayerNow();
     int titleHeight() const;
     void recordUserAction();
+    // The login handling's part of setupMain: the session's signals, then
+    // the databases of a session already signed in, else the sign-in.
+    void joinSession();
+    // A modal notice whose closing logs out.
+    void showLogoutNotice(const QString &text);
+    void confirmThen(const QString &text, const QString &confirmText, void (KWindow::*sure)());
 
     App::WindowTitle *title_ = nullptr;
     App::WindowPage *intro_ = nullptr;
@@ -137,4 +173,11 @@ private:
     bool active_ = false;
     bool inactivePress_ = false;
     bool prepared_ = false;
+
+    QPointer<loginCodeVerifyBox> codeBox_;
+    QPointer<loginPasswordBox> passwordBox_;
+    QVector<QMetaObject::Connection> sessionConnections_;
+    bool streamEnded_ = false;
+    // Whether the sign-in under way used the saved account's credential.
+    bool loginUsedSavedCredential_ = false;
 };

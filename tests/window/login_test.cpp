@@ -1,0 +1,235 @@
+// The main window's login and logout handling in the messenger as its
+// program assembles it, against the local organisation server.
+#include <QTest>
+
+#include "app/quitting.h"
+#include "boxes/confirm_box.h"
+#include "core/start_options.h"
+#include "gui/box_button.h"
+#include "gui/flat_input.h"
+#include "intro/intro_widget.h"
+#include "intro/relogin_boxes.h"
+#include "intro/sign_in.h"
+#include "kxmpp/stream/client_rig.h"
+#include "lang/langtext.h"
+#include "login_window.h"
+#include "storage/localdatabase.h"
+#include "storage/mapfile.h"
+#include "support/log_capture.h"
+#include "window/background_widget.h"
+#include "window/kwindow.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/savedaccounts.h"
+
+using Xmpp::XmppManager;
+
+namespace {
+
+XmppManager* session() {
+    return XmppManager::instance();
+}
+
+Xmpp::SavedAccounts* accounts() {
+    return Xmpp::SavedAccounts::instance();
+}
+
+void saveAccount(const QString& name, const QString& kind, const QString& credential) {
+    accounts()->add(name);
+    accounts()->setLastAccount(name);
+    accounts()->setLoginType(name, kind);
+    accounts()->setPasswordSavedDuration(name, 3153600000000LL);
+    accounts()->setPassword(name, credential);
+}
+
+bool online() {
+    return waitUntil([] { return session()->connectProgress == XmppManager::ProgressOnline; }, 30000);
+}
+
+}  // namespace
+
+TEST_F(LoginWindowTest, ThePageSignsInTheWindowOpensTheDatabasesAndLogoutComesBackToThePage) {
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    // The databases are the account's and open.
+    EXPECT_TRUE(Local::infoDbPut(QStringLiteral("login:test"), QVariant(1)));
+    EXPECT_TRUE(online()) << session()->connectProgress;
+
+    window()->onLogout();
+    ASSERT_TRUE(shownBox());
+    EXPECT_EQ(shownBoxText(), langText(lng_sure_logout));
+    EXPECT_FALSE(window()->layer()->modal());
+    confirmShownBox();
+    ASSERT_TRUE(waitUntil([] { return introPage() != nullptr; }, 5000));
+    EXPECT_FALSE(window()->mainPage());
+    EXPECT_TRUE(waitUntil([] { return session()->connectState() == XmppManager::NotConnected; }, 10000));
+    EXPECT_FALSE(Local::infoDbPut(QStringLiteral("login:test"), QVariant(2)));
+}
+
+// The saved account's kind chooses the route; a missing password asks.
+TEST_F(LoginWindowTest, TheSavedAccountChoosesTheRoute) {
+    saveAccount(QStringLiteral("u1002"), QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"), QString());
+    window()->setupMain(false);
+    ASSERT_TRUE(window()->passwordLoginBox());
+    EXPECT_EQ(shownBox(), window()->passwordLoginBox());
+    EXPECT_TRUE(window()->layer()->modal());
+    EXPECT_TRUE(window()->layer()->drawsShadow());
+    EXPECT_EQ(session()->connectState(), XmppManager::NotConnected);
+    loginPasswordBox* box = window()->passwordLoginBox();
+    window()->setupXmpp();
+    EXPECT_EQ(window()->passwordLoginBox(), box);
+    // The box signs in and closes; the saved account keeps no password.
+    QTest::keyClicks(box->field(), QStringLiteral("demo-1002"));
+    QTest::keyClick(box->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return !shownBox(); }, 30000)) << qPrintable(box->errorText());
+    EXPECT_FALSE(window()->passwordLoginBox());
+    EXPECT_TRUE(online());
+    EXPECT_EQ(accounts()->passwordSavedDuration(QStringLiteral("u1002")), 0);
+    signOut();
+
+    // A remembered password signs in by itself.
+    saveAccount(QStringLiteral("u1002"), QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"), QStringLiteral("demo-1002"));
+    window()->setupMain(false);
+    EXPECT_FALSE(shownBox());
+    EXPECT_TRUE(online());
+}
+
+// A token account with no stored token signs in with "0", which the server
+// refuses: the code box asks, once, and its code signs in.
+TEST_F(LoginWindowTest, ARefusedTokenAsksForACodeOnce) {
+    saveAccount(QStringLiteral("u1003"), QStringLiteral("DRUV-DESKTOP"), QString());
+    LogCapture log;
+    window()->setupMain(false);
+    ASSERT_TRUE(waitUntil([] { return window()->codeLoginBox() != nullptr; }, 20000));
+    EXPECT_TRUE(log.contains(QStringLiteral("KWindow::onXmppSetupFailed code:401")));
+    loginCodeVerifyBox* box = window()->codeLoginBox();
+    window()->onXmppSetupFailed(Xmpp::AuthFailBadPassword, QString());
+    EXPECT_EQ(window()->codeLoginBox(), box);
+    EXPECT_TRUE(window()->layer()->modal());
+
+    QTest::mouseClick(box->requestButton(), Qt::LeftButton, {}, box->requestButton()->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return box->signIn().hasCodeSession(); }, 20000)) << qPrintable(box->errorText());
+    QTest::keyClicks(box->field(), QStringLiteral("demo-1003"));
+    QTest::mouseClick(box->loginButton(), Qt::LeftButton, {}, box->loginButton()->rect().center());
+    ASSERT_TRUE(waitUntil([] { return !shownBox(); }, 30000)) << qPrintable(box->errorText());
+    EXPECT_TRUE(online());
+}
+
+// Each refusal the window answers: the box and its text, or only the log
+// line; every box is modal with its shadow, and closing it logs out.
+TEST_F(LoginWindowTest, RefusalsShowAModalBoxWhoseClosingLogsOut) {
+    struct Case {
+        int code;
+        QString info;
+        bool startToken;
+        // Empty: no box.
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {401, QString(), true, langText(lng_bad_access_token)},
+        {998, QStringLiteral("Five desktops at once"), false, QStringLiteral("Five desktops at once")},
+        {998, QString(), false, langText(lng_max_login_sessions)},
+        {1001, QString(), false, langText(lng_version_upgrade_tips)},
+        {1002, QString(), false, langText(lng_bad_access_token)},
+        {1003, QString(), false, langText(lng_bad_server_platform)},
+        {9999, QString(), false, QString()},
+        {403, QString(), false, QString()},
+        {409, QString(), false, QString()},
+    };
+    saveAccount(QStringLiteral("u1001"), QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"), QStringLiteral("demo-1001"));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), true)) << c.code;
+        startOptions().startToken = c.startToken ? QStringLiteral("launcher-token") : QString();
+        LogCapture log;
+        emit session()->loginFailed(Xmpp::XmppAuthFailCode(c.code), c.info);
+        EXPECT_TRUE(log.contains(QStringLiteral("KWindow::onXmppSetupFailed code:%1").arg(c.code)));
+        startOptions().startToken.clear();
+        if (c.startToken) {
+            // The start token's refusal leaves the saved account's password alone.
+            EXPECT_EQ(accounts()->password(QStringLiteral("u1001")), "demo-1001");
+        }
+        if (c.shown.isEmpty()) {
+            EXPECT_FALSE(shownBox()) << c.code;
+            EXPECT_TRUE(window()->mainPage()) << c.code;
+            signOut();
+            continue;
+        }
+        ASSERT_TRUE(shownBox()) << c.code;
+        EXPECT_EQ(shownBoxText(), c.shown) << c.code;
+        EXPECT_TRUE(window()->layer()->modal()) << c.code;
+        EXPECT_TRUE(window()->layer()->drawsShadow()) << c.code;
+        QTest::keyClick(shownBox(), Qt::Key_Escape);
+        EXPECT_TRUE(shownBox()) << c.code;
+        confirmShownBox();
+        ASSERT_TRUE(waitUntil([] { return introPage() && !window()->mainPage(); }, 5000)) << c.code;
+    }
+}
+
+// The server refusing the saved password: it is forgotten and asked for.
+TEST_F(LoginWindowTest, ARefusedSavedPasswordIsForgottenAndAskedFor) {
+    saveAccount(QStringLiteral("u1002"), QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"), QStringLiteral("outdated"));
+    window()->setupMain(false);
+    ASSERT_TRUE(waitUntil([] { return window()->passwordLoginBox() != nullptr; }, 20000));
+    EXPECT_TRUE(accounts()->password(QStringLiteral("u1002")).isEmpty());
+    EXPECT_EQ(accounts()->lastAccount(), "u1002");
+}
+
+TEST_F(LoginWindowTest, TheServerEndingTheSessionHoldsTheStreamEndedFlagUntilLogout) {
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    ASSERT_TRUE(online());
+    ASSERT_TRUE(server->endSessions(QStringLiteral("u1001"), QStringLiteral("Signed in on another desktop")));
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 20000));
+    EXPECT_EQ(shownBoxText(), "Signed in on another desktop");
+    EXPECT_TRUE(window()->streamEnded());
+    settle(1500);
+    EXPECT_TRUE(window()->streamEnded());
+    confirmShownBox();
+    ASSERT_TRUE(waitUntil([] { return introPage() != nullptr; }, 5000));
+    EXPECT_FALSE(window()->streamEnded());
+
+    // The locked account's stream error, which the local server does not send.
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    emit session()->xmppStreamError(Xmpp::StreamErrorAccountLocked, QString());
+    ASSERT_TRUE(shownBox());
+    EXPECT_EQ(shownBoxText(), langText(lng_user_locked_and_exit));
+    EXPECT_FALSE(window()->streamEnded());
+    confirmShownBox();
+    EXPECT_TRUE(waitUntil([] { return introPage() != nullptr; }, 5000));
+}
+
+TEST_F(LoginWindowTest, AFailedDiscoveryForgetsTheServerAndTheLastAccount) {
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    Local::setServerSelection(QStringLiteral("tvx"), true);
+    Local::setServerChoice(QStringLiteral("tvx"));
+    ASSERT_EQ(accounts()->lastAccount(), "u1001");
+    emit session()->serverDiscoverFailed();
+    EXPECT_TRUE(Local::serverSelection().isEmpty());
+    EXPECT_TRUE(Local::serverChoice().isEmpty());
+    EXPECT_TRUE(accounts()->lastAccount().isEmpty());
+    ASSERT_TRUE(shownBox());
+    EXPECT_EQ(shownBoxText(), langText(lng_velk_error_server_discovery));
+    EXPECT_TRUE(window()->layer()->modal());
+    confirmShownBox();
+    EXPECT_TRUE(waitUntil([] { return introPage() != nullptr; }, 5000));
+}
+
+TEST_F(LoginWindowTest, SyncDataStartsTheNextSignInFromEmptyDatabases) {
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    ASSERT_TRUE(online());
+    ASSERT_TRUE(Local::infoDbPut(QStringLiteral("login:kept"), QVariant(7)));
+    window()->onSyncData();
+    EXPECT_EQ(shownBoxText(), langText(lng_sure_sync_data));
+    confirmShownBox();
+    ASSERT_TRUE(waitUntil([] { return introPage() != nullptr; }, 5000));
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    EXPECT_FALSE(Local::infoDbGet(QStringLiteral("login:kept")).isValid());
+}
+
+// Last in the program: quitting stays set for good.
+TEST_F(LoginWindowTest, ZLogoutAndQuitEndsTheProgramOnce) {
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    window()->onLogoutAndQuit();
+    EXPECT_EQ(shownBoxText(), langText(lng_sure_logout_and_quit));
+    EXPECT_FALSE(App::quitting());
+    confirmShownBox();
+    EXPECT_TRUE(waitUntil([] { return App::quitting(); }, 5000));
+    EXPECT_TRUE(introPage());
+}
