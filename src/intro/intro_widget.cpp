@@ -159,6 +159,15 @@ void IntroWidget::resizeEvent(QResizeEvent*) {
     placeSteps();
 }
 
+// The page opens with the cursor in its field, also when the window gets
+// active only later.
+void IntroWidget::showEvent(QShowEvent* e) {
+    KWidget::showEvent(e);
+    if (slideTo_.isNull()) {
+        stepWidget(step_)->activate();
+    }
+}
+
 void IntroWidget::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         onIntroBack();
