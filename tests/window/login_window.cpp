@@ -14,6 +14,7 @@
 #include "app/session_services.h"
 #include "boxes/confirm_box.h"
 #include "core/logs.h"
+#include "gui/animation.h"
 #include "gui/box_button.h"
 #include "gui/flat_checkbox.h"
 #include "gui/flat_input.h"
@@ -41,6 +42,8 @@ namespace {
 struct Program {
     QTemporaryDir working;
     RuntimeFolder runtime;
+    // Boxes and pages animate as in the messenger.
+    std::unique_ptr<AnimationManager> animations;
     std::unique_ptr<Application> application;
 };
 
@@ -79,6 +82,7 @@ void LoginWindowTest::SetUpTestSuite() {
     fillIntroHooks();
     App::windowPages().createMain = [](QWidget* window) { return new BlankMainPage(window); };
     App::services().createMainWindow = [] { return std::make_unique<KWindow>(); };
+    p.animations = std::make_unique<AnimationManager>();
     p.application = std::make_unique<Application>(static_cast<QApplication&>(*QCoreApplication::instance()),
                                                   QStringLiteral("Global\\login-") + QUuid::createUuid().toString());
     ASSERT_TRUE(QTest::qWaitFor([] { return window() && introPage(); }, 20000));
@@ -89,6 +93,7 @@ void LoginWindowTest::TearDownTestSuite() {
     signOut();
     // Before the toolkit's application object goes.
     program().application.reset();
+    program().animations.reset();
     delete server;
     server = nullptr;
 }
