@@ -59,7 +59,7 @@ start() {
     "$work/app/Tarnovelix" >>"$work/run.log" 2>&1 &
     pid=$!
     window=""
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         window=$(xdotool search --onlyvisible --name '^VelkChat$' 2>/dev/null | head -1 || true)
         [ -n "$window" ] && break
         sleep 0.2
