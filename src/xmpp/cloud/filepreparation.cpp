@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <functional>
+
 namespace cloudFile {
 
 PreparedBytes prepareUpload(const QString &path, const QByteArray &bytes, std::optional<SecureFileState> secure)
@@ -45,8 +47,51 @@ PreparedBytes prepareUpload(const QString &path, const QByteArray &bytes, std::o
     return prepared;
 }
 
+namespace {
+
+// The target is written through a file of its own, which takes its place only
+// when fill succeeded; false from fill with no write error means the bytes
+// are not the file.
+WrittenFile writeTarget(const QString &target, const std::function<bool(QSaveFile &)> &fill)
+{
+    WrittenFile written;
+    QSaveFile file(target);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        written.result = CloudFileTargetUnavailable;
+        written.description = file.errorString();
+        return written;
+    }
+    if (!fill(file)) {
+        const bool writeFailed = file.error() != QFileDevice::NoError;
+        written.result = writeFailed ? CloudFileTargetUnavailable : CloudFileCorrupted;
+        written.description = writeFailed ? file.errorString()
+                                          : QStringLiteral("the file does not decrypt under its key state");
+        file.cancelWriting();
+        return written;
+    }
+    const qint64 size = file.pos();
+    if (!file.commit()) {
+        written.result = CloudFileTargetUnavailable;
+        written.description = file.errorString();
+        return written;
+    }
+    written.result = CloudFileSucceeded;
+    written.size = size;
+    return written;
+}
+
+}  // namespace
+
 WrittenFile writeDownload(const QString &target, const QByteArray &data, const std::optional<SecureFileState> &secure)
 {
+    // A secure file goes to its target as it inflates: it is never held whole.
+    if (secure && !target.isEmpty()) {
+        return writeTarget(target, [&](QSaveFile &file) {
+            return secure->store ? e2eFileDecryptTo(*secure->store, secure->state, data, secure->plainSize, &file)
+                                 : e2eFileDecryptTo(secure->state, data, secure->plainSize, &file);
+        });
+    }
     WrittenFile written;
     QByteArray plain = data;
     if (secure) {
@@ -64,21 +109,7 @@ WrittenFile writeDownload(const QString &target, const QByteArray &data, const s
         written.data = plain;
         return written;
     }
-    QSaveFile file(target);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        written.result = CloudFileTargetUnavailable;
-        written.description = file.errorString();
-        return written;
-    }
-    if (file.write(plain) != plain.size() || !file.commit()) {
-        written.result = CloudFileTargetUnavailable;
-        written.description = file.errorString();
-        return written;
-    }
-    written.result = CloudFileSucceeded;
-    written.size = plain.size();
-    return written;
+    return writeTarget(target, [&](QSaveFile &file) { return file.write(plain) == plain.size(); });
 }
 
 }  // namespace cloudFile

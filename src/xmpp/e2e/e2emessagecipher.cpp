@@ -10,6 +10,7 @@
 #include "xmpp/e2e/e2elog.h"
 #include "xmpp/e2e/smkeysstore.h"
 
+#include <QIODevice>
 #include <QtEndian>
 
 #include <atomic>
@@ -18,7 +19,9 @@ namespace {
 
 constexpr int kMessageMFSize = 16;
 constexpr int kMacKeySize = 32;
-constexpr qint64 kDefaultInflationCap = qint64(1) << 30;
+// What a file may inflate to unless a setting says otherwise: a compressed
+// bomb of any size costs a receiver no more than this.
+constexpr qint64 kDefaultInflationCap = qint64(64) << 20;
 
 std::atomic<qint64> inflationCap{kDefaultInflationCap};
 
@@ -395,8 +398,12 @@ QByteArray e2eFileEncrypt(E2ERatchetState &state, const QByteArray &data)
     return e2eFileEncrypt(*SMKeysStore::instance(), state, data);
 }
 
-QByteArray e2eFileDecrypt(SMKeysStore &store, const E2ERatchetState &state, const QByteArray &data,
-                          qint64 signedSize)
+namespace {
+
+// Checks and deciphers a file, then inflates it into the sink, no further
+// than the size the authenticated body gives (when it gives one) nor the cap.
+bool openFile(SMKeysStore &store, const E2ERatchetState &state, const QByteArray &data, qint64 signedSize,
+              const InflateSink &sink)
 {
     const qint64 cap = e2eFileInflationCap();
     const qint64 limit = signedSize > 0 ? std::min(signedSize, cap) : cap;
@@ -406,25 +413,55 @@ QByteArray e2eFileDecrypt(SMKeysStore &store, const E2ERatchetState &state, cons
     QByteArray compressed;
     QString reason;
     // The digest the authenticated body carries comes first: a file swapped
-    // on the server fails before any key is derived.
+    // on the server fails before any key is derived. Only states read from
+    // bodies of the older signed form come without one: the body reader
+    // refuses a current one that lacks it.
     if (!state.fileDigest.isEmpty() && !constantTimeEquals(sm3Hash(data), state.fileDigest))
         reason = QStringLiteral("digest mismatch");
+    // A file said to be larger than the cap cannot be read: nothing is
+    // inflated to find that out.
+    else if (signedSize > cap)
+        reason = QStringLiteral("its size %1 is above the cap").arg(signedSize);
     else if (data.size() <= kSm3DigestSize || !chainOfState(store, state, &chain)
              || !deriveKeys(store, chain, state.ratchetCount, state.messageMF, "tvx file keys", &keys)
              || !constantTimeEquals(hmacSm3(keys.macKey, cipher), data.right(kSm3DigestSize))
              || !sm4CbcDecrypt(keys.key, keys.iv, cipher, compressed))
         reason = QStringLiteral("keys or MAC");
-    QByteArray plain;
-    if (reason.isEmpty() && !boundedInflate(compressed, limit, &plain))
-        reason = QStringLiteral("does not inflate within %1 bytes").arg(limit);
-    if (!reason.isEmpty()) {
-        E2E_ERROR(QStringLiteral("file decryption failed, %1. self:%2, other:%3, size:%4")
-                      .arg(reason, Logs::peerText(state.self), Logs::peerText(state.other))
-                      .arg(data.size()));
-        return QByteArray();
-    }
+    if (reason.isEmpty() && !boundedInflate(compressed, limit, sink))
+        reason = QStringLiteral("does not inflate within %1 bytes or was not written").arg(limit);
+    if (reason.isEmpty())
+        return true;
+    E2E_ERROR(QStringLiteral("file decryption failed, %1. self:%2, other:%3, size:%4")
+                  .arg(reason, Logs::peerText(state.self), Logs::peerText(state.other))
+                  .arg(data.size()));
+    return false;
+}
+
+}  // namespace
+
+QByteArray e2eFileDecrypt(SMKeysStore &store, const E2ERatchetState &state, const QByteArray &data,
+                          qint64 signedSize)
+{
+    QByteArray plain("", 0);
+    const bool read = openFile(store, state, data, signedSize, [&plain](const char *bytes, qint64 size) {
+        plain.append(bytes, int(size));
+        return true;
+    });
     // Null only on failure: an empty file comes back empty but not null.
-    return plain.isNull() ? QByteArray("", 0) : plain;
+    return read ? plain : QByteArray();
+}
+
+bool e2eFileDecryptTo(SMKeysStore &store, const E2ERatchetState &state, const QByteArray &data,
+                      qint64 signedSize, QIODevice *out)
+{
+    return out && openFile(store, state, data, signedSize, [out](const char *bytes, qint64 size) {
+        return out->write(bytes, size) == size;
+    });
+}
+
+bool e2eFileDecryptTo(const E2ERatchetState &state, const QByteArray &data, qint64 signedSize, QIODevice *out)
+{
+    return e2eFileDecryptTo(*SMKeysStore::instance(), state, data, signedSize, out);
 }
 
 QByteArray e2eFileDecrypt(const E2ERatchetState &state, const QByteArray &data, qint64 signedSize)

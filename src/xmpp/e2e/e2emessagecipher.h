@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
 class SMKeysStore;
 
 // Message content on the ratchet (see DESIGN.md). self and other name the
@@ -95,8 +96,13 @@ QByteArray e2eFileEncrypt(SMKeysStore &store, E2ERatchetState &state, const QByt
 QByteArray e2eFileDecrypt(const E2ERatchetState &state, const QByteArray &data, qint64 signedSize = 0);
 QByteArray e2eFileDecrypt(SMKeysStore &store, const E2ERatchetState &state, const QByteArray &data,
                           qint64 signedSize = 0);
+// The same, written to out as it inflates, so that a file is never held
+// whole in memory. False on failure, when out holds a part to be dropped.
+bool e2eFileDecryptTo(const E2ERatchetState &state, const QByteArray &data, qint64 signedSize, QIODevice *out);
+bool e2eFileDecryptTo(SMKeysStore &store, const E2ERatchetState &state, const QByteArray &data,
+                      qint64 signedSize, QIODevice *out);
 
 // The most bytes a file inflates to, whatever its body says (a setting;
-// 1 GiB until set). Values below 1 are refused.
+// 64 MiB until set). Values below 1 are refused.
 bool setE2EFileInflationCap(qint64 bytes);
 qint64 e2eFileInflationCap();

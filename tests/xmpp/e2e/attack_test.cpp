@@ -9,12 +9,12 @@
 #include "xmpp/e2e/e2e_fixture.h"
 #include "xmpp/e2e/e2eencoding.h"
 #include "xmpp/e2e/e2emessagecipher.h"
+#include "xmpp/e2e/file_bomb.h"
 #include "xmpp/e2e/keystoredatabase.h"
 #include "xmpp/e2e/legacy_message.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
-
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -199,48 +199,11 @@ TEST_F(Attack, EveryBoundFieldChangedFails)
     EXPECT_EQ(carolReadsGroup(inGroup, alice.name, "the metadata"), "group text");
 }
 
-// A file body whose cipher text is whatever compressed bytes the sender
-// chose: the sender holds the keys, so it can seal anything.
-QByteArray sealedFile(SMKeysStore &store, const E2ERatchetState &state, const QByteArray &compressed)
-{
-    SMKeysStore::Chain chain;
-    EXPECT_TRUE(store.sendingChain(state.self, state.other, state.otkIndex, &chain));
-    const SecretBytes material =
-        hkdfSm3(store.chainMessageKey(chain, state.ratchetCount), state.messageMF, "tvx file keys", 64);
-    QByteArray cipher;
-    EXPECT_TRUE(sm4CbcEncrypt(material.left(16), material.mid(16, 16), compressed, cipher));
-    return cipher + hmacSm3(material.mid(32), cipher);
-}
-
-// About 2 MiB of zlib stream that inflates to 2 GiB of zeros, in qCompress's form.
-QByteArray compressionBomb()
-{
-    const qint64 total = qint64(2) << 30;
-    const QByteArray zeros(1 << 20, '\0');
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    QByteArray out = bigEndian32(0xffffffffu);
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    for (qint64 fed = 0; fed <= total; fed += zeros.size()) {
-        const bool last = fed + zeros.size() > total;
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
-        stream.avail_in = last ? 0 : uInt(zeros.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
-            stream.avail_out = uInt(chunk.size());
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            out.append(chunk.constData(), chunk.size() - int(stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return out;
-}
-
 TEST_F(Attack, AFileInflatesNoFurtherThanItsSignedSizeAndTheCap)
 {
     E2ERatchetState state;
     ASSERT_TRUE(e2eNewMessageState(*alice.store, alice.name, carol.name, &state));
-    const QByteArray bomb = sealedFile(*alice.store, state, compressionBomb());
+    const QByteArray bomb = sealedFile(*alice.store, state, compressionBomb(qint64(2) << 30));
     ASSERT_LT(bomb.size(), 3 << 20);
     E2ERatchetState atCarol = state;
     atCarol.isSent = false;
@@ -253,6 +216,11 @@ TEST_F(Attack, AFileInflatesNoFurtherThanItsSignedSizeAndTheCap)
         EXPECT_TRUE(e2eFileDecrypt(*carol.store, atCarol, bomb, signedSize).isEmpty()) << signedSize;
         EXPECT_EQ(logs.lines().size(), 1);
     }
+    // Streamed to disk the bomb stops at the cap as well.
+    QBuffer target;
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(e2eFileDecryptTo(*carol.store, atCarol, bomb, 0, &target));
+    EXPECT_LE(target.size(), 32 << 20);
     EXPECT_FALSE(setE2EFileInflationCap(0));
     const QByteArray file(5000, 'f');
     E2ERatchetState small = state;
