@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -115,6 +116,35 @@ TEST_F(AudioCaptureTest, TheFirstLevelReportComesAfter4800SamplesAndIsSilent) {
     ASSERT_TRUE(updates.wait(2000));
     EXPECT_NEAR(double(updates.last()[0].value<qint16>()), 12000 * 2 / M_PI, 200);
     emit audioCapture->captureOnStop(false);
+}
+
+TEST_F(AudioCaptureTest, ADeviceLostInMidRecordingEndsItOnceAndTheNextOneWorks) {
+    LogCapture log;
+    QSignalSpy done(audioCapture, &AudioCapture::onDone);
+    QSignalSpy errors(audioCapture, &AudioCapture::onError);
+    emit audioCapture->captureOnStart();
+    rig->backend.captureScript->feed(sine(60000));
+    ASSERT_TRUE(AudioRig::waitFor([&] { return rig->backend.captureScript->reads > 0; }));
+    {
+        QMutexLocker lock(&rig->backend.captureScript->mutex);
+        rig->backend.captureScript->failNext = true;
+        rig->backend.captureScript->pending += sine(100);
+    }
+    ASSERT_TRUE(errors.wait(5000));
+    EXPECT_TRUE(log.contains(QStringLiteral("Audio Error: (capture) ")));
+    // Idle again: the stop asks nothing of the lost recording.
+    emit audioCapture->captureOnStop(true);
+    QTest::qWait(200);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(errors.count(), 1);
+
+    {
+        QMutexLocker lock(&rig->backend.captureScript->mutex);
+        rig->backend.captureScript->pending.clear();
+    }
+    record(sine(96000), true);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(done[0][1].toInt(), 94 * 1024);
 }
 
 TEST(AudioCaptureWithoutDevice, StartingAnywayReportsTheMissingDevice) {

@@ -72,6 +72,13 @@ void ScriptedCapture::read(qint16* samples, int count) {
     ++script_->reads;
 }
 
+ALCenum ScriptedCapture::error() {
+    QMutexLocker lock(&script_->mutex);
+    const bool fail = script_->failNext;
+    script_->failNext = false;
+    return fail ? ALC_INVALID_DEVICE : ALC_NO_ERROR;
+}
+
 std::unique_ptr<Voip::CaptureDevice> TestAudioBackend::openCapture(const QString& name, ALCuint, ALCenum,
                                                                    ALCsizei) {
     if (!captureScript || name != QLatin1String("scripted")) {

@@ -32,6 +32,8 @@ struct CaptureScript {
     QVector<qint16> pending;
     bool started = false;
     int reads = 0;
+    // The next error query reports a lost device.
+    bool failNext = false;
 
     void feed(const QVector<qint16>& samples) {
         QMutexLocker lock(&mutex);
@@ -47,8 +49,8 @@ public:
     void stop() override;
     int available() override;
     void read(qint16* samples, int count) override;
-    ALCenum error() override { return ALC_NO_ERROR; }
-    QString errorText(ALCenum) override { return QString(); }
+    ALCenum error() override;
+    QString errorText(ALCenum) override { return QStringLiteral("scripted failure"); }
 
 private:
     std::shared_ptr<CaptureScript> script_;
