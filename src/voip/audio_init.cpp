@@ -14,7 +14,9 @@ namespace {
 constexpr int kCaptureRate = 48000;
 constexpr int kCaptureBufferSamples = 9600;
 
+// The fader reads the sound's source and length on its thread.
 bool loadNotifySound() {
+    QMutexLocker lock(&playerMutex());
     alGenSources(1, &notifySource);
     alSourcef(notifySource, AL_PITCH, 1.0f);
     alSourcef(notifySource, AL_GAIN, 1.0f);
