@@ -53,9 +53,11 @@ bool checkCaptureError(Voip::CaptureDevice* device);
 qint64 audioClockMs();
 void setAudioClock(std::function<qint64()> clock);
 
-// Limits on media from outside: a stream whose rate or length exceeds them
-// is refused when it opens.
+// Limits on media from outside: a stream whose rate or length passes them
+// is refused when it opens. The lowest rate bounds what converting to
+// 48000 Hz makes of one decoded frame.
 struct AudioLimits {
+    qint32 minRate = 1000;
     qint32 maxRate = 768000;
     qint64 maxSeconds = 6 * 3600;
 };

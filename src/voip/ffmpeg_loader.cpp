@@ -157,7 +157,7 @@ bool FFMpegLoader::open(qint64 position) {
     // The media come from other accounts: a rate or length past the limits
     // would overflow the sample arithmetic or hold the loader for hours.
     const AudioLimits& limits = audioLimits();
-    if (freq_ <= 0 || freq_ > limits.maxRate || len_ <= 0 || len_ / freq_ > limits.maxSeconds) {
+    if (freq_ < limits.minRate || freq_ > limits.maxRate || len_ <= 0 || len_ / freq_ > limits.maxSeconds) {
         LOG_ERROR(QStringLiteral("Audio Error: Refused a stream of %1 Hz and %2 samples for %3")
                       .arg(freq_)
                       .arg(len_)
@@ -275,7 +275,7 @@ int FFMpegLoader::appendFrame(QByteArray& result, qint64& samplesAdded) {
     // A decoder may change its output in mid-stream (or a damaged stream
     // claims to); the conversion then follows the frames.
     if (!matchesInput(frame_)) {
-        if (frame_->sample_rate <= 0 || frame_->sample_rate > audioLimits().maxRate ||
+        if (frame_->sample_rate < audioLimits().minRate || frame_->sample_rate > audioLimits().maxRate ||
             !setupResampler(orderedLayout(frame_->ch_layout), AVSampleFormat(frame_->format), frame_->sample_rate)) {
             return -1;
         }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const AudioLimits limits;
-    if (loader.duration() <= 0 || loader.frequency() <= 0 || loader.frequency() > limits.maxRate ||
+    if (loader.duration() <= 0 || loader.frequency() < limits.minRate || loader.frequency() > limits.maxRate ||
         frameBytes(loader.format()) == 0) {
         __builtin_trap();
     }

@@ -165,11 +165,30 @@ TEST_F(AudioLoaderTest, TruncatedMediaPlayWhatTheyHold) {
 }
 
 TEST_F(AudioLoaderTest, AStreamPastTheLimitsIsRefused) {
+    // Too long for the cap, and a rate so low that converting one frame to
+    // 48000 Hz would take hundreds of megabytes.
     audioLimits().maxSeconds = 1;
-    LogCapture log;
-    audioPlayer->play(key(readFixture(sineFixture("two.wav", 2, 48000, 1, {"-c:a", "pcm_s16le"}))));
-    ASSERT_TRUE(AudioRig::waitFor([&] { return rig->current<AudioMsgUid>().state == AudioPlayerStoppedAtStart; }));
-    EXPECT_TRUE(log.contains(QStringLiteral("Audio Error: Refused a stream of 48000 Hz and 96000 samples")));
+    const QByteArray slow = readFixture(makeFixture(
+        "slow.wav", {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=1", "-af", "asetrate=100", "-c:a", "pcm_s16le"}));
+    struct Case {
+        QByteArray data;
+        const char* line;
+    };
+    const Case cases[] = {
+        {readFixture(sineFixture("two.wav", 2, 48000, 1, {"-c:a", "pcm_s16le"})),
+         "Audio Error: Refused a stream of 48000 Hz and 96000 samples"},
+        {slow, "Audio Error: Refused a stream of 100 Hz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_FALSE(c.data.isEmpty());
+        LogCapture log;
+        audioPlayer->play(key(c.data));
+        EXPECT_TRUE(AudioRig::waitFor([&] { return log.contains(QString::fromUtf8(c.line)); }))
+            << log.text().toStdString();
+        EXPECT_TRUE(
+            AudioRig::waitFor([&] { return rig->current<AudioMsgUid>().state == AudioPlayerStoppedAtStart; }));
+    }
 }
 
 TEST_F(AudioLoaderTest, ALongTrackIsQueuedInStepsThroughTheRing) {
