@@ -10,7 +10,7 @@
 #include "audio_rig.h"
 #include "voip/audio_capture.h"
 #include "voip/ffmpeg_loader.h"
-#include "voip/ffmpeg_log.h"
+#include "voip/ffmpeg_setup.h"
 #include "voip/media_io.h"
 
 extern "C" {
@@ -26,7 +26,7 @@ const QByteArray& song(const char* name, const QStringList& codec) {
     static std::map<std::string, QByteArray> made;
     QByteArray& bytes = made[name];
     if (bytes.isEmpty()) {
-        routeFfmpegLog();
+        setUpFfmpeg();
         bytes = readFixture(makeFixture(
             name, QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=300:sample_rate=44100", "-f", "lavfi",
                               "-i", "anoisesrc=duration=300:sample_rate=44100:amplitude=0.1", "-filter_complex",

@@ -3,7 +3,7 @@
 #include "core/logs.h"
 #include "voip/audio_capture.h"
 #include "voip/audio_player.h"
-#include "voip/ffmpeg_log.h"
+#include "voip/ffmpeg_setup.h"
 #include "voip/notify_sound.h"
 
 #include <QFile>
@@ -50,7 +50,7 @@ bool loadNotifySound() {
 
 void audioInit() {
     registerAudioKeyTypes();
-    routeFfmpegLog();
+    setUpFfmpeg();
     if (!audioPlayer) {
         audioPlayer = new AudioPlayer();
     }

@@ -3,7 +3,7 @@
 // stays inside the limits and its output is whole sample frames.
 #include "voip/audio_shared.h"
 #include "voip/ffmpeg_loader.h"
-#include "voip/ffmpeg_log.h"
+#include "voip/ffmpeg_setup.h"
 
 #include <AL/al.h>
 
@@ -31,7 +31,7 @@ int frameBytes(int format) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
-        routeFfmpegLog();
+        setUpFfmpeg();
         return true;
     }();
     (void)quiet;

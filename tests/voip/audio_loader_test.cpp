@@ -1,6 +1,8 @@
 #include "audio_rig.h"
 #include "history/media_records.h"
 #include "support/log_capture.h"
+#include "support/test_environment.h"
+#include "voip/ffmpeg_setup.h"
 #include "voip/audio_loaders.h"
 #include "voip/audio_player.h"
 
@@ -8,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 #include <memory>
 
@@ -148,6 +154,23 @@ TEST_F(AudioLoaderTest, BadMediaStopAtStartWithTheirLogLine) {
         audioPlayer->clearStoppedAtStart(played);
         EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerStopped);
     }
+}
+
+TEST_F(AudioLoaderTest, AChunkClaimingHundredsOfMegabytesIsNotAllocated) {
+    void* huge = av_malloc(kFfmpegMaxAllocation + 1);
+    EXPECT_EQ(huge, nullptr);
+    av_free(huge);
+    // A WAV file whose RIFF INFO list claims 888 MB: FFmpeg's demuxer would
+    // allocate that much before reading it.
+    LogCapture log;
+    const AudioMsgUid played =
+        key(readFixture(TestEnvironment::sourceDir() + "/tests/voip/corpus/loader/huge_info_list.wav"));
+    ASSERT_FALSE(played.audio->data.isEmpty());
+    QSignalSpy errors(audioPlayer, qOverload<const AudioMsgUid&>(&AudioPlayer::stoppedOnError));
+    audioPlayer->play(played);
+    ASSERT_TRUE(errors.wait(5000));
+    EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerStoppedAtStart);
+    EXPECT_TRUE(log.contains(QStringLiteral("Audio Error: Unable to avformat_open_input"))) << log.text().toStdString();
 }
 
 TEST_F(AudioLoaderTest, TruncatedMediaPlayWhatTheyHold) {

@@ -1,5 +1,5 @@
 #include "support/log_capture.h"
-#include "voip/ffmpeg_log.h"
+#include "voip/ffmpeg_setup.h"
 #include "voip/notify_sound.h"
 
 #include <AL/al.h>
@@ -135,7 +135,7 @@ TEST(AudioNotifySound, EmbeddedSoundPasses) {
 
 TEST(AudioFfmpegLog, WarningsAndErrorsReachTheLogAndTheRestIsDropped) {
     LogCapture log;
-    routeFfmpegLog();
+    setUpFfmpeg();
     av_log(nullptr, AV_LOG_ERROR, "broken frame %d\n", 7);
     av_log(nullptr, AV_LOG_WARNING, "odd header\n");
     av_log(nullptr, AV_LOG_INFO, "stream info\n");

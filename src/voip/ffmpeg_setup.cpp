@@ -1,9 +1,10 @@
-#include "voip/ffmpeg_log.h"
+#include "voip/ffmpeg_setup.h"
 
 #include "core/logs.h"
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 #include <cstdarg>
@@ -23,9 +24,10 @@ void writeFfmpegLine(void* context, int level, const char* format, va_list argum
 
 }  // namespace
 
-void routeFfmpegLog() {
+void setUpFfmpeg() {
     // Only warnings and errors are kept, so FFmpeg need not prepare the
     // per-packet trace lines either.
     av_log_set_level(AV_LOG_WARNING);
     av_log_set_callback(&writeFfmpegLine);
+    av_max_alloc(kFfmpegMaxAllocation);
 }
