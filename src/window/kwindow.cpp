@@ -13,6 +13,7 @@
 #include "style/style_constants.h"
 #include "window/background_widget.h"
 #include "window/plain_title_bar.h"
+#include "xmpp/session/xmppmanager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -222,6 +223,47 @@ void KWindow::lockWithPasscode() {
     updateTitleButtons();
     raiseOverlays();
     setInnerFocus();
+}
+
+void KWindow::showSettings() {
+    if (Xmpp::XmppManager::currentUsername().isEmpty() || passcode_) {
+        return;
+    }
+    if (isHidden()) {
+        activate();
+    }
+    hideLayer(true);
+    if (settings_) {
+        hideSettings();
+        return;
+    }
+    const QPixmap previous = grabCurrentPage();
+    if (App::WindowPage *below = intro_ ? intro_ : main_) {
+        below->stopAnimation();
+        below->pageWidget()->hide();
+    }
+    settings_ = makePage(App::windowPages().createSettings);
+    if (settings_) {
+        settings_->slideIn(previous, false);
+    }
+    updateTitleButtons();
+    raiseOverlays();
+}
+
+void KWindow::hideSettings(bool fast) {
+    if (!settings_ || passcode_) {
+        return;
+    }
+    const QPixmap previous = fast ? QPixmap() : grabCurrentPage();
+    endPage(settings_);
+    if (App::WindowPage *below = intro_ ? intro_ : main_) {
+        below->pageWidget()->show();
+        if (!fast) {
+            below->slideIn(previous, true);
+        }
+    }
+    updateTitleButtons();
+    raiseOverlays();
 }
 
 void KWindow::raiseOverlays() {
@@ -484,12 +526,10 @@ bool KWindow::isWindowActive() const {
 }
 
 void KWindow::activate() {
-    const bool wasHidden = !isVisible();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     setVisible(true);
     activateWindow();
     updateIsActive(kActiveCheckMs);
-    Q_UNUSED(wasHidden);
 }
 
 void KWindow::onInactiveTimer() {

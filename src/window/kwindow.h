@@ -43,6 +43,10 @@ public:
     void showIntro(bool animated, bool next);
     void setupMain(bool animated) override;
     void lockWithPasscode();
+    // Lays the settings page over the login or main page; a second call
+    // takes it away again.
+    void showSettings();
+    void hideSettings(bool fast = false);
     void clearPages();
     QPixmap grabCurrentPage() const;
     void raiseOverlays();

@@ -4,6 +4,7 @@
 #include "gui/box_button.h"
 #include "window/background_widget.h"
 #include "window_fixture.h"
+#include "xmpp/session/xmppmanager.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -164,13 +165,22 @@ TEST_F(LayerTest, ALayerWithoutShadowPaintsOnlyTheDimming) {
     EXPECT_LT(withShadow.red(), flat.red());
 }
 
-TEST_F(LayerTest, FocusAfterTheLayerGoesToTheLockBeforeTheMainPage) {
+TEST_F(LayerTest, FocusAfterTheLayerGoesToTheLockThenTheSettingsThenTheMainPage) {
     window_->setupMain(false);
     takeLog();
     window_->showLayer(box("a"), true);
     window_->hideLayer(true);
     window_->layerHidden();
     EXPECT_EQ(focused(), QStringList({"main focus"}));
+
+    Xmpp::setSignedInUser(QStringLiteral("u1001"));
+    window_->showSettings();
+    Xmpp::setSignedInUser(QString());
+    takeLog();
+    window_->showLayer(box("b"), true);
+    window_->hideLayer(true);
+    window_->layerHidden();
+    EXPECT_EQ(focused(), QStringList({"settings focus"}));
 
     window_->lockWithPasscode();
     takeLog();

@@ -4,6 +4,7 @@
 #include "storage/storagepaths.h"
 #include "style/style_constants.h"
 #include "window_fixture.h"
+#include "xmpp/session/xmppmanager.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,29 @@ TEST_F(WindowTest, ShowingTheLoginPageAgainChangesNothing) {
     window_->showIntro(true, false);
     EXPECT_EQ(takeLog(), QStringList({"title buttons", "intro made", "intro slides in over a picture"}));
     EXPECT_EQ(window_->mainPage(), nullptr);
+}
+
+TEST_F(WindowTest, TheSettingsPageTogglesOverTheMainPageOnlyForASignedInUser) {
+    window_->setupMain(false);
+    takeLog();
+    window_->showSettings();
+    EXPECT_EQ(window_->settingsPage(), nullptr);
+
+    Xmpp::setSignedInUser(QStringLiteral("u1001"));
+    window_->showSettings();
+    EXPECT_EQ(takeLog(), QStringList({"settings made", "settings slides in over a picture", "title buttons"}));
+    EXPECT_TRUE(window_->mainPage()->pageWidget()->isHidden());
+
+    window_->showSettings();
+    EXPECT_EQ(takeLog(), QStringList({"main slides back over a picture", "title buttons"}));
+    EXPECT_EQ(window_->settingsPage(), nullptr);
+    EXPECT_FALSE(window_->mainPage()->pageWidget()->isHidden());
+
+    window_->lockWithPasscode();
+    takeLog();
+    window_->showSettings();
+    EXPECT_EQ(window_->settingsPage(), nullptr);
+    Xmpp::setSignedInUser(QString());
 }
 
 TEST_F(WindowTest, TheWideLayoutFlipsOnceAtItsWidth) {
