@@ -84,6 +84,7 @@ CREATE TABLE IF NOT EXISTS push_states (account TEXT NOT NULL, peer TEXT NOT NUL
     PRIMARY KEY (account, peer));
 CREATE TABLE IF NOT EXISTS group_reads (group_id TEXT NOT NULL, message_id TEXT NOT NULL, account TEXT NOT NULL,
     PRIMARY KEY (group_id, message_id, account));
+CREATE TABLE IF NOT EXISTS bucket_keys (key TEXT PRIMARY KEY, account TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS security_keys (account TEXT PRIMARY KEY, sn TEXT NOT NULL, passcode TEXT NOT NULL,
     keydata TEXT NOT NULL DEFAULT '');
 """
@@ -97,7 +98,7 @@ READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "
             "app_requests", "group_tasks", "group_task_answers", "stored_files", "department_groups",
             "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases",
             "conference_invites", "sync_changes", "org_settings", "subscriptions", "articles", "attention_marks",
-            "pinned", "pin_confirmations", "workspace_apps", "push_states", "group_reads")
+            "pinned", "pin_confirmations", "workspace_apps", "push_states", "group_reads", "bucket_keys")
 
 
 # What a stored message adds to an answer besides its text (its id, number,

@@ -1,8 +1,10 @@
 """The chunk store: a file, or each of its chunks, is posted as the "file"
 field of a multipart form to /<fid>, under file ids the organisation program
 signed; a chunked file's list of chunks (fid, offset, size each) goes last,
-posted to /<fid>?cm=true, and is checked against the chunks it names. A read
-of /<fid> answers the file, joining a chunk list's chunks."""
+posted to /<fid>?cm=true, and is checked against the chunks it names. The
+file id is checked before anything is read, the size while the file is
+written to disk. A read of /<fid> answers the file, joining a chunk list's
+chunks."""
 
 import json
 
@@ -12,6 +14,8 @@ from .. import signing
 from . import faults, wire
 
 MANIFEST = "manifest:"
+# A chunk list names a few hundred chunks at most.
+CHUNK_LIST_LIMIT = 1024 * 1024
 
 
 def _declared_size(store, fid):
@@ -23,7 +27,7 @@ def _chunk_list(objects, text):
     """The chunk list's total size, or an error text."""
     try:
         chunks = json.loads(text)["chunks"]
-    except (ValueError, KeyError, TypeError):
+    except (ValueError, KeyError, TypeError, RecursionError):
         return None, "no chunk list"
     if not isinstance(chunks, list) or not chunks:
         return None, "no chunk list"
@@ -44,35 +48,35 @@ def routes(settings, store, objects):
     async def upload(request):
         fault = faults.take(store, "chunk", "POST")
         fid = request.match_info["fid"]
-        try:
-            body = await wire.read_upload(request, fault)
-        except wire.Cut:
-            return web.Response()
         if not signing.verify_fid(settings, fid):
             return wire.refusal(401, "no file id of this run")
-        if len(body) > wire.UPLOAD_LIMIT:
-            return wire.refusal(413, "larger than the store takes")
-        fields = wire.multipart_fields(request.headers.get("Content-Type", ""), body)
-        if fields is None or "file" not in fields:
-            return wire.refusal(400, "an upload is a form with a file")
-        data = fields["file"]
         declared = _declared_size(store, fid)
-        if request.query.get("cm") == "true":
-            size, error = _chunk_list(objects, data.decode("utf-8", "replace"))
-            if error:
-                return wire.refusal(400, error)
-            if declared is not None and size != declared:
-                return wire.refusal(400, "the chunks make %d bytes, the id was given for %d" % (size, declared))
-            if fault and fault.kind == "status":
-                return await wire.answer_body(request, b"", fault)
-            objects.put(MANIFEST + fid, data)
+        listing = request.query.get("cm") == "true"
+        if listing:
+            limit = CHUNK_LIST_LIMIT
         else:
-            if declared is not None and len(data) != declared:
-                return wire.refusal(400, "%d bytes, the id was given for %d" % (len(data), declared))
+            limit = wire.UPLOAD_LIMIT if declared is None else min(declared, wire.UPLOAD_LIMIT)
+        with wire.Memory() if listing else objects.receiving().to(fid) as sink:
+            try:
+                wire.check_length(request, limit)
+                _, size = await wire.receive_form(request, fault, lambda _fields: limit, sink)
+            except wire.Cut:
+                return web.Response()
+            except wire.Refused as refused:
+                return wire.refusal(refused.status, refused.text)
+            if listing:
+                size, error = _chunk_list(objects, bytes(sink.data).decode("utf-8", "replace"))
+                if error:
+                    return wire.refusal(400, error)
+                if declared is not None and size != declared:
+                    return wire.refusal(400, "the chunks make %d bytes, the id was given for %d" % (size, declared))
+            elif declared is not None and size != declared:
+                return wire.refusal(400, "%d bytes, the id was given for %d" % (size, declared))
             if fault and fault.kind == "status":
                 return await wire.answer_body(request, b"", fault)
-            objects.put(fid, data)
-            size = len(data)
+            if listing:
+                objects.put(MANIFEST + fid, bytes(sink.data))
+            sink.keep()
         return await wire.json_answer(request, fault if fault and fault.kind != "stall" else None,
                                       {"fid": fid, "size": size})
 

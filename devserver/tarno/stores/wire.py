@@ -1,5 +1,6 @@
-"""The HTTP side both stores share: reading an upload with the faults in
-force, the multipart form, and answering a body with the faults in force."""
+"""The HTTP side both stores share: reading an upload's multipart form with
+the faults in force, its file streamed to disk once the fields before it
+were checked, and answering a body with the faults in force."""
 
 import asyncio
 import json
@@ -13,76 +14,181 @@ READ_PIECE = 256 * 1024
 TRICKLE_PIECE = 1024
 # A trickle ends once this much went out slowly; the rest follows at once.
 TRICKLE_BYTES = 64 * 1024
-# The most an upload may carry.
+# The most an upload's file may have.
 UPLOAD_LIMIT = 256 * 1024 * 1024
+# The most the form's fields before its file may have.
+HEAD_LIMIT = 64 * 1024
 
 
 class Cut(Exception):
     pass
 
 
+class Refused(Exception):
+    """An upload refused with an HTTP status, before or while it is read."""
+
+    def __init__(self, status, text):
+        super().__init__(text)
+        self.status = status
+        self.text = text
+
+
 def refusal(status, text):
     return web.json_response({"error": text}, status=status)
 
 
-async def read_upload(request, fault):
-    """The request's body, or Cut once a fault dropped the connection."""
-    data = bytearray()
+def check_length(request, limit):
+    """Refuses at once an upload that announces more than limit bytes of file
+    besides its form's fields."""
+    if request.content_length is not None and request.content_length > limit + HEAD_LIMIT:
+        raise Refused(413, "larger than the store takes")
+
+
+async def _pieces(request, fault):
+    """The request's body in pieces as they come, with the faults in force;
+    Cut once a fault dropped the connection."""
+    read = 0
     stalled = False
     while True:
         piece = await request.content.read(READ_PIECE)
         if not piece:
-            break
-        data += piece
-        if fault and fault.kind == "cut" and len(data) >= fault.bytes:
-            log.info("cutting the upload to %s after %d bytes as asked", request.path, len(data))
+            return
+        read += len(piece)
+        if fault and fault.kind == "cut" and read >= fault.bytes:
+            log.info("cutting the upload to %s after %d bytes as asked", request.path, read)
             request.transport.abort()
             raise Cut()
-        if fault and fault.kind == "stall" and not stalled and len(data) >= fault.bytes:
+        if fault and fault.kind == "stall" and not stalled and read >= fault.bytes:
             stalled = True
             log.info("stalling the upload to %s for %d ms as asked", request.path, fault.ms)
             await asyncio.sleep(fault.ms / 1000.0)
-    return bytes(data)
+        yield piece
 
 
-def multipart_fields(content_type, body):
-    """The fields of a multipart/form-data body, name to bytes; None when the
-    body is not such a form."""
+async def _next(pieces):
+    try:
+        return await pieces.__anext__()
+    except StopAsyncIteration:
+        return None
+
+
+def _boundary(content_type):
     marker = "boundary="
     at = content_type.find(marker)
     if not content_type.startswith("multipart/form-data") or at < 0:
         return None
-    boundary = content_type[at + len(marker):].split(";")[0].strip().strip('"').encode("latin-1")
-    if not boundary:
-        return None
-    delimiter = b"--" + boundary
-    fields = {}
-    position = body.find(delimiter)
+    return content_type[at + len(marker):].split(";")[0].strip().strip('"').encode("latin-1") or None
+
+
+def _part_name(head):
+    for line in head.decode("latin-1").split("\r\n"):
+        if line.lower().startswith("content-disposition:"):
+            for item in line.split(";"):
+                item = item.strip()
+                if item.startswith("name="):
+                    return item[5:].strip('"')
+    return None
+
+
+def _form_head(buffer, delimiter):
+    """(the fields before the file, where the file's bytes start) once the
+    buffer holds them; None while it does not yet."""
+    position = buffer.find(delimiter)
     if position < 0:
         return None
+    fields = {}
     while True:
         position += len(delimiter)
-        if body[position:position + 2] == b"--":
-            return fields
-        if body[position:position + 2] != b"\r\n":
+        if len(buffer) < position + 2:
             return None
-        head_end = body.find(b"\r\n\r\n", position)
+        if buffer[position:position + 2] == b"--":
+            raise Refused(400, "an upload is a form with a file")
+        if buffer[position:position + 2] != b"\r\n":
+            raise Refused(400, "the form is broken")
+        head_end = buffer.find(b"\r\n\r\n", position)
         if head_end < 0:
             return None
-        head = body[position + 2:head_end].decode("latin-1")
-        following = body.find(b"\r\n" + delimiter, head_end + 4)
+        name = _part_name(buffer[position + 2:head_end])
+        if name == "file":
+            return fields, head_end + 4
+        following = buffer.find(b"\r\n" + delimiter, head_end + 4)
         if following < 0:
             return None
-        name = None
-        for line in head.split("\r\n"):
-            if line.lower().startswith("content-disposition:"):
-                for item in line.split(";"):
-                    item = item.strip()
-                    if item.startswith("name="):
-                        name = item[5:].strip('"')
         if name is not None:
-            fields[name] = body[head_end + 4:following]
+            fields[name] = bytes(buffer[head_end + 4:following])
         position = following + 2
+
+
+async def receive_form(request, fault, file_limit, sink):
+    """Reads an upload's multipart form, whose last field is "file", without
+    holding the file in memory: the fields before the file go to
+    file_limit(fields), which refuses (raising Refused) or answers the most
+    bytes the file may have, and the file's bytes go to sink.write as they
+    come. Returns the fields and the file's size; raises Refused or Cut."""
+    boundary = _boundary(request.headers.get("Content-Type", ""))
+    if boundary is None:
+        raise Refused(400, "an upload is a multipart form")
+    delimiter = b"--" + boundary
+    closing = b"\r\n" + delimiter + b"--"
+    pieces = _pieces(request, fault)
+    buffer = bytearray()
+    head = None
+    while head is None:
+        piece = await _next(pieces)
+        if piece is None:
+            raise Refused(400, "an upload is a form with a file")
+        buffer += piece
+        head = _form_head(buffer, delimiter)
+        if head is None and len(buffer) > HEAD_LIMIT:
+            raise Refused(400, "the form's fields before its file are too long")
+    fields, start = head
+    limit = file_limit(fields)
+    size = 0
+
+    def write(data):
+        nonlocal size
+        size += len(data)
+        if size > limit:
+            raise Refused(413, "larger than allowed for it")
+        sink.write(data)
+
+    # The last bytes wait for the body's end: they may be the form's end
+    # rather than the file's.
+    kept = len(closing) + 2
+    held = bytes(buffer[start:])
+    while True:
+        if len(held) > kept:
+            write(held[:-kept])
+            held = held[-kept:]
+        piece = await _next(pieces)
+        if piece is None:
+            break
+        held += piece
+    end = held.rfind(closing)
+    if end < 0 or held[end + len(closing):] not in (b"", b"\r\n"):
+        raise Refused(400, "the form does not end after its file")
+    write(held[:end])
+    return fields, size
+
+
+class Memory:
+    """A sink that keeps what it is given, for a chunk list (which is small),
+    as Objects.receiving() keeps a file."""
+
+    def __init__(self):
+        self.data = bytearray()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, trace):
+        return False
+
+    def write(self, data):
+        self.data += data
+
+    def keep(self):
+        pass
 
 
 async def answer_body(request, data, fault, content_type="application/octet-stream"):
