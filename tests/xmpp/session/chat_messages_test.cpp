@@ -58,9 +58,10 @@ protected:
         // The organisation keeps every peer's keys; this device knows those
         // of u1002 and the group, and learns u1003's when it needs them.
         const auto hex = [](const QByteArray &bundle) { return QString::fromLatin1(bundle.toHex()); };
+        groupKeys = new PrivateKeyBundle(generatePrivateKeyBundle(3));
         ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1002", hex(privateBundleRecord())},
                                                               {"u1003", hex(privateBundleRecord())},
-                                                              {"u1001_1", hex(privateBundleRecord())}}}}));
+                                                              {"u1001_1", hex(serialisedPrivateBundle(*groupKeys))}}}}));
         XmppManager *manager = XmppManager::instance();
         manager->queryPeerKeyBundle(QStringLiteral("u1002"));
         manager->queryPeerKeyBundle(QStringLiteral("u1001_1"));
@@ -77,6 +78,7 @@ protected:
         delete bruno;
         delete chiara;
         delete phone;
+        delete groupKeys;
         SessionCore::TearDownTestSuite();
         delete stores;
     }
@@ -212,6 +214,8 @@ protected:
     static OrgRig *bruno;
     static OrgRig *chiara;
     static OrgRig *phone;
+    // The demo group's keys as the organisation keeps them.
+    static PrivateKeyBundle *groupKeys;
     QStringList announced;
     QStringList online;
     QList<QMetaObject::Connection> connections;
@@ -221,6 +225,7 @@ AccountStores *ChatMessages::stores = nullptr;
 OrgRig *ChatMessages::bruno = nullptr;
 OrgRig *ChatMessages::chiara = nullptr;
 OrgRig *ChatMessages::phone = nullptr;
+PrivateKeyBundle *ChatMessages::groupKeys = nullptr;
 
 TEST_F(ChatMessages, PeerMessageIsFiledCountedAndAnnouncedOnce)
 {
@@ -745,6 +750,48 @@ TEST_F(ChatMessages, APlainServerConflictEndsTheSessionWithoutAReason)
     EXPECT_EQ(ended, QStringList{QStringLiteral("1 []")});
     signOut();
     EXPECT_TRUE(signIn());
+}
+
+// u2001 writes in the demo group, but the organisation gives no keys of it:
+// what it writes is filed unreadable, with one line saying why, and its
+// keys are not asked for again. (Before the cases below pin keys of u2001.)
+TEST_F(ChatMessages, AMembersGroupLinesWithoutKeysToBeHadAreFiledUnreadable)
+{
+    const QString group = QStringLiteral("u1001_1");
+    ASSERT_FALSE(SMKeysStore::instance()->contains(e2eAddressOf(QStringLiteral("u2001")), SMKeysStore::Table::Friend));
+    SecureWriter writer(QStringLiteral("u2001"));
+    ASSERT_TRUE(writer.store.setPrivateKeyBundle(group, *groupKeys));
+    OrgRig dmitri(*server, QStringLiteral("u2001"), QStringLiteral("demo-2001"), QStringLiteral("pc"));
+    ASSERT_TRUE(dmitri.signedIn());
+    DevServer::IqFault refused;
+    refused.path = QStringLiteral("/protocol/xmpp/iq/friendkeysbundlequery");
+    refused.kind = DevServer::FaultKind::ReturnCode;
+    refused.returnCode = 5;
+    refused.description = QStringLiteral("no key bundle");
+    refused.count = 7;
+    ASSERT_TRUE(server->setIqFault(refused));
+    const int queries = receivedWith(QStringLiteral("friendkeysbundlequery"));
+    LogCapture log;
+    QStringList ids;
+    for (const char *text : {"first", "second"}) {
+        std::unique_ptr<ChatMessage> stanza = writer.text(group, QString::fromLatin1(text), true, server->mucDomain());
+        ASSERT_TRUE(stanza);
+        stanza->setAttention(QStringLiteral("attention"));
+        ids << stanza->msgId();
+        dmitri.rig.client->sendPacket(*stanza);
+        ASSERT_TRUE(waitUntil([&] { return stored(ids.last()) != nullptr; }, 30000)) << text;
+    }
+    for (const QString &id : ids) {
+        const Message *m = stored(id);
+        EXPECT_TRUE(m->unreadable());
+        EXPECT_EQ(m->secureOutcome(), SecureOutcome::MemberKeyMissing);
+        EXPECT_FALSE(m->security());
+        EXPECT_TRUE(m->content().isEmpty());
+        EXPECT_FALSE(m->attention());
+    }
+    EXPECT_EQ(log.text().count(QStringLiteral("the organisation gave no keys of member u2001")), 1) << qPrintable(log.text());
+    // The tries of one query, and none for the second message.
+    EXPECT_EQ(settledCountWith(QStringLiteral("friendkeysbundlequery")) - queries, 7);
 }
 
 TEST_F(ChatMessages, ASecureMessageStampedByTheServerIsRead)
