@@ -66,6 +66,7 @@ QString xmlOf(const KXmppStanza &stanza)
 
 void BM_TextStanzasBuiltSerialisedAndParsed(benchmark::State &state)
 {
+    state.SetLabel("against BM_BaselineSameXmlWrittenOnceAndRead");
     XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
     for (auto _ : state) {
         for (int i = 0; i < kCount; ++i) {
@@ -166,6 +167,7 @@ std::vector<std::unique_ptr<Xmpp::ChatMessage>> &receivedStanzas()
 
 void BM_MessagesFiledThroughTheirSetters(benchmark::State &state)
 {
+    state.SetLabel("against BM_BaselineSameEntriesInOneWriteBatch");
     const auto &stanzas = receivedStanzas();
     Local::setWorkingDir(folder().path() + QStringLiteral("/"));
     if (!Local::openDb(QStringLiteral("bench@tarnovelix.test"), kHeadKey)) {

@@ -161,6 +161,7 @@ void checkStored(benchmark::State &state, const QString &idPrefix)
 
 void BM_IngestThroughAddMessage(benchmark::State &state)
 {
+    state.SetLabel("against BM_IngestRawWriteBatch");
     if (!openChat(state, QStringLiteral("u2"), QStringLiteral("Ann")))
         return;
     ingest(state, QStringLiteral("u2"), QStringLiteral("m"), 1);
@@ -193,6 +194,7 @@ BENCHMARK(BM_IngestRawWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 // database in one write (beside the same raw batch above).
 void BM_IngestPagesThroughAddMessage(benchmark::State &state)
 {
+    state.SetLabel("against BM_IngestRawWriteBatch");
     if (!openChat(state, QStringLiteral("u4"), QStringLiteral("Cy")))
         return;
     ingest(state, QStringLiteral("u4"), QStringLiteral("p"), kPage);
@@ -205,6 +207,7 @@ BENCHMARK(BM_IngestPagesThroughAddMessage)->Unit(benchmark::kMillisecond)->Itera
 // Older messages arriving after newer ones walk the chain back each time.
 void BM_IngestNewestFirst(benchmark::State &state)
 {
+    state.SetLabel("against BM_IngestRawWriteBatch");
     if (!openChat(state, QStringLiteral("u3"), QStringLiteral("Bo")))
         return;
     for (auto _ : state) {
@@ -220,6 +223,7 @@ BENCHMARK(BM_IngestNewestFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_OpenChatNewestPage(benchmark::State &state)
 {
+    state.SetLabel("against BM_BareReadOfThePage");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (auto _ : state) {
         state.PauseTiming();
@@ -297,6 +301,7 @@ void fillPeers()
 
 void BM_PeerSearch(benchmark::State &state)
 {
+    state.SetLabel("against BM_PlainContainsScan");
     fillPeers();
     for (auto _ : state)
         benchmark::DoNotOptimize(peers()->search(QStringLiteral("project 42")));
