@@ -1,7 +1,7 @@
 // gui-gallery [--scale 100|125|150|200] [--page widgets|rich-text] [--screenshot FILE]
 // Shows every widget kind of the toolkit in its states. With --screenshot it
-// takes a picture of the whole screen once everything is painted, saves it
-// and exits; it fails only when the picture is blank.
+// takes a picture of the whole screen once everything is painted, the popup
+// menu open, saves it and exits; it fails only when the picture is blank.
 #include "gallery_inputs.h"
 #include "gallery_window.h"
 #include "rich_text_page.h"
@@ -91,7 +91,9 @@ int main(int argc, char **argv) {
         boxes->move(0, window->frameGeometry().bottom() + 10);
         boxes->show();
         window->activateWindow();
-        window->showMenu();
+        if (parser.isSet(QStringLiteral("screenshot"))) {
+            window->showMenu();
+        }
     } else {
         richText = std::make_unique<RichTextPage>();
         richText->show();

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -134,14 +135,23 @@ void GalleryWindow::addStates(int row, const char *title, const std::function<QW
 }
 
 void GalleryWindow::showMenu() {
-    menu_ = new PopupMenu(defaultPopupMenuStyle);
-    menu_->addAction(QStringLiteral("Copy\tCtrl+C"), nullptr, nullptr);
-    menu_->addAction(QStringLiteral("Paste\tCtrl+V"), nullptr, nullptr)->setEnabled(false);
-    QAction *separator = new QAction(menu_);
+    openMenuAt(mapToGlobal(QPoint(App::scaled(560), App::scaled(640))));
+}
+
+void GalleryWindow::contextMenuEvent(QContextMenuEvent *e) {
+    openMenuAt(e->globalPos());
+}
+
+void GalleryWindow::openMenuAt(const QPoint &globalPos) {
+    // The menu deletes itself once it hides.
+    auto *menu = new PopupMenu(defaultPopupMenuStyle);
+    menu->addAction(QStringLiteral("Copy\tCtrl+C"), nullptr, nullptr);
+    menu->addAction(QStringLiteral("Paste\tCtrl+V"), nullptr, nullptr)->setEnabled(false);
+    QAction *separator = new QAction(menu);
     separator->setSeparator(true);
-    menu_->addAction(separator);
-    menu_->addAction(QStringLiteral("Select all"), nullptr, nullptr);
-    menu_->popup(mapToGlobal(QPoint(App::scaled(560), App::scaled(640))), nullptr, true);
+    menu->addAction(separator);
+    menu->addAction(QStringLiteral("Select all"), nullptr, nullptr);
+    menu->popup(globalPos, nullptr, true);
 }
 
 void GalleryWindow::paintEvent(QPaintEvent *) {
