@@ -21,6 +21,7 @@
 #include "core/logs.h"
 #include "core/start_options.h"
 #include "lang/translator.h"
+#include "platform/time_change_watcher.h"
 #include "storage/mapfile.h"
 #include "style/style_shutdown.h"
 #include "xmpp/net/networkmonitoring.h"
@@ -56,6 +57,9 @@ Application::Application(QApplication& toolkit, const QString& instanceServerNam
     App::setApp(this);
     SingleTimer::setAdjustSource(this);
     connect(new ClockJumpWatcher(this), &ClockJumpWatcher::jumped, this, &Application::adjustSingleTimers);
+    // A set of the wall clock is known at once, not at the watcher's next look.
+    connect(new Platform::TimeChangeWatcher(this), &Platform::TimeChangeWatcher::changed, this,
+            &Application::adjustSingleTimers);
     LOG_INFO(QStringLiteral("Application Info: creation.."));
     activityFilter_ = new EventFilterForKeys(this);
     toolkit.installEventFilter(activityFilter_);
