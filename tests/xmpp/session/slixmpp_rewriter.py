@@ -23,6 +23,9 @@ class Rewriter(Friend):
     def message(self, _message):
         pass
 
+    def answer(self, _message):
+        pass
+
     async def started(self, _event):
         with open(self.args.stanzas, encoding="utf-8") as stanzas:
             lines = [line.strip() for line in stanzas if line.strip()]
