@@ -20,6 +20,9 @@ constexpr int firstReconnectDelayMs = 1;
 constexpr int secondReconnectDelayMs = 5000;
 constexpr int keepAliveReconnectDelayMs = 1000;
 constexpr int maxReconnectDelayMs = 300000;
+// The least random part of a delay: a server that dropped every client at
+// once gets them back over this long, not all in the same millisecond.
+constexpr int minimumSpreadMs = 2000;
 
 // Stream errors after which trying again as before cannot succeed: the
 // account or the address is wrong.
@@ -35,11 +38,12 @@ bool asksForALongWait(const QString &condition)
     return condition == QLatin1String("policy-violation") || condition == QLatin1String("see-other-host");
 }
 
-// Between three quarters of the delay and the delay, so that clients that
-// failed together do not come back together.
+// The delay plus a random part of up to a quarter of it, and of up to
+// minimumSpreadMs at least, so that clients that failed together do not
+// come back together.
 int withJitter(int delayMs)
 {
-    return delayMs - QRandomGenerator::global()->bounded(delayMs / 4 + 1);
+    return delayMs + QRandomGenerator::global()->bounded(qMax(delayMs / 4, minimumSpreadMs) + 1);
 }
 
 } // namespace
@@ -61,8 +65,13 @@ public:
     // signals the same failure raises (a stream error, then the socket
     // closing) add nothing.
     bool attemptFailed = false;
+    // Failed attempts since a connection last stayed up for
+    // stableConnectionMs, or since the last connectToServer.
     int reconnectionTries = 0;
     QTimer *reconnectionTimer = nullptr;
+    // Runs while a connection is up; when it fires the connection counts
+    // as a success that ends the back-off.
+    QTimer *stableTimer = nullptr;
 };
 
 KXmppClient::KXmppClient(QObject *parent)
@@ -85,6 +94,12 @@ KXmppClient::KXmppClient(QObject *parent)
     d->reconnectionTimer->setObjectName(QStringLiteral("reconnectionTimer"));
     d->reconnectionTimer->setSingleShot(true);
     connect(d->reconnectionTimer, &QTimer::timeout, this, &KXmppClient::_q_reconnect);
+
+    d->stableTimer = new QTimer(this);
+    d->stableTimer->setObjectName(QStringLiteral("stableConnectionTimer"));
+    d->stableTimer->setSingleShot(true);
+    d->stableTimer->setInterval(stableConnectionMs);
+    connect(d->stableTimer, &QTimer::timeout, this, [this] { d->reconnectionTries = 0; });
 
     setLogger(KXmppLogger::defaultLogger());
 
@@ -197,6 +212,7 @@ void KXmppClient::resetReconnection()
     d->attemptFailed = false;
     d->reconnectionTries = 0;
     d->reconnectionTimer->stop();
+    d->stableTimer->stop();
 }
 
 void KXmppClient::connectToServer(const KXmppConfiguration &configuration, const KXmppPresence &initialPresence)
@@ -285,8 +301,10 @@ void KXmppClient::_q_streamConnected()
     d->receivedConflict = false;
     d->finalFailure = false;
     d->attemptFailed = false;
-    d->reconnectionTries = 0;
     d->reconnectionTimer->stop();
+    // A server that takes the sign-in and then ends the stream would
+    // otherwise be signed in to again and again without a pause.
+    d->stableTimer->start();
     emit connected();
     if (d->stream->isAuthenticated() && configuration().sendInitialPresence())
         d->stream->sendPacket(d->clientPresence);
@@ -294,15 +312,14 @@ void KXmppClient::_q_streamConnected()
 
 void KXmppClient::_q_streamDisconnected()
 {
+    d->stableTimer->stop();
     emit disconnected();
 }
 
 int KXmppClient::reconnectDelay(Error error) const
 {
     if (d->reconnectionTries == 1)
-        return error == KeepAliveError ? keepAliveReconnectDelayMs : firstReconnectDelayMs;
-    if (d->reconnectionTries == 2)
-        return secondReconnectDelayMs;
+        return withJitter(error == KeepAliveError ? keepAliveReconnectDelayMs : firstReconnectDelayMs);
     // Doubling from the second delay on, up to the cap.
     const int doublings = qMin(d->reconnectionTries - 2, 16);
     const qint64 delay = qMin<qint64>(qint64(secondReconnectDelayMs) << doublings, maxReconnectDelayMs);
@@ -311,6 +328,7 @@ int KXmppClient::reconnectDelay(Error error) const
 
 void KXmppClient::_q_streamError(KXmppClient::Error error, const QDomElement &nodeRecv)
 {
+    d->stableTimer->stop();
     if (configuration().autoReconnectionEnabled() && !d->userDisconnected && !d->receivedConflict
         && !d->finalFailure) {
         const QString condition = d->stream->streamErrorCondition();

@@ -23,11 +23,15 @@ class KXmppRosterManager;
 //
 // Reconnection after a failure, while autoReconnectionEnabled is set. Each
 // connection attempt counts as failed once, however many signals its failure
-// raised. The first failure since the last success waits 1 ms (1000 ms after
-// a keep-alive time-out), the second 5000 ms, and every later one twice as
-// long as the one before, up to five minutes, less a random part of up to a
-// quarter so that clients that failed together do not return together. A
-// policy-violation or an unfollowed redirect waits the longest delay. No
+// raised, and only a connection that stayed up for stableConnectionMs (or a
+// connectToServer) starts the count again: a server that takes the sign-in
+// and then ends the stream is not signed in to without a pause. The first
+// failure of a count waits 1 ms (1000 ms after a keep-alive time-out), the
+// second 5000 ms, and every later one twice as long as the one before, up to
+// five minutes; each delay gets a random part of up to a quarter of it, and
+// of up to two seconds at least, so that clients that failed together do not
+// return together. A policy-violation or an unfollowed redirect waits the
+// longest delay. No
 // reconnection, until the next connectToServer, after the conflict condition
 // (the account signed in elsewhere), after a refused sign-in, bind or
 // session, after host-unknown, invalid-from or not-authorized, nor after
@@ -52,6 +56,8 @@ public:
         ConnectedState,
     };
     Q_ENUM(State)
+
+    static constexpr int stableConnectionMs = 60000;
 
     explicit KXmppClient(QObject *parent = nullptr);
     ~KXmppClient() override;

@@ -107,7 +107,8 @@ TEST(Stream, WhitespaceKeepsAliveAndSilenceAfterAPingTimesOut)
 
     spaces.stop();
     ASSERT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::KeepAliveError); }, 4000));
-    EXPECT_EQ(reconnectTimer(rig)->interval(), 1000);
+    EXPECT_GE(reconnectTimer(rig)->interval(), 1000);
+    EXPECT_LE(reconnectTimer(rig)->interval(), 3000);
     // The socket was aborted, so the reconnect finds it free and goes out.
     EXPECT_TRUE(waitUntil([&] { return peer.connections == 2; }, 3000));
 }
@@ -363,21 +364,23 @@ TEST(Stream, ReconnectsBackOffWithJitterAndCountEachFailureOnce)
         QMetaObject::invokeMethod(rig.client.get(), "_q_reconnect");
         ASSERT_TRUE(waitUntil([&] { return delays.size() == attempt; }));
     }
-    // The first two delays are fixed; then each doubles, less up to a
-    // quarter at random, up to five minutes.
-    EXPECT_EQ(delays.mid(0, 2), QVector<int>({1, 5000}));
-    for (int i = 2; i < delays.size(); ++i) {
-        const int full = qMin(5000 << (i - 1), 300000);
-        EXPECT_LE(delays[i], full) << i;
-        EXPECT_GE(delays[i], full - full / 4) << i;
-    }
-    EXPECT_GE(delays.last(), 225000);
+    // 1 ms, 5000 ms, then each doubles up to five minutes; every one gets a
+    // random part of up to a quarter, and of up to two seconds at least.
+    const auto expectBackOff = [](const QVector<int> &observed) {
+        for (int i = 0; i < observed.size(); ++i) {
+            const int base = i == 0 ? 1 : qMin(5000 << (i - 1), 300000);
+            EXPECT_GE(observed[i], base) << i;
+            EXPECT_LE(observed[i], base + qMax(base / 4, 2000)) << i;
+        }
+    };
+    expectBackOff(delays);
+    EXPECT_GE(delays.last(), 300000);
 
     // A new explicit connect starts the count again.
     const int before = delays.size();
     rig.client->connectToServer(configuration);
     ASSERT_TRUE(waitUntil([&] { return delays.size() == before + 2; }));
-    EXPECT_EQ(delays.mid(before), QVector<int>({1, 5000}));
+    expectBackOff(delays.mid(before));
 
     // Without automatic reconnection nothing is scheduled, errors still come.
     configuration.setAutoReconnectionEnabled(false);
@@ -385,8 +388,8 @@ TEST(Stream, ReconnectsBackOffWithJitterAndCountEachFailureOnce)
     ASSERT_TRUE(waitUntil([&] { return delays.size() == before + 3; }));
     EXPECT_EQ(delays.last(), -1);
 
-    // A keep-alive time-out after a success waits 1000 ms; the socket
-    // error the same failure raises next counts nothing more.
+    // A keep-alive time-out after a success waits 1000 ms and a spread; the
+    // socket error the same failure raises next counts nothing more.
     ClientRig idle;
     QVector<int> idleDelays;
     QObject::connect(idle.client.get(), &KXmppClient::error, [&](KXmppClient::Error, const QDomElement &) {
@@ -396,10 +399,93 @@ TEST(Stream, ReconnectsBackOffWithJitterAndCountEachFailureOnce)
     for (KXmppClient::Error error : {KXmppClient::KeepAliveError, KXmppClient::SocketError})
         QMetaObject::invokeMethod(idle.client.get(), "_q_streamError", Q_ARG(KXmppClient::Error, error),
                                   Q_ARG(QDomElement, QDomElement()));
-    EXPECT_EQ(idleDelays, QVector<int>({1000, 1000}));
+    ASSERT_EQ(idleDelays.size(), 2);
+    EXPECT_GE(idleDelays.first(), 1000);
+    EXPECT_LE(idleDelays.first(), 3000);
+    EXPECT_EQ(idleDelays.last(), idleDelays.first());
     EXPECT_TRUE(reconnectTimer(idle)->isActive());
     idle.client->disconnectFromServer();
     rig.client->disconnectFromServer();
+}
+
+TEST(Stream, ASignInThatDoesNotLastKeepsTheBackOff)
+{
+    // The server ends every stream 0.3 s after the sign-in.
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    QObject::connect(&peer, &ScriptedPeer::sessionEstablished, [&] {
+        const int connection = peer.connections;
+        QTimer::singleShot(300, &peer, [&peer, connection] {
+            if (peer.connections == connection)
+                peer.send("</stream:stream>");
+        });
+    });
+    ClientRig rig;
+    QVector<int> delays;
+    QObject::connect(rig.client.get(), &KXmppClient::error, [&](KXmppClient::Error, const QDomElement &) {
+        if (reconnectTimer(rig)->isActive())
+            delays.append(reconnectTimer(rig)->interval());
+    });
+    ASSERT_TRUE(rig.signIn(configFor(peer)));
+    // The delays are taken as the client sets them; the timer is fired at
+    // once instead of waiting them out.
+    for (int signIns = 1; signIns < 10; ++signIns) {
+        ASSERT_TRUE(waitUntil([&] { return delays.size() == signIns; }, 5000)) << signIns;
+        QMetaObject::invokeMethod(rig.client.get(), "_q_reconnect");
+        ASSERT_TRUE(waitUntil([&] { return rig.connectedCount == signIns + 1; }, 5000)) << signIns;
+    }
+    EXPECT_GE(delays[1], 5000);
+    // The same schedule in real time: 0.3 s up, then the delay.
+    double at = 0;
+    int withinAMinute = 1;
+    for (int delay : qAsConst(delays)) {
+        at += 0.3 + delay / 1000.0;
+        withinAMinute += at < 60 ? 1 : 0;
+    }
+    EXPECT_LE(withinAMinute, 6);
+
+    // A connection that stays up long enough ends the back-off.
+    reconnectTimer(rig)->stop();
+    rig.client->disconnectFromServer();
+    QTimer *stable = rig.client->findChild<QTimer *>(QStringLiteral("stableConnectionTimer"));
+    ASSERT_NE(stable, nullptr);
+    EXPECT_EQ(stable->interval(), KXmppClient::stableConnectionMs);
+    stable->setInterval(100);
+    delays.clear();
+    ASSERT_TRUE(rig.signIn(configFor(peer)));
+    const int connectedBefore = rig.connectedCount;
+    for (int signIns = 1; signIns <= 3; ++signIns) {
+        ASSERT_TRUE(waitUntil([&] { return delays.size() == signIns; }, 5000)) << signIns;
+        EXPECT_LE(delays.last(), 2001) << signIns;
+        QMetaObject::invokeMethod(rig.client.get(), "_q_reconnect");
+        ASSERT_TRUE(waitUntil([&] { return rig.connectedCount == connectedBefore + signIns; }, 5000)) << signIns;
+    }
+    rig.client->disconnectFromServer();
+}
+
+TEST(Stream, ClientsThatFailTogetherComeBackSpreadOut)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    std::vector<std::unique_ptr<KXmppClient>> clients;
+    QVector<int> firstDelays;
+    for (int i = 0; i < 100; ++i) {
+        clients.emplace_back(new KXmppClient);
+        KXmppClient *client = clients.back().get();
+        client->setLogger(nullptr);
+        QObject::connect(client, &KXmppClient::error, [&firstDelays, client](KXmppClient::Error, const QDomElement &) {
+            firstDelays.append(client->findChild<QTimer *>(QStringLiteral("reconnectionTimer"))->interval());
+            client->disconnectFromServer();
+        });
+        client->connectToServer(ClientRig::configuration(port, "u1001", "pw", QSslCertificate(), "res"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return firstDelays.size() == 100; }));
+    const auto range = std::minmax_element(firstDelays.begin(), firstDelays.end());
+    EXPECT_GE(*range.first, 1);
+    EXPECT_LE(*range.second, 2001);
+    EXPECT_GE(*range.second - *range.first, 1000);
 }
 
 }  // namespace
@@ -738,7 +824,7 @@ TEST(Stream, AStreamErrorAfterSignInEndsTheStreamAtOnce)
         {"conflict", KXmppStanza::Error::Conflict, -1, -1},
         {"not-authorized", KXmppStanza::Error::NotAuthorized, -1, -1},
         {"system-shutdown", KXmppStanza::Error::UndefinedCondition, 1, 2001},
-        {"policy-violation", KXmppStanza::Error::UndefinedCondition, 225000, 300000},
+        {"policy-violation", KXmppStanza::Error::UndefinedCondition, 300000, 375000},
     };
     for (const auto &c : cases) {
         ScriptedPeer peer;
