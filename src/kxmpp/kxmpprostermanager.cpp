@@ -96,6 +96,8 @@ bool KXmppRosterManager::handleStanza(const QDomElement &element)
         for (const KXmppRosterIq::Item &item : items) {
             const QString jid = item.bareJid();
             if (item.subscriptionType() == KXmppRosterIq::Item::Remove) {
+                // A former contact's presences are no longer kept either.
+                d->presences.remove(jid);
                 if (d->entries.remove(jid))
                     emit itemRemoved(jid);
                 continue;
@@ -139,15 +141,28 @@ void KXmppRosterManager::_q_presenceReceived(const KXmppPresence &presence)
     // the room must not fan out to each of them privately.
     if (bareJid.isEmpty() || presence.isMucUserPresence())
         return;
+    // Only contacts' presences are kept: anyone can send a presence, and
+    // keeping every sender's would grow without bound.
+    const bool contact = d->entries.contains(bareJid);
     switch (presence.type()) {
     case KXmppPresence::Available:
+        if (!contact)
+            return;
         d->presences[bareJid].insert(resource, presence);
         emit presenceChanged(bareJid, resource);
         break;
-    case KXmppPresence::Unavailable:
-        d->presences[bareJid].remove(resource);
+    case KXmppPresence::Unavailable: {
+        if (!contact)
+            return;
+        const auto resources = d->presences.find(bareJid);
+        if (resources != d->presences.end()) {
+            resources->remove(resource);
+            if (resources->isEmpty())
+                d->presences.erase(resources);
+        }
         emit presenceChanged(bareJid, resource);
         break;
+    }
     case KXmppPresence::Subscribe:
         if (client()->configuration().autoAcceptSubscriptions()) {
             acceptSubscription(bareJid);

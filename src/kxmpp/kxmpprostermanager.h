@@ -11,8 +11,10 @@
 class KXmppRosterManagerPrivate;
 
 // The roster extension: requests the contact list, applies the server's
-// pushes, keeps the last available presence of every online resource and
-// sends subscription presences. Entries and presences are forgotten on
+// pushes, keeps the last available presence of every online resource of
+// each contact in the roster (rooms keep their occupants themselves) and
+// sends subscription presences. Presences of senders outside the roster
+// are neither kept nor announced. Entries and presences are forgotten on
 // every disconnection.
 //
 // Roster pushes are accepted only from the server itself: an empty "from" or

@@ -174,25 +174,50 @@ TEST(Roster, ItemTextsAndGroups)
     EXPECT_EQ(XmlTest::write(item), QStringLiteral("<item jid=\"a@x\" ask=\"subscribe\"><group>g</group></item>"));
 }
 
-TEST(Roster, PresencesPerResource)
+TEST(Roster, PresencesPerResourceOfContactsOnly)
 {
     KXmppClient client;
+    client.configuration().setJid("u1001@localhost/res");
     KXmppRosterManager *roster = client.rosterManager();
+    roster->handleStanza(XmlTest::parse("<iq xmlns='jabber:client' type='result' id='r'>"
+                                        "<query xmlns='jabber:iq:roster'><item jid='b@x'/></query></iq>"));
     QStringList changes;
     QObject::connect(roster, &KXmppRosterManager::presenceChanged,
                      [&](const QString &jid, const QString &resource) { changes << jid + "/" + resource; });
-    KXmppPresence gone;
-    gone.setType(KXmppPresence::Unavailable);
-    gone.setFrom("b@x/never-seen");
-    emit client.presenceReceived(gone);
+    const auto receive = [&](const QString &from, KXmppPresence::Type type) {
+        KXmppPresence presence;
+        presence.setType(type);
+        presence.setFrom(from);
+        emit client.presenceReceived(presence);
+    };
+    receive("b@x/never-seen", KXmppPresence::Unavailable);
     EXPECT_EQ(changes, QStringList({"b@x/never-seen"}));
 
-    KXmppPresence here;
-    here.setFrom("b@x/two");
-    emit client.presenceReceived(here);
-    here.setFrom("b@x/one");
-    emit client.presenceReceived(here);
+    receive("b@x/two", KXmppPresence::Available);
+    receive("b@x/one", KXmppPresence::Available);
     EXPECT_EQ(roster->getResources("b@x"), QStringList({"one", "two"}));
+    receive("b@x/two", KXmppPresence::Unavailable);
+    EXPECT_EQ(roster->getResources("b@x"), QStringList({"one"}));
+
+    // Anyone outside the roster is neither kept nor announced.
+    changes.clear();
+    receive("stranger@x/r", KXmppPresence::Available);
+    receive("stranger@x/r", KXmppPresence::Unavailable);
+    EXPECT_TRUE(roster->getResources("stranger@x").isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+
+    // A contact removed from the roster leaves no presence behind.
+    roster->handleStanza(XmlTest::parse("<iq xmlns='jabber:client' type='set' id='p'>"
+                                        "<query xmlns='jabber:iq:roster'><item jid='b@x' subscription='remove'/>"
+                                        "</query></iq>"));
+    EXPECT_TRUE(roster->getResources("b@x").isEmpty());
+    receive("b@x/one", KXmppPresence::Available);
+    EXPECT_TRUE(roster->getResources("b@x").isEmpty());
+
+    roster->handleStanza(XmlTest::parse("<iq xmlns='jabber:client' type='set' id='q'>"
+                                        "<query xmlns='jabber:iq:roster'><item jid='b@x'/></query></iq>"));
+    receive("b@x/one", KXmppPresence::Available);
+    EXPECT_EQ(roster->getResources("b@x"), QStringList({"one"}));
     emit client.disconnected();
     EXPECT_TRUE(roster->getResources("b@x").isEmpty());
 }
