@@ -1,8 +1,10 @@
-// A 2 MB roster result arriving in 4 KB writes, through the stream parser
-// and the roster IQ reader, beside one bare QXmlStreamReader pass over the
-// same bytes.
+// An organisation's roster, 50,000 contacts with names and groups (about
+// 5 MB in one result), arriving in 4 KB writes through the stream parser and
+// applied by the roster extension, beside one bare QXmlStreamReader pass
+// over the same bytes.
 
-#include "kxmpp/kxmpprosteriq.h"
+#include "kxmpp/kxmppclient.h"
+#include "kxmpp/kxmpprostermanager.h"
 #include "kxmpp/kxmppstreamparser.h"
 
 #include <QByteArray>
@@ -12,6 +14,8 @@
 
 namespace {
 
+constexpr int contacts = 50000;
+
 const QByteArray header =
     "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
     "xmlns:stream='http://etherx.jabber.org/streams' id='bench' from='localhost' version='1.0'>";
@@ -19,9 +23,9 @@ const QByteArray header =
 QByteArray rosterResult()
 {
     QByteArray xml = "<iq type='result' id='roster1' to='u1001@localhost/res'><query xmlns='jabber:iq:roster'>";
-    for (int i = 0; xml.size() < 2 * 1024 * 1024; ++i) {
-        xml += "<item jid='u" + QByteArray::number(100000 + i) + "@localhost' name='Contact number "
-            + QByteArray::number(i) + "' subscription='both'><group>Team " + QByteArray::number(i % 40)
+    for (int i = 0; i < contacts; ++i) {
+        xml += "<item jid='u" + QByteArray::number(200000 + i) + "@localhost' name='Colleague number "
+            + QByteArray::number(i) + "' subscription='both'><group>Department " + QByteArray::number(i % 120)
             + "</group></item>";
     }
     return xml + "</query></iq>";
@@ -33,23 +37,27 @@ const QByteArray &roster()
     return bytes;
 }
 
-void BM_StreamIn4KWrites(benchmark::State &state)
+void BM_RosterIn4KWritesParsedAndApplied(benchmark::State &state)
 {
     const QByteArray &bytes = roster();
     constexpr int write = 4096;
     for (auto _ : state) {
+        KXmppClient client;
+        client.setLogger(nullptr);
+        client.configuration().setJid(QStringLiteral("u1001@localhost/res"));
         KXmppStreamParser parser;
+        parser.allowRosters([](const QString &from) { return from.isEmpty(); });
         QVector<KXmppStreamParser::Item> items;
         parser.feed(header, &items);
         for (int at = 0; at < bytes.size(); at += write)
             parser.feed(bytes.mid(at, write), &items);
-        KXmppRosterIq iq;
-        iq.parse(items.last().element);
-        benchmark::DoNotOptimize(iq.items().size());
+        client.rosterManager()->handleStanza(items.last().element, items.last().rosterItems.data());
+        if (client.rosterManager()->getRosterBareJids().size() != contacts)
+            state.SkipWithError("the roster did not arrive whole");
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_StreamIn4KWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RosterIn4KWritesParsedAndApplied)->Unit(benchmark::kMillisecond);
 
 void BM_OneQXmlStreamReaderPass(benchmark::State &state)
 {
@@ -68,5 +76,3 @@ void BM_OneQXmlStreamReaderPass(benchmark::State &state)
 BENCHMARK(BM_OneQXmlStreamReaderPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

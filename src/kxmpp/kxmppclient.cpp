@@ -347,6 +347,11 @@ void KXmppClient::_q_streamError(KXmppClient::Error error, const QDomElement &no
             d->finalFailure = true;
             d->reconnectionTimer->stop();
             info(QStringLiteral("Not reconnecting after the server's refusal"));
+        } else if (error == XmppStreamError && !fromServer && d->stream->refusalRepeats()) {
+            d->finalFailure = true;
+            d->reconnectionTimer->stop();
+            warning(QStringLiteral("Not reconnecting: the server sends more than this client takes on every "
+                                   "sign-in; the next sign-in tries again"));
         } else if (error == XmppStreamError && fromServer && asksForALongWait(condition)) {
             if (!d->attemptFailed)
                 ++d->reconnectionTries;

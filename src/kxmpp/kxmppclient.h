@@ -34,8 +34,9 @@ class KXmppRosterManager;
 // longest delay. No
 // reconnection, until the next connectToServer, after the conflict condition
 // (the account signed in elsewhere), after a refused sign-in, bind or
-// session, after host-unknown, invalid-from or not-authorized, nor after
-// disconnectFromServer.
+// session, after host-unknown, invalid-from or not-authorized, after the
+// client's own refusal of what the server sends on every sign-in (a roster
+// past the caps), nor after disconnectFromServer.
 class KXmppClient : public KXmppLoggable
 {
     Q_OBJECT

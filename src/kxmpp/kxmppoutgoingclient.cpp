@@ -99,6 +99,7 @@ void KXmppOutgoingClient::connectToHost()
     stopLookup();
     d->redirects = 0;
     d->streamErrorCondition.clear();
+    d->refusalRepeats = false;
     if (!d->config.host().isEmpty() && d->config.port() != 0) {
         connectToAddress(d->config.host(), quint16(d->config.port()));
         return;
@@ -297,6 +298,18 @@ QString KXmppOutgoingClient::streamErrorCondition() const
     return d->streamErrorCondition;
 }
 
+bool KXmppOutgoingClient::refusalRepeats() const
+{
+    return d->refusalRepeats;
+}
+
+const QList<KXmppRosterIq::Item> *KXmppOutgoingClient::streamedRosterItems(const QDomElement &iq) const
+{
+    if (!d->streamedRosterItems || iq.isNull() || iq != d->streamedRosterElement)
+        return nullptr;
+    return d->streamedRosterItems.data();
+}
+
 void KXmppOutgoingClient::_q_socketConnected()
 {
     info(QStringLiteral("Socket connected to %1 %2")
@@ -411,7 +424,11 @@ void KXmppOutgoingClient::_q_socketReadyRead()
             handleStream(item.element);
             break;
         case KXmppStreamParser::Item::Element:
+            d->streamedRosterElement = item.rosterItems ? item.element : QDomElement();
+            d->streamedRosterItems = item.rosterItems;
             handleStanza(item.element);
+            d->streamedRosterElement = QDomElement();
+            d->streamedRosterItems.reset();
             break;
         case KXmppStreamParser::Item::KeepAlive:
             handleStanza(QDomElement());
@@ -423,8 +440,10 @@ void KXmppOutgoingClient::_q_socketReadyRead()
         if (generation != d->streamGeneration || d->discardingInput)
             return;
     }
-    if (!ok)
+    if (!ok) {
+        d->refusalRepeats = d->parser.failure() == KXmppStreamParser::OversizedRoster;
         failStream(d->parser.errorString(), d->parser.failureCondition(), KXmppStanza::Error::UndefinedCondition);
+    }
 }
 
 void KXmppOutgoingClient::failStream(const QString &reason, const QString &streamCondition,

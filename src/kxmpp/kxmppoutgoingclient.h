@@ -3,6 +3,7 @@
 #include "kxmpp/kxmppclient.h"
 #include "kxmpp/kxmppconfiguration.h"
 #include "kxmpp/kxmpploggable.h"
+#include "kxmpp/kxmpprosteriq.h"
 #include "kxmpp/kxmppstanza.h"
 
 #include <QAbstractSocket>
@@ -70,6 +71,12 @@ public:
     // or the client sent in answer to bad input since connectToHost; empty
     // when there was none.
     QString streamErrorCondition() const;
+    // The stream was ended for input that the server sends again on every
+    // sign-in (a roster past the caps): trying again ends the same way.
+    bool refusalRepeats() const;
+    // The items of the roster iq being handled, which the stream read as
+    // values and left out of its query; null for any other element.
+    const QList<KXmppRosterIq::Item> *streamedRosterItems(const QDomElement &iq) const;
 
 signals:
     void error(KXmppClient::Error error, const QDomElement &element);

@@ -21,6 +21,9 @@ public:
     // Condition name of the last stream error received or sent on this
     // connection attempt ("conflict", "policy-violation", ...).
     QString streamErrorCondition;
+    // The last failure was this client refusing what the server sends on
+    // every sign-in.
+    bool refusalRepeats = false;
     QDnsLookup *dns = nullptr;
     QString streamId;
     QString streamFrom;
@@ -61,5 +64,9 @@ public:
     QTimer *timeoutTimer = nullptr;
     QTimer *connectionTimer = nullptr;
     KXmppStreamParser parser;
+    // While the element it came with is being handled: a roster's items,
+    // which the parser read as values instead of elements.
+    QDomElement streamedRosterElement;
+    QSharedPointer<const KXmppStreamedRoster::Items> streamedRosterItems;
     QSslSocket *socket = nullptr;
 };

@@ -32,6 +32,12 @@ int modeNumber(KXmppStreamFeatures::Mode mode)
 void KXmppOutgoingClient::handleStart()
 {
     d->parser.reset();
+    // Only the server, once it knows who we are, sends the roster, which
+    // may be far larger than any other element.
+    // The senders are those the roster extension takes a roster from.
+    if (d->isAuthenticated)
+        d->parser.allowRosters(
+            [this](const QString &from) { return from.isEmpty() || KXmppUtils::sameJid(from, d->config.jidBare()); });
     ++d->streamGeneration;
     d->streamId.clear();
     d->streamFrom.clear();

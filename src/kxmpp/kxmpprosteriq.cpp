@@ -1,5 +1,6 @@
 #include "kxmpp/kxmpprosteriq.h"
 
+#include "kxmpp/kxmppstanzanamespaces.h"
 #include "kxmpp/kxmpputils.h"
 
 #include "kxmpp/kxmppxmlwriting.h"
@@ -9,8 +10,6 @@
 #include <QtDebug>
 
 namespace {
-
-const char ns_roster[] = "jabber:iq:roster";
 
 struct SubscriptionText
 {

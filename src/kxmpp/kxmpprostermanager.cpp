@@ -66,6 +66,11 @@ QMap<QString, KXmppPresence> KXmppRosterManager::getAllPresencesForBareJid(const
 
 bool KXmppRosterManager::handleStanza(const QDomElement &element)
 {
+    return handleStanza(element, client()->stream()->streamedRosterItems(element));
+}
+
+bool KXmppRosterManager::handleStanza(const QDomElement &element, const QList<KXmppRosterIq::Item> *streamedItems)
+{
     if (element.tagName() != QLatin1String("iq"))
         return false;
     const QString from = element.attribute(QStringLiteral("from"));
@@ -88,7 +93,7 @@ bool KXmppRosterManager::handleStanza(const QDomElement &element)
     KXmppRosterIq iq;
     iq.parse(element);
     const bool answersRequest = iq.id() == d->requestId;
-    const QList<KXmppRosterIq::Item> items = iq.items();
+    const QList<KXmppRosterIq::Item> items = streamedItems ? *streamedItems : iq.items();
     if (iq.type() == KXmppIq::Set) {
         KXmppIq ack(KXmppIq::Result);
         ack.setId(iq.id());

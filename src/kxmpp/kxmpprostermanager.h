@@ -38,6 +38,10 @@ public:
     QMap<QString, KXmppPresence> getAllPresencesForBareJid(const QString &bareJid) const;
 
     bool handleStanza(const QDomElement &element) override;
+    // The same for a roster iq whose items were read apart from the element
+    // (the stream reads a roster's items as values); with null they are in
+    // the element.
+    bool handleStanza(const QDomElement &element, const QList<KXmppRosterIq::Item> *streamedItems);
 
 signals:
     void rosterReceived();

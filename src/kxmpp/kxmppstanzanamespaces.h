@@ -12,6 +12,7 @@ constexpr const char ns_extended_addressing[] = "http://jabber.org/protocol/addr
 constexpr const char ns_bind[] = "urn:ietf:params:xml:ns:xmpp-bind";
 constexpr const char ns_session[] = "urn:ietf:params:xml:ns:xmpp-session";
 constexpr const char ns_auth[] = "jabber:iq:auth";
+constexpr const char ns_roster[] = "jabber:iq:roster";
 constexpr const char ns_sasl[] = "urn:ietf:params:xml:ns:xmpp-sasl";
 constexpr const char ns_tls[] = "urn:ietf:params:xml:ns:xmpp-tls";
 constexpr const char ns_auth_feature[] = "http://jabber.org/features/iq-auth";

@@ -29,12 +29,24 @@ void KXmppStreamParser::reset()
     m_document = QDomImplementation().createDocument(QString(), QString(), QDomDocumentType());
     m_root = QDomElement();
     m_open.clear();
+    m_names.clear();
     m_depth = 0;
     m_stanzaElements = 0;
+    m_isRosterSender = nullptr;
+    m_rosterSenderStanza = false;
+    m_inRoster = false;
+    m_rosterItems = 0;
+    m_readingRoster = false;
+    m_streamedRoster = KXmppStreamedRoster();
     m_lastSignificantByte = 0;
     m_pendingBytes = 0;
     m_failure = NoFailure;
     m_errorString.clear();
+}
+
+void KXmppStreamParser::allowRosters(const std::function<bool(const QString &)> &isRosterSender)
+{
+    m_isRosterSender = isRosterSender;
 }
 
 QString KXmppStreamParser::failureCondition() const
@@ -47,6 +59,7 @@ QString KXmppStreamParser::failureCondition() const
     case RestrictedXml:
         return QStringLiteral("restricted-xml");
     case PolicyViolation:
+    case OversizedRoster:
         return QStringLiteral("policy-violation");
     }
     return QString();
@@ -61,13 +74,54 @@ bool KXmppStreamParser::fail(Failure failure, const QString &reason)
     return false;
 }
 
+bool KXmppStreamParser::countElement()
+{
+    if (m_depth == 2) {
+        m_stanzaElements = 0;
+        m_inRoster = false;
+        m_readingRoster = false;
+        m_rosterItems = 0;
+        m_rosterSenderStanza = m_isRosterSender && m_reader.namespaceUri() == QLatin1String(ns_client)
+            && m_reader.name() == QLatin1String("iq")
+            && m_isRosterSender(m_reader.attributes().value(QLatin1String("from")).toString());
+    } else if (m_depth == 3 && m_stanzaElements == 1 && m_rosterSenderStanza) {
+        m_inRoster = m_reader.namespaceUri() == QLatin1String(ns_roster) && m_reader.name() == QLatin1String("query");
+        m_readingRoster = m_inRoster;
+        if (m_readingRoster)
+            m_streamedRoster.start();
+    } else if (m_depth == 4 && m_readingRoster && ++m_rosterItems > maxRosterItems) {
+        return fail(OversizedRoster, QStringLiteral("the roster has more than %1 items").arg(maxRosterItems));
+    }
+    ++m_stanzaElements;
+    if (m_inRoster && m_stanzaElements > maxRosterElements)
+        return fail(OversizedRoster, QStringLiteral("the roster has more than %1 elements").arg(maxRosterElements));
+    if (!m_inRoster && m_stanzaElements > maxElementsPerStanza)
+        return fail(PolicyViolation, QStringLiteral("a stanza has more than %1 elements").arg(maxElementsPerStanza));
+    return true;
+}
+
+QString KXmppStreamParser::sharedName(const QStringRef &text)
+{
+    // Few distinct names occur in a stream; a peer inventing new ones only
+    // fills the list once.
+    constexpr int maxNames = 64;
+    for (const QString &name : qAsConst(m_names)) {
+        if (text == name)
+            return name;
+    }
+    const QString name = text.toString();
+    if (m_names.size() < maxNames)
+        m_names.append(name);
+    return name;
+}
+
 QDomElement KXmppStreamParser::createElement()
 {
-    QDomElement element = m_document.createElementNS(m_reader.namespaceUri().toString(),
-                                                     m_reader.qualifiedName().toString());
+    QDomElement element =
+        m_document.createElementNS(sharedName(m_reader.namespaceUri()), sharedName(m_reader.qualifiedName()));
     const QXmlStreamAttributes attributes = m_reader.attributes();
     for (const QXmlStreamAttribute &attribute : attributes)
-        element.setAttributeNS(attribute.namespaceUri().toString(), attribute.qualifiedName().toString(),
+        element.setAttributeNS(sharedName(attribute.namespaceUri()), sharedName(attribute.qualifiedName()),
                                attribute.value().toString());
     return element;
 }
@@ -80,7 +134,7 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
     // bytes inside a tag are just a split of it.
     if (isWhiteSpaceOnly(bytes)) {
         if (m_depth == 1 && m_lastSignificantByte == '>')
-            items->append({Item::KeepAlive, QDomElement(), QDomElement()});
+            items->append({Item::KeepAlive, QDomElement(), QDomElement(), {}});
     } else {
         for (int i = bytes.size() - 1; i >= 0; --i) {
             if (!isWhiteSpaceOnly(bytes.mid(i, 1))) {
@@ -102,16 +156,17 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
             ++m_depth;
             if (m_depth > maxDepth + 1)
                 return fail(PolicyViolation, QStringLiteral("elements are nested deeper than %1 levels").arg(maxDepth));
-            if (m_depth == 2)
-                m_stanzaElements = 0;
-            if (m_depth >= 2 && ++m_stanzaElements > maxElementsPerStanza)
-                return fail(PolicyViolation,
-                            QStringLiteral("a stanza has more than %1 elements").arg(maxElementsPerStanza));
+            if (m_depth >= 2 && !countElement())
+                return false;
+            if (m_readingRoster && m_depth >= 4) {
+                m_streamedRoster.startElement(m_depth - 3, m_reader);
+                break;
+            }
             if (m_depth == 1) {
                 if (m_reader.namespaceUri() != QLatin1String(ns_stream)
                     || m_reader.name() != QLatin1String("stream"))
                     return fail(NotWellFormed, QStringLiteral("the stream does not start with stream:stream"));
-                items->append({Item::Header, createElement(), QDomElement()});
+                items->append({Item::Header, createElement(), QDomElement(), {}});
                 m_pendingBytes = 0;
             } else {
                 QDomElement element = createElement();
@@ -125,19 +180,31 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
             }
             break;
         case QXmlStreamReader::EndElement:
+            if (m_readingRoster && m_depth >= 4) {
+                m_streamedRoster.endElement(m_depth - 3);
+                --m_depth;
+                break;
+            }
+            // The query ends; the stanza's other children are elements again.
+            if (m_depth == 3)
+                m_readingRoster = false;
             --m_depth;
             if (m_depth == 0) {
-                items->append({Item::StreamEnd, QDomElement(), QDomElement()});
+                items->append({Item::StreamEnd, QDomElement(), QDomElement(), {}});
             } else if (m_depth == 1) {
-                items->append({Item::Element, m_open.takeLast(), m_root});
+                items->append({Item::Element, m_open.takeLast(), m_root,
+                               m_inRoster ? m_streamedRoster.take() : QSharedPointer<const KXmppStreamedRoster::Items>()});
                 m_root = QDomElement();
                 m_pendingBytes = 0;
+                m_inRoster = false;
             } else {
                 m_open.removeLast();
             }
             break;
         case QXmlStreamReader::Characters:
-            if (m_depth >= 2)
+            if (m_readingRoster && m_depth >= 4)
+                m_streamedRoster.characters(m_reader.text());
+            else if (m_depth >= 2)
                 m_open.last().appendChild(m_document.createTextNode(m_reader.text().toString()));
             break;
         case QXmlStreamReader::DTD:
@@ -159,7 +226,9 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
     case KXmppMarkupGuard::EntityReference:
         return fail(RestrictedXml, QStringLiteral("document type declarations and entities are not allowed"));
     }
-    if (m_pendingBytes > m_maxPendingBytes)
+    if (m_inRoster && m_pendingBytes > maxRosterBytes)
+        return fail(OversizedRoster, QStringLiteral("the roster exceeds %1 bytes").arg(maxRosterBytes));
+    if (!m_inRoster && m_pendingBytes > m_maxPendingBytes)
         return fail(PolicyViolation, QStringLiteral("an element exceeds %1 bytes").arg(m_maxPendingBytes));
     return true;
 }

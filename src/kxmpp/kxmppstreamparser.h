@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kxmpp/kxmppmarkupguard.h"
+#include "kxmpp/kxmppstreamedroster.h"
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -8,6 +9,8 @@
 #include <QString>
 #include <QVector>
 #include <QXmlStreamReader>
+
+#include <functional>
 
 // Turns the bytes the server sends into the stream header and the stream's
 // top-level elements, each handed on as soon as its end tag arrives, however
@@ -24,6 +27,13 @@
 // more than maxElementsPerStanza elements in one stanza (each is counted as
 // its start tag arrives, so one message from another user cannot stall the
 // client while it is built).
+//
+// The roster is the one element that grows with the organisation: once
+// allowRosters() names who may send it, an iq from such a sender whose
+// query is in jabber:iq:roster is bounded by its items (maxRosterItems),
+// by maxRosterElements and by maxRosterBytes instead of the caps above;
+// past them it fails as OversizedRoster. Its items are read as values
+// (Item::rosterItems) instead of elements.
 class KXmppStreamParser
 {
 public:
@@ -41,6 +51,9 @@ public:
         QDomElement element;
         // Keeps the stand-in parent alive as long as the item.
         QDomElement root;
+        // For a roster from a roster sender: its items, read as values and
+        // left out of the element's query.
+        QSharedPointer<const KXmppStreamedRoster::Items> rosterItems;
     };
 
     static constexpr qint64 defaultMaxPendingBytes = 4 * 1024 * 1024;
@@ -48,8 +61,12 @@ public:
     static constexpr int maxDepth = 256;
     // Real stanzas carry fewer than a dozen attributes per element.
     static constexpr int maxAttributes = 64;
-    // A roster of the whole organisation, items and groups, stays far below.
     static constexpr int maxElementsPerStanza = 100000;
+    // The largest organisation's roster with groups and names stays below
+    // these.
+    static constexpr int maxRosterItems = 100000;
+    static constexpr int maxRosterElements = 1000000;
+    static constexpr qint64 maxRosterBytes = 64 * 1024 * 1024;
 
     // Why the input was refused, as the stream error condition to send.
     enum Failure {
@@ -57,13 +74,21 @@ public:
         NotWellFormed,
         RestrictedXml,
         PolicyViolation,
+        // Past the roster's caps: the server sends the same roster on every
+        // sign-in, so trying again ends the same way.
+        OversizedRoster,
     };
 
     explicit KXmppStreamParser(qint64 maxPendingBytes = defaultMaxPendingBytes);
 
-    // Forgets everything: the next bytes start a new stream (after STARTTLS
-    // and after SASL success the server sends a fresh header).
+    // Forgets everything, allowRosters() included: the next bytes start a
+    // new stream (after STARTTLS and after SASL success the server sends a
+    // fresh header).
     void reset();
+
+    // Rosters from senders whose "from" the check accepts (empty included)
+    // are bounded by the roster caps; without a check none are.
+    void allowRosters(const std::function<bool(const QString &from)> &isRosterSender);
 
     // Parses what the bytes complete. Returns false once the input is
     // malformed or too large; errorString() tells why, and every further
@@ -82,6 +107,13 @@ public:
 private:
     bool fail(Failure failure, const QString &reason);
     QDomElement createElement();
+    // The text as a string shared with the earlier elements of the same
+    // name or namespace, so that a roster's thousands of items do not each
+    // allocate their own copies of "item", "group" and "jid".
+    QString sharedName(const QStringRef &text);
+    // Counts the element whose start tag was just read against its
+    // stanza's caps; false once past them.
+    bool countElement();
 
     qint64 m_maxPendingBytes;
     KXmppMarkupGuard m_markupGuard{maxAttributes};
@@ -89,8 +121,19 @@ private:
     QDomDocument m_document;
     QDomElement m_root;
     QVector<QDomElement> m_open;
+    QVector<QString> m_names;
     int m_depth = 0;
     int m_stanzaElements = 0;
+    std::function<bool(const QString &)> m_isRosterSender;
+    // The current stanza is an iq from a roster sender, and its query is a
+    // roster.
+    bool m_rosterSenderStanza = false;
+    // The stanza is a roster: its caps are the roster's to its end.
+    bool m_inRoster = false;
+    // Inside the roster's query, whose items are read as values.
+    bool m_readingRoster = false;
+    int m_rosterItems = 0;
+    KXmppStreamedRoster m_streamedRoster;
     char m_lastSignificantByte = 0;
     qint64 m_pendingBytes = 0;
     Failure m_failure = NoFailure;

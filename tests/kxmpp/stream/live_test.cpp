@@ -14,6 +14,9 @@
 #include "kxmpp/kxmpppingiq.h"
 #include "kxmpp/kxmpprostermanager.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -25,7 +28,10 @@ namespace {
 DevServer::Options serverOptions()
 {
     DevServer::Options options;
-    options.accounts = {{"u1001", "secret-one"}, {"u1002", "secret-two"}, {"u1003", "secret-three"}};
+    options.accounts = {{"u1001", "secret-one"},
+                        {"u1002", "secret-two"},
+                        {"u1003", "secret-three"},
+                        {"u1004", "secret-four"}};
     options.sessions = {{"session-1003", "u1003"}};
     // The stream layer's tests need a standard server on the domain they name.
     options.domain = QStringLiteral("localhost");
@@ -171,6 +177,38 @@ TEST_F(Live, RosterSubscriptionsPresenceAndMessagesBetweenTwoAccounts)
     ASSERT_TRUE(aliceRoster->removeItem("u1002@localhost"));
     ASSERT_TRUE(waitUntil([&] { return removed.contains("u1002@localhost"); }));
     EXPECT_TRUE(aliceRoster->getRosterBareJids().isEmpty());
+}
+
+TEST_F(Live, AnOrganisationsRosterArrivesWholeInOneResult)
+{
+    // 50,000 contacts in groups, about 5 MB as one roster result, written
+    // into prosody's store of an account not signed in yet.
+    constexpr int contacts = 50000;
+    QFile store(server->folder() + QStringLiteral("/prosody-data/localhost/roster/u1004.dat"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    store.write("return {\n\t[false] = { version = 1; };\n");
+    for (int i = 0; i < contacts; ++i)
+        store.write("\t[\"u" + QByteArray::number(200000 + i) + "@localhost\"] = { subscription = \"both\"; name = "
+                    "\"Colleague " + QByteArray::number(i) + "\"; groups = { [\"Department " + QByteArray::number(i % 120)
+                    + "\"] = true; }; };\n");
+    store.write("};\n");
+    store.close();
+
+    ClientRig rig;
+    KXmppRosterManager *roster = rig.client->rosterManager();
+    int received = 0;
+    QObject::connect(roster, &KXmppRosterManager::rosterReceived, [&] { ++received; });
+    ASSERT_TRUE(rig.signIn(config("u1004", "secret-four", "big")));
+    ASSERT_TRUE(waitUntil([&] { return received == 1; }, 60000));
+    EXPECT_TRUE(rig.errors.isEmpty());
+    EXPECT_EQ(roster->getRosterBareJids().size(), contacts);
+    const KXmppRosterIq::Item last = roster->getRosterEntry(QStringLiteral("u249999@localhost"));
+    EXPECT_EQ(last.name(), QStringLiteral("Colleague 49999"));
+    EXPECT_EQ(last.groups(), QSet<QString>{QStringLiteral("Department 79")});
+    EXPECT_EQ(last.subscriptionType(), KXmppRosterIq::Item::Both);
+    EXPECT_EQ(rig.client->state(), KXmppClient::ConnectedState);
+    rig.client->disconnectFromServer();
 }
 
 TEST_F(Live, DiscoveryCapsEntityTimeAndPingsAnswerThePeer)

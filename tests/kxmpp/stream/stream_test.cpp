@@ -8,6 +8,7 @@
 
 #include "kxmpp/kxmppoutgoingclient.h"
 #include "kxmpp/kxmpprostermanager.h"
+#include "kxmpp/kxmppstreamparser.h"
 #include "kxmpp/kxmpputils.h"
 
 #include <QDnsLookup>
@@ -266,6 +267,37 @@ TEST(Stream, RosterPushesOnlyFromTheServerOrTheOwnBareJid)
     EXPECT_EQ(answers.value("p2"), QStringLiteral("error"));
     EXPECT_EQ(answers.value("p3"), QStringLiteral("result"));
     EXPECT_EQ(answers.value("p4"), QStringLiteral("result"));
+}
+
+TEST(Stream, ARosterPastTheItemCapIsRefusedOnceAndNotFetchedAgain)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    QByteArray items;
+    for (int i = 0; i <= KXmppStreamParser::maxRosterItems; ++i)
+        items += "<item jid='u" + QByteArray::number(200000 + i) + "@localhost' subscription='both'/>";
+    int rosterRequests = 0;
+    peer.onElement = [&](const QDomElement &element) {
+        if (KXmppUtils::childElement(element, "query", "jabber:iq:roster").isNull())
+            return;
+        ++rosterRequests;
+        peer.send("<iq type='result' id='" + element.attribute("id").toUtf8()
+                  + "'><query xmlns='jabber:iq:roster'>" + items + "</query></iq>");
+    };
+    ClientRig rig;
+    ASSERT_TRUE(rig.signIn(configFor(peer)));
+    ASSERT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::XmppStreamError); }, 30000));
+    QTest::qWait(3000);
+    EXPECT_EQ(peer.connections, 1);
+    EXPECT_EQ(rosterRequests, 1);
+    EXPECT_FALSE(reconnectTimer(rig)->isActive());
+    EXPECT_FALSE(rig.client->rosterManager()->isRosterReceived());
+    EXPECT_EQ(rig.client->stream()->streamErrorCondition(), QStringLiteral("policy-violation"));
+    EXPECT_EQ(rig.logLines.filter("the roster has more than").size(), 1);
+    EXPECT_EQ(rig.logLines.filter("WARNING Not reconnecting").size(), 1);
+    // The next explicit sign-in tries again.
+    ASSERT_TRUE(rig.signIn(configFor(peer)));
+    EXPECT_EQ(peer.connections, 2);
 }
 
 TEST(Stream, MalformedOrOversizedInputEndsTheStreamNamingTheCondition)

@@ -1,3 +1,4 @@
+#include "kxmpp/kxmpprosteriq.h"
 #include "kxmpp/kxmppstreamparser.h"
 
 #include <QElapsedTimer>
@@ -220,4 +221,112 @@ TEST(StreamParser, AHugeAttributeListIsRefusedInBoundedTime)
     // The message that came in the same read before the tag is kept.
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[1].element.tagName(), QStringLiteral("message"));
+}
+
+namespace {
+
+// A roster result of count items, each in a group, from the given sender.
+QByteArray roster(int count, const QByteArray &from = QByteArray())
+{
+    QByteArray xml = "<iq type='result' id='r1'" + (from.isEmpty() ? QByteArray() : " from='" + from + "'")
+        + "><query xmlns='jabber:iq:roster'>";
+    for (int i = 0; i < count; ++i)
+        xml += "<item jid='u" + QByteArray::number(i) + "@localhost' subscription='both'><group>Team "
+            + QByteArray::number(i % 50) + "</group></item>";
+    return xml + "</query></iq>";
+}
+
+bool fromServer(const QString &from)
+{
+    return from.isEmpty() || from == QLatin1String("u1@localhost");
+}
+
+}  // namespace
+
+TEST(StreamParser, TheServersRosterIsBoundedByItsItemsNotByTheElementCaps)
+{
+    const int cap = KXmppStreamParser::maxRosterItems;
+    QByteArray bigMessage = "<message><body>" + QByteArray(5 * 1024 * 1024, 'a') + "</body></message>";
+    const struct
+    {
+        const char *name;
+        QByteArray input;
+        bool allowed;
+        KXmppStreamParser::Failure failure;
+    } cases[] = {
+        {"the largest roster", roster(cap), true, KXmppStreamParser::NoFailure},
+        {"from the own bare JID", roster(1000, "u1@localhost"), true, KXmppStreamParser::NoFailure},
+        {"one item past the cap", roster(cap + 1), true, KXmppStreamParser::OversizedRoster},
+        {"before authentication", roster(cap), false, KXmppStreamParser::PolicyViolation},
+        {"from another account", roster(cap, "u2@localhost"), true, KXmppStreamParser::PolicyViolation},
+        {"another element past the byte cap", bigMessage, true, KXmppStreamParser::PolicyViolation},
+    };
+    for (const auto &c : cases) {
+        KXmppStreamParser parser;
+        if (c.allowed)
+            parser.allowRosters(fromServer);
+        QVector<Item> items;
+        bool ok = parser.feed(header, &items);
+        for (int at = 0; at < c.input.size() && ok; at += 65536)
+            ok = parser.feed(c.input.mid(at, 65536), &items);
+        EXPECT_EQ(parser.failure(), c.failure) << c.name << " " << qPrintable(parser.errorString());
+        if (c.failure == KXmppStreamParser::NoFailure) {
+            ASSERT_EQ(items.size(), 2) << c.name;
+            ASSERT_TRUE(items[1].rosterItems) << c.name;
+            EXPECT_EQ(items[1].rosterItems->size(), c.input.count("<item")) << c.name;
+            // The items are values, not elements of the query.
+            EXPECT_FALSE(items[1].element.firstChildElement().hasChildNodes()) << c.name;
+        } else {
+            EXPECT_EQ(parser.failureCondition(), QStringLiteral("policy-violation")) << c.name;
+        }
+    }
+    // A roster past the byte cap fails the same way; reset() withdraws the
+    // allowance.
+    KXmppStreamParser parser;
+    parser.allowRosters(fromServer);
+    parser.reset();
+    QVector<Item> items;
+    EXPECT_FALSE(parser.feed(header + roster(cap), &items));
+    EXPECT_EQ(parser.failure(), KXmppStreamParser::PolicyViolation);
+}
+
+TEST(StreamParser, ARosterReadAsValuesMatchesTheElementReader)
+{
+    // Children before the first item are not items, later ones are
+    // whatever their name; a group's text is all the text inside it.
+    const QByteArray roster =
+        "<iq type='set' id='p1'><query xmlns='jabber:iq:roster'><note/>"
+        "<item jid='a@x' name='A &amp; B' subscription='Both' ask='subscribe'><group>g</group><group>g</group>"
+        "<x><group>deep</group></x><group>t<b>w</b>o<![CDATA[<3]]></group></item>"
+        "<other jid='b@x' subscription='remove'/><item jid='c@x'/></query>"
+        "<error type='cancel'/></iq>";
+    KXmppStreamParser plain;
+    KXmppStreamParser streaming;
+    streaming.allowRosters(fromServer);
+    QVector<Item> elementItems;
+    QVector<Item> valueItems;
+    ASSERT_TRUE(plain.feed(header + roster, &elementItems));
+    ASSERT_TRUE(streaming.feed(header + roster, &valueItems));
+    ASSERT_EQ(elementItems.size(), 2);
+    ASSERT_EQ(valueItems.size(), 2);
+    EXPECT_FALSE(elementItems[1].rosterItems);
+    ASSERT_TRUE(valueItems[1].rosterItems);
+
+    KXmppRosterIq fromElements;
+    fromElements.parse(elementItems[1].element);
+    const QList<KXmppRosterIq::Item> expected = fromElements.items();
+    const QList<KXmppRosterIq::Item> streamed = *valueItems[1].rosterItems;
+    ASSERT_EQ(expected.size(), 3);
+    ASSERT_EQ(streamed.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(streamed[i].bareJid(), expected[i].bareJid()) << i;
+        EXPECT_EQ(streamed[i].name(), expected[i].name()) << i;
+        EXPECT_EQ(streamed[i].subscriptionType(), expected[i].subscriptionType()) << i;
+        EXPECT_EQ(streamed[i].subscriptionStatus(), expected[i].subscriptionStatus()) << i;
+        EXPECT_EQ(streamed[i].groups(), expected[i].groups()) << i;
+    }
+    EXPECT_EQ(streamed[0].groups(), QSet<QString>({"g", "two<3"}));
+    EXPECT_EQ(streamed[1].subscriptionType(), KXmppRosterIq::Item::Remove);
+    // What is not an item stays in the element: the iq's error.
+    EXPECT_FALSE(valueItems[1].element.firstChildElement(QStringLiteral("error")).isNull());
 }

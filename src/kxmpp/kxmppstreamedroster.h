@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kxmpp/kxmpprosteriq.h"
+
+#include <QList>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+
+class QStringRef;
+class QXmlStreamReader;
+
+// Reads the items of a roster query straight from the stream reader into
+// values, as KXmppRosterIq reads them from elements: items from the first
+// child named "item" on, whatever the later ones are called, each with its
+// "jid", "name", "subscription" and "ask" and the text of its "group"
+// children. A roster may hold a hundred thousand items; building each as
+// elements first would cost several times what reading them does.
+class KXmppStreamedRoster
+{
+public:
+    using Items = QList<KXmppRosterIq::Item>;
+
+    // The roster's query element opened.
+    void start();
+    // Events inside the query; depth 1 is a child of the query.
+    void startElement(int depth, const QXmlStreamReader &reader);
+    void characters(const QStringRef &text);
+    void endElement(int depth);
+    // The items read since start(); the reader is empty afterwards.
+    QSharedPointer<const Items> take();
+
+private:
+    QSharedPointer<Items> m_items;
+    KXmppRosterIq::Item m_item;
+    QSet<QString> m_groups;
+    QString m_group;
+    bool m_itemsBegun = false;
+    bool m_inItem = false;
+    bool m_inGroup = false;
+};
