@@ -48,31 +48,39 @@ QDomElement contactsResult()
     return document.documentElement();
 }
 
+// One flood into a fresh client; the peak growth in KiB, or -1.
+qint64 flood(const std::function<QString(int)> &sender)
+{
+    KXmppClient client;
+    client.setLogger(nullptr);
+    client.configuration().setJid(QStringLiteral("u1001@localhost/res"));
+    client.rosterManager()->handleStanza(contactsResult());
+    if (!resetPeak())
+        return -1;
+    const qint64 before = statusKib("VmRSS");
+    for (int i = 0; i < floodSize; ++i) {
+        KXmppPresence presence;
+        presence.setFrom(sender(i));
+        presence.setStatusText(QStringLiteral("In a meeting until three"));
+        presence.setCapabilityHash(QStringLiteral("sha-1"));
+        presence.setCapabilityNode(QStringLiteral("urn:tarnovelix:messenger"));
+        presence.setCapabilityVer(QByteArray::fromBase64("kgBDoA5nlPPMkV0TneGCrcO6+Gg="));
+        emit client.presenceReceived(presence);
+    }
+    benchmark::DoNotOptimize(client.rosterManager()->getResources(QStringLiteral("u2000@localhost")));
+    return statusKib("VmHWM") - before;
+}
+
 void runFlood(benchmark::State &state, const std::function<QString(int)> &sender)
 {
-    qint64 worstGrowth = 0;
-    for (auto _ : state) {
-        KXmppClient client;
-        client.setLogger(nullptr);
-        client.configuration().setJid(QStringLiteral("u1001@localhost/res"));
-        client.rosterManager()->handleStanza(contactsResult());
-        if (!resetPeak()) {
-            state.SkipWithError("the peak resident size cannot be reset here");
-            return;
-        }
-        const qint64 before = statusKib("VmRSS");
-        for (int i = 0; i < floodSize; ++i) {
-            KXmppPresence presence;
-            presence.setFrom(sender(i));
-            presence.setStatusText(QStringLiteral("In a meeting until three"));
-            presence.setCapabilityHash(QStringLiteral("sha-1"));
-            presence.setCapabilityNode(QStringLiteral("urn:tarnovelix:messenger"));
-            presence.setCapabilityVer(QByteArray::fromBase64("kgBDoA5nlPPMkV0TneGCrcO6+Gg="));
-            emit client.presenceReceived(presence);
-        }
-        worstGrowth = qMax(worstGrowth, statusKib("VmHWM") - before);
-        benchmark::DoNotOptimize(client.rosterManager()->getResources(QStringLiteral("u2000@localhost")));
+    // A first flood, not counted, lets the allocator reach its working size.
+    if (flood(sender) < 0) {
+        state.SkipWithError("the peak resident size cannot be reset here");
+        return;
     }
+    qint64 worstGrowth = 0;
+    for (auto _ : state)
+        worstGrowth = qMax(worstGrowth, flood(sender));
     state.counters["peak_rss_growth_kib"] = double(worstGrowth);
     state.SetItemsProcessed(state.iterations() * floodSize);
 }
