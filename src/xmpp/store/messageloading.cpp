@@ -69,18 +69,36 @@ QVector<QString> XmppMessageStorage::loadMessages(const QString &peerId, const Q
         LOG_WARNING(QStringLiteral("loadMessages, no message %1").arg(startId));
         return ids;
     }
+    const QSet<quint64> answered = m_answeredGaps.value(peerId);
+    // The number of the numbered message last passed on the way to older
+    // ones; a gap below it ends the page.
+    quint64 above = cursor->seqNo();
+    const auto gapBefore = [&](const Message *older) {
+        if (older->seqNo() == 0)
+            return false;
+        const bool gap = above > 0 && older->seqNo() + 1 < above && !answered.contains(above);
+        above = older->seqNo();
+        return gap;
+    };
     for (int step = 0; step < qAbs(offset); ++step) {
         Message *shifted = messageLocked(offset < 0 ? cursor->next() : cursor->prev());
         if (!shifted)
             break;
+        if (offset > 0 && gapBefore(shifted))
+            return ids;
         cursor = shifted;
     }
+    if (offset < 0)
+        above = cursor->seqNo();
     const bool skipTips = hidesTips(XmppPeerStorage::instance()->peer(peerId));
+    const Message *start = cursor;
     QSet<QString> seen;
     int steps = 0;
     while (cursor && steps < count && !seen.contains(cursor->uniqueId())) {
         seen.insert(cursor->uniqueId());
         if (!securityMode && cursor->security())
+            break;
+        if (cursor != start && gapBefore(cursor))
             break;
         if (!(skipTips && cursor->type() == Message::Tips)) {
             ids.append(cursor->uniqueId());
@@ -89,6 +107,12 @@ QVector<QString> XmppMessageStorage::loadMessages(const QString &peerId, const Q
         cursor = messageLocked(cursor->prev());
     }
     return ids;
+}
+
+void XmppMessageStorage::markGapAnswered(const QString &peerId, quint64 above)
+{
+    QMutexLocker lock(&m_storeLock);
+    m_answeredGaps[peerId].insert(above);
 }
 
 QStringList XmppMessageStorage::loadAttentionMessages(const QString &groupId, const QString &startId, int count)

@@ -246,8 +246,15 @@ void XmppMessageStorage::unlink(Peer *peer, Message *message, const Chain &chain
 void XmppMessageStorage::linkMessage(Peer *peer, Message *message)
 {
     const qint64 time = timeOf(message);
-    link(peer, message, kHistory,
-         [message, time](const Message *cursor) { return !sequenced(message) || time >= timeOf(cursor); });
+    // The server stamps a burst of messages with the same millisecond: among
+    // those its numbers keep the order, whatever order they arrive in.
+    link(peer, message, kHistory, [message, time](const Message *cursor) {
+        if (!sequenced(message))
+            return true;
+        const qint64 cursorTime = timeOf(cursor);
+        return time > cursorTime
+               || (time == cursorTime && (!sequenced(cursor) || message->seqNo() >= cursor->seqNo()));
+    });
 }
 
 void XmppMessageStorage::linkUnread(Peer *peer, Message *message)
@@ -381,6 +388,7 @@ void XmppMessageStorage::clear()
         cache.swap(m_cache);
         removed.swap(m_removed);
         m_newestUnread.clear();
+        m_answeredGaps.clear();
     }
     // The objects go when the last holder (a running search) lets go.
 }

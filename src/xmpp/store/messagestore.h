@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QStringList>
@@ -109,9 +110,16 @@ public:
 
     // A page of the history from the start shifted by offset (negative:
     // newer), newest first; outside security mode it ends before the first
-    // security message, and tips stay out where the group hides them.
+    // security message, and tips stay out where the group hides them. A
+    // page towards older messages also ends at a gap: a numbered message
+    // more than one below the numbered one above it, while the server has
+    // not answered for the stretch below that one. Then the chat view asks
+    // the server for an older page instead.
     QVector<QString> loadMessages(const QString &peerId, const QString &startId, int offset, int count,
                                   bool securityMode);
+    // The server answered a page of the chat's history below the number:
+    // a gap there holds what the server lost too, and paging passes it.
+    void markGapAnswered(const QString &peerId, quint64 above);
     // A group's attention messages from the start (its newest when empty).
     QStringList loadAttentionMessages(const QString &groupId, const QString &startId, int count);
     // A page of matches after the cursor in one chat (or all loaded messages
@@ -176,6 +184,8 @@ private:
     QMap<QString, MessagePtr> m_cache;
     // Removed messages, kept alive for pointers the interface still holds.
     QVector<MessagePtr> m_removed;
+    // Per peer, the numbers above the gaps the server answered for.
+    QHash<QString, QSet<quint64>> m_answeredGaps;
     // Per peer, the unread message last linked at the newest end: a hint,
     // checked before use.
     QHash<QString, QString> m_newestUnread;

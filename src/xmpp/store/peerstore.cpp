@@ -632,11 +632,34 @@ void XmppPeerStorage::loadPeers()
     LOG_TAGGED(QStringLiteral("xmpp\\xmppStorage"), LogLevel::Info,
                QStringLiteral("peer data (contacts: %1, groups: %2, channels:%3, bots:%4) loaded on %5")
                    .arg(contacts).arg(groups).arg(channels).arg(bots).arg(spent.elapsed()));
+    m_loaded.storeRelease(1);
     emit out()->peersLoaded();
+}
+
+bool XmppPeerStorage::listsEmpty() const
+{
+    {
+        QMutexLocker lock(&m_usersMutex);
+        if (!m_contactIds.isEmpty())
+            return false;
+    }
+    {
+        QMutexLocker lock(&m_groupsMutex);
+        if (!m_groupIds.isEmpty())
+            return false;
+    }
+    {
+        QMutexLocker lock(&m_channelsMutex);
+        if (!m_channelIds.isEmpty())
+            return false;
+    }
+    QMutexLocker lock(&m_botsMutex);
+    return m_botIds.isEmpty();
 }
 
 void XmppPeerStorage::clear()
 {
+    m_loaded.storeRelease(0);
     {
         QMutexLocker lock(&m_groupsMutex);
         disposeAll(m_groups);

@@ -3,6 +3,7 @@
 #include "xmpp/model/peerseams.h"
 #include "xmpp/store/peersearch.h"
 
+#include <QAtomicInt>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
@@ -104,6 +105,12 @@ public:
     // After sign-in, with the databases open: every object is replaced by
     // the stored lists' peers.
     void loadPeers();
+    // Whether loadPeers ran since the last clear: before it the lists hold
+    // only what this run added, not what the account stored.
+    bool isLoaded() const { return m_loaded.loadAcquire() != 0; }
+    // No contact, group, channel or bot is listed (loading then replaces
+    // no peer object that a caller may hold as its chat).
+    bool listsEmpty() const;
     // Deletes every object and empties every list.
     void clear();
 
@@ -188,6 +195,8 @@ private:
 
     QMutex m_pendingListsMutex;
     QStringList m_pendingLists;
+
+    QAtomicInt m_loaded;
 };
 
 }  // namespace Xmpp

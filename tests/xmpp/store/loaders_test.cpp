@@ -174,6 +174,35 @@ TEST_F(LoaderTest, PagesWalkOlderMessagesAndRespectSecurityAndHiddenTips)
     session_.name = QStringLiteral("u1001");
 }
 
+// Held 1 to 3, then 8 and 9 after a far jump; an unnumbered note between
+// 9 and 8 is no gap of its own.
+TEST_F(LoaderTest, APageEndsAtAGapUntilTheServerAnsweredBelowIt)
+{
+    for (int i : {1, 2, 3, 8, 9})
+        add(QStringLiteral("g%1").arg(i), QStringLiteral("u2"), i * 10, quint64(i));
+    add(QStringLiteral("note"), QStringLiteral("u2"), 85, 0);
+    const QString u2 = QStringLiteral("u2");
+    EXPECT_EQ(history(u2), idsOf({"note", "g9", "g8", "g3", "g2", "g1"}));
+    EXPECT_EQ(listOf(messages()->loadMessages(u2, QStringLiteral("g9"), 0, 20, true)), idsOf({"g9", "g8"}));
+    EXPECT_EQ(listOf(messages()->loadMessages(u2, QStringLiteral("g8"), 0, 20, true)), idsOf({"g8"}));
+    // The page after the oldest shown one crosses nothing.
+    EXPECT_TRUE(messages()->loadMessages(u2, QStringLiteral("g8"), 1, 20, true).isEmpty());
+    EXPECT_EQ(listOf(messages()->loadMessages(u2, QStringLiteral("g3"), 0, 20, true)), idsOf({"g3", "g2", "g1"}));
+    // Newer pages are not held up.
+    EXPECT_EQ(listOf(messages()->loadMessages(u2, QStringLiteral("g1"), -3, 1, true)), idsOf({"g8"}));
+
+    // An answer for another chat or another number changes nothing here.
+    messages()->markGapAnswered(QStringLiteral("u2_1"), 8);
+    messages()->markGapAnswered(u2, 9);
+    EXPECT_TRUE(messages()->loadMessages(u2, QStringLiteral("g8"), 1, 20, true).isEmpty());
+    // The server answered below 8 and sent nothing of 4 to 7: the gap is
+    // passed, in both page forms.
+    messages()->markGapAnswered(u2, 8);
+    EXPECT_EQ(listOf(messages()->loadMessages(u2, QStringLiteral("g8"), 1, 20, true)), idsOf({"g3", "g2", "g1"}));
+    EXPECT_EQ(listOf(messages()->loadMessages(u2, QStringLiteral("g9"), 0, 20, true)),
+              idsOf({"g9", "g8", "g3", "g2", "g1"}));
+}
+
 TEST_F(LoaderTest, SearchPagesHoldFiftyAndTheFirstCountsAll)
 {
     for (int i = 0; i < 130; ++i) {

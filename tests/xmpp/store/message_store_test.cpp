@@ -91,6 +91,17 @@ TEST_F(MessageStoreTest, HistoryIsOrderedByTimeAndUnsequencedMessagesGoLast)
     EXPECT_EQ(unread(QStringLiteral("u2")), unreadOrder);
 }
 
+// A burst the server stamped with one millisecond, arriving out of order
+// (a newest page first, the older page under it later): the numbers order it.
+TEST_F(MessageStoreTest, MessagesOfOneMillisecondAreOrderedByTheirNumbers)
+{
+    for (int seq : {5, 6, 2, 3, 4, 1})
+        add(QStringLiteral("b%1").arg(seq), QStringLiteral("u2"), 700, quint64(seq));
+    add(QStringLiteral("later"), QStringLiteral("u2"), 701, 7);
+    add(QStringLiteral("earlier"), QStringLiteral("u2"), 600, 9);
+    EXPECT_EQ(history(QStringLiteral("u2")), ids({"later", "b6", "b5", "b4", "b3", "b2", "b1", "earlier"}));
+}
+
 TEST_F(MessageStoreTest, AnAddedMessageIsOneWritePerDatabase)
 {
     add(QStringLiteral("m10"), QStringLiteral("u2"), 10, 1);
