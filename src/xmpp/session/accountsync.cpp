@@ -122,7 +122,9 @@ void applyFriends(const FriendsSyncResponse &part, bool complete, AccountSyncEve
     for (const UserPublicSyncResponse &profile : part.updatefriends())
         if (User *user = applyProfile(profile))
             list(user);
-    store()->setContactIds(contacts, false);
+    // A reply that lists no change writes nothing.
+    if (contacts != before)
+        store()->setContactIds(contacts, false);
     for (User *user : added)
         events.userAdded(user);
     for (const std::string &raw : part.deletefriends()) {

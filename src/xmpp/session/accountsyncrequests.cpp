@@ -11,8 +11,8 @@ namespace Xmpp {
 
 namespace {
 
-// The one-kind syncs are answered sooner than the full one.
-constexpr int kFullSyncSeconds = 60;
+// The one-kind syncs are answered sooner than the full one, whose tries the
+// sign-in makes itself (askAgainLater), each waiting longer.
 constexpr int kKindSyncSeconds = 30;
 constexpr int kSyncRetries = 3;
 
@@ -20,7 +20,8 @@ constexpr int kSyncRetries = 3;
 
 bool XmppManager::allSyncWithVersion()
 {
-    m_fullSync = {sendAccountSync(buildAllSyncRequest(heldSyncVersions(currentUserJid())), kFullSyncSeconds),
+    m_fullSync = {sendAccountSync(buildAllSyncRequest(heldSyncVersions(currentUserJid())),
+                                  answerSeconds(m_fullSyncFailures), 0),
                   m_rosterFetch};
     return !m_fullSync.id.isEmpty();
 }
@@ -28,20 +29,20 @@ bool XmppManager::allSyncWithVersion()
 bool XmppManager::syncKindWithVersion(int kind, qint64 version, const char *name)
 {
     const quint64 asked = version == -1 ? heldSyncVersions(currentUserJid())[size_t(kind)] : quint64(version);
-    if (!sendAccountSync(buildAllSyncRequest(kind, asked), kKindSyncSeconds).isEmpty())
+    if (!sendAccountSync(buildAllSyncRequest(kind, asked), kKindSyncSeconds, kSyncRetries).isEmpty())
         return true;
     LOG_WARNING(QStringLiteral("%1 failed").arg(QLatin1String(name)));
     return false;
 }
 
-QString XmppManager::sendAccountSync(const QByteArray &request, int timeoutSeconds)
+QString XmppManager::sendAccountSync(const QByteArray &request, int timeoutSeconds, int retries)
 {
     // Every kind left out: there is nothing to ask.
     if (request.isEmpty())
         return QString();
     auto *iq = new SyncConfigIQ();
     iq->setRequestText(QString::fromLatin1(request));
-    return sendRequest(iq, timeoutSeconds, kSyncRetries, &XmppManager::onConfigSyncResult);
+    return sendRequest(iq, timeoutSeconds, retries, &XmppManager::onConfigSyncResult);
 }
 
 bool XmppManager::syncPublicInfoWithVersion(qint64 version)

@@ -96,13 +96,22 @@ void XmppManager::retryFullSync()
         onAllSyncFetched();
         return;
     }
-    askAgainLater(failures, &XmppManager::allSyncWithVersion);
+    askAgainLater(QStringLiteral("account sync"), failures, &XmppManager::allSyncWithVersion);
 }
 
-void XmppManager::askAgainLater(int failures, bool (XmppManager::*request)())
+int XmppManager::answerSeconds(int failures)
+{
+    constexpr int kFirstTrySeconds = 10;
+    constexpr int kLongestSeconds = 60;
+    return failures >= 3 ? kLongestSeconds : qMin(kFirstTrySeconds << qMax(failures, 0), kLongestSeconds);
+}
+
+void XmppManager::askAgainLater(const QString &step, int failures, bool (XmppManager::*request)())
 {
     const int first = qMax(1, deploymentSettings().syncRetrySeconds);
     const int waitSeconds = qMin(first << (failures - 1), first * 8);
+    LOG_WARNING(QStringLiteral("%1 not answered (%2); asked again in %3 s").arg(step).arg(failures).arg(waitSeconds));
+    emit signInWaiting(step, failures + 1, waitSeconds);
     const int fetch = m_rosterFetch;
     QTimer::singleShot(waitSeconds * 1000, this, [this, fetch, request] {
         if (fetch == m_rosterFetch && connectState() == Connected)

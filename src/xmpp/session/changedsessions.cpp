@@ -27,9 +27,8 @@ namespace Xmpp {
 
 namespace {
 
-constexpr int kChangedSessionsSeconds = 60;
-constexpr int kChangedSessionsRetries = 3;
-// Asks after the first failure before the sign-in goes online without it.
+// Tries before the sign-in goes online without the sync, each waiting
+// longer for its answer (answerSeconds).
 constexpr int kChangedSessionsTries = 3;
 
 // The newest sequence number of a reported session: the stored copy's when
@@ -90,7 +89,7 @@ bool XmppManager::fetchChangedSessions()
                          info->unreadCount});
     auto *iq = new ChangedMessageSync();
     iq->setRequestText(QString::fromLatin1(buildChangedMessageSyncRequest(sessions)));
-    m_changedSessions = {sendRequest(iq, kChangedSessionsSeconds, kChangedSessionsRetries,
+    m_changedSessions = {sendRequest(iq, answerSeconds(m_changedSessionFailures), 0,
                                      &XmppManager::onFetchChangedSessionResult),
                          m_rosterFetch};
     return !m_changedSessions.id.isEmpty();
@@ -138,7 +137,7 @@ void XmppManager::retryChangedSessions()
         finishChangedSessions(false);
         return;
     }
-    askAgainLater(failures, &XmppManager::fetchChangedSessions);
+    askAgainLater(QStringLiteral("changed sessions"), failures, &XmppManager::fetchChangedSessions);
 }
 
 bool XmppManager::applyChangedSessions(const ChangedMessageSyncResponse &response)
@@ -173,12 +172,9 @@ bool XmppManager::applyChangedSessions(const ChangedMessageSyncResponse &respons
         const Message *held = peer->lastMessage().isEmpty() ? nullptr
                                                             : messages->nearestSequenced(peer->lastMessage(), true);
         const quint64 old = held ? held->seqNo() : 0;
-        const CatchUp catchUp = catchUpStretch(old, newestSeqNoOf(info), info.firstmessageseqno());
-        // The held history up to old goes, so that no gap stays below the
-        // newest message; the walk starts at old, the newest stored number.
-        if (catchUp.discardHeld)
-            clearPeerMsgsBeforeSeqno(name, qint64(old));
-        pull(name, catchUp.stretch);
+        // Past the pull limit the stretch between the held newest and the
+        // pulled page stays a gap in the chain, which paging back fills.
+        pull(name, catchUpStretch(old, newestSeqNoOf(info), info.firstmessageseqno()));
         const int unreadBefore = peer->unreadCount();
         peer->setUnreadCount(int(info.unreadcount()));
         peer->setFirstSeqNo(int(info.firstmessageseqno()));

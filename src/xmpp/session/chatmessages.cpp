@@ -131,6 +131,10 @@ void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
             delete message;
             return;
         }
+        if (parkUntilPeersLoad(*stanza, *message)) {
+            discard(message);
+            return;
+        }
     }
     if (hasPeerKeyBundle(message->with())) {
         if (!held && readAgainWithKeys(*message)) {
@@ -230,16 +234,51 @@ bool XmppManager::absorbDuplicate(const ChatMessage &stanza, Message *held)
 
 void XmppManager::pullSkippedMessages(const Message &message, quint64 last)
 {
-    const CatchUp gap = gapFillStretch(last, message.seqNo());
-    if (gap.stretch) {
-        LOG_INFO(QStringLiteral("new message received, request seq: %1, len: %2").arg(message.seqNo()).arg(last));
-        pullSessionMessages(message.with(), qint64(gap.stretch->seqNo), gap.stretch->length);
-    } else if (gap.discardHeld && last > 0) {
-        LOG_INFO(QStringLiteral("new message received, seq: %1, too far past %2: the held history goes")
-                     .arg(message.seqNo())
-                     .arg(last));
-        clearPeerMsgsBeforeSeqno(message.with(), qint64(last));
+    const std::optional<HistoryStretch> stretch = gapFillStretch(last, message.seqNo());
+    if (!stretch)
+        return;
+    LOG_INFO(QStringLiteral("message %1 numbered %2 past the held %3: pulls %4 from %5")
+                 .arg(message.uniqueId())
+                 .arg(message.seqNo())
+                 .arg(last)
+                 .arg(stretch->length)
+                 .arg(stretch->seqNo));
+    pullSessionMessages(message.with(), qint64(stretch->seqNo), stretch->length);
+}
+
+// Until the account's stored peers are loaded the lists know only what this
+// run added, and a message from a stored contact would be refused as one
+// from a stranger: its stanza waits, and takes the receive path again once
+// they are loaded.
+bool XmppManager::parkUntilPeersLoad(const ChatMessage &stanza, const Message &message)
+{
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    if (peers->isLoaded())
+        return false;
+    Peer *peer = peers->peer(message.with());
+    if (peer && peers->isMessageFromKnownPeer(&message))
+        return false;
+    if (m_parked.size() >= kParkedMessagesLimit) {
+        LOG_WARNING(QStringLiteral("message %1 dropped: %2 wait for the stored peers already")
+                        .arg(message.uniqueId())
+                        .arg(m_parked.size()));
+        return false;
     }
+    if (m_parked.isEmpty())
+        LOG_INFO(QStringLiteral("messages wait for the stored peers to load"));
+    m_parked.append(stanza);
+    return true;
+}
+
+void XmppManager::fileParkedMessages()
+{
+    QList<ChatMessage> parked;
+    parked.swap(m_parked);
+    if (parked.isEmpty())
+        return;
+    LOG_INFO(QStringLiteral("%1 messages that waited for the stored peers are filed").arg(parked.size()));
+    for (ChatMessage &stanza : parked)
+        onXmppMessageReceived(&stanza);
 }
 
 void XmppManager::execReceiveChatMsg(Message *message)

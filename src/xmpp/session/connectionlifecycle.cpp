@@ -120,6 +120,13 @@ bool XmppManager::fetchAllData()
 {
     setConnectProgress(ProgressFetchingData);
     LOG_INFO(QStringLiteral("start to fetch all datas"));
+    // Whichever screen asked first, the sync changes the account's stored
+    // peers, never lists that hold nothing yet; messages that waited for
+    // them are filed once they are in. Lists this run already filled are
+    // not replaced under whoever holds their peers.
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    if (!peers->isLoaded() && peers->listsEmpty())
+        loadLocalData();
     m_client.rosterManager()->requestRoster();
     awaitRoster(0, ++m_rosterFetch);
     m_rosterAsked = m_rosterFetch;
@@ -155,6 +162,7 @@ void XmppManager::awaitRoster(int attempt, int fetch)
         if (fetch != m_rosterFetch || m_rosterAnswered == fetch || connectState() != Connected)
             return;
         LOG_WARNING(QStringLiteral("roster not answered, asking again (%1)").arg(attempt + 1));
+        emit signInWaiting(QStringLiteral("roster"), attempt + 2, 0);
         m_client.rosterManager()->requestRoster();
         awaitRoster(attempt + 1, fetch);
     });

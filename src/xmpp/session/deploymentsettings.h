@@ -29,8 +29,9 @@ struct DeploymentSettings
     // wait doubles, up to eight times this.
     int rosterRetrySeconds = 15;
     // The same for asking again after a failed account sync or
-    // changed-session sync.
-    int syncRetrySeconds = 15;
+    // changed-session sync: short, as a server that comes back answers at
+    // once, and the sign-in waits on it.
+    int syncRetrySeconds = 1;
     // The server's public key (base64 PKCS#1) the password mechanism uses.
     QString serverPublicKey;
 };

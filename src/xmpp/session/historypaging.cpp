@@ -6,17 +6,14 @@
 
 namespace Xmpp {
 
-CatchUp gapFillStretch(quint64 held, quint64 received)
+std::optional<HistoryStretch> gapFillStretch(quint64 held, quint64 received)
 {
-    CatchUp gap;
     if (received <= held || received - held <= 1)
-        return gap;
+        return std::nullopt;
     const quint64 missing = received - held;
     if (missing <= kCatchUpLimit)
-        gap.stretch = HistoryStretch{held, qint64(missing)};
-    else
-        gap.discardHeld = true;
-    return gap;
+        return HistoryStretch{held, qint64(missing)};
+    return HistoryStretch{received - 1, -qint64(kCatchUpLimit)};
 }
 
 std::optional<HistoryStretch> newSessionStretch(quint64 last, quint64 first)
@@ -26,31 +23,22 @@ std::optional<HistoryStretch> newSessionStretch(quint64 last, quint64 first)
     return HistoryStretch{last, last + 1 == first ? 0 : -1};
 }
 
-CatchUp catchUpStretch(quint64 held, quint64 last, quint64 first)
+std::optional<HistoryStretch> catchUpStretch(quint64 held, quint64 last, quint64 first)
 {
-    CatchUp catchUp;
-    if (held == 0) {
-        catchUp.stretch = newSessionStretch(last, first);
-        return catchUp;
-    }
+    if (held == 0)
+        return newSessionStretch(last, first);
     if (last <= held)
-        return catchUp;
-    const quint64 missing = last - held;
-    if (missing <= kCatchUpLimit) {
-        catchUp.stretch = HistoryStretch{last, -qint64(missing)};
-        return catchUp;
-    }
-    catchUp.discardHeld = true;
-    catchUp.stretch = newSessionStretch(last, first);
-    return catchUp;
+        return std::nullopt;
+    return HistoryStretch{last, -qint64(std::min(last - held, kCatchUpLimit))};
 }
 
-std::optional<HistoryStretch> olderPageStretch(bool connected, quint64 oldestShown, quint64 first, bool pagePending,
-                                               quint64 count)
+std::optional<HistoryStretch> olderPageStretch(bool connected, quint64 oldestShown, quint64 first, quint64 heldBelow,
+                                               bool pagePending, quint64 count)
 {
-    if (!connected || pagePending || oldestShown <= 1 || oldestShown <= first)
+    const quint64 floor = std::max(first, heldBelow + 1);
+    if (!connected || pagePending || oldestShown <= 1 || oldestShown <= floor)
         return std::nullopt;
-    const quint64 length = std::min(count, oldestShown - first);
+    const quint64 length = std::min(count, oldestShown - floor);
     return HistoryStretch{oldestShown - 1, -qint64(length)};
 }
 

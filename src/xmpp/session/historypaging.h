@@ -20,33 +20,29 @@ struct HistoryStretch {
     bool operator==(const HistoryStretch &other) const { return seqNo == other.seqNo && length == other.length; }
 };
 
-// The most messages a catch-up fetches; beyond, only the newest is asked for.
+// The most messages one pull fetches: a longer stretch is left as a gap in
+// the chat's chain, which the older pages fill as the history pages into it.
 constexpr quint64 kCatchUpLimit = 1000;
 constexpr quint64 kOlderPageLength = 20;
 
-// What the changed-session sync asks for an updated session, and what a
-// received message asks for when its number skips some.
-struct CatchUp {
-    // The held messages below held + 1 go first: too many are missing to
-    // fetch them all, so only the newest is asked for.
-    bool discardHeld = false;
-    std::optional<HistoryStretch> stretch;
-};
-
 // A received message numbered more than one above the held newest asks for
-// the numbers from held up; the number comes from outside, so past the
-// catch-up limit the held history goes instead and the received message,
-// the newest, stands alone.
-CatchUp gapFillStretch(quint64 held, quint64 received);
-CatchUp catchUpStretch(quint64 held, quint64 last, quint64 first);
+// the numbers from held up; past the pull limit only the newest page below
+// the received message is asked for. What is held always stays: the number
+// comes from outside, and a secure message cannot be read a second time
+// from the server's copy.
+std::optional<HistoryStretch> gapFillStretch(quint64 held, quint64 received);
+// What the changed-session sync asks for an updated session: the missing
+// messages, at most the newest page of them.
+std::optional<HistoryStretch> catchUpStretch(quint64 held, quint64 last, quint64 first);
 // A session the sync reports as new: its newest message alone.
 std::optional<HistoryStretch> newSessionStretch(quint64 last, quint64 first);
 
-// A page of up to count (20) older messages above the oldest one shown; none while
-// disconnected, at the session's start or while a page is pending.
-std::optional<HistoryStretch> olderPageStretch(bool connected, quint64 oldestShown, quint64 first,
+// A page of up to count (20) older messages below the oldest one shown,
+// down to the session's first number or to the newest one held below a
+// gap (heldBelow, 0 for none); none while disconnected, at the session's
+// start, with nothing missing below or while a page is pending.
+std::optional<HistoryStretch> olderPageStretch(bool connected, quint64 oldestShown, quint64 first, quint64 heldBelow,
                                                bool pagePending, quint64 count = kOlderPageLength);
-
 
 // "<own user>_<peer>": the session id of every request naming a session.
 QString sessionIdOf(const QString &owner, const QString &peer);

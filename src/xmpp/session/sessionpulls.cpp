@@ -7,6 +7,7 @@
 #include "xmpp/codec/messagereader.h"
 #include "xmpp/codec/synccodecs.h"
 #include "xmpp/iq/customiqs.h"
+#include "xmpp/model/message.h"
 #include "xmpp/session/chatkinds.h"
 #include "xmpp/session/historypaging.h"
 #include "xmpp/store/messagestore.h"
@@ -50,6 +51,32 @@ Peer *peerOfRequest(const ProtoBufBaseIQ &iq)
         readMessage<ChatSessionMessageGetRequest>(iq.requestText().toLatin1());
     const QString name = sessionPeerName(QString::fromStdString(read.message.sessionid()));
     return name.isEmpty() ? nullptr : XmppPeerStorage::instance()->peer(name);
+}
+
+// The number of the newest message held below the one numbered oldest, 0
+// for none: a page asks only for what lies between.
+quint64 heldBelow(const QString &peer, quint64 oldest)
+{
+    XmppMessageStorage *store = XmppMessageStorage::instance();
+    const Message *shown = oldest > 0 ? store->messageBySeq(peer, oldest) : nullptr;
+    if (!shown || shown->seqNo() != oldest || shown->prev().isEmpty())
+        return 0;
+    const Message *below = store->nearestSequenced(shown->prev(), true);
+    return below && below->seqNo() < oldest ? below->seqNo() : 0;
+}
+
+// A page the server answered covers the stretch below the request's number
+// + 1: what of it the server did not send, it does not hold either.
+void noteAnsweredPage(const ChatMsgReqeustIq &iq, const Peer &peer)
+{
+    const ReadMessage<ChatSessionMessageGetResponse> answer =
+        readMessage<ChatSessionMessageGetResponse>(iq.resultText().toLatin1());
+    if (!answer.message.has_result() || answer.message.result().return_code() != 0)
+        return;
+    const ReadMessage<ChatSessionMessageGetRequest> asked =
+        readMessage<ChatSessionMessageGetRequest>(iq.requestText().toLatin1());
+    if (asked.message.len() < 0)
+        XmppMessageStorage::instance()->markGapAnswered(peer.name(), asked.message.messageseqno() + 1);
 }
 
 }  // namespace
@@ -99,8 +126,9 @@ bool XmppManager::requestHistoryPage(const QString &peerName, int seqNo, int cou
     Peer *peer = XmppPeerStorage::instance()->peer(peerName);
     if (!peer || count <= 0)
         return false;
-    const std::optional<HistoryStretch> stretch =
-        olderPageStretch(true, quint64(qMax(seqNo, 0)), quint64(qMax(peer->firstSeqNo(), 0)), false, quint64(count));
+    const quint64 oldest = quint64(qMax(seqNo, 0));
+    const std::optional<HistoryStretch> stretch = olderPageStretch(
+        true, oldest, quint64(qMax(peer->firstSeqNo(), 0)), heldBelow(peerName, oldest), false, quint64(count));
     if (!stretch || !peer->beginHistoryRequest())
         return false;
     const QString sessionId = sessionIdOf(currentUsername(), peerName);
@@ -153,6 +181,8 @@ void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult result, KXmppStanza *s
             pagePeer->endHistoryRequest();
         return;
     }
+    if (pagePeer)
+        noteAnsweredPage(*iq, *pagePeer);
     m_messageManager.startPulledSessionThread(iq->resultText().toLatin1(), iq->purpose(), pagePeer);
 }
 

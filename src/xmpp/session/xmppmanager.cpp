@@ -175,6 +175,8 @@ void XmppManager::relayPeerStoreSignals()
 {
     PeerStoreSignals *store = PeerStoreSignals::instance();
     connect(store, &PeerStoreSignals::peersLoaded, this, &XmppManager::peersLoaded, Qt::DirectConnection);
+    // The store loads on a worker; the waiting messages are filed here.
+    connect(store, &PeerStoreSignals::peersLoaded, this, &XmppManager::fileParkedMessages, Qt::QueuedConnection);
     connect(store, &PeerStoreSignals::peersUserUpdated, this, &XmppManager::peersUserUpdated, Qt::DirectConnection);
     connect(store, &PeerStoreSignals::peersUserAdded, this, &XmppManager::peersUserAdded, Qt::DirectConnection);
     connect(store, &PeerStoreSignals::peersGroupUpdated, this, &XmppManager::peersGroupUpdated,
@@ -263,6 +265,7 @@ void XmppManager::clearSessionData()
             manager->m_pendingPulls.clear();
         }
         manager->m_memberKeyWaits.clear();
+        manager->m_parked.clear();
         if (announced)
             emit manager->userAndGroupInform();
     }

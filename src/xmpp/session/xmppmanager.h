@@ -543,6 +543,10 @@ signals:
     void upgradingDB();
     void upgradedDB();
     void allSyncFetched();
+    // The sign-in waits for a step the server did not answer: the step
+    // ("roster", "account sync", "changed sessions"), the try to come and
+    // the seconds before it.
+    void signInWaiting(const QString &step, int attempt, int seconds);
     void sslFatalError();
     void serverDiscoverFailed();
     void serverDiscoverSucceed();
@@ -840,11 +844,16 @@ private:
     void finishFetchAllData();
     bool syncKindWithVersion(int kind, qint64 version, const char *name);
     // The request's id; empty when nothing went out.
-    QString sendAccountSync(const QByteArray &request, int timeoutSeconds);
+    QString sendAccountSync(const QByteArray &request, int timeoutSeconds, int retries);
     void retryFullSync();
     // Sends the request again after a wait that doubles with each failure
     // (up to eight times the first), unless the connection changed meanwhile.
-    void askAgainLater(int failures, bool (XmppManager::*request)());
+    // A sign-in step that failed failures times is asked for again after a
+    // pause twice as long each time, told as signInWaiting.
+    void askAgainLater(const QString &step, int failures, bool (XmppManager::*request)());
+    // How long a try of a sign-in step waits for its answer after that many
+    // failures: 10 s, twice as long each time, at most a minute.
+    static int answerSeconds(int failures);
     void retryChangedSessions();
     // True when the account's own chat was among the sessions.
     bool applyChangedSessions(const ChangedMessageSyncResponse &response);
@@ -874,6 +883,10 @@ private:
     void releaseMemberMessages(const QString &member, bool keysHeld);
     // Asks for what the server numbered between last and the received message.
     void pullSkippedMessages(const Message &message, quint64 last);
+    // Keeps the stanza of a message whose peer is unknown while the stored
+    // peers are not loaded; false when it need not or too many wait already.
+    bool parkUntilPeersLoad(const ChatMessage &stanza, const Message &message);
+    void fileParkedMessages();
     // Sends a built control message with 10 s and 6 tries; its id, or
     // empty with the line logged when refused.
     QString sendControl(CtrlMessage *message, const ResultHandlerPtr &holder, const QString &failureLine,
@@ -904,6 +917,9 @@ private:
     QMutex m_pendingPullsLock;
     // Session id -> pulls waiting for the peer's key bundle, oldest first.
     QMap<QString, QList<PendingPull>> m_pendingPulls;
+    // Received before the stored peers were loaded, in arrival order.
+    static constexpr int kParkedMessagesLimit = 20000;
+    QList<ChatMessage> m_parked;
     // Secure messages already fetched again once because they arrived before
     // their keys; a second unreadable copy is filed as it is.
     QSet<QString> m_readAgain;

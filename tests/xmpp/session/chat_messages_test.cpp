@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QXmlStreamWriter>
@@ -1136,40 +1137,54 @@ TEST_F(ChatMessages, ForgedNumbersAndTimesLoseNoMessage)
         EXPECT_TRUE(stored(id)) << qPrintable(id);
 }
 
-// Last in the suite: it drops the chat's held history.
-TEST_F(ChatMessages, ANumberFarPastTheHeldOnesDropsThemInsteadOfPullingThemAll)
+// A live message numbered past more than one pull keeps what is held: the
+// newest page below it is pulled, and the stretch under that page stays a
+// gap that a page of the history fills.
+TEST_F(ChatMessages, ANumberFarPastTheHeldOnesKeepsThemAndPagingFillsTheGap)
 {
     const QString first = newId();
     sendText(*bruno, QStringLiteral("single"), account(), first);
     ASSERT_TRUE(announcedOnce(first));
     const quint64 last = stored(first)->seqNo();
-    QStringList removed;
-    const auto seen = QObject::connect(XmppManager::instance(), &XmppManager::deleteLocalMsgReceived,
-                                       [&](const QString &peer, const QStringList &ids) {
-                                           if (peer == QLatin1String("u1002"))
-                                               removed << ids;
-                                       });
-    const int mark = lastReceivedRow(*server);
-    // Handed over as the stream would, numbered a thousand and one past.
-    ChatMessage stanza = textMessage(bareJidOf(account()), QStringLiteral("single"), newId(), QStringLiteral("far"));
-    stanza.setFrom(bruno->jid());
-    stanza.setSecurity(QStringLiteral("plain"));
-    stanza.setImMsgType(QStringLiteral("text"));
-    stanza.setSeqNo(QString::number(last + 1001));
-    stanza.setTimestamp(QString::number(QDateTime::currentMSecsSinceEpoch()));
-    QString xml;
-    QXmlStreamWriter writer(&xml);
-    stanza.toXml(&writer);
-    QDomDocument document;
-    ASSERT_TRUE(document.setContent(xml, true));
-    receive(document.documentElement());
-    ASSERT_TRUE(announcedOnce(stanza.msgId()));
+    QSignalSpy removed(XmppManager::instance(), &XmppManager::deleteLocalMsgReceived);
+    const QString prefix = newId();
+    const QJsonObject seeded = server->control(
+        QStringLiteral("seed-history"),
+        QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"}, {"from", bruno->jid()},
+                    {"template", historyTemplate(bareJidOf(account()), QStringLiteral("single"))}, {"count", 1500},
+                    {"prefix", prefix}});
+    ASSERT_EQ(seeded.value("last").toInt(), int(last + 1500));
+    int mark = lastReceivedRow(*server);
+    const QString after = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), after);
+    ASSERT_TRUE(announcedOnce(after));
+    EXPECT_EQ(stored(after)->seqNo(), last + 1501);
+    const auto seededId = [&](int n) { return QStringLiteral("%1-%2").arg(prefix).arg(n); };
+    ASSERT_TRUE(waitUntil([&] { return stored(seededId(501)) && stored(seededId(1500)); }, 60000));
     waitUntil([] { return false; }, 1000);
-    QObject::disconnect(seen);
-    EXPECT_EQ(pullsAfter(mark, "u1001_u1002"), QStringList());
-    EXPECT_TRUE(removed.contains(first));
-    EXPECT_FALSE(stored(first));
-    EXPECT_TRUE(stored(stanza.msgId()));
+    EXPECT_EQ(pullsAfter(mark, "u1001_u1002"), QStringList{QStringLiteral("%1 -1000").arg(last + 1500)});
+    EXPECT_FALSE(XmppMessageStorage::instance()->isStored(seededId(500)));
+    EXPECT_TRUE(stored(first));
+    EXPECT_EQ(removed.count(), 0);
+
+    // The history pages down to the gap and stops there.
+    XmppMessageStorage *messages = XmppMessageStorage::instance();
+    const QVector<QString> page = messages->loadMessages(QStringLiteral("u1002"), after, 0, 2000, true);
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_EQ(page.last(), seededId(501));
+    EXPECT_EQ(page.size(), 1001);
+
+    // The older page asks for what lies between, and then the history
+    // runs on to the held message.
+    mark = lastReceivedRow(*server);
+    ASSERT_TRUE(XmppManager::instance()->requestHistoryPage(QStringLiteral("u1002"), int(last + 501), 1000));
+    ASSERT_TRUE(waitUntil([&] { return stored(seededId(1)) && stored(seededId(500)); }, 60000));
+    EXPECT_EQ(pullsAfter(mark, "u1001_u1002"), QStringList{QStringLiteral("%1 -500").arg(last + 500)});
+    ASSERT_TRUE(waitUntil([&] {
+        const QVector<QString> whole = messages->loadMessages(QStringLiteral("u1002"), after, 0, 3000, true);
+        return whole.contains(first) && whole.size() >= 1502;
+    }, 10000));
+    EXPECT_EQ(removed.count(), 0);
 }
 
 }  // namespace

@@ -12,67 +12,77 @@ using Stretch = std::optional<HistoryStretch>;
 
 TEST(HistoryPaging, GapFillAsksOnlyForWhatIsMissing)
 {
-    struct Case {
+    const struct {
         quint64 held, received;
-        bool discard;
         Stretch stretch;
     } cases[] = {
-        {7, 8, false, Stretch()},
-        {7, 10, false, HistoryStretch{7, 3}},
-        {40, 38, false, Stretch()},
-        {40, 40, false, Stretch()},
-        {0, 3, false, HistoryStretch{0, 3}},
-        {100, 1100, false, HistoryStretch{100, 1000}},
-        // A peer's number far ahead never asks for more than a catch-up.
-        {100, 1101, true, Stretch()},
-        {0, 100000, true, Stretch()},
+        {7, 8, Stretch()},
+        {7, 10, HistoryStretch{7, 3}},
+        {40, 38, Stretch()},
+        {40, 40, Stretch()},
+        {0, 3, HistoryStretch{0, 3}},
+        {100, 1100, HistoryStretch{100, 1000}},
+        // Far ahead: the newest page below the received one, and the
+        // stretch under it stays a gap for the older pages.
+        {100, 1101, HistoryStretch{1100, -1000}},
+        {2523, 4622, HistoryStretch{4621, -1000}},
+        {0, 100000, HistoryStretch{99999, -1000}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.held << " " << c.received);
-        const CatchUp gap = gapFillStretch(c.held, c.received);
-        EXPECT_EQ(gap.discardHeld, c.discard);
-        EXPECT_EQ(gap.stretch, c.stretch);
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(gapFillStretch(c.held, c.received), c.stretch) << c.held << " " << c.received;
 }
 
 TEST(HistoryPaging, CatchUpTable)
 {
-    struct Case {
+    const struct {
         quint64 held, last, first;
-        bool discard;
         Stretch stretch;
     } cases[] = {
-        {400, 450, 1, false, HistoryStretch{450, -50}},
-        {100, 1100, 1, false, HistoryStretch{1100, -1000}},
-        {100, 1101, 1, true, HistoryStretch{1101, -1}},
-        {100, 1101, 1102, true, HistoryStretch{1101, 0}},
-        {0, 30, 1, false, HistoryStretch{30, -1}},
-        {0, 30, 31, false, HistoryStretch{30, 0}},
-        {0, 0, 1, false, Stretch()},
-        {450, 450, 1, false, Stretch()},
-        {460, 450, 1, false, Stretch()},
+        {400, 450, 1, HistoryStretch{450, -50}},
+        {100, 1100, 1, HistoryStretch{1100, -1000}},
+        // More missing than one pull: the newest page, the held ones stay.
+        {100, 1101, 1, HistoryStretch{1101, -1000}},
+        {100, 50000, 1, HistoryStretch{50000, -1000}},
+        {0, 30, 1, HistoryStretch{30, -1}},
+        {0, 30, 31, HistoryStretch{30, 0}},
+        {0, 0, 1, Stretch()},
+        {450, 450, 1, Stretch()},
+        {460, 450, 1, Stretch()},
         // Above 32 bits the numbers stay exact.
-        {5000000000ull, 5000000010ull, 1, false, HistoryStretch{5000000010ull, -10}},
+        {5000000000ull, 5000000010ull, 1, HistoryStretch{5000000010ull, -10}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.held << " " << c.last << " " << c.first);
-        const CatchUp catchUp = catchUpStretch(c.held, c.last, c.first);
-        EXPECT_EQ(catchUp.discardHeld, c.discard);
-        EXPECT_EQ(catchUp.stretch, c.stretch);
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(catchUpStretch(c.held, c.last, c.first), c.stretch) << c.held << " " << c.last << " " << c.first;
     EXPECT_EQ(newSessionStretch(30, 1), Stretch(HistoryStretch{30, -1}));
     EXPECT_EQ(newSessionStretch(30, 31), Stretch(HistoryStretch{30, 0}));
 }
 
 TEST(HistoryPaging, OlderPageTable)
 {
-    EXPECT_EQ(olderPageStretch(true, 25, 10, false), Stretch(HistoryStretch{24, -15}));
-    EXPECT_EQ(olderPageStretch(true, 15, 1, false), Stretch(HistoryStretch{14, -14}));
-    EXPECT_EQ(olderPageStretch(true, 500, 1, false), Stretch(HistoryStretch{499, -20}));
-    EXPECT_EQ(olderPageStretch(true, 10, 10, false), Stretch());
-    EXPECT_EQ(olderPageStretch(true, 1, 0, false), Stretch());
-    EXPECT_EQ(olderPageStretch(false, 500, 1, false), Stretch());
-    EXPECT_EQ(olderPageStretch(true, 500, 1, true), Stretch());
+    const struct {
+        bool connected;
+        quint64 oldest, first, heldBelow;
+        bool pending;
+        Stretch stretch;
+    } cases[] = {
+        {true, 25, 10, 0, false, HistoryStretch{24, -15}},
+        {true, 15, 1, 0, false, HistoryStretch{14, -14}},
+        {true, 500, 1, 0, false, HistoryStretch{499, -20}},
+        {true, 10, 10, 0, false, Stretch()},
+        {true, 1, 0, 0, false, Stretch()},
+        {false, 500, 1, 0, false, Stretch()},
+        {true, 500, 1, 0, true, Stretch()},
+        // Above a gap: down to the newest held message below it.
+        {true, 3622, 1, 2523, false, HistoryStretch{3621, -20}},
+        {true, 2530, 1, 2523, false, HistoryStretch{2529, -6}},
+        {true, 2524, 1, 2523, false, Stretch()},
+        {true, 2523, 1, 2523, false, Stretch()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(olderPageStretch(c.connected, c.oldest, c.first, c.heldBelow, c.pending), c.stretch)
+            << c.oldest << " " << c.first << " " << c.heldBelow;
+    EXPECT_EQ(olderPageStretch(true, 3622, 1, 2523, false, 1000), Stretch(HistoryStretch{3621, -1000}));
+    EXPECT_EQ(olderPageStretch(true, 3622, 1, 2900, false, 1000), Stretch(HistoryStretch{3621, -721}));
 }
 
 TEST(HistoryPaging, SessionIdsNameTheirPeer)

@@ -6,12 +6,14 @@
 #include "support/dev_server.h"
 #include "support/test_environment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -33,7 +35,8 @@ QString passwordOf(const QString &user) { return QStringLiteral("demo-") + user.
 class ProbeRun
 {
 public:
-    ProbeRun(const QString &user, const QString &password, const QString &to, bool secure, quint16 port)
+    ProbeRun(const QString &user, const QString &password, const QString &to, bool secure, quint16 port,
+             const QStringList &more = {})
     {
         QStringList arguments = {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                                  QString::number(port), QStringLiteral("--app-port"),
@@ -42,6 +45,7 @@ public:
                                  QStringLiteral("--ca"), server->certificatePath(), QStringLiteral("--to"), to};
         if (secure)
             arguments << QStringLiteral("--secure");
+        arguments << more;
         m_process.start(TestEnvironment::builtProgram(QStringLiteral("session-probe")), arguments);
         m_process.waitForStarted(10000);
         send(password);
@@ -62,6 +66,7 @@ public:
         m_process.waitForBytesWritten(5000);
     }
     void endInput() { m_process.closeWriteChannel(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
 
     bool waitForLine(const QString &line, int timeoutMs)
     {
@@ -242,6 +247,47 @@ TEST_F(SessionProbe, MembersWhoAreNoContactsReadEachOthersSecureGroupLines)
     EXPECT_EQ(bundleQueriesAfter(mark, chiara).count(bruno), 1) << qPrintable(bundleQueriesAfter(mark, chiara).join(' '));
     expectNoSecrets(second, bruno);
     expectNoSecrets(third, chiara);
+}
+
+// A run keeps its data folder for the next one, which stays signed in after
+// its input ends and prints each received message's number.
+TEST_F(SessionProbe, AKeptDataFolderIsReusedAndAStayingRunPrintsNumbers)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString ada = QStringLiteral("u1001");
+    const QString bruno = QStringLiteral("u1002");
+    const QStringList kept = {QStringLiteral("--data"), data.path()};
+    {
+        ProbeRun first(ada, passwordOf(ada), bruno, false, server->port(), kept);
+        first.send(QStringLiteral("kept %1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        first.endInput();
+        ASSERT_EQ(first.exitCode(), 0) << qPrintable(first.all());
+    }
+    const QStringList left = QDir(data.path()).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.contains(QStringLiteral("DebugLogs"))) << qPrintable(left.join(","));
+    EXPECT_GT(left.size(), 1) << qPrintable(left.join(","));
+
+    ProbeRun staying(ada, passwordOf(ada), bruno, false, server->port(), kept + QStringList{"--stay"});
+    staying.endInput();
+    ASSERT_TRUE(staying.waitForLine(QStringLiteral("progress 10: online"), kOnlineMs)) << qPrintable(staying.all());
+    ProbeRun sender(bruno, passwordOf(bruno), ada, false, server->port());
+    ASSERT_TRUE(sender.waitForLine(QStringLiteral("progress 10: online"), kOnlineMs)) << qPrintable(sender.all());
+    const QString line = QStringLiteral("numbered %1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    sender.send(line);
+    sender.endInput();
+    const QRegularExpression received(
+        QStringLiteral("received from u1002 single plain #([1-9][0-9]*): ") + QRegularExpression::escape(line));
+    QElapsedTimer clock;
+    clock.start();
+    while (!received.match(staying.out()).hasMatch() && clock.elapsed() < kDeliveryMs)
+        staying.waitForLine(QStringLiteral("never printed"), 500);
+    EXPECT_TRUE(received.match(staying.out()).hasMatch()) << qPrintable(staying.all());
+    EXPECT_EQ(sender.exitCode(), 0) << qPrintable(sender.all());
+    // Its input ended long ago, and it is still there.
+    EXPECT_TRUE(staying.running()) << qPrintable(staying.all());
+    EXPECT_TRUE(staying.waitForLine(QStringLiteral("input ended, 0 sent and confirmed; staying"), 1000))
+        << qPrintable(staying.all());
 }
 
 TEST_F(SessionProbe, AFailedSignInEndsWithOneLine)

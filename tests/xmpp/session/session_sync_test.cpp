@@ -105,17 +105,6 @@ protected:
         Local::closeDb();
     }
 
-    void SetUp() override
-    {
-        SignInSuite::SetUp();
-        Xmpp::deploymentSettings().syncRetrySeconds = 1;
-    }
-
-    void TearDown() override
-    {
-        Xmpp::deploymentSettings().syncRetrySeconds = 15;
-        SignInSuite::TearDown();
-    }
 
     // Signs in and asks for the data as the dialog list's load task does;
     // true once the full sync's answer has been applied.
@@ -240,24 +229,47 @@ TEST_F(AccountSyncSuite, AFailedFullSyncIsAskedAgainAndTheSignInGoesOnAfterTheLa
     headless.fields = QStringList{"result"};
     DevServer::IqFault always = once;
     always.count = -1;
+    // Each try runs out (10, 20, 40 and 60 s, in fast seconds here) and is
+    // asked again by the sign-in, not resent under the same id.
+    DevServer::IqFault silent = always;
+    silent.kind = DevServer::FaultKind::NoAnswer;
     const Case cases[] = {{"one error answer", once, true},
                           {"one answer without its head", headless, true},
-                          {"every answer an error", always, false}};
+                          {"every answer an error", always, false},
+                          {"no answer at all", silent, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         signOut();
         SignInRecorder recorder(manager());
         QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
+        QSignalSpy waiting(manager(), &XmppManager::signInWaiting);
         ASSERT_TRUE(signInFirstTime(recorder));
         ASSERT_TRUE(server->setIqFault(c.fault));
         const int mark = lastReceivedRow(*server);
         LogCapture log;
+        manager()->iqManager().setCountdownIntervalMs(20);
         manager()->fetchAllData();
-        // Waits of 1, 2 and 4 s before the last try.
+        // Waits of 1, 2 and 4 s before the last try; the bot sync follows.
+        ASSERT_TRUE(waitUntil(
+            [&] { return c.synced ? fetched.count() > 0 : log.contains("going on with the data held"); }, 30000))
+            << qPrintable(log.text());
         ASSERT_TRUE(recorder.waitFor(QStringLiteral("fetchAllBotInfoResult"), 30000)) << qPrintable(log.text());
+        manager()->iqManager().setCountdownIntervalMs(1000);
         EXPECT_EQ(fetched.count(), c.synced ? 1 : 0);
-        EXPECT_EQ(allSyncRequestsAfter(*server, mark).size(), c.synced ? 2 : 4);
+        // The full syncs among them: every kind asked for.
+        int full = 0;
+        for (const AllSyncRequest &request : allSyncRequestsAfter(*server, mark))
+            full += versionsOf(request).contains(-1) ? 0 : 1;
+        EXPECT_EQ(full, c.synced ? 2 : 4);
         EXPECT_EQ(log.contains("going on with the data held"), !c.synced);
+        // The sign-in told what it waited for before each try after the first.
+        QStringList told;
+        for (const QList<QVariant> &call : waiting)
+            if (call.at(0).toString() == QLatin1String("account sync"))
+                told << QStringLiteral("%1 after %2").arg(call.at(1).toInt()).arg(call.at(2).toInt());
+        const QStringList expected =
+            c.synced ? QStringList{"2 after 1"} : QStringList{"2 after 1", "3 after 2", "4 after 4"};
+        EXPECT_EQ(told, expected);
         server->clearFaults();
     }
 }
@@ -369,27 +381,24 @@ TEST_F(AccountSyncSuite, TheChangedSessionsCatchEachChatUpAndTakeTheSignInOnline
     ASSERT_TRUE(held.contains("u1001_u1001"));
     EXPECT_EQ(held.value("u1001_u1001"), 0u);
 
-    // 50 missing, 1000 missing, and 1001 missing: the held history goes and
-    // only the newest is pulled.
+    // 50 missing, 1000 missing, and 1001 missing: past one pull the newest
+    // page, and the held history stays below the gap.
     ASSERT_TRUE(waitUntil([&] { return pullsAfter(*server, mark).size() >= 3; }))
         << ::testing::PrintToString(pullsAfter(*server, mark).toStdList()) << qPrintable(log.text().right(6000));
     const QList<Stretch> pulls = pullsAfter(*server, mark);
     for (const Stretch &expected : {Stretch{"u1001_u1002", 450, -50, {}}, Stretch{"u1001_u1003", 1400, -1000, {}},
-                                    Stretch{"u1001_u1001_1", 1401, -1, {}}})
+                                    Stretch{"u1001_u1001_1", 1401, -1000, {}}})
         EXPECT_TRUE(pulls.contains(expected)) << expected;
-    ASSERT_EQ(removed.count(), 1);
-    EXPECT_EQ(removed.first().at(0).toString(), QStringLiteral("u1001_1"));
-    EXPECT_EQ(removed.first().at(1).toStringList(),
-              QStringList({"held-group-400", "held-group-399", "held-group-398"}));
+    EXPECT_EQ(removed.count(), 0);
     Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
-    EXPECT_FALSE(messages->isStored(QStringLiteral("held-group-399")));
+    EXPECT_TRUE(messages->isStored(QStringLiteral("held-group-399")));
     EXPECT_TRUE(messages->isStored(QStringLiteral("held-u1002")));
 
     // The pulled messages arrive as received ones, and each answer is
     // acknowledged by its IQ id.
     EXPECT_TRUE(waitUntil([&] { return messages->isStored(QStringLiteral("s-u1002-450")); }, 30000));
-    EXPECT_TRUE(waitUntil([&] { return messages->isStored(QStringLiteral("s-u1001_1-1401")); }, 30000));
-    EXPECT_FALSE(messages->isStored(QStringLiteral("s-u1001_1-1400")));
+    EXPECT_TRUE(waitUntil([&] { return messages->isStored(QStringLiteral("s-u1001_1-402")); }, 60000));
+    EXPECT_FALSE(messages->isStored(QStringLiteral("s-u1001_1-401")));
     // The 1000 messages of the long catch-up are filed before the test ends.
     EXPECT_TRUE(waitUntil([&] { return messages->isStored(QStringLiteral("s-u1003-1400")); }, 120000));
     for (const Stretch &pull : pulls)
@@ -641,4 +650,53 @@ TEST_F(AccountSyncSuite, ClearingWalksBackFromTheNumberAndStopsWhereTheChainCome
     manager()->clearPeerMsgsBeforeSeqno(QStringLiteral("u1002"), 5000);
     manager()->clearPeerMsgsBeforeSeqno(QStringLiteral("u7777"), 72);
     EXPECT_EQ(removed.count(), 0);
+}
+
+// Last in the suite, as its message adds to u1002's chat on the server. A
+// later run on the same data folder: what a contact sends before the
+// stored peers are loaded waits for them instead of being refused as a
+// stranger's, and a sync whose versions say nothing changed leaves the
+// stored contacts as they are.
+TEST_F(AccountSyncSuite, AKeptDataFolderTakesMessagesBeforeItsPeersLoadAndKeepsItsContacts)
+{
+    SignInRecorder recorder(manager());
+    QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
+    ASSERT_TRUE(signInAndSync(recorder, fetched));
+    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    const QStringList contacts = peers->contactIds();
+    ASSERT_TRUE(contacts.contains(QStringLiteral("u1002"))) << qPrintable(contacts.join(","));
+    const qint64 friendsVersion = qint64(Xmpp::heldSyncVersions(Xmpp::currentUserJid())[3]);
+
+    signOut();
+    ASSERT_FALSE(peers->isLoaded());
+    LogCapture log;
+    ASSERT_TRUE(signInFirstTime(recorder));
+    OrgRig bruno(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("pc"));
+    ASSERT_TRUE(bruno.signedIn());
+    const QString early = bruno.sendText(QStringLiteral("single"), account(), QStringLiteral("from the first second"));
+    ASSERT_TRUE(waitUntil([&] { return log.text().contains(QStringLiteral("messages wait for the stored peers")); },
+                          15000));
+    Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+    EXPECT_FALSE(messages->isStored(early));
+
+    fetched.clear();
+    recorder.events.clear();
+    const int mark = lastReceivedRow(*server);
+    manager()->fetchAllData();
+    ASSERT_TRUE(waitUntil([&] { return fetched.count() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return messages->isStored(early); }, 10000));
+    EXPECT_EQ(peers->peer(QStringLiteral("u1002"))->lastMessage(), early);
+    EXPECT_FALSE(log.text().contains(QStringLiteral("has no valid peer")));
+    // The friends part was asked for with the stored version and brought
+    // no change; the contacts stand, also as stored.
+    const QList<AllSyncRequest> sent = allSyncRequestsAfter(*server, mark);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(versionsOf(sent.first()).at(3), friendsVersion);
+    EXPECT_EQ(peers->contactIds(), contacts);
+    // The sign-in's catch-ups are taken in before the suite ends.
+    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    settle(3000);
+    peers->loadPeers();
+    EXPECT_EQ(peers->contactIds(), contacts);
 }

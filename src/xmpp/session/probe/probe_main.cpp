@@ -1,6 +1,6 @@
 // session-probe --host H --port P --domain D --user U --password W --ca FILE
 //               --to PEER [--secure] [--app-port P] [--server-key KEY]
-//               [--timeout S]
+//               [--timeout S] [--data DIR] [--stay]
 //
 // Signs in through the whole session manager (sign-in chain, key bundles,
 // account sync, changed sessions, pulls), prints one line per progress step
@@ -9,7 +9,10 @@
 // input has ended and every sent message is confirmed, 1 with one line on
 // any failure. "--password -" reads the password from the first input line,
 // keeping it out of the process list. The account's databases and the
-// program log live in a scratch folder removed at the end.
+// program log live in a scratch folder removed at the end, or in DIR with
+// --data, kept for the next run. With --stay the run goes on through
+// dropped connections and after the input ends, printing each received
+// message's number, until it is stopped (Ctrl-C).
 
 #include "session_probe.h"
 
@@ -23,6 +26,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -81,7 +85,12 @@ int main(int argc, char **argv)
     const QCommandLineOption serverKey = option("server-key", "The server's public key text.", "KEY",
                                                 QStringLiteral("test-server-key"));
     const QCommandLineOption timeout = option("timeout", "Seconds to get online.", "S", QStringLiteral("120"));
-    parser.addOptions({host, port, appPort, domain, user, password, ca, to, secure, serverKey, timeout});
+    const QCommandLineOption dataDir =
+        option("data", "Keep the account's databases and the log in DIR and reuse them the next run.", "DIR");
+    const QCommandLineOption stay = option(
+        "stay", "Stay signed in through dropped connections and after the input ends, printing each received "
+                "message's number, until it is stopped (Ctrl-C).");
+    parser.addOptions({host, port, appPort, domain, user, password, ca, to, secure, serverKey, timeout, dataDir, stay});
     parser.process(app);
 
     for (const QCommandLineOption &required : {host, domain, user, password, ca, to}) {
@@ -105,11 +114,19 @@ int main(int argc, char **argv)
     if (secret == QLatin1String("-"))
         secret = firstInputLine();
 
-    QTemporaryDir data;
-    if (!data.isValid())
-        return usageError(QStringLiteral("no scratch folder: %1").arg(data.errorString()));
-    Logs::startIn(data.path());
-    Local::setWorkingDir(data.path() + QLatin1Char('/'));
+    QTemporaryDir scratch;
+    QString folder;
+    if (parser.isSet(dataDir)) {
+        folder = QDir(parser.value(dataDir)).absolutePath();
+        if (!QDir().mkpath(folder))
+            return usageError(QStringLiteral("the data folder %1 cannot be made").arg(folder));
+    } else {
+        if (!scratch.isValid())
+            return usageError(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
+        folder = scratch.path();
+    }
+    Logs::startIn(folder);
+    Local::setWorkingDir(folder + QLatin1Char('/'));
 
     Xmpp::DeploymentSettings &settings = Xmpp::deploymentSettings();
     settings.caCertificates = trusted;
@@ -131,6 +148,7 @@ int main(int argc, char **argv)
     options.peer = parser.value(to);
     options.secure = parser.isSet(secure);
     options.signInTimeoutMs = timeoutSeconds * 1000;
+    options.stay = parser.isSet(stay);
     SessionProbe probe(options);
     QObject::connect(&probe, &SessionProbe::finished, &app, [](int code) { QCoreApplication::exit(code); },
                      Qt::QueuedConnection);

@@ -96,6 +96,9 @@ SessionProbe::SessionProbe(Options options)
     connect(session, &XmppManager::loginSucceed, this, &SessionProbe::onLoginSucceed);
     connect(session, &XmppManager::reloginSucceed, this, [] { say(QStringLiteral("signed in again")); });
     connect(session, &XmppManager::allSyncFetched, this, [] { say(QStringLiteral("account sync applied")); });
+    connect(session, &XmppManager::signInWaiting, this, [](const QString &step, int attempt, int seconds) {
+        say(QStringLiteral("waiting for the %1: try %2 in %3 s").arg(step).arg(attempt).arg(seconds));
+    });
     connect(session, &XmppManager::peersContactsFetched, this, [] { say(QStringLiteral("contacts fetched")); });
     connect(session, &XmppManager::peersGroupsFetched, this, [] { say(QStringLiteral("groups fetched")); });
     connect(session, &XmppManager::loginFailed, this, [this](Xmpp::XmppAuthFailCode code, const QString &text) {
@@ -146,7 +149,7 @@ void SessionProbe::onProgress()
     } else if (progress == XmppManager::ProgressStopped && !m_done) {
         // The reason follows the stop; this line is only for a stop without one.
         QTimer::singleShot(500, this, [this] { fail(QStringLiteral("the session stopped")); });
-    } else if (m_online && progress == XmppManager::ProgressReconnecting) {
+    } else if (m_online && progress == XmppManager::ProgressReconnecting && !m_options.stay) {
         // A run that lost its stream cannot vouch for what it sent.
         fail(QStringLiteral("the connection dropped"));
     }
@@ -174,8 +177,9 @@ void SessionProbe::onReceived(Xmpp::Message *message)
     const QString place = message->chatType() == Xmpp::Message::SingleChat
                               ? QString()
                               : QStringLiteral(" in %1").arg(message->with());
-    say(QStringLiteral("received from %1%2 %3 %4: %5")
-            .arg(message->src(), place, chatTypeName(message->chatType()), securityName(*message),
+    const QString number = m_options.stay ? QStringLiteral(" #%1").arg(message->seqNo()) : QString();
+    say(QStringLiteral("received from %1%2 %3 %4%5: %6")
+            .arg(message->src(), place, chatTypeName(message->chatType()), securityName(*message), number,
                  message->content()));
 }
 
@@ -274,6 +278,10 @@ void SessionProbe::finishIfDone()
 {
     if (!m_online || !m_inputEnded || !m_waiting.isEmpty() || !m_unconfirmed.isEmpty() || m_done)
         return;
+    if (m_options.stay) {
+        say(QStringLiteral("input ended, %1 sent and confirmed; staying").arg(m_sent));
+        return;
+    }
     say(QStringLiteral("input ended, %1 sent and confirmed").arg(m_sent));
     finish(0);
 }

@@ -30,6 +30,9 @@ public:
         QString peer;
         bool secure = false;
         int signInTimeoutMs = 120000;
+        // Through dropped connections and past the end of the input, with
+        // each received message's number, until the process is stopped.
+        bool stay = false;
     };
 
     explicit SessionProbe(Options options);
