@@ -1,0 +1,118 @@
+#include "burst_rig.h"
+
+#include "support/test_environment.h"
+#include "kxmpp/stream/client_rig.h"
+#include "xmpp/model/message.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+BurstSender::BurstSender(DevServer &server, const QString &prefix, int count, double rate) : m_count(count)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    {TestEnvironment::sourceDir() + QStringLiteral("/tests/xmpp/session/slixmpp_burst.py"),
+                     QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                     QString::number(server.port()), QStringLiteral("--jid"),
+                     QStringLiteral("u1002@") + server.domain() + QStringLiteral("/burst"), QStringLiteral("--password"),
+                     QStringLiteral("demo-1002"), QStringLiteral("--ca"), server.certificatePath(),
+                     QStringLiteral("--peer"), QStringLiteral("u1001@") + server.domain(), QStringLiteral("--prefix"),
+                     prefix, QStringLiteral("--count"), QString::number(count), QStringLiteral("--rate"),
+                     QString::number(rate), QStringLiteral("--limit"), QStringLiteral("170")});
+    m_process.waitForStarted(10000);
+}
+
+BurstSender::~BurstSender()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+int BurstSender::confirmed()
+{
+    m_out += QString::fromUtf8(m_process.readAll());
+    static const QRegularExpression line(QStringLiteral("(?:confirmed|done) (\\d+)"));
+    int count = 0;
+    for (auto match = line.globalMatch(m_out); match.hasNext();)
+        count = qMax(count, match.next().captured(1).toInt());
+    return count;
+}
+
+bool BurstSender::done(int timeoutMs)
+{
+    return waitUntil([&] { return confirmed() >= m_count; }, timeoutMs);
+}
+
+QString BurstSender::output()
+{
+    confirmed();
+    return m_out;
+}
+
+pid_t processWith(const QList<QByteArray> &words)
+{
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> line = cmdline.readAll().split('\0');
+        if (std::all_of(words.cbegin(), words.cend(), [&](const QByteArray &w) { return line.contains(w); }))
+            return pid_t(entry.toInt());
+    }
+    return 0;
+}
+
+bool killOwnConnectionsTo(quint16 port)
+{
+    QProcess ss;
+    ss.start(QStringLiteral("ss"), {QStringLiteral("-tnpH"), QStringLiteral("dport"), QStringLiteral("="),
+                                    QStringLiteral(":%1").arg(port)});
+    if (!ss.waitForFinished(5000))
+        return false;
+    const QString own = QStringLiteral("pid=%1,").arg(QCoreApplication::applicationPid());
+    const QRegularExpression local(QStringLiteral("127\\.0\\.0\\.1:(\\d+)\\s+127\\.0\\.0\\.1:%1\\b").arg(port));
+    bool cut = false;
+    for (const QString &line : QString::fromUtf8(ss.readAllStandardOutput()).split('\n')) {
+        const QRegularExpressionMatch match = local.match(line);
+        if (!line.contains(own) || !match.hasMatch())
+            continue;
+        cut = QProcess::execute(QStringLiteral("ss"), {QStringLiteral("-K"), QStringLiteral("-tn"), QStringLiteral("sport"),
+                                                       QStringLiteral("="), QStringLiteral(":%1").arg(match.captured(1))})
+                  == 0
+              || cut;
+    }
+    return cut;
+}
+
+bool pageHistoryDownTo(const QString &peerName, const QString &heldId)
+{
+    Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+    for (int round = 0; round < 100; ++round) {
+        Xmpp::Peer *peer = Xmpp::XmppPeerStorage::instance()->peer(peerName);
+        if (!peer)
+            return false;
+        const QVector<QString> page = messages->loadMessages(peerName, peer->lastMessage(), 0, 1000000, true);
+        if (page.isEmpty())
+            return false;
+        const Xmpp::Message *oldest = messages->nearestSequenced(page.last(), false);
+        if (page.contains(heldId) || (heldId.isEmpty() && oldest && oldest->seqNo() <= 1))
+            return true;
+        if (!oldest)
+            return false;
+        QSignalSpy pulled(manager, &Xmpp::XmppManager::historyMsgPulled);
+        if (!manager->requestHistoryPage(peerName, int(oldest->seqNo()), 1000)
+            || !waitUntil([&] { return pulled.count() > 0; }, 30000))
+            return false;
+    }
+    return false;
+}

@@ -1,0 +1,247 @@
+// Bursts of 5,000 messages from a peer on slixmpp while the organisation
+// server fails under them, on one data folder kept from case to case: the
+// organisation program stopped for 10 s, prosody restarted, prosody and the
+// organisation program restarted, the client's connection killed every 3 s
+// for a minute. Each fault comes at a known message. Every message is then
+// filed once, with no gap in the chat after its history has paged through,
+// nothing held is removed, and the session is online again soon after the
+// server is back.
+#include "burst_rig.h"
+#include "kxmpp/stream/client_rig.h"
+#include "server_history.h"
+#include "signin_fixture.h"
+
+#include "storage/localdatabase.h"
+#include "xmpp/model/message.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <iostream>
+
+using Xmpp::XmppManager;
+
+namespace {
+
+constexpr int kBurst = 5000;
+constexpr int kFaultAt = 1500;
+// How soon after the server is back the session is online again.
+constexpr qint64 kOnlineAgainMs = 2000;
+const QString kPeer = QStringLiteral("u1002");
+
+class Reliability : public SignInSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SignInSuite::SetUpTestSuite();
+        qRegisterMetaType<QString>("PeerName");
+        // The one data folder of every case, as a user's machine keeps it.
+        ASSERT_TRUE(Local::openDb(account() + QLatin1Char('@') + server->domain(), QByteArray(32, '\x5a')));
+    }
+    static void TearDownTestSuite()
+    {
+        SignInSuite::TearDownTestSuite();
+        Local::closeDb();
+    }
+    void SetUp() override
+    {
+        SignInSuite::SetUp();
+        clock.start();
+        connections = {QObject::connect(manager(), &XmppManager::deleteLocalMsgReceived,
+                                        [this](const QString &, const QStringList &ids) { removed << ids; }),
+                       QObject::connect(manager(), &XmppManager::xmppOnline, [this] { online << clock.elapsed(); })};
+    }
+    void TearDown() override
+    {
+        for (const auto &connection : connections)
+            QObject::disconnect(connection);
+        SignInSuite::TearDown();
+    }
+
+    // Signs in on the kept folder and waits until online; the newest number
+    // held in the peer's chat then (0 for none) and that message's id.
+    void signInOnline()
+    {
+        SignInRecorder recorder(manager());
+        ASSERT_TRUE(signInFirstTime(recorder));
+        manager()->fetchAllData();
+        ASSERT_TRUE(recorder.waitFor("p10", 60000)) << qPrintable(recorder.events.join(", "));
+        Xmpp::Peer *peer = Xmpp::XmppPeerStorage::instance()->peer(kPeer);
+        ASSERT_TRUE(peer);
+        // Whatever the sign-in pulled is in before the burst.
+        settle(1500);
+        const Xmpp::Message *newest =
+            peer->lastMessage().isEmpty() ? nullptr
+                                          : Xmpp::XmppMessageStorage::instance()->nearestSequenced(peer->lastMessage(), true);
+        heldSeq = newest ? newest->seqNo() : 0;
+        heldId = newest ? newest->uniqueId() : QString();
+    }
+
+    bool isOnline() const
+    {
+        return manager()->connectState() == XmppManager::Connected
+               && manager()->connectProgress == XmppManager::ProgressOnline;
+    }
+
+    // Ms from the moment to being online, -1 when not within the wait.
+    qint64 onlineWithin(qint64 fromMs, int waitMs)
+    {
+        if (!waitUntil([&] { return isOnline(); }, waitMs))
+            return -1;
+        qint64 at = clock.elapsed();
+        for (qint64 t : online)
+            if (t >= fromMs)
+                at = qMin(at, t);
+        return qMax<qint64>(0, at - fromMs);
+    }
+
+    // The burst, the fault at its kFaultAt-th confirmed message (which
+    // returns the ms at which the server was whole again), then the checks.
+    void burstThrough(const std::function<qint64()> &fault, double rate = 0)
+    {
+        // An earlier run on the folder held the chat's newest message then;
+        // this run signs in on what it kept.
+        const QJsonObject seeded = server->control(
+            QStringLiteral("seed-history"),
+            QJsonObject{{"account", account()}, {"peer", kPeer}, {"sender", kPeer},
+                        {"from", kPeer + QLatin1Char('@') + server->domain() + QStringLiteral("/pc")},
+                        {"template", historyTemplate(account() + QLatin1Char('@') + server->domain(),
+                                                     QStringLiteral("single"))},
+                        {"count", 30}, {"prefix", QStringLiteral("earlier")}});
+        ASSERT_EQ(seeded.value("last").toInt(), 30);
+        signInOnline();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(heldId, QStringLiteral("earlier-30"));
+        signOut();
+        signInOnline();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(heldSeq, 30u);
+        prefix = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        BurstSender sender(*server, prefix, kBurst, rate);
+        ASSERT_TRUE(waitUntil([&] { return sender.confirmed() >= kFaultAt; }, 90000)) << qPrintable(sender.output());
+        const qint64 back = fault();
+        ASSERT_GE(back, 0);
+        if (back > 0) {
+            const qint64 late = onlineWithin(back, 60000);
+            EXPECT_GE(late, 0) << "not online again";
+            EXPECT_LE(late, kOnlineAgainMs);
+        }
+        ASSERT_TRUE(sender.done(170000)) << qPrintable(sender.output().right(2000));
+        expectWholeChat();
+    }
+
+    // Every message of the burst once in the chat's chain, numbered without
+    // a gap down to what was held before it, which is still there.
+    void expectWholeChat()
+    {
+        Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+        const QString newest = QStringLiteral("%1-%2").arg(prefix).arg(kBurst);
+        ASSERT_TRUE(waitUntil([&] { return messages->isStored(newest); }, 120000));
+        settle(2000);
+        ASSERT_TRUE(pageHistoryDownTo(kPeer, heldId));
+        Xmpp::Peer *peer = Xmpp::XmppPeerStorage::instance()->peer(kPeer);
+        QSet<QString> seen;
+        QHash<QString, int> burst;
+        quint64 above = 0;
+        int gaps = 0;
+        for (Xmpp::Message *m = messages->message(peer->lastMessage()); m && !seen.contains(m->uniqueId());
+             m = m->prev().isEmpty() ? nullptr : messages->message(m->prev())) {
+            seen.insert(m->uniqueId());
+            if (m->seqNo() > 0) {
+                if (above > 0 && m->seqNo() + 1 != above)
+                    ++gaps;
+                above = m->seqNo();
+            }
+            if (m->uniqueId().startsWith(prefix + QLatin1Char('-')))
+                ++burst[m->uniqueId()];
+            if (m->uniqueId() == heldId)
+                break;
+        }
+        EXPECT_EQ(gaps, 0);
+        EXPECT_EQ(burst.size(), kBurst);
+        EXPECT_TRUE(std::all_of(burst.cbegin(), burst.cend(), [](int n) { return n == 1; }));
+        if (!heldId.isEmpty()) {
+            EXPECT_TRUE(seen.contains(heldId));
+            EXPECT_EQ(above, heldSeq);
+        }
+        EXPECT_EQ(removed, QStringList());
+    }
+
+    QElapsedTimer clock;
+    QList<qint64> online;
+    QStringList removed;
+    QList<QMetaObject::Connection> connections;
+    QString prefix;
+    quint64 heldSeq = 0;
+    QString heldId;
+};
+
+TEST_F(Reliability, TheOrganisationProgramStoppedForTenSeconds)
+{
+    burstThrough([this]() -> qint64 {
+        const pid_t program = processWith({"tarno.org", server->folder().toUtf8()});
+        if (program <= 0 || ::kill(program, SIGSTOP) != 0)
+            return -1;
+        settle(10000);
+        ::kill(program, SIGCONT);
+        // The client's own stream stayed up: it is online throughout.
+        return isOnline() ? 0 : clock.elapsed();
+    });
+}
+
+TEST_F(Reliability, ProsodyRestarted)
+{
+    burstThrough([this]() -> qint64 { return server->restartProsody() ? clock.elapsed() : -1; });
+}
+
+// The case where the first live message came thousands past the held newest.
+TEST_F(Reliability, ProsodyAndTheOrganisationProgramRestarted)
+{
+    burstThrough([this]() -> qint64 {
+        return server->restartProsody() && server->restartOrganisation() ? clock.elapsed() : -1;
+    });
+}
+
+// Cut every 3 s while the session is online: after each cut it is online
+// again before the next. The stream layer tries once at once and then after
+// 5 s, so a cut during a sign-in costs more than the 2 s of a restart; the
+// times of each round are printed.
+TEST_F(Reliability, TheConnectionKilledEveryThreeSecondsForAMinute)
+{
+    constexpr int kBackWithinMs = 8000;
+    QStringList rounds;
+    qint64 latest = 0;
+    burstThrough(
+        [&]() -> qint64 {
+            for (int round = 0; round < 20; ++round) {
+                const qint64 at = clock.elapsed();
+                if (!killOwnConnectionsTo(server->port())) {
+                    ADD_FAILURE() << "no connection to cut in round " << round;
+                    return -1;
+                }
+                settle(3000);
+                const qint64 late = onlineWithin(at, kBackWithinMs - 3000);
+                rounds << QString::number(late);
+                if (late < 0)
+                    return -1;
+                latest = qMax(latest, late);
+            }
+            return 0;
+        },
+        80);
+    std::cout << "online again after each cut (ms): " << qPrintable(rounds.join(' ')) << std::endl;
+    EXPECT_LE(latest, kBackWithinMs) << qPrintable(rounds.join(' '));
+}
+
+}  // namespace
