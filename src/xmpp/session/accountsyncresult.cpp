@@ -111,7 +111,8 @@ void XmppManager::askAgainLater(const QString &step, int failures, bool (XmppMan
     const int first = qMax(1, deploymentSettings().syncRetrySeconds);
     const int waitSeconds = qMin(first << (failures - 1), first * 8);
     LOG_WARNING(QStringLiteral("%1 not answered (%2); asked again in %3 s").arg(step).arg(failures).arg(waitSeconds));
-    emit signInWaiting(step, failures + 1, waitSeconds);
+    if (m_signInWaiting)
+        m_signInWaiting(step, failures + 1, waitSeconds);
     const int fetch = m_rosterFetch;
     QTimer::singleShot(waitSeconds * 1000, this, [this, fetch, request] {
         if (fetch == m_rosterFetch && connectState() == Connected)

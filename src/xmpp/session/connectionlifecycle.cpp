@@ -162,7 +162,8 @@ void XmppManager::awaitRoster(int attempt, int fetch)
         if (fetch != m_rosterFetch || m_rosterAnswered == fetch || connectState() != Connected)
             return;
         LOG_WARNING(QStringLiteral("roster not answered, asking again (%1)").arg(attempt + 1));
-        emit signInWaiting(QStringLiteral("roster"), attempt + 2, 0);
+        if (m_signInWaiting)
+            m_signInWaiting(QStringLiteral("roster"), attempt + 2, 0);
         m_client.rosterManager()->requestRoster();
         awaitRoster(attempt + 1, fetch);
     });

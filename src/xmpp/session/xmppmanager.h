@@ -141,6 +141,11 @@ public:
     // The interface's security mode, which lives above the session; off
     // until the application sets where to read it.
     void setSecurityModeSource(std::function<bool()> source) { m_securityMode = std::move(source); }
+    // Told when the sign-in waits for a step the server did not answer: the
+    // step ("roster", "account sync", "changed sessions"), the try to come
+    // and the seconds before it.
+    using SignInWaiting = std::function<void(const QString &step, int attempt, int seconds)>;
+    void setSignInWaitingListener(SignInWaiting listener) { m_signInWaiting = std::move(listener); }
     // Turns the security mode on when the server withdraws plain mode; unset
     // until the application installs it.
     void setSecurityModeSwitch(std::function<void()> turnOn) { m_turnOnSecurityMode = std::move(turnOn); }
@@ -543,10 +548,6 @@ signals:
     void upgradingDB();
     void upgradedDB();
     void allSyncFetched();
-    // The sign-in waits for a step the server did not answer: the step
-    // ("roster", "account sync", "changed sessions"), the try to come and
-    // the seconds before it.
-    void signInWaiting(const QString &step, int attempt, int seconds);
     void sslFatalError();
     void serverDiscoverFailed();
     void serverDiscoverSucceed();
@@ -849,7 +850,7 @@ private:
     // Sends the request again after a wait that doubles with each failure
     // (up to eight times the first), unless the connection changed meanwhile.
     // A sign-in step that failed failures times is asked for again after a
-    // pause twice as long each time, told as signInWaiting.
+    // pause twice as long each time, told to the sign-in waiting listener.
     void askAgainLater(const QString &step, int failures, bool (XmppManager::*request)());
     // How long a try of a sign-in step waits for its answer after that many
     // failures: 10 s, twice as long each time, at most a minute.
@@ -925,6 +926,7 @@ private:
     QSet<QString> m_readAgain;
     MemberKeyWaits m_memberKeyWaits;
     std::function<bool()> m_securityMode;
+    SignInWaiting m_signInWaiting;
     GroupJoinRetry m_groupJoinRetry;
     // Resends of the current join-all round so far, and the pause before the next.
     int m_groupJoinResends = 0;

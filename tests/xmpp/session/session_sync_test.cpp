@@ -242,7 +242,11 @@ TEST_F(AccountSyncSuite, AFailedFullSyncIsAskedAgainAndTheSignInGoesOnAfterTheLa
         signOut();
         SignInRecorder recorder(manager());
         QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
-        QSignalSpy waiting(manager(), &XmppManager::signInWaiting);
+        QStringList told;
+        manager()->setSignInWaitingListener([&told](const QString &step, int attempt, int seconds) {
+            if (step == QLatin1String("account sync"))
+                told << QStringLiteral("%1 after %2").arg(attempt).arg(seconds);
+        });
         ASSERT_TRUE(signInFirstTime(recorder));
         ASSERT_TRUE(server->setIqFault(c.fault));
         const int mark = lastReceivedRow(*server);
@@ -263,13 +267,10 @@ TEST_F(AccountSyncSuite, AFailedFullSyncIsAskedAgainAndTheSignInGoesOnAfterTheLa
         EXPECT_EQ(full, c.synced ? 2 : 4);
         EXPECT_EQ(log.contains("going on with the data held"), !c.synced);
         // The sign-in told what it waited for before each try after the first.
-        QStringList told;
-        for (const QList<QVariant> &call : waiting)
-            if (call.at(0).toString() == QLatin1String("account sync"))
-                told << QStringLiteral("%1 after %2").arg(call.at(1).toInt()).arg(call.at(2).toInt());
         const QStringList expected =
             c.synced ? QStringList{"2 after 1"} : QStringList{"2 after 1", "3 after 2", "4 after 4"};
         EXPECT_EQ(told, expected);
+        manager()->setSignInWaitingListener(nullptr);
         server->clearFaults();
     }
 }

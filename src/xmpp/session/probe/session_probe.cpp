@@ -96,7 +96,7 @@ SessionProbe::SessionProbe(Options options)
     connect(session, &XmppManager::loginSucceed, this, &SessionProbe::onLoginSucceed);
     connect(session, &XmppManager::reloginSucceed, this, [] { say(QStringLiteral("signed in again")); });
     connect(session, &XmppManager::allSyncFetched, this, [] { say(QStringLiteral("account sync applied")); });
-    connect(session, &XmppManager::signInWaiting, this, [](const QString &step, int attempt, int seconds) {
+    session->setSignInWaitingListener([](const QString &step, int attempt, int seconds) {
         say(QStringLiteral("waiting for the %1: try %2 in %3 s").arg(step).arg(attempt).arg(seconds));
     });
     connect(session, &XmppManager::peersContactsFetched, this, [] { say(QStringLiteral("contacts fetched")); });
