@@ -42,9 +42,9 @@ TimeChangeWatcher::~TimeChangeWatcher() {
 }
 
 bool TimeChangeWatcher::arm() {
-    itimerspec spec{};
-    spec.it_value.tv_sec = kFarFutureSeconds;
-    if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+    itimerspec due{};
+    due.it_value.tv_sec = kFarFutureSeconds;
+    if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) != 0) {
         qWarning("time changes are not watched: timerfd_settime failed (%s)", std::strerror(errno));
         return false;
     }
