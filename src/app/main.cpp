@@ -23,6 +23,7 @@
 #include "core/start_options.h"
 #include "core/working_folder.h"
 #include "intro/intro_hooks.h"
+#include "platform/platform_log.h"
 #include "platform/process_info.h"
 #include "storage/datafolderlock.h"
 #include "storage/localstorage.h"
@@ -75,6 +76,10 @@ int main(int argc, char* argv[]) {
 
     Logs::start();
     Logs::removeOldFiles();
+    Platform::setLogSink([](Platform::LogLevel level, Platform::LogCategory category, const QString& tag,
+                            const QString& text) {
+        Logs::write(__FILE__, __LINE__, text, static_cast<LogCategory>(category), tag, static_cast<LogLevel>(level));
+    });
     // One copy owns the data folder for its whole life; any other (another
     // user of this install, another session's runtime folder) reads and
     // writes nothing of it and only hands its command over.
