@@ -98,7 +98,8 @@ READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "
             "app_requests", "group_tasks", "group_task_answers", "stored_files", "department_groups",
             "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases",
             "conference_invites", "sync_changes", "org_settings", "subscriptions", "articles", "attention_marks",
-            "pinned", "pin_confirmations", "workspace_apps", "push_states", "group_reads", "bucket_keys")
+            "pinned", "pin_confirmations", "workspace_apps", "push_states", "group_reads", "bucket_keys",
+            "group_applications")
 
 
 # What a stored message adds to an answer besides its text (its id, number,

@@ -89,6 +89,16 @@ bool AbstractBox::paintBackground(QPainter &p) {
     return false;
 }
 
+void AbstractBox::paintTitle(QPainter &p, const QString &title) {
+    p.fillRect(0, 0, width(), int(baseBoxTitleHeight), baseBoxTitleBgColor.brush());
+    p.setFont(baseBoxTitleFont->font);
+    p.setPen(baseWhite->pen);
+    const QFontMetrics metrics(baseBoxTitleFont->font);
+    const int room = width() - 2 * baseBoxTitlePosition.x();
+    p.drawText(baseBoxTitlePosition.x(), baseBoxTitlePosition.y() + baseBoxTitleFont->ascent,
+               metrics.elidedText(title, Qt::ElideRight, room));
+}
+
 void AbstractBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     paintBackground(p);

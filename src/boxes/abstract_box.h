@@ -41,6 +41,9 @@ protected:
     // plain background and false; subclasses paint their own parts after a
     // false.
     bool paintBackground(QPainter &p);
+    // The coloured band with the box's title across its top, as tall as
+    // baseBoxTitleHeight; the title is shown as it stands.
+    void paintTitle(QPainter &p, const QString &title);
 
     void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;

@@ -58,10 +58,7 @@ void ConfirmBox::paintEvent(QPaintEvent *) {
     if (paintBackground(p) || title_.isEmpty()) {
         return;
     }
-    p.fillRect(0, 0, width(), titleHeight(), baseBoxTitleBgColor.brush());
-    p.setFont(baseBoxTitleFont->font);
-    p.setPen(baseWhite->pen);
-    p.drawText(baseBoxTitlePosition.x(), baseBoxTitlePosition.y() + baseBoxTitleFont->ascent, title_);
+    paintTitle(p, title_);
 }
 
 void ConfirmBox::focusContent() {

@@ -1,4 +1,5 @@
 // The boxes on their own, driven by clicks and keys as a user gives them.
+#include "box_input.h"
 #include "boxes/confirm_box.h"
 #include "gui/box_button.h"
 #include "gui_test_support.h"
@@ -16,13 +17,6 @@ class BoxesTest : public ::testing::Test {
 protected:
     void SetUp() override { startGuiAt(1); }
 };
-
-void click(QWidget *button) {
-    const QPoint centre(button->width() / 2, button->height() / 2);
-    Pointer::enter(button);
-    Pointer::press(button, centre);
-    Pointer::release(button, centre);
-}
 
 void pressKey(QWidget *w, int key) {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
@@ -53,13 +47,13 @@ TEST_F(BoxesTest, EachAnswerRunsItsActionAndSignalOnce) {
         box.show();
         box.stepAppearance(1.);
         switch (c.answer) {
-            case Answer::Confirm: click(box.confirmButton()); break;
-            case Answer::Cancel: click(box.cancelButton()); break;
+            case Answer::Confirm: clickOn(box.confirmButton()); break;
+            case Answer::Cancel: clickOn(box.cancelButton()); break;
             case Answer::Escape: pressKey(&box, Qt::Key_Escape); break;
             case Answer::Hidden: box.beginHiding(); break;
         }
         // A second answer of any kind changes nothing.
-        click(box.confirmButton());
+        clickOn(box.confirmButton());
         box.beginHiding();
         EXPECT_EQ(confirmRuns, c.confirmed ? 1 : 0) << c.what;
         EXPECT_EQ(confirmed.count(), c.confirmed ? 1 : 0) << c.what;
@@ -92,7 +86,7 @@ TEST_F(BoxesTest, InformBoxClosesOnItsButton) {
     QSignalSpy closed(&box, &LayeredWidget::closed), confirmed(&box, &ConfirmBox::confirmed);
     box.show();
     box.stepAppearance(1.);
-    click(box.confirmButton());
+    clickOn(box.confirmButton());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(confirmed.count(), 1);
 }

@@ -1,0 +1,92 @@
+#include "boxes/profile_editor_boxes.h"
+
+#include "boxes/request_outcome.h"
+#include "gui/box_button.h"
+#include "lang/langtext.h"
+#include "xmpp/iq/xmppresult.h"
+#include "xmpp/session/xmppmanager.h"
+
+namespace {
+
+// The profile's short names are at most this many characters.
+constexpr int kNameLimit = 15;
+
+}  // namespace
+
+SetUserAliasBox::SetUserAliasBox(const QString &userName, const QString &alias)
+    : PropertySetBox(langText(lng_set_alias_title), langText(lng_set_alias_ph), alias, Check()),
+      userName_(userName) {
+    connect(Xmpp::XmppManager::instance(), &Xmpp::XmppManager::setUserAliasResult, this, &SetUserAliasBox::onResult);
+}
+
+bool SetUserAliasBox::checkText(const QString &typed) {
+    const QString alias = typed.trimmed();
+    if (alias.size() > kNameLimit) {
+        showError(langText(lng_set_alias_too_long));
+    } else if (!Xmpp::XmppManager::instance()->setUserAlias(userName_, alias)) {
+        showError(langText(lng_set_alias_error));
+    } else {
+        setBusy(true);
+    }
+    return false;
+}
+
+void SetUserAliasBox::onResult(bool ok, const QString &userName, const QString &) {
+    if (userName != userName_ || !busy()) {
+        return;
+    }
+    setBusy(false);
+    if (ok) {
+        emit closed();
+    } else {
+        showError(langText(lng_set_alias_error));
+    }
+}
+
+ChangeSelfNicknameBox::ChangeSelfNicknameBox(const QString &nickname, const QString &accountName)
+    : PropertySetBox(langText(lng_set_nickname_title), langText(lng_set_nickname_ph), nickname, Check()),
+      accountName_(accountName) {}
+
+bool ChangeSelfNicknameBox::checkText(const QString &typed) {
+    const QString nickname = typed.trimmed();
+    if (nickname.isEmpty()) {
+        showError(langText(lng_set_nickname_empty));
+        return false;
+    }
+    if (nickname.size() > kNameLimit) {
+        showError(langText(lng_set_nickname_too_long));
+        return false;
+    }
+    if (!Xmpp::XmppManager::instance()->setUserPublicNickname(nickname)) {
+        showError(langText(lng_set_nickname_error));
+        return false;
+    }
+    return true;
+}
+
+JoinGroupBox::JoinGroupBox(const QString &group)
+    : PropertySetBox(langText(lng_join_group_title), langText(lng_join_group_application_hint), QString(), Check()),
+      group_(group) {
+    confirmButton()->setText(langText(lng_join_group_submit_application));
+    resizeEvent(nullptr);
+    prepareSnapshot();
+}
+
+bool JoinGroupBox::checkText(const QString &typed) {
+    const QString id = Xmpp::XmppManager::instance()->applyToJoinGroup(
+        group_, typed.trimmed(), RequestOutcome::to(this, [this](int kind) {
+            setBusy(false);
+            if (kind == Xmpp::XmppResultSuccess) {
+                emit applicationSent(group_);
+                emit closed();
+            } else {
+                showError(langText(lng_velk_error_server_tiemout));
+            }
+        }));
+    if (id.isEmpty()) {
+        showError(langText(lng_velk_error_server_tiemout));
+    } else {
+        setBusy(true);
+    }
+    return false;
+}

@@ -1,0 +1,191 @@
+// The editor boxes against the local organisation server: what the user
+// types reaches the server's state, refusals keep the box open.
+#include "box_input.h"
+#include "boxes/change_password_box.h"
+#include "boxes/profile_editor_boxes.h"
+#include "boxes/property_set_box.h"
+#include "gui/box_button.h"
+#include "gui/flat_input.h"
+#include "lang/langtext.h"
+#include "live_box_fixture.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The box as its layer shows it: appeared, children shown.
+template <typename Box>
+void appear(Box &box) {
+    box.show();
+    box.stepAppearance(1.);
+}
+
+TEST_F(LiveBoxes, PropertySetBoxAsksTheCheckOnlyWhileConnected) {
+    QStringList checked;
+    bool answer = false;
+    PropertySetBox box(QStringLiteral("Change Group Name"), QStringLiteral("input your group name"),
+                       QStringLiteral("Team"), [&](const QString &text, PropertySetBox *shown) {
+                           checked << text;
+                           if (!answer) {
+                               shown->showError(QStringLiteral("<b>taken</b>"));
+                           }
+                           return answer;
+                       });
+    appear(box);
+    QSignalSpy closed(&box, &LayeredWidget::closed);
+
+    signOut();
+    typeInto(box.field(), QStringLiteral("Team A"));
+    pressEnter(box.field());
+    EXPECT_EQ(box.errorText(), langText(lng_velk_error_server_tiemout));
+    EXPECT_TRUE(checked.isEmpty());
+    ASSERT_TRUE(signIn());
+
+    // A false check keeps the box open with the check's error, as it stands.
+    clickOn(box.confirmButton());
+    EXPECT_EQ(checked, QStringList{QStringLiteral("Team A")});
+    EXPECT_EQ(box.errorText(), QStringLiteral("<b>taken</b>"));
+    EXPECT_TRUE(box.field()->hasFocus() || !box.isActiveWindow());
+    EXPECT_EQ(closed.count(), 0);
+
+    answer = true;
+    pressEnter(box.field());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(box.errorText().isEmpty());
+}
+
+TEST_F(LiveBoxes, AliasReachesTheServerAndRefusalsKeepTheBoxOpen) {
+    ASSERT_TRUE(waitUntil([] { return Xmpp::XmppPeerStorage::instance()->isContact(QStringLiteral("u1002")); }));
+    struct Case {
+        const char *user;
+        const char *typed;
+        LanguageKey error;  // lngkeys_cnt: accepted
+    };
+    const Case cases[] = {
+        {"u1002", "Bruno, sixteen ch", lng_set_alias_too_long},
+        {"u9999", "Nobody", lng_set_alias_error},
+        {"u1002", "  Bruno at work ", lngkeys_cnt},
+    };
+    for (const Case &c : cases) {
+        SetUserAliasBox box(QString::fromLatin1(c.user), QString());
+        appear(box);
+        QSignalSpy closed(&box, &LayeredWidget::closed);
+        typeInto(box.field(), QString::fromUtf8(c.typed));
+        pressEnter(box.field());
+        if (c.error != lngkeys_cnt) {
+            EXPECT_EQ(box.errorText(), langText(c.error)) << c.typed;
+            EXPECT_EQ(closed.count(), 0) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 15000)) << qPrintable(box.errorText());
+        const QJsonArray rows = rowsWhere(QStringLiteral("aliases"), QStringLiteral("contact"), QStringLiteral("u1002"));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].toObject().value("alias").toString(), QStringLiteral("Bruno at work"));
+    }
+}
+
+TEST_F(LiveBoxes, NicknameIsSentAndAnEmptyOneIsRefused) {
+    ChangeSelfNicknameBox box(QStringLiteral("Aurora"), account());
+    appear(box);
+    QSignalSpy closed(&box, &LayeredWidget::closed);
+    typeInto(box.field(), QStringLiteral("   "));
+    pressEnter(box.field());
+    EXPECT_EQ(box.errorText(), langText(lng_set_nickname_empty));
+    typeInto(box.field(), QStringLiteral("Aurora Borealis!"));
+    pressEnter(box.field());
+    EXPECT_EQ(box.errorText(), langText(lng_set_nickname_too_long));
+    typeInto(box.field(), QStringLiteral("Aurora B"));
+    pressEnter(box.field());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QJsonValue &row : rowsWhere(QStringLiteral("profiles"), QStringLiteral("account"), account())) {
+            if (row.toObject().value("nickname").toString() == QStringLiteral("Aurora B")) {
+                return true;
+            }
+        }
+        return false;
+    }));
+}
+
+TEST_F(LiveBoxes, JoinApplicationReachesTheGroupAndARefusalShows) {
+    struct Case {
+        const char *group;
+        bool taken;
+    };
+    ASSERT_TRUE(server->seed(
+        QJsonObject{{"groups", QJsonObject{{"u2002_7", QJsonObject{{"name", "Support desk"}, {"owner", "u2002"}}}}}}));
+    // u1001 is a member of its own group: the server refuses.
+    for (const Case &c : {Case{"u1001_1", false}, Case{"u2002_7", true}}) {
+        JoinGroupBox box(QString::fromLatin1(c.group));
+        appear(box);
+        QSignalSpy closed(&box, &LayeredWidget::closed), sent(&box, &JoinGroupBox::applicationSent);
+        typeInto(box.field(), QStringLiteral("let me in"));
+        clickOn(box.confirmButton());
+        ASSERT_TRUE(waitUntil([&] { return closed.count() == 1 || !box.errorText().isEmpty(); }, 15000));
+        EXPECT_EQ(closed.count(), c.taken ? 1 : 0) << c.group;
+        EXPECT_EQ(sent.count(), c.taken ? 1 : 0) << c.group;
+        if (c.taken) {
+            const QJsonArray rows =
+                rowsWhere(QStringLiteral("group_applications"), QStringLiteral("group_id"), QString::fromLatin1(c.group));
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0].toObject().value("requester").toString(), account());
+            EXPECT_EQ(rows[0].toObject().value("reason").toString(), QStringLiteral("let me in"));
+        }
+    }
+}
+
+TEST_F(LiveBoxes, PasswordChangeSignsInWithTheNewOneOnly) {
+    const QString fresh = QStringLiteral("fresh-password-1");
+    struct Case {
+        const char *old, *fresh, *repeated;
+        LanguageKey error;
+    };
+    const QByteArray right = password().toUtf8(), next = fresh.toUtf8();
+    const Case refused[] = {
+        {"", "whatever1", "whatever1", lng_change_password_invalid_old},
+        {right.constData(), "", "", lng_change_password_new_empty},
+        {right.constData(), "short", "short", lng_change_password_invalid_new},
+        {right.constData(), next.constData(), "fresh-password-2", lng_change_password_invalid_new_confirm},
+        {right.constData(), right.constData(), right.constData(), lng_change_password_invalid_new_old_same},
+        {"wrong-password", next.constData(), next.constData(), lng_change_password_incorrect_old},
+    };
+    ChangePasswordBox box;
+    appear(box);
+    QSignalSpy closed(&box, &LayeredWidget::closed);
+    auto fill = [&](const char *old, const char *fresh, const char *repeated) {
+        typeInto(box.field(0), QString::fromUtf8(old));
+        typeInto(box.field(1), QString::fromUtf8(fresh));
+        typeInto(box.field(2), QString::fromUtf8(repeated));
+    };
+    for (const Case &c : refused) {
+        fill(c.old, c.fresh, c.repeated);
+        pressEnter(box.field(2));
+        EXPECT_EQ(box.errorText(), langText(c.error)) << c.old << " / " << c.fresh << " / " << c.repeated;
+    }
+    EXPECT_EQ(closed.count(), 0);
+
+    fill(right.constData(), next.constData(), next.constData());
+    clickOn(box.confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 15000)) << qPrintable(box.errorText());
+    // Nothing typed stays in the closed box.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(box.field(i)->text().isEmpty());
+    }
+    {
+        OrgRig withNew(*server, account(), fresh, QStringLiteral("check_new"));
+        EXPECT_TRUE(withNew.signedIn());
+        OrgRig withOld(*server, account(), password(), QStringLiteral("check_old"));
+        EXPECT_FALSE(withOld.signedIn());
+    }
+    // The account's password goes back for the other tests.
+    QSignalSpy restored(manager, &Xmpp::XmppManager::changePasswordResult);
+    ASSERT_TRUE(manager->changePassword(password()));
+    ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }, 15000));
+    EXPECT_TRUE(restored.at(0).at(0).toBool());
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The general boxes that need no server, driven as a user drives them.
+#include "box_input.h"
+#include "boxes/download_path_box.h"
+#include "boxes/property_set_box.h"
+#include "boxes/waiting_box.h"
+#include "gui/box_button.h"
+#include "gui/flat_input.h"
+#include "gui/link_button.h"
+#include "gui/radiobutton.h"
+#include "gui_test_support.h"
+#include "lang/langtext.h"
+#include "storage/settingsvalues.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+class GeneralBoxes : public ::testing::Test {
+protected:
+    void SetUp() override { startGuiAt(1); }
+};
+
+TEST_F(GeneralBoxes, WaitingBoxClosesOnlyWhenTheExportFinishes) {
+    WaitingBox box;
+    QSignalSpy closed(&box, &LayeredWidget::closed);
+    box.show();
+    box.stepAppearance(1.);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&box, &escape);
+    EXPECT_EQ(closed.count(), 0);
+    emit box.exportHistoryFinish();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(GeneralBoxes, PropertySetBoxWithoutASessionSaysTheServiceIsDown) {
+    int checks = 0;
+    PropertySetBox box(QStringLiteral("Set label"), QStringLiteral("Label"), QStringLiteral("old"),
+                       [&](const QString &, PropertySetBox *) { return ++checks > 0; });
+    QSignalSpy closed(&box, &LayeredWidget::closed);
+    box.show();
+    box.stepAppearance(1.);
+    EXPECT_EQ(box.text(), QStringLiteral("old"));
+    pressEnter(box.field());
+    EXPECT_EQ(box.errorText(), langText(lng_velk_error_server_tiemout));
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(closed.count(), 0);
+    clickOn(box.cancelButton());
+    EXPECT_EQ(closed.count(), 1);
+}
+
+// Answers the next folder dialog with the folder, or cancels it when empty.
+void answerFolderDialog(const QString &folder) {
+    QTimer::singleShot(50, [folder] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        if (folder.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+TEST_F(GeneralBoxes, DownloadPathBoxSavesTheChoiceAndCancelKeepsTheOld) {
+    QTemporaryDir chosen;
+    QString &setting = Local::settings().downloadPath;
+    struct Case {
+        const char *what;
+        const char *before;
+        int radio;  // 0 default, 1 temporary, 2 folder
+        bool pickFolder;
+        bool save;
+        QString after;
+    };
+    const Case cases[] = {
+        {"temporary, saved", "", 1, false, true, QStringLiteral("tmp")},
+        {"default, saved", "tmp", 0, false, true, QString()},
+        {"a folder, saved", "", 2, true, true, chosen.path()},
+        {"a folder, cancelled", "tmp", 2, true, false, QStringLiteral("tmp")},
+        // The folder dialog cancelled: the choice returns to the setting.
+        {"no folder picked", "tmp", 2, false, true, QStringLiteral("tmp")},
+    };
+    for (const Case &c : cases) {
+        setting = QString::fromLatin1(c.before);
+        DownloadPathBox box;
+        QSignalSpy closed(&box, &LayeredWidget::closed);
+        box.show();
+        box.stepAppearance(1.);
+        Radiobutton *radio = c.radio == 0 ? box.defaultRadio() : c.radio == 1 ? box.tempRadio() : box.folderRadio();
+        if (c.radio == 2) {
+            answerFolderDialog(c.pickFolder ? chosen.path() : QString());
+        }
+        clickOn(radio);
+        if (c.pickFolder) {
+            EXPECT_TRUE(box.folderLink()->isVisibleTo(&box)) << c.what;
+        }
+        clickOn(c.save ? static_cast<QWidget *>(box.saveButton()) : box.cancelButton());
+        EXPECT_EQ(closed.count(), 1) << c.what;
+        EXPECT_EQ(QDir::fromNativeSeparators(setting), c.after) << c.what;
+    }
+    setting.clear();
+}
+
+}  // namespace
