@@ -22,6 +22,8 @@
 #include "core/openssl_locks.h"
 #include "core/start_options.h"
 #include "core/working_folder.h"
+#include "crashReport/crash_handler.h"
+#include "crashReport/crash_report_service.h"
 #include "intro/intro_hooks.h"
 #include "platform/platform_log.h"
 #include "platform/process_info.h"
@@ -91,8 +93,12 @@ int main(int argc, char* argv[]) {
         Logs::close();
         return 1;
     }
-    // The crash counter check and the crash handler start here, before the
-    // settings file is read and the first line is written.
+    // Before the settings file is read: four crashes in a row wipe the data.
+    CrashReport::CrashReportService crashReport(workingFolder(), dataFolder.isHeld());
+    App::services().crashReport = &crashReport;
+    if (dataFolder.isHeld()) {
+        CrashReport::installCrashHandler(workingFolder(), QLatin1String(kVersion), QStringLiteral("linux"));
+    }
     if (dataFolder.isHeld()) {
         Local::readSettings(workingFolder());
     }
