@@ -3,7 +3,13 @@
 #include "gui/flat_input.h"
 #include "gui_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 void typeInto(FlatInput *field, const QString &text) {
     field->setFocus();
@@ -21,4 +27,34 @@ void clickOn(QWidget *button) {
     Pointer::enter(button);
     Pointer::press(button, centre);
     Pointer::release(button, centre);
+}
+
+void answerFileDialog(const QString &path, QString *proposed) {
+    QTimer::singleShot(50, [path, proposed] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no file dialog open";
+            return;
+        }
+        if (proposed) {
+            *proposed = dialog->selectedFiles().value(0);
+        }
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (dialog->fileMode() == QFileDialog::Directory) {
+            dialog->setDirectory(path);
+        } else {
+            // What a user types into the name field, as a full path.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                ADD_FAILURE() << "the file dialog has no name field";
+                dialog->reject();
+                return;
+            }
+            name->setText(path);
+        }
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
 }

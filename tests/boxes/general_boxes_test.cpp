@@ -14,11 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -55,20 +53,6 @@ TEST_F(GeneralBoxes, PropertySetBoxWithoutASessionSaysTheServiceIsDown) {
     EXPECT_EQ(closed.count(), 1);
 }
 
-// Answers the next folder dialog with the folder, or cancels it when empty.
-void answerFolderDialog(const QString &folder) {
-    QTimer::singleShot(50, [folder] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        if (folder.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->setDirectory(folder);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
-
 TEST_F(GeneralBoxes, DownloadPathBoxSavesTheChoiceAndCancelKeepsTheOld) {
     QTemporaryDir chosen;
     QString &setting = Local::settings().downloadPath;
@@ -96,7 +80,7 @@ TEST_F(GeneralBoxes, DownloadPathBoxSavesTheChoiceAndCancelKeepsTheOld) {
         box.stepAppearance(1.);
         Radiobutton *radio = c.radio == 0 ? box.defaultRadio() : c.radio == 1 ? box.tempRadio() : box.folderRadio();
         if (c.radio == 2) {
-            answerFolderDialog(c.pickFolder ? chosen.path() : QString());
+            answerFileDialog(c.pickFolder ? chosen.path() : QString());
         }
         clickOn(radio);
         if (c.pickFolder) {
