@@ -10,6 +10,7 @@
 
 #include "kxmpp/kxmppstanzanamespaces.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QtDebug>
@@ -23,6 +24,15 @@ constexpr int maxReconnectDelayMs = 300000;
 // The least random part of a delay: a server that dropped every client at
 // once gets them back over this long, not all in the same millisecond.
 constexpr int minimumSpreadMs = 2000;
+// A server being restarted refuses connections for a few seconds. A refused
+// connection costs it nothing (no TLS, no sign-in), so for a while after the
+// connection was lost such attempts are repeated this often, plus a random
+// part of up to refusedRetrySpreadMs, without adding to the count: the client
+// is back within about a second of the server's return instead of after the
+// next, doubled delay. Past the window the count goes on as before.
+constexpr int refusedRetryMs = 250;
+constexpr int refusedRetrySpreadMs = 750;
+constexpr int refusedRetryWindowMs = 60000;
 
 // Stream errors after which trying again as before cannot succeed: the
 // account or the address is wrong.
@@ -68,6 +78,9 @@ public:
     // Failed attempts since a connection last stayed up for
     // stableConnectionMs, or since the last connectToServer.
     int reconnectionTries = 0;
+    // Runs from the first failure after the last connection (or
+    // connectToServer) on; invalid while connected.
+    QElapsedTimer failingSince;
     QTimer *reconnectionTimer = nullptr;
     // Runs while a connection is up; when it fires the connection counts
     // as a success that ends the back-off.
@@ -211,6 +224,7 @@ void KXmppClient::resetReconnection()
     d->finalFailure = false;
     d->attemptFailed = false;
     d->reconnectionTries = 0;
+    d->failingSince.invalidate();
     d->reconnectionTimer->stop();
     d->stableTimer->stop();
 }
@@ -301,6 +315,7 @@ void KXmppClient::_q_streamConnected()
     d->receivedConflict = false;
     d->finalFailure = false;
     d->attemptFailed = false;
+    d->failingSince.invalidate();
     d->reconnectionTimer->stop();
     // A server that takes the sign-in and then ends the stream would
     // otherwise be signed in to again and again without a pause.
@@ -356,7 +371,13 @@ void KXmppClient::_q_streamError(KXmppClient::Error error, const QDomElement &no
             if (!d->attemptFailed)
                 ++d->reconnectionTries;
             d->reconnectionTimer->start(withJitter(maxReconnectDelayMs));
+        } else if (!d->attemptFailed && error == SocketError && d->stream->connectionRefused()
+                   && d->failingSince.isValid() && d->failingSince.elapsed() < refusedRetryWindowMs) {
+            d->reconnectionTimer->start(refusedRetryMs
+                                        + QRandomGenerator::global()->bounded(refusedRetrySpreadMs + 1));
         } else if (!d->attemptFailed) {
+            if (!d->failingSince.isValid())
+                d->failingSince.start();
             ++d->reconnectionTries;
             d->reconnectionTimer->start(reconnectDelay(error));
         }

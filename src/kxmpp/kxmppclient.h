@@ -30,8 +30,10 @@ class KXmppRosterManager;
 // second 5000 ms, and every later one twice as long as the one before, up to
 // five minutes; each delay gets a random part of up to a quarter of it, and
 // of up to two seconds at least, so that clients that failed together do not
-// return together. A policy-violation or an unfollowed redirect waits the
-// longest delay. No
+// return together. While the server refuses the connection outright (being
+// restarted), for up to a minute after the connection was lost, it is tried
+// again every 250 to 1000 ms without adding to the count. A
+// policy-violation or an unfollowed redirect waits the longest delay. No
 // reconnection, until the next connectToServer, after the conflict condition
 // (the account signed in elsewhere), after a refused sign-in, bind or
 // session, after host-unknown, invalid-from or not-authorized, after the

@@ -100,6 +100,7 @@ void KXmppOutgoingClient::connectToHost()
     d->redirects = 0;
     d->streamErrorCondition.clear();
     d->refusalRepeats = false;
+    d->connectionRefused = false;
     if (!d->config.host().isEmpty() && d->config.port() != 0) {
         connectToAddress(d->config.host(), quint16(d->config.port()));
         return;
@@ -303,6 +304,11 @@ bool KXmppOutgoingClient::refusalRepeats() const
     return d->refusalRepeats;
 }
 
+bool KXmppOutgoingClient::connectionRefused() const
+{
+    return d->connectionRefused;
+}
+
 const QList<KXmppRosterIq::Item> *KXmppOutgoingClient::streamedRosterItems(const QDomElement &iq) const
 {
     if (!d->streamedRosterItems || iq.isNull() || iq != d->streamedRosterElement)
@@ -386,6 +392,8 @@ void KXmppOutgoingClient::_q_socketError(QAbstractSocket::SocketError error)
     warning(QStringLiteral("Socket error: %1 %2").arg(int(error)).arg(d->socket->errorString()));
     if (error == QAbstractSocket::OperationError)
         return;
+    if (error == QAbstractSocket::ConnectionRefusedError)
+        d->connectionRefused = true;
     _connectionTimerStop();
     emit this->error(KXmppClient::SocketError, QDomElement());
 }

@@ -74,6 +74,9 @@ public:
     // The stream was ended for input that the server sends again on every
     // sign-in (a roster past the caps): trying again ends the same way.
     bool refusalRepeats() const;
+    // The host refused this attempt's connection outright (nothing listens
+    // on its port, as while a server restarts); cleared by connectToHost.
+    bool connectionRefused() const;
     // The items of the roster iq being handled, which the stream read as
     // values and left out of its query; null for any other element.
     const QList<KXmppRosterIq::Item> *streamedRosterItems(const QDomElement &iq) const;

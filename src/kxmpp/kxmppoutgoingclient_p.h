@@ -51,6 +51,9 @@ public:
     // what still arrives is read until the server's closing tag or until
     // closeTimer ends the wait.
     bool closing = false;
+    // The host of this attempt refused the connection outright: nothing
+    // listens on its port.
+    bool connectionRefused = false;
     // The input was refused: what still arrives is dropped unread.
     bool discardingInput = false;
     QTimer *closeTimer = nullptr;

@@ -17,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -376,11 +378,17 @@ TEST(Stream, ExplicitDisconnectIsNeverUndoneAndABusySocketTakesANewConnect)
 
 TEST(Stream, ReconnectsBackOffWithJitterAndCountEachFailureOnce)
 {
-    // A port nobody listens on: every attempt fails at once.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    // A server that hangs up on every connection: every attempt fails at
+    // once (a refused connection would be tried again sooner).
+    QTcpServer hangingUp;
+    ASSERT_TRUE(hangingUp.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&hangingUp, &QTcpServer::newConnection, [&hangingUp] {
+        while (QTcpSocket *socket = hangingUp.nextPendingConnection()) {
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    const quint16 port = hangingUp.serverPort();
 
     ClientRig rig;
     QVector<int> delays;
@@ -518,6 +526,32 @@ TEST(Stream, ClientsThatFailTogetherComeBackSpreadOut)
     EXPECT_GE(*range.first, 1);
     EXPECT_LE(*range.second, 2001);
     EXPECT_GE(*range.second - *range.first, 1000);
+}
+
+// A server being restarted refuses connections: after the count's first
+// delay the client tries again within a second each time, without the
+// count growing to the 5 s delay.
+TEST(Stream, ARefusingServerIsTriedAgainWithinASecond)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    KXmppClient client;
+    client.setLogger(nullptr);
+    QVector<int> delays;
+    QObject::connect(&client, &KXmppClient::error, [&](KXmppClient::Error, const QDomElement &) {
+        delays.append(client.findChild<QTimer *>(QStringLiteral("reconnectionTimer"))->interval());
+        if (delays.size() == 5)
+            client.disconnectFromServer();
+    });
+    client.connectToServer(ClientRig::configuration(port, "u1001", "pw", QSslCertificate(), "res"));
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == 5; }, 10000));
+    EXPECT_LE(delays.first(), 2001);
+    for (int i = 1; i < delays.size(); ++i) {
+        EXPECT_GE(delays[i], 250) << i;
+        EXPECT_LE(delays[i], 1000) << i;
+    }
 }
 
 }  // namespace

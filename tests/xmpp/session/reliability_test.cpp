@@ -134,6 +134,7 @@ protected:
         ASSERT_GE(back, 0);
         if (back > 0) {
             const qint64 late = onlineWithin(back, 60000);
+            std::cout << "online again " << late << " ms after the server was back" << std::endl;
             EXPECT_GE(late, 0) << "not online again";
             EXPECT_LE(late, kOnlineAgainMs);
         }
