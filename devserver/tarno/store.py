@@ -79,7 +79,9 @@ CREATE TABLE IF NOT EXISTS sync_changes (account TEXT NOT NULL, kind INTEGER NOT
 CREATE TABLE IF NOT EXISTS org_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS app_requests (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
     method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL, token TEXT NOT NULL DEFAULT '',
-    body TEXT NOT NULL DEFAULT '');
+    body TEXT NOT NULL DEFAULT '', headers TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS update_packages (name TEXT PRIMARY KEY, path TEXT NOT NULL, behaviour TEXT NOT NULL,
+    location TEXT NOT NULL, host TEXT NOT NULL, notes TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS push_states (account TEXT NOT NULL, peer TEXT NOT NULL, open INTEGER NOT NULL,
     PRIMARY KEY (account, peer));
 CREATE TABLE IF NOT EXISTS group_reads (group_id TEXT NOT NULL, message_id TEXT NOT NULL, account TEXT NOT NULL,
@@ -95,7 +97,7 @@ RECEIVED_KEPT = 20000
 # What the test drivers may read back, by name.
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
             "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
-            "app_requests", "group_tasks", "group_task_answers", "stored_files", "department_groups",
+            "app_requests", "update_packages", "group_tasks", "group_task_answers", "stored_files", "department_groups",
             "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases",
             "conference_invites", "sync_changes", "org_settings", "subscriptions", "articles", "attention_marks",
             "pinned", "pin_confirmations", "workspace_apps", "push_states", "group_reads", "bucket_keys",
@@ -238,10 +240,23 @@ class Store:
         else:
             self.db.execute("INSERT OR REPLACE INTO app_answers VALUES (?, ?)", (path, body))
 
-    def record_app_request(self, method, path, query, token="", body=""):
-        """token: the X-Access-Token header as it came."""
-        self.db.execute("INSERT INTO app_requests (at_ms, method, path, query, token, body) VALUES (?, ?, ?, ?, ?, ?)",
-                        (now_ms(), method, path, query, token, body))
+    def record_app_request(self, method, path, query, token="", body="", headers=""):
+        """token: the X-Access-Token header as it came; headers: all of them, as a JSON object."""
+        self.db.execute("INSERT INTO app_requests (at_ms, method, path, query, token, body, headers) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)", (now_ms(), method, path, query, token, body, headers))
+
+    # The update package the application server offers, one at a time
+
+    def publish_update(self, name, path, behaviour, location, host, notes):
+        with self.transaction():
+            self.db.execute("DELETE FROM update_packages")
+            if path:
+                self.db.execute("INSERT INTO update_packages VALUES (?, ?, ?, ?, ?, ?)",
+                                (name, path, behaviour, location, host, notes))
+
+    def published_update(self):
+        row = self.db.execute("SELECT * FROM update_packages").fetchone()
+        return None if row is None else dict(row)
 
     def app_answer(self, path):
         row = self.db.execute("SELECT body FROM app_answers WHERE path = ?", (path,)).fetchone()

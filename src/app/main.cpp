@@ -16,6 +16,8 @@
 #include "app/program_hooks.h"
 #include "app/quit_on_signal.h"
 #include "app/quitting.h"
+#include "app/update_download.h"
+#include "app/update_restart.h"
 #include "core/clock.h"
 #include "core/instance_guard.h"
 #include "core/logs.h"
@@ -119,6 +121,7 @@ int main(int argc, char* argv[]) {
     QuitOnSignal quitOnSignal;
     App::fillProgramHooks();
     App::fillMainWindowFactory();
+    App::fillUpdateDownloader();
     fillIntroHooks();
     App::MediaHooks& media = App::mediaHooks();
     media.audioInit = [] { audioInit(); };
@@ -136,7 +139,7 @@ int main(int argc, char* argv[]) {
     Local::stop();
     freeOpenSslLocks();
     LOG_INFO(QStringLiteral("Application Info: VelkChat done, result: %1").arg(result));
-    // The updater is started here when an update or a restart was asked for.
+    App::startUpdaterIfAsked();
     Logs::close();
     return result;
 }

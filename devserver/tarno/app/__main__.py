@@ -3,6 +3,7 @@ on loopback with the run's certificate. Prints "ready" once it listens; stops
 on SIGTERM."""
 
 import asyncio
+import json
 import logging
 import signal
 import ssl
@@ -22,7 +23,8 @@ def _handler(function, context):
     async def handle(request):
         body = await request.text() if request.can_read_body else ""
         context.store.record_app_request(request.method, request.path, request.query_string,
-                                         request.headers.get("X-Access-Token", ""), body)
+                                         request.headers.get("X-Access-Token", ""), body,
+                                         json.dumps({key: value for key, value in request.headers.items()}))
         override = context.store.app_answer(request.path)
         if override == DROP:
             log.info("dropping the connection of %s as the test asked", request.path)

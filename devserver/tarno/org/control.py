@@ -64,6 +64,17 @@ def make_application(program):
         store.set_app_answer(body["path"], None if text is None else str(text).encode("utf-8"))
         return {}
 
+    async def update_publish(body):
+        # {"path": package file, "name", "behaviour", "location", "host",
+        # "notes"}: the update check offers the package from now on and the
+        # application server serves it under /app/firmware/package/<name> as
+        # the behaviour says (see tarno/app/upgrade.py); without "path" no
+        # update is offered again.
+        store.publish_update(str(body.get("name", "update.pkg")), str(body.get("path", "")),
+                             str(body.get("behaviour", "200")), str(body.get("location", "")),
+                             str(body.get("host", "")), str(body.get("notes", "")))
+        return {}
+
     async def sasl_refusal(body):
         # {"text": ...}: the second challenge of every refusal from now on;
         # without "text" the plain "failed-notauth" of a wrong password again.
@@ -99,6 +110,7 @@ def make_application(program):
 
     commands = {"fault": fault, "update-bot": update_bot, "end-sessions": end_sessions, "drop-after": drop_after,
                 "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer,
+                "update-publish": update_publish,
                 "sync-change": sync_change,
                 "store-fault": store_fault,
                 "seed-history": seed_history}

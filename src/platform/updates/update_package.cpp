@@ -182,6 +182,10 @@ bool unpackUpdatePackage(const QString& packagePath, const UpdateSettings& setti
         settings.log(QStringLiteral("Update Error: cant read updates file!"));
         return false;
     }
+    if (file.size() > kMaxUpdatePackageBytes) {
+        settings.log(QStringLiteral("Update Error: bad compressed size: %1").arg(file.size()));
+        return false;
+    }
     const QByteArray package = file.readAll();
     file.close();
     if (package.size() - kPackageHeaderBytes <= 0) {

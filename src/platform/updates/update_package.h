@@ -25,6 +25,9 @@ constexpr int kUpdateDigestOffset = 128;
 constexpr int kUpdateHashedOffset = 148;
 constexpr int kUpdateLengthOffset = 153;
 constexpr int kUpdateStreamOffset = 157;
+// A package is held in memory whole while it is checked; anything larger is
+// refused before it is read.
+constexpr qint64 kMaxUpdatePackageBytes = qint64(1) << 30;
 
 // Checks the signature and the digest of a whole package; the error line to
 // log, empty when both hold.

@@ -235,6 +235,12 @@ void setExtraCaCertificates(const QList<QSslCertificate> &certificates)
         QMetaObject::invokeMethod(accessObject, &QNetworkAccessManager::clearConnectionCache);
 }
 
+QList<QSslCertificate> trustedExtraCaCertificates()
+{
+    QMutexLocker lock(&registryMutex);
+    return extraCaCertificates;
+}
+
 bool loadExtraCaCertificates(const QString &pemPath)
 {
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(pemPath, QSsl::Pem);

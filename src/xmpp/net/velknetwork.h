@@ -57,6 +57,8 @@ QString formQuery(const Parameters &parameters);
 // whose application server has a certificate of its own authority. Applies
 // to requests started afterwards.
 void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+// Those set now; the update download trusts them too.
+QList<QSslCertificate> trustedExtraCaCertificates();
 // The same from a PEM file; false (and nothing changed) when it holds no
 // certificate.
 bool loadExtraCaCertificates(const QString &pemPath);
