@@ -187,6 +187,7 @@ void ServerDiscovery::onReply(QNetworkReply *reply, qint64 id)
         return;
     if (reply->error() != QNetworkReply::NoError) {
         LOG_WARNING(QStringLiteral("server discovery failed: %1").arg(reply->errorString()));
+        m_lastRefused = false;
         emit finished(false);
         return;
     }
@@ -195,6 +196,7 @@ void ServerDiscovery::onReply(QNetworkReply *reply, qint64 id)
     const bool ok = !refused && fillServerInformation(*XmppServerInfo::instance(), body);
     if (!ok)
         LOG_WARNING(QStringLiteral("server discovery failed: no server information in the answer"));
+    m_lastRefused = !ok;
     emit finished(ok);
 }
 

@@ -40,6 +40,9 @@ public:
 
     // False, starting nothing, for a name that is no deployment name.
     bool start(const QString &discoveryHost, const QString &name, const QList<QSslCertificate> &authorities);
+    // After a failed request: whether the discovery host answered and named
+    // no server for the name, rather than giving no answer at all.
+    bool lastRefused() const { return m_lastRefused; }
 
 signals:
     // The record holds the new server information when ok.
@@ -50,6 +53,7 @@ private:
 
     QNetworkAccessManager *m_network;
     qint64 m_lastId = 0;
+    bool m_lastRefused = false;
 };
 
 }  // namespace Xmpp
