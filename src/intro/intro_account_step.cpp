@@ -9,8 +9,10 @@
 #include "gui/phone_input.h"
 #include "intro/intro_widget.h"
 #include "intro/phone_lookup.h"
+#include "intro/server_ready.h"
 #include "intro/sign_in.h"
 #include "lang/langtext.h"
+#include "style/style_aliases.h"
 #include "style/style_constants.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
@@ -38,7 +40,8 @@ IntroAccountStep::IntroAccountStep(IntroWidget* page)
       account_(new FlatInput(this, introInput, langText(lng_intro_velkid), page->account())),
       country_(new CountryInput(this, countryInputDefault)), code_(new FlatInput(this, introPhoneInput)),
       phone_(new PhonePartInput(this, introPhoneInput)),
-      modeLink_(new LinkButton(this, QString(), baseLinkButton)), lookup_(new PhoneLookup(this)) {
+      modeLink_(new LinkButton(this, QString(), baseLinkButton)),
+      server_(new EnterpriseInput(this, defaultCountryInputStyle)), lookup_(new PhoneLookup(this)) {
     const int fieldTop = rowTopAboveButton(account_->height());
     account_->move(centredLeft(account_->width()), fieldTop);
     const int phoneWidth = country_->width() - int(introPhoneCodeWidth) - int(introFieldSkip) / 4;
@@ -62,12 +65,31 @@ IntroAccountStep::IntroAccountStep(IntroWidget* page)
         activate();
     });
     connect(lookup_, &PhoneLookup::finished, this, &IntroAccountStep::onLookup);
+    // The server row comes below the links.
+    server_->move(centredLeft(server_->width()), height());
+    resize(width(), server_->y() + server_->height());
+    connect(server_, &EnterpriseInput::clicked, this, [this] { clearError(); });
+    connect(server_, &EnterpriseInput::enterpriseChanged, this, [this] { followServer(); });
+    connect(server_, &EnterpriseInput::enterpriseBoxCloed, this, [this] {
+        showServer();
+        activate();
+    });
     showRefusalsHere();
     if (Xmpp::XmppManager* session = Xmpp::XmppManager::instance()) {
-        connect(session, &Xmpp::XmppManager::serverDiscoverSucceed, this, [this] { followServer(); });
+        connect(session, &Xmpp::XmppManager::serverDiscoverSucceed, this, [this] {
+            followServer();
+            showServer();
+        });
     }
     setMode(Mode::Account);
     followServer();
+    showServer();
+}
+
+void IntroAccountStep::showServer() {
+    const QString name = chosenServerName();
+    server_->setText(name.isEmpty() ? langText(lng_velkserver_title) : name);
+    server_->update();
 }
 
 void IntroAccountStep::followServer() {
@@ -116,6 +138,8 @@ void IntroAccountStep::setBusy(bool busy) {
     account_->setReadOnly(busy);
     code_->setReadOnly(busy);
     phone_->setReadOnly(busy);
+    // No other server while a sign-in runs.
+    server_->setEnabled(!busy);
 }
 
 void IntroAccountStep::onSubmit() {

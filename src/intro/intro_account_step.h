@@ -3,6 +3,7 @@
 #include "intro/intro_step.h"
 
 class CountryInput;
+class EnterpriseInput;
 class FlatInput;
 class LinkButton;
 class PhoneLookup;
@@ -12,7 +13,8 @@ struct PhoneLookupAnswer;
 // The first step: the account name, or a phone number with its country
 // whose account the application server names. When the server signs in
 // through its directory ("ldap" switch) the step asks for the directory
-// account only.
+// account only. Below its links the server field opens the server search;
+// the step follows the server chosen there.
 class IntroAccountStep : public IntroStep {
     Q_OBJECT
 
@@ -31,6 +33,7 @@ public:
     FlatInput* codeField() const { return code_; }
     PhonePartInput* phoneField() const { return phone_; }
     LinkButton* modeLink() const { return modeLink_; }
+    EnterpriseInput* serverField() const { return server_; }
 
 public slots:
     void onSubmit() override;
@@ -43,6 +46,8 @@ private:
     void onLookup(const PhoneLookupAnswer& answer);
     // The mode the server information asks for, keeping a phone choice.
     void followServer();
+    // The server field names the server the information holds.
+    void showServer();
 
     Mode mode_ = Mode::Account;
     FlatInput* account_;
@@ -50,5 +55,6 @@ private:
     FlatInput* code_;
     PhonePartInput* phone_;
     LinkButton* modeLink_;
+    EnterpriseInput* server_;
     PhoneLookup* lookup_;
 };

@@ -11,6 +11,14 @@ bool serverKnown() {
     return server && !server->xmppIp.isEmpty() && !server->xmppDomain.isEmpty();
 }
 
+QString chosenServerName() {
+    if (!serverKnown()) {
+        return QString();
+    }
+    const XmppServerInfo* server = XmppServerInfo::instance();
+    return server->serverName.isEmpty() ? server->xmppDomain : server->serverName;
+}
+
 void whenServerKnown(QObject* context, const std::function<void(bool known)>& done) {
     Xmpp::XmppManager::init();
     if (serverKnown()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -11,3 +12,7 @@ void whenServerKnown(QObject* context, const std::function<void(bool known)>& do
 
 // Whether a discovery filled the server information.
 bool serverKnown();
+
+// The name the login screens show for the server the information holds:
+// its own name, else its domain; empty before any discovery went through.
+QString chosenServerName();

@@ -6,9 +6,12 @@
 
 #include "app/deployment_file.h"
 #include "core/logs.h"
+#include "gui_test_support.h"
+#include "intro/intro_hooks.h"
 #include "intro/sign_in.h"
 #include "kxmpp/stream/client_rig.h"
 #include "storage/storagepaths.h"
+#include "style_test_support.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/net/networkmonitoring.h"
 #include "xmpp/session/deploymentsettings.h"
@@ -96,6 +99,12 @@ bool IntroSuite::finishes(SignIn& signIn, QString* text, int timeoutMs) {
         *text = done ? refusal : QStringLiteral("<no end within %1 ms>").arg(timeoutMs);
     }
     return ok;
+}
+
+void IntroSuite::startScreens() {
+    static const bool styles = (startGuiAt(k100), true);
+    Q_UNUSED(styles);
+    fillIntroHooks();
 }
 
 void IntroSuite::settle(int ms) {

@@ -35,6 +35,8 @@ protected:
     // Bounded: the sign-in's end, true when it succeeded; *text gets a
     // refusal's text.
     static bool finishes(SignIn& signIn, QString* text = nullptr, int timeoutMs = 30000);
+    // The styles at 100 %, once, and the login screens' toolkit hooks.
+    static void startScreens();
     // Lets the event loop run for what must not happen meanwhile.
     static void settle(int ms);
     // The demo password of u1001, the account most tests sign in.

@@ -14,7 +14,6 @@
 #include "gui/phone_input.h"
 #include "intro/intro_account_step.h"
 #include "intro/intro_code_step.h"
-#include "intro/intro_hooks.h"
 #include "intro/intro_password_step.h"
 #include "intro/intro_widget.h"
 #include "intro/sign_in.h"
@@ -41,9 +40,7 @@ class IntroStepsTest : public IntroSuite {
 protected:
     void SetUp() override {
         IntroSuite::SetUp();
-        static const bool styles = (startGuiAt(k100), true);
-        Q_UNUSED(styles);
-        fillIntroHooks();
+        startScreens();
         window.resize(1000, 581);
         page = new IntroWidget(&window);
         window.show();
