@@ -29,6 +29,7 @@
 #include "intro/intro_hooks.h"
 #include "platform/platform_log.h"
 #include "platform/process_info.h"
+#include "platform/shell_registration.h"
 #include "storage/datafolderlock.h"
 #include "storage/localstorage.h"
 #include "storage/settingsfile.h"
@@ -39,13 +40,21 @@ namespace {
 const char kVersion[] = "2.2.14";
 
 // "-fixprevious" and "-cleanup" are one-shot maintenance runs started by the
-// installer; they end the process before anything else starts.
-bool isMaintenanceRun(int argc, char* argv[]) {
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-fixprevious") == 0 || std::strcmp(argv[i], "-cleanup") == 0) {
-            // The desktop-integration layer registers the URL scheme again
-            // (-fixprevious) or clears its registrations (-cleanup) here; only
-            // the first of the two given runs.
+// installer: the first of them given registers the program with the desktop
+// again or clears its registrations, and the process ends before anything
+// else starts.
+bool ranMaintenance(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        // What follows "--" is a link, never an option.
+        if (std::strcmp(argv[i], "--") == 0) {
+            return false;
+        }
+        if (std::strcmp(argv[i], "-fixprevious") == 0) {
+            psRunFixPrevious();
+            return true;
+        }
+        if (std::strcmp(argv[i], "-cleanup") == 0) {
+            psRunCleanup();
             return true;
         }
     }
@@ -71,10 +80,9 @@ void logStart(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // The crash filter of the desktop-integration layer is installed first, here.
     initOpenSsl();
     parseStartArgs(argc, argv);
-    if (isMaintenanceRun(argc, argv)) {
+    if (ranMaintenance(argc, argv)) {
         return 0;
     }
 
