@@ -99,6 +99,15 @@ void AbstractBox::paintTitle(QPainter &p, const QString &title) {
                metrics.elidedText(title, Qt::ElideRight, room));
 }
 
+void AbstractBox::placeButtons(QWidget *confirm, QWidget *cancel) {
+    const QMargins &buttons = baseBoxButtonPadding;
+    const int top = height() - buttons.bottom() - confirm->height();
+    confirm->move(width() - buttons.right() - confirm->width(), top);
+    if (cancel) {
+        cancel->move(confirm->x() - buttons.left() - cancel->width(), top);
+    }
+}
+
 void AbstractBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     paintBackground(p);

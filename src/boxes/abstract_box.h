@@ -44,6 +44,8 @@ protected:
     // The coloured band with the box's title across its top, as tall as
     // baseBoxTitleHeight; the title is shown as it stands.
     void paintTitle(QPainter &p, const QString &title);
+    // The confirm button at the bottom right, the cancel one left of it.
+    void placeButtons(QWidget *confirm, QWidget *cancel);
 
     void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;

@@ -1,5 +1,7 @@
 #include "boxes/change_password_box.h"
 
+#include "boxes/property_set_box.h"
+
 #include "gui/flat_input.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
@@ -19,8 +21,9 @@ ChangePasswordBox::ChangePasswordBox()
     addField(new PasswordFlatInput(nullptr, boxFieldInput, langText(lng_change_password_placeholder_new)));
     addField(new PasswordFlatInput(nullptr, boxFieldInput, langText(lng_change_password_placeholder_new_confirm)));
     finishFields();
-    connect(Xmpp::XmppManager::instance(), &Xmpp::XmppManager::changePasswordResult, this,
-            &ChangePasswordBox::onResult);
+    if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
+        connect(manager, &Xmpp::XmppManager::changePasswordResult, this, &ChangePasswordBox::onResult);
+    }
     connect(this, &LayeredWidget::closed, this, &ChangePasswordBox::clearFields);
     prepareSnapshot();
 }
@@ -48,9 +51,11 @@ void ChangePasswordBox::onSubmit() {
         showError(langText(lng_change_password_invalid_new_confirm), Repeated);
     } else if (fresh == old) {
         showError(langText(lng_change_password_invalid_new_old_same), New);
+    } else if (!sessionConnected()) {
+        showError(langText(lng_change_password_timeout), New);
     } else if (!manager->isCurrentPassword(old)) {
         showError(langText(lng_change_password_incorrect_old), Old);
-    } else if (manager->connectState() != Xmpp::XmppManager::Connected || !manager->changePassword(fresh)) {
+    } else if (!manager->changePassword(fresh)) {
         showError(langText(lng_change_password_timeout), New);
     } else {
         clearError();

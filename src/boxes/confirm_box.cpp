@@ -44,13 +44,8 @@ int ConfirmBox::titleHeight() const {
 void ConfirmBox::resizeEvent(QResizeEvent *e) {
     AbstractBox::resizeEvent(e);
     const QMargins &pad = baseBoxPadding;
-    const QMargins &buttons = baseBoxButtonPadding;
     label_->move(pad.left(), titleHeight() + pad.top());
-    const int top = height() - buttons.bottom() - confirm_->height();
-    confirm_->move(width() - buttons.right() - confirm_->width(), top);
-    if (cancel_) {
-        cancel_->move(confirm_->x() - buttons.left() - cancel_->width(), top);
-    }
+    placeButtons(confirm_, cancel_);
 }
 
 void ConfirmBox::paintEvent(QPaintEvent *) {

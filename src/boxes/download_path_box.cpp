@@ -21,7 +21,7 @@ enum Choice { Default = 0, Temp = 1, Folder = 2 };
 }  // namespace
 
 DownloadPathBox::DownloadPathBox()
-    : AbstractBox(int(baseBoxWideWidth)), path_(Local::settings().downloadPath),
+    : AbstractBox(int(boxDownloadPathWidth)), path_(Local::settings().downloadPath),
       default_(new Radiobutton(this, QStringLiteral("download_path"), Default,
                                langText(lng_download_path_default_radio), path_.isEmpty())),
       temp_(new Radiobutton(this, QStringLiteral("download_path"), Temp, langText(lng_download_path_temp_radio),
@@ -104,10 +104,7 @@ void DownloadPathBox::resizeEvent(QResizeEvent *e) {
         top += radio->height() + int(boxDownloadPathLinkSkip);
     }
     folderLink_->move(left + int(boxDownloadPathLinkLeft), top);
-    const QMargins &buttons = baseBoxButtonPadding;
-    const int buttonsTop = height() - buttons.bottom() - save_->height();
-    save_->move(width() - buttons.right() - save_->width(), buttonsTop);
-    cancel_->move(save_->x() - buttons.left() - cancel_->width(), buttonsTop);
+    placeButtons(save_, cancel_);
 }
 
 void DownloadPathBox::paintEvent(QPaintEvent *) {

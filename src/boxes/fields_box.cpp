@@ -88,10 +88,7 @@ void FieldsBox::resizeEvent(QResizeEvent *e) {
         field->move(pad.left(), top);
         top += field->height() + int(boxFieldSkip);
     }
-    const QMargins &buttons = baseBoxButtonPadding;
-    const int buttonsTop = height() - buttons.bottom() - confirm_->height();
-    confirm_->move(width() - buttons.right() - confirm_->width(), buttonsTop);
-    cancel_->move(confirm_->x() - buttons.left() - cancel_->width(), buttonsTop);
+    placeButtons(confirm_, cancel_);
 }
 
 void FieldsBox::paintEvent(QPaintEvent *) {

@@ -16,7 +16,9 @@ constexpr int kNameLimit = 15;
 SetUserAliasBox::SetUserAliasBox(const QString &userName, const QString &alias)
     : PropertySetBox(langText(lng_set_alias_title), langText(lng_set_alias_ph), alias, Check()),
       userName_(userName) {
-    connect(Xmpp::XmppManager::instance(), &Xmpp::XmppManager::setUserAliasResult, this, &SetUserAliasBox::onResult);
+    if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
+        connect(manager, &Xmpp::XmppManager::setUserAliasResult, this, &SetUserAliasBox::onResult);
+    }
 }
 
 bool SetUserAliasBox::checkText(const QString &typed) {

@@ -82,10 +82,7 @@ void QRCodeBox::resizeEvent(QResizeEvent *e) {
     if (e) {
         AbstractBox::resizeEvent(e);
     }
-    const QMargins &buttons = baseBoxButtonPadding;
-    const int top = height() - buttons.bottom() - save_->height();
-    save_->move(width() - buttons.right() - save_->width(), top);
-    cancel_->move(save_->x() - buttons.left() - cancel_->width(), top);
+    placeButtons(save_, cancel_);
 }
 
 void QRCodeBox::paintEvent(QPaintEvent *) {

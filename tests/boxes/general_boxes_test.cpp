@@ -1,10 +1,12 @@
 // The general boxes that need no server, driven as a user drives them.
 #include "box_input.h"
+#include "boxes/confirm_link_box.h"
 #include "boxes/download_path_box.h"
 #include "boxes/property_set_box.h"
 #include "boxes/waiting_box.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
+#include "gui/flat_label.h"
 #include "gui/link_button.h"
 #include "gui/radiobutton.h"
 #include "gui_test_support.h"
@@ -15,10 +17,32 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
+
+// Takes the links the program opens instead of the desktop.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    LinkCatcher() {
+        for (const char *scheme : {"https", "http"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+        }
+    }
+    ~LinkCatcher() override {
+        for (const char *scheme : {"https", "http"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class GeneralBoxes : public ::testing::Test {
 protected:
@@ -93,4 +117,21 @@ TEST_F(GeneralBoxes, DownloadPathBoxSavesTheChoiceAndCancelKeepsTheOld) {
     setting.clear();
 }
 
+TEST_F(GeneralBoxes, ConfirmLinkBoxShowsTheWholeAddressAndOpensOnlyOnConfirm) {
+    const QString url = QStringLiteral("https://tarno.test/a?next=<b>x</b>&[a href=evil]");
+    for (bool confirm : {false, true}) {
+        LinkCatcher links;
+        ConfirmLinkBox box(url);
+        box.show();
+        box.stepAppearance(1.);
+        const FlatLabel *label = box.findChild<FlatLabel *>();
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->text().endsWith(url)) << label->text().toStdString();
+        clickOn(confirm ? box.confirmButton() : box.cancelButton());
+        EXPECT_EQ(links.opened, confirm ? QList<QUrl>{QUrl(url)} : QList<QUrl>{}) << confirm;
+    }
+}
+
 }  // namespace
+
+#include "general_boxes_test.moc"

@@ -1,6 +1,7 @@
 // The picture boxes offscreen: what they save or hand on is read back (the
 // QR code by zbarimg, the crop and the preview by their corner colours).
 #include "box_input.h"
+#include "boxes/photo_send_preview_box.h"
 #include "boxes/qr_code_box.h"
 #include "gui/box_button.h"
 #include "gui_test_support.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -81,6 +83,53 @@ TEST_F(PictureBoxes, QrCodeBoxShowsABase64PictureAndNothingForABrokenOne) {
     // Text past the largest symbol gives no code either.
     QRCodeBox tooLong(QString(3000, QLatin1Char('z')), false);
     EXPECT_TRUE(tooLong.savedPicture().isNull());
+}
+
+// A picture with a colour in each corner, made by ImageMagick.
+QImage cornerPicture(const QString &folder, int width, int height) {
+    const QString path = folder + QStringLiteral("/corners.png");
+    const QString w = QString::number(width), h = QString::number(height);
+    QProcess convert;
+    convert.start(QStringLiteral("convert"),
+                  {QStringLiteral("-size"), w + "x" + h, QStringLiteral("xc:white"), QStringLiteral("-fill"),
+                   QStringLiteral("red"), QStringLiteral("-draw"), QStringLiteral("rectangle 0,0 9,9"),
+                   QStringLiteral("-fill"), QStringLiteral("lime"), QStringLiteral("-draw"),
+                   QStringLiteral("rectangle %1,0 %2,9").arg(width - 10).arg(width - 1), QStringLiteral("-fill"),
+                   QStringLiteral("blue"), QStringLiteral("-draw"),
+                   QStringLiteral("rectangle 0,%1 9,%2").arg(height - 10).arg(height - 1), path});
+    if (!convert.waitForFinished(20000) || convert.exitCode() != 0) {
+        return QImage();
+    }
+    return QImage(path);
+}
+
+TEST_F(PictureBoxes, PreviewSendsTheSameImageAndCancelSendsNothing) {
+    QTemporaryDir folder;
+    const QImage picture = cornerPicture(folder.path(), 900, 500);
+    ASSERT_FALSE(picture.isNull());
+    for (bool send : {true, false}) {
+        QList<QImage> sent;
+        PhotoSendPreviewBox box(picture, [&](const QImage &image) { sent << image; });
+        QSignalSpy closed(&box, &LayeredWidget::closed);
+        box.show();
+        box.stepAppearance(1.);
+        clickOn(send ? box.sendButton() : box.cancelButton());
+        EXPECT_EQ(closed.count(), 1);
+        ASSERT_EQ(sent.size(), send ? 1 : 0);
+        if (send) {
+            EXPECT_EQ(sent[0], picture);
+            EXPECT_EQ(sent[0].pixel(0, 0), qRgb(255, 0, 0));
+            EXPECT_EQ(sent[0].pixel(899, 0), qRgb(0, 255, 0));
+            EXPECT_EQ(sent[0].pixel(0, 499), qRgb(0, 0, 255));
+        }
+    }
+    // Nothing to send: the button does nothing.
+    int calls = 0;
+    PhotoSendPreviewBox empty(QImage(), [&](const QImage &) { ++calls; });
+    empty.show();
+    empty.stepAppearance(1.);
+    clickOn(empty.sendButton());
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

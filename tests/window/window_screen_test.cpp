@@ -4,26 +4,15 @@
 #include "boxes/confirm_box.h"
 #include "gui/box_button.h"
 #include "support/test_environment.h"
+#include "support/xdotool.h"
 #include "window/background_widget.h"
 #include "window_fixture.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
 namespace {
-
-// Runs xdotool with the arguments while the event loop goes on.
-bool xdotool(const QStringList &arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
-        process.kill();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 class WindowScreenTest : public WindowTest {
 protected:

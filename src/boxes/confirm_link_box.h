@@ -1,0 +1,22 @@
+#pragma once
+
+#include "boxes/confirm_box.h"
+
+#include <QUrl>
+
+// Asks before a hidden link opens: the whole address shows as plain text,
+// and only the confirmation opens it.
+class ConfirmLinkBox : public ConfirmBox {
+    Q_OBJECT
+
+public:
+    explicit ConfirmLinkBox(const QString &url);
+
+    QString url() const { return url_; }
+
+public slots:
+    void onOpenLink();
+
+private:
+    QString url_;
+};

@@ -1,0 +1,118 @@
+// The general boxes on a real X screen, each in the main window's dimmed
+// layer at 100 % and 200 %: pictures in the build folder for a person to
+// look at, and the property box typed into and submitted with xdotool.
+#include "boxes/change_password_box.h"
+#include "boxes/confirm_link_box.h"
+#include "boxes/download_path_box.h"
+#include "boxes/photo_send_preview_box.h"
+#include "boxes/profile_editor_boxes.h"
+#include "boxes/property_set_box.h"
+#include "boxes/qr_code_box.h"
+#include "boxes/waiting_box.h"
+#include "gui/flat_input.h"
+#include "lang/langtext.h"
+#include "support/test_environment.h"
+#include "support/xdotool.h"
+#include "window_fixture.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QImage samplePicture() {
+    QImage image(800, 450, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, 800, 450);
+    gradient.setColorAt(0, QColor(0x3f, 0x72, 0x97));
+    gradient.setColorAt(1, QColor(0xf4, 0xa2, 0x61));
+    p.fillRect(image.rect(), gradient);
+    return image;
+}
+
+class BoxScreens : public WindowTest {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs a real X screen";
+        }
+        recordingTitle_ = false;
+        WindowTest::SetUp();
+    }
+
+    QImage picture(const QString &name, int scale) {
+        const QPixmap shot = window_->screen()->grabWindow(window_->winId());
+        const QString path =
+            TestEnvironment::binaryDir() + QStringLiteral("/boxes-%1-%2.png").arg(name).arg(scale == 1 ? 100 : 200);
+        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        return shot.toImage();
+    }
+};
+
+struct Shown {
+    const char *name;
+    std::function<LayeredWidget *()> make;
+};
+
+TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
+    const Shown boxes[] = {
+        {"property", [] {
+             return new PropertySetBox(QStringLiteral("Change Group Name"), QStringLiteral("input your group name"),
+                                       QStringLiteral("Launch team"), {});
+         }},
+        {"alias", [] { return new SetUserAliasBox(QStringLiteral("u1002"), QStringLiteral("Bruno")); }},
+        {"nickname", [] { return new ChangeSelfNicknameBox(QStringLiteral("Aurora"), QStringLiteral("u1001")); }},
+        {"join-group", [] { return new JoinGroupBox(QStringLiteral("u2002_7")); }},
+        {"password", [] { return new ChangePasswordBox; }},
+        {"download-path", [] { return new DownloadPathBox; }},
+        {"waiting", [] { return new WaitingBox; }},
+        {"qr-code", [] { return new QRCodeBox(QStringLiteral("https://tarno.test/profile/u1001"), false); }},
+        {"photo-preview", [] { return new PhotoSendPreviewBox(samplePicture(), {}); }},
+        {"confirm-link", [] { return new ConfirmLinkBox(QStringLiteral("https://tarno.test/a?next=<b>x</b>")); }},
+    };
+    for (int scale : {1, 4}) {
+        start(scale);
+        clock_.reset();
+        AnimationManager manager;
+        window_->setupMain(false);
+        window_->activate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        for (const Shown &shown : boxes) {
+            LayeredWidget *box = shown.make();
+            window_->showLayer(box);
+            QTest::qWait(400);
+            const QImage image = picture(QString::fromLatin1(shown.name), scale);
+            // The box itself is white over the dimmed window.
+            EXPECT_EQ(image.pixel(box->x() + 2, box->y() + box->height() - 2), qRgb(255, 255, 255)) << shown.name;
+            window_->hideLayer(true);
+            QTest::qWait(50);
+        }
+
+        // Typed with the keyboard into the property box, submitted with
+        // Enter: with no session the box says the service is down.
+        auto *box = new PropertySetBox(QStringLiteral("Change Group Name"), QStringLiteral("input your group name"),
+                                       QString(), {});
+        window_->showLayer(box);
+        QTest::qWait(400);
+        const QPoint field = box->field()->mapToGlobal(box->field()->rect().center());
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(field.x()), QString::number(field.y())}));
+        ASSERT_TRUE(xdotool({"click", "1"}));
+        ASSERT_TRUE(xdotool({"type", "--delay", "20", "Team A"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->text() == QStringLiteral("Team A"); }, 5000))
+            << box->text().toStdString();
+        ASSERT_TRUE(xdotool({"key", "Return"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !box->errorText().isEmpty(); }, 5000));
+        EXPECT_EQ(box->errorText(), langText(lng_velk_error_server_tiemout));
+        QTest::qWait(200);
+        picture(QStringLiteral("property-typed"), scale);
+        window_->hideLayer(true);
+        QTest::qWait(50);
+    }
+}
+
+}  // namespace
