@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,9 +41,14 @@ bool makePackage(const QString& out, const QStringList& arguments) {
     return maker.waitForFinished(60000) && maker.exitCode() == 0;
 }
 
+// The stand-in messenger of the package: it writes how it was started.
+const char kNewMessenger[] = "#!/bin/sh\necho \"new $@\" > started\n";
+
 // The check offers the published package; the application's downloader
-// follows the server's redirect, unpacks it and the install step takes it.
-TEST(UpdateDownloadSeam, AnOfferedPackageIsFetchedAcrossARedirectAndReadyToInstall) {
+// follows the server's redirect and unpacks it; quitting for the update
+// checks the tree and the real Updater copies it over the program folder and
+// starts the new messenger.
+TEST(UpdateDownloadSeam, AnOfferedPackageIsFetchedInstalledAndTheNewMessengerStarts) {
     DevServer server{DevServer::Options()};
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     ASSERT_TRUE(VelkNetWork::loadExtraCaCertificates(server.certificatePath()));
@@ -52,7 +58,13 @@ TEST(UpdateDownloadSeam, AnOfferedPackageIsFetchedAcrossARedirectAndReadyToInsta
     const QString program = folder.path() + QStringLiteral("/program/");
     startOptions().programFolder = program;
     const QString updater = program + Platform::programFileName(QStringLiteral("Updater"));
-    ASSERT_TRUE(writeFile(updater, "old updater"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_TRUE(QFile::copy(TestEnvironment::builtProgram(QStringLiteral("Updater")), updater));
+    ASSERT_TRUE(writeFile(program + QStringLiteral("Tarnovelix"), "#!/bin/sh\necho old > started\n"));
+    QFile::setPermissions(program + QStringLiteral("Tarnovelix"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                       QFileDevice::ExeOwner);
+    const QString messenger = folder.path() + QStringLiteral("/new-messenger");
+    ASSERT_TRUE(writeFile(messenger, kNewMessenger));
     ASSERT_TRUE(QFile::copy(TestEnvironment::binaryDir() + QStringLiteral("/bin/update_key.pem"),
                             program + QLatin1String(Platform::kUpdateKeyFileName)));
     XmppServerInfo::ensureCreated();
@@ -62,7 +74,8 @@ TEST(UpdateDownloadSeam, AnOfferedPackageIsFetchedAcrossARedirectAndReadyToInsta
     Local::settings().updateCheckTime = 0;
 
     const QString package = folder.path() + QStringLiteral("/published.pkg");
-    ASSERT_TRUE(makePackage(package, {QStringLiteral("--text"), QStringLiteral("Tarnovelix=new program")}));
+    ASSERT_TRUE(makePackage(package, {QStringLiteral("--file"), QStringLiteral("Tarnovelix=") + messenger,
+                                      QStringLiteral("--text"), QStringLiteral("webview/engine.so=new engine")}));
     server.control(QStringLiteral("update-publish"), {{"path", package}, {"name", "tarnovelix-2.3.1"},
                                                       {"behaviour", "302"}, {"notes", "faster"}});
     App::fillUpdateDownloader();
@@ -81,9 +94,23 @@ TEST(UpdateDownloadSeam, AnOfferedPackageIsFetchedAcrossARedirectAndReadyToInsta
     QFile version(tree + QStringLiteral("kdata/version"));
     EXPECT_TRUE(version.exists());
     EXPECT_TRUE(QFile::exists(tree + QStringLiteral("ready")));
-    EXPECT_TRUE(App::installReadyUpdate());
+    App::quitForUpdateOrRestart(false);
+    EXPECT_TRUE(App::restartRequests().updateRestartRequested);
     EXPECT_FALSE(App::restartRequests().writeProtectedInstall);
     EXPECT_TRUE(QFile::exists(tree + QStringLiteral("Tarnovelix")));
+
+    // After the event loop: the Updater installs and restarts.
+    App::startUpdaterIfAsked();
+    const QString started = workingFolder() + QStringLiteral("started");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started) && QFileInfo(started).size() > 0; }, 30000));
+    QFile startedFile(started);
+    ASSERT_TRUE(startedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(startedFile.readAll(), QByteArray("new -noupdate -debug\n"));
+    QFile engine(program + QStringLiteral("webview/engine.so"));
+    ASSERT_TRUE(engine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(engine.readAll(), QByteArray("new engine"));
+    EXPECT_FALSE(QFile::exists(workingFolder() + QStringLiteral("kupdates")));
+    EXPECT_FALSE(QDir(workingFolder() + QStringLiteral("DebugLogs")).entryList({"*_upd.log"}).isEmpty());
 
     App::services().createUpdateDownloader = nullptr;
     setWorkingFolder(previousFolder);

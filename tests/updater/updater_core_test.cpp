@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "recording_shell.h"
+#include "updater/updater_install.h"
+#include "updater/updater_log.h"
+#include "updater/updater_main.h"
+#include "updater/updater_options.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return "<missing>";
+    }
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The version file as the messenger writes it.
+std::string versionFile(uint32_t number, const std::string& text) {
+    std::string bytes;
+    const auto put = [&bytes](uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes += char((value >> (8 * i)) & 0xff);
+        }
+    };
+    put(number);
+    const std::string utf16 = Updater::utf16le(text);
+    put(uint32_t(utf16.size()));
+    return bytes + utf16;
+}
+
+bool contains(const std::vector<std::string>& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// A temporary working folder as the current folder, an install folder with
+// the old program, and a prepared tree.
+class UpdaterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/updater-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        previous = fs::current_path();
+        work = root / "work";
+        install = root / "install";
+        fs::create_directories(work);
+        fs::current_path(work);
+        writeFile(install / "Tarnovelix", "old program");
+        writeFile(install / "Updater", "old updater");
+        writeFile(install / "webview/engine.so", "old engine");
+        writeFile(install / "kdata/settings", "installed data");
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(root);
+    }
+
+    void prepareTree() {
+        writeFile(work / "kupdates/temp/Tarnovelix", "new program");
+        writeFile(work / "kupdates/temp/webview/engine.so", "new engine");
+        writeFile(work / "kupdates/temp/webview/kdata/deep", "deep data");
+        writeFile(work / "kupdates/temp/kdata/version", versionFile(20301, "2.3.1"));
+        writeFile(work / "kupdates/temp/kdata/secret", "never copied");
+        writeFile(work / "kupdates/temp/ready", "1");
+    }
+    int run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), (install / "Updater").string() + "  ");
+        return Updater::updaterMain(arguments, shell);
+    }
+
+    fs::path root, previous, work, install;
+    RecordingShell shell;
+};
+
+TEST(UpdaterOptions, ReadAsTheMessengerWritesThem) {
+    const struct {
+        std::vector<std::string> arguments;
+        char separator;
+        const char* forwarded;
+        bool update, writeProtected;
+        const char* folder;
+    } cases[] = {
+        {{"Updater", "-UPDATE", "-Debug", "-autostart"}, '/', " -autostart -debug", true, false, ""},
+        {{"Updater", "-testmode", "-startintray", "-noupdate", "-tosettings"}, '/', " -startintray -testmode", false,
+         false, ""},
+        {{"Updater", "-update", "-writeprotected"}, '/', "", true, false, ""},
+        // The messenger writes the folder in "/" form so that no backslash
+        // before the closing quote can escape it.
+        {{"Updater.exe", "-update", "-debug", "-writeprotected", "C:/Program Files/Tarnovelix/"}, '\\', " -debug",
+         true, true, "C:\\Program Files\\Tarnovelix\\"},
+    };
+    for (const auto& c : cases) {
+        const Updater::Options options = Updater::parseOptions(c.arguments, c.separator);
+        EXPECT_EQ(Updater::forwardedOptions(options), c.forwarded);
+        EXPECT_EQ(options.update, c.update);
+        EXPECT_EQ(options.writeProtected, c.writeProtected);
+        EXPECT_EQ(options.writeProtectedFolder, c.folder);
+    }
+}
+
+TEST_F(UpdaterTest, TheTreeReplacesTheProgramAndTheMessengerStartsAgain) {
+    prepareTree();
+    EXPECT_EQ(run({"-update", "-debug"}), 0);
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "new program");
+    EXPECT_EQ(readFile(install / "webview/engine.so"), "new engine");
+    // Only the tree's own data folder stays behind.
+    EXPECT_EQ(readFile(install / "webview/kdata/deep"), "deep data");
+    EXPECT_FALSE(fs::exists(install / "kdata/secret"));
+    EXPECT_FALSE(fs::exists(install / "kdata/version"));
+    EXPECT_FALSE(fs::exists(install / "ready"));
+    EXPECT_EQ(readFile(install / "kdata/settings"), "installed data");
+    EXPECT_FALSE(fs::exists(work / "kupdates"));
+    for (const auto& entry : fs::recursive_directory_iterator(install)) {
+        EXPECT_EQ(entry.path().string().find(".upd-"), std::string::npos) << entry.path();
+    }
+    const std::vector<std::string> expected{
+        "wait for kdata/.lock", "uninstall entry: 2.3.1",
+        "start: " + (install / "Tarnovelix").string() + " [-noupdate -debug]"};
+    EXPECT_EQ(shell.calls, expected);
+}
+
+TEST_F(UpdaterTest, TheDebugLogIsUtf16WithoutAByteOrderMark) {
+    prepareTree();
+    run({"-update", "-debug"});
+    std::vector<fs::path> logs;
+    for (const auto& entry : fs::directory_iterator(work / "DebugLogs")) {
+        logs.push_back(entry.path());
+    }
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs.front().filename().string().size(), std::string("20260101_120000_upd.log").size());
+    const std::string bytes = readFile(logs.front());
+    const std::string head = Updater::utf16le("Need to update!\nExe name is: ");
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+    const std::string text = bytes;
+    EXPECT_NE(text.find(Updater::utf16le("Exe dir is: " + install.string() + "/\n")), std::string::npos);
+    EXPECT_NE(text.find(Updater::utf16le("Skipped 'kdata' path 'kupdates/temp/kdata'\n")), std::string::npos);
+    EXPECT_NE(text.find(Updater::utf16le("Skipped ready file 'kupdates/temp/ready'\n")), std::string::npos);
+    EXPECT_NE(text.find(Updater::utf16le("Update succeed! Clearing folder..\n")), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), std::string("\n\0", 2));
+    EXPECT_EQ(Updater::utf16le("\xe4\xb8\xad\xf0\x9f\x98\x80\xff"),
+              std::string("\x2d\x4e\x3d\xd8\x00\xde\xfd\xff", 8));
+
+    // Without "-debug" nothing is written.
+    fs::remove_all(work / "DebugLogs");
+    run({});
+    EXPECT_FALSE(fs::exists(work / "DebugLogs"));
+}
+
+TEST_F(UpdaterTest, AnUpdaterInTheTreeIsRefusedUnlessRunningFromTheTree) {
+    prepareTree();
+    writeFile(work / "kupdates/temp/Updater", "new updater");
+    run({"-update"});
+    EXPECT_EQ(readFile(install / "Updater"), "old updater");
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "old program") << "nothing is copied";
+    EXPECT_FALSE(fs::exists(work / "kupdates"));
+    EXPECT_FALSE(contains(shell.calls, "uninstall entry: 2.3.1"));
+
+    // The write-protected install runs the tree's Updater against the
+    // program folder, started un-elevated without "-noupdate".
+    prepareTree();
+    writeFile(work / "kupdates/temp/Updater", "new updater");
+    shell.calls.clear();
+    std::vector<std::string> arguments{(work / "kupdates/temp/Updater").string(), "-update", "-debug",
+                                       "-writeprotected", install.string() + "/"};
+    Updater::updaterMain(arguments, shell);
+    EXPECT_EQ(readFile(install / "Updater"), "new updater");
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "new program");
+    const std::vector<std::string> expected{
+        "wait for kdata/.lock", "uninstall entry: 2.3.1",
+        "start un-elevated: " + (install / "Tarnovelix").string() + " [-debug] in " + install.string() + "/"};
+    EXPECT_EQ(shell.calls, expected);
+}
+
+TEST_F(UpdaterTest, ALockedFileIsTriedThirtyTimesThenAskedAndCancelLeavesTheOldProgram) {
+    prepareTree();
+    // A folder where the staging copy of the engine goes: every copy fails.
+    fs::create_directories(install / "webview/engine.so.upd-new/x");
+    shell.answers = {RecordingShell::Answer::Retry, RecordingShell::Answer::Cancel};
+    run({"-update"});
+    EXPECT_EQ(shell.slept, 2 * 29 * 100) << "30 attempts 100 ms apart, twice";
+    const std::string question =
+        "ask: Failed to update VelkChat :(\n" + (install / "webview/engine.so").string() + " is not accessible.";
+    EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), question), 2);
+    // Nothing of the new program took the old one's place.
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "old program");
+    EXPECT_EQ(readFile(install / "webview/engine.so"), "old engine");
+    EXPECT_FALSE(fs::exists(install / "Tarnovelix.upd-new"));
+    EXPECT_FALSE(fs::exists(work / "kupdates"));
+    EXPECT_FALSE(contains(shell.calls, "uninstall entry: 2.3.1"));
+    EXPECT_EQ(shell.calls.back(), "start: " + (install / "Tarnovelix").string() + " [-noupdate]");
+}
+
+TEST_F(UpdaterTest, VersionAndTreeEdgeCases) {
+    const struct {
+        const char* name;
+        std::string version;
+        bool tree;
+        bool refreshed;
+    } cases[] = {
+        {"a 62-byte text", versionFile(20301, std::string(31, 'v')), true, true},
+        {"a 64-byte text leaves the version at 0", versionFile(20301, std::string(32, 'v')), true, false},
+        {"a truncated file", versionFile(20301, "2.3.1").substr(0, 6), true, false},
+        {"no tree at all", std::string(), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.calls.clear();
+        if (c.tree) {
+            prepareTree();
+            writeFile(work / "kupdates/temp/kdata/version", c.version);
+        }
+        run({"-update"});
+        bool refreshed = false;
+        for (const std::string& call : shell.calls) {
+            refreshed = refreshed || call.rfind("uninstall entry: ", 0) == 0;
+        }
+        EXPECT_EQ(refreshed, c.refreshed);
+        EXPECT_EQ(readFile(install / "Tarnovelix"), c.tree ? "new program" : "old program");
+        EXPECT_EQ(shell.calls.back(), "start: " + (install / "Tarnovelix").string() + " [-noupdate]");
+        writeFile(install / "Tarnovelix", "old program");
+    }
+}
+
+TEST_F(UpdaterTest, TheOlderTreeLocationAndClearingTheData) {
+    writeFile(work / "kupdates/ready/Tarnovelix", "older tree");
+    writeFile(work / "kdata/.lock", "");
+    writeFile(work / "kdata/db", "data");
+    run({"-update", "-cleardata"});
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "older tree");
+    EXPECT_FALSE(fs::exists(work / "kupdates"));
+    EXPECT_FALSE(fs::exists(work / "kdata"));
+
+    // A bad own path installs nothing and still restarts, by the bare name.
+    prepareTree();
+    shell.calls.clear();
+    Updater::updaterMain({"/somewhere/Other", "-update"}, shell);
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "older tree");
+    EXPECT_EQ(shell.calls.back(), "start: Tarnovelix [-noupdate]");
+}
+
+}  // namespace
