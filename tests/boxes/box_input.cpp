@@ -1,5 +1,6 @@
 #include "box_input.h"
 
+#include "boxes/abstract_box.h"
 #include "gui/flat_input.h"
 #include "gui_test_support.h"
 
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -15,7 +17,15 @@ void typeInto(FlatInput *field, const QString &text) {
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(field, ch.toLatin1());
+            continue;
+        }
+        // Keys beyond ASCII arrive as their text, as an input method gives them.
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+    }
 }
 
 void pressEnter(QWidget *w) {
@@ -57,4 +67,9 @@ void answerFileDialog(const QString &path, QString *proposed) {
         }
         QMetaObject::invokeMethod(dialog, "accept");
     });
+}
+
+void appear(AbstractBox &box) {
+    box.show();
+    box.stepAppearance(1.);
 }

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-class QWidget;
+class AbstractBox;
 class FlatInput;
+class QWidget;
 
 // What a user does: types into a field (replacing its text), presses Enter,
 // clicks a button.
@@ -15,3 +16,6 @@ void clickOn(QWidget *button);
 // that folder, a save dialog with that file), or cancels when it is empty.
 // The name the dialog proposed goes to *proposed when given.
 void answerFileDialog(const QString &path, QString *proposed = nullptr);
+
+// The box as its layer shows it: appeared, its children shown.
+void appear(AbstractBox &box);

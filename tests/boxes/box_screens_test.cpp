@@ -1,13 +1,17 @@
 // The general boxes on a real X screen, each in the main window's dimmed
 // layer at 100 % and 200 %: pictures in the build folder for a person to
 // look at, and the property box typed into and submitted with xdotool.
+#include "boxes/category_name_boxes.h"
 #include "boxes/change_password_box.h"
 #include "boxes/confirm_link_box.h"
 #include "boxes/download_path_box.h"
+#include "boxes/passcode_box.h"
+#include "boxes/photo_crop_box.h"
 #include "boxes/photo_send_preview_box.h"
 #include "boxes/profile_editor_boxes.h"
 #include "boxes/property_set_box.h"
 #include "boxes/qr_code_box.h"
+#include "boxes/upgrade_boxes.h"
 #include "boxes/waiting_box.h"
 #include "gui/flat_input.h"
 #include "lang/langtext.h"
@@ -73,6 +77,12 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
         {"waiting", [] { return new WaitingBox; }},
         {"qr-code", [] { return new QRCodeBox(QStringLiteral("https://tarno.test/profile/u1001"), false); }},
         {"photo-preview", [] { return new PhotoSendPreviewBox(samplePicture(), {}); }},
+        {"photo-crop", [] { return new PhotoCropBox(samplePicture(), QStringLiteral("u1001_1"), true); }},
+        {"passcode", [] { return new PasscodeBox; }},
+        {"category-create", [] { return new CreateVelkCloudCategoryBox({}, {}); }},
+        {"category-rename", [] { return new RenameVelkCloudCategoryBox(QStringLiteral("Receipts"), 7, {}, {}); }},
+        {"upgrade", [] { return new UpgradeBox(QString(), [] {}); }},
+        {"force-upgrade", [] { return new ForceUpgradeBox; }},
         {"confirm-link", [] { return new ConfirmLinkBox(QStringLiteral("https://tarno.test/a?next=<b>x</b>")); }},
     };
     for (int scale : {1, 4}) {

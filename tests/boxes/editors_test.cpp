@@ -17,13 +17,6 @@
 
 namespace {
 
-// The box as its layer shows it: appeared, children shown.
-template <typename Box>
-void appear(Box &box) {
-    box.show();
-    box.stepAppearance(1.);
-}
-
 TEST_F(LiveBoxes, PropertySetBoxAsksTheCheckOnlyWhileConnected) {
     QStringList checked;
     bool answer = false;

@@ -3,6 +3,8 @@
 #include "boxes/confirm_link_box.h"
 #include "boxes/download_path_box.h"
 #include "boxes/property_set_box.h"
+#include "boxes/upgrade_boxes.h"
+#include "app/update_restart.h"
 #include "boxes/waiting_box.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
@@ -130,6 +132,47 @@ TEST_F(GeneralBoxes, ConfirmLinkBoxShowsTheWholeAddressAndOpensOnlyOnConfirm) {
         clickOn(confirm ? box.confirmButton() : box.cancelButton());
         EXPECT_EQ(links.opened, confirm ? QList<QUrl>{QUrl(url)} : QList<QUrl>{}) << confirm;
     }
+}
+
+TEST_F(GeneralBoxes, UpgradeBoxesRunTheUpgradeOnlyFromTheirButton) {
+    int actions = 0;
+    {
+        UpgradeBox box(QString(), [&] { ++actions; });
+        box.show();
+        box.stepAppearance(1.);
+        clickOn(box.cancelButton());
+        EXPECT_EQ(actions, 0);
+    }
+    UpgradeBox given(QStringLiteral("Version 2.3 is ready."), [&] { ++actions; });
+    given.show();
+    given.stepAppearance(1.);
+    clickOn(given.confirmButton());
+    EXPECT_EQ(actions, 1);
+
+    // Without an action of its own, or forced: the restart flag, as no
+    // update is ready; Escape leaves the forced box where it is.
+    App::restartRequests() = App::RestartRequests();
+    UpgradeBox plain;
+    plain.show();
+    plain.stepAppearance(1.);
+    clickOn(plain.confirmButton());
+    EXPECT_TRUE(App::restartRequests().restartRequested);
+    EXPECT_FALSE(App::restartRequests().updateRestartRequested);
+
+    App::restartRequests() = App::RestartRequests();
+    ForceUpgradeBox forced;
+    QSignalSpy closed(&forced, &LayeredWidget::closed);
+    forced.show();
+    forced.stepAppearance(1.);
+    EXPECT_EQ(forced.cancelButton(), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&forced, &escape);
+    forced.onCloseRequested();
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_FALSE(App::restartRequests().restartRequested);
+    clickOn(forced.confirmButton());
+    EXPECT_TRUE(App::restartRequests().restartRequested);
+    App::restartRequests() = App::RestartRequests();
 }
 
 }  // namespace

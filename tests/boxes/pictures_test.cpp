@@ -1,6 +1,7 @@
 // The picture boxes offscreen: what they save or hand on is read back (the
 // QR code by zbarimg, the crop and the preview by their corner colours).
 #include "box_input.h"
+#include "boxes/photo_crop_box.h"
 #include "boxes/photo_send_preview_box.h"
 #include "boxes/qr_code_box.h"
 #include "gui/box_button.h"
@@ -130,6 +131,61 @@ TEST_F(PictureBoxes, PreviewSendsTheSameImageAndCancelSendsNothing) {
     empty.stepAppearance(1.);
     clickOn(empty.sendButton());
     EXPECT_EQ(calls, 0);
+}
+
+// A drag with the left button inside the box, from one point to another.
+void drag(QWidget *box, QPoint from, QPoint to) {
+    Pointer::move(box, from);
+    Pointer::press(box, from);
+    Pointer::move(box, (from + to) / 2, Qt::LeftButton);
+    Pointer::move(box, to, Qt::LeftButton);
+    Pointer::release(box, to);
+}
+
+TEST_F(PictureBoxes, CropHandsOnTheChosenSquareOfTheFullPicture) {
+    QTemporaryDir folder;
+    const QImage picture = cornerPicture(folder.path(), 400, 200);
+    ASSERT_FALSE(picture.isNull());
+    struct Case {
+        const char *what;
+        int moveBy;          // the square dragged sideways, in shown pixels
+        bool shrink;  // then its bottom-left corner dragged inwards
+        QRgb topLeft, bottomLeft, topRight;
+    };
+    const QRgb white = qRgb(255, 255, 255), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), lime = qRgb(0, 255, 0);
+    const Case cases[] = {
+        {"left edge", -1000, false, red, blue, white},
+        {"right edge", 1000, false, white, white, lime},
+        {"right edge, made smaller", 1000, true, white, white, lime},
+    };
+    for (const Case &c : cases) {
+        PhotoCropBox box(picture, QStringLiteral("u1001_1"), true);
+        QList<QImage> ready;
+        QObject::connect(&box, &PhotoCropBox::ready, [&](const QImage &square) { ready << square; });
+        QSignalSpy closed(&box, &LayeredWidget::closed);
+        box.show();
+        box.stepAppearance(1.);
+        const QPoint centre = box.pictureRect().topLeft() + box.selection().center();
+        drag(&box, centre, centre + QPoint(c.moveBy, 0));
+        if (c.shrink) {
+            const QPoint corner = box.pictureRect().topLeft() + box.selection().bottomLeft();
+            drag(&box, corner, corner + QPoint(40, -40));
+            EXPECT_LT(box.selection().width(), box.pictureRect().height()) << c.what;
+        }
+        EXPECT_EQ(box.selection().width(), box.selection().height()) << c.what;
+        clickOn(box.saveButton());
+        EXPECT_EQ(closed.count(), 1);
+        ASSERT_EQ(ready.size(), 1) << c.what;
+        const QImage &square = ready[0];
+        EXPECT_EQ(square.width(), square.height()) << c.what;
+        const int last = square.width() - 1;
+        EXPECT_EQ(square.pixel(0, 0), c.topLeft) << c.what;
+        EXPECT_EQ(square.pixel(0, last), c.bottomLeft) << c.what;
+        EXPECT_EQ(square.pixel(last, 0), c.topRight) << c.what;
+        if (!c.shrink) {
+            EXPECT_EQ(square.width(), picture.height()) << c.what;
+        }
+    }
 }
 
 }  // namespace

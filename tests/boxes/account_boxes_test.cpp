@@ -1,0 +1,127 @@
+// The category and passcode boxes against the local organisation server.
+#include "box_input.h"
+#include "boxes/category_name_boxes.h"
+#include "boxes/passcode_box.h"
+#include "gui/box_button.h"
+#include "gui/flat_input.h"
+#include "lang/langtext.h"
+#include "live_box_fixture.h"
+#include "xmpp/model/xmppserverinfo.h"
+
+#include <QCryptographicHash>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Category = QMap<QString, QString>;
+
+// The signed-in account's category of that id on the server; empty if none.
+QString serverCategoryName(DevServer &server, const QString &account, const QString &id) {
+    for (const QJsonValue &row : server.rows(QStringLiteral("categories"))) {
+        const QJsonObject category = row.toObject();
+        if (category.value("account").toString() == account &&
+            QString::number(category.value("id").toVariant().toULongLong()) == id) {
+            return category.value("name").toString();
+        }
+    }
+    return QString();
+}
+
+TEST_F(LiveBoxes, CategoryNamesAreCheckedThenCreatedAndRenamedOnTheServer) {
+    const QString taken = QStringLiteral("Receipts");
+    const auto test = [&](const QString &name) { return name != taken; };
+    struct Case {
+        QString name;
+        LanguageKey error;  // lngkeys_cnt: created
+    };
+    const Case cases[] = {
+        {QString(), lng_overview_type_add_new_name_empty},
+        {QString(46, QLatin1Char('n')), lng_overview_type_add_new_name_length},
+        {taken, lng_overview_type_add_new_name_exist},
+        {QStringLiteral("q"), lngkeys_cnt},
+        {QString(45, QChar(0x00e9)), lngkeys_cnt},
+    };
+    QString createdId;
+    for (const Case &c : cases) {
+        QList<Category> done;
+        CreateVelkCloudCategoryBox box(test, [&](const Category &category) { done << category; });
+        appear(box);
+        QSignalSpy closed(&box, &LayeredWidget::closed);
+        typeInto(box.field(), c.name);
+        pressEnter(box.field());
+        if (c.error != lngkeys_cnt) {
+            EXPECT_EQ(box.errorText(), langText(c.error)) << c.name.size();
+            EXPECT_TRUE(done.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 15000)) << qPrintable(box.errorText());
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done[0].value("categoryName"), c.name);
+        bool decimal = false;
+        done[0].value("categoryId").toULongLong(&decimal, 10);
+        EXPECT_TRUE(decimal) << done[0].value("categoryId").toStdString();
+        EXPECT_EQ(serverCategoryName(*server, account(), done[0].value("categoryId")), c.name);
+        createdId = done[0].value("categoryId");
+    }
+
+    // Renamed: the same checks, then the server holds the new name.
+    ASSERT_FALSE(createdId.isEmpty());
+    QList<Category> done;
+    RenameVelkCloudCategoryBox rename(QStringLiteral("q"), createdId.toULongLong(), test,
+                                      [&](const Category &category) { done << category; });
+    appear(rename);
+    EXPECT_EQ(rename.text(), QStringLiteral("q"));
+    typeInto(rename.field(), taken);
+    pressEnter(rename.field());
+    EXPECT_EQ(rename.errorText(), langText(lng_overview_type_add_new_name_exist));
+    QSignalSpy closed(&rename, &LayeredWidget::closed);
+    typeInto(rename.field(), QStringLiteral("Travel"));
+    clickOn(rename.confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 15000)) << qPrintable(rename.errorText());
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0], (Category{{"categoryName", "Travel"}, {"categoryId", createdId}}));
+    EXPECT_EQ(serverCategoryName(*server, account(), createdId), QStringLiteral("Travel"));
+}
+
+TEST_F(LiveBoxes, PasscodeOpensOnlyOnTheRightDigestAndAFailedCheckIsNoSuccess) {
+    XmppServerInfo::instance()->xmppDomain = server->domain();
+    const QByteArray digest = QCryptographicHash::hash("2468", QCryptographicHash::Md5).toHex();
+    ASSERT_TRUE(server->seed(QJsonObject{
+        {"security_keys", QJsonObject{{"u1001", QJsonObject{{"sn", "SN-1"}, {"passcode", QString::fromLatin1(digest)}}}}}}));
+    enum class Fault { None, ErrorAnswer };
+    struct Case {
+        const char *typed;
+        Fault fault;
+        bool opens;
+        LanguageKey error;
+    };
+    const Case cases[] = {
+        {"2469", Fault::None, false, lng_bad_passcode},
+        {"2468", Fault::ErrorAnswer, false, lng_velk_error_server_error},
+        {"2468", Fault::None, true, lngkeys_cnt},
+    };
+    for (const Case &c : cases) {
+        if (c.fault == Fault::ErrorAnswer) {
+            ASSERT_TRUE(server->setIqFault(faults::error(QStringLiteral("/protocol/xmpp/iq/queryvskeydata"))));
+        }
+        PasscodeBox box;
+        appear(box);
+        QSignalSpy authed(&box, &PasscodeBox::passcodeAuthed), closed(&box, &LayeredWidget::closed);
+        typeInto(box.field(), QString::fromLatin1(c.typed));
+        pressEnter(box.field());
+        ASSERT_TRUE(waitUntil([&] { return closed.count() > 0 || !box.errorText().isEmpty(); }, 20000)) << c.typed;
+        EXPECT_EQ(authed.count(), c.opens ? 1 : 0) << c.typed;
+        EXPECT_EQ(closed.count(), c.opens ? 1 : 0) << c.typed;
+        if (!c.opens) {
+            EXPECT_EQ(box.errorText(), langText(c.error)) << c.typed;
+        }
+        // The typed text leaves the field once its check answered.
+        EXPECT_TRUE(box.field()->text().isEmpty());
+        server->clearFaults();
+    }
+}
+
+}  // namespace
