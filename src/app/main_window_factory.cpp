@@ -2,6 +2,7 @@
 
 #include "app/services.h"
 #include "gui/animation.h"
+#include "history/history_seam.h"
 #include "window/kwindow.h"
 
 namespace App {
@@ -26,6 +27,7 @@ void fillMainWindowFactory() {
     static ProcessAnimations animations;
     services().animations = &animations;
     services().createMainWindow = [] { return std::make_unique<KWindow>(); };
+    installHistorySeam();
 }
 
 }  // namespace App

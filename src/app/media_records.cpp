@@ -6,7 +6,7 @@
 #include "core/logs.h"
 #include "core/text_checks.h"
 #include "gui/image.h"
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 #include "lang/langtext.h"
 #include "painting/scaled.h"
 #include "storage/localfilekeys.h"

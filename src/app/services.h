@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class DialogRow;
 class History;
 
 // The services that the interface and session layers build above the
@@ -17,6 +18,32 @@ namespace App {
 
 class MessageItem;
 class UpdateCheck;
+
+// What the histories ask of the chat view. Reached through the main
+// widget; until the chat view exists every call is skipped.
+class ChatViewSeam {
+public:
+    virtual ~ChatViewSeam() = default;
+    // A new unread item arrived: the view reads the history when it is
+    // open in an active window, else sets its unread count from the peer's.
+    virtual void newUnreadMessage(History* history, MessageItem* item) = 0;
+    // The history's saved scroll top becomes its end; an open history
+    // scrolls to its bottom.
+    virtual void scrollHistoryToEnd(History* history) = 0;
+    // The history dropped its items from view while keeping them alive; an
+    // open history resets the view's list state.
+    virtual void historyItemsLeft(History* history) = 0;
+};
+
+// What the histories ask of the chat list. Reached through the main
+// widget; until the chat list exists every call is skipped.
+class ChatListSeam {
+public:
+    virtual ~ChatListSeam() = default;
+    // The history's sort key changed, or its row must be placed: the list
+    // adds the row when missing and moves it to its place.
+    virtual void sortKeyChanged(History* history) = 0;
+};
 
 // The main window's content once the user is signed in.
 class MainWidgetSeam {
@@ -29,6 +56,44 @@ public:
     virtual void resetState() = 0;
     virtual void itemReplaced(MessageItem* oldItem, MessageItem* newItem) = 0;
     virtual void itemRemoved(MessageItem* item, bool fromOverview) = 0;
+
+    // The histories' calls below skip their step by default, until the
+    // main widget gives them a body.
+    virtual ChatViewSeam* chatView() { return nullptr; }
+    virtual ChatListSeam* chatList() { return nullptr; }
+    virtual void repaintDialogRow(DialogRow* row) { (void)row; }
+    // Repaints the item where the chat view and the shared media show it.
+    virtual void repaintHistoryItem(const QString& peerName, MessageItem* item) {
+        (void)peerName;
+        (void)item;
+    }
+    // The item's height changed: the chat view lays it out again, and with
+    // scroll keeps the bottom in view.
+    virtual void itemResized(MessageItem* item, bool scroll = false) {
+        (void)item;
+        (void)scroll;
+    }
+    // The item with that id is being destroyed: forget every reference.
+    virtual void itemIdRemoved(const QString& itemId) { (void)itemId; }
+    // Milliseconds since the chat view began highlighting the message; 0
+    // when it is not the highlighted one.
+    virtual qint64 highlightElapsed(const QString& messageId) {
+        (void)messageId;
+        return 0;
+    }
+    virtual void stopHighlight() {}
+    // Asks "Resend This Message?" and resends the failed message when
+    // confirmed.
+    virtual void confirmResend(const QString& chatId, const QString& messageId) {
+        (void)chatId;
+        (void)messageId;
+    }
+    // Asks the server who has read the group message.
+    virtual void fetchGroupMsgStatus(const QString& groupName, const QString& messageId) {
+        (void)groupName;
+        (void)messageId;
+    }
+    virtual void showPeerProfile(const QString& peerName) { (void)peerName; }
 };
 
 // The main window. Owned by the Application, which makes it in startApp.
@@ -58,6 +123,13 @@ public:
     virtual void clearNotifications() = 0;
     virtual void updateTitleButtons() = 0;
     virtual void notifyItemRemoved(MessageItem* item) = 0;
+
+    // The histories' calls below skip their step by default.
+    // The platform's unread counter and the title follow the unread totals.
+    virtual void updateCounter() {}
+    // Closes the notification windows of the history and forgets it among
+    // the waiting ones.
+    virtual void clearHistoryNotifications(History* history) { (void)history; }
 };
 
 // The XMPP session manager.

@@ -1,6 +1,6 @@
 #include "voip/audio_player.h"
 
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 #include "voip/audio_fader.h"
 #include "voip/audio_loaders.h"
 

@@ -8,7 +8,7 @@
 #include "core/text_checks.h"
 #include "gui/cloud_image_loader.h"
 #include "gui/image.h"
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 #include "picture_fixtures.h"
 #include "storage/localdatabase.h"
 #include "storage/localfilekeys.h"

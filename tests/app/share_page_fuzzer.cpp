@@ -1,7 +1,7 @@
 // Arbitrary bytes as a share message's content: the page record is always
 // made, of the profile kind, with trimmed texts.
 #include "app/media_records.h"
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 #include "core/start_options.h"
 #include "core/text_checks.h"
 #include "core/text_measure.h"
+#include "core/uuid_text.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +208,16 @@ TEST(Exports, CsvCellsAndWebpFilters) {
     const MimeTypeInfo png = webpImageFilters(QStringLiteral("image/png"));
     EXPECT_TRUE(png.globPatterns().contains(QStringLiteral("*.png")));
     EXPECT_TRUE(png.filterString().contains(QStringLiteral("*.png")));
+}
+
+TEST(UuidText, NewIdsAreLowerCaseVersionFourInTheDashedFormAndDiffer) {
+    const QString first = newUuidString();
+    ASSERT_EQ(first.size(), 36);
+    for (int dash : {8, 13, 18, 23}) {
+        EXPECT_EQ(first.at(dash), QLatin1Char('-'));
+    }
+    EXPECT_EQ(first, first.toLower());
+    EXPECT_EQ(first.at(14), QLatin1Char('4'));
+    EXPECT_TRUE(QStringLiteral("89ab").contains(first.at(19)));
+    EXPECT_NE(first, newUuidString());
 }

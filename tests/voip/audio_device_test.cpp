@@ -1,7 +1,7 @@
 // Runs with ALSOFT_DRIVERS=null: OpenAL Soft's default device mixes in real
 // time into nothing, as a machine without a sound card allows.
 #include "audio_rig.h"
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 #include "resources/art_resources.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"

@@ -1,6 +1,6 @@
 // Runs with ALSOFT_DRIVERS=none: OpenAL Soft finds no device at all.
 #include "audio_rig.h"
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 #include "resources/art_resources.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"

@@ -1,5 +1,5 @@
 #include "audio_rig.h"
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 #include "storage/settingsvalues.h"
 #include "voip/audio_player.h"
 

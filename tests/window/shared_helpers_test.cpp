@@ -1,7 +1,7 @@
 // The crypto library's thread locks and the check of a remembered local
 // file, on real threads and real files.
 #include "core/openssl_locks.h"
-#include "history/local_file_stamp.h"
+#include "history/records/local_file_stamp.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Exit code 0 when the file played to its end or the recording was
 // written; 1 with the reason on standard error otherwise.
 #include "resources/art_resources.h"
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 #include "voip/audio_capture.h"
 #include "voip/audio_init.h"
 #include "voip/audio_player.h"

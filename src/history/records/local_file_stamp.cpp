@@ -1,4 +1,4 @@
-#include "history/local_file_stamp.h"
+#include "history/records/local_file_stamp.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 
 #include "gui/image.h"
-#include "history/local_file_stamp.h"
+#include "history/records/local_file_stamp.h"
 #include "storage/localfilekeys.h"
 
 #include <algorithm>

@@ -1,0 +1,7 @@
+#include "core/uuid_text.h"
+
+#include <QUuid>
+
+QString newUuidString() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}

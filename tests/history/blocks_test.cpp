@@ -1,0 +1,252 @@
+#include "history_fixture.h"
+
+#include "history/history_item.h"
+#include "history/history_service.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/store/peerstore.h"
+
+namespace {
+
+QVector<QString> ids(const QString& prefix, int count) {
+    QVector<QString> result;
+    for (int i = 0; i < count; ++i) {
+        result << prefix + QString::number(i);
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST_F(HistoryTest, TheFirstMessageGivesADayBlockAndItsOwnBlockAndADayChangeASeparator) {
+    Xmpp::Message* first = stored(QStringLiteral("a"), QStringLiteral("u2"), at(4, 9));
+    HistoryItem* item = Histories::addNewMessage(first, MessageAddMode::Incoming);
+    ASSERT_NE(item, nullptr);
+    History* history = Histories::find(QStringLiteral("u2"));
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-04 | a"));
+    EXPECT_EQ(history->height, 0);
+    EXPECT_EQ(history->lastMsg, item);
+
+    // The same day adds nothing but the item; another day a separator in
+    // the same block. A second delivery makes no second item.
+    Histories::addNewMessage(stored(QStringLiteral("b"), QStringLiteral("u2"), at(4, 10)), MessageAddMode::Incoming);
+    Histories::addNewMessage(stored(QStringLiteral("c"), QStringLiteral("u2"), at(5, 8)), MessageAddMode::Incoming);
+    EXPECT_EQ(Histories::addNewMessage(first, MessageAddMode::Incoming), item);
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-04 | a b day:2026-03-05 c"));
+    EXPECT_EQ(history->lastMsg->id(), QStringLiteral("c"));
+
+    // Two separators of one day are two items.
+    EXPECT_NE(history->blocks.at(0)->items.at(0)->id(), history->blocks.at(1)->items.at(2)->id());
+}
+
+TEST_F(HistoryTest, ItemsMadeWhileTheBottomIsNotLoadedStayUnplacedAndGiveWayLater) {
+    History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    history->newLoaded = false;
+    Xmpp::Message* message = stored(QStringLiteral("late"), QStringLiteral("u2"), at(6, 9));
+    HistoryItem* unplaced = history->addNewMessage(message, MessageAddMode::Incoming);
+    ASSERT_NE(unplaced, nullptr);
+    EXPECT_EQ(unplaced->block(), nullptr);
+    EXPECT_TRUE(history->blocks.isEmpty());
+    EXPECT_EQ(history->lastMsg, unplaced);
+
+    history->newLoaded = true;
+    HistoryItem* placed = history->addNewMessage(message, MessageAddMode::Appended);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(placed->block(), nullptr);
+    EXPECT_EQ(historyItem(QStringLiteral("u2"), QStringLiteral("late")), placed);
+    EXPECT_EQ(history->lastMsg, placed);
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-06 | late"));
+}
+
+TEST_F(HistoryTest, PagesOf25KeepLoadingAndShorterOnesEndIt) {
+    for (const QString& id : ids(QStringLiteral("o"), 50)) {
+        stored(id, QStringLiteral("u2"), at(7, 8).addSecs(60 * id.mid(1).toInt()));
+    }
+    History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    history->newLoaded = false;
+    // The newest page first (ids newest first, as the store pages them).
+    QVector<QString> newest = ids(QStringLiteral("o"), 50).mid(25);
+    std::reverse(newest.begin(), newest.end());
+    history->addNewerSlice(newest);
+    EXPECT_FALSE(history->newLoaded);
+    history->addNewerSlice({});
+    EXPECT_TRUE(history->newLoaded);
+    EXPECT_EQ(history->lastMsg->id(), QStringLiteral("o49"));
+
+    QVector<QString> older = ids(QStringLiteral("o"), 25);
+    std::reverse(older.begin(), older.end());
+    history->addOlderSlice(older);
+    EXPECT_FALSE(history->oldLoaded);
+    history->addOlderSlice(older.mid(1));
+    EXPECT_TRUE(history->oldLoaded);
+
+    EXPECT_EQ(history->firstItemId(), QStringLiteral("o0"));
+    EXPECT_EQ(history->lastItemId(), QStringLiteral("o49"));
+    EXPECT_TRUE(history->blocks.first()->items.size() == 1 &&
+                history->blocks.first()->items.first()->itemType() == App::MessageItem::DateSeparator);
+    int messageItems = 0;
+    for (const HistoryItemBlock* block : history->blocks) {
+        for (const HistoryItem* item : block->items) {
+            messageItems += item->itemType() == App::MessageItem::Message;
+        }
+    }
+    EXPECT_EQ(messageItems, 50);
+}
+
+TEST_F(HistoryTest, RemovingADaysOnlyMessageTakesItsSeparatorAndTheLastOneEmptiesTheHistory) {
+    for (const auto& [id, day] : {std::pair{"a", 4}, {"b", 5}, {"c", 5}, {"d", 6}}) {
+        Histories::addNewMessage(stored(QString::fromLatin1(id), QStringLiteral("u2"), at(day, 9)),
+                                 MessageAddMode::Appended);
+    }
+    History* history = Histories::find(QStringLiteral("u2"));
+    history->resize(600);
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-04 | a day:2026-03-05 b c day:2026-03-06 d"));
+
+    destroyHistoryItem(historyItem(QStringLiteral("u2"), QStringLiteral("d")));
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-04 | a day:2026-03-05 b c"));
+    EXPECT_EQ(history->lastMsg->id(), QStringLiteral("c"));
+    destroyHistoryItem(historyItem(QStringLiteral("u2"), QStringLiteral("b")));
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-04 | a day:2026-03-05 c"));
+    // The first day's only message: the next day's separator becomes the
+    // day block.
+    destroyHistoryItem(historyItem(QStringLiteral("u2"), QStringLiteral("a")));
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-05 | c"));
+
+    int sum = 0;
+    for (const HistoryItemBlock* block : history->blocks) {
+        EXPECT_EQ(block->y, sum);
+        int inBlock = 0;
+        for (const HistoryItem* item : block->items) {
+            EXPECT_EQ(item->y, inBlock);
+            inBlock += item->height;
+        }
+        EXPECT_EQ(block->height, inBlock);
+        sum += block->height;
+    }
+    EXPECT_EQ(history->height, sum);
+
+    destroyHistoryItem(historyItem(QStringLiteral("u2"), QStringLiteral("c")));
+    EXPECT_TRUE(history->blocks.isEmpty());
+    EXPECT_EQ(history->height, 0);
+    EXPECT_EQ(history->lastMsg, nullptr);
+}
+
+TEST_F(HistoryTest, DestroyingTheLastMessageMovesTheLastMessageOnlyWithTheBottomLoaded) {
+    Histories::addNewMessage(stored(QStringLiteral("a"), QStringLiteral("u2"), at(4, 9)), MessageAddMode::Appended);
+    Histories::addNewMessage(stored(QStringLiteral("b"), QStringLiteral("u2"), at(4, 10)), MessageAddMode::Appended);
+    Histories::addNewMessage(stored(QStringLiteral("c"), QStringLiteral("u2"), at(4, 11)), MessageAddMode::Appended);
+    History* history = Histories::find(QStringLiteral("u2"));
+    destroyHistoryItem(history->lastMsg);
+    ASSERT_NE(history->lastMsg, nullptr);
+    EXPECT_EQ(history->lastMsg->id(), QStringLiteral("b"));
+    history->newLoaded = false;
+    destroyHistoryItem(history->lastMsg);
+    EXPECT_EQ(history->lastMsg, nullptr);
+}
+
+TEST_F(HistoryTest, RemovingAnUnreadIncomingMessageLowersBothCounts) {
+    Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u2"));
+    for (const char* id : {"a", "b", "c"}) {
+        Histories::addNewMessage(stored(QString::fromLatin1(id), QStringLiteral("u2"), at(4, 9)),
+                                 MessageAddMode::Appended);
+    }
+    History* history = Histories::find(QStringLiteral("u2"));
+    peer->setUnreadCount(3);
+    history->setUnreadCount(3, false);
+    history->computeShowFrom();
+    ASSERT_NE(history->showFrom, nullptr);
+    EXPECT_EQ(history->showFrom->id(), QStringLiteral("a"));
+    history->addUnreadBar();
+    ASSERT_NE(history->unreadBar, nullptr);
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-04 | bar a b c"));
+    EXPECT_EQ(static_cast<HistoryUnreadBar*>(history->unreadBar)->text(), QStringLiteral("3 unread messages"));
+
+    destroyHistoryItem(historyItem(QStringLiteral("u2"), QStringLiteral("a")));
+    EXPECT_EQ(history->unreadCount(), 2);
+    EXPECT_EQ(peer->unreadCount(), 2);
+    EXPECT_EQ(history->showFrom->id(), QStringLiteral("b"));
+    EXPECT_EQ(static_cast<HistoryUnreadBar*>(history->unreadBar)->text(), QStringLiteral("2 unread messages"));
+    // An outgoing message takes the bar away.
+    Histories::addNewMessage(stored(QStringLiteral("out"), QStringLiteral("u2"), at(4, 9), Xmpp::Message::Send),
+                             MessageAddMode::Incoming);
+    EXPECT_EQ(history->unreadBar, nullptr);
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-04 | b c out"));
+}
+
+TEST_F(HistoryTest, TheFirstUnreadIsTheFirstItemAfterReadUpTo) {
+    for (int minute = 0; minute < 4; ++minute) {
+        Histories::addNewMessage(
+            stored(QStringLiteral("m%1").arg(minute), QStringLiteral("u2"), at(4, 9, minute)),
+            MessageAddMode::Appended);
+    }
+    History* history = Histories::find(QStringLiteral("u2"));
+    // Read up to m1: the unread run starts at m2, not at the oldest.
+    Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u2"));
+    peer->setLastMessage(QStringLiteral("m1"));
+    history->readUpToMessage(QString());
+    history->computeShowFrom();
+    ASSERT_NE(history->showFrom, nullptr);
+    EXPECT_EQ(history->showFrom->id(), QStringLiteral("m2"));
+}
+
+TEST_F(HistoryTest, OverviewCountsFollowTheirListsAndOneBecomesUncounted) {
+    History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    Histories::addNewMessage(stored(QStringLiteral("a"), QStringLiteral("u2"), at(4, 9)), MessageAddMode::Appended);
+    HistoryItem* item = historyItem(QStringLiteral("u2"), QStringLiteral("a"));
+    history->overviewCount[0] = 0;
+    history->addToOverview(item, 0);
+    EXPECT_EQ(history->overviewCount[0], 0);
+    EXPECT_EQ(history->overview[0], QList<QString>({QStringLiteral("a")}));
+    history->overviewCount[0] = 1;
+    history->removeFromOverview(0, QStringLiteral("a"));
+    EXPECT_EQ(history->overviewCount[0], -1);
+    EXPECT_TRUE(history->overview[0].isEmpty());
+    history->overviewCount[0] = 2;
+    history->addToOverview(item, 0);
+    EXPECT_EQ(history->overviewCount[0], 3);
+    EXPECT_FALSE(history->addToOverviewFront(item, 0));
+    history->removeFromOverview(0, QStringLiteral("a"));
+    EXPECT_EQ(history->overviewCount[0], 2);
+}
+
+TEST_F(HistoryTest, LayoutKeepsTheAnchorAndASameWidthResizeAsksNoItem) {
+    for (int i = 0; i < 30; ++i) {
+        Histories::addNewMessage(stored(QStringLiteral("m%1").arg(i), QStringLiteral("u2"), at(4 + i / 10, 9)),
+                                 MessageAddMode::Appended);
+        messages()->message(QStringLiteral("m%1").arg(i))->setContent(QStringLiteral("word ").repeated(1 + i * 3));
+    }
+    History* history = Histories::find(QStringLiteral("u2"));
+    for (HistoryItemBlock* block : history->blocks) {
+        for (HistoryItem* item : block->items) {
+            item->measure();
+        }
+    }
+    const int wide = history->resize(900);
+    HistoryItem* anchor = historyItem(QStringLiteral("u2"), QStringLiteral("m20"));
+    int y = anchor->block()->y + anchor->y + 5;
+    const int narrow = history->resize(300, &y);
+    EXPECT_GT(narrow, wide);
+    EXPECT_EQ(y, anchor->block()->y + anchor->y + 5);
+
+    // Same width: nothing is asked, the stored height comes back.
+    anchor->height = 1;
+    EXPECT_EQ(history->resize(300), narrow);
+    EXPECT_EQ(anchor->height, 1);
+    // Only the resized item is asked again.
+    const int restored = history->resize(300, nullptr, anchor);
+    EXPECT_GT(anchor->height, 1);
+    EXPECT_EQ(restored, narrow);
+}
+
+TEST_F(HistoryTest, GetReadyForClearsWhenTheMessageIsNotPlaced) {
+    Histories::addNewMessage(stored(QStringLiteral("a"), QStringLiteral("u2"), at(4, 9)), MessageAddMode::Appended);
+    History* history = Histories::find(QStringLiteral("u2"));
+    EXPECT_TRUE(history->isReadyFor(QStringLiteral("a")));
+    EXPECT_TRUE(history->isReadyFor(QString()));
+    history->getReadyFor(QStringLiteral("elsewhere"));
+    EXPECT_TRUE(history->blocks.isEmpty());
+    EXPECT_FALSE(history->newLoaded);
+    // The item was kept alive, unplaced.
+    HistoryItem* kept = historyItem(QStringLiteral("u2"), QStringLiteral("a"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->block(), nullptr);
+}

@@ -1,0 +1,88 @@
+#include "history_fixture.h"
+
+#include "history/history_item.h"
+#include "history/history_message.h"
+#include "history/history_service.h"
+#include "xmpp/model/peer.h"
+
+namespace {
+
+// A service line with a text of its own, for the text rules of the family.
+class ServiceLine : public HistoryServiceMsg {
+public:
+    ServiceLine(History* history, const QString& text)
+        : HistoryServiceMsg(history, nullptr, QString(), QDateTime::currentDateTime(), text, nullptr, QString()) {}
+    int itemType() const override { return App::MessageItem::Tip; }
+};
+
+}  // namespace
+
+TEST_F(HistoryTest, AMessageWhoseTimestampIsNoNumberIsDatedAtTheEpoch) {
+    Xmpp::Message* message = stored(QStringLiteral("bad"), QStringLiteral("u2"), at(4, 9));
+    message->setTimestamp(QStringLiteral("yesterday"));
+    HistoryItem* item = Histories::addNewMessage(message, MessageAddMode::ExistingOnly);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->msecs(), 0);
+    EXPECT_EQ(item->date(), QDateTime::fromMSecsSinceEpoch(0));
+    EXPECT_EQ(item->sender()->name(), QStringLiteral("u2"));
+}
+
+TEST_F(HistoryTest, ServiceTextsCutNotificationsAt256AndSelectPerKind) {
+    History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    const QString exact(255, QLatin1Char('x'));
+    ServiceLine fits(history, exact);
+    EXPECT_EQ(fits.notificationText(), exact);
+    ServiceLine cut(history, exact + QLatin1Char('y'));
+    EXPECT_EQ(cut.notificationText(), exact + QStringLiteral(".."));
+    EXPECT_EQ(fits.selectedText(HistoryItem::FullSelection), exact);
+    EXPECT_EQ(fits.selectedText((2u << 16) | 5u), QStringLiteral("xxx"));
+    EXPECT_EQ(fits.previewText(), exact);
+
+    HistoryDateMsg day(history, nullptr, QDate(2026, 3, 4));
+    EXPECT_EQ(day.selectedText(HistoryItem::FullSelection), QString());
+    EXPECT_EQ(day.message(), nullptr);
+    HistoryUnreadBar bar(history, nullptr, 0, QDateTime::currentDateTime());
+    EXPECT_EQ(bar.selectedText(HistoryItem::FullSelection), QString());
+    EXPECT_EQ(bar.text(), QString());
+    // A bar made with 0 never shows a text.
+    bar.setCount(4);
+    EXPECT_EQ(bar.text(), QString());
+}
+
+TEST_F(HistoryTest, TheUnreadBarFreezesAtZero) {
+    History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    HistoryUnreadBar bar(history, nullptr, 5, QDateTime::currentDateTime());
+    EXPECT_EQ(bar.text(), QStringLiteral("5 unread messages"));
+    bar.setCount(1);
+    EXPECT_EQ(bar.text(), QStringLiteral("1 unread message"));
+    bar.setCount(0);
+    EXPECT_TRUE(bar.frozen());
+    bar.setCount(7);
+    EXPECT_EQ(bar.text(), QStringLiteral("1 unread message"));
+    bar.measure();
+    EXPECT_EQ(bar.resize(500), 32);
+}
+
+TEST_F(HistoryTest, AServiceLineInNoWidthKeepsItsMinimumBand) {
+    History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    ServiceLine line(history, QStringLiteral("some words of a tips line"));
+    line.measure();
+    const int tiny = line.resize(0);
+    EXPECT_GE(tiny, 21);
+    EXPECT_FALSE(line.hasPoint(5, 10));
+    history->width = 600;
+    line.resize(600);
+    // The whole band answers, not only the plate.
+    EXPECT_TRUE(line.hasPoint(12, 10));
+    EXPECT_FALSE(line.hasPoint(5, 10));
+}
+
+TEST_F(HistoryTest, ADuplicateItemIsDroppedWithoutTouchingTheRegisteredOne) {
+    Xmpp::Message* message = stored(QStringLiteral("dup"), QStringLiteral("u2"), at(4, 9));
+    History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    HistoryItem* first = history->createItem(nullptr, message);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(regItem(QStringLiteral("u2"), new HistoryMessage(history, nullptr, message), false), nullptr);
+    EXPECT_EQ(regItem(QStringLiteral("u2"), new HistoryMessage(history, nullptr, message), true), first);
+    EXPECT_EQ(historyItem(QStringLiteral("u2"), QStringLiteral("dup")), first);
+}
