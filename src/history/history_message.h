@@ -142,3 +142,14 @@ bool showReceiptsLabel();
 
 // What the link article request sends for the item: its links' targets.
 QString articleRequestText(const HistoryMessage* item);
+
+// The application server's answer to the link article request: the
+// article's fields, or the failure's log text (codes only, never the body).
+struct ArticleReply {
+    QString failure;
+    QString title;
+    QString url;
+    QString description;
+    QString imageUrl;
+};
+ArticleReply parseArticleReply(const QByteArray& body);

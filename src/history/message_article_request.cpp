@@ -30,23 +30,9 @@ void onArticleReply(QNetworkReply* reply, const QString& messageId, const QStrin
                        .arg(reply->errorString()));
         return;
     }
-    // Bodies are never logged: only codes and what is missing.
-    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-    const QJsonValue code = body.value(QStringLiteral("return_code"));
-    if (code.isUndefined() || code.isNull()) {
-        logFailure(QStringLiteral("%1 parse article failed, no return code").arg(messageId));
-        return;
-    }
-    if (code.toVariant().toLongLong() != 0) {
-        logFailure(QStringLiteral("%1 parse article failed, return code: %2")
-                       .arg(messageId)
-                       .arg(code.toVariant().toLongLong()));
-        return;
-    }
-    const QJsonObject info = body.value(QStringLiteral("article_info")).toObject();
-    const QString url = info.value(QStringLiteral("content_url")).toString();
-    if (url.isEmpty()) {
-        logFailure(QStringLiteral("%1 parse article failed, no content_url").arg(messageId));
+    const ArticleReply article = parseArticleReply(reply->readAll());
+    if (!article.failure.isEmpty()) {
+        logFailure(messageId + QLatin1Char(' ') + article.failure);
         return;
     }
     Xmpp::Message* message = Xmpp::XmppMessageStorage::instance()->message(messageId);
@@ -54,9 +40,7 @@ void onArticleReply(QNetworkReply* reply, const QString& messageId, const QStrin
         logFailure(QStringLiteral("%1 parse article failed, message no exist").arg(messageId));
         return;
     }
-    message->setArticleInfo(info.value(QStringLiteral("title")).toString(), url,
-                            info.value(QStringLiteral("description")).toString(),
-                            info.value(QStringLiteral("title_img_url")).toString());
+    message->setArticleInfo(article.title, article.url, article.description, article.imageUrl);
     HistoryItem* item = historyItem(peerName, messageId);
     if (!item) {
         logFailure(QStringLiteral("%1 parse article failed, HistoryItem no exist").arg(messageId));
@@ -71,6 +55,32 @@ void onArticleReply(QNetworkReply* reply, const QString& messageId, const QStrin
 }
 
 }  // namespace
+
+ArticleReply parseArticleReply(const QByteArray& body) {
+    // Bodies are never logged: only codes and what is missing.
+    ArticleReply result;
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QJsonValue code = object.value(QStringLiteral("return_code"));
+    if (!code.isDouble() && !code.isString()) {
+        result.failure = QStringLiteral("parse article failed, no return code");
+        return result;
+    }
+    const qint64 value = code.toVariant().toLongLong();
+    if (value != 0 || (code.isString() && code.toString().trimmed() != QLatin1String("0"))) {
+        result.failure = QStringLiteral("parse article failed, return code: %1").arg(value);
+        return result;
+    }
+    const QJsonObject info = object.value(QStringLiteral("article_info")).toObject();
+    result.url = info.value(QStringLiteral("content_url")).toString();
+    if (result.url.isEmpty()) {
+        result.failure = QStringLiteral("parse article failed, no content_url");
+        return result;
+    }
+    result.title = info.value(QStringLiteral("title")).toString();
+    result.description = info.value(QStringLiteral("description")).toString();
+    result.imageUrl = info.value(QStringLiteral("title_img_url")).toString();
+    return result;
+}
 
 QString articleRequestText(const HistoryMessage* item) {
     // Only the links the text shows go out, never the rest of the text.

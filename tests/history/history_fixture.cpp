@@ -1,8 +1,10 @@
 #include "history_fixture.h"
 
+#include "app/media_setup.h"
 #include "app/message_item_registry.h"
 #include "history/history_item.h"
 #include "history/history_text_options.h"
+#include "resources/art_resources.h"
 #include "style_test_support.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,9 @@ void HistoryTest::SetUp() {
     MessageStoreTest::SetUp();
     startStylesAt(k100);
     initHistoryTextOptions();
+    // The pictures and corners the items paint with, once per program.
+    static const bool media = (initArtResources(), initEmojiSheetResources(), App::initMedia(), true);
+    (void)media;
 }
 
 void HistoryTest::TearDown() {

@@ -3,6 +3,7 @@
 #include "history/history_item.h"
 #include "history/history_message.h"
 #include "history/history_service.h"
+#include "history/message_preview.h"
 #include "xmpp/model/peer.h"
 
 namespace {
@@ -85,4 +86,43 @@ TEST_F(HistoryTest, ADuplicateItemIsDroppedWithoutTouchingTheRegisteredOne) {
     EXPECT_EQ(regItem(QStringLiteral("u2"), new HistoryMessage(history, nullptr, message), false), nullptr);
     EXPECT_EQ(regItem(QStringLiteral("u2"), new HistoryMessage(history, nullptr, message), true), first);
     EXPECT_EQ(historyItem(QStringLiteral("u2"), QStringLiteral("dup")), first);
+}
+
+TEST_F(HistoryTest, MessagePreviewTextsByKindDirectionAndChat) {
+    using M = Xmpp::Message;
+    const struct {
+        const char* chat;
+        M::ChatMessageType type;
+        M::MessageDir dir;
+        const char* content;
+        bool burn;
+        const char* text;
+    } cases[] = {
+        {"u2", M::Text, M::Recv, "two\nwords\r", false, "twowords"},
+        {"u2", M::Image, M::Recv, "", false, "[Photo]"},
+        {"u2_1", M::Image, M::Recv, "", false, "nick u2[Photo]"},
+        {"u2_1", M::Image, M::Send, "", false, "[Photo]"},
+        {"u2", M::Audio, M::Recv, "", false, "[Voice message]"},
+        {"u2_1", M::GroupVote, M::Recv, "", false, "nick u2[Vote]"},
+        {"u2", M::ChannelArticle, M::Recv, "[{\"title\":\"News\"}]", false, "[Channel]News"},
+        {"u2", M::ChannelArticle, M::Recv, "{\"title\":\"News\"}", false, "[Channel]"},
+        {"u2", M::Share, M::Recv, "{\"vk_share_web_title\":\"Page\"}", false, "[Share]Page"},
+        {"u2", M::Share, M::Recv, "not json", false, "[Share]"},
+        {"u2_1", M::Text, M::Recv, "secret", true, "nick u2[Burn after reading]"},
+        {"u2", M::Tips, M::Recv, "", false, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = QStringLiteral("p%1").arg(n++);
+        M* message = stored(id, QString::fromLatin1(c.chat), at(4, 9), c.dir);
+        message->setType(c.type);
+        message->setContent(QString::fromUtf8(c.content));
+        if (c.burn) {
+            message->setBurnType(M::BurnShould);
+        }
+        EXPECT_EQ(messagePreviewText(id), QString::fromUtf8(c.text)) << id.toStdString();
+    }
+    EXPECT_EQ(messagePreviewText(QStringLiteral("nowhere")), QString());
+    EXPECT_TRUE(messageHasMedia(QStringLiteral("p1")));
+    EXPECT_FALSE(messageHasMedia(QStringLiteral("p4")));
 }
