@@ -5,6 +5,13 @@ if(TARNOVELIX_SANITIZE)
     add_compile_options(${_tvx_san})
     add_link_options(${_tvx_san})
     add_compile_options(-O1)
+    # The test build links a few hundred programs, each with its own copy of
+    # the debug information; compressed, it takes about a third less disk.
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -Wl,--compress-debug-sections=zlib TVX_LINKER_COMPRESSES_DEBUG)
+    if(TVX_LINKER_COMPRESSES_DEBUG)
+        add_link_options(-Wl,--compress-debug-sections=zlib)
+    endif()
 endif()
 
 if(TARNOVELIX_FUZZ)
