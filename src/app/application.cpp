@@ -20,7 +20,9 @@
 #include "core/instance_guard.h"
 #include "core/logs.h"
 #include "core/start_options.h"
+#include "lang/langtext.h"
 #include "lang/translator.h"
+#include "platform/running_instance.h"
 #include "platform/time_change_watcher.h"
 #include "storage/mapfile.h"
 #include "style/style_shutdown.h"
@@ -101,6 +103,8 @@ Application::Application(QApplication& toolkit, const QString& instanceServerNam
         guard_->closeServer();
         App::quit();
     });
+    connect(guard_.get(), &InstanceGuard::runningCopyAnswered, this,
+            [](quint64 processId) { psActivateRunningInstance(processId, langText(lng_app_title)); });
     connect(guard_.get(), &InstanceGuard::quitRequested, this, [] { App::quit(); });
     connect(guard_.get(), &InstanceGuard::showRequested, this, &Application::activateWindow);
     connect(&toolkit, &QCoreApplication::aboutToQuit, this, &Application::closeApplication);

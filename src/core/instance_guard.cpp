@@ -160,11 +160,14 @@ void InstanceGuard::socketReading() {
     answered_ = true;
     answerTimer_.stop();
     const quint64 pid = match.captured(1).toULongLong();
-    // Raising the running copy's window by process id is the desktop layer's
-    // job; on this system the running copy raises itself on "CMD:show".
     LOG_INFO(QStringLiteral("Application Info: show command response received, pid = %1, activating and quiting..")
                  .arg(pid));
     socket_.disconnectFromServer();
+    // The running copy raises itself on "CMD:show" too; the window manager
+    // may keep a window from taking the front on its own.
+    if (pid != 0) {
+        emit runningCopyAnswered(pid);
+    }
     emit quitRequested();
 }
 

@@ -51,6 +51,9 @@ public:
 signals:
     // No copy answered and this one now serves later copies.
     void firstInstance();
+    // The running copy took the command and answered with its process id
+    // (not 0), just before quitRequested: its window can be brought forward.
+    void runningCopyAnswered(quint64 processId);
     // This copy is done (answer received, or handing over failed), or it
     // could not become the server.
     void quitRequested();

@@ -1,5 +1,7 @@
 #include "platform/country_code.h"
 #include "platform/delete_path.h"
+#include "platform/download_path.h"
+#include "platform/mark_downloaded.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <utility>
 
@@ -21,6 +25,25 @@ void writeFile(const QString& path, const QByteArray& content = "data") {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(content);
+}
+
+// The download's origin as getfattr reads it; empty without one.
+QByteArray originOf(const QString& path) {
+    QProcess getfattr;
+    getfattr.start(QStringLiteral("getfattr"), {QStringLiteral("--only-values"), QStringLiteral("-n"),
+                                                QStringLiteral("user.xdg.origin.url"), path});
+    getfattr.waitForFinished(30000);
+    return getfattr.exitCode() == 0 ? getfattr.readAllStandardOutput() : QByteArray();
+}
+
+bool userAttributesKept(const QString& folder) {
+    QProcess setfattr;
+    const QString probe = folder + QStringLiteral("/probe");
+    writeFile(probe);
+    setfattr.start(QStringLiteral("setfattr"), {QStringLiteral("-n"), QStringLiteral("user.probe"),
+                                                QStringLiteral("-v"), QStringLiteral("1"), probe});
+    setfattr.waitForFinished(30000);
+    return setfattr.exitCode() == 0;
 }
 
 class DeletePath : public ::testing::Test {
@@ -127,6 +150,48 @@ TEST(CountryCode, FollowsTheLocaleTheProgramRunsUnder) {
         ASSERT_TRUE(child.waitForFinished(30000));
         EXPECT_EQ(child.exitCode(), 0) << run.first << child.readAll().toStdString();
     }
+}
+
+TEST(MarkDownloaded, TheFileCarriesWhereItCameFromWithoutTheAddressesSecrets) {
+    QTemporaryDir root;
+    const QString path = root.filePath(QStringLiteral("report 1.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    psMarkDownloaded(path, QUrl(QStringLiteral("https://user:pw@files.example.org/b/report%201.pdf?e=1&token=SECRET#x")));
+
+    if (!userAttributesKept(root.path())) {
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    }
+    EXPECT_EQ(originOf(path), "https://files.example.org/b/report%201.pdf");
+
+    const struct {
+        const char* source;
+        const char* origin;
+    } cases[] = {
+        {"http://10.0.0.1:8080/a/b", "http://10.0.0.1:8080/a/b"},
+        {"relative/path", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(downloadOriginText(QUrl(QString::fromUtf8(c.source))), QByteArray(c.origin)) << c.source;
+    }
+}
+
+TEST(MarkDownloaded, ALinkInPlaceOfTheDownloadIsNotFollowed) {
+    QTemporaryDir root;
+    const QString target = root.filePath(QStringLiteral("elsewhere.txt"));
+    writeFile(target);
+    ASSERT_TRUE(QFile::link(target, root.filePath(QStringLiteral("download.txt"))));
+    psMarkDownloaded(root.filePath(QStringLiteral("download.txt")), QUrl(QStringLiteral("https://h/x")));
+    psMarkDownloaded(root.filePath(QStringLiteral("missing")), QUrl(QStringLiteral("https://h/x")));
+    EXPECT_EQ(originOf(target), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("missing"))));
+}
+
+TEST(DownloadPath, IsTheSystemsDownloadFolderWithTheProgramsOwn) {
+    EXPECT_EQ(psDownloadPath(),
+              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/Tarnovelix Desktop/"));
 }
 
 }  // namespace

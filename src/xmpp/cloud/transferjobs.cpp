@@ -4,6 +4,7 @@
 #include "xmpp/cloud/filepreparation.h"
 #include "xmpp/cloud/retryingrequest.h"
 
+#include "platform/mark_downloaded.h"
 #include "storage/taskqueue.h"
 
 #include <QFileInfo>
@@ -209,7 +210,7 @@ void DownloadJob::start()
     connect(m_http, &RetryingRequest::progress, this, [this](qint64 done, qint64 total) {
         report(done, total > 0 ? total : m_request.expectedSize);
     });
-    connect(m_http, &RetryingRequest::finished, this, [this](const HttpOutcome &outcome) {
+    connect(m_http, &RetryingRequest::finished, this, [this, url](const HttpOutcome &outcome) {
         m_http->deleteLater();
         m_http = nullptr;
         switch (outcome.verdict) {
@@ -242,6 +243,7 @@ void DownloadJob::start()
                 return;
             }
             m_file.reset();
+            psMarkDownloaded(m_request.targetPath, url);
             CloudTransferOutcome done;
             done.result = CloudFileSucceeded;
             done.response = m_request.targetPath;
@@ -256,10 +258,13 @@ void DownloadJob::start()
         const std::optional<SecureFileState> secure = m_request.secure;
         m_task = m_queue->addTask(new WorkTask<WrittenFile>(
             [target, data, secure] { return writeDownload(target, data, secure); },
-            [self, target](const WrittenFile &written) {
+            [self, target, url](const WrittenFile &written) {
                 if (!self)
                     return;
                 self->m_task = nullptr;
+                if (written.result == CloudFileSucceeded && !target.isEmpty()) {
+                    psMarkDownloaded(target, url);
+                }
                 CloudTransferOutcome done;
                 done.result = written.result;
                 done.description = written.description;

@@ -15,6 +15,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -96,6 +99,14 @@ TEST_P(CloudTransfers, EverySizeComesBackTheSameBytesPlainAndSecure)
             const QByteArray arrived = readFile(back.targetPath);
             EXPECT_EQ(arrived.size(), bytes.size());
             EXPECT_TRUE(arrived == bytes);
+            // Marked with the store's address, without its query.
+            char origin[1024];
+            const ssize_t length = ::getxattr(QFile::encodeName(back.targetPath).constData(), "user.xdg.origin.url",
+                                              origin, sizeof(origin));
+            if (length >= 0 || errno != ENOTSUP) {
+                const QByteArray text(origin, int(qMax<ssize_t>(length, 0)));
+                EXPECT_TRUE(text.startsWith("http") && !text.contains('?')) << text.constData();
+            }
             QFile::remove(back.targetPath);
         }
     }
