@@ -35,14 +35,17 @@ int FieldsBox::fieldsTop() const {
     return int(baseBoxTitleHeight) + baseBoxPadding.top();
 }
 
-void FieldsBox::finishFields() {
+int FieldsBox::ownTop() const {
     int bottom = fieldsTop();
     for (FlatInput *field : fields_) {
         bottom += field->height() + int(boxFieldSkip);
     }
+    return bottom - int(boxFieldSkip) + int(boxErrorHeight);
+}
+
+void FieldsBox::finishFields(int ownHeight) {
     const QMargins &buttons = baseBoxButtonPadding;
-    setMaxHeight(bottom - int(boxFieldSkip) + int(boxErrorHeight) + buttons.top() + confirm_->height() +
-                 buttons.bottom());
+    setMaxHeight(ownTop() + ownHeight + buttons.top() + confirm_->height() + buttons.bottom());
     resizeEvent(nullptr);
 }
 

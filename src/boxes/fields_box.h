@@ -39,8 +39,11 @@ protected:
     FieldsBox(const QString &title, const QString &confirmText, int width = -1);
 
     void addField(FlatInput *field);
-    // Sizes the box for its fields; the subclass calls prepareSnapshot after.
-    void finishFields();
+    // Sizes the box for its fields and a part of its own under the error
+    // line; the subclass calls prepareSnapshot after.
+    void finishFields(int ownHeight = 0);
+    // Where the subclass's own part starts.
+    int ownTop() const;
     // While a request is out the buttons and fields take no input.
     void setBusy(bool busy);
     bool busy() const { return busy_; }

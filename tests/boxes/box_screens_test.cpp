@@ -5,6 +5,8 @@
 #include "boxes/change_password_box.h"
 #include "boxes/confirm_link_box.h"
 #include "boxes/download_path_box.h"
+#include "boxes/label_chosen_box.h"
+#include "boxes/members_read_box.h"
 #include "boxes/passcode_box.h"
 #include "boxes/photo_crop_box.h"
 #include "boxes/photo_send_preview_box.h"
@@ -83,6 +85,17 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
         {"category-rename", [] { return new RenameVelkCloudCategoryBox(QStringLiteral("Receipts"), 7, {}, {}); }},
         {"upgrade", [] { return new UpgradeBox(QString(), [] {}); }},
         {"force-upgrade", [] { return new ForceUpgradeBox; }},
+        {"labels", [] {
+             static QStringList labels{QStringLiteral("Design"), QStringLiteral("On call")};
+             return new LabelChosenBox(labels);
+         }},
+        {"read-status", [] {
+             QStringList read, unread;
+             for (int i = 0; i < 30; ++i) {
+                 (i % 3 ? read : unread) << QStringLiteral("u%1").arg(3000 + i);
+             }
+             return new MembersReadGroupMessageBox(QStringLiteral("Launch team"), 0, unread, read);
+         }},
         {"confirm-link", [] { return new ConfirmLinkBox(QStringLiteral("https://tarno.test/a?next=<b>x</b>")); }},
     };
     for (int scale : {1, 4}) {

@@ -2,14 +2,19 @@
 // types reaches the server's state, refusals keep the box open.
 #include "box_input.h"
 #include "boxes/change_password_box.h"
+#include "boxes/label_chosen_box.h"
 #include "boxes/profile_editor_boxes.h"
 #include "boxes/property_set_box.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
+#include "gui/link_button.h"
 #include "lang/langtext.h"
 #include "live_box_fixture.h"
+#include "xmpp/model/recordfields.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 
@@ -99,6 +104,57 @@ TEST_F(LiveBoxes, NicknameIsSentAndAnEmptyOneIsRefused) {
             if (row.toObject().value("nickname").toString() == QStringLiteral("Aurora B")) {
                 return true;
             }
+        }
+        return false;
+    }));
+}
+
+TEST_F(LiveBoxes, LabelsAreEditedInPlaceAndTheListReachesTheServer) {
+    QStringList labels{QStringLiteral("old")};
+    LabelChosenBox box(labels);
+    appear(box);
+    QSignalSpy changed(&box, &LabelChosenBox::labelsChanged), closed(&box, &LayeredWidget::closed);
+    struct Case {
+        QString typed;
+        LanguageKey error;  // lngkeys_cnt: added
+    };
+    const Case cases[] = {
+        {QStringLiteral("  "), lng_set_label_empty},
+        {QString(21, QLatin1Char('l')), lng_set_label_too_long},
+        {QStringLiteral("Design"), lngkeys_cnt},
+        {QStringLiteral("QA"), lngkeys_cnt},
+        {QStringLiteral("Ops"), lngkeys_cnt},
+        {QStringLiteral("Café"), lngkeys_cnt},
+        {QStringLiteral("Sixth"), lng_set_label_too_many},
+    };
+    for (const Case &c : cases) {
+        typeInto(box.field(), c.typed);
+        pressEnter(box.field());
+        EXPECT_EQ(box.errorText(), c.error == lngkeys_cnt ? QString() : langText(c.error)) << c.typed.size();
+    }
+    EXPECT_EQ(box.shownLabels().size(), 5);
+    // Nothing reaches the caller's list before saving.
+    EXPECT_EQ(labels, QStringList{QStringLiteral("old")});
+    clickOn(box.deleteLink(0));
+    const QStringList expected{QStringLiteral("Design"), QStringLiteral("QA"), QStringLiteral("Ops"),
+                               QStringLiteral("Café")};
+    EXPECT_EQ(box.shownLabels(), expected);
+    clickOn(box.confirmButton());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(labels, expected);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QJsonValue &row : rowsWhere(QStringLiteral("public_fields"), QStringLiteral("account"), account())) {
+            const QJsonObject field = row.toObject();
+            if (field.value("field").toString() != QStringLiteral("label")) {
+                continue;
+            }
+            // The server keeps the sent text as a JSON string.
+            const QString sent = QJsonDocument::fromJson("[" + field.value("value").toString().toUtf8() + "]")
+                                     .array()
+                                     .at(0)
+                                     .toString();
+            return Xmpp::stringListFromJson(sent) == expected;
         }
         return false;
     }));

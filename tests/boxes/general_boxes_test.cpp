@@ -2,6 +2,7 @@
 #include "box_input.h"
 #include "boxes/confirm_link_box.h"
 #include "boxes/download_path_box.h"
+#include "boxes/members_read_box.h"
 #include "boxes/property_set_box.h"
 #include "boxes/upgrade_boxes.h"
 #include "app/update_restart.h"
@@ -173,6 +174,28 @@ TEST_F(GeneralBoxes, UpgradeBoxesRunTheUpgradeOnlyFromTheirButton) {
     clickOn(forced.confirmButton());
     EXPECT_TRUE(App::restartRequests().restartRequested);
     App::restartRequests() = App::RestartRequests();
+}
+
+TEST_F(GeneralBoxes, ReadStatusBoxCountsEachSideUnderItsBurnKind) {
+    const QStringList read{QStringLiteral("u1002"), QStringLiteral("u1003")}, unread{QStringLiteral("u2001")};
+    struct Case {
+        int burnType;
+        LanguageKey done, notDone;
+    };
+    for (const Case &c : {Case{0, lng_read_message_members, lng_unread_message_members},
+                          Case{1, lng_burn_message_members, lng_not_burn_message_members}}) {
+        MembersReadGroupMessageBox box(QStringLiteral("u1001_1"), c.burnType, unread, read);
+        EXPECT_EQ(box.doneTitle(), langText(c.done) + QStringLiteral(" (2)"));
+        EXPECT_EQ(box.notDoneTitle(), langText(c.notDone) + QStringLiteral(" (1)"));
+        // Names the peer store does not know show as their accounts.
+        EXPECT_EQ(box.doneNames(), read);
+        EXPECT_EQ(box.notDoneNames(), unread);
+        QSignalSpy closed(&box, &LayeredWidget::closed);
+        box.show();
+        box.stepAppearance(1.);
+        clickOn(box.okButton());
+        EXPECT_EQ(closed.count(), 1);
+    }
 }
 
 }  // namespace
