@@ -269,6 +269,32 @@ bool infoDbRemove(const QString& key) { return remove(Which::Info, key); }
 QVariant messageDbGet(const QString& key, bool useCache) { return get(Which::Message, key, useCache); }
 bool messageDbPut(const QString& key, const QVariant& value) { return put(Which::Message, key, value); }
 bool messageDbRemove(const QString& key) { return remove(Which::Message, key); }
+
+QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below) {
+    QMutexLocker lock(&databaseMutex());
+    leveldb::DB* db = state().messageDb.get();
+    if (!db || prefix.isEmpty()) {
+        return QString();
+    }
+    std::string prefixBuffer;
+    const leveldb::Slice start = keyBytes(prefix, prefixBuffer);
+    std::string boundBuffer;
+    const leveldb::Slice target = keyBytes(bound, boundBuffer);
+    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+    it->Seek(target);
+    if (below) {
+        if (it->Valid()) {
+            it->Prev();
+        } else {
+            it->SeekToLast();
+        }
+    }
+    if (!it->Valid() || !it->key().starts_with(start)) {
+        return QString();
+    }
+    return QString::fromStdString(it->key().ToString());
+}
+
 bool infoDbWrite(const DbBatch& batch) { return write(Which::Info, batch); }
 bool messageDbWrite(const DbBatch& batch) { return write(Which::Message, batch); }
 

@@ -41,6 +41,11 @@ bool infoDbRemove(const QString& key);
 QVariant messageDbGet(const QString& key, bool useCache = false);
 bool messageDbPut(const QString& key, const QVariant& value);
 bool messageDbRemove(const QString& key);
+// The nearest key of the message database that starts with the prefix, in
+// the database's byte order of UTF-8 keys: the greatest one below the bound
+// (below), or the least one from the bound on. Empty when there is none or
+// the database is closed. Keys only: no value is read or deciphered.
+QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below);
 
 // Writes the batch as one leveldb write. False, writing nothing, when closed,
 // when a key is empty or a value cannot be enciphered, or when the database

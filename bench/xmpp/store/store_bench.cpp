@@ -1,9 +1,11 @@
 // The stores against bare baselines in the same run:
 // - ingest of 100k messages, each filled and added through addMessage in
 //   one batch scope (and again in one scope per pulled page of 50), beside
-//   one raw leveldb WriteBatch of the same keys and stored bytes; and a
-//   pulled history that arrives newest first, which walks the chain on
-//   every insert;
+//   one raw leveldb WriteBatch of the same keys and stored bytes;
+// - 10k messages filed newest first (each older than all held, as a history
+//   pulled backwards arrives), beside the same filed in order;
+// - a page of 50 older messages filed into chats of 1k, 10k and 100k
+//   messages, beside the same page filed into an empty chat;
 // - opening a chat of 100k messages in a fresh store with a cold read cache
 //   and paging its newest 50, beside a bare leveldb read of those messages'
 //   entries;
@@ -22,7 +24,10 @@
 #include "xmpp/store/peerstore.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -35,7 +40,7 @@
 namespace {
 
 constexpr int kMessages = 100000;
-constexpr int kNewestFirst = 3000;
+constexpr int kFiledRun = 10000;
 constexpr int kPeers = 10000;
 constexpr int kPage = 50;
 const QByteArray kHeadKey(32, '\x5a');
@@ -204,22 +209,122 @@ void BM_IngestPagesThroughAddMessage(benchmark::State &state)
 }
 BENCHMARK(BM_IngestPagesThroughAddMessage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Older messages arriving after newer ones walk the chain back each time.
-void BM_IngestNewestFirst(benchmark::State &state)
+// The same messages filed in order, each the new newest, and newest first,
+// each older than everything held, as a history pulled backwards arrives.
+void fileRun(benchmark::State &state, const QString &contact, bool newestFirst)
 {
-    state.SetLabel("against BM_IngestRawWriteBatch");
-    if (!openChat(state, QStringLiteral("u3"), QStringLiteral("Bo")))
+    if (!openChat(state, contact, QStringLiteral("Bo")))
         return;
     for (auto _ : state) {
-        for (int i = kNewestFirst; i > 0; --i)
-            messages()->addMessage(QStringLiteral("u3"), newMessage(QStringLiteral("old%1").arg(i), QStringLiteral("u3"), i,
-                                                                    quint64(i)));
+        for (int n = 1; n <= kFiledRun; ++n) {
+            const int i = newestFirst ? kFiledRun + 1 - n : n;
+            messages()->addMessage(contact, newMessage(contact + QString::number(i), contact, i, quint64(i)));
+        }
     }
-    state.SetItemsProcessed(state.iterations() * kNewestFirst);
+    state.SetItemsProcessed(state.iterations() * kFiledRun);
+    Xmpp::Message *oldest = messages()->message(contact + QStringLiteral("1"));
+    if (!oldest || !oldest->prev().isEmpty() || peers()->user(contact)->lastMessage() != contact + QString::number(kFiledRun))
+        state.SkipWithError("the chain is not in order");
     messages()->clear();
     Local::closeDb();
 }
-BENCHMARK(BM_IngestNewestFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FileInOrder(benchmark::State &state) { fileRun(state, QStringLiteral("u5"), false); }
+BENCHMARK(BM_FileInOrder)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FileNewestFirst(benchmark::State &state)
+{
+    state.SetLabel("against BM_FileInOrder");
+    fileRun(state, QStringLiteral("u3"), true);
+}
+BENCHMARK(BM_FileNewestFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Chats of 1k, 10k and 100k messages in one database, filled once in
+// order; their messages are stamped from 10^6 ms on.
+QString olderPageChat(int size)
+{
+    static QSet<int> filled;
+    const QString contact = QStringLiteral("u7%1").arg(size);
+    if (filled.contains(size))
+        return contact;
+    filled.insert(size);
+    addContact(contact, contact);
+    for (int first = 0; first < size; first += kPage) {
+        Xmpp::PersistentBatchScope batch;
+        for (int i = first; i < first + kPage && i < size; ++i)
+            messages()->addMessage(contact, newMessage(contact + QStringLiteral("m") + QString::number(i), contact,
+                                                       1000000 + i, quint64(i) + 1000000));
+    }
+    return contact;
+}
+
+// Pages of 50, each older than everything the chat holds, as scrolling up
+// pulls them: filed oldest first as the server answers, into a store that
+// holds only the chat's list entry (a cold cache). The pages stay, as they
+// do for a user scrolling up, so a chat grows by 50 a round (at most 500);
+// the baseline files each page into a chat of its own that holds nothing.
+void fileOlderPage(benchmark::State &state, int size)
+{
+    // Every chat is filled before the first page, so each page meets the
+    // same database.
+    static bool opened = false;
+    if (!opened) {
+        opened = setup().open();
+        messages()->clear();
+        peers()->clear();
+        for (int filled : {1000, 10000, 100000})
+            olderPageChat(filled);
+        // Reopened, and given time for the compaction of what was filled.
+        messages()->clear();
+        opened = setup().open();
+        QThread::sleep(5);
+    }
+    if (!opened) {
+        state.SkipWithError("the account databases did not open");
+        return;
+    }
+    static QHash<int, int> rounds;
+    int &round = rounds[size];
+    QString contact = size > 0 ? olderPageChat(size) : QString();
+    QString above = size > 0 ? contact + QStringLiteral("m0") : QString();
+    bool placed = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (size == 0) {
+            contact = QStringLiteral("u70%1").arg(round);
+            addContact(contact, contact);
+        }
+        messages()->clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList ids;
+        for (int i = 0; i < kPage; ++i)
+            ids << QStringLiteral("%1p%2_%3").arg(contact).arg(round).arg(i);
+        const int first = 1000000 - (round + 1) * kPage;
+        ++round;
+        state.ResumeTiming();
+        for (int i = 0; i < kPage; ++i)
+            messages()->addMessage(contact, newMessage(ids.at(i), contact, first + i, quint64(first + i)));
+        state.PauseTiming();
+        Xmpp::Message *newestOfPage = messages()->message(ids.last());
+        if (!newestOfPage || newestOfPage->next() != above || !messages()->message(ids.first())->prev().isEmpty())
+            placed = false;
+        above = size > 0 ? ids.first() : QString();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kPage);
+    if (!placed)
+        state.SkipWithError("a page is not below the chat's oldest message");
+}
+
+void BM_OlderPageIntoEmptyChat(benchmark::State &state) { fileOlderPage(state, 0); }
+BENCHMARK(BM_OlderPageIntoEmptyChat)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_OlderPageIntoChat(benchmark::State &state)
+{
+    state.SetLabel("against BM_OlderPageIntoEmptyChat");
+    fileOlderPage(state, int(state.range(0)));
+}
+BENCHMARK(BM_OlderPageIntoChat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_OpenChatNewestPage(benchmark::State &state)
 {

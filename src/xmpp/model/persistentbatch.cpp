@@ -110,6 +110,19 @@ bool PersistentBatchScope::put(StoreDatabase database, const QString &key, const
     return writeStoreBatch(database, batch);
 }
 
+bool PersistentBatchScope::remove(StoreDatabase database, const QString &key)
+{
+    if (database == StoreDatabase::None)
+        return false;
+    Local::DbBatch batch;
+    batch.remove(key);
+    if (current.open) {
+        gather(database, batch);
+        return true;
+    }
+    return writeStoreBatch(database, batch);
+}
+
 void PersistentBatchScope::gather(StoreDatabase database, const Local::DbBatch &batch)
 {
     Local::DbBatch &into = current.batches[size_t(database)];

@@ -44,6 +44,8 @@ public:
     // Puts the entry into the gathering scope's batch of the database, or
     // writes it at once when no scope gathers. False when that write failed.
     static bool put(StoreDatabase database, const QString &key, const QVariant &value);
+    // The same for the removal of the entry.
+    static bool remove(StoreDatabase database, const QString &key);
 
 private:
     friend class PersistentObject;

@@ -3,7 +3,9 @@
 #include "storage/localdatabase.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
+#include "core/logs.h"
 #include "xmpp/model/persistentbatch.h"
+#include "xmpp/store/historyorder.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QCoreApplication>
@@ -30,6 +32,25 @@ qint64 timeOf(const Message *message)
 }
 
 bool sequenced(const Message *message) { return message->seqNo() > 0; }
+
+// The history's order: by time, and the server stamps a burst of messages
+// with the same millisecond, so among those its numbers keep the order,
+// whatever order they arrive in. A message without a number goes above
+// everything: it is the newest the user sent or was told. True when the
+// message belongs above the cursor.
+bool placedAbove(const Message *message, const Message *cursor)
+{
+    if (!sequenced(message))
+        return true;
+    const qint64 time = timeOf(message);
+    const qint64 cursorTime = timeOf(cursor);
+    return time > cursorTime || (time == cursorTime && message->seqNo() >= cursor->seqNo());
+}
+
+QString orderKey(const QString &chat, const Message *message)
+{
+    return HistoryOrder::entryKey(chat, timeOf(message), message->seqNo(), message->uniqueId());
+}
 
 // A message belongs to the GUI thread, so that queued calls still reach it
 // after the worker that restored it has ended; it can only be moved from the
@@ -205,14 +226,7 @@ void XmppMessageStorage::link(Peer *peer, Message *message, const Chain &chain,
     }
     while (true) {
         if (placeBeside(cursor)) {
-            const QString beyond = (cursor->*chain.back)();
-            (message->*chain.setToward)(cursor->uniqueId());
-            (message->*chain.setBack)(beyond);
-            if (Message *neighbour = messageLocked(beyond))
-                (neighbour->*chain.setToward)(message->uniqueId());
-            (cursor->*chain.setBack)(message->uniqueId());
-            if (chain.anchor(peer) == cursor->uniqueId())
-                chain.setAnchor(peer, message->uniqueId());
+            placeAnchorSide(peer, message, chain, cursor);
             return;
         }
         const QString further = (cursor->*chain.toward)();
@@ -221,9 +235,26 @@ void XmppMessageStorage::link(Peer *peer, Message *message, const Chain &chain,
             break;
         cursor = nextCursor;
     }
-    // Beyond every message of the chain: its new far end.
-    (message->*chain.setBack)(cursor->uniqueId());
-    (cursor->*chain.setToward)(message->uniqueId());
+    placeAtFarEnd(message, chain, cursor);
+}
+
+void XmppMessageStorage::placeAnchorSide(Peer *peer, Message *message, const Chain &chain, Message *cursor)
+{
+    const QString beyond = (cursor->*chain.back)();
+    (message->*chain.setToward)(cursor->uniqueId());
+    (message->*chain.setBack)(beyond);
+    if (Message *neighbour = messageLocked(beyond))
+        (neighbour->*chain.setToward)(message->uniqueId());
+    (cursor->*chain.setBack)(message->uniqueId());
+    if (chain.anchor(peer) == cursor->uniqueId())
+        chain.setAnchor(peer, message->uniqueId());
+}
+
+// Beyond every message of the chain: its new far end.
+void XmppMessageStorage::placeAtFarEnd(Message *message, const Chain &chain, Message *farEnd)
+{
+    (message->*chain.setBack)(farEnd->uniqueId());
+    (farEnd->*chain.setToward)(message->uniqueId());
 }
 
 void XmppMessageStorage::unlink(Peer *peer, Message *message, const Chain &chain)
@@ -245,16 +276,151 @@ void XmppMessageStorage::unlink(Peer *peer, Message *message, const Chain &chain
 
 void XmppMessageStorage::linkMessage(Peer *peer, Message *message)
 {
-    const qint64 time = timeOf(message);
-    // The server stamps a burst of messages with the same millisecond: among
-    // those its numbers keep the order, whatever order they arrive in.
-    link(peer, message, kHistory, [message, time](const Message *cursor) {
-        if (!sequenced(message))
-            return true;
-        const qint64 cursorTime = timeOf(cursor);
-        return time > cursorTime
-               || (time == cursorTime && (!sequenced(cursor) || message->seqNo() >= cursor->seqNo()));
-    });
+    unlinkHistory(peer, message);
+    Message *newest = messageLocked(peer->lastMessage());
+    if (!newest) {
+        // A chain of one: its order entries are complete with its own.
+        if (!historyOrdered(peer))
+            markHistoryOrdered(peer);
+        peer->setLastMessage(message->uniqueId());
+    } else if (placedAbove(message, newest)) {
+        placeAnchorSide(peer, message, kHistory, newest);
+    } else if (placeBesideLastOlder(peer, message) || placeByOrder(peer, message)) {
+        m_lastOlder.insert(peer->name(), message->uniqueId());
+    } else {
+        link(peer, message, kHistory, [message](const Message *cursor) { return placedAbove(message, cursor); });
+    }
+    if (historyOrdered(peer))
+        HistoryOrder::put(orderKey(peer->name(), message));
+}
+
+bool XmppMessageStorage::placeBesideLastOlder(Peer *peer, Message *message)
+{
+    Message *last = m_cache.value(m_lastOlder.value(peer->name())).data();
+    if (!last || last == message || (last->next().isEmpty() && peer->lastMessage() != last->uniqueId()))
+        return false;
+    if (placedAbove(message, last)) {
+        Message *next = messageLocked(last->next());
+        if (!next || next == message || placedAbove(message, next))
+            return false;
+        placeAnchorSide(peer, message, kHistory, last);
+        return true;
+    }
+    Message *prev = messageLocked(last->prev());
+    if (prev && prev != message && placedAbove(message, prev)) {
+        placeAnchorSide(peer, message, kHistory, prev);
+        return true;
+    }
+    if (prev || !last->prev().isEmpty())
+        return false;
+    placeAtFarEnd(message, kHistory, last);
+    return true;
+}
+
+bool XmppMessageStorage::placeByOrder(Peer *peer, Message *message)
+{
+    if (!historyOrdered(peer))
+        orderHistory(peer);
+    const QString chat = peer->name();
+    const QString bound = HistoryOrder::boundAfter(chat, timeOf(message), message->seqNo());
+    QSet<const Message *> passed;
+    if (Message *below = orderedMessage(peer, message, [&] { return HistoryOrder::entryBelow(chat, bound); })) {
+        // What the entries miss (a message numbered after it was filed, or
+        // one another thread filed in a batch not yet written) lies
+        // between the message below and its place.
+        Message *next = nullptr;
+        while ((next = messageLocked(below->next())) && next != message && placedAbove(message, next)) {
+            if (passed.contains(next))
+                return false;
+            passed.insert(next);
+            below = next;
+        }
+        placeAnchorSide(peer, message, kHistory, below);
+        return true;
+    }
+    Message *oldest = orderedMessage(peer, message, [&] { return HistoryOrder::firstEntry(chat); });
+    if (!oldest)
+        return false;
+    Message *prev = nullptr;
+    while ((prev = messageLocked(oldest->prev())) && prev != message && !placedAbove(message, prev)) {
+        if (passed.contains(prev))
+            return false;
+        passed.insert(prev);
+        oldest = prev;
+    }
+    if (prev && prev != message)
+        placeAnchorSide(peer, message, kHistory, prev);
+    else
+        placeAtFarEnd(message, kHistory, oldest);
+    return true;
+}
+
+Message *XmppMessageStorage::orderedMessage(Peer *peer, const Message *message, const std::function<QString()> &seek)
+{
+    const QString chat = peer->name();
+    for (QString key = seek(); !key.isEmpty(); key = seek()) {
+        Message *found = messageLocked(HistoryOrder::idOf(chat, key));
+        const bool linked = found && found != message
+                            && (!found->next().isEmpty() || peer->lastMessage() == found->uniqueId());
+        if (linked) {
+            const QString current = orderKey(chat, found);
+            if (current == key)
+                return found;
+            // Numbered or stamped again since its entry was made.
+            HistoryOrder::put(current);
+        }
+        // An entry of a message gone from the chain, or under its former
+        // place: out of the way, and the seek is made again.
+        HistoryOrder::remove(key);
+    }
+    return nullptr;
+}
+
+bool XmppMessageStorage::historyOrdered(Peer *peer)
+{
+    const QString chat = peer->name();
+    auto found = m_orderedChats.constFind(chat);
+    if (found != m_orderedChats.constEnd())
+        return found.value();
+    const bool ordered = HistoryOrder::holds(HistoryOrder::markKey(chat));
+    m_orderedChats.insert(chat, ordered);
+    return ordered;
+}
+
+void XmppMessageStorage::markHistoryOrdered(Peer *peer)
+{
+    HistoryOrder::put(HistoryOrder::markKey(peer->name()));
+    m_orderedChats.insert(peer->name(), true);
+}
+
+// A chat an older database holds: its chain walked once, reading only the
+// entries the order needs of what is not restored, and every entry written
+// with the mark in the same commit.
+void XmppMessageStorage::orderHistory(Peer *peer)
+{
+    const QString chat = peer->name();
+    const QString seqNoName = QStringLiteral("seqNo");
+    const QString timestampName = QStringLiteral("timestamp");
+    const QString prevName = QStringLiteral("prev");
+    QSet<QString> seen;
+    for (QString id = peer->lastMessage(); !id.isEmpty() && !seen.contains(id);) {
+        seen.insert(id);
+        if (Message *cached = m_cache.value(id).data()) {
+            HistoryOrder::put(orderKey(chat, cached));
+            id = cached->prev();
+            continue;
+        }
+        const QVariant timestamp = propertyValue(id, timestampName, false);
+        if (!timestamp.isValid())
+            break;
+        bool ok = false;
+        const qint64 time = timestamp.toString().toLongLong(&ok, 10);
+        const quint64 seqNo = propertyValue(id, seqNoName, false).toULongLong();
+        HistoryOrder::put(HistoryOrder::entryKey(chat, ok ? time : 0, seqNo, id));
+        id = propertyValue(id, prevName, false).toString();
+    }
+    markHistoryOrdered(peer);
+    LOG_INFO(QStringLiteral("history order of %1 made for %2 messages").arg(chat).arg(seen.size()));
 }
 
 void XmppMessageStorage::linkUnread(Peer *peer, Message *message)
@@ -289,6 +455,14 @@ void XmppMessageStorage::linkAttention(Peer *peer, Message *message)
     link(peer, message, kAttention, [time](const Message *cursor) { return timeOf(cursor) <= time; });
 }
 
+void XmppMessageStorage::unlinkHistory(Peer *peer, Message *message)
+{
+    const bool linked = !message->next().isEmpty() || peer->lastMessage() == message->uniqueId();
+    unlink(peer, message, kHistory);
+    if (linked && historyOrdered(peer))
+        HistoryOrder::remove(orderKey(peer->name(), message));
+}
+
 void XmppMessageStorage::unlinkUnreadOf(Peer *peer, Message *message) { unlink(peer, message, kUnread); }
 
 void XmppMessageStorage::unlinkAttentionOf(Peer *peer, Message *message)
@@ -299,7 +473,7 @@ void XmppMessageStorage::unlinkAttentionOf(Peer *peer, Message *message)
 
 void XmppMessageStorage::unlinkAll(Peer *peer, Message *message)
 {
-    unlink(peer, message, kHistory);
+    unlinkHistory(peer, message);
     unlinkUnreadOf(peer, message);
     unlinkAttentionOf(peer, message);
 }
@@ -314,6 +488,9 @@ void XmppMessageStorage::removeMessage(const QString &peerId, const QString &uni
         Message *message = messageLocked(uniqueId);
         if (!message)
             return;
+        // The neighbours' links, the order entry and the message's own
+        // entries go in one write.
+        PersistentBatchScope batch;
         unlinkAll(peer, message);
         m_removed.append(m_cache.take(uniqueId));
         if (sequenced(message)) {
@@ -389,6 +566,8 @@ void XmppMessageStorage::clear()
         removed.swap(m_removed);
         m_newestUnread.clear();
         m_answeredGaps.clear();
+        m_orderedChats.clear();
+        m_lastOlder.clear();
     }
     // The objects go when the last holder (a running search) lets go.
 }

@@ -40,7 +40,9 @@ public:
 // properties: the history (prev/next, newest = the peer's lastMessage), the
 // unread received messages (prevUnread/nextUnread, oldest =
 // firstUnreadMessage) and a group's attention messages
-// (prevAttention/nextAttention, newest = lastAttention).
+// (prevAttention/nextAttention, newest = lastAttention). The history's
+// order is also kept in ordered keys per chat (historyorder.h), so that a
+// message older than the newest finds its place by a seek.
 //
 // Threads: used from the GUI thread and the loading workers. One recursive
 // store lock covers the cache and every chain change, so a look-up never
@@ -171,6 +173,21 @@ private:
     void linkUnread(Peer *peer, Message *message);
     void linkAttention(Peer *peer, Message *message);
     void unlinkAll(Peer *peer, Message *message);
+    void unlinkHistory(Peer *peer, Message *message);
+    // A page of older messages comes one after the other, each beside the
+    // one before: the place next to the message last placed below the
+    // chat's newest, when it is that one's; false, placing nothing, when not.
+    bool placeBesideLastOlder(Peer *peer, Message *message);
+    // The place of a message older than the chat's newest one, found by a
+    // seek in the chat's order entries (made first for a chat of an older
+    // database); false, placing nothing, when the entries lead nowhere.
+    bool placeByOrder(Peer *peer, Message *message);
+    // The first message the seek's entries lead to that is in the chain
+    // under its current place; entries found otherwise are mended.
+    Message *orderedMessage(Peer *peer, const Message *message, const std::function<QString()> &seek);
+    bool historyOrdered(Peer *peer);
+    void markHistoryOrdered(Peer *peer);
+    void orderHistory(Peer *peer);
     void unlinkUnreadOf(Peer *peer, Message *message);
     void unlinkAttentionOf(Peer *peer, Message *message);
     // Puts the message beside the first message met from the chain's anchor
@@ -178,6 +195,9 @@ private:
     void link(Peer *peer, Message *message, const Chain &chain,
               const std::function<bool(const Message *cursor)> &placeBeside);
     void unlink(Peer *peer, Message *message, const Chain &chain);
+    // Puts the message next to the cursor, on the side of the chain's anchor.
+    void placeAnchorSide(Peer *peer, Message *message, const Chain &chain, Message *cursor);
+    void placeAtFarEnd(Message *message, const Chain &chain, Message *farEnd);
     QStringList historyIds(Peer *peer);
 
     QRecursiveMutex m_storeLock;
@@ -186,6 +206,11 @@ private:
     QVector<MessagePtr> m_removed;
     // Per peer, the numbers above the gaps the server answered for.
     QHash<QString, QSet<quint64>> m_answeredGaps;
+    // Per chat, the message last placed below its newest: a hint, checked
+    // before use.
+    QHash<QString, QString> m_lastOlder;
+    // Per chat, whether its order entries are complete (its mark is held).
+    QHash<QString, bool> m_orderedChats;
     // Per peer, the unread message last linked at the newest end: a hint,
     // checked before use.
     QHash<QString, QString> m_newestUnread;
