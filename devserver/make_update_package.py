@@ -4,7 +4,7 @@ broken ones the tests need.
 
   make_update_package.py --key PRIVATE.pem --version 20301 --out FILE
       [--file NAME=PATH] [--fill NAME=BYTES] [--text NAME=TEXT]
-      [--unsigned] [--tamper OFFSET] [--truncate BYTES] [--size-delta N]
+      [--unsigned] [--tamper OFFSET] [--truncate BYTES] [--size-delta N] [--fast]
 
 A package: a 128-byte RSA signature (PKCS#1 v1.5 over a SHA-1 DigestInfo of
 the 20 digest bytes, which are signed as they stand), the SHA-1 of every
@@ -13,7 +13,8 @@ byte from offset 148, the LZMA SDK's 5 property bytes, the unpacked length
 stream of version 14: the version, the file count, then per file its name
 (QString), its size and its data (QByteArray).
 
---fill makes BYTES of words that compress about three to one; --size-delta
+--fill makes BYTES of words that compress about three to one; --fast
+compresses at the lowest preset (the same format, for large packages); --size-delta
 declares the last file's size off by N; --tamper flips a byte of the
 finished package; --truncate cuts it to BYTES."""
 
@@ -59,10 +60,12 @@ def sign(key, digest):
                           input=digest, capture_output=True, check=True).stdout
 
 
-def package(key, version, files, unsigned=False, size_delta=0):
+def package(key, version, files, unsigned=False, size_delta=0, fast=False):
     body = payload(version, files, size_delta)
-    stream = lzma.compress(body, format=lzma.FORMAT_RAW,
-                           filters=[{"id": lzma.FILTER_LZMA1, "dict_size": DICTIONARY, "lc": LC, "lp": LP, "pb": PB}])
+    options = {"id": lzma.FILTER_LZMA1, "dict_size": DICTIONARY, "lc": LC, "lp": LP, "pb": PB}
+    if fast:
+        options["preset"] = 0
+    stream = lzma.compress(body, format=lzma.FORMAT_RAW, filters=[options])
     hashed = bytes([(PB * 5 + LP) * 9 + LC]) + struct.pack("<I", DICTIONARY) + struct.pack("<I", len(body)) + stream
     digest = hashlib.sha1(hashed).digest()
     signature = bytes(128) if unsigned else sign(key, digest)
@@ -83,6 +86,7 @@ def main():
     parser.add_argument("--tamper", type=int)
     parser.add_argument("--truncate", type=int)
     parser.add_argument("--size-delta", type=int, default=0)
+    parser.add_argument("--fast", action="store_true")
     args = parser.parse_args()
     files = []
     for item in args.file:
@@ -95,7 +99,7 @@ def main():
     for item in args.text:
         name, text = item.split("=", 1)
         files.append((name, text.encode("utf-8")))
-    data = bytearray(package(args.key, args.version, files, args.unsigned, args.size_delta))
+    data = bytearray(package(args.key, args.version, files, args.unsigned, args.size_delta, args.fast))
     if args.tamper is not None:
         data[args.tamper] ^= 0x01
     if args.truncate is not None:

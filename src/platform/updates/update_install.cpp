@@ -1,6 +1,5 @@
 #include "platform/updates/update_install.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/launcher.h"
+#include "platform/updates/update_digest.h"
 #include "platform/updates/update_folder.h"
 #include "platform/updates/update_package.h"
 #include "platform/updates/update_settings.h"
@@ -25,18 +25,6 @@ namespace {
 
 QString updaterFileName() {
     return programFileName(QStringLiteral("Updater"));
-}
-
-QByteArray fileSha256(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QByteArray();
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
-        return QByteArray();
-    }
-    return hash.result();
 }
 
 void refuse(const UpdateSettings& settings, const QString& line) {
@@ -120,7 +108,7 @@ QStringList changedUpdateFiles(const QString& tree, const UpdateManifest& verifi
         seen.insert(relative);
         const auto expected = verified.sha256.constFind(relative);
         if (info.isSymLink() || !info.isFile() || expected == verified.sha256.constEnd() ||
-            fileSha256(path) != expected.value()) {
+            updateFileDigest(path) != expected.value()) {
             changed.append(relative);
         }
     }
@@ -177,7 +165,7 @@ UpdateInstallResult installReadyUpdate(const UpdateSettings& settings, UpdateMan
             refuse(settings, QStringLiteral("Update Error: no Updater to install with at '%1'").arg(current));
             return result;
         }
-        verified->sha256.insert(updaterFileName(), fileSha256(fresh));
+        verified->sha256.insert(updaterFileName(), updateFileDigest(fresh));
     }
     switch (options.copyUpdater(fresh, current)) {
     case UpdaterCopyResult::Copied:

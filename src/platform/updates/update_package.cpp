@@ -17,6 +17,7 @@
 #include <new>
 
 #include "platform/delete_path.h"
+#include "platform/updates/update_digest.h"
 #include "platform/updates/update_payload.h"
 #include "platform/updates/update_settings.h"
 #include "platform/updates/update_version_file.h"
@@ -68,12 +69,6 @@ bool writeWhole(const QString& path, const char* data, qint64 size) {
     return file.write(data, size) == size;
 }
 
-QByteArray sha256(const char* data, qint64 size) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(data, int(size));
-    return hash.result();
-}
-
 // Writes the checked payload's files below the tree.
 bool writeTree(const UpdatePayload& payload, const UpdateSettings& settings, UpdateManifest* manifest) {
     const QString tree = settings.treeFolder();
@@ -93,7 +88,7 @@ bool writeTree(const UpdatePayload& payload, const UpdateSettings& settings, Upd
             return false;
         }
         out.close();
-        manifest->sha256.insert(file.name, sha256(file.data, file.size));
+        manifest->sha256.insert(file.name, updateDigest(file.data, file.size));
     }
     return true;
 }
@@ -138,7 +133,13 @@ QString decodeUpdatePayload(const QByteArray& package, QByteArray* payload) {
     if (result != LZMA_OK) {
         return QStringLiteral("Update Error: could not uncompress lzma, code: %1").arg(int(result));
     }
-    options = *static_cast<lzma_options_lzma*>(parsed.options);
+    // Only the values of the five bytes: the rest of the decoded options is
+    // not all set.
+    const lzma_options_lzma* decoded = static_cast<const lzma_options_lzma*>(parsed.options);
+    options.dict_size = decoded->dict_size;
+    options.lc = decoded->lc;
+    options.lp = decoded->lp;
+    options.pb = decoded->pb;
     free(parsed.options);
     // The stream may end with an end marker or just stop at the length.
     options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
@@ -220,7 +221,7 @@ bool unpackUpdatePackage(const QString& packagePath, const UpdateSettings& setti
         settings.log(QStringLiteral("Update Error: cant write version file '%1'").arg(versionPath));
         return false;
     }
-    manifest->sha256.insert(QStringLiteral("kdata/version"), sha256(version.constData(), version.size()));
+    manifest->sha256.insert(QStringLiteral("kdata/version"), updateDigest(version.constData(), version.size()));
     const QString readyPath = tree + QStringLiteral("/ready");
     QFile ready(readyPath);
     if (!ready.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -232,7 +233,7 @@ bool unpackUpdatePackage(const QString& packagePath, const UpdateSettings& setti
         return false;
     }
     ready.close();
-    manifest->sha256.insert(QStringLiteral("ready"), sha256("1", 1));
+    manifest->sha256.insert(QStringLiteral("ready"), updateDigest("1", 1));
     QFile::remove(packagePath);
     return true;
 }
