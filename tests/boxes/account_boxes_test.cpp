@@ -1,11 +1,17 @@
 // The category and passcode boxes against the local organisation server.
 #include "box_input.h"
+#include "boxes/application_inform_box.h"
 #include "boxes/category_name_boxes.h"
 #include "boxes/passcode_box.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
+#include "gui/link_button.h"
+#include "xmpp/model/group.h"
+#include "xmpp/store/peerstore.h"
+#include "kxmpp/kxmpprostermanager.h"
 #include "lang/langtext.h"
 #include "live_box_fixture.h"
+#include "support/test_environment.h"
 #include "xmpp/model/xmppserverinfo.h"
 
 #include <QCryptographicHash>
@@ -122,6 +128,73 @@ TEST_F(LiveBoxes, PasscodeOpensOnlyOnTheRightDigestAndAFailedCheckIsNoSuccess) {
         EXPECT_TRUE(box.field()->text().isEmpty());
         server->clearFaults();
     }
+}
+
+// A join application of the rig's account, as the group's page sends it.
+bool applyToJoin(DevServer &server, OrgRig &rig, const QString &group, const QString &reason) {
+    const QString payload =
+        QStringLiteral("<mucroom xmlns='%1/protocol/xmpp/iq/mucroom#sub'><req>{\"mucroomname\":\"%2\","
+                       "\"reason\":\"%3\"}</req></mucroom>")
+            .arg(server.namespaceBase(), group, reason);
+    return rig.waitForIq(rig.sendIq(QStringLiteral("set"), payload)).attribute(QStringLiteral("type")) ==
+           QLatin1String("result");
+}
+
+TEST_F(LiveBoxes, ApplicationsOfASecondAccountAreAcceptedAndRefused) {
+    ASSERT_TRUE(server->seed(QJsonObject{
+        {"groups", QJsonObject{{"u1001_8", QJsonObject{{"name", "Night shift"}, {"owner", "u1001"}}}}}}));
+    Xmpp::XmppPeerStorage::instance()->addGroup(Xmpp::Group(QStringLiteral("u1001_8")), false);
+    OrgRig elif(*server, QStringLiteral("u2002"), QStringLiteral("demo-2002"), QStringLiteral("desktop_1"));
+    ASSERT_TRUE(elif.signedIn());
+    elif.rig.client->rosterManager()->subscribe(account() + QLatin1Char('@') + server->domain(),
+                                                QStringLiteral("we met at the launch"));
+    ASSERT_TRUE(waitUntil([&] { return manager->hasFriendRequest(QStringLiteral("u2002")); }));
+    ASSERT_TRUE(applyToJoin(*server, elif, QStringLiteral("u1001_1"), QStringLiteral("let me help")));
+    ASSERT_TRUE(applyToJoin(*server, elif, QStringLiteral("u1001_8"), QStringLiteral("night owl")));
+    ASSERT_TRUE(waitUntil([&] {
+        manager->fetchGroupApplicationRecords();
+        return waitUntil([&] { return manager->groupApplicationLists().size() == 2; }, 2000);
+    }, 15000));
+
+    ApplicationInformBox box;
+    appear(box);
+    QStringList shown;
+    for (const ApplicationInformBox::Application &application : box.applications()) {
+        shown << application.user + "/" + application.group + "/" + application.text;
+    }
+    EXPECT_EQ(shown, (QStringList{"u2002//we met at the launch", "u2002/u1001_1/let me help",
+                                  "u2002/u1001_8/night owl"}));
+    EXPECT_TRUE(box.grab().save(TestEnvironment::binaryDir() + QStringLiteral("/boxes-applications-loaded.png")));
+    // Accept the friend, refuse the first group, accept the second; each
+    // answered row leaves the list, so the next one is always the first.
+    clickOn(box.acceptLink(0));
+    clickOn(box.refuseLink(0));
+    clickOn(box.acceptLink(0));
+    EXPECT_TRUE(box.applications().isEmpty());
+
+    EXPECT_TRUE(waitUntil([&] {
+        for (const KXmppPresence &presence : elif.rig.presences) {
+            if (presence.from().startsWith(account() + QLatin1Char('@')) &&
+                presence.type() == KXmppPresence::Subscribed) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    const auto member = [&](const QString &group) {
+        for (const QJsonValue &row : rowsWhere(QStringLiteral("group_members"), QStringLiteral("group_id"), group)) {
+            if (row.toObject().value("account").toString() == QStringLiteral("u2002")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil([&] { return member(QStringLiteral("u1001_8")); }, 15000));
+    EXPECT_TRUE(waitUntil([&] {
+        return rowsWhere(QStringLiteral("group_applications"), QStringLiteral("group_id"), QStringLiteral("u1001_1"))
+            .isEmpty();
+    }, 15000));
+    EXPECT_FALSE(member(QStringLiteral("u1001_1")));
 }
 
 }  // namespace

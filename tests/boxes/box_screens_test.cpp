@@ -1,7 +1,10 @@
 // The general boxes on a real X screen, each in the main window's dimmed
 // layer at 100 % and 200 %: pictures in the build folder for a person to
 // look at, and the property box typed into and submitted with xdotool.
+#include "boxes/application_inform_box.h"
 #include "boxes/category_name_boxes.h"
+#include "boxes/channel_top_article_box.h"
+#include "boxes/workspace_box.h"
 #include "boxes/change_password_box.h"
 #include "boxes/confirm_link_box.h"
 #include "boxes/download_path_box.h"
@@ -28,6 +31,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -96,6 +100,7 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
              }
              return new MembersReadGroupMessageBox(QStringLiteral("Launch team"), 0, unread, read);
          }},
+        {"applications", [] { return new ApplicationInformBox; }},
         {"confirm-link", [] { return new ConfirmLinkBox(QStringLiteral("https://tarno.test/a?next=<b>x</b>")); }},
     };
     for (int scale : {1, 4}) {
@@ -114,6 +119,19 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
             EXPECT_EQ(image.pixel(box->x() + 2, box->y() + box->height() - 2), qRgb(255, 255, 255)) << shown.name;
             window_->hideLayer(true);
             QTest::qWait(50);
+        }
+
+        // The two windows of their own, without a session: their empty state.
+        for (QWidget *own : std::initializer_list<QWidget *>{new WorkspaceBox(QStringLiteral("Workspace")),
+                                                            new ChannelTopArticleBox}) {
+            std::unique_ptr<QWidget> window(own);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            QTest::qWait(200);
+            const QString name = qobject_cast<WorkspaceBox *>(own) ? QStringLiteral("workspace")
+                                                                   : QStringLiteral("top-articles");
+            EXPECT_TRUE(window->grab().save(TestEnvironment::binaryDir() +
+                                            QStringLiteral("/boxes-%1-%2.png").arg(name).arg(scale == 1 ? 100 : 200)));
         }
 
         // Typed with the keyboard into the property box, submitted with
