@@ -1,9 +1,13 @@
-// gui-gallery [--scale 100|125|150|200] [--page widgets|rich-text] [--screenshot FILE]
+// gui-gallery [--scale 100|125|150|200] [--page widgets|rich-text|history] [--screenshot FILE]
+//             [--output FOLDER]
 // Shows every widget kind of the toolkit in its states. With --screenshot it
 // takes a picture of the whole screen once everything is painted, the popup
 // menu open, saves it and exits; it fails only when the picture is blank.
+// The history page paints the history's items offscreen into pictures in
+// the --output folder (the current one by default) and exits.
 #include "gallery_inputs.h"
 #include "gallery_window.h"
+#include "history_page.h"
 #include "rich_text_page.h"
 
 #include "app/interface_startup.h"
@@ -50,10 +54,12 @@ int main(int argc, char **argv) {
     parser.addOption({QStringLiteral("scale"),
                       QStringLiteral("Interface scale in percent, as the settings name it: 100, 125, 150 or 200."),
                       QStringLiteral("percent"), QStringLiteral("100")});
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: widgets or rich-text."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: widgets, rich-text or history."),
                       QStringLiteral("page"), QStringLiteral("widgets")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Save a picture of the screen and exit."),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("output"), QStringLiteral("The folder the history page writes its pictures to."),
+                      QStringLiteral("folder"), QStringLiteral(".")});
     parser.process(app);
     const int scale = QStringList{QStringLiteral("100"), QStringLiteral("125"), QStringLiteral("150"),
                                   QStringLiteral("200")}
@@ -73,8 +79,11 @@ int main(int argc, char **argv) {
     App::initMedia();
 
     const QString page = parser.value(QStringLiteral("page"));
+    if (page == QStringLiteral("history")) {
+        return writeHistoryPages(parser.value(QStringLiteral("output")), parser.value(QStringLiteral("scale")).toInt());
+    }
     if (page != QStringLiteral("widgets") && page != QStringLiteral("rich-text")) {
-        std::fprintf(stderr, "gui-gallery: --page takes widgets or rich-text\n");
+        std::fprintf(stderr, "gui-gallery: --page takes widgets, rich-text or history\n");
         return 2;
     }
     std::unique_ptr<GalleryWindow> window;

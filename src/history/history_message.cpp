@@ -13,6 +13,7 @@
 #include "history/history_style.h"
 #include "history/history_text_options.h"
 #include "history/message_links.h"
+#include "history/message_preview.h"
 #include "lang/langfunctions.h"
 #include "lang/langtext.h"
 #include "painting/round_rect.h"
@@ -61,28 +62,6 @@ RichText burnText() {
     RichText text;
     text.setText(historyMsgBurnFont, langText(lng_message_burn), historyTextOptions().burn);
     return text;
-}
-
-// The quoted text by the quoted message's kind.
-QString quoteTextOf(int type, const QString& content) {
-    switch (type) {
-    case Xmpp::Message::Audio:
-        return langText(lng_msg_reply_content_audio);
-    case Xmpp::Message::Image:
-        return langText(lng_msg_reply_content_img);
-    case Xmpp::Message::Video:
-        return langText(lng_msg_reply_content_video);
-    case Xmpp::Message::File:
-        return langText(lng_msg_reply_content_file);
-    case Xmpp::Message::Card:
-        return langText(lng_msg_reply_content_card);
-    case Xmpp::Message::Share: {
-        const QJsonObject object = QJsonDocument::fromJson(content.toUtf8()).object();
-        return langText(lng_in_dlg_share_pre) + object.value(QStringLiteral("vk_share_web_title")).toString();
-    }
-    default:
-        return content;
-    }
 }
 
 QString colorCommandText(const QColor& color) {
@@ -153,6 +132,9 @@ void HistoryMessage::initMedia(Xmpp::Message* source) {
     }
     if (source->type() == Xmpp::Message::Text) {
         setTextFromMessage();
+    } else if (!media_) {
+        // No part to show: the bubble still keeps its time corner.
+        setText(QString(), TextEntities());
     }
 }
 
@@ -218,12 +200,12 @@ HistoryMessage::Quote HistoryMessage::quote() const {
         result.sender = quoted->src();
         result.text = quoted->burnType() == Xmpp::Message::BurnShould
                           ? langText(lng_in_dlg_burn_recv)
-                          : quoteTextOf(quoted->type(), quoted->content());
+                          : quoteText(quoted->type(), quoted->content());
         result.verified = true;
         return result;
     }
     result.sender = attachment.rMsgSrc.section(QLatin1Char('@'), 0, 0);
-    result.text = quoteTextOf(attachment.rMsgType, attachment.rMsgContent);
+    result.text = quoteText(attachment.rMsgType, attachment.rMsgContent);
     return result;
 }
 

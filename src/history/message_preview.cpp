@@ -58,20 +58,45 @@ QString messagePreviewText(const QString& messageId) {
     case Xmpp::Message::GroupReview:
         return phraseOf(lng_in_dlg_review_sent, lng_in_dlg_review_recv, name, out, group);
     case Xmpp::Message::ChannelArticle: {
-        // Content that is no array of articles gives the channel sign alone.
-        const QJsonArray articles = QJsonDocument::fromJson(message->content().toUtf8()).array();
-        const QString title = articles.isEmpty()
-                                  ? QString()
-                                  : articles.first().toObject().value(QStringLiteral("title")).toString();
-        const QString text = langText(lng_channel_dialog_sign) + title;
+        const QString text = channelArticlePreview(message->content());
         return HistoryMedia::composePhrase(name, text, text, out, group);
     }
-    case Xmpp::Message::Share: {
-        const QJsonObject share = QJsonDocument::fromJson(message->content().toUtf8()).object();
-        return langText(lng_in_dlg_share_pre) + share.value(QStringLiteral("vk_share_web_title")).toString();
-    }
+    case Xmpp::Message::Share:
+        return sharePreview(message->content());
     default:
         return QString();
+    }
+}
+
+QString channelArticlePreview(const QString& content) {
+    // Content that is no array of articles gives the channel sign alone.
+    const QJsonArray articles = QJsonDocument::fromJson(content.toUtf8()).array();
+    const QString title =
+        articles.isEmpty() ? QString() : articles.first().toObject().value(QStringLiteral("title")).toString();
+    return langText(lng_channel_dialog_sign) + title;
+}
+
+QString sharePreview(const QString& content) {
+    const QJsonObject share = QJsonDocument::fromJson(content.toUtf8()).object();
+    return langText(lng_in_dlg_share_pre) + share.value(QStringLiteral("vk_share_web_title")).toString();
+}
+
+QString quoteText(int type, const QString& content) {
+    switch (type) {
+    case Xmpp::Message::Audio:
+        return langText(lng_msg_reply_content_audio);
+    case Xmpp::Message::Image:
+        return langText(lng_msg_reply_content_img);
+    case Xmpp::Message::Video:
+        return langText(lng_msg_reply_content_video);
+    case Xmpp::Message::File:
+        return langText(lng_msg_reply_content_file);
+    case Xmpp::Message::Card:
+        return langText(lng_msg_reply_content_card);
+    case Xmpp::Message::Share:
+        return sharePreview(content);
+    default:
+        return content;
     }
 }
 
