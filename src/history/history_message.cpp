@@ -120,7 +120,8 @@ bool HistoryMessage::carriesMedia() const {
 void HistoryMessage::setTextFromMessage() {
     // Command codes in a peer's text are shown as spaces, never obeyed;
     // the layout finds the text's entities itself.
-    setText(cleanTextCommands(message()->content()), TextEntities());
+    laidOutContent_ = message()->content();
+    setText(cleanTextCommands(laidOutContent_), TextEntities());
 }
 
 void HistoryMessage::initMedia(Xmpp::Message* source) {
@@ -210,7 +211,8 @@ HistoryMessage::Quote HistoryMessage::quote() const {
 }
 
 void HistoryMessage::measure() {
-    if (!carriesMedia() && message()) {
+    // The text is laid out again only when the message's text changed since.
+    if (!carriesMedia() && message() && message()->content() != laidOutContent_) {
         setTextFromMessage();
     }
     if (isBurnMessage()) {

@@ -112,6 +112,8 @@ private:
     std::shared_ptr<FailedMsgResendLink> resendLink_;
     std::shared_ptr<GroupReadStateLink> readStateLink_;
     RichText text_;
+    // The message text text_ was last laid out from.
+    QString laidOutContent_;
     mutable int textWidth_ = 0;
     mutable int textHeight_ = 0;
     RichText quoteText_;
