@@ -2,6 +2,7 @@
 #include "box_input.h"
 #include "boxes/application_inform_box.h"
 #include "boxes/category_name_boxes.h"
+#include "boxes/group_info_box.h"
 #include "boxes/passcode_box.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
@@ -195,6 +196,47 @@ TEST_F(LiveBoxes, ApplicationsOfASecondAccountAreAcceptedAndRefused) {
             .isEmpty();
     }, 15000));
     EXPECT_FALSE(member(QStringLiteral("u1001_1")));
+}
+
+TEST_F(LiveBoxes, GroupInfoBoxCreatesTheGroupWithItsMembers) {
+    {
+        GroupInfoBox channel(GroupInfoBox::ChannelKind);
+        appear(channel);
+        typeInto(channel.field(), QStringLiteral("News"));
+        pressEnter(channel.field());
+        EXPECT_FALSE(channel.errorText().isEmpty());
+        EXPECT_TRUE(channel.groupId().isEmpty());
+    }
+    GroupInfoBox box(GroupInfoBox::GroupKind, {QStringLiteral("u1002"), QStringLiteral("u1003")});
+    appear(box);
+    QSignalSpy created(&box, &GroupInfoBox::groupCreated), closed(&box, &LayeredWidget::closed);
+    const struct {
+        QString typed;
+        LanguageKey error;
+    } refused[] = {{QStringLiteral(" "), lng_set_groupname_empty},
+                   {QString(16, QLatin1Char('g')), lng_create_group_title_toolong}};
+    for (const auto &c : refused) {
+        typeInto(box.field(), c.typed);
+        pressEnter(box.field());
+        EXPECT_EQ(box.errorText(), langText(c.error));
+    }
+    EXPECT_EQ(created.count(), 0);
+    typeInto(box.field(), QStringLiteral("Night team"));
+    clickOn(box.confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 15000)) << qPrintable(box.errorText());
+    ASSERT_EQ(created.count(), 1);
+    const QString id = created.at(0).at(0).toString();
+    EXPECT_TRUE(id.startsWith(account() + QLatin1Char('_')));
+    const QJsonArray groups = rowsWhere(QStringLiteral("groups"), QStringLiteral("id"), id);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].toObject().value("name").toString(), QStringLiteral("Night team"));
+    EXPECT_EQ(groups[0].toObject().value("owner").toString(), account());
+    QStringList members;
+    for (const QJsonValue &row : rowsWhere(QStringLiteral("group_members"), QStringLiteral("group_id"), id)) {
+        members << row.toObject().value("account").toString();
+    }
+    members.sort();
+    EXPECT_EQ(members, (QStringList{"u1001", "u1002", "u1003"}));
 }
 
 }  // namespace

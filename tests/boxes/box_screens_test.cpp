@@ -8,6 +8,8 @@
 #include "boxes/change_password_box.h"
 #include "boxes/confirm_link_box.h"
 #include "boxes/download_path_box.h"
+#include "boxes/group_info_box.h"
+#include "boxes/simple_fold_list_box.h"
 #include "boxes/label_chosen_box.h"
 #include "boxes/members_read_box.h"
 #include "boxes/passcode_box.h"
@@ -99,6 +101,11 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
                  (i % 3 ? read : unread) << QStringLiteral("u%1").arg(3000 + i);
              }
              return new MembersReadGroupMessageBox(QStringLiteral("Launch team"), 0, unread, read);
+         }},
+        {"new-group", [] { return new GroupInfoBox(GroupInfoBox::GroupKind); }},
+        {"groups", [] {
+             return new SimpleFoldListBox({QStringLiteral("u1001_1"), QStringLiteral("u1001_8"),
+                                           QStringLiteral("u2002_7")});
          }},
         {"applications", [] { return new ApplicationInformBox; }},
         {"confirm-link", [] { return new ConfirmLinkBox(QStringLiteral("https://tarno.test/a?next=<b>x</b>")); }},

@@ -4,6 +4,7 @@
 #include "boxes/download_path_box.h"
 #include "boxes/members_read_box.h"
 #include "boxes/property_set_box.h"
+#include "boxes/simple_fold_list_box.h"
 #include "boxes/upgrade_boxes.h"
 #include "app/update_restart.h"
 #include "boxes/waiting_box.h"
@@ -196,6 +197,28 @@ TEST_F(GeneralBoxes, ReadStatusBoxCountsEachSideUnderItsBurnKind) {
         clickOn(box.okButton());
         EXPECT_EQ(closed.count(), 1);
     }
+}
+
+TEST_F(GeneralBoxes, GroupListNamesTheClickedGroupAndCloses) {
+    const QStringList groups{QStringLiteral("u1001_1"), QStringLiteral("u1001_8"), QStringLiteral("u2002_7")};
+    SimpleFoldListBox box(groups);
+    QSignalSpy chosen(&box, &SimpleFoldListBox::groupChosen), closed(&box, &LayeredWidget::closed);
+    box.show();
+    box.stepAppearance(1.);
+    EXPECT_EQ(box.groups(), groups);
+    const QPoint second = box.rowRect(1).center();
+    Pointer::press(box.list(), second);
+    Pointer::release(box.list(), second);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("u1001_8"));
+    EXPECT_EQ(closed.count(), 1);
+    // A release below the last row chooses nothing.
+    SimpleFoldListBox again(groups);
+    QSignalSpy none(&again, &SimpleFoldListBox::groupChosen);
+    again.show();
+    again.stepAppearance(1.);
+    Pointer::release(again.list(), again.rowRect(5).center());
+    EXPECT_EQ(none.count(), 0);
 }
 
 }  // namespace
