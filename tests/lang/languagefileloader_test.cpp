@@ -239,7 +239,8 @@ TEST_F(LanguageFileLoaderTest, MissingKeysAreListedInKeyOrderOnce) {
     EXPECT_TRUE(lines.contains(QStringLiteral("No value found for key 'lng_reconnecting__tagged'")));
     EXPECT_TRUE(lines.contains(QStringLiteral("No value found for key 'lng_reconnecting__count0'")));
     EXPECT_FALSE(lines.contains(QStringLiteral("No value found for key 'lng_box_ok'")));
-    EXPECT_EQ(lines.last(), QStringLiteral("No value found for key 'lng_file_save_as_suffix_info'"));
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("No value found for key '%1'").arg(QLatin1String(langKeyName(lngkeys_cnt - 1))));
 }
 
 TEST_F(LanguageFileLoaderTest, AnErrorKeepsEarlierEntriesAndSkipsTheCover) {

@@ -264,9 +264,11 @@ TEST_F(SamplePattern, WhileDisconnectedTheConnectedOnlyRequestSendsNothing)
     signOut();
     LogCapture log;
     const int before = answerer->requests;
+    // The sign-in's own requests may still wait for their time-out.
+    const int waiting = manager->iqManager().waitingCount();
     EXPECT_TRUE(sampleRequest(*manager, bruno->jid(), 2, 1, &owner).isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("sample request failed! xmpp disconnect")));
-    EXPECT_EQ(manager->iqManager().waitingCount(), 0);
+    EXPECT_EQ(manager->iqManager().waitingCount(), waiting);
     EXPECT_EQ(answerer->requests, before);
 }
 
