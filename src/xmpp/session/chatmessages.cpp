@@ -108,6 +108,8 @@ void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
     // The server resends what it has no acknowledgement for, also a stanza
     // that is dropped below.
     sendServerReceiptAck(stanza->id());
+    // A copy that waited for its member's keys is back, whatever becomes of it.
+    m_memberKeyWaits.settle(jidUserPart(stanza->from()), stanza->seqNo().toULongLong());
 
     XmppMessageStorage *store = XmppMessageStorage::instance();
     Message *held = Message::cached(uuid) ? store->message(uuid) : nullptr;

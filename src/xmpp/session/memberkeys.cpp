@@ -11,6 +11,7 @@
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
+#include "xmpp/model/securemetadata.h"
 
 namespace Xmpp {
 
@@ -22,7 +23,16 @@ bool XmppManager::awaitMemberKeys(const ChatMessage &stanza)
         return false;
     bool numbered = false;
     const quint64 seqNo = stanza.seqNo().toULongLong(&numbered);
-    switch (m_memberKeyWaits.keep(member, group, numbered ? seqNo : 0, stanza.unreadSource())) {
+    SMKeysStore::ensureCreated();
+    const bool keysCame = SMKeysStore::instance()->contains(e2eAddressOf(member), SMKeysStore::Table::Friend);
+    const MemberKeyWaits::Outcome kept = m_memberKeyWaits.keep(member, group, numbered ? seqNo : 0, stanza.unreadSource());
+    if (keysCame && kept != MemberKeyWaits::Outcome::NotKept) {
+        // The worker read it ahead, before the member's keys came: it is
+        // read again now, without asking for them a second time.
+        releaseMemberMessages(member, true);
+        return true;
+    }
+    switch (kept) {
     case MemberKeyWaits::Outcome::NotKept:
         return false;
     case MemberKeyWaits::Outcome::Kept:
@@ -32,7 +42,6 @@ bool XmppManager::awaitMemberKeys(const ChatMessage &stanza)
     }
     LOG_INFO(QStringLiteral("secure message %1 in %2 waits for the keys of member %3")
                  .arg(Logs::peerText(stanza.msgId()), Logs::peerText(group), Logs::peerText(member)));
-    SMKeysStore::ensureCreated();
     queryPeerKeyBundle(member);
     if (SMKeysStore::instance()->isQueryPending(member))
         return true;

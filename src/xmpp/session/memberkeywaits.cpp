@@ -1,5 +1,7 @@
 #include "xmpp/session/memberkeywaits.h"
 
+#include <algorithm>
+
 namespace Xmpp {
 
 MemberKeyWaits::Outcome MemberKeyWaits::keep(const QString &member, const QString &group, quint64 seqNo,
@@ -14,8 +16,7 @@ MemberKeyWaits::Outcome MemberKeyWaits::keep(const QString &member, const QStrin
     if (first)
         found = m_byMember.insert(member, {});
     found->append({group, seqNo, stanzaText});
-    if (seqNo > 0)
-        ++m_numbers[group][seqNo];
+    count(m_numbers, group, seqNo, 1);
     return first ? Outcome::FirstForMember : Outcome::Kept;
 }
 
@@ -26,30 +27,53 @@ QList<QByteArray> MemberKeyWaits::release(const QString &member, bool keysHeld)
     QList<QByteArray> texts;
     for (const Waiting &waiting : m_byMember.take(member)) {
         texts.append(waiting.text);
-        if (waiting.seqNo == 0)
-            continue;
-        auto numbers = m_numbers.find(waiting.group);
-        if (numbers == m_numbers.end())
-            continue;
-        auto count = numbers->find(waiting.seqNo);
-        if (count != numbers->end() && --*count <= 0)
-            numbers->erase(count);
-        if (numbers->isEmpty())
-            m_numbers.erase(numbers);
+        count(m_numbers, waiting.group, waiting.seqNo, -1);
+        // Read again on the worker, the copies come back one by one: a gap
+        // they fill is no gap to pull meanwhile.
+        count(m_rereading, waiting.group, waiting.seqNo, 1);
     }
     return texts;
 }
 
+void MemberKeyWaits::settle(const QString &group, quint64 seqNo)
+{
+    count(m_rereading, group, seqNo, -1);
+}
+
 quint64 MemberKeyWaits::newestWaiting(const QString &group) const
 {
-    const auto numbers = m_numbers.constFind(group);
-    return numbers == m_numbers.constEnd() || numbers->isEmpty() ? 0 : numbers->lastKey();
+    return std::max(newest(m_numbers, group), newest(m_rereading, group));
+}
+
+void MemberKeyWaits::count(Numbers &numbers, const QString &group, quint64 seqNo, int by)
+{
+    if (seqNo == 0)
+        return;
+    if (by > 0) {
+        numbers[group][seqNo] += by;
+        return;
+    }
+    auto ofGroup = numbers.find(group);
+    if (ofGroup == numbers.end())
+        return;
+    auto copies = ofGroup->find(seqNo);
+    if (copies != ofGroup->end() && (*copies += by) <= 0)
+        ofGroup->erase(copies);
+    if (ofGroup->isEmpty())
+        numbers.erase(ofGroup);
+}
+
+quint64 MemberKeyWaits::newest(const Numbers &numbers, const QString &group)
+{
+    const auto ofGroup = numbers.constFind(group);
+    return ofGroup == numbers.constEnd() || ofGroup->isEmpty() ? 0 : ofGroup->lastKey();
 }
 
 void MemberKeyWaits::clear()
 {
     m_byMember.clear();
     m_numbers.clear();
+    m_rereading.clear();
     m_withoutKeys.clear();
 }
 

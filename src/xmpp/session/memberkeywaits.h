@@ -28,11 +28,15 @@ public:
     };
     Outcome keep(const QString &member, const QString &group, quint64 seqNo, const QByteArray &stanzaText);
     // Takes what waits for the member, in arrival order; without keys the
-    // member is remembered as such.
+    // member is remembered as such. Their numbers still count as waiting
+    // until each copy comes back through the receive path (settle).
     QList<QByteArray> release(const QString &member, bool keysHeld);
+    // A released copy with the number reached the receive path again.
+    void settle(const QString &group, quint64 seqNo);
     bool isWithoutKeys(const QString &member) const { return m_withoutKeys.contains(member); }
-    // The highest server number among the group's waiting messages (0 for
-    // none): they are not missing from the chat, only not read yet.
+    // The highest server number among the group's waiting messages, also the
+    // released ones not back yet (0 for none): they are not missing from the
+    // chat, only not read yet.
     quint64 newestWaiting(const QString &group) const;
     void clear();
 
@@ -43,8 +47,13 @@ private:
         QByteArray text;
     };
     QHash<QString, QList<Waiting>> m_byMember;
-    // group -> number -> how many waiting copies carry it
-    QHash<QString, QMap<quint64, int>> m_numbers;
+    using Numbers = QHash<QString, QMap<quint64, int>>;
+    static void count(Numbers &numbers, const QString &group, quint64 seqNo, int by);
+    static quint64 newest(const Numbers &numbers, const QString &group);
+
+    // group -> number -> how many waiting copies carry it; the same for the
+    // released copies on their way back to the receive path
+    Numbers m_numbers, m_rereading;
     QSet<QString> m_withoutKeys;
 };
 
