@@ -10,7 +10,7 @@
 //
 // Each secure message can be decrypted once only (a second time is a
 // replay), so every benchmark runs one iteration over stanzas of its own.
-#include "devserver/org_rig.h"
+#include "session_bench_rig.h"
 #include "support/log_capture.h"
 #include "support/raw_leveldb.h"
 #include "xmpp/session/secure_writer.h"
@@ -87,18 +87,11 @@ bool writeAndCollect(Rig &rig, SecureWriter &writer, OrgRig &sender, OrgRig &col
         sender.rig.client->sendPacket(*stanza);
         batch->secure += secure ? 1 : 0;
     }
-    const bool arrived = waitUntil(
-        [&] {
-            for (const QDomElement &e : collector.elements)
-                if (e.tagName() == QLatin1String("message") && ids.remove(e.attribute(QStringLiteral("id"))))
-                    batch->delivered.push_back(e);
-            collector.elements.clear();
-            return ids.isEmpty();
-        },
-        120000);
-    if (!arrived)
-        rig.failure = QStringLiteral("%1 messages were not delivered").arg(ids.size());
-    return arrived;
+    if (const int missing = collectDelivered(collector, ids, &batch->delivered, 120000)) {
+        rig.failure = QStringLiteral("%1 messages were not delivered").arg(missing);
+        return false;
+    }
+    return true;
 }
 
 Rig *rig()
@@ -131,15 +124,8 @@ Rig *rig()
         if (!r->failure.isEmpty())
             return r;
 
-        Local::setWorkingDir(r->folder.path() + QLatin1Char('/'));
-        if (!Local::openDb(QStringLiteral("u1001@") + r->server->domain(), kHeadKey)) {
-            r->failure = QStringLiteral("the account database did not open");
+        if (!startReaderSession(r->folder.path(), *r->server, QStringLiteral("u1001"), kHeadKey, &r->failure))
             return r;
-        }
-        Xmpp::deploymentSettings().namespaceBase = r->server->namespaceBase();
-        Xmpp::XmppManager::init();
-        Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
-        Xmpp::setSignedInUser(QStringLiteral("u1001"));
         Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
         for (const char *id : {"u1001", "u1002"})
             peers->addUser(Xmpp::User(QString::fromLatin1(id)), false);
@@ -153,26 +139,14 @@ Rig *rig()
         // what it takes to file what arrived.
         Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts = false;
 
-        KXmppConfiguration configuration = ClientRig::configuration(
-            r->server->port(), QStringLiteral("u1001"), QStringLiteral("demo-1001"), r->server->certificate(),
-            QStringLiteral("core"));
-        configuration.setDomain(r->server->domain());
-        manager->client().connectToServer(configuration);
-        if (!waitUntil([&] { return manager->connectState() == Xmpp::XmppManager::Connected; }, 20000))
-            r->failure = QStringLiteral("the session manager did not sign in");
+        connectSessionManager(*r->server, QStringLiteral("u1001"), QStringLiteral("demo-1001"), &r->failure);
         return r;
     }();
     return made;
 }
 
 // False, with the reason, when the stanzas could not be made.
-bool ready(benchmark::State &state)
-{
-    if (rig()->failure.isEmpty())
-        return true;
-    state.SkipWithError(qPrintable(rig()->failure));
-    return false;
-}
+bool ready(benchmark::State &state) { return rigReady(state, rig()->failure); }
 
 // Every message of the batch read and filed; the benchmark fails otherwise.
 bool allRead(benchmark::State &state, const Batch &batch)
