@@ -47,19 +47,27 @@ QString unescapedValue(const QString& text) {
     return plain;
 }
 
-// The program in double quotes, with the characters the Exec rules reserve
-// inside quotes escaped, and "%" doubled since it starts a field code.
-QString quotedProgram(const QString& program) {
-    QString quoted = QStringLiteral("\"");
+// The program as the Exec line's first argument: "%" doubled, since it
+// starts a field code, and in double quotes (with the characters reserved
+// inside them escaped) only when it holds a reserved character, because
+// simple launchers such as xdg-open's own take the first word as it stands.
+QString execProgram(const QString& program) {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = false;
     for (const QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')) {
-            quoted += QLatin1Char('\\');
-        } else if (c == QLatin1Char('%')) {
-            quoted += QLatin1Char('%');
-        }
-        quoted += c;
+        needsQuotes = needsQuotes || reserved.contains(c);
     }
-    return quoted + QLatin1Char('"');
+    QString text = needsQuotes ? QStringLiteral("\"") : QString();
+    for (const QChar c : program) {
+        if (needsQuotes && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                            c == QLatin1Char('\\'))) {
+            text += QLatin1Char('\\');
+        } else if (c == QLatin1Char('%')) {
+            text += QLatin1Char('%');
+        }
+        text += c;
+    }
+    return needsQuotes ? text + QLatin1Char('"') : text;
 }
 
 // The first argument of an Exec value (already unescaped as a string).
@@ -101,7 +109,7 @@ QByteArray desktopEntryText(const DesktopEntry& entry) {
     if (!entry.comment.isEmpty()) {
         text += QStringLiteral("Comment=") + escapedValue(entry.comment) + QLatin1Char('\n');
     }
-    QString exec = quotedProgram(entry.program);
+    QString exec = execProgram(entry.program);
     if (!entry.arguments.isEmpty()) {
         exec += QLatin1Char(' ') + entry.arguments;
     }

@@ -18,7 +18,8 @@ struct DesktopEntry {
 };
 
 // The entry as a file, UTF-8. Values are escaped as the specification's
-// strings; the program is quoted on the Exec line.
+// strings; the program is quoted on the Exec line when it holds a
+// character the Exec rules reserve.
 QByteArray desktopEntryText(const DesktopEntry& entry);
 
 // The program of the Exec line of an entry's text; empty when the text has

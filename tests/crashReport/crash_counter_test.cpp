@@ -12,22 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/log_capture.h"
 #include "platform/delete_path.h"
+#include "platform/scratch_files.h"
+#include "support/log_capture.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // A working folder with a data folder as the program leaves it, and a
 // folder outside that a link in the data folder points to.

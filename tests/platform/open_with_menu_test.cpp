@@ -14,21 +14,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "scratch_files.h"
+
 // The desktop's application database as GIO reads it from this program's own
 // data folder: four recording programs for text files. GIO reads the
 // folders once per process, so one folder serves every case here.
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content, QFile::Permissions permissions = {}) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-    file.close();
-    if (permissions) {
-        file.setPermissions(permissions);
-    }
-}
 
 class OpenWithMenu : public ::testing::Test {
 protected:

@@ -18,14 +18,9 @@
 
 #include <unistd.h>
 
-namespace {
+#include "scratch_files.h"
 
-void writeFile(const QString& path, const QByteArray& content = "data") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
+namespace {
 
 // The download's origin as getfattr reads it; empty without one.
 QByteArray originOf(const QString& path) {

@@ -15,21 +15,12 @@
 #include <QTest>
 #include <QUrl>
 
+#include "scratch_files.h"
+
 // Runs on a session bus of its own (dbus-run-session) with the desktop's
 // services mocked by python3-dbusmock, and xdg-open finding a recording
 // program as the default for folders and text files.
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content, QFile::Permissions permissions = {}) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-    file.close();
-    if (permissions) {
-        file.setPermissions(permissions);
-    }
-}
 
 // A mocked service on the session bus, stopped with the object.
 class MockService {

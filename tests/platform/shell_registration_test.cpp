@@ -10,19 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "scratch_files.h"
+
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 // Runs a freedesktop tool against the test's own folders; its exit code
 // and what it printed.
@@ -165,6 +155,11 @@ TEST(DesktopEntry, AProgramPathOfAnyCharactersComesBackFromTheExecLine) {
         const auto [code, output] = runTool(QStringLiteral("desktop-file-validate"), {path}, root.path(), root.path());
         EXPECT_EQ(code, 0) << text.constData() << output.toStdString();
     }
+    // Quotes only where a character needs them: simple launchers take the first word as it stands.
+    DesktopEntry plain;
+    plain.program = QStringLiteral("/opt/tarnovelix/Tarnovelix");
+    plain.arguments = QStringLiteral("-- %u");
+    EXPECT_TRUE(desktopEntryText(plain).contains("\nExec=/opt/tarnovelix/Tarnovelix -- %u\n"));
     EXPECT_FALSE(canStandOnExecLine(QStringLiteral("/a\nb")));
     EXPECT_EQ(desktopEntryProgram("[Other]\nExec=/x\n"), QString());
     EXPECT_EQ(desktopEntryProgram("[Desktop Entry]\nExec=\"/unclosed\n"), QString());
