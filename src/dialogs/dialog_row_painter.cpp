@@ -284,9 +284,10 @@ void paintPeerResult(QPainter& p, Xmpp::Peer* peer, int width, bool active, bool
     }
     QString status;
     Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
-    if (peer->isGroup() && manager->hasGroupApplicationRecord(peer->name())) {
+    // Nothing is pending without a session.
+    if (manager && peer->isGroup() && manager->hasGroupApplicationRecord(peer->name())) {
         status = langText(lng_join_group_application_sent);
-    } else if (manager->isSubscriptionPending(peer->name())) {
+    } else if (manager && manager->isSubscriptionPending(peer->name())) {
         status = langText(lng_subscribe_user_application_sent);
     }
     if (!status.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "dialogs/dialogs_inner.h"
 
 #include "app/security_mode.h"
+#include "dialogs/dialog_row_events.h"
 #include "dialogs/dialogs_flags.h"
 #include "dialogs/dialogs_host.h"
 #include "gui/iconed_button.h"
@@ -52,6 +53,12 @@ DialogsInner::DialogsInner(QWidget* parent, DialogsHost* host)
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(cancelSearchInPeerButton, SIGNAL(clicked()), this, SIGNAL(cancelSearchInPeer()));
     cancelSearchInPeerButton->hide();
+    connect(DialogRowEvents::instance(), &DialogRowEvents::dialogRowReplaced, this,
+            [this](DialogRow* row, DialogRow* replacedBy) {
+                if (selected == row) {
+                    selected = replacedBy;
+                }
+            });
     relayout(false);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/services.h"
 #include "dialogs/dialog_row_painter.h"
 #include "dialogs/indexed_dialog_row_list.h"
 #include "gui/splitted_widget.h"
+#include "xmpp/store/dialogloading.h"
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -16,10 +19,14 @@ class IconedButton;
 class LinkButton;
 class PopupMenu;
 
+namespace Xmpp {
+class Message;
+}
+
 // The painted list of the chat-list column: the dialogs by sort key, or
 // while a filter is typed the local, global, channel and bot results, the
 // chat the search is restricted to and the found messages. GUI thread.
-class DialogsInner : public SplittedWidget {
+class DialogsInner : public SplittedWidget, public App::ChatListSeam {
     Q_OBJECT
 
 public:
@@ -39,8 +46,54 @@ public:
     // scroll position to load.
     void preloadAvatars(int scrollTop);
 
+    // The typed text's search key, split at separators into words joined
+    // by single spaces.
+    static QString normalisedFilter(const QString& key);
+    // force applies the same text again (the search restricted to a chat).
+    void setFilterText(const QString& text, bool force = false);
+    void clearFilter();
+    void clearSearchResults(bool clearPeople);
+    // One page of found messages; the first page gives the total.
+    void addMessageResults(const QVector<Xmpp::Message*>& messages, bool fromStart, int total);
+    // People or groups found on the server; never a listed chat, the
+    // user's own account or a local result.
+    void setPeopleResults(const QString& query, const QVector<Xmpp::Peer*>& peers, bool clearFirst);
+    void setChannelResults(const QString& query, const QStringList& ids);
+    void setBotResults(const QString& query, const QStringList& ids);
+    QString lastMessageResultId() const { return lastMessageResultId_; }
+    void fillDialogs(const Xmpp::DialogMap& dialogMap);
+    void fillContacts(const QVector<Xmpp::Peer*>& peers);
+    // The y of the peer's chat row, -1 without one, 0 for a group the user
+    // is not in, -2 for a peer the store does not know.
+    int addContact(Xmpp::Peer* peer);
+    void removeDialog(Xmpp::Peer* peer);
+    void removeContact(Xmpp::Peer* peer);
+    // Forgets every row, result and the chat searched in (sign-out).
+    void clearAll();
+    void replaceResultItem(HistoryItem* old, HistoryItem* now);
+    void removeResultItem(HistoryItem* item);
+    // With true the selection goes back to the first row, or to none in
+    // the search states.
+    void resetSelection(bool reset);
+    // Adds the history's row when missing and moves it to its key's place.
+    void onSortKeyChanged(History* history);
+    void sortKeyChanged(History* history) override { onSortKeyChanged(history); }
+    // The chat the search is restricted to, or null; set by the column.
+    void setSearchInPeer(Xmpp::Peer* peer);
+
     State state() const { return state_; }
+    QString filterText() const { return filter; }
+    Xmpp::Peer* searchPeer() const { return searchInPeer; }
+    const std::vector<Xmpp::Peer*>& localResults() const { return peerResults; }
+    const std::vector<Xmpp::Peer*>& peopleResults() const { return globalResults; }
+    const std::vector<Xmpp::Peer*>& channelResultList() const { return channelResults; }
+    const std::vector<Xmpp::Peer*>& botResultList() const { return botResults; }
+    int messageResultCount() const { return int(messageResults.size()); }
+    int messageTotal() const { return messageResultsTotal; }
+    const DialogRow* selectedRow() const { return selected; }
     IndexedDialogRowList& dialogList() { return dialogs; }
+    IndexedDialogRowList& contactList() { return contacts; }
+    IndexedDialogRowList& groupList() { return groups; }
 
 signals:
     void mustScrollTo(int scrollToTop, int scrollToBottom);
@@ -48,6 +101,8 @@ signals:
     void searchMessages();
     void searchResultChosen();
     void cancelSearchInPeer();
+    // A dialog was removed; the column rechecks what it shows.
+    void dialogsUpdated();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -61,6 +116,9 @@ private:
     void paintEmptyList(QPainter& p, const QRect& r, int width, bool paintingOther);
     bool peerRowActive(const Xmpp::Peer* peer) const;
     QString foundMessagesText() const;
+    void setKindResults(std::vector<Xmpp::Peer*>& section, QString& sectionQuery, const QString& query,
+                        const QStringList& ids, Xmpp::Peer* (*peerOf)(const QString&));
+    void forgetSelectionOf(const Xmpp::Peer* peer);
 
     DialogsHost* host_;
 
@@ -86,7 +144,7 @@ private:
     QString botQuery;
     std::vector<Xmpp::Peer*> botResults;
     int botResultsSelected = -1;
-    QString lastMessageResultId;
+    QString lastMessageResultId_;
     State state_ = Plain;
     QPoint lastMousePos;
 
