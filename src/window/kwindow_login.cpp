@@ -15,6 +15,7 @@
 #include "app/quitting.h"
 #include "app/window_pages.h"
 #include "boxes/confirm_box.h"
+#include "boxes/upgrade_boxes.h"
 #include "core/logs.h"
 #include "core/start_options.h"
 #include "intro/relogin_boxes.h"
@@ -204,9 +205,9 @@ void KWindow::onXmppSetupFailed(Xmpp::XmppAuthFailCode failCode, const QString& 
         showLogoutNotice(info.isEmpty() ? langText(lng_max_login_sessions) : info);
         break;
     case Xmpp::AuthFailServerError:
-        // The forced upgrade: the update boxes come with the update check's
-        // screens; until then the notice says it and logs out.
-        showLogoutNotice(langText(lng_version_upgrade_tips));
+        // The server no longer takes this version: the only way on is the
+        // upgrade, which the box's button starts.
+        showLayer(new ForceUpgradeBox(), false, true, false);
         break;
     case Xmpp::AuthFailPartnerLogin:
         showLogoutNotice(langText(lng_bad_access_token));

@@ -4,6 +4,7 @@
 
 #include "app/quitting.h"
 #include "boxes/confirm_box.h"
+#include "boxes/upgrade_boxes.h"
 #include "core/start_options.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
@@ -127,7 +128,6 @@ TEST_F(LoginWindowTest, RefusalsShowAModalBoxWhoseClosingLogsOut) {
         {401, QString(), true, langText(lng_bad_access_token)},
         {998, QStringLiteral("Five desktops at once"), false, QStringLiteral("Five desktops at once")},
         {998, QString(), false, langText(lng_max_login_sessions)},
-        {1001, QString(), false, langText(lng_version_upgrade_tips)},
         {1002, QString(), false, langText(lng_bad_access_token)},
         {1003, QString(), false, langText(lng_bad_server_platform)},
         {9999, QString(), false, QString()},
@@ -161,6 +161,20 @@ TEST_F(LoginWindowTest, RefusalsShowAModalBoxWhoseClosingLogsOut) {
         confirmShownBox();
         ASSERT_TRUE(waitUntil([] { return introPage() && !window()->mainPage(); }, 5000)) << c.code;
     }
+}
+
+// The server refusing this version: the forced-upgrade box, modal, which
+// neither Escape nor a click beside it closes; its button is the upgrade.
+TEST_F(LoginWindowTest, AVersionTheServerRefusesShowsTheForcedUpgrade) {
+    saveAccount(QStringLiteral("u1001"), QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"), QStringLiteral("demo-1001"));
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), true));
+    emit session()->loginFailed(Xmpp::AuthFailServerError, QString());
+    ASSERT_TRUE(qobject_cast<ForceUpgradeBox*>(shownBox()));
+    EXPECT_EQ(shownBoxText(), langText(lng_version_upgrade_tips));
+    EXPECT_TRUE(window()->layer()->modal());
+    QTest::keyClick(shownBox(), Qt::Key_Escape);
+    EXPECT_TRUE(qobject_cast<ForceUpgradeBox*>(shownBox()));
+    window()->hideLayer(true);
 }
 
 // The server refusing the saved password: it is forgotten and asked for.
