@@ -1,5 +1,6 @@
 #include "platform/launcher.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -22,6 +23,21 @@ int ProcessLauncher::start(const QString& program, const QString& parameters, co
     }
     const QString absolute = file.absoluteFilePath();
     return QProcess::startDetached(absolute, splitParameterText(parameters), folder) ? LaunchStarted : LaunchFailed;
+}
+
+bool startLogged(Launcher& launcher, const QString& program, const QString& parameters, const QString& verb,
+                 const QString& folder, LogCategory category) {
+    const QString nativeProgram = QDir::toNativeSeparators(program);
+    const QString nativeFolder = QDir::toNativeSeparators(folder);
+    const int result = launcher.start(nativeProgram, parameters, verb, nativeFolder);
+    if (launchSucceeded(result)) {
+        return true;
+    }
+    writeLog(LogLevel::Error, category,
+             QStringLiteral("Application Error: failed to execute %1, working directory: '%2', result: %3")
+                 .arg(nativeProgram, nativeFolder)
+                 .arg(result));
+    return false;
 }
 
 Launcher& systemLauncher() {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/platform_log.h"
+
 // Starting another program the way the Windows shell does: one call with the
 // program, its parameters as one command-line text, a verb and a working
 // folder, answered at once with a number (32 and above: started). Nothing
@@ -42,6 +44,13 @@ public:
     int start(const QString& program, const QString& parameters, const QString& verb,
               const QString& folder) override;
 };
+
+// Starts program with "/" turned into the system's separators; a refusal is
+// logged as "Application Error: failed to execute <program>, working
+// directory: '<folder>', result: <number>" in the category given. True when
+// the program started.
+bool startLogged(Launcher& launcher, const QString& program, const QString& parameters, const QString& verb,
+                 const QString& folder, LogCategory category = LogCategory::None);
 
 // The process-wide launcher the program's own starts use.
 Launcher& systemLauncher();

@@ -16,21 +16,6 @@ void logExecuting(const QString& shownProgram, const QString& parameters) {
                        QStringLiteral("Application Info: executing %1 %2").arg(shownProgram, parameters));
 }
 
-// The shell's answer; a refusal is logged with the program, the folder and the number.
-bool start(Platform::Launcher& launcher, const QString& program, const QString& parameters, const QString& verb,
-           const QString& folder) {
-    const QString nativeProgram = QDir::toNativeSeparators(program);
-    const QString nativeFolder = QDir::toNativeSeparators(folder);
-    const int result = launcher.start(nativeProgram, parameters, verb, nativeFolder);
-    if (Platform::launchSucceeded(result)) {
-        return true;
-    }
-    Platform::writeLog(Platform::LogLevel::Error, Platform::LogCategory::None,
-                       QStringLiteral("Application Error: failed to execute %1, working directory: '%2', result: %3")
-                           .arg(nativeProgram, nativeFolder)
-                           .arg(result));
-    return false;
-}
 
 }  // namespace
 
@@ -68,7 +53,7 @@ void psLaunchUpdater(const UpdaterStartValues& values, Platform::Launcher& launc
                                 : values.exeFolder + updaterName();
     logExecuting(QDir::toNativeSeparators(values.exeFolder + updaterName()), parameters);
     const QString verb = values.writeProtectedInstall ? Platform::elevationVerb() : QString();
-    if (!start(launcher, program, parameters, verb, values.workingFolder)) {
+    if (!Platform::startLogged(launcher, program, parameters, verb, values.workingFolder)) {
         // Dropping the prepared update: the next check downloads it again.
         psDeletePath(values.workingFolder + QStringLiteral("kupdates/temp"));
     }
@@ -77,5 +62,5 @@ void psLaunchUpdater(const UpdaterStartValues& values, Platform::Launcher& launc
 void psRestartThroughUpdater(const UpdaterStartValues& values, Platform::Launcher& launcher) {
     const QString parameters = updaterRestartParameters(values);
     logExecuting(QDir::toNativeSeparators(values.exeFolder + values.exeFileName), parameters);
-    start(launcher, values.exeFolder + updaterName(), parameters, QString(), values.workingFolder);
+    Platform::startLogged(launcher, values.exeFolder + updaterName(), parameters, QString(), values.workingFolder);
 }

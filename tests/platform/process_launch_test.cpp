@@ -1,5 +1,6 @@
 #include "platform/launcher.h"
 #include "platform/updater_start.h"
+#include "platform/web_browser_start.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include "recording_launcher.h"
+#include "scratch_files.h"
 
 namespace {
 
@@ -222,6 +224,36 @@ TEST_F(SystemLauncher, RefusesWhatCannotRunAndNeverElevates) {
     }
     QThread::msleep(300);
     EXPECT_FALSE(QFileInfo::exists(record)) << "nothing ran";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BrowserStart, TheBrowserProgramIsCheckedAndStartedInItsFolder) {
+    QTemporaryDir root;
+    const QString program = root.filePath(QStringLiteral("webview/VelkChatWebBroswer"));
+    EXPECT_TRUE(psIsVcRedistInstalled());
+    EXPECT_FALSE(psCheckWebBrowserFiles(root.path())) << "missing";
+    writeFile(program, "#!/bin/sh\n");
+    EXPECT_FALSE(psCheckWebBrowserFiles(root.path())) << "not executable";
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(psCheckWebBrowserFiles(root.path()));
+
+    RecordingLauncher launcher;
+    PlatformLogRecorder log;
+    psStartWebBrowser(false, launcher, root.path());
+    launcher.answer = Platform::LaunchAccessDenied;
+    psStartWebBrowser(true, launcher, root.path());
+    ASSERT_EQ(launcher.starts.size(), 2);
+    EXPECT_EQ(launcher.starts[0].program, program);
+    EXPECT_EQ(launcher.starts[0].parameters, QString());
+    EXPECT_EQ(launcher.starts[0].verb, QString());
+    EXPECT_EQ(launcher.starts[0].folder, root.filePath(QStringLiteral("webview")));
+    EXPECT_EQ(launcher.starts[1].verb, Platform::elevationVerb());
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("40 4 Application Error: failed to execute %1, working directory: "
+                                                    "'%2', result: 5")
+                                         .arg(program, root.filePath(QStringLiteral("webview")))});
 }
 
 }  // namespace
