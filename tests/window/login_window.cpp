@@ -19,6 +19,7 @@
 #include "gui/flat_checkbox.h"
 #include "gui/flat_input.h"
 #include "gui/flat_label.h"
+#include "gui/gui_media.h"
 #include "gui_test_support.h"
 #include "intro/intro_account_step.h"
 #include "intro/intro_hooks.h"
@@ -85,6 +86,10 @@ void LoginWindowTest::SetUpTestSuite() {
     p.animations = std::make_unique<AnimationManager>();
     p.application = std::make_unique<Application>(static_cast<QApplication&>(*QCoreApplication::instance()),
                                                   QStringLiteral("Global\\login-") + QUuid::createUuid().toString());
+    // The application started the styles again at the screen's scale (the
+    // 200 % run's): the sprite sheet follows, as the messenger's own media
+    // set-up loads it after the styles.
+    loadGuiMediaFromResources();
     ASSERT_TRUE(QTest::qWaitFor([] { return window() && introPage(); }, 20000));
     window()->show();
 }
