@@ -1,8 +1,8 @@
 #include "history_fixture.h"
+#include "test_host.h"
 #include "style_test_support.h"
 
 #include "dialogs/dialogs_flags.h"
-#include "dialogs/dialogs_host.h"
 #include "dialogs/dialogs_inner.h"
 #include "gui/text/message_text.h"
 #include "style/style_constants.h"
@@ -16,13 +16,6 @@
 #include <QSignalSpy>
 
 namespace {
-
-class NoActiveChat : public DialogsHost {
-public:
-    Xmpp::Peer* activePeer() const override { return nullptr; }
-    QString activeMsgId() const override { return QString(); }
-    bool contentOverlapped(QWidget*, const QRect&) const override { return false; }
-};
 
 constexpr int R = 62;
 constexpr int H = 32;
@@ -55,7 +48,7 @@ protected:
         return messages;
     }
 
-    NoActiveChat host;
+    TestHost host;
     std::unique_ptr<DialogsInner> inner;
 };
 

@@ -1,8 +1,8 @@
 #include "history_fixture.h"
+#include "test_host.h"
 
 #include "dialogs/dialog_time_text.h"
 #include "dialogs/dialogs_flags.h"
-#include "dialogs/dialogs_host.h"
 #include "dialogs/dialogs_inner.h"
 #include "app/application.h"
 #include "gui/link_button.h"
@@ -45,17 +45,6 @@ TEST(DialogTimeText, FollowsTheDayTheIsoWeekAndTheYear) {
         EXPECT_EQ(dialogTimeText(c.when, c.row, c.today), c.expected) << c.when.toString(Qt::ISODate).toStdString();
     }
 }
-
-class TestHost : public DialogsHost {
-public:
-    Xmpp::Peer* activePeer() const override { return active; }
-    QString activeMsgId() const override { return activeId; }
-    bool contentOverlapped(QWidget*, const QRect&) const override { return overlapped; }
-
-    Xmpp::Peer* active = nullptr;
-    QString activeId;
-    bool overlapped = false;
-};
 
 class RowsTest : public HistoryTest {
 protected:
