@@ -10,6 +10,11 @@
 //
 // Each secure message can be decrypted once only (a second time is a
 // replay), so every benchmark runs one iteration over stanzas of its own.
+// The sign-in's changed-session sync pulls the session's newest message, and
+// filing it pulls the stretch of up to 1,000 below it: the writer writes the
+// benchmarks' messages first and then that many more and a last one, which
+// no benchmark hands in, and the benchmarks start once the sync has ended
+// and all of those are filed.
 #include "session_bench_rig.h"
 #include "support/log_capture.h"
 #include "support/raw_leveldb.h"
@@ -26,6 +31,7 @@
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/deploymentsettings.h"
+#include "xmpp/session/historypaging.h"
 #include "xmpp/session/reportedmessage.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
@@ -66,6 +72,8 @@ struct Rig
     Batch catchUp;
     Batch plain;
     Batch secure;
+    // The writer's newest messages, which the sign-in's sync pulls.
+    Batch pulledAtSignIn;
     QString failure;
 };
 
@@ -117,9 +125,10 @@ Rig *rig()
                              QStringLiteral("collect"));
             if (!sender.signedIn() || !collector.signedIn())
                 r->failure = QStringLiteral("the writer or the collector did not sign in");
-            else if (writeAndCollect(*r, writer, sender, collector, kCatchUp, kCatchUp / 2, &r->catchUp)
-                     && writeAndCollect(*r, writer, sender, collector, kCompared, 0, &r->plain))
-                writeAndCollect(*r, writer, sender, collector, kCompared, kCompared, &r->secure);
+            else if (writeAndCollect(*r, writer, sender, collector, kCompared, 0, &r->plain)
+                     && writeAndCollect(*r, writer, sender, collector, kCompared, kCompared, &r->secure)
+                     && writeAndCollect(*r, writer, sender, collector, kCatchUp, kCatchUp / 2, &r->catchUp))
+                writeAndCollect(*r, writer, sender, collector, int(Xmpp::kCatchUpLimit) + 1, 0, &r->pulledAtSignIn);
         }
         if (!r->failure.isEmpty())
             return r;
@@ -139,7 +148,19 @@ Rig *rig()
         // what it takes to file what arrived.
         Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts = false;
 
-        connectSessionManager(*r->server, QStringLiteral("u1001"), QStringLiteral("demo-1001"), &r->failure);
+        if (!connectSessionManager(*r->server, QStringLiteral("u1001"), QStringLiteral("demo-1001"), &r->failure))
+            return r;
+        // Online, and what the sync pulled filed.
+        const auto synced = [&] {
+            if (Xmpp::XmppManager::instance()->connectProgress != Xmpp::XmppManager::ProgressOnline)
+                return false;
+            for (const QDomElement &element : r->pulledAtSignIn.delivered)
+                if (!Xmpp::XmppMessageStorage::instance()->message(element.attribute(QStringLiteral("id"))))
+                    return false;
+            return true;
+        };
+        if (!waitUntil(synced, 60000))
+            r->failure = QStringLiteral("the session manager did not sync");
         return r;
     }();
     return made;

@@ -75,6 +75,7 @@ struct Setup {
         return Local::openDb(kAccount, kHeadKey);
     }
     QString messageFolder() const { return Local::initDbPath(dir.path() + QStringLiteral("/kdata/"), kAccount + QStringLiteral("message")); }
+    QString infoFolder() const { return Local::initDbPath(dir.path() + QStringLiteral("/kdata/"), kAccount); }
 };
 
 Setup &setup()
@@ -326,6 +327,10 @@ void BM_OlderPageIntoChat(benchmark::State &state)
 }
 BENCHMARK(BM_OlderPageIntoChat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Both sides time opening the account's two databases and reading the
+// page: the store restores the chat and pages its newest 50 with a cold
+// read cache, the baseline opens the same two folders raw and reads those
+// messages' entries.
 void BM_OpenChatNewestPage(benchmark::State &state)
 {
     state.SetLabel("against BM_BareReadOfThePage");
@@ -335,9 +340,9 @@ void BM_OpenChatNewestPage(benchmark::State &state)
         messages()->clear();
         peers()->clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const bool opened = setup().open();  // a cold read cache
+        Local::closeDb();
         state.ResumeTiming();
-        if (!opened) {
+        if (!Local::openDb(kAccount, kHeadKey)) {
             state.SkipWithError("the account databases did not open");
             return;
         }
@@ -365,15 +370,14 @@ void BM_BareReadOfThePage(benchmark::State &state)
             keys.push_back(entry.first);
     }
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<leveldb::DB> db;
-        state.ResumeTiming();
-        db = openRaw(folder);
+        std::unique_ptr<leveldb::DB> info = openRaw(setup().infoFolder());
+        std::unique_ptr<leveldb::DB> db = openRaw(folder);
         std::string value;
         for (const std::string &key : keys)
             benchmark::DoNotOptimize(db->Get(leveldb::ReadOptions(), key, &value));
         state.PauseTiming();
         db.reset();
+        info.reset();
         state.ResumeTiming();
     }
     state.counters["entries"] = double(keys.size());

@@ -380,7 +380,12 @@ void XmppMessageManager::applyEcho(ChatMessage &echo)
         return;
     message->setSeqNo(quint64(seq));
     if (seq > lastSeq + 1 && m_session) {
-        LOG_INFO(QStringLiteral("send message, request seq: %1, len: %2").arg(seq).arg(lastSeq));
+        LOG_INFO(QStringLiteral("sent message %1 numbered %2 past the held %3: pulls %4 from %5")
+                     .arg(message->uniqueId())
+                     .arg(seq)
+                     .arg(lastSeq)
+                     .arg(seq - lastSeq)
+                     .arg(lastSeq));
         m_session->requestMissingMessages(message->with(), lastSeq, seq - lastSeq);
     }
 }
