@@ -17,6 +17,7 @@
 #include "platform/updates/update_key.h"
 #include "storage/settingsvalues.h"
 #include "support/dev_server.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/net/velknetwork.h"
@@ -47,8 +48,10 @@ const char kNewMessenger[] = "#!/bin/sh\necho \"new $@\" > started\n";
 // The check offers the published package; the application's downloader
 // follows the server's redirect and unpacks it; quitting for the update
 // checks the tree and the real Updater copies it over the program folder and
-// starts the new messenger.
+// starts the new messenger. A tampered package offered next is refused and
+// nothing of it is installed.
 TEST(UpdateDownloadSeam, AnOfferedPackageIsFetchedInstalledAndTheNewMessengerStarts) {
+    LogCapture log;
     DevServer server{DevServer::Options()};
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     ASSERT_TRUE(VelkNetWork::loadExtraCaCertificates(server.certificatePath()));
@@ -111,6 +114,26 @@ TEST(UpdateDownloadSeam, AnOfferedPackageIsFetchedInstalledAndTheNewMessengerSta
     EXPECT_EQ(engine.readAll(), QByteArray("new engine"));
     EXPECT_FALSE(QFile::exists(workingFolder() + QStringLiteral("kupdates")));
     EXPECT_FALSE(QDir(workingFolder() + QStringLiteral("DebugLogs")).entryList({"*_upd.log"}).isEmpty());
+
+    const QString tampered = folder.path() + QStringLiteral("/tampered.pkg");
+    ASSERT_TRUE(makePackage(tampered, {QStringLiteral("--text"), QStringLiteral("Tarnovelix=evil"),
+                                       QStringLiteral("--tamper"), QStringLiteral("170")}));
+    server.control(QStringLiteral("update-publish"), {{"path", tampered}, {"name", "tarnovelix-2.3.2"}});
+    Local::settings().updateCheckTime = 0;
+    {
+        App::UpdateCheck check;
+        QSignalSpy ready(&check, &App::UpdateCheck::updateReady);
+        QSignalSpy failed(&check, &App::UpdateCheck::updateFailed);
+        check.start(false, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() + failed.count() > 0; }, 60000));
+        EXPECT_EQ(failed.count(), 1);
+        EXPECT_EQ(ready.count(), 0);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("Update Error: bad SHA1 hash of update file!")));
+    EXPECT_FALSE(QFile::exists(workingFolder() + QStringLiteral("kupdates")));
+    QFile installed(program + QStringLiteral("Tarnovelix"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), QByteArray(kNewMessenger));
 
     App::services().createUpdateDownloader = nullptr;
     setWorkingFolder(previousFolder);

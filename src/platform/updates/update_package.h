@@ -19,7 +19,9 @@ struct UpdateManifest {
 // DigestInfo) over the 20-byte SHA-1 that follows it, which covers every
 // byte from offset 148: 5 bytes of LZMA properties, the unpacked length
 // (32-bit little-endian) and the raw LZMA stream. The signature is checked
-// before anything is decompressed.
+// before anything is decompressed. RSA-1024 with SHA-1 is weak by today's
+// measure; the layout is the organisation's update server's, and a stronger
+// form needs a new package version agreed with that server.
 constexpr int kUpdateSignatureBytes = 128;
 constexpr int kUpdateDigestOffset = 128;
 constexpr int kUpdateHashedOffset = 148;
