@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+
 #include "app/app_registry.h"
 #include "app/services.h"
 
@@ -9,6 +11,9 @@ namespace App {
 namespace {
 
 bool quittingFlag = false;
+bool restartFlag = false;
+bool restartToSettingsFlag = false;
+std::atomic<bool> exitingFlag{false};
 
 }  // namespace
 
@@ -18,6 +23,27 @@ bool quitting() {
 
 void setQuitting() {
     quittingFlag = true;
+}
+
+bool restartRequested() {
+    return restartFlag;
+}
+
+bool restartToSettings() {
+    return restartToSettingsFlag;
+}
+
+void requestRestart(bool toSettings) {
+    restartFlag = true;
+    restartToSettingsFlag = toSettings;
+}
+
+bool exiting() {
+    return exitingFlag.load();
+}
+
+void setExiting() {
+    exitingFlag.store(true);
 }
 
 void quit() {

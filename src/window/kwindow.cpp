@@ -12,6 +12,7 @@
 #include "storage/storagepaths.h"
 #include "style/style_constants.h"
 #include "window/background_widget.h"
+#include "window/main_widget.h"
 #include "window/plain_title_bar.h"
 #include "xmpp/session/xmppmanager.h"
 
@@ -134,6 +135,11 @@ App::WindowPage *KWindow::makePage(const std::function<App::WindowPage *(QWidget
     return page;
 }
 
+App::WindowPage *KWindow::makeMainPage() {
+    const App::WindowPages::Factory &factory = App::windowPages().createMain;
+    return makePage(factory ? factory : [](QWidget *window) -> App::WindowPage * { return new MainWidget(window); });
+}
+
 void KWindow::endPage(App::WindowPage *&page) {
     if (!page) {
         return;
@@ -199,7 +205,7 @@ void KWindow::showIntro(bool animated, bool next) {
 void KWindow::setupMain(bool animated) {
     const QPixmap previous = animated ? grabCurrentPage() : QPixmap();
     clearPages();
-    main_ = makePage(App::windowPages().createMain);
+    main_ = makeMainPage();
     if (main_ && animated) {
         main_->slideIn(previous, false);
     }

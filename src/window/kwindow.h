@@ -155,6 +155,9 @@ protected:
 
 private:
     App::WindowPage *makePage(const std::function<App::WindowPage *(QWidget *)> &factory);
+    // The main content: the pages' factory when one is set, else the main
+    // widget.
+    App::WindowPage *makeMainPage();
     void endPage(App::WindowPage *&page);
     void closeLayerNow();
     int titleHeight() const;

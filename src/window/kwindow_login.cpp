@@ -22,6 +22,7 @@
 #include "lang/langtext.h"
 #include "storage/localdatabase.h"
 #include "storage/mapfile.h"
+#include "window/main_widget.h"
 #include "xmpp/e2e/keystoredatabase.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/addressing.h"
@@ -157,12 +158,16 @@ void KWindow::onSessionLoggedIn() {
     }
     attachKeyStoreToAccountDatabase(*keys);
     if (!main_) {
-        main_ = makePage(App::windowPages().createMain);
+        main_ = makeMainPage();
     }
     updateTitleButtons();
-    // The main widget's chat list asks for the account's data once it
-    // loads; without one the window asks, so that the sign-in goes online.
-    if (!main_ || !main_->mainWidget()) {
+    auto* widget = main_ ? dynamic_cast<MainWidget*>(main_) : nullptr;
+    if (widget && !widget->started()) {
+        widget->startMain();
+    }
+    // The chat list asks for the account's data once it loads; without one
+    // the window asks, so that the sign-in goes online.
+    if (!widget || !widget->dialogsWidget()) {
         XmppManager::instance()->fetchAllData();
     }
 }

@@ -1,0 +1,201 @@
+// The main widget's construction with its connections to the session
+// manager and its children, its destruction, and the few steps of its own:
+// the start step, the chat switch and the size that follows the window's.
+#include "window/main_widget.h"
+
+#include "app/chat_background.h"
+#include "app/window_state.h"
+#include "style/style_constants.h"
+#include "window/kwindow.h"
+#include "window/main_audio.h"
+#include "xmpp/session/xmppmanager.h"
+
+#include <QApplication>
+
+MainWidget::MainWidget(QWidget* parent) : KWidget(parent) {
+    const App::MainWidgetParts& parts = App::mainWidgetParts();
+    chatList_ = parts.createChatList ? parts.createChatList(this) : nullptr;
+    chatPage_ = parts.createChatPage ? parts.createChatPage(this) : nullptr;
+    header_ = parts.createChatHeader ? parts.createChatHeader(this) : nullptr;
+    sidePanel_ = parts.createSidePanel ? parts.createSidePanel(this) : nullptr;
+
+    App::initBackground(App::kDefaultBackgroundId, QImage());
+    if (parent) {
+        setGeometry(0, int(titleHeight), parent->width(), parent->height() - int(titleHeight));
+    }
+    if (chatPage_) {
+        chatPage_->takeBackground();
+    }
+    connectSession();
+    connectChildren();
+
+    if (chatList_) {
+        chatList_->widget()->show();
+    }
+    if (chatPage_) {
+        chatPage_->widget()->setVisible(App::wideMode());
+    }
+    if (auto* window = qobject_cast<KWindow*>(parent)) {
+        window->updateTitleButtons();
+    }
+    if (header_) {
+        header_->widget()->hide();
+    }
+    if (sidePanel_) {
+        sidePanel_->widget()->hide();
+    }
+    // Raised in this order, so that the chat list ends on top.
+    for (QWidget* child : {chatPage_ ? chatPage_->widget() : nullptr, header_ ? header_->widget() : nullptr,
+                           sidePanel_ ? sidePanel_->widget() : nullptr, chatList_ ? chatList_->widget() : nullptr}) {
+        if (child) {
+            child->raise();
+        }
+    }
+    show();
+    setFocus(Qt::OtherFocusReason);
+}
+
+MainWidget::~MainWidget() {
+    if (isCurrent()) {
+        if (chatPage_) {
+            chatPage_->showHistory(QString(), QString());
+        }
+        if (sidePanel_) {
+            sidePanel_->clearMessages();
+        }
+    }
+}
+
+template <typename Signal, typename... Args>
+void MainWidget::listen(Signal signal, void (MainWidget::*slot)(Args...)) {
+    // A widget the window already let go waits for its deletion: the
+    // session's events are no longer its business.
+    connect(Xmpp::XmppManager::instance(), signal, this, [this, slot](Args... args) {
+        if (isCurrent()) {
+            (this->*slot)(args...);
+        }
+    });
+}
+
+void MainWidget::connectSession() {
+    using Xmpp::XmppManager;
+    XmppManager* manager = XmppManager::instance();
+    if (!manager) {
+        return;
+    }
+    listen(&XmppManager::xmppOnline, &MainWidget::onXmppOnline);
+    listen(&XmppManager::newPeerAdded, &MainWidget::onNewPeerAdded);
+    listen(&XmppManager::peersGroupAdded, &MainWidget::onGroupUpdated);
+    listen(&XmppManager::peersGroupUpdated, &MainWidget::onGroupUpdated);
+    listen(&XmppManager::peersUserUpdated, &MainWidget::onUserUpdated);
+    listen(&XmppManager::peersPeerRemoved, &MainWidget::onPeerRemoved);
+    listen(&XmppManager::peersGroupMembersRemoved, &MainWidget::onGroupMembersRemoved);
+    connect(this, &MainWidget::securityModeChange, this, &MainWidget::reloadData);
+    listen(&XmppManager::peersSelfVelkChanged, &MainWidget::onSelfVelkChanged);
+    connect(manager, &XmppManager::loginFailed, this, [this](Xmpp::XmppAuthFailCode code, const QString&) {
+        if (isCurrent()) {
+            onLoginConflict(code);
+        }
+    });
+    listen(&XmppManager::userAndGroupInform, &MainWidget::updateInforms);
+    listen(&XmppManager::newMessageReceived, &MainWidget::newMessageReceived);
+    listen(&XmppManager::recvReceiptReceived, &MainWidget::msgRecvReceiptReceived);
+    listen(&XmppManager::readReceiptReceived, &MainWidget::msgReadReceiptReceived);
+    listen(&XmppManager::burnReceiptReceived, &MainWidget::msgBurntReceiptReceived);
+    listen(&XmppManager::groupSomeoneReadReceiptReceived, &MainWidget::msgGroupSomeReadReceiptReceived);
+    listen(&XmppManager::groupAllReadReceiptReceived, &MainWidget::msgGroupAllReadReceiptReceived);
+    listen(&XmppManager::groupSomeoneBurntReceiptReceived, &MainWidget::msgGroupSomeBurntReceiptReceived);
+    listen(&XmppManager::groupAllBurntReceiptReceived, &MainWidget::msgGroupAllBurntReceiptReceived);
+    listen(&XmppManager::remoteDestroyReceived, &MainWidget::msgRemoteDestroyReceived);
+    listen(&XmppManager::peerRemoteDestroyReceived, &MainWidget::peerRemoteDestroyReceived);
+    listen(&XmppManager::deleteLocalMsgReceived, &MainWidget::onDeleteLocalMsgReceived);
+    listen(&XmppManager::deleteSessionReceived, &MainWidget::onDeleteSessionReceived);
+    listen(&XmppManager::cleanSessionUnreadReceived, &MainWidget::onCleanSessionUnreadReceived);
+    listen(&XmppManager::deleteAllDialog, &MainWidget::onDeleteAllSessions);
+    listen(&XmppManager::sslFatalError, &MainWidget::onSslFatalError);
+    listen(&XmppManager::groupMessageStatusFetched, &MainWidget::onGroupMessageReadStatusFetched);
+    listen(&XmppManager::sessionVelkCloudCapacityUpdate, &MainWidget::onSessionVelkCloudCapacityUpdate);
+    listen(&XmppManager::translateAttention, &MainWidget::onTranslateAttention);
+    listen(&XmppManager::receiveAttentionMsg, &MainWidget::onReceiveAttention);
+    listen(&XmppManager::receiveReplayMsg, &MainWidget::onReceiveReply);
+    listen(&XmppManager::receiveAtMsg, &MainWidget::onReceiveAt);
+    listen(&XmppManager::peersSubscribedChannelsRemoved, &MainWidget::onPeersSubscribedChannelsRemoved);
+    listen(&XmppManager::peersSubscribedBotsRemoved, &MainWidget::onPeersSubscribedBotsRemoved);
+    listen(&XmppManager::peerUnreadUpdate, &MainWidget::onPeerUnreadUpdate);
+}
+
+void MainWidget::connectChildren() {
+    if (auto* window = qobject_cast<KWindow*>(parentWidget())) {
+        connect(window, &KWindow::resized, this, &MainWidget::onParentResize);
+    }
+    if (chatPage_ && chatList_) {
+        connect(chatPage_->widget(), SIGNAL(cancelled()), this, SLOT(activateChatList()));
+    }
+    connect(this, &MainWidget::peerPhotoChanged, this, &MainWidget::dialogsUpdated);
+    if (chatPage_) {
+        App::ChatPagePart* page = chatPage_;
+        connect(this, &MainWidget::peerUpdated, this, [page](Xmpp::Peer* peer) { page->peerUpdated(peer); });
+    }
+    connect(this, &MainWidget::showPeerAsync, this, &MainWidget::showPeerHistory, Qt::QueuedConnection);
+}
+
+bool MainWidget::isCurrent() const {
+    auto* window = qobject_cast<KWindow*>(parentWidget());
+    return window && window->mainWidget() == static_cast<const App::MainWidgetSeam*>(this);
+}
+
+bool MainWidget::windowActive() const {
+    const QWidget* top = window();
+    return top && top->isActiveWindow() && top->isVisible() && !(top->windowState() & Qt::WindowMinimized);
+}
+
+void MainWidget::startMain() {
+    started_ = true;
+    if (chatList_) {
+        chatList_->loadDialogs();
+    }
+}
+
+bool MainWidget::readsOpenChat() const {
+    return !idle_ && isVisible() && chatPage_ && chatPage_->showsChatToUser();
+}
+
+void MainWidget::onParentResize(const QSize& size) {
+    resize(size);
+}
+
+void MainWidget::showPeerHistory(const QString& peerName, const QString& messageId) {
+    if (chatPage_) {
+        chatPage_->showHistory(peerName, messageId);
+    }
+    if (header_) {
+        header_->updateControls();
+    }
+}
+
+void MainWidget::activateChatList() {
+    if (chatList_) {
+        chatList_->activate();
+    }
+}
+
+void MainWidget::repaintChatList() {
+    if (chatList_) {
+        chatList_->widget()->update();
+    }
+}
+
+void MainWidget::slideIn(const QPixmap&, bool) {
+    show();
+    checkPendingShare();
+}
+
+void MainWidget::setInnerFocus() {
+    if (chatPage_ && !chatPage_->openPeerName().isEmpty()) {
+        chatPage_->focusInput();
+    } else if (chatList_) {
+        chatList_->activate();
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "app/main_widget_parts.h"
+#include "app/services.h"
+#include "app/window_pages.h"
+#include "gui/kwidget.h"
+#include "window/read_status_request.h"
+#include "xmpp/model/message.h"
+#include "xmpp/session/xmppsessiontypes.h"
+#include "xmpp/store/resulthandlers.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class History;
+
+namespace Xmpp {
+class Group;
+class Peer;
+class User;
+}  // namespace Xmpp
+
+// The content of the main window once a user is signed in, and the one
+// place where the session's events reach the interface: its construction
+// connects the session manager's signals to its slots, which keep the
+// histories, the chat list, the open chat and its header in step.
+//
+// There is at most one; the window makes it after login as its child and
+// deletes it through its page clean-up. The children come from the
+// factories of App::mainWidgetParts(); a factory left empty leaves its part
+// out and every step that needs it is skipped. GUI thread.
+class MainWidget : public KWidget,
+                   public Xmpp::XmppCallBack,
+                   public App::MainWidgetSeam,
+                   public App::WindowPage {
+    Q_OBJECT
+
+public:
+    explicit MainWidget(QWidget* parent);
+    ~MainWidget() override;
+
+    // The window's start step once the session is signed in: the chat list
+    // loads its dialogs.
+    void startMain();
+    bool started() const { return started_; }
+
+    // Whether the open chat counts as read by the user.
+    bool readsOpenChat() const;
+
+    // Empties the content: side panel, open chat, header, chat list.
+    void clearAll();
+    // What takes the focus once the widget shows: the open chat's input.
+    void checkPendingShare();
+    // The peer's chat, opened on the next pass of the event loop.
+    void openPeerLink(const QString& peerName, bool profile);
+
+    // The receipts' shared steps. Messages whose conversation is not the
+    // named peer are left alone.
+    void applyReceipt(const QString& peerName, const QString& messageId, Xmpp::Message::ReadStatus state);
+    // The item shown for the message repaints where it shows.
+    void refreshMessageItem(const QString& peerName, const QString& messageId);
+    void removeMessagesLocally(const QString& peerName, const QStringList& messageIds, bool burnReceipt);
+
+    // Closes the peer's chat when open, drops its row and its local
+    // messages, and with onServer asks the server to delete the session too
+    // (never for the customer-service chat).
+    void removeConversation(const QString& peerName, bool onServer);
+
+    // The request for the readers of a group message that an answer must
+    // match.
+    void setGroupReadStatusRequest(const QString& requestId, qint64 sentAtMs);
+
+    Q_INVOKABLE App::ChatPagePart* historyWidget() const { return chatPage_; }
+    Q_INVOKABLE App::ChatListPart* dialogsWidget() const { return chatList_; }
+    App::ChatHeaderPart* chatHeader() const { return header_; }
+    App::SidePanelPart* sidePanel() const { return sidePanel_; }
+
+    // App::MainWidgetSeam
+    void securityModeChanged() override { emit securityModeChange(); }
+    void repaintChatList() override;
+    void resetState() override { clearAll(); }
+    // No chat list or chat view holds items yet to forget.
+    void itemReplaced(App::MessageItem*, App::MessageItem*) override {}
+    void itemRemoved(App::MessageItem*, bool) override {}
+
+    // App::WindowPage. The slide-in comes with the page layout; until then
+    // the page shows at once.
+    QWidget* pageWidget() override { return this; }
+    void slideIn(const QPixmap& previous, bool back) override;
+    void stopAnimation() override {}
+    void setInnerFocus() override;
+    App::MainWidgetSeam* mainWidget() override { return this; }
+
+signals:
+    void peerUpdated(Xmpp::Peer* peer);
+    void peerNameChanged(Xmpp::Peer* peer, const QString& oldName, const QString& oldNameChars);
+    void peerPhotoChanged(Xmpp::Peer* peer);
+    void dialogsUpdated();
+    // Queued: the chat switch happens after the running slot returns.
+    void showPeerAsync(const QString& peerName, const QString& messageId);
+    void securityModeChange();
+
+public slots:
+    void onParentResize(const QSize& size);
+    // Opens the peer's chat at the message; an empty peer shows none.
+    void showPeerHistory(const QString& peerName, const QString& messageId);
+
+    // Account-wide events.
+    void onLoginConflict(Xmpp::XmppAuthFailCode code);
+    void onSslFatalError();
+    void onExit();
+    void onDeleteSessionReceived(const QString& peerName);
+    void onCleanSessionUnreadReceived(const QString& peerName);
+    void onDeleteAllSessions();
+    void onSessionVelkCloudCapacityUpdate(bool flag, const QString& userName, const QString& info);
+    void reloadData();
+
+    // Peer, group and subscription events, and the start link's targets.
+    void onXmppOnline();
+    void onNewPeerAdded(const QString& peerName);
+    void onGroupUpdated(Xmpp::Group* group);
+    void onUserUpdated(Xmpp::User* user);
+    void onPeerRemoved(Xmpp::Peer* peer);
+    void onGroupMembersRemoved(Xmpp::Peer* group, const QStringList& members);
+    void onPeersSubscribedChannelsRemoved(const QString& name);
+    void onPeersSubscribedBotsRemoved(const QString& name);
+    void updateInforms();
+    void onSelfVelkChanged();
+    void onResetVelkConfirmed();
+
+    // Incoming messages and their indicators.
+    void newMessageReceived(Xmpp::Message* message);
+    void onTranslateAttention(const QString& peerName, const QString& messageId);
+    void onReceiveAttention(const QString& peerName);
+    void onReceiveAt(const QString& peerName);
+    void onReceiveReply(const QString& peerName);
+    void onPeerUnreadUpdate(const QString& peerName);
+
+    // Receipts, burns and remote destruction.
+    void msgRecvReceiptReceived(const QString& peerName, const QString& messageId);
+    void msgReadReceiptReceived(const QString& peerName, const QString& messageId);
+    void msgBurntReceiptReceived(const QString& peerName, const QStringList& messageIds);
+    void msgGroupSomeReadReceiptReceived(const QString& peerName, const QString& messageId);
+    void msgGroupAllReadReceiptReceived(const QString& peerName, const QString& messageId);
+    void msgGroupSomeBurntReceiptReceived(const QString& peerName, const QString& messageId);
+    void msgGroupAllBurntReceiptReceived(const QString& peerName, const QString& messageId);
+    void msgRemoteDestroyReceived(const QString& peerName, const QStringList& messageIds);
+    void peerRemoteDestroyReceived(const QString& peerName, const QString& userName, qulonglong timestamp);
+    void onDeleteLocalMsgReceived(const QString& peerName, const QStringList& messageIds);
+    void onGroupMessageReadStatusFetched(const QString& requestId, const QString& groupName, int burnType,
+                                         const QStringList& unreadMembers, const QStringList& readMembers);
+
+private slots:
+    void activateChatList();
+
+private:
+    void connectSession();
+    // Connects a signal of the session manager to the slot, which runs only
+    // while this is the window's main widget.
+    template <typename Signal, typename... Args>
+    void listen(Signal signal, void (MainWidget::*slot)(Args...));
+    void connectChildren();
+    // Whether this is still the window's main widget (a slot may run after
+    // a logout made another one).
+    bool isCurrent() const;
+    // The window counts as active: the active window, visible, not minimised.
+    bool windowActive() const;
+    // The new-message ring unless a voice message plays.
+    bool ringAllowed();
+    void notifyNewMessage(const Xmpp::Message& message);
+
+    // A start link's friend is added, and its group applied for, only once
+    // the user confirmed a box naming it; declining drops the target.
+    void askToAddPendingFriend(const QString& userId);
+    void askToJoinPendingGroup(const QString& groupId);
+    void openPendingChat(const QString& peerName);
+    // The histories' share (main_widget_histories.cpp). addToHistory
+    // gives the name of the peer whose history took the message, empty when
+    // none did.
+    QString addToHistory(Xmpp::Message* message);
+    void ensureHistory(const QString& peerName);
+    // Made when missing; moved up the chat list as of now.
+    void bringHistoryUp(const QString& peerName);
+    void setHistoryUnread(const QString& peerName, int count);
+    // A loaded history drops its items and counts as fully loaded.
+    void emptyHistory(const QString& peerName);
+    // After a removal of messages: the history exists (unread 0 when new)
+    // and its chat-list time is no later than its last message's.
+    void historyAfterRemoval(const QString& peerName);
+    void clearHistories();
+    // The item shown for the message rebuilt from it; null when none shows.
+    App::MessageItem* rebuildItem(const QString& peerName, const QString& messageId, Xmpp::Message* message);
+
+    void showGroupReaders(const QString& groupName, int burnType, const QStringList& unreadMembers,
+                          const QStringList& readMembers);
+
+    App::ChatListPart* chatList_ = nullptr;
+    App::ChatPagePart* chatPage_ = nullptr;
+    App::ChatHeaderPart* header_ = nullptr;
+    App::SidePanelPart* sidePanel_ = nullptr;
+
+    bool started_ = false;
+    bool idle_ = false;
+    bool exited_ = false;
+    // The start link's friend the user agreed to add.
+    QString confirmedFriend_;
+    // The join application of the start link's group was sent; the group
+    // stays pending until onGroupUpdated resolves it.
+    QString appliedGroup_;
+    QPointer<QWidget> friendBox_;
+    QPointer<QWidget> groupBox_;
+    ReadStatusRequest readStatusRequest_;
+};

@@ -1,0 +1,240 @@
+// Changes of users, groups, channels and bots as the peer store and the
+// session report them, the friend or group a start link named, the loss of
+// the user's security key, and the opening of a peer a link names.
+#include "window/main_widget.h"
+
+#include "app/quitting.h"
+#include "app/security_mode.h"
+#include "boxes/confirm_box.h"
+#include "core/start_options.h"
+#include "lang/langfill.h"
+#include "lang/langtext.h"
+#include "window/kwindow.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/peerstore.h"
+
+namespace {
+
+QString pendingFriendId() {
+    const QString number = startOptions().pendingUserTarget;
+    return number.isEmpty() ? QString() : QStringLiteral("u") + number;
+}
+
+bool securityModeOffered() {
+    XmppServerInfo::ensureCreated();
+    return XmppServerInfo::instance()->globalSwitches[XmppServerInfo::kAllowLeaveSecurityMode];
+}
+
+}  // namespace
+
+void MainWidget::onXmppOnline() {
+    const QString friendId = pendingFriendId();
+    if (!friendId.isEmpty()) {
+        if (Xmpp::XmppPeerStorage::instance()->isContact(friendId)) {
+            startOptions().pendingUserTarget.clear();
+            openPendingChat(friendId);
+        } else {
+            askToAddPendingFriend(friendId);
+        }
+    }
+    const QString groupId = startOptions().pendingGroupTarget;
+    if (!groupId.isEmpty()) {
+        if (Xmpp::XmppPeerStorage::instance()->groupIds().contains(groupId)) {
+            startOptions().pendingGroupTarget.clear();
+            appliedGroup_.clear();
+            openPendingChat(groupId);
+        } else if (appliedGroup_ != groupId) {
+            askToJoinPendingGroup(groupId);
+        }
+    }
+}
+
+void MainWidget::openPendingChat(const QString& peerName) {
+    bringHistoryUp(peerName);
+    showPeerHistory(peerName, QString());
+}
+
+void MainWidget::askToAddPendingFriend(const QString& userId) {
+    Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
+    if (confirmedFriend_ == userId) {
+        // Asked once: a request the server did not take goes again.
+        manager->autoAddUser(userId);
+        return;
+    }
+    auto* window = qobject_cast<KWindow*>(parentWidget());
+    if (!window || friendBox_) {
+        return;
+    }
+    auto* box = new ConfirmBox(langFillTag(langText(lng_start_link_add_friend__tagged), lt_user, userId),
+                               langText(lng_public_add_friend));
+    friendBox_ = box;
+    connect(box, &ConfirmBox::confirmed, this, [this, userId] {
+        if (pendingFriendId() != userId) {
+            return;
+        }
+        confirmedFriend_ = userId;
+        Xmpp::XmppManager::instance()->autoAddUser(userId);
+    });
+    connect(box, &ConfirmBox::cancelled, this, [userId] {
+        if (pendingFriendId() == userId) {
+            startOptions().pendingUserTarget.clear();
+        }
+    });
+    window->replaceLayer(box);
+}
+
+void MainWidget::askToJoinPendingGroup(const QString& groupId) {
+    auto* window = qobject_cast<KWindow*>(parentWidget());
+    if (!window || groupBox_) {
+        return;
+    }
+    auto* box = new ConfirmBox(langFillTag(langText(lng_group_invite_want_join__tagged), lt_title, groupId),
+                               langText(lng_group_invite_join));
+    groupBox_ = box;
+    connect(box, &ConfirmBox::confirmed, this, [this, groupId] {
+        if (startOptions().pendingGroupTarget != groupId) {
+            return;
+        }
+        // Sent once; the group opens when it arrives.
+        if (!Xmpp::XmppManager::instance()->applyToJoinGroup(groupId, QString(), nullptr).isEmpty()) {
+            appliedGroup_ = groupId;
+        }
+    });
+    connect(box, &ConfirmBox::cancelled, this, [groupId] {
+        if (startOptions().pendingGroupTarget == groupId) {
+            startOptions().pendingGroupTarget.clear();
+        }
+    });
+    window->replaceLayer(box);
+}
+
+void MainWidget::onNewPeerAdded(const QString& peerName) {
+    const QString friendId = pendingFriendId();
+    if (peerName.isEmpty() || friendId.isEmpty() || peerName != friendId) {
+        return;
+    }
+    startOptions().pendingUserTarget.clear();
+    confirmedFriend_.clear();
+    showPeerHistory(peerName, QString());
+}
+
+void MainWidget::onGroupUpdated(Xmpp::Group* group) {
+    if (!group) {
+        return;
+    }
+    const QString name = group->name();
+    if (header_) {
+        header_->widget()->update();
+    }
+    if (chatPage_) {
+        chatPage_->peerUpdated(group);
+    }
+    ensureHistory(name);
+    if (chatList_) {
+        chatList_->refreshPeerRow(name);
+    }
+    if (!startOptions().pendingGroupTarget.isEmpty() && startOptions().pendingGroupTarget == name) {
+        startOptions().pendingGroupTarget.clear();
+        appliedGroup_.clear();
+        openPendingChat(name);
+    } else if (Xmpp::XmppPeerStorage::instance()->isGroupJustCreated(name)) {
+        showPeerHistory(name, QString());
+    }
+}
+
+void MainWidget::onUserUpdated(Xmpp::User* user) {
+    if (!user) {
+        return;
+    }
+    if (header_) {
+        header_->widget()->update();
+    }
+    if (chatPage_) {
+        chatPage_->peerUpdated(user);
+    }
+    ensureHistory(user->name());
+    if (chatList_) {
+        chatList_->refreshPeerRow(user->name());
+    }
+}
+
+void MainWidget::onPeerRemoved(Xmpp::Peer* peer) {
+    if (!peer) {
+        return;
+    }
+    const QString name = peer->name();
+    // The server removed the peer: its conversation goes there too.
+    removeConversation(name, true);
+    if (chatList_) {
+        chatList_->removePeerRow(name);
+    }
+}
+
+void MainWidget::onGroupMembersRemoved(Xmpp::Peer* group, const QStringList& members) {
+    if (group && chatPage_) {
+        chatPage_->groupMembersRemoved(group->name(), members);
+    }
+}
+
+void MainWidget::onPeersSubscribedChannelsRemoved(const QString& name) {
+    if (Xmpp::XmppPeerStorage::instance()->channel(name)) {
+        removeConversation(name, false);
+    }
+}
+
+void MainWidget::onPeersSubscribedBotsRemoved(const QString& name) {
+    if (Xmpp::XmppPeerStorage::instance()->bot(name)) {
+        removeConversation(name, false);
+    }
+}
+
+void MainWidget::updateInforms() {
+    if (auto* window = qobject_cast<KWindow*>(parentWidget())) {
+        window->updateTitleButtons();
+    }
+}
+
+void MainWidget::onSelfVelkChanged() {
+    if (!securityModeOffered()) {
+        return;
+    }
+    const Xmpp::User* self = Xmpp::XmppPeerStorage::instance()->user(Xmpp::XmppManager::currentUsername());
+    if (!self || !App::securityMode() || self->velkType() != Xmpp::User::None) {
+        return;
+    }
+    auto* window = qobject_cast<KWindow*>(parentWidget());
+    if (!window) {
+        return;
+    }
+    auto* box = new InformBox(langText(lng_velk_unbinded_restart));
+    box->setShowsOverLock(true);
+    connect(box, SIGNAL(closed()), this, SLOT(onResetVelkConfirmed()));
+    window->showLayer(box, false, true, false);
+}
+
+void MainWidget::onResetVelkConfirmed() {
+    if (!securityModeOffered()) {
+        return;
+    }
+    App::setSecurityMode(false);
+    if (!App::quitting()) {
+        // The shutdown starts the updater, which starts the messenger again.
+        App::requestRestart(false);
+        App::quit();
+    }
+}
+
+void MainWidget::openPeerLink(const QString& peerName, bool profile) {
+    const Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(peerName);
+    if (!peer) {
+        return;
+    }
+    // The profile page comes with the page stack; until then a profile
+    // link opens nothing.
+    if (!profile) {
+        emit showPeerAsync(peer->name(), QString());
+    }
+}

@@ -1,0 +1,109 @@
+// What happened to messages after they were sent, as the server reports it:
+// receive and read receipts, burns, remote destruction, deletion by another
+// device of the account, and the answer naming a group message's readers.
+#include "window/main_widget.h"
+
+#include "core/logs.h"
+#include "core/text_checks.h"
+#include "window/receipt_rules.h"
+#include "xmpp/store/messagestore.h"
+
+#include <QDateTime>
+
+void MainWidget::applyReceipt(const QString& peerName, const QString& messageId, Xmpp::Message::ReadStatus state) {
+    const ReceiptOutcome outcome =
+        applyReceiptToStore(*Xmpp::XmppMessageStorage::instance(), peerName, messageId, state);
+    if (outcome.message == ReceiptOutcome::Message::Missing) {
+        LOG_WARNING(QStringLiteral("no valid message %1").arg(messageId));
+        return;
+    }
+    if (outcome.message == ReceiptOutcome::Message::OtherConversation) {
+        LOG_WARNING(QStringLiteral("receipt of %1 for message %2 of another conversation").arg(peerName, messageId));
+        return;
+    }
+    if (outcome.readStateApplied) {
+        refreshMessageItem(peerName, messageId);
+    }
+    if (outcome.mediaMarkedRead) {
+        refreshMessageItem(peerName, messageId);
+    }
+}
+
+void MainWidget::removeMessagesLocally(const QString& peerName, const QStringList& messageIds, bool burnReceipt) {
+    Xmpp::XmppMessageStorage* store = Xmpp::XmppMessageStorage::instance();
+    const QStringList removal =
+        messagesOfConversation(*store, peerName, messageIds, burnReceipt && App::isUserIdString(peerName));
+    if (removal.size() != messageIds.size()) {
+        LOG_WARNING(QStringLiteral("%1 of %2 ids to remove are not in the conversation of %3")
+                        .arg(messageIds.size() - removal.size())
+                        .arg(messageIds.size())
+                        .arg(peerName));
+    }
+    if (!removal.isEmpty()) {
+        if (chatPage_ && chatPage_->openPeerName() == peerName) {
+            chatPage_->peerMessagesChanged(peerName);
+        }
+        store->removeMessages(peerName, removal);
+    }
+    historyAfterRemoval(peerName);
+    if (chatPage_) {
+        chatPage_->peerMessagesRemoved(peerName);
+    }
+}
+
+void MainWidget::msgRecvReceiptReceived(const QString& peerName, const QString& messageId) {
+    applyReceipt(peerName, messageId, Xmpp::Message::peerReceived);
+}
+
+void MainWidget::msgReadReceiptReceived(const QString& peerName, const QString& messageId) {
+    applyReceipt(peerName, messageId, Xmpp::Message::peerRead);
+}
+
+void MainWidget::msgGroupSomeReadReceiptReceived(const QString& peerName, const QString& messageId) {
+    applyReceipt(peerName, messageId, Xmpp::Message::groupSomeoneRead);
+}
+
+void MainWidget::msgGroupAllReadReceiptReceived(const QString& peerName, const QString& messageId) {
+    applyReceipt(peerName, messageId, Xmpp::Message::groupAllRead);
+}
+
+void MainWidget::msgGroupSomeBurntReceiptReceived(const QString& peerName, const QString& messageId) {
+    applyReceipt(peerName, messageId, Xmpp::Message::groupSomeoneBurnt);
+}
+
+void MainWidget::msgGroupAllBurntReceiptReceived(const QString& peerName, const QString& messageId) {
+    removeMessagesLocally(peerName, {messageId}, true);
+}
+
+void MainWidget::msgBurntReceiptReceived(const QString& peerName, const QStringList& messageIds) {
+    removeMessagesLocally(peerName, messageIds, true);
+}
+
+void MainWidget::onDeleteLocalMsgReceived(const QString& peerName, const QStringList& messageIds) {
+    // Another device of this account deleted them: any message of the chat.
+    removeMessagesLocally(peerName, messageIds, false);
+}
+
+void MainWidget::msgRemoteDestroyReceived(const QString& peerName, const QStringList& messageIds) {
+    if (chatPage_) {
+        chatPage_->remoteDestroy(peerName, messageIds);
+    }
+}
+
+void MainWidget::peerRemoteDestroyReceived(const QString& peerName, const QString& userName, qulonglong timestamp) {
+    if (chatPage_) {
+        chatPage_->peerRemoteDestroy(peerName, userName, qint64(timestamp));
+    }
+}
+
+void MainWidget::setGroupReadStatusRequest(const QString& requestId, qint64 sentAtMs) {
+    readStatusRequest_.sent(requestId, sentAtMs);
+}
+
+void MainWidget::onGroupMessageReadStatusFetched(const QString& requestId, const QString& groupName, int burnType,
+                                                 const QStringList& unreadMembers, const QStringList& readMembers) {
+    if (!readStatusRequest_.takeAnswer(requestId, QDateTime::currentMSecsSinceEpoch())) {
+        return;
+    }
+    showGroupReaders(groupName, burnType, unreadMembers, readMembers);
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "app/main_widget_parts.h"
+#include "login_window.h"
+#include "window/main_audio.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QWidget>
+
+class MainWidget;
+
+namespace Xmpp {
+class Message;
+}  // namespace Xmpp
+
+// The children of the main widget that their folders have not built yet:
+// each records what the main widget asks of it as one line in a shared log.
+class RecordingChatList : public QWidget, public App::ChatListPart {
+    Q_OBJECT
+
+public:
+    RecordingChatList(QWidget* parent, QStringList* log) : QWidget(parent), log_(log) {}
+    QWidget* widget() override { return this; }
+    void refreshPeerRow(const QString& peer) override { log_->append("row " + peer); }
+    void removePeerRow(const QString& peer) override { log_->append("row removed " + peer); }
+    void loadContacts() override { log_->append("load contacts"); }
+    void loadGroups() override { log_->append("load groups"); }
+    bool loadDialogs() override;
+    bool loadingDialogs() const override { return loading; }
+    void clearRows() override { log_->append("clear rows"); }
+    void activate() override { log_->append("list activated"); }
+
+    bool loading = false;
+
+signals:
+    void cancelled();
+
+private:
+    QStringList* log_;
+};
+
+class RecordingChatPage : public QWidget, public App::ChatPagePart {
+    Q_OBJECT
+
+public:
+    RecordingChatPage(QWidget* parent, QStringList* log) : QWidget(parent), log_(log) {}
+    QWidget* widget() override { return this; }
+    void showHistory(const QString& peer, const QString& messageId) override {
+        open = peer;
+        log_->append("show " + peer + (messageId.isEmpty() ? QString() : " at " + messageId));
+    }
+    QString openPeerName() const override { return open; }
+    bool showsChatToUser() const override { return !open.isEmpty(); }
+    void takeBackground() override { log_->append("background"); }
+    void peerUpdated(Xmpp::Peer* peer) override;
+    void peerMessagesChanged(const QString& peer) override { log_->append("messages changed " + peer); }
+    void peerMessagesRemoved(const QString& peer) override { log_->append("messages removed " + peer); }
+    void itemAttentionChanged(App::MessageItem*) override { log_->append("attention item"); }
+    void refreshAttentionBar() override { log_->append("attention bar"); }
+    void remoteDestroy(const QString& peer, const QStringList& ids) override {
+        log_->append("remote destroy " + peer + " " + ids.join(','));
+    }
+    void peerRemoteDestroy(const QString& peer, const QString& user, qint64 ms) override {
+        log_->append(QStringLiteral("chat destroy %1 %2 %3").arg(peer, user).arg(ms));
+    }
+    void groupMembersRemoved(const QString& group, const QStringList& members) override {
+        log_->append("members left " + group + " " + members.join(','));
+    }
+    void clear() override { log_->append("page cleared"); }
+    void focusInput() override { log_->append("input focus"); }
+
+    QString open;
+
+signals:
+    void cancelled();
+
+private:
+    QStringList* log_;
+};
+
+class RecordingHeader : public QWidget, public App::ChatHeaderPart {
+    Q_OBJECT
+
+public:
+    RecordingHeader(QWidget* parent, QStringList* log) : QWidget(parent), log_(log) {}
+    QWidget* widget() override { return this; }
+    void updateControls() override { log_->append("header controls"); }
+
+signals:
+    void clicked();
+
+private:
+    QStringList* log_;
+};
+
+class RecordingSidePanel : public QWidget, public App::SidePanelPart {
+public:
+    RecordingSidePanel(QWidget* parent, QStringList* log) : QWidget(parent), log_(log) {}
+    QWidget* widget() override { return this; }
+    void clearMessages() override { log_->append("side panel cleared"); }
+
+private:
+    QStringList* log_;
+};
+
+// An audio player that plays nothing: its voice state is set by the test,
+// and the rings and stops are counted. Without a player nothing exists.
+class RecordingAudio : public MainAudio {
+public:
+    QObject* player() override { return hasPlayer ? &object : nullptr; }
+    qint32 voiceState() override { return voice; }
+    void playRing() override { ++rings; }
+    void stopPlaying() override { ++stops; }
+    void reset() {
+        hasPlayer = true;
+        voice = 1;
+        rings = 0;
+        stops = 0;
+    }
+
+    bool hasPlayer = true;
+    qint32 voice = 1;
+    int rings = 0;
+    int stops = 0;
+    QObject object;
+};
+
+// The messenger as its program assembles it, signed in as u1001 on the
+// login page, with the main widget the window makes and the children above
+// as its parts. Each test signs in anew and starts from empty records.
+class MainWidgetTest : public LoginWindowTest {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    static MainWidget* mainWidget();
+    RecordingChatList* chatList() const;
+    RecordingChatPage* chatPage() const;
+    // A message of the signed-in user's store, stored as it arrives or is
+    // sent.
+    static Xmpp::Message* storeMessage(const QString& id, const QString& with, const QString& src,
+                                       bool sent, int type = 1);
+    QStringList takeLog();
+
+    static QStringList log;
+    static RecordingAudio audio;
+    // The lines the platform notification hook was handed.
+    static QStringList notices;
+};

@@ -1,0 +1,454 @@
+// The main widget as the window makes it after a real sign-in to the local
+// organisation server: what its children are asked when the session's
+// events arrive, the receipts on the real message store, the start link's
+// targets and the account-wide events.
+#include <QJsonDocument>
+#include <QTest>
+#include <QUuid>
+
+#include "app/app_registry.h"
+#include "app/quitting.h"
+#include "app/services.h"
+#include "boxes/confirm_box.h"
+#include "core/start_options.h"
+#include "gui/box_button.h"
+#include "kxmpp/stream/client_rig.h"
+#include "lang/langtext.h"
+#include "main_widget_fixture.h"
+#include "storage/settingsvalues.h"
+#include "support/log_capture.h"
+#include "voip/audio_keys.h"
+#include "window/background_widget.h"
+#include "window/kwindow.h"
+#include "window/main_widget.h"
+#include "window/read_status_request.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+using Xmpp::Message;
+using Xmpp::XmppManager;
+
+namespace {
+
+XmppManager* manager() {
+    return XmppManager::instance();
+}
+
+Xmpp::XmppPeerStorage* peers() {
+    return Xmpp::XmppPeerStorage::instance();
+}
+
+Xmpp::XmppMessageStorage* messages() {
+    return Xmpp::XmppMessageStorage::instance();
+}
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+}  // namespace
+
+TEST_F(MainWidgetTest, TheWindowMakesItBelowTheTitleBarAndStartsItOnce) {
+    MainWidget* widget = mainWidget();
+    EXPECT_TRUE(widget->started());
+    EXPECT_EQ(widget->y(), 39);
+    EXPECT_EQ(widget->width(), window()->width());
+    EXPECT_TRUE(widget->dialogsWidget());
+    EXPECT_TRUE(widget->historyWidget());
+    // The window's resize reaches it; its place stays below the title bar.
+    window()->resize(900, 700);
+    EXPECT_EQ(widget->size(), QSize(900, 700 - 39));
+    EXPECT_EQ(widget->y(), 39);
+    widget->onParentResize(QSize(640, 400));
+    EXPECT_EQ(widget->geometry(), QRect(0, 39, 640, 400));
+}
+
+// Each event of the session manager reaches its slot: what the slot asks
+// of the children is the effect seen.
+TEST_F(MainWidgetTest, TheSessionsEventsReachTheirSlots) {
+    chatPage()->open = QStringLiteral("u1002");
+    Xmpp::Group* group = peers()->group(QStringLiteral("u1001_1"));
+    Xmpp::User* user = peers()->user(QStringLiteral("u1002"));
+    ASSERT_TRUE(group && user);
+    struct Case {
+        const char* event;
+        std::function<void()> emitIt;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"remoteDestroyReceived", [] { emit manager()->remoteDestroyReceived("u1002", {"a", "b"}); },
+         "remote destroy u1002 a,b"},
+        {"peerRemoteDestroyReceived", [] { emit manager()->peerRemoteDestroyReceived("u1002", "u1001", 77); },
+         "chat destroy u1002 u1001 77"},
+        {"peersGroupMembersRemoved",
+         [group] { emit manager()->peersGroupMembersRemoved(group, {"u2001"}); }, "members left u1001_1 u2001"},
+        {"receiveAttentionMsg", [] { emit manager()->receiveAttentionMsg("u1002"); }, "attention bar"},
+        {"receiveAtMsg", [] { emit manager()->receiveAtMsg("u1002"); }, "attention bar"},
+        {"receiveReplayMsg", [] { emit manager()->receiveReplayMsg("u1002"); }, "attention bar"},
+        {"peersUserUpdated", [user] { emit manager()->peersUserUpdated(user); }, "row u1002"},
+        {"peersGroupUpdated", [group] { emit manager()->peersGroupUpdated(group); }, "row u1001_1"},
+        {"peersGroupAdded", [group] { emit manager()->peersGroupAdded(group); }, "peer updated u1001_1"},
+        {"cleanSessionUnreadReceived", [] { emit manager()->cleanSessionUnreadReceived("u1003"); }, "row u1003"},
+        {"deleteSessionReceived", [] { emit manager()->deleteSessionReceived("u1003"); }, "messages removed u1003"},
+    };
+    for (const Case& c : cases) {
+        takeLog();
+        c.emitIt();
+        EXPECT_TRUE(takeLog().contains(c.expected)) << c.event;
+    }
+    // Attention indicators of a chat that is not open change nothing.
+    emit manager()->receiveAtMsg(QStringLiteral("u1003"));
+    EXPECT_TRUE(takeLog().isEmpty());
+}
+
+// The server's own pushes, as the organisation's tools make them.
+TEST_F(MainWidgetTest, AGroupChangedOnTheServerRefreshesItsRowAndTheOpenChat) {
+    const QJsonObject answer = server->control(
+        QStringLiteral("change-group"), QJsonObject{{"group", "u1001_1"}, {"fields", QJsonObject{{"subject", "Renamed"}}}});
+    ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool()) << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_TRUE(waitUntil([] { return log.contains(QStringLiteral("row u1001_1")); }, 15000));
+    EXPECT_TRUE(log.contains(QStringLiteral("peer updated u1001_1")));
+}
+
+TEST_F(MainWidgetTest, APhotoChangeAlsoUpdatesTheDialogs) {
+    int dialogs = 0;
+    QObject::connect(mainWidget(), &MainWidget::dialogsUpdated, [&dialogs] { ++dialogs; });
+    emit mainWidget()->peerPhotoChanged(peers()->user(QStringLiteral("u1002")));
+    EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(MainWidgetTest, AChatSwitchAskedInsideASlotHappensAfterItReturns) {
+    bool switchedInside = true;
+    // A slot of the session's signal that asks for a chat through the link.
+    QMetaObject::Connection probe =
+        QObject::connect(manager(), &XmppManager::receiveAtMsg, mainWidget(), [this, &switchedInside] {
+            mainWidget()->openPeerLink(QStringLiteral("u1002"), false);
+            switchedInside = chatPage()->open == QStringLiteral("u1002");
+        });
+    emit manager()->receiveAtMsg(QStringLiteral("u1003"));
+    QObject::disconnect(probe);
+    EXPECT_FALSE(switchedInside);
+    EXPECT_TRUE(waitUntil([this] { return chatPage()->open == QStringLiteral("u1002"); }, 2000));
+    // An unknown peer opens nothing.
+    mainWidget()->openPeerLink(QStringLiteral("u999999"), false);
+    settle(100);
+    EXPECT_EQ(chatPage()->open, QStringLiteral("u1002"));
+}
+
+TEST_F(MainWidgetTest, ReceiptsOnlyRaiseASentMessagesStateAndMakeItSuccess) {
+    const QString id = newId();
+    Message* message = storeMessage(id, QStringLiteral("u1002"), QStringLiteral("u1001"), true);
+    message->setState(Message::Inprogress);
+    emit manager()->recvReceiptReceived(QStringLiteral("u1002"), id);
+    EXPECT_EQ(message->state(), Message::Success);
+    EXPECT_EQ(message->readState(), Message::peerReceived);
+    emit manager()->readReceiptReceived(QStringLiteral("u1002"), id);
+    EXPECT_EQ(message->readState(), Message::peerRead);
+    EXPECT_TRUE(message->mediaIsRead());
+    // A receive receipt arriving late keeps the read; an Error goes.
+    message->setState(Message::Error);
+    emit manager()->recvReceiptReceived(QStringLiteral("u1002"), id);
+    EXPECT_EQ(message->readState(), Message::peerRead);
+    EXPECT_EQ(message->state(), Message::Success);
+    // Stored as it is now.
+    EXPECT_EQ(Message::valueByIDAndValueName(id, QStringLiteral("readState"), false).toInt(), int(Message::peerRead));
+    EXPECT_EQ(Message::valueByIDAndValueName(id, QStringLiteral("state"), false).toInt(), int(Message::Success));
+
+    // A received message's state only falls.
+    const QString received = newId();
+    Message* in = storeMessage(received, QStringLiteral("u1002"), QStringLiteral("u1002"), false);
+    in->setReadState(Message::Read);
+    emit manager()->recvReceiptReceived(QStringLiteral("u1002"), received);
+    EXPECT_EQ(in->readState(), Message::Read);
+}
+
+TEST_F(MainWidgetTest, AReceiptForAnUnknownOrForeignMessageChangesNothing) {
+    LogCapture capture;
+    const QString missing = newId();
+    emit manager()->readReceiptReceived(QStringLiteral("u1002"), missing);
+    EXPECT_TRUE(capture.contains(QStringLiteral("no valid message ") + missing));
+
+    // A peer naming another chat's message reaches nothing of it.
+    const QString other = newId();
+    Message* message = storeMessage(other, QStringLiteral("u1003"), QStringLiteral("u1001"), true);
+    message->setState(Message::Error);
+    emit manager()->readReceiptReceived(QStringLiteral("u1002"), other);
+    emit manager()->groupSomeoneReadReceiptReceived(QStringLiteral("u1001_1"), other);
+    EXPECT_EQ(message->readState(), Message::Sent);
+    EXPECT_EQ(message->state(), Message::Error);
+    emit manager()->burnReceiptReceived(QStringLiteral("u1002"), {other});
+    emit manager()->deleteLocalMsgReceived(QStringLiteral("u1002"), {other});
+    emit manager()->groupAllBurntReceiptReceived(QStringLiteral("u1001_1"), other);
+    EXPECT_TRUE(messages()->isStored(other));
+    EXPECT_TRUE(messages()->message(other));
+}
+
+TEST_F(MainWidgetTest, BurnsAndDeletionsRemoveOnlyTheConversationsMessages) {
+    // A user burns only what was sent to them.
+    const QString sent = newId();
+    const QString fromThem = newId();
+    storeMessage(sent, QStringLiteral("u1002"), QStringLiteral("u1001"), true);
+    storeMessage(fromThem, QStringLiteral("u1002"), QStringLiteral("u1002"), false);
+    chatPage()->open = QStringLiteral("u1002");
+    takeLog();
+    emit manager()->burnReceiptReceived(QStringLiteral("u1002"), {sent, fromThem, newId()});
+    EXPECT_FALSE(messages()->isStored(sent));
+    EXPECT_TRUE(messages()->isStored(fromThem));
+    const QStringList seen = takeLog();
+    EXPECT_TRUE(seen.contains(QStringLiteral("messages changed u1002")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("messages removed u1002")));
+    // Another device of the account deletes any message of the chat.
+    emit manager()->deleteLocalMsgReceived(QStringLiteral("u1002"), {fromThem});
+    EXPECT_FALSE(messages()->isStored(fromThem));
+
+    // A group's burn of one id does what a burn list with it does.
+    for (const bool asList : {false, true}) {
+        const QString id = newId();
+        storeMessage(id, QStringLiteral("u1001_1"), QStringLiteral("u1001"), true);
+        if (asList) {
+            emit manager()->burnReceiptReceived(QStringLiteral("u1001_1"), {id});
+        } else {
+            emit manager()->groupAllBurntReceiptReceived(QStringLiteral("u1001_1"), id);
+        }
+        EXPECT_FALSE(messages()->isStored(id)) << asList;
+    }
+}
+
+TEST(ReadStatusRequestTest, OnlyItsOwnAnswerWithinTenSecondsShowsOnce) {
+    struct Case {
+        const char* name;
+        const char* answer;
+        qint64 afterMs;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"at once", "r1", 0, true},
+        {"at the limit", "r1", 10000, true},
+        {"one ms late", "r1", 10001, false},
+        {"another request's", "r2", 0, false},
+    };
+    for (const Case& c : cases) {
+        ReadStatusRequest request;
+        request.sent(QStringLiteral("r1"), 5000);
+        EXPECT_EQ(request.takeAnswer(QString::fromLatin1(c.answer), 5000 + c.afterMs), c.shown) << c.name;
+        // Used up by its own answer only; a second answer shows nothing.
+        EXPECT_EQ(request.pending(), QLatin1String(c.answer) != QLatin1String("r1")) << c.name;
+        EXPECT_FALSE(request.takeAnswer(QStringLiteral("r1"), 5000 + c.afterMs) && QLatin1String(c.answer) == QLatin1String("r1")) << c.name;
+    }
+    ReadStatusRequest none;
+    EXPECT_FALSE(none.takeAnswer(QString(), 0));
+}
+
+TEST_F(MainWidgetTest, OnlyALoginConflictLogsOut) {
+    for (const Xmpp::XmppAuthFailCode code : {Xmpp::AuthFailBadPassword, Xmpp::AuthFailAccountLocked,
+                                              Xmpp::AuthFailTooManySessions, Xmpp::AuthFailConnection}) {
+        mainWidget()->onLoginConflict(code);
+        EXPECT_TRUE(mainWidget()) << int(code);
+    }
+    emit manager()->loginFailed(Xmpp::AuthFailConflict, QStringLiteral("conflict"));
+    EXPECT_TRUE(waitUntil([] { return introPage() && !window()->mainPage(); }, 10000));
+}
+
+TEST_F(MainWidgetTest, ADeleteAllClearsTheOwnChatEvenWithNothingElseStored) {
+    const QString own = newId();
+    storeMessage(own, QStringLiteral("u1001"), QStringLiteral("u1001"), true);
+    takeLog();
+    emit manager()->deleteAllDialog();
+    EXPECT_FALSE(messages()->isStored(own));
+    const QStringList seen = takeLog();
+    EXPECT_TRUE(seen.contains(QStringLiteral("messages removed u1001")));
+    // The own chat keeps its row; the others lose theirs.
+    EXPECT_FALSE(seen.contains(QStringLiteral("row removed u1001")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("row removed u1002")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("row removed u1001_1")));
+}
+
+TEST_F(MainWidgetTest, AReloadWaitsForTheDialogsAndStopsWhatPlays) {
+    LogCapture capture;
+    chatList()->loading = true;
+    emit mainWidget()->securityModeChange();
+    EXPECT_EQ(audio.stops, 0);
+    QTest::qWait(2300);
+    EXPECT_EQ(capture.text().count(QStringLiteral("now in dialogs loading, delay to reload")), 3);
+    takeLog();
+    chatList()->loading = false;
+    EXPECT_TRUE(waitUntil([] { return audio.stops == 1; }, 2000));
+    const QStringList seen = takeLog();
+    for (const char* step : {"side panel cleared", "page cleared", "clear rows", "load contacts", "load groups",
+                             "load dialogs", "list activated"}) {
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(step))) << step;
+    }
+    EXPECT_EQ(audio.stops, 1);
+}
+
+namespace {
+
+// The calls' shut-down steps, counted.
+struct CountingConference : App::ConferenceSeam {
+    void shutDownSipAgent() override { ++agentStops; }
+    void releaseEngine() override { ++engineReleases; }
+    int agentStops = 0;
+    int engineReleases = 0;
+};
+
+}  // namespace
+
+// Run alone: the program counts as quitting afterwards.
+TEST_F(MainWidgetTest, TheTlsFailureBoxIsModalAndItsClosingExitsOnce) {
+    LogCapture capture;
+    CountingConference conference;
+    App::ConferenceSeam* before = App::services().conference;
+    App::services().conference = &conference;
+    ASSERT_FALSE(App::quitting());
+    emit manager()->sslFatalError();
+    EXPECT_TRUE(capture.contains(QStringLiteral("ssl shakehand error, shutdown.")));
+    BackgroundWidget* layer = window()->layer();
+    ASSERT_TRUE(layer && layer->box());
+    EXPECT_TRUE(layer->modal());
+    EXPECT_EQ(shownBoxText(), langText(lng_security_ssl_fatal_error));
+    // Escape does not close it.
+    QTest::keyClick(layer->box(), Qt::Key_Escape);
+    settle(300);
+    ASSERT_EQ(window()->layer(), layer);
+    confirmShownBox();
+    EXPECT_TRUE(waitUntil([] { return App::quitting(); }, 3000));
+    EXPECT_TRUE(App::exiting());
+    // A second exit shuts the calls down again, and quits no more.
+    mainWidget()->onExit();
+    EXPECT_EQ(conference.agentStops, 2);
+    EXPECT_EQ(conference.engineReleases, 2);
+    EXPECT_EQ(capture.text().count(QStringLiteral("~KWindow::quit")), 1);
+    App::services().conference = before;
+}
+
+namespace {
+
+int shows(const QStringList& seen, const QString& peer) {
+    return seen.count(QStringLiteral("show ") + peer);
+}
+
+QWidget* shownBoxOfTheWindow() {
+    auto* window = static_cast<KWindow*>(App::mainWindow());
+    BackgroundWidget* layer = window ? window->layer() : nullptr;
+    return layer && !layer->hiding() ? layer->box() : nullptr;
+}
+
+void answerShownBox(bool confirm) {
+    auto* box = qobject_cast<ConfirmBox*>(shownBoxOfTheWindow());
+    ASSERT_TRUE(box);
+    QWidget* button = confirm ? static_cast<QWidget*>(box->confirmButton()) : box->cancelButton();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+}  // namespace
+
+TEST_F(MainWidgetTest, AStartLinksFriendWhoIsAContactOpensOnceOverTwoReconnects) {
+    startOptions().pendingUserTarget = QStringLiteral("1002");
+    emit manager()->xmppOnline();
+    emit manager()->xmppOnline();
+    EXPECT_EQ(shows(takeLog(), QStringLiteral("u1002")), 1);
+    EXPECT_TRUE(startOptions().pendingUserTarget.isEmpty());
+    EXPECT_FALSE(shownBox());
+}
+
+TEST_F(MainWidgetTest, AStartLinksStrangerIsAddedOnlyAfterTheUserConfirmsAndOpensWhenAdded) {
+    startOptions().pendingUserTarget = QStringLiteral("2002");
+    emit manager()->xmppOnline();
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    EXPECT_TRUE(shownBoxText().contains(QStringLiteral("u2002")));
+    // A reconnect while the question is open asks nothing more.
+    QWidget* asked = shownBox();
+    emit manager()->xmppOnline();
+    EXPECT_EQ(shownBox(), asked);
+    answerShownBox(true);
+    EXPECT_EQ(startOptions().pendingUserTarget, QStringLiteral("2002"));
+    EXPECT_EQ(shows(takeLog(), QStringLiteral("u2002")), 0);
+    // Another new contact opens nothing; the named one opens its chat.
+    emit manager()->newPeerAdded(QStringLiteral("u2001"));
+    emit manager()->newPeerAdded(QStringLiteral("u2002"));
+    EXPECT_EQ(shows(takeLog(), QStringLiteral("u2002")), 1);
+    EXPECT_TRUE(startOptions().pendingUserTarget.isEmpty());
+}
+
+TEST_F(MainWidgetTest, DecliningAStartLinksTargetDropsIt) {
+    // Not one the earlier cases may have made a contact.
+    startOptions().pendingUserTarget = QStringLiteral("7777");
+    emit manager()->xmppOnline();
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    answerShownBox(false);
+    EXPECT_TRUE(startOptions().pendingUserTarget.isEmpty());
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+
+    startOptions().pendingGroupTarget = QStringLiteral("u9999_1");
+    emit manager()->xmppOnline();
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    EXPECT_TRUE(shownBoxText().contains(QStringLiteral("u9999_1")));
+    answerShownBox(false);
+    EXPECT_TRUE(startOptions().pendingGroupTarget.isEmpty());
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    emit manager()->xmppOnline();
+    settle(100);
+    EXPECT_FALSE(shownBox());
+}
+
+TEST_F(MainWidgetTest, AStartLinksGroupIsAppliedForOnceAndOpensWhenItArrives) {
+    // A group of the account opens at once, and not again.
+    startOptions().pendingGroupTarget = QStringLiteral("u1001_1");
+    emit manager()->xmppOnline();
+    emit manager()->xmppOnline();
+    EXPECT_EQ(shows(takeLog(), QStringLiteral("u1001_1")), 1);
+    EXPECT_TRUE(startOptions().pendingGroupTarget.isEmpty());
+
+    // Another group: one application after the confirmation, none at the
+    // next reconnect, and its chat opens when it arrives.
+    startOptions().pendingGroupTarget = QStringLiteral("u1002_7");
+    emit manager()->xmppOnline();
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    answerShownBox(true);
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    emit manager()->xmppOnline();
+    settle(100);
+    EXPECT_FALSE(shownBox());
+    EXPECT_EQ(startOptions().pendingGroupTarget, QStringLiteral("u1002_7"));
+    Xmpp::Group arrived(QStringLiteral("u1002_7"));
+    emit manager()->peersGroupAdded(&arrived);
+    EXPECT_EQ(shows(takeLog(), QStringLiteral("u1002_7")), 1);
+    EXPECT_TRUE(startOptions().pendingGroupTarget.isEmpty());
+    emit manager()->xmppOnline();
+    EXPECT_EQ(shows(takeLog(), QStringLiteral("u1002_7")), 0);
+}
+
+TEST_F(MainWidgetTest, AGroupMadeHereOpensWithinThreeSecondsNotLater) {
+    Xmpp::Group* group = peers()->group(QStringLiteral("u1001_1"));
+    ASSERT_TRUE(group);
+    peers()->noteGroupCreated(QStringLiteral("u1001_1"));
+    emit manager()->peersGroupAdded(group);
+    EXPECT_EQ(shows(takeLog(), QStringLiteral("u1001_1")), 1);
+    QTest::qWait(3100);
+    takeLog();
+    emit manager()->peersGroupUpdated(group);
+    EXPECT_EQ(shows(takeLog(), QStringLiteral("u1001_1")), 0);
+    peers()->clearCreatedGroups();
+}
+
+TEST_F(MainWidgetTest, LosingTheSecurityKeyAsksForARestartOnlyInSecurityMode) {
+    XmppServerInfo::instance()->globalSwitches[XmppServerInfo::kAllowLeaveSecurityMode] = true;
+    Xmpp::User* self = peers()->user(QStringLiteral("u1001"));
+    ASSERT_TRUE(self);
+    ASSERT_EQ(self->velkType(), Xmpp::User::None);
+    const bool mode = Local::settings().securityMode;
+    Local::settings().securityMode = false;
+    emit manager()->peersSelfVelkChanged();
+    settle(100);
+    EXPECT_FALSE(shownBox());
+    Local::settings().securityMode = true;
+    emit manager()->peersSelfVelkChanged();
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    EXPECT_EQ(shownBoxText(), langText(lng_velk_unbinded_restart));
+    EXPECT_TRUE(window()->layer()->modal());
+    Local::settings().securityMode = mode;
+}
