@@ -4,13 +4,12 @@
 // the store's own writes of the same read state for the same ids, in the
 // same run. Between rounds the messages go back to Sent, untimed.
 #include "storage/localdatabase.h"
+#include "../support/bench_session.h"
 #include "storage/storagepaths.h"
 #include "style/style_screen.h"
 #include "style/style_startup.h"
 #include "window/main_widget.h"
-#include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/message.h"
-#include "xmpp/model/sessioncontext.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/store/messagestore.h"
@@ -27,19 +26,6 @@ constexpr int kReceipts = 1000;
 const QByteArray kHeadKey(32, '\x5a');
 const QString kAccount = QStringLiteral("u1001@bench.test");
 const QString kContact = QStringLiteral("u1002");
-
-class BenchSession : public Xmpp::SessionContext {
-public:
-    QString currentUsername() const override { return QStringLiteral("u1001"); }
-    QString customerServiceName() const override { return QStringLiteral("customerservice"); }
-    bool securityMode() const override { return true; }
-    QString deviceResource() const override { return QStringLiteral("pc"); }
-    QString ownBindingId() const override { return QString(); }
-    QString sourceDeviceOf(const QString&) const override { return QString(); }
-    SMKeysStore& keyStore() override { return store; }
-    QString accessToken() const override { return QString(); }
-    SMKeysStore store;
-};
 
 // The account's databases with one contact and two sets of sent messages,
 // one for each side of the comparison.

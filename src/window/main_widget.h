@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class History;
 
 namespace Xmpp {
@@ -170,10 +172,17 @@ private:
     // The new-message ring unless a voice message plays.
     bool ringAllowed();
     void notifyNewMessage(const Xmpp::Message& message);
+    // A modal notice whose closing is the only way on; false without a
+    // window to show it in.
+    bool showFinalNotice(const QString& text, const char* closedSlot);
 
     // A start link's friend is added, and its group applied for, only once
     // the user confirmed a box naming it; declining drops the target.
     void askToAddPendingFriend(const QString& userId);
+    // A box naming the target; confirming runs confirmed, declining clears
+    // target, each only while target still holds value.
+    void askAboutTarget(QPointer<QWidget>& asking, const QString& text, const QString& confirmText, QString& target,
+                        const QString& value, const std::function<void()>& confirmed);
     void askToJoinPendingGroup(const QString& groupId);
     void openPendingChat(const QString& peerName);
     // The histories' share (main_widget_histories.cpp). addToHistory

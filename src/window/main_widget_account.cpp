@@ -35,16 +35,23 @@ void MainWidget::onLoginConflict(Xmpp::XmppAuthFailCode code) {
 
 void MainWidget::onSslFatalError() {
     LOG_ERROR(QStringLiteral("ssl shakehand error, shutdown."));
+    if (!showFinalNotice(langText(lng_security_ssl_fatal_error), SLOT(onExit()))) {
+        onExit();
+    }
+}
+
+bool MainWidget::showFinalNotice(const QString& text, const char* closedSlot) {
     auto* window = qobject_cast<KWindow*>(parentWidget());
     if (!window) {
-        onExit();
-        return;
+        return false;
     }
-    auto* box = new InformBox(langText(lng_security_ssl_fatal_error));
-    // The only way out: neither the lock screen nor Escape keeps it away.
+    auto* box = new InformBox(text);
+    // The only way on: neither the lock screen, Escape nor a click beside it
+    // keeps the box away.
     box->setShowsOverLock(true);
-    connect(box, SIGNAL(closed()), this, SLOT(onExit()));
+    connect(box, SIGNAL(closed()), this, closedSlot);
     window->showLayer(box, false, true, false);
+    return true;
 }
 
 void MainWidget::onExit() {

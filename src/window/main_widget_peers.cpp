@@ -57,58 +57,50 @@ void MainWidget::openPendingChat(const QString& peerName) {
     showPeerHistory(peerName, QString());
 }
 
-void MainWidget::askToAddPendingFriend(const QString& userId) {
-    Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
-    if (confirmedFriend_ == userId) {
-        // Asked once: a request the server did not take goes again.
-        manager->autoAddUser(userId);
-        return;
-    }
+void MainWidget::askAboutTarget(QPointer<QWidget>& asking, const QString& text, const QString& confirmText,
+                                QString& target, const QString& value, const std::function<void()>& confirmed) {
     auto* window = qobject_cast<KWindow*>(parentWidget());
-    if (!window || friendBox_) {
+    if (!window || asking) {
         return;
     }
-    auto* box = new ConfirmBox(langFillTag(langText(lng_start_link_add_friend__tagged), lt_user, userId),
-                               langText(lng_public_add_friend));
-    friendBox_ = box;
-    connect(box, &ConfirmBox::confirmed, this, [this, userId] {
-        if (pendingFriendId() != userId) {
-            return;
+    auto* box = new ConfirmBox(text, confirmText);
+    asking = box;
+    // The answer counts only while the link still names the same target.
+    connect(box, &ConfirmBox::confirmed, this, [&target, value, confirmed] {
+        if (target == value) {
+            confirmed();
         }
-        confirmedFriend_ = userId;
-        Xmpp::XmppManager::instance()->autoAddUser(userId);
     });
-    connect(box, &ConfirmBox::cancelled, this, [userId] {
-        if (pendingFriendId() == userId) {
-            startOptions().pendingUserTarget.clear();
+    connect(box, &ConfirmBox::cancelled, this, [&target, value] {
+        if (target == value) {
+            target.clear();
         }
     });
     window->replaceLayer(box);
 }
 
-void MainWidget::askToJoinPendingGroup(const QString& groupId) {
-    auto* window = qobject_cast<KWindow*>(parentWidget());
-    if (!window || groupBox_) {
+void MainWidget::askToAddPendingFriend(const QString& userId) {
+    if (confirmedFriend_ == userId) {
+        // Asked once: a request the server did not take goes again.
+        Xmpp::XmppManager::instance()->autoAddUser(userId);
         return;
     }
-    auto* box = new ConfirmBox(langFillTag(langText(lng_group_invite_want_join__tagged), lt_title, groupId),
-                               langText(lng_group_invite_join));
-    groupBox_ = box;
-    connect(box, &ConfirmBox::confirmed, this, [this, groupId] {
-        if (startOptions().pendingGroupTarget != groupId) {
-            return;
-        }
-        // Sent once; the group opens when it arrives.
-        if (!Xmpp::XmppManager::instance()->applyToJoinGroup(groupId, QString(), nullptr).isEmpty()) {
-            appliedGroup_ = groupId;
-        }
-    });
-    connect(box, &ConfirmBox::cancelled, this, [groupId] {
-        if (startOptions().pendingGroupTarget == groupId) {
-            startOptions().pendingGroupTarget.clear();
-        }
-    });
-    window->replaceLayer(box);
+    askAboutTarget(friendBox_, langFillTag(langText(lng_start_link_add_friend__tagged), lt_user, userId),
+                   langText(lng_public_add_friend), startOptions().pendingUserTarget,
+                   startOptions().pendingUserTarget, [this, userId] {
+                       confirmedFriend_ = userId;
+                       Xmpp::XmppManager::instance()->autoAddUser(userId);
+                   });
+}
+
+void MainWidget::askToJoinPendingGroup(const QString& groupId) {
+    askAboutTarget(groupBox_, langFillTag(langText(lng_group_invite_want_join__tagged), lt_title, groupId),
+                   langText(lng_group_invite_join), startOptions().pendingGroupTarget, groupId, [this, groupId] {
+                       // Sent once; the group opens when it arrives.
+                       if (!Xmpp::XmppManager::instance()->applyToJoinGroup(groupId, QString(), nullptr).isEmpty()) {
+                           appliedGroup_ = groupId;
+                       }
+                   });
 }
 
 void MainWidget::onNewPeerAdded(const QString& peerName) {
@@ -205,14 +197,7 @@ void MainWidget::onSelfVelkChanged() {
     if (!self || !App::securityMode() || self->velkType() != Xmpp::User::None) {
         return;
     }
-    auto* window = qobject_cast<KWindow*>(parentWidget());
-    if (!window) {
-        return;
-    }
-    auto* box = new InformBox(langText(lng_velk_unbinded_restart));
-    box->setShowsOverLock(true);
-    connect(box, SIGNAL(closed()), this, SLOT(onResetVelkConfirmed()));
-    window->showLayer(box, false, true, false);
+    showFinalNotice(langText(lng_velk_unbinded_restart), SLOT(onResetVelkConfirmed()));
 }
 
 void MainWidget::onResetVelkConfirmed() {

@@ -12,6 +12,7 @@
 // - the peer search over 10k contacts, beside a linear QString::contains
 //   scan of the same field texts.
 #include "storage/localdatabase.h"
+#include "../../support/bench_session.h"
 #include "storage/storagepaths.h"
 #include "support/raw_leveldb.h"
 #include "xmpp/e2e/smkeysstore.h"
@@ -45,20 +46,6 @@ constexpr int kPeers = 10000;
 constexpr int kPage = 50;
 const QByteArray kHeadKey(32, '\x5a');
 const QString kAccount = QStringLiteral("u1001@bench.test");
-
-class BenchSession : public Xmpp::SessionContext
-{
-public:
-    QString currentUsername() const override { return QStringLiteral("u1001"); }
-    QString customerServiceName() const override { return QStringLiteral("customerservice"); }
-    bool securityMode() const override { return true; }
-    QString deviceResource() const override { return QStringLiteral("pc"); }
-    QString ownBindingId() const override { return QString(); }
-    QString sourceDeviceOf(const QString &) const override { return QString(); }
-    SMKeysStore &keyStore() override { return store; }
-    QString accessToken() const override { return QString(); }
-    SMKeysStore store;
-};
 
 struct Setup {
     QTemporaryDir dir;
