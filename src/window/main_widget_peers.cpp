@@ -85,7 +85,8 @@ void MainWidget::askToAddPendingFriend(const QString& userId) {
         Xmpp::XmppManager::instance()->autoAddUser(userId);
         return;
     }
-    askAboutTarget(friendBox_, langFillTag(langText(lng_start_link_add_friend__tagged), lt_user, userId),
+    askAboutTarget(friendBox_,
+                   langFillTag(langText(lng_box_new_user_subscription_without_reason__tagged), lt_user, userId),
                    langText(lng_public_add_friend), startOptions().pendingUserTarget,
                    startOptions().pendingUserTarget, [this, userId] {
                        confirmedFriend_ = userId;
