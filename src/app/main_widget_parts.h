@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,13 +22,12 @@ class Peer;
 // is skipped. GUI thread.
 namespace App {
 
-class MessageItem;
-
-// The chat list column.
+// The chat list column; the histories reach it as the main widget's
+// chatList().
 //
 // Its widget has the signal cancelled() (Escape in the list with nothing to
 // cancel), connected by signature to the main widget's dialogsCancelled.
-class ChatListPart {
+class ChatListPart : public ChatListSeam {
 public:
     virtual ~ChatListPart() = default;
     virtual QWidget* widget() = 0;
@@ -52,12 +53,13 @@ public:
     virtual void activate() = 0;
 };
 
-// The chat page: the open chat's message list, its input and bars.
+// The chat page: the open chat's message list, its input and bars; the
+// histories reach it as the main widget's chatView().
 //
 // Its widget has the signals cancelled() (connected to the chat list's
 // activate) and historyShown(History*, QString) (connected by signature to
 // the main widget's onHistoryShown).
-class ChatPagePart {
+class ChatPagePart : public ChatViewSeam {
 public:
     virtual ~ChatPagePart() = default;
     virtual QWidget* widget() = 0;

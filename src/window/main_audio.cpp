@@ -1,7 +1,7 @@
 #include "window/main_audio.h"
 
 #include "core/logs.h"
-#include "history/media_records.h"
+#include "history/records/media_records.h"
 #include "voip/audio_player.h"
 #include "voip/audio_shared.h"
 

@@ -70,10 +70,6 @@ public:
     // (never for the customer-service chat).
     void removeConversation(const QString& peerName, bool onServer);
 
-    // The request for the readers of a group message that an answer must
-    // match.
-    void setGroupReadStatusRequest(const QString& requestId, qint64 sentAtMs);
-
     Q_INVOKABLE App::ChatPagePart* historyWidget() const { return chatPage_; }
     Q_INVOKABLE App::ChatListPart* dialogsWidget() const { return chatList_; }
     App::ChatHeaderPart* chatHeader() const { return header_; }
@@ -86,6 +82,12 @@ public:
     // No chat list or chat view holds items yet to forget.
     void itemReplaced(App::MessageItem*, App::MessageItem*) override {}
     void itemRemoved(App::MessageItem*, bool) override {}
+    App::ChatViewSeam* chatView() override { return chatPage_; }
+    App::ChatListSeam* chatList() override { return chatList_; }
+    void repaintHistoryItem(const QString& peerName, App::MessageItem* item) override;
+    // Asks the server who read the group message; only the answer to the
+    // last such request is shown.
+    void fetchGroupMsgStatus(const QString& groupName, const QString& messageId) override;
 
     // App::WindowPage. The slide-in comes with the page layout; until then
     // the page shows at once.

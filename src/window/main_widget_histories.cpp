@@ -1,35 +1,74 @@
-// The main widget's share of the chat histories. They come with the
-// message history; until it is built here each of these steps is skipped,
-// so that an incoming message, a receipt or a reload changes no history.
+// The main widget's share of the histories: finding, making, clearing and
+// emptying them, adding a received message, and the item a receipt or an
+// attention change repaints.
 #include "window/main_widget.h"
 
-#include "app/services.h"
+#include "app/message_item_registry.h"
+#include "history/history.h"
+#include "history/history_item.h"
 
-QString MainWidget::addToHistory(Xmpp::Message*) {
-    return QString();
+#include <QDateTime>
+
+QString MainWidget::addToHistory(Xmpp::Message* message) {
+    HistoryItem* item = Histories::addNewMessage(message, MessageAddMode::Incoming);
+    History* history = item ? item->history() : nullptr;
+    return history && history->peer() ? history->peerName() : QString();
 }
 
-void MainWidget::ensureHistory(const QString&) {}
+void MainWidget::ensureHistory(const QString& peerName) {
+    Histories::findOrInsert(peerName, 0);
+}
 
-void MainWidget::bringHistoryUp(const QString&) {}
+void MainWidget::bringHistoryUp(const QString& peerName) {
+    Histories::findOrInsert(peerName, 0)->updateSortKey(QDateTime::currentDateTime(), false);
+}
 
-void MainWidget::setHistoryUnread(const QString&, int) {}
+void MainWidget::setHistoryUnread(const QString& peerName, int count) {
+    Histories::findOrInsert(peerName, 0)->setUnreadCount(count, true);
+}
 
-void MainWidget::emptyHistory(const QString&) {}
-
-void MainWidget::historyAfterRemoval(const QString&) {}
-
-void MainWidget::clearHistories() {
-    if (App::HistorySeam* history = App::services().history) {
-        history->clearAll();
+void MainWidget::emptyHistory(const QString& peerName) {
+    if (History* history = Histories::find(peerName)) {
+        history->clear(false);
+        history->oldLoaded = true;
+        history->newLoaded = true;
     }
 }
 
-App::MessageItem* MainWidget::rebuildItem(const QString&, const QString&, Xmpp::Message*) {
-    return nullptr;
+void MainWidget::historyAfterRemoval(const QString& peerName) {
+    History* history = Histories::findOrInsert(peerName, 0);
+    const HistoryItem* last = history->lastMessageItem();
+    if (last && last->date() < history->lastMsgDate()) {
+        history->updateSortKey(last->date(), true);
+    }
 }
 
-void MainWidget::refreshMessageItem(const QString&, const QString&) {}
+void MainWidget::clearHistories() {
+    Histories::clear();
+}
+
+App::MessageItem* MainWidget::rebuildItem(const QString& peerName, const QString& messageId,
+                                          Xmpp::Message* message) {
+    HistoryItem* item = historyItem(peerName, messageId);
+    if (item) {
+        item->updateMedia(message, true);
+    }
+    return item;
+}
+
+void MainWidget::refreshMessageItem(const QString& peerName, const QString& messageId) {
+    HistoryItem* item = historyItem(peerName, messageId);
+    if (!item) {
+        return;
+    }
+    App::unregisterMessageItem(item, false, peerName, false);
+    if (!App::registerMessageItem(item, peerName)) {
+        repaintHistoryItem(peerName, item);
+    } else if (chatPage_ && !chatPage_->openPeerName().isEmpty()) {
+        // Another item holds the id now: the open chat lays its list out anew.
+        chatPage_->peerMessagesChanged(chatPage_->openPeerName());
+    }
+}
 
 // The readers' box comes with the general boxes.
 void MainWidget::showGroupReaders(const QString&, int, const QStringList&, const QStringList&) {}

@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "core/text_checks.h"
 #include "window/receipt_rules.h"
+#include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
 
 #include <QDateTime>
@@ -96,8 +97,17 @@ void MainWidget::peerRemoteDestroyReceived(const QString& peerName, const QStrin
     }
 }
 
-void MainWidget::setGroupReadStatusRequest(const QString& requestId, qint64 sentAtMs) {
-    readStatusRequest_.sent(requestId, sentAtMs);
+void MainWidget::repaintHistoryItem(const QString& peerName, App::MessageItem*) {
+    if (chatPage_) {
+        chatPage_->peerMessagesChanged(peerName);
+    }
+}
+
+void MainWidget::fetchGroupMsgStatus(const QString& groupName, const QString& messageId) {
+    const QString requestId = Xmpp::XmppManager::instance()->fetchGroupMessageStatus(groupName, messageId);
+    if (!requestId.isEmpty()) {
+        readStatusRequest_.sent(requestId, QDateTime::currentMSecsSinceEpoch());
+    }
 }
 
 void MainWidget::onGroupMessageReadStatusFetched(const QString& requestId, const QString& groupName, int burnType,

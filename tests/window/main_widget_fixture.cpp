@@ -1,6 +1,9 @@
 #include "main_widget_fixture.h"
 
+#include "app/message_item.h"
 #include "app/window_pages.h"
+#include "history/history.h"
+#include "history/history_seam.h"
 #include "kxmpp/stream/client_rig.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
@@ -22,11 +25,21 @@ bool RecordingChatList::loadDialogs() {
     return true;
 }
 
+void RecordingChatList::sortKeyChanged(History* history) {
+    log_->append("sorted " + history->peerName());
+}
+
+void RecordingChatPage::newUnreadMessage(History* history, App::MessageItem* item) {
+    log_->append("unread " + history->peerName() + " " + item->uniqueId());
+}
+
 void RecordingChatPage::peerUpdated(Xmpp::Peer* peer) {
     log_->append("peer updated " + (peer ? peer->name() : QStringLiteral("none")));
 }
 
 void MainWidgetTest::SetUpTestSuite() {
+    // As the program does: the log-out empties the histories.
+    installHistorySeam();
     LoginWindowTest::SetUpTestSuite();
     // The window makes its own main widget.
     App::windowPages().createMain = nullptr;
@@ -86,7 +99,13 @@ Xmpp::Message* MainWidgetTest::storeMessage(const QString& id, const QString& wi
     message->setDir(sent ? Xmpp::Message::Send : Xmpp::Message::Recv);
     message->setReadState(sent ? Xmpp::Message::Sent : Xmpp::Message::Unread);
     message->setTimestamp(QString::number(QDateTime::currentMSecsSinceEpoch()));
-    Xmpp::XmppMessageStorage::instance()->addMessage(with, message);
+    Xmpp::XmppMessageStorage* store = Xmpp::XmppMessageStorage::instance();
+    store->addMessage(with, message);
+    // A message of no known peer stays out of the chains; the store holds it
+    // all the same, as the session's parked messages are held.
+    if (store->message(id) != message) {
+        store->insert(id, message);
+    }
     return message;
 }
 

@@ -30,6 +30,7 @@ public:
     bool loadingDialogs() const override { return loading; }
     void clearRows() override { log_->append("clear rows"); }
     void activate() override { log_->append("list activated"); }
+    void sortKeyChanged(History* history) override;
 
     bool loading = false;
 
@@ -69,6 +70,9 @@ public:
     }
     void clear() override { log_->append("page cleared"); }
     void focusInput() override { log_->append("input focus"); }
+    void newUnreadMessage(History* history, App::MessageItem* item) override;
+    void scrollHistoryToEnd(History*) override {}
+    void historyItemsLeft(History*) override {}
 
     QString open;
 

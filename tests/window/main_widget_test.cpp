@@ -3,6 +3,7 @@
 // events arrive, the receipts on the real message store, the start link's
 // targets and the account-wide events.
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTest>
 #include <QUuid>
 
@@ -12,11 +13,14 @@
 #include "boxes/confirm_box.h"
 #include "core/start_options.h"
 #include "gui/box_button.h"
+#include "history/history.h"
+#include "history/history_item.h"
 #include "kxmpp/stream/client_rig.h"
 #include "lang/langtext.h"
 #include "main_widget_fixture.h"
 #include "storage/settingsvalues.h"
 #include "support/log_capture.h"
+#include "support/test_environment.h"
 #include "voip/audio_keys.h"
 #include "window/background_widget.h"
 #include "window/kwindow.h"
@@ -451,4 +455,162 @@ TEST_F(MainWidgetTest, LosingTheSecurityKeyAsksForARestartOnlyInSecurityMode) {
     EXPECT_EQ(shownBoxText(), langText(lng_velk_unbinded_restart));
     EXPECT_TRUE(window()->layer()->modal());
     Local::settings().securityMode = mode;
+}
+
+namespace {
+
+enum class WindowState { OpenHereActive, OtherChatActive, Minimised };
+
+}  // namespace
+
+// What one incoming message does, by security mode, peer, window state and
+// the message's own flags: whether its item reaches the history, whether the
+// ring plays and whether the notification line is made.
+TEST_F(MainWidgetTest, AnIncomingMessageReachesTheHistoryRingsAndNotifiesAsTheCaseWants) {
+    Xmpp::User service(QStringLiteral("customerservice"));
+    service.setNickname(QStringLiteral("Service"));
+    peers()->addUser(service, false);
+    window()->activateWindow();
+    ASSERT_TRUE(waitUntil([] { return window()->isActiveWindow(); }, 3000));
+    struct Case {
+        const char* name;
+        bool securityMode;
+        QString with, src;
+        WindowState state;
+        std::function<void(Message*)> adjust;
+        bool inHistory, rings, notified;
+    };
+    const auto nothing = [](Message*) {};
+    const std::vector<Case> cases = {
+        {"open chat, active window", true, "u1002", "u1002", WindowState::OpenHereActive, nothing, true, false, false},
+        {"another chat, active window", true, "u1002", "u1002", WindowState::OtherChatActive, nothing, true, true,
+         false},
+        {"minimised", true, "u1002", "u1002", WindowState::Minimised, nothing, true, true, true},
+        {"group message, minimised", true, "u1001_1", "u1002", WindowState::Minimised, nothing, true, true, true},
+        {"already read elsewhere", true, "u1002", "u1002", WindowState::Minimised,
+         [](Message* m) { m->setReadState(Message::Read); }, true, false, false},
+        {"sent from another device", true, "u1002", "u1001", WindowState::Minimised,
+         [](Message* m) { m->setDir(Message::Send); }, true, false, false},
+        {"voice message playing", true, "u1002", "u1002", WindowState::OtherChatActive,
+         [](Message*) { audio.voice = AudioPlayerPlaying; }, true, false, false},
+        {"voice message finishing", true, "u1002", "u1002", WindowState::OtherChatActive,
+         [](Message*) { audio.voice = AudioPlayerFinishing; }, true, true, false},
+        {"no audio player", true, "u1002", "u1002", WindowState::OtherChatActive,
+         [](Message*) { audio.hasPlayer = false; }, true, false, false},
+        {"plain mode, stored peer", false, "u1002", "u1002", WindowState::Minimised, nothing, false, false, false},
+        {"plain mode, customer service", false, "customerservice", "customerservice", WindowState::OtherChatActive,
+         nothing, true, true, false},
+    };
+    const bool mode = Local::settings().securityMode;
+    for (const Case& c : cases) {
+        audio.reset();
+        notices.clear();
+        Local::settings().securityMode = c.securityMode;
+        chatPage()->open = c.state == WindowState::OpenHereActive ? c.with : QStringLiteral("u1003");
+        if (c.state == WindowState::Minimised) {
+            window()->showMinimized();
+        } else {
+            window()->showNormal();
+            window()->activateWindow();
+        }
+        settle(50);
+        const QString id = newId();
+        Message* message = storeMessage(id, c.with, c.src, false);
+        c.adjust(message);
+        emit manager()->newMessageReceived(message);
+        EXPECT_EQ(historyItem(c.with, id) != nullptr, c.inHistory) << c.name;
+        EXPECT_EQ(audio.rings, c.rings ? 1 : 0) << c.name;
+        EXPECT_EQ(notices.size(), c.notified ? 1 : 0) << c.name;
+    }
+    window()->showNormal();
+    Local::settings().securityMode = mode;
+}
+
+TEST_F(MainWidgetTest, TheNotificationLineNamesTheSenderAndTheChatsKind) {
+    window()->showMinimized();
+    settle(50);
+    const QString single = newId();
+    emit manager()->newMessageReceived(storeMessage(single, "u1002", "u1002", false));
+    const QString group = newId();
+    emit manager()->newMessageReceived(storeMessage(group, "u1001_1", "u1003", false));
+    const QString name = peers()->user(QStringLiteral("u1002"))->displayName();
+    const QString other = peers()->user(QStringLiteral("u1003"))->displayName();
+    EXPECT_EQ(notices, (QStringList{name + " " + langText(lng_in_single_msg_recv) + " | " + single,
+                                    other + " " + langText(lng_in_group_msg_recv) + " | " + group}));
+    window()->showNormal();
+}
+
+TEST_F(MainWidgetTest, AMessageOfNoKnownPeerIsDroppedUnlessItIsATip) {
+    LogCapture capture;
+    const QString id = newId();
+    emit manager()->newMessageReceived(storeMessage(id, "u5555", "u5555", false));
+    EXPECT_TRUE(capture.contains(QStringLiteral("message: %1  has no valied peer").arg(id)));
+    EXPECT_EQ(audio.rings, 0);
+    // A tip passes the check; outside security mode a peer the store does
+    // not know rings and makes its line whatever the window shows.
+    const bool mode = Local::settings().securityMode;
+    Local::settings().securityMode = false;
+    chatPage()->open = QStringLiteral("u5555");
+    const QString tip = newId();
+    emit manager()->newMessageReceived(storeMessage(tip, "u5555", "u1002", false, Message::Tips));
+    EXPECT_FALSE(capture.contains(QStringLiteral("message: %1  has no valied peer").arg(tip)));
+    EXPECT_EQ(audio.rings, 1);
+    EXPECT_EQ(notices.size(), 1);
+    Local::settings().securityMode = mode;
+}
+
+TEST_F(MainWidgetTest, AChatWithoutAlertsTakesItsMessagesSilently) {
+    Xmpp::User* user = peers()->user(QStringLiteral("u1002"));
+    const bool push = user->pushState();
+    user->setPushState(false);
+    window()->showMinimized();
+    settle(50);
+    const QString id = newId();
+    emit manager()->newMessageReceived(storeMessage(id, "u1002", "u1002", false));
+    EXPECT_TRUE(historyItem(QStringLiteral("u1002"), id));
+    EXPECT_EQ(audio.rings, 0);
+    EXPECT_TRUE(notices.isEmpty());
+    user->setPushState(push);
+    window()->showNormal();
+}
+
+TEST_F(MainWidgetTest, BurnsAndUnreadClearingsMakeAMissingHistoryWithNoUnread) {
+    ASSERT_FALSE(Histories::find(QStringLiteral("u2001")));
+    emit manager()->burnReceiptReceived(QStringLiteral("u2001"), {newId()});
+    History* burnt = Histories::find(QStringLiteral("u2001"));
+    ASSERT_TRUE(burnt);
+    EXPECT_EQ(burnt->unreadCount(), 0);
+    ASSERT_FALSE(Histories::find(QStringLiteral("u1003")));
+    emit manager()->cleanSessionUnreadReceived(QStringLiteral("u1003"));
+    History* cleaned = Histories::find(QStringLiteral("u1003"));
+    ASSERT_TRUE(cleaned);
+    EXPECT_EQ(cleaned->unreadCount(), 0);
+}
+
+// u1002 writes from Debian's slixmpp: the message reaches u1002's history
+// and the open chat, and rings in another chat.
+TEST_F(MainWidgetTest, AMessageFromTheSecondClientReachesItsHistory) {
+    chatPage()->open = QStringLiteral("u1003");
+    window()->activateWindow();
+    const QString id = newId();
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {TestEnvironment::sourceDir() + QStringLiteral("/tests/xmpp/session/slixmpp_friend.py"),
+                QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                QString::number(server->port()), QStringLiteral("--jid"),
+                QStringLiteral("u1002@%1/slixmpp").arg(server->domain()), QStringLiteral("--password"),
+                QStringLiteral("demo-1002"), QStringLiteral("--ca"), server->certificatePath(),
+                QStringLiteral("--peer"), QStringLiteral("u1001@") + server->domain(), QStringLiteral("--id"), id,
+                QStringLiteral("--text"), QStringLiteral("hello from the second client"),
+                QStringLiteral("--expect"), QStringLiteral("0")});
+    ASSERT_TRUE(peer.waitForStarted(10000));
+    const bool arrived = waitUntil([&] { return historyItem(QStringLiteral("u1002"), id) != nullptr; }, 40000);
+    if (peer.state() != QProcess::NotRunning && !peer.waitForFinished(20000)) {
+        peer.kill();
+        peer.waitForFinished(5000);
+    }
+    ASSERT_TRUE(arrived) << peer.readAll().constData();
+    EXPECT_TRUE(log.contains(QStringLiteral("messages changed u1002")));
+    EXPECT_EQ(audio.rings, 1);
 }
