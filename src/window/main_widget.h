@@ -204,8 +204,6 @@ private:
     // The item shown for the message rebuilt from it; null when none shows.
     App::MessageItem* rebuildItem(const QString& peerName, const QString& messageId, Xmpp::Message* message);
 
-    void showGroupReaders(const QString& groupName, int burnType, const QStringList& unreadMembers,
-                          const QStringList& readMembers);
 
     App::ChatListPart* chatList_ = nullptr;
     App::ChatPagePart* chatPage_ = nullptr;

@@ -69,6 +69,3 @@ void MainWidget::refreshMessageItem(const QString& peerName, const QString& mess
         chatPage_->peerMessagesChanged(chatPage_->openPeerName());
     }
 }
-
-// The readers' box comes with the general boxes.
-void MainWidget::showGroupReaders(const QString&, int, const QStringList&, const QStringList&) {}

@@ -3,8 +3,10 @@
 // device of the account, and the answer naming a group message's readers.
 #include "window/main_widget.h"
 
+#include "boxes/members_read_box.h"
 #include "core/logs.h"
 #include "core/text_checks.h"
+#include "window/kwindow.h"
 #include "window/receipt_rules.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
@@ -115,5 +117,7 @@ void MainWidget::onGroupMessageReadStatusFetched(const QString& requestId, const
     if (!readStatusRequest_.takeAnswer(requestId, QDateTime::currentMSecsSinceEpoch())) {
         return;
     }
-    showGroupReaders(groupName, burnType, unreadMembers, readMembers);
+    if (auto* window = qobject_cast<KWindow*>(parentWidget())) {
+        window->showLayer(new MembersReadGroupMessageBox(groupName, burnType, unreadMembers, readMembers));
+    }
 }

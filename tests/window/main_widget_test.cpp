@@ -12,6 +12,7 @@
 #include "app/services.h"
 #include "boxes/confirm_box.h"
 #include "core/start_options.h"
+#include "boxes/members_read_box.h"
 #include "gui/box_button.h"
 #include "history/history.h"
 #include "history/history_item.h"
@@ -587,30 +588,65 @@ TEST_F(MainWidgetTest, BurnsAndUnreadClearingsMakeAMissingHistoryWithNoUnread) {
     EXPECT_EQ(cleaned->unreadCount(), 0);
 }
 
+namespace {
+
+// u1002 writes one plain message from Debian's slixmpp to u1001 (chat is
+// then u1002) or, with group, to the group chat's room; true once it reached
+// the chat's history.
+bool sendFromSecondClient(DevServer& server, const QString& chat, const QString& id, bool group) {
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    // One to one it goes to the signed-in user, whose chat with u1002 takes it.
+    const QString to = group ? chat + QLatin1Char('@') + server.mucDomain() : QStringLiteral("u1001@") + server.domain();
+    QStringList arguments = {TestEnvironment::sourceDir() + QStringLiteral("/tests/xmpp/session/slixmpp_friend.py"),
+                             QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                             QString::number(server.port()), QStringLiteral("--jid"),
+                             QStringLiteral("u1002@%1/slixmpp").arg(server.domain()), QStringLiteral("--password"),
+                             QStringLiteral("demo-1002"), QStringLiteral("--ca"), server.certificatePath(),
+                             QStringLiteral("--peer"), to, QStringLiteral("--id"), id, QStringLiteral("--text"),
+                             QStringLiteral("hello from the second client"), QStringLiteral("--expect"),
+                             QStringLiteral("0")};
+    if (group) {
+        arguments << QStringLiteral("--chattype") << QStringLiteral("group");
+    }
+    peer.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!peer.waitForStarted(10000)) {
+        return false;
+    }
+    const bool arrived = waitUntil([&] { return historyItem(chat, id) != nullptr; }, 40000);
+    if (peer.state() != QProcess::NotRunning && !peer.waitForFinished(20000)) {
+        peer.kill();
+        peer.waitForFinished(5000);
+    }
+    return arrived;
+}
+
+}  // namespace
+
 // u1002 writes from Debian's slixmpp: the message reaches u1002's history
 // and the open chat, and rings in another chat.
 TEST_F(MainWidgetTest, AMessageFromTheSecondClientReachesItsHistory) {
     chatPage()->open = QStringLiteral("u1003");
     window()->activateWindow();
-    const QString id = newId();
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::MergedChannels);
-    peer.start(QStringLiteral("/usr/bin/python3"),
-               {TestEnvironment::sourceDir() + QStringLiteral("/tests/xmpp/session/slixmpp_friend.py"),
-                QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                QString::number(server->port()), QStringLiteral("--jid"),
-                QStringLiteral("u1002@%1/slixmpp").arg(server->domain()), QStringLiteral("--password"),
-                QStringLiteral("demo-1002"), QStringLiteral("--ca"), server->certificatePath(),
-                QStringLiteral("--peer"), QStringLiteral("u1001@") + server->domain(), QStringLiteral("--id"), id,
-                QStringLiteral("--text"), QStringLiteral("hello from the second client"),
-                QStringLiteral("--expect"), QStringLiteral("0")});
-    ASSERT_TRUE(peer.waitForStarted(10000));
-    const bool arrived = waitUntil([&] { return historyItem(QStringLiteral("u1002"), id) != nullptr; }, 40000);
-    if (peer.state() != QProcess::NotRunning && !peer.waitForFinished(20000)) {
-        peer.kill();
-        peer.waitForFinished(5000);
-    }
-    ASSERT_TRUE(arrived) << peer.readAll().constData();
+    ASSERT_TRUE(sendFromSecondClient(*server, QStringLiteral("u1002"), newId(), false));
     EXPECT_TRUE(log.contains(QStringLiteral("messages changed u1002")));
     EXPECT_EQ(audio.rings, 1);
+}
+
+// The readers of a group message: the answer to the widget's own request
+// shows them once; another request's answer shows nothing.
+TEST_F(MainWidgetTest, TheAnswerToItsReadersRequestShowsThemOnce) {
+    const QString messageId = newId();
+    ASSERT_TRUE(sendFromSecondClient(*server, QStringLiteral("u1001_1"), messageId, true));
+    // Another request's answer shows nothing.
+    emit manager()->groupMessageStatusFetched(QStringLiteral("not-asked"), QStringLiteral("u1001_1"), 0, {"u1003"},
+                                              {"u1002"});
+    settle(100);
+    EXPECT_FALSE(shownBox());
+    mainWidget()->fetchGroupMsgStatus(QStringLiteral("u1001_1"), messageId);
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 15000));
+    auto* box = qobject_cast<MembersReadGroupMessageBox*>(shownBox());
+    ASSERT_TRUE(box);
+    // The server's answer: the group's other members, none of them yet a reader.
+    EXPECT_FALSE(box->notDoneNames().isEmpty());
 }
