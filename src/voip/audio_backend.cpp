@@ -2,8 +2,22 @@
 
 #include <AL/alext.h>
 
+#include <QtGlobal>
+
 namespace Voip {
 namespace {
+
+// OpenAL reads its backend list once, at its first call. JACK's client
+// library opens a database in shared memory at every probe, and a lock that
+// a killed process left there blocks the probe for good, so the messenger
+// would never show its window. It plays through the desktop's sound server:
+// JACK is left out unless the user's own ALSOFT_DRIVERS names it.
+[[maybe_unused]] const bool openAlDriversChosen = [] {
+    if (qEnvironmentVariableIsEmpty("ALSOFT_DRIVERS")) {
+        qputenv("ALSOFT_DRIVERS", "-jack,");
+    }
+    return true;
+}();
 
 AudioBackend*& installedBackend() {
     static AudioBackend* backend = nullptr;
