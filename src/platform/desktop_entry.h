@@ -17,7 +17,7 @@ struct DesktopEntry {
     bool hidden = false;  // kept out of the menus
 };
 
-// The entry as a file, UTF-8. Values are escaped as the specification's
+// The entry as a file, UTF-8. Values are escaped as desktop entry
 // strings; the program is quoted on the Exec line when it holds a
 // character the Exec rules reserve.
 QByteArray desktopEntryText(const DesktopEntry& entry);

@@ -3,9 +3,8 @@
 // saves; a broken picture gives none.
 #include "boxes/qr_code_box.h"
 #include "boxes/qr_symbol.h"
-#include "style/style_startup.h"
+#include "fuzz_widget_app.h"
 
-#include <QApplication>
 
 namespace {
 
@@ -18,13 +17,7 @@ void check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication *app = new QApplication(argc, argv);
-    Q_UNUSED(app);
-    startStyles();
+    startFuzzWidgetApplication();
     return 0;
 }
 

@@ -12,7 +12,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <cstdlib>
+
+#include <unistd.h>
 
 // The crashing child: this program started again with TVX_CRASH_KIND set.
 // It starts the handler before the toolkit or the tests and crashes the way
@@ -26,11 +27,13 @@ __attribute__((noinline, no_sanitize("undefined"))) void crashByNullWrite() {
 
 __attribute__((noinline)) void crashByRaise() {
     std::raise(SIGSEGV);
-    std::_Exit(3);
+    _exit(3);
 }
 
+// What abort() does: SIGABRT, not caught by the program itself.
 __attribute__((noinline)) void crashByAbort() {
-    std::abort();
+    std::raise(SIGABRT);
+    _exit(3);
 }
 
 int runCrashChildIfAsked() {
@@ -51,7 +54,7 @@ int runCrashChildIfAsked() {
     } else if (kind == "abort") {
         crashByAbort();
     }
-    std::_Exit(2);
+    _exit(2);
 }
 
 const int crashChild = runCrashChildIfAsked();

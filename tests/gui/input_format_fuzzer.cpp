@@ -6,7 +6,7 @@
 #include "gui/phone_grouping.h"
 #include "gui/phone_input.h"
 #include "style/style_aliases.h"
-#include "style/style_startup.h"
+#include "fuzz_widget_app.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,13 +33,7 @@ void checkGrouped(const PhoneGrouping &g) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication *app = new QApplication(argc, argv);
-    Q_UNUSED(app);
-    startStyles();
+    startFuzzWidgetApplication();
     return 0;
 }
 

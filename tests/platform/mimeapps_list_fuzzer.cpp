@@ -1,8 +1,6 @@
 #include <QByteArray>
 #include <QList>
 
-#include <cstdlib>
-
 #include "platform/mimeapps_list.h"
 
 namespace {
@@ -36,7 +34,7 @@ QList<QByteArray> foreignLines(const QByteArray& text) {
 
 void check(bool condition) {
     if (!condition) {
-        std::abort();
+        __builtin_trap();
     }
 }
 

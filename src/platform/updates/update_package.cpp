@@ -11,7 +11,6 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
@@ -24,6 +23,18 @@
 
 namespace Platform {
 namespace {
+
+// The options liblzma decodes are the caller's to release, with the
+// allocator that made them.
+void* lzmaAlloc(void*, size_t count, size_t size) {
+    return ::operator new(count * size, std::nothrow);
+}
+
+void lzmaFree(void*, void* pointer) {
+    ::operator delete(pointer);
+}
+
+const lzma_allocator kLzmaAllocator{lzmaAlloc, lzmaFree, nullptr};
 
 const qint64 kPackageHeaderBytes = kUpdateStreamOffset;
 
@@ -129,7 +140,7 @@ QString decodeUpdatePayload(const QByteArray& package, QByteArray* payload) {
     // The properties are the LZMA SDK's five bytes: lc/lp/pb, then the
     // dictionary size.
     lzma_filter parsed{LZMA_FILTER_LZMA1, nullptr};
-    lzma_ret result = lzma_properties_decode(&parsed, nullptr, header + kUpdateHashedOffset, 5);
+    lzma_ret result = lzma_properties_decode(&parsed, &kLzmaAllocator, header + kUpdateHashedOffset, 5);
     if (result != LZMA_OK) {
         return QStringLiteral("Update Error: could not uncompress lzma, code: %1").arg(int(result));
     }
@@ -140,7 +151,7 @@ QString decodeUpdatePayload(const QByteArray& package, QByteArray* payload) {
     options.lc = decoded->lc;
     options.lp = decoded->lp;
     options.pb = decoded->pb;
-    free(parsed.options);
+    kLzmaAllocator.free(nullptr, parsed.options);
     // The stream may end with an end marker or just stop at the length.
     options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
     options.ext_size_low = unpacked;
