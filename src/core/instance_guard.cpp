@@ -1,12 +1,10 @@
 #include "core/instance_guard.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include "core/command_text.h"
@@ -15,24 +13,10 @@
 #include "core/logs.h"
 #include "core/start_options.h"
 #include "platform/process_info.h"
+#include "webbroswer/link/link_socket.h"
 
-#include <unistd.h>
 
 namespace {
-
-QString privateRuntimeFolder() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        return QString();
-    }
-    const QFileInfo info(folder);
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    if (!info.isDir() || info.ownerId() != ::getuid() || (info.permissions() & others)) {
-        return QString();
-    }
-    return folder;
-}
 
 // A copy that finds another one setting up its server asks it again this
 // often, for about five seconds in all.
@@ -58,12 +42,12 @@ QString instanceServerName(const QString& programFolder, const QString& instance
 }
 
 QString defaultInstanceGuid() {
-    return QStringLiteral("{6F2A41C7-93B0-4E5D-8C1A-7D3E2B9F0A64}");
+    return BrowserLink::installationGuid();
 }
 
 InstanceGuard::InstanceGuard(const QString& serverName, StartOptions& options, QObject* parent)
     : QObject(parent), serverName_(serverName), options_(options), serveRetriesLeft_(kServeRetries) {
-    const QString folder = privateRuntimeFolder();
+    const QString folder = BrowserLink::privateRuntimeFolder();
     if (!folder.isEmpty()) {
         socketPath_ = folder + QLatin1Char('/') + serverName;
     }
