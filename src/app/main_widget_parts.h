@@ -2,11 +2,16 @@
 
 #include "app/services.h"
 
+#include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 #include <functional>
 
+class QPainter;
 class QWidget;
 
 namespace Xmpp {
@@ -21,6 +26,24 @@ class Peer;
 // leaves its part out, and every step of the main widget that needs the part
 // is skipped. GUI thread.
 namespace App {
+
+// What the pages right of the chat list share with the header above them.
+class PageHeaderSide {
+public:
+    virtual ~PageHeaderSide() = default;
+    // The one-pixel shadow line at the page's left edge, shown in the wide
+    // layout.
+    virtual void setShadowShown(bool shown) { (void)shown; }
+    // Paints the page's title (the peer's name and state) into the header,
+    // leaving reservedRight free for the header's buttons.
+    virtual void paintHeader(QPainter& p, int width, int height, double hover, int reservedRight) {
+        (void)p;
+        (void)width;
+        (void)height;
+        (void)hover;
+        (void)reservedRight;
+    }
+};
 
 // The chat list column; the histories reach it as the main widget's
 // chatList().
@@ -51,6 +74,19 @@ public:
     virtual void clearRows() = 0;
     // The list takes the keyboard focus (the chat page was cancelled).
     virtual void activate() = 0;
+
+    // Navigation's share; each does nothing by default.
+    // Scrolls to the peer's row at the message.
+    virtual void scrollToPeer(const QString& peerName, const QString& messageId) {
+        (void)peerName;
+        (void)messageId;
+    }
+    // Shows itself sliding in over the picture of what was there.
+    virtual void slideIn(const QPixmap& previous) { (void)previous; }
+    // Starts a search among the messages of that peer only.
+    virtual void searchInPeer(const QString& peerName) { (void)peerName; }
+    virtual bool searchTextEmpty() const { return true; }
+    virtual void scrollToTop() {}
 };
 
 // The chat page: the open chat's message list, its input and bars; the
@@ -59,7 +95,7 @@ public:
 // Its widget has the signals cancelled() (connected to the chat list's
 // activate) and historyShown(History*, QString) (connected by signature to
 // the main widget's onHistoryShown).
-class ChatPagePart : public ChatViewSeam {
+class ChatPagePart : public ChatViewSeam, public PageHeaderSide {
 public:
     virtual ~ChatPagePart() = default;
     virtual QWidget* widget() = 0;
@@ -98,6 +134,41 @@ public:
     virtual void clear() = 0;
     // The input field of the open chat takes the keyboard focus.
     virtual void focusInput() = 0;
+
+    // Navigation's share; each does nothing by default.
+    // The message the open chat is scrolled to; empty at its newest part.
+    virtual QString currentMessageId() const { return QString(); }
+    // The messages to come back to after jumps to replied messages.
+    virtual QStringList replyReturns() const { return QStringList(); }
+    virtual void setReplyReturns(const QString& peerName, const QStringList& messageIds) {
+        (void)peerName;
+        (void)messageIds;
+    }
+    // Slides in over the pictures of the page and the header it replaces;
+    // back slides the old content out to the right.
+    virtual void slideIn(const QPixmap& page, const QPixmap& header, bool back) {
+        (void)page;
+        (void)header;
+        (void)back;
+    }
+    virtual void stopAnimation() {}
+    // The open chat counts as seen: the window shows it to the user.
+    virtual void markOpenChatSeen() {}
+    // A press on the header above the chat.
+    virtual void headerClicked() {}
+
+    // The top bar's share; each does nothing by default.
+    struct SelectedMessage {
+        QString sender;
+        int type = 0;
+    };
+    virtual QVector<SelectedMessage> selectedMessages() const { return {}; }
+    enum class SelectionAction { Forward, Delete, RemoteDestroy, MoveToCategory, Clear, CleanFile };
+    virtual void selectionAction(SelectionAction action) { (void)action; }
+    virtual bool attentionPanelShown() const { return false; }
+    virtual void setAttentionPanelShown(bool shown) { (void)shown; }
+    // Shows the group's member drop-down, or hides it when shown.
+    virtual void toggleGroupMembers() {}
 };
 
 // The bar above the open chat: the peer's name, state and actions.
@@ -110,6 +181,11 @@ public:
     virtual QWidget* widget() = 0;
     // Recomputes which controls show for the open chat and the selection.
     virtual void updateControls() = 0;
+    // While the page below slides in only the side shadow may show.
+    virtual void hideControlsForSlide() {}
+    virtual void restoreControlsAfterSlide() {}
+    // The pointer's hover over the bar, 0 to 1, which the title paints with.
+    virtual double hoverProgress() const { return 0.; }
 };
 
 // The topic side panel beside the open chat.
@@ -119,6 +195,49 @@ public:
     virtual QWidget* widget() = 0;
     // Empties its message list, resets its mode, its shown peer and range.
     virtual void clearMessages() = 0;
+    // The peer whose messages it shows; empty when none.
+    virtual QString shownPeerName() const { return QString(); }
+    // Places itself within the chat page's column.
+    virtual void placeInColumn(const QRect& column, bool wide) { (void)column, (void)wide; }
+};
+
+// The profile page and the shared-media overview page, which open over the
+// chat page and go back through the main widget's page stack.
+class StackPagePart : public PageHeaderSide {
+public:
+    virtual ~StackPagePart() = default;
+    virtual QWidget* widget() = 0;
+    virtual Xmpp::Peer* peer() const = 0;
+    virtual int scrollTop() const = 0;
+    // Slides in over the pictures of the page and the header it replaces;
+    // lastScrollTop (-1 for none) is where its list starts.
+    virtual void slideIn(const QPixmap& page, const QPixmap& header, bool back, int lastScrollTop) = 0;
+};
+
+using ProfilePagePart = StackPagePart;
+
+class OverviewPagePart : public StackPagePart {
+public:
+    // 0 photos, 1 videos, 2 songs, 3 files, 4 voice messages, 5 links.
+    virtual int kind() const = 0;
+    virtual void setKind(int kind) = 0;
+    virtual qint64 category() const = 0;
+    // The selection actions of the top bar, on the page's own selection.
+    virtual void selectionAction(ChatPagePart::SelectionAction action) { (void)action; }
+};
+
+// The chooser over the chat page while the user picks where messages go.
+class ForwardChooserPart {
+public:
+    virtual ~ForwardChooserPart() = default;
+    virtual QWidget* widget() = 0;
+    // The target picked, waiting for the user's confirmation.
+    virtual bool hasChosenTarget() const = 0;
+    virtual QString questionText() const = 0;
+    virtual void forward() = 0;
+    virtual void cancel() = 0;
+    // Hides itself with its animation and deletes itself afterwards.
+    virtual void startHide() = 0;
 };
 
 struct MainWidgetParts {
@@ -126,6 +245,10 @@ struct MainWidgetParts {
     std::function<ChatPagePart*(QWidget* mainWidget)> createChatPage;
     std::function<ChatHeaderPart*(QWidget* mainWidget)> createChatHeader;
     std::function<SidePanelPart*(QWidget* mainWidget)> createSidePanel;
+    // Called at each opening; extra goes to the page unchanged.
+    std::function<StackPagePart*(QWidget* mainWidget, Xmpp::Peer* peer, const QVariant& extra)> createProfilePage;
+    std::function<OverviewPagePart*(QWidget* mainWidget, Xmpp::Peer* peer, int kind, qint64 category)>
+        createOverviewPage;
 };
 
 // Filled on the GUI thread before the first main widget is made.

@@ -12,7 +12,8 @@
 
 #include <QApplication>
 
-MainWidget::MainWidget(QWidget* parent) : KWidget(parent) {
+MainWidget::MainWidget(QWidget* parent)
+    : KWidget(parent), slideAnimation_(new AnimationFuncOwned<MainWidget>(this, &MainWidget::stepSlide)) {
     const App::MainWidgetParts& parts = App::mainWidgetParts();
     chatList_ = parts.createChatList ? parts.createChatList(this) : nullptr;
     chatPage_ = parts.createChatPage ? parts.createChatPage(this) : nullptr;
@@ -44,18 +45,20 @@ MainWidget::MainWidget(QWidget* parent) : KWidget(parent) {
     if (sidePanel_) {
         sidePanel_->widget()->hide();
     }
-    // Raised in this order, so that the chat list ends on top.
-    for (QWidget* child : {chatPage_ ? chatPage_->widget() : nullptr, header_ ? header_->widget() : nullptr,
-                           sidePanel_ ? sidePanel_->widget() : nullptr, chatList_ ? chatList_->widget() : nullptr}) {
-        if (child) {
-            child->raise();
-        }
-    }
+    lastWide_ = App::wideMode();
+    backgroundTimer_.setSingleShot(true);
+    connect(&backgroundTimer_, &QTimer::timeout, this, &MainWidget::onCacheBackground);
+    layoutChildren();
+    raiseLayers();
     show();
     setFocus(Qt::OtherFocusReason);
 }
 
 MainWidget::~MainWidget() {
+    if (forwardChooser_) {
+        forwardChooser_->widget()->disconnect(this);
+    }
+    stack_.clear();
     if (isCurrent()) {
         if (chatPage_) {
             chatPage_->showHistory(QString(), QString());
@@ -131,12 +134,22 @@ void MainWidget::connectChildren() {
     if (chatPage_ && chatList_) {
         connect(chatPage_->widget(), SIGNAL(cancelled()), this, SLOT(activateChatList()));
     }
+    // By signature, where the part's widget has the signal.
+    const auto connectIfThere = [this](QWidget* widget, const char* signature, const char* signal, const char* slot) {
+        if (widget && widget->metaObject()->indexOfSignal(signature) >= 0) {
+            connect(widget, signal, this, slot);
+        }
+    };
+    connectIfThere(header_ ? header_->widget() : nullptr, "clicked()", SIGNAL(clicked()), SLOT(onTopBarClick()));
+    connectIfThere(chatPage_ ? chatPage_->widget() : nullptr, "historyShown(History*,QString)",
+                   SIGNAL(historyShown(History*, QString)), SLOT(onHistoryShown(History*, QString)));
     connect(this, &MainWidget::peerPhotoChanged, this, &MainWidget::dialogsUpdated);
     if (chatPage_) {
         App::ChatPagePart* page = chatPage_;
         connect(this, &MainWidget::peerUpdated, this, [page](Xmpp::Peer* peer) { page->peerUpdated(peer); });
     }
-    connect(this, &MainWidget::showPeerAsync, this, &MainWidget::showPeerHistory, Qt::QueuedConnection);
+    connect(this, &MainWidget::showPeerAsync, this,
+            qOverload<const QString&, const QString&>(&MainWidget::showPeerHistory), Qt::QueuedConnection);
 }
 
 bool MainWidget::isCurrent() const {
@@ -164,15 +177,6 @@ void MainWidget::onParentResize(const QSize& size) {
     resize(size);
 }
 
-void MainWidget::showPeerHistory(const QString& peerName, const QString& messageId) {
-    if (chatPage_) {
-        chatPage_->showHistory(peerName, messageId);
-    }
-    if (header_) {
-        header_->updateControls();
-    }
-}
-
 void MainWidget::activateChatList() {
     if (chatList_) {
         chatList_->activate();
@@ -183,11 +187,6 @@ void MainWidget::repaintChatList() {
     if (chatList_) {
         chatList_->widget()->update();
     }
-}
-
-void MainWidget::slideIn(const QPixmap&, bool) {
-    show();
-    checkPendingShare();
 }
 
 void MainWidget::setInnerFocus() {

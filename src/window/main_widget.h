@@ -4,19 +4,27 @@
 #include "app/services.h"
 #include "app/window_pages.h"
 #include "gui/kwidget.h"
+#include "gui/animation.h"
 #include "window/read_status_request.h"
+#include "window/stack_item.h"
 #include "xmpp/model/message.h"
 #include "xmpp/session/xmppsessiontypes.h"
 #include "xmpp/store/resulthandlers.h"
 
+#include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
+#include <QTimer>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class ConfirmBox;
 class History;
+class QPainter;
 
 namespace Xmpp {
 class Group;
@@ -89,11 +97,57 @@ public:
     // last such request is shown.
     void fetchGroupMsgStatus(const QString& groupName, const QString& messageId) override;
 
-    // App::WindowPage. The slide-in comes with the page layout; until then
-    // the page shows at once.
+    // Navigation between the chat list, the chat page and the profile and
+    // overview pages, with the back stack (main_widget_navigation.cpp).
+    // The profile of the signed-in user is the settings page.
+    void showPeerProfile(Xmpp::Peer* peer, bool back, int lastScrollTop = -1, const QVariant& extra = QVariant());
+    void showPeerProfile(const QString& peerName) override;
+    // Overview kinds 0 photos, 1 videos, 2 songs, 3 files, 4 voice
+    // messages, 5 links; the category goes to the page (-3 stays, any other
+    // becomes 1 for the signed-in user's own peer).
+    void showOverview(Xmpp::Peer* peer, int kind, qint64 category, bool back, int lastScrollTop = -1);
+    void showBackFromStack();
+    // The chat list's choice of a row.
+    void choosePeer(const QString& peerName, const QString& messageId);
+    Xmpp::Peer* currentPeer() const;
+    QString currentMsgId() const;
+    Xmpp::Peer* overviewPeer() const;
+    // The peer of the open chat; null when none is open.
+    Xmpp::Peer* chatPeer() const;
+    App::StackPagePart* profilePage() const { return profile_; }
+    App::OverviewPagePart* overviewPage() const { return overview_; }
+    const PageStack& pageStack() const { return stack_; }
+    // The chooser of a forward target; navigation waits while it is set.
+    App::ForwardChooserPart* forwardChooser() const { return forwardChooser_; }
+    void setForwardChooser(App::ForwardChooserPart* chooser);
+    // Pictures of the visible page and of its header strip, for slides.
+    QPixmap grabPage();
+    QPixmap grabHeader();
+    // The chat list repaints the row of the chat the stack refers to.
+    void refreshChatRow();
+
+    // Layout (main_widget_layout.cpp).
+    // The chat list column's width at a main widget width.
+    static int chatListWidthFor(int width, bool wide);
+    int chatListWidth() const { return chatListWidth_; }
+    void hidePages();
+    void showPages();
+    // After the window switched between the wide and the one-column layout.
+    void applyLayoutMode();
+    // The children in their stacking order, the chat list above the chat.
+    void raiseLayers();
+    // The page title of the header, painted by the page that shows.
+    void paintHeader(QPainter& p, int width, int height, double hover, int reservedRight);
+    // True while the main widget slides in.
+    bool showing() const { return showing_; }
+    // The background picture made for the chat area, with where it is drawn;
+    // null until it is made, some seconds after a new size was asked for.
+    QPixmap cachedBackground(const QRect& forRect, int& x, int& y);
+
+    // App::WindowPage.
     QWidget* pageWidget() override { return this; }
     void slideIn(const QPixmap& previous, bool back) override;
-    void stopAnimation() override {}
+    void stopAnimation() override;
     void setInnerFocus() override;
     App::MainWidgetSeam* mainWidget() override { return this; }
 
@@ -108,8 +162,23 @@ signals:
 
 public slots:
     void onParentResize(const QSize& size);
-    // Opens the peer's chat at the message; an empty peer shows none.
+    // Opens the peer's chat at the message; an empty peer shows none. back
+    // slides the chat in as a return.
     void showPeerHistory(const QString& peerName, const QString& messageId);
+    void showPeerHistory(const QString& peerName, const QString& messageId, bool back);
+    void onTopBarClick();
+    // The chat page showed a chat.
+    void onHistoryShown(History* history, const QString& messageId);
+    void searchInPeer(const QString& peerName);
+    // The overview kind drop-down.
+    void onPhotosSelect() { selectOverviewKind(0); }
+    void onVideosSelect() { selectOverviewKind(1); }
+    void onSongsSelect() { selectOverviewKind(2); }
+    void onDocumentsSelect() { selectOverviewKind(3); }
+    void onAudiosSelect() { selectOverviewKind(4); }
+    void onLinksSelect() { selectOverviewKind(5); }
+    void onForwardCancel();
+    void onCacheBackground();
 
     // Account-wide events.
     void onLoginConflict(Xmpp::XmppAuthFailCode code);
@@ -155,6 +224,10 @@ public slots:
     void onDeleteLocalMsgReceived(const QString& peerName, const QStringList& messageIds);
     void onGroupMessageReadStatusFetched(const QString& requestId, const QString& groupName, int burnType,
                                          const QStringList& unreadMembers, const QStringList& readMembers);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private slots:
     void activateChatList();
@@ -204,11 +277,50 @@ private:
     // The item shown for the message rebuilt from it; null when none shows.
     App::MessageItem* rebuildItem(const QString& peerName, const QString& messageId, Xmpp::Message* message);
 
+    // Navigation's helpers.
+    void closeSettingsPage();
+    // The profile and overview pages go (deleted on a later pass).
+    void dropStackPages();
+    // The chat page's chat goes on the stack.
+    void pushOpenChat();
+    void hideChatPage();
+    void hideSidePanel();
+    // The new profile or overview page takes the chat page's place.
+    void placeStackPage(App::StackPagePart* page);
+    void leaveChatForStackPage();
+    void selectOverviewKind(int kind);
+    void updateTitle();
+    void queueWindowFocus();
+    void layoutChildren();
+    bool stepSlide(double ms);
+    void finishSlide();
+
 
     App::ChatListPart* chatList_ = nullptr;
     App::ChatPagePart* chatPage_ = nullptr;
     App::ChatHeaderPart* header_ = nullptr;
     App::SidePanelPart* sidePanel_ = nullptr;
+    App::StackPagePart* profile_ = nullptr;
+    App::OverviewPagePart* overview_ = nullptr;
+    App::ForwardChooserPart* forwardChooser_ = nullptr;
+    QPointer<ConfirmBox> forwardConfirm_;
+    PageStack stack_;
+    Xmpp::Peer* peerInStack_ = nullptr;
+    QString msgIdInStack_;
+    int chatListWidth_ = 0;
+    bool lastWide_ = true;
+
+    // The slide-in: the old content under or over the new one.
+    bool showing_ = false;
+    QPixmap slideUnder_, slideOver_;
+    anim::ivalue underOffset_, overOffset_;
+    anim::fvalue shadowLevel_;
+    Animation slideAnimation_;
+
+    QPixmap cachedBackground_;
+    QPoint cachedBackgroundAt_;
+    QRect cachedFor_, willCacheFor_;
+    QTimer backgroundTimer_;
 
     bool started_ = false;
     bool idle_ = false;

@@ -218,9 +218,9 @@ void MainWidget::openPeerLink(const QString& peerName, bool profile) {
     if (!peer) {
         return;
     }
-    // The profile page comes with the page stack; until then a profile
-    // link opens nothing.
-    if (!profile) {
+    if (profile) {
+        showPeerProfile(peer->name());
+    } else {
         emit showPeerAsync(peer->name(), QString());
     }
 }
