@@ -12,6 +12,7 @@
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "xmpp/model/peer.h"
+#include "xmpp/session/xmppmanager.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -53,12 +54,17 @@ DialogsInner::DialogsInner(QWidget* parent, DialogsHost* host)
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(cancelSearchInPeerButton, SIGNAL(clicked()), this, SIGNAL(cancelSearchInPeer()));
     cancelSearchInPeerButton->hide();
+    connect(startChatSecurityButton, SIGNAL(clicked()), this, SLOT(onStartChatOpenSecurity()));
     connect(DialogRowEvents::instance(), &DialogRowEvents::dialogRowReplaced, this,
-            [this](DialogRow* row, DialogRow* replacedBy) {
-                if (selected == row) {
-                    selected = replacedBy;
-                }
-            });
+            &DialogsInner::onDialogRowReplaced);
+    if (Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {
+        using Xmpp::XmppManager;
+        connect(manager, &XmppManager::userAndGroupInform, this, [this] { update(); });
+        connect(manager, &XmppManager::updateDialog, this, &DialogsInner::onUpdateDialog);
+        connect(manager, &XmppManager::deleteDialog, this, &DialogsInner::onDeleteDialog);
+        connect(manager, &XmppManager::msgAttentionChanged, this, &DialogsInner::onMsgAttentionChanged);
+        connect(manager, &XmppManager::groupTopConfirmed, this, &DialogsInner::onGroupTopConfirmed);
+    }
     relayout(false);
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,58 @@ public:
     // The chat the search is restricted to, or null; set by the column.
     void setSearchInPeer(Xmpp::Peer* peer);
 
+    // Moves the selection by one row, forward for a positive delta (the
+    // column's arrow keys), scrolling it into view.
+    void moveSelection(int delta);
+    // Moves by as many rows as fit in `pixels`, forward for direction 1.
+    void moveSelectionByPage(int pixels, int direction);
+    // Opens what is selected: a chat, a found message, or the profile of a
+    // server result. False when nothing is selected.
+    bool chooseSelected();
+    // Asks the scroll area to show the chat's row, or the found message.
+    void scrollToPeer(const QString& peerName, const QString& msgId);
+    // The chat before or after the given one as the list shows them; a
+    // found message gives its id, a chat its first unread message. Null and
+    // empty when there is none.
+    void previousChat(Xmpp::Peer* inPeer, const QString& inMsgId, Xmpp::Peer*& outPeer, QString& outMsgId);
+    void nextChat(Xmpp::Peer* inPeer, const QString& inMsgId, Xmpp::Peer*& outPeer, QString& outMsgId);
+    // Moves the hover to a point and answers the peer of the row there.
+    Xmpp::Peer* peerAtGlobalPoint(const QPoint& globalPos);
+    void repaintRow(DialogRow* row);
+    // Every row showing the history, and the found message with that id.
+    void repaintHistoryRows(History* history, const QString& msgId);
+    // Clears the hover, as the mouse leaving the list does.
+    void clearHover();
+    bool selectedByMouseNow() const { return selectedByMouse; }
+    void setSelectedByMouse(bool byMouse) { selectedByMouse = byMouse; }
+    // The index of the selected result in each section, -1 for none: local,
+    // people, channels, bots, messages.
+    std::array<int, 5> resultSelection() const;
+    PopupMenu* contextMenu() const { return menu; }
+    Xmpp::Peer* contextMenuPeer() const { return menuPeer; }
+
+public slots:
+    void onUpdateDialog(const QString& peerName);
+    void onDeleteDialog(const QString& peerName);
+    void onUpdateSelected(bool force);
+    void onUpdateSelected() { onUpdateSelected(false); }
+    void onParentGeometryChanged();
+    void onPeerNameChanged(Xmpp::Peer* peer, const QString& oldName, const QString& oldNameChars);
+    void onPeerPhotoChanged(Xmpp::Peer* peer);
+    void onDialogRowReplaced(DialogRow* oldRow, DialogRow* newRow);
+    void onStartChatOpenSecurity();
+    void onContextProfile();
+    void onContextSearch();
+    void onContextClearHistory();
+    void onContextClearHistorySure();
+    void onContextRemoteDestroyConversation();
+    void onContextRemoteDestroyConversationSure();
+    void onStickyOnTop();
+    void onUnstickyFromTop();
+    void onMenuDestroyed(QObject* object);
+    void onMsgAttentionChanged(const QString& groupName, const QString& uuid);
+    void onGroupTopConfirmed(const QString& groupName);
+
     State state() const { return state_; }
     QString filterText() const { return filter; }
     Xmpp::Peer* searchPeer() const { return searchInPeer; }
@@ -105,7 +158,12 @@ signals:
     void dialogsUpdated();
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void enterEvent(QEvent* e) override;
+    void leaveEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     // The rows of a section of `count` rows from `top` that meet [yFrom,
@@ -119,6 +177,38 @@ private:
     void setKindResults(std::vector<Xmpp::Peer*>& section, QString& sectionQuery, const QString& query,
                         const QStringList& ids, Xmpp::Peer* (*peerOf)(const QString&));
     void forgetSelectionOf(const Xmpp::Peer* peer);
+
+    // One search section as the keys, the hover and the steps between chats
+    // see it, in the order local, people, channels, bots, messages.
+    struct Section {
+        int top;
+        int count;
+        int* selected;
+    };
+    std::array<Section, 5> sections();
+    // The peer and message id of a section's row (the message id only for
+    // found messages).
+    Xmpp::Peer* sectionPeer(int section, int index) const;
+    QString sectionMsgId(int section, int index) const;
+    // The section and index of the chat, or of its found message; false when
+    // the list does not show it.
+    bool findResult(const Xmpp::Peer* peer, const QString& msgId, int& section, int& index);
+    // The (section, index) `delta` rows away in the sections' flat order.
+    bool stepResult(int& section, int& index, int delta);
+    void selectResult(int section, int index);
+    void stepChat(Xmpp::Peer* inPeer, const QString& inMsgId, int delta, Xmpp::Peer*& outPeer, QString& outMsgId);
+    void clearResultSelection();
+    int selectedSection() const;
+    void scrollToResult(int section, int index, bool showHeader);
+    void repaintPeerRow(const Xmpp::Peer* peer);
+    void repaintDialogByName(const QString& name);
+    void repaintAll();
+    void repaintY(int y);
+    // The confirmation for clearPeer with the text and the confirm button;
+    // confirming runs `sure`.
+    void confirmFor(const QString& text, const QString& confirmText, const char* sure);
+    // Sticks or unsticks the menu's peer and places its row again.
+    void setSticky(bool sticky);
 
     DialogsHost* host_;
 
