@@ -1,0 +1,180 @@
+// The browser window and its panel with the web engine, offscreen: the drag
+// bands and resizing, the title-bar layout, page messages, boxes, the window
+// state, position reports and reuse.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "browser/browser_panel.h"
+#include "browser/browser_style.h"
+#include "browser/inform_box.h"
+#include "browser/velk_chat_web_broswer.h"
+#include "engine_setup.h"
+
+namespace {
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override {
+        BrowserStyle::initFor(96, 1.0);
+        BrowserStyle::setWindowsRect(QRect(100, 100, 600, 500));
+        VelkChatWebBroswer::showUrl(QStringLiteral("about:blank"));
+        window = VelkChatWebBroswer::current();
+        ASSERT_TRUE(window);
+        panel = window->content();
+        QTest::qWait(50);
+    }
+    void TearDown() override {
+        VelkChatWebBroswer::closeWindow();
+        QTest::qWait(50);
+    }
+
+    void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               QPoint globalShift = QPoint()) {
+        const QPoint global = panel->mapToGlobal(pos) + globalShift;
+        QMouseEvent event(type, pos, global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(panel, &event);
+    }
+    // A left-button drag from the panel point by the offset.
+    void drag(QPoint from, QPoint by) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton, by);
+        mouse(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton, by);
+    }
+
+    VelkChatWebBroswer* window = nullptr;
+    VelkChatWebBroswer_impl* panel = nullptr;
+};
+
+TEST_F(WindowTest, PanelSitsInsideAOnePixelFrame) {
+    EXPECT_EQ(window->size(), QSize(600, 500));
+    EXPECT_EQ(panel->geometry(), QRect(1, 1, 598, 498));
+    EXPECT_EQ(window->minimumWidth(), 520);
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(WindowTest, HitTestBands) {
+    const int w = panel->width();
+    const int h = panel->height();
+    const struct { int x, y; DragRegion region; } cases[] = {
+        {3, 3, DragRegion::TopLeft},         {20, 3, DragRegion::Top},
+        {20, 20, DragRegion::Move},          {11, 11, DragRegion::TopLeft},
+        {12, 5, DragRegion::Top},            {5, 12, DragRegion::Left},
+        {w - 3, 3, DragRegion::TopRight},    {3, h - 3, DragRegion::BottomLeft},
+        {w - 3, h - 3, DragRegion::BottomRight}, {w - 3, 200, DragRegion::Right},
+        {200, h - 3, DragRegion::Bottom},    {5, 200, DragRegion::Left},
+        {6, 200, DragRegion::Move},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(panel->hitTest(c.x, c.y), c.region) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(WindowTest, DraggingEdgesAndCornersResizes) {
+    const QRect start = window->frameGeometry();
+    drag(QPoint(2, 200), QPoint(30, 0));
+    QRect now = window->frameGeometry();
+    EXPECT_EQ(now.width(), start.width() - 30);
+    EXPECT_EQ(now.right(), start.right());
+    EXPECT_EQ(now.top(), start.top());
+
+    window->setGeometry(start);
+    drag(QPoint(panel->width() - 2, panel->height() - 2), QPoint(40, 25));
+    now = window->frameGeometry();
+    EXPECT_EQ(now.topLeft(), start.topLeft());
+    EXPECT_EQ(now.size(), start.size() + QSize(40, 25));
+
+    window->setGeometry(start);
+    drag(QPoint(200, 20), QPoint(-15, 33));
+    EXPECT_EQ(window->frameGeometry(), start.translated(-15, 33));
+}
+
+TEST_F(WindowTest, OnlyALeftDragMoves) {
+    const QRect start = window->frameGeometry();
+    mouse(QEvent::MouseButtonPress, QPoint(200, 20), Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, QPoint(200, 20), Qt::NoButton, Qt::RightButton, QPoint(50, 50));
+    EXPECT_EQ(window->frameGeometry(), start);
+    mouse(QEvent::MouseButtonPress, QPoint(200, 20), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(200, 20), Qt::NoButton, Qt::LeftButton | Qt::RightButton, QPoint(50, 50));
+    EXPECT_EQ(window->frameGeometry(), start);
+    mouse(QEvent::MouseButtonRelease, QPoint(200, 20), Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(WindowTest, PageMessagesAskForAChannelOnlyWithATextId) {
+    QStringList asked;
+    QObject::connect(panel, &VelkChatWebBroswer_impl::goToChannel, [&](const QString& id) { asked << id; });
+    for (const char* message :
+         {"{\"action\":\"go_to_channel_info\",\"data\":\"\"}", "{\"action\":\"go_to_channel_info\",\"data\":5}",
+          "not json", "{\"action\":\"other\",\"data\":\"c1\"}", "[1,2]",
+          "{\"action\":\"go_to_channel_info\",\"data\":\"c42\"}"}) {
+        panel->onGetWebMessage(QString::fromLatin1(message));
+    }
+    EXPECT_EQ(asked, QStringList({"c42"}));
+}
+
+TEST_F(WindowTest, HidingCollectAndShareMovesTheNextButtonsLeft) {
+    Button* refresh = panel->titleButton(QStringLiteral("refresh"));
+    Button* channel = panel->titleButton(QStringLiteral("channel"));
+    Button* collect = panel->titleButton(QStringLiteral("collect"));
+    Button* share = panel->titleButton(QStringLiteral("share"));
+    const int skip = BrowserStyle::titleSkip();
+    EXPECT_EQ(channel->x(), share->x() + share->width() + skip);
+    BrowserStyle::setStoreButtonVisible(false);
+    BrowserStyle::setShareButtonVisible(false);
+    VelkChatWebBroswer::refreshStoreButton();
+    VelkChatWebBroswer::refreshShareButton();
+    EXPECT_TRUE(collect->isHidden());
+    EXPECT_TRUE(share->isHidden());
+    EXPECT_EQ(channel->x(), refresh->x() + refresh->width() + skip);
+    Button* close = panel->titleButton(QStringLiteral("close"));
+    EXPECT_EQ(close->geometry().right() + 1, panel->width() - BrowserStyle::titleRight());
+    EXPECT_EQ(close->y(), (BrowserStyle::titleHeight() - close->height()) / 2);
+}
+
+TEST_F(WindowTest, ANewBoxReplacesTheOldOne) {
+    VelkChatWebBroswer::showBoxMessage(QStringLiteral("first"));
+    VelkChatWebBroswer::showBoxMessage(QStringLiteral("second"));
+    QTest::qWait(20);
+    QList<InformBox*> boxes = panel->findChildren<InformBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->textLabel()->text(), QStringLiteral("second"));
+    EXPECT_EQ(boxes[0]->pos(), QPoint((panel->width() - 300) / 2, (panel->height() - 100) / 2));
+    QTest::mouseClick(boxes[0]->confirm(), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(panel->findChildren<InformBox*>().isEmpty());
+}
+
+TEST_F(WindowTest, StateButtonsFollowTheWindowState) {
+    Button* max = panel->titleButton(QStringLiteral("max"));
+    Button* restore = panel->titleButton(QStringLiteral("restore"));
+    EXPECT_FALSE(max->isHidden());
+    EXPECT_TRUE(restore->isHidden());
+    panel->applyStateButtons(Qt::WindowMaximized);
+    EXPECT_TRUE(max->isHidden());
+    EXPECT_FALSE(restore->isHidden());
+    panel->applyStateButtons(Qt::WindowMinimized);
+    EXPECT_TRUE(max->isHidden());
+    panel->applyStateButtons(Qt::WindowNoState);
+    EXPECT_FALSE(max->isHidden());
+    EXPECT_TRUE(restore->isHidden());
+}
+
+TEST_F(WindowTest, ASecondAddressReusesTheWindow) {
+    VelkChatWebBroswer::showUrl(QStringLiteral("about:blank#two"));
+    EXPECT_EQ(VelkChatWebBroswer::current(), window);
+    int windows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        windows += qobject_cast<VelkChatWebBroswer*>(widget) ? 1 : 0;
+    }
+    EXPECT_EQ(windows, 1);
+}
+
+TEST(WindowText, PositionText) {
+    EXPECT_EQ(VelkChatWebBroswer::positionText(QRect(10, 10, 520, 850), false), QStringLiteral("10,10,520,850,0"));
+    EXPECT_EQ(VelkChatWebBroswer::positionText(QRect(-5, 3, 800, 600), true), QStringLiteral("-5,3,800,600,1"));
+}
+
+}  // namespace
