@@ -34,6 +34,7 @@
 #include "storage/localstorage.h"
 #include "storage/settingsfile.h"
 #include "voip/audio_init.h"
+#include "webbroswer/browser_link_seam.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ int main(int argc, char* argv[]) {
     App::fillProgramHooks();
     App::fillMainWindowFactory();
     App::fillUpdateDownloader();
+    installBrowserLinkSeam();
     fillIntroHooks();
     App::MediaHooks& media = App::mediaHooks();
     media.audioInit = [] { audioInit(); };

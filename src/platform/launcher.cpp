@@ -7,7 +7,10 @@
 namespace Platform {
 
 int ProcessLauncher::start(const QString& program, const QString& parameters, const QString& verb,
-                           const QString& folder) {
+                           const QString& folder, qint64* processId) {
+    if (processId) {
+        *processId = 0;
+    }
     if (verb == elevationVerb()) {
         return LaunchAccessDenied;
     }
@@ -22,14 +25,15 @@ int ProcessLauncher::start(const QString& program, const QString& parameters, co
         return LaunchAccessDenied;
     }
     const QString absolute = file.absoluteFilePath();
-    return QProcess::startDetached(absolute, splitParameterText(parameters), folder) ? LaunchStarted : LaunchFailed;
+    return QProcess::startDetached(absolute, splitParameterText(parameters), folder, processId) ? LaunchStarted
+                                                                                              : LaunchFailed;
 }
 
 bool startLogged(Launcher& launcher, const QString& program, const QString& parameters, const QString& verb,
-                 const QString& folder, LogCategory category) {
+                 const QString& folder, LogCategory category, qint64* processId) {
     const QString nativeProgram = QDir::toNativeSeparators(program);
     const QString nativeFolder = QDir::toNativeSeparators(folder);
-    const int result = launcher.start(nativeProgram, parameters, verb, nativeFolder);
+    const int result = launcher.start(nativeProgram, parameters, verb, nativeFolder, processId);
     if (launchSucceeded(result)) {
         return true;
     }

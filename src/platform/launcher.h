@@ -32,25 +32,26 @@ inline QString elevationVerb() {
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    // folder empty: the new process keeps the caller's folder.
+    // folder empty: the new process keeps the caller's folder. processId,
+    // when given, receives the new process's id (0 when none started).
     virtual int start(const QString& program, const QString& parameters, const QString& verb,
-                      const QString& folder) = 0;
+                      const QString& folder, qint64* processId = nullptr) = 0;
 };
 
 // Starts detached processes. On this system nothing starts elevated: the
 // elevation verb is refused with LaunchAccessDenied.
 class ProcessLauncher : public Launcher {
 public:
-    int start(const QString& program, const QString& parameters, const QString& verb,
-              const QString& folder) override;
+    int start(const QString& program, const QString& parameters, const QString& verb, const QString& folder,
+              qint64* processId = nullptr) override;
 };
 
 // Starts program with "/" turned into the system's separators; a refusal is
 // logged as "Application Error: failed to execute <program>, working
 // directory: '<folder>', result: <number>" in the category given. True when
-// the program started.
+// the program started; processId as for Launcher::start.
 bool startLogged(Launcher& launcher, const QString& program, const QString& parameters, const QString& verb,
-                 const QString& folder, LogCategory category = LogCategory::None);
+                 const QString& folder, LogCategory category = LogCategory::None, qint64* processId = nullptr);
 
 // The process-wide launcher the program's own starts use.
 Launcher& systemLauncher();

@@ -19,8 +19,13 @@ bool psCheckWebBrowserFiles(const QString& applicationFolder) {
     return program.isFile() && program.isExecutable();
 }
 
-void psStartWebBrowser(bool writeProtectedInstall, Platform::Launcher& launcher, const QString& applicationFolder) {
-    Platform::startLogged(launcher, browserProgram(applicationFolder), QString(),
-                          writeProtectedInstall ? Platform::elevationVerb() : QString(),
-                          applicationFolder + QStringLiteral("/webview"), Platform::LogCategory::WebBrowser);
+qint64 psStartWebBrowser(bool writeProtectedInstall, Platform::Launcher& launcher, const QString& applicationFolder) {
+    qint64 processId = 0;
+    if (!Platform::startLogged(launcher, browserProgram(applicationFolder), QString(),
+                               writeProtectedInstall ? Platform::elevationVerb() : QString(),
+                               applicationFolder + QStringLiteral("/webview"), Platform::LogCategory::WebBrowser,
+                               &processId)) {
+        return 0;
+    }
+    return processId;
 }

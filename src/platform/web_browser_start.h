@@ -17,6 +17,6 @@ bool psCheckWebBrowserFiles(const QString& applicationFolder = QCoreApplication:
 
 // Starts the browser program in its folder (elevated when the install is
 // write-protected, which this system refuses); a refusal is logged in the
-// browser category.
-void psStartWebBrowser(bool writeProtectedInstall, Platform::Launcher& launcher = Platform::systemLauncher(),
+// browser category. The new process's id, 0 when it was refused.
+qint64 psStartWebBrowser(bool writeProtectedInstall, Platform::Launcher& launcher = Platform::systemLauncher(),
                        const QString& applicationFolder = QCoreApplication::applicationDirPath());

@@ -242,9 +242,9 @@ TEST(BrowserStart, TheBrowserProgramIsCheckedAndStartedInItsFolder) {
 
     RecordingLauncher launcher;
     PlatformLogRecorder log;
-    psStartWebBrowser(false, launcher, root.path());
+    EXPECT_EQ(psStartWebBrowser(false, launcher, root.path()), launcher.startedProcessId);
     launcher.answer = Platform::LaunchAccessDenied;
-    psStartWebBrowser(true, launcher, root.path());
+    EXPECT_EQ(psStartWebBrowser(true, launcher, root.path()), 0);
     ASSERT_EQ(launcher.starts.size(), 2);
     EXPECT_EQ(launcher.starts[0].program, program);
     EXPECT_EQ(launcher.starts[0].parameters, QString());

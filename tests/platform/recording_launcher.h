@@ -17,13 +17,17 @@ public:
         QString folder;
     };
 
-    int start(const QString& program, const QString& parameters, const QString& verb,
-              const QString& folder) override {
+    int start(const QString& program, const QString& parameters, const QString& verb, const QString& folder,
+              qint64* processId = nullptr) override {
         starts.append({program, parameters, verb, folder});
+        if (processId) {
+            *processId = Platform::launchSucceeded(answer) ? startedProcessId : 0;
+        }
         return answer;
     }
 
     int answer = Platform::LaunchStarted;
+    qint64 startedProcessId = 4242;
     QList<Start> starts;
 };
 
