@@ -30,7 +30,7 @@ WebPageRecord* webPageById(const QString& id);
 // The values of a video or document set call.
 struct FileValues {
     QString key;
-    int size = 0;
+    qint64 size = 0;
     bool encrypted = false;
     QString encryptHead;
     qint64 date = 0;

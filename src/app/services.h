@@ -8,7 +8,9 @@
 #include <memory>
 
 class DialogRow;
+class DocumentRecord;
 class History;
+class PhotoRecord;
 
 // The services that the interface and session layers build above the
 // application core. Each is a narrow interface that its own layer fills by
@@ -94,6 +96,39 @@ public:
         (void)messageId;
     }
     virtual void showPeerProfile(const QString& peerName) { (void)peerName; }
+
+    // The media clicks of the histories; each skips until the main widget
+    // gives it a body.
+    // The photo viewer on the photo, shown for the message of the item.
+    virtual void showPhoto(PhotoRecord* photo, MessageItem* item) {
+        (void)photo;
+        (void)item;
+    }
+    // The same for a peer's photo.
+    virtual void showPhoto(PhotoRecord* photo, const QString& peerName) {
+        (void)photo;
+        (void)peerName;
+    }
+    // The received messages of the items whose media is not read yet are
+    // set read, and their read receipts go.
+    virtual void setMediaRead(const QList<MessageItem*>& items) { (void)items; }
+    // The song of that message started playing: its state shows.
+    virtual void documentPlayProgress(DocumentRecord* song, const QString& messageId) {
+        (void)song;
+        (void)messageId;
+    }
+    // Asks the question in the window's layer; confirmed runs on its OK.
+    virtual void confirmAction(const QString& text, const std::function<void()>& confirmed) {
+        (void)text;
+        (void)confirmed;
+    }
+    // A download of a media file failed: started tells whether it got
+    // under way (else its folder could not be written); retry starts it
+    // again.
+    virtual void mediaDownloadFailed(bool started, const std::function<void()>& retry) {
+        (void)started;
+        (void)retry;
+    }
 };
 
 // The main window. Owned by the Application, which makes it in startApp.

@@ -73,6 +73,9 @@ public:
     virtual QString caption() const { return QString(); }
     virtual bool allowsForward() const { return true; }
     virtual bool allowsCopy() const { return true; }
+    // An animated picture plays inside the item, or stops when it plays;
+    // false when the part shows none.
+    virtual bool toggleInlinePlayback() { return false; }
     // The overview list the part is filed in, or 6 for none; a document
     // tells a song apart itself.
     virtual int overviewType() const;

@@ -3,6 +3,7 @@
 #include "app/services.h"
 #include "history/history.h"
 #include "history/history_text_options.h"
+#include "history/media_load_slots.h"
 
 namespace {
 
@@ -18,4 +19,5 @@ public:
 void installHistorySeam() {
     static HistoriesSeam histories;
     App::services().history = &histories;
+    installMediaLoadSlots();
 }

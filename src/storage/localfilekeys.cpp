@@ -26,7 +26,7 @@ bool matchesDisk(const LocalFileRecord& record) {
     if (isOfficeSuffix(suffixOf(record.path))) {
         return true;
     }
-    return info.lastModified() == record.modified && info.size() == qint64(record.size);
+    return info.lastModified() == record.modified && record.sameSize(info.size());
 }
 
 }  // namespace

@@ -7,17 +7,20 @@
 namespace {
 
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_4;  // version 16
-constexpr qint64 kLargestSize = (qint64(1) << 31) - 1;
 
 }  // namespace
+
+qint32 LocalFileRecord::storedSize(qint64 size) {
+    return qint32(qBound<qint64>(0, size, kLargestStoredSize));
+}
 
 LocalFileRecord LocalFileRecord::fromPath(const QString& path) {
     LocalFileRecord record;
     const QFileInfo info(path);
-    if (!path.isEmpty() && info.exists() && info.size() <= kLargestSize) {
+    if (!path.isEmpty() && info.exists()) {
         record.path = path;
         record.modified = info.lastModified();
-        record.size = qint32(info.size());
+        record.size = info.size();
     }
     return record;
 }
@@ -28,7 +31,7 @@ QByteArray storedLocalFileRecord(const LocalFileRecord& record) {
     QByteArray stored;
     QDataStream stream(&stored, QIODevice::WriteOnly);
     stream.setVersion(kStreamVersion);
-    stream << qint64(record.kind) << record.path << record.modified << record.size;
+    stream << qint64(record.kind) << record.path << record.modified << LocalFileRecord::storedSize(record.size);
     return stored;
 }
 
@@ -40,7 +43,10 @@ LocalFileRecord localFileRecordFromStored(const QByteArray& stored) {
     stream.setVersion(kStreamVersion);
     qint64 kind = 0;
     LocalFileRecord record;
-    stream >> kind >> record.path >> record.modified >> record.size;
+    qint32 size = 0;
+    stream >> kind >> record.path >> record.modified >> size;
+    // No file has a size below 0: such a record knows none.
+    record.size = qMax<qint32>(size, 0);
     if (stream.status() != QDataStream::Ok) {
         return LocalFileRecord();
     }

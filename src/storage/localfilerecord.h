@@ -12,21 +12,29 @@ struct LocalFileRecord {
     // The empty record: nothing known, no path.
     LocalFileRecord() = default;
     // The file at the path with its modification time and size; a missing
-    // file, or one of 2 GiB or more, leaves the path empty and size 0.
+    // file leaves the path empty and size 0.
     static LocalFileRecord fromPath(const QString& path);
 
     bool isEmpty() const { return path.isEmpty(); }
+    // Whether a file of that size on disk is the one recorded: sizes from
+    // 2 GiB on compare as their stored form.
+    bool sameSize(qint64 diskSize) const { return storedSize(diskSize) == storedSize(size); }
+
+    static constexpr qint64 kLargestStoredSize = 2147483647;
+    static qint32 storedSize(qint64 size);
 
     qint32 kind = unknownFileKind;
     QString path;
     QDateTime modified;
-    qint32 size = 0;
+    qint64 size = 0;
 };
 
 namespace Local {
 
 // The stored form (stream version 16): kind as a sign-extended 64-bit
-// number, path, modified, size.
+// number, path, modified, size as a 32-bit number. A size of 2 GiB or more
+// is stored as 2147483647, the largest the form holds; read back, it stands
+// for any size from there on.
 QByteArray storedLocalFileRecord(const LocalFileRecord& record);
 // The empty record for bytes that are empty, truncated or not this form.
 LocalFileRecord localFileRecordFromStored(const QByteArray& stored);

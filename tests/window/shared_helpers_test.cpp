@@ -120,7 +120,7 @@ protected:
         record.path = path;
         const QFileInfo info(path);
         record.modified = info.lastModified();
-        record.size = qint32(info.size());
+        record.size = info.size();
         return record;
     }
     QTemporaryDir dir_;
@@ -151,13 +151,16 @@ TEST_F(LocalFileStampTest, TheStampHoldsUntilTheFileChanges) {
     EXPECT_FALSE(LocalFileStamp::matchesDisk(stamp));
 }
 
-TEST_F(LocalFileStampTest, AFileOfTwoGibibytesIsNeverTheRecordedOne) {
+TEST_F(LocalFileStampTest, AFileOfTwoGibibytesIsAFileLikeAnyOther) {
     const QString path = write("big.bin", QByteArray());
     ASSERT_EQ(truncate(QFile::encodeName(path).constData(), 2147483648LL), 0);
     LocalFileRecord stamp = stampOf(path);
-    // What a record could hold of that size.
-    stamp.size = std::numeric_limits<qint32>::min();
-    EXPECT_FALSE(LocalFileStamp::matchesDisk(stamp));
+    EXPECT_EQ(stamp.size, 2147483648LL);
+    EXPECT_TRUE(LocalFileStamp::matchesDisk(stamp));
+    // Read back from the stored form, which holds 2147483647 for it.
+    const LocalFileRecord stored = Local::localFileRecordFromStored(Local::storedLocalFileRecord(stamp));
+    EXPECT_EQ(stored.size, 2147483647);
+    EXPECT_TRUE(LocalFileStamp::matchesDisk(stored));
     stamp.size = 0;
     EXPECT_FALSE(LocalFileStamp::matchesDisk(stamp));
 }

@@ -2,8 +2,6 @@
 
 #include <QFileInfo>
 
-#include <limits>
-
 namespace LocalFileStamp {
 
 bool matchesDisk(const LocalFileRecord &record) {
@@ -15,11 +13,7 @@ bool matchesDisk(const LocalFileRecord &record) {
     if (!info.exists()) {
         return false;
     }
-    const qint64 size = info.size();
-    if (size < 0 || size > std::numeric_limits<qint32>::max()) {
-        return false;
-    }
-    return info.lastModified() == record.modified && qint32(size) == record.size;
+    return info.lastModified() == record.modified && record.sameSize(info.size());
 }
 
 }  // namespace LocalFileStamp

@@ -25,6 +25,7 @@ public:
     QString fileName() const;
     CloudFileKey cloudKey() const { return m_key; }
     QString locationTag() const { return m_locationTag; }
+    QString targetPath() const { return m_targetPath; }
     bool isFinal() const { return m_final; }
 
     // Starts (again, cancelling a run under way).

@@ -1,0 +1,174 @@
+#include "history/file_targets.h"
+
+#include "gui/file_dialog.h"
+#include "history/media_shell.h"
+#include "storage/settingsfile.h"
+#include "storage/settingsvalues.h"
+#include "storage/storagepaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+constexpr int kLargestNameBytes = 255;
+
+bool isForbidden(QChar c) {
+    static const QString reserved = QStringLiteral("\\/:*?\"<>|\r\n");
+    return reserved.contains(c) || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+           c.category() == QChar::Other_Surrogate;
+}
+
+bool isDeviceName(const QString& name) {
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return device.match(dot < 0 ? name : name.left(dot)).hasMatch();
+}
+
+// Drops whole characters from the stem's end until the name fits.
+QString cappedName(const QString& name) {
+    if (name.toUtf8().size() <= kLargestNameBytes) {
+        return name;
+    }
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 ? name.mid(dot) : QString();
+    if (extension.toUtf8().size() > kLargestNameBytes / 2) {
+        extension.clear();
+    }
+    QString stem = extension.isEmpty() ? name : name.left(dot);
+    const int room = kLargestNameBytes - extension.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
+        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    return stem + extension;
+}
+
+// Where files go without asking.
+QString downloadFolder() {
+    const QString chosen = Local::settings().downloadPath;
+    if (chosen.isEmpty()) {
+        return mediaShell().downloadPath();
+    }
+    if (chosen == QLatin1String("tmp")) {
+        return Local::tempDownloadsPath();
+    }
+    return chosen;
+}
+
+QString withSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString askedTarget(const QString& title, const QString& filter, const QString& prefix, const QString& name,
+                    const QString& directory) {
+    QString proposed = name;
+    if (!name.isEmpty() && name.startsWith(QLatin1Char('.'))) {
+        proposed = defaultSaveFileName(prefix, name);
+    } else if (directory != QLatin1String(".")) {
+        const QString folder = QDir(directory).absolutePath();
+        if (folder != dialogLastPath()) {
+            dialogLastPath() = folder;
+            Local::settings().dialogLastPath = folder;
+            Local::writeUserSettings();
+        }
+    }
+    const QString extension = QFileInfo(name).suffix();
+    QString target;
+    if (!mediaShell().askSaveFileName(target, title, filterWithExtensionFirst(filter, extension), proposed)) {
+        return QString();
+    }
+    return target;
+}
+
+QString freeTarget(const QString& prefix, const QString& name, const QString& directory) {
+    QString folder = withSlash(downloadFolder());
+    const QString file = name.isEmpty() ? QStringLiteral(".unknown") : name;
+    if (file.startsWith(QLatin1Char('.'))) {
+        QDir().mkpath(folder);
+        return defaultSaveFileName(prefix, file, folder);
+    }
+    if (directory != QLatin1String(".")) {
+        folder = QDir(directory).absolutePath() + QLatin1Char('/');
+    }
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? file : file.left(dot);
+    const QString extension = dot < 0 ? QString() : file.mid(dot);
+    QString candidate = folder + stem + extension;
+    for (int copy = 2; QFileInfo::exists(candidate); ++copy) {
+        candidate = folder + stem + QStringLiteral(" (%1)").arg(copy) + extension;
+    }
+    QDir().mkpath(folder);
+    return candidate;
+}
+
+}  // namespace
+
+QString safeFileName(const QString& name) {
+    QString safe;
+    safe.reserve(name.size());
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            const uint code = QChar::surrogateToUcs4(c, name.at(i + 1));
+            const bool format = QChar::category(code) == QChar::Other_Format;
+            safe += format ? QStringLiteral("_") : name.mid(i, 2);
+            ++i;
+            continue;
+        }
+        safe += isForbidden(c) ? QChar(QLatin1Char('_')) : c;
+    }
+    while (!safe.isEmpty() && (safe.endsWith(QLatin1Char('.')) || safe.endsWith(QLatin1Char(' ')))) {
+        safe.chop(1);
+    }
+    if (isDeviceName(safe)) {
+        safe.prepend(QLatin1Char('_'));
+    }
+    return cappedName(safe);
+}
+
+QString filterWithExtensionFirst(const QString& filter, const QString& extension) {
+    if (extension.isEmpty()) {
+        return filter;
+    }
+    static const QRegularExpression plainWord(QStringLiteral("^[a-zA-Z_0-9]+$"));
+    if (!plainWord.match(extension).hasMatch()) {
+        return QString();
+    }
+    QStringList sections = filter.split(QStringLiteral(";;"));
+    if (sections.size() < 2) {
+        return QString();
+    }
+    const QString first = sections.takeFirst();
+    const int start = first.indexOf(QStringLiteral("(*."));
+    if (start < 0) {
+        return QString();
+    }
+    const QString ext = QRegularExpression::escape(extension);
+    const QRegularExpression alreadyFirst(QStringLiteral("\\(\\*\\.") + ext + QStringLiteral("[\\)\\s]"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (alreadyFirst.match(first).hasMatch()) {
+        return filter;
+    }
+    const QString rest = sections.join(QStringLiteral(";;"));
+    const QRegularExpression later(QStringLiteral(" \\*\\.") + ext + QStringLiteral("[\\)\\s]"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = later.match(first);
+    const int head = start + 3;
+    if (found.hasMatch() && found.capturedStart() > head) {
+        return first.left(head) + extension + QStringLiteral(" *.") + first.mid(head, found.capturedStart() - head) +
+               first.mid(found.capturedEnd() - 1) + QStringLiteral(";;") + rest;
+    }
+    return first.left(head) + extension + QStringLiteral(" *.") + first.mid(head) + QStringLiteral(";;") + rest;
+}
+
+QString sanitizeFileName(const QString& title, const QString& filter, const QString& prefix, const QString& name,
+                         bool savingAs, const QString& directory) {
+    const QString file = safeFileName(name);
+    if (Local::settings().askDownloadPath || savingAs) {
+        return askedTarget(title, filter, prefix, file, directory);
+    }
+    return freeTarget(prefix, file, directory);
+}

@@ -1,0 +1,64 @@
+#include "history/media_items.h"
+
+#include "app/app_registry.h"
+#include "app/services.h"
+#include "history/history.h"
+#include "history/history_item.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace MediaItems {
+namespace {
+
+QHash<const void*, QSet<HistoryItem*>>& shown() {
+    static QHash<const void*, QSet<HistoryItem*>> items;
+    return items;
+}
+
+}  // namespace
+
+void add(const void* record, HistoryItem* item) {
+    if (record && item) {
+        shown()[record].insert(item);
+    }
+}
+
+void remove(const void* record, HistoryItem* item) {
+    auto found = shown().find(record);
+    if (found == shown().end()) {
+        return;
+    }
+    found->remove(item);
+    if (found->isEmpty()) {
+        shown().erase(found);
+    }
+}
+
+QList<HistoryItem*> of(const void* record) {
+    return shown().value(record).values();
+}
+
+void setRead(const void* record) {
+    App::MainWidgetSeam* widget = App::mainWidget();
+    if (!widget) {
+        return;
+    }
+    QList<App::MessageItem*> items;
+    for (HistoryItem* item : of(record)) {
+        items.append(item);
+    }
+    widget->setMediaRead(items);
+}
+
+void repaint(const void* record) {
+    App::MainWidgetSeam* widget = App::mainWidget();
+    if (!widget) {
+        return;
+    }
+    for (HistoryItem* item : of(record)) {
+        widget->repaintHistoryItem(item->history() ? item->history()->peerName() : QString(), item);
+    }
+}
+
+}  // namespace MediaItems

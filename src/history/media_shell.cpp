@@ -1,0 +1,87 @@
+#include "history/media_shell.h"
+
+#include "app/app_registry.h"
+#include "app/services.h"
+#include "platform/download_path.h"
+#include "platform/open_with_menu.h"
+#include "platform/shell_open.h"
+#include "gui/file_dialog.h"
+#include "lang/langtext.h"
+#include "voip/audio_player.h"
+#include "voip/audio_shared.h"
+
+#include <QApplication>
+
+namespace {
+
+class DesktopShell final : public MediaShell {
+public:
+    void openFile(const QString& path, bool openWith) override { psOpenFile(path, openWith); }
+    void showInFolder(const QString& path) override { psShowInFolder(path); }
+    bool showOpenWithMenu(int x, int y, const QString& path) override {
+        return psShowOpenWithMenu(x, y, path, QApplication::activeWindow(), langText(lng_wnd_choose_program_menu));
+    }
+    QString downloadPath() override { return psDownloadPath(); }
+    bool askSaveFileName(QString& file, const QString& caption, const QString& filter,
+                         const QString& proposedPath) override {
+        return ::askSaveFileName(file, caption, filter, proposedPath);
+    }
+    void confirm(const QString& text, const std::function<void()>& confirmed) override {
+        if (App::MainWidgetSeam* widget = App::mainWidget()) {
+            widget->confirmAction(text, confirmed);
+        }
+    }
+};
+
+class ProcessPlayer final : public MediaPlayer {
+public:
+    bool exists() const override { return audioPlayer != nullptr; }
+    void currentVoice(AudioMsgUid* voice, qint32* state) override {
+        if (audioPlayer) {
+            audioPlayer->currentState(voice, state);
+        }
+    }
+    void currentSong(SongMsgUid* song, qint32* state) override {
+        if (audioPlayer) {
+            audioPlayer->currentState(song, state);
+        }
+    }
+    void play(const AudioMsgUid& voice) override {
+        if (audioPlayer) {
+            audioPlayer->play(voice);
+        }
+    }
+    void play(const SongMsgUid& song) override {
+        if (audioPlayer) {
+            audioPlayer->play(song);
+        }
+    }
+    void pauseResume(AudioTrackKind kind) override {
+        if (audioPlayer) {
+            audioPlayer->pauseResume(kind);
+        }
+    }
+};
+
+MediaShell* installedShell = nullptr;
+MediaPlayer* installedPlayer = nullptr;
+
+}  // namespace
+
+MediaShell& mediaShell() {
+    static DesktopShell desktop;
+    return installedShell ? *installedShell : desktop;
+}
+
+MediaPlayer& mediaPlayer() {
+    static ProcessPlayer process;
+    return installedPlayer ? *installedPlayer : process;
+}
+
+void setMediaShell(MediaShell* shell) {
+    installedShell = shell;
+}
+
+void setMediaPlayer(MediaPlayer* player) {
+    installedPlayer = player;
+}

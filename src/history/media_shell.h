@@ -1,0 +1,49 @@
+#pragma once
+
+#include "voip/audio_keys.h"
+
+#include <QString>
+
+#include <functional>
+
+// What the media links ask of the desktop and of the audio player. The
+// process ones call the platform layer and the one player; tests put their
+// own in to see what a click would have done. GUI thread.
+
+class MediaShell {
+public:
+    virtual ~MediaShell() = default;
+    // Opens the file with its default program, or lets the user choose one.
+    virtual void openFile(const QString& path, bool openWith) = 0;
+    virtual void showInFolder(const QString& path) = 0;
+    // The menu of programs for the file at that screen point; false when
+    // none could be shown.
+    virtual bool showOpenWithMenu(int x, int y, const QString& path) = 0;
+    // The folder downloads go to by default.
+    virtual QString downloadPath() = 0;
+    // The save dialog; false when cancelled.
+    virtual bool askSaveFileName(QString& file, const QString& caption, const QString& filter,
+                                 const QString& proposedPath) = 0;
+    // A confirmation box in the window's layer; confirmed runs on its OK.
+    virtual void confirm(const QString& text, const std::function<void()>& confirmed) = 0;
+};
+
+class MediaPlayer {
+public:
+    virtual ~MediaPlayer() = default;
+    // False before audio started: nothing plays.
+    virtual bool exists() const = 0;
+    // The current track of the kind and its state, read under the player's
+    // lock.
+    virtual void currentVoice(AudioMsgUid* voice, qint32* state) = 0;
+    virtual void currentSong(SongMsgUid* song, qint32* state) = 0;
+    virtual void play(const AudioMsgUid& voice) = 0;
+    virtual void play(const SongMsgUid& song) = 0;
+    virtual void pauseResume(AudioTrackKind kind) = 0;
+};
+
+MediaShell& mediaShell();
+MediaPlayer& mediaPlayer();
+// Null puts the process ones back.
+void setMediaShell(MediaShell* shell);
+void setMediaPlayer(MediaPlayer* player);

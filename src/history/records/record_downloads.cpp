@@ -1,0 +1,197 @@
+// The downloads of the file records: starting, cancelling and finishing
+// them, with the loaders reporting through the media load hooks.
+
+#include "history/records/media_records.h"
+
+#include "core/logs.h"
+#include "core/path_helpers.h"
+#include "storage/localfilekeys.h"
+#include "storage/storagepaths.h"
+#include "xmpp/cloud/normalcloudfileloader.h"
+#include "xmpp/cloud/velkcloudfiledownloader.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// Loaders may be inside their own signal: they stop now and go later.
+template <typename Loader>
+void dropLoader(Loader*& loader) {
+    if (!loader) {
+        return;
+    }
+    loader->disconnect();
+    loader->cancel();
+    loader->deleteLater();
+    loader = nullptr;
+}
+
+void clearRequest(RecordFile& file) {
+    file.openOnSave = 0;
+    file.openOnSaveId.clear();
+}
+
+// The local copy a finished download wrote, remembered for the id.
+LocalFileRecord arrivedCopy(const QString& id, const QString& path) {
+    LocalFileRecord location = LocalFileRecord::fromPath(path);
+    Local::setLocalFilePath(id, location);
+    return location;
+}
+
+// A fresh file of the user's cache folder for a voice message.
+QString voiceCacheTarget() {
+    QString folder = Local::userBasePath();
+    if (folder.isEmpty()) {
+        folder = QDir::currentPath() + QStringLiteral("/cache/");
+    }
+    const QString name =
+        hashMd5HexOfText(QStringLiteral("audio_%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    QDir().mkpath(folder);
+    return folder + App::uniqueFilePath(folder, name);
+}
+
+}  // namespace
+
+MediaLoadHooks& mediaLoadHooks() {
+    static MediaLoadHooks hooks;
+    return hooks;
+}
+
+ThumbnailedFile::~ThumbnailedFile() {
+    dropLoader(loader);
+}
+
+void ThumbnailedFile::startDownload(const QString& target, const QString& locationTag,
+                                    std::function<void(VelkCloudFileDownloader*)> MediaLoadHooks::*progress,
+                                    std::function<void(VelkCloudFileDownloader*, bool)> MediaLoadHooks::*failed) {
+    cancel(true);
+    file.status = 1;
+    loader = new VelkCloudFileDownloader(file.cloudKey, size, file.encrypted, file.encryptHead, locationTag, target,
+                                         true);
+    QObject::connect(loader, &VelkCloudFileDownloader::progress, [progress](VelkCloudFileDownloader* from) {
+        if (const auto& hook = mediaLoadHooks().*progress) {
+            hook(from);
+        }
+    });
+    QObject::connect(loader, &VelkCloudFileDownloader::failed,
+                     [failed](VelkCloudFileDownloader* from, bool started, CloudFileResult) {
+                         if (const auto& hook = mediaLoadHooks().*failed) {
+                             hook(from, started);
+                         }
+                     });
+    loader->start();
+}
+
+void ThumbnailedFile::cancel(bool keepRequest) {
+    dropLoader(loader);
+    file.location = LocalFileRecord();
+    if (!keepRequest) {
+        clearRequest(file);
+    }
+}
+
+void ThumbnailedFile::finish() {
+    if (!loader) {
+        return;
+    }
+    if (loader->done()) {
+        file.location = arrivedCopy(id, loader->filePath());
+    }
+    dropLoader(loader);
+}
+
+void VideoRecord::save(const QString& target) {
+    startDownload(target, QStringLiteral("video"), &MediaLoadHooks::videoProgress, &MediaLoadHooks::videoFailed);
+}
+
+void DocumentRecord::save(const QString& target) {
+    startDownload(target, QStringLiteral("document"), &MediaLoadHooks::documentProgress,
+                  &MediaLoadHooks::documentFailed);
+}
+
+AudioRecord::~AudioRecord() {
+    dropLoader(downloader);
+}
+
+void AudioRecord::startDownload(const QString& target) {
+    cancel(true);
+    file.status = 1;
+    const QString path = target.isEmpty() ? voiceCacheTarget() : target;
+    downloader = new AudioFileDownloder(file.cloudKey, path, file.encrypted, file.encryptHead, size);
+    QObject::connect(downloader, &AudioFileDownloder::audioDownloadSucceed, [](const QString& of) {
+        if (const auto& hook = mediaLoadHooks().audioSucceeded) {
+            hook(of);
+        }
+    });
+    QObject::connect(downloader, &AudioFileDownloder::audioDownloadProgress,
+                     [](const QString& of, quint64 done, quint64 total) {
+                         if (const auto& hook = mediaLoadHooks().audioProgress) {
+                             hook(of, done, total);
+                         }
+                     });
+    QObject::connect(downloader, &AudioFileDownloder::audioDownloadFailed, [](const QString& of) {
+        if (const auto& hook = mediaLoadHooks().audioFailed) {
+            hook(of);
+        }
+    });
+    downloader->start();
+    loadedBytes = 0;
+}
+
+void AudioRecord::cancel(bool keepRequest) {
+    dropLoader(downloader);
+    file.location = LocalFileRecord();
+    if (!keepRequest) {
+        clearRequest(file);
+        loadedBytes = 0;
+    }
+}
+
+void AudioRecord::downloadFinished() {
+    if (!downloader) {
+        return;
+    }
+    file.location = arrivedCopy(id, downloader->filePath());
+    loadedBytes = file.location.size;
+    QFile arrived(file.location.path);
+    if (!file.location.isEmpty() && arrived.open(QIODevice::ReadOnly)) {
+        data = arrived.readAll();
+    } else {
+        LOG_WARNING(QStringLiteral("the voice message %1 arrived but cannot be read").arg(id));
+    }
+    dropLoader(downloader);
+}
+
+AttachmentRecord::~AttachmentRecord() {
+    dropLoader(loader);
+}
+
+void AttachmentRecord::startLoad(const QString& target, const std::function<void(NormalCloudFileLoader*)>& prepare) {
+    cancelLoad(true);
+    status = 1;
+    loader = new NormalCloudFileLoader(cloudKey, target);
+    prepare(loader);
+    if (!loader->started()) {
+        loader->start();
+    }
+}
+
+void AttachmentRecord::cancelLoad(bool keepRequest) {
+    dropLoader(loader);
+    location = LocalFileRecord();
+    if (!keepRequest) {
+        request = 0;
+    }
+}
+
+void AttachmentRecord::finish() {
+    if (!loader) {
+        return;
+    }
+    if (loader->done()) {
+        location = arrivedCopy(id, loader->filePath());
+    }
+    dropLoader(loader);
+}
