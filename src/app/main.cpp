@@ -35,6 +35,7 @@
 #include "storage/settingsfile.h"
 #include "voip/audio_init.h"
 #include "webbroswer/browser_link_seam.h"
+#include "window/window_hooks.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ int main(int argc, char* argv[]) {
     App::fillUpdateDownloader();
     installBrowserLinkSeam();
     fillIntroHooks();
+    fillWindowHooks();
     App::MediaHooks& media = App::mediaHooks();
     media.audioInit = [] { audioInit(); };
     media.audioRelease = [] { audioFinish(); };

@@ -30,6 +30,8 @@ public:
     virtual void setInnerFocus() = 0;
     // The login page: on to the step after the first one.
     virtual void nextStep() {}
+    // The lock screen: checks what was typed.
+    virtual void submit() {}
     // The main page answers with itself.
     virtual MainWidgetSeam *mainWidget() { return nullptr; }
 };

@@ -517,6 +517,7 @@ void KWindow::stateChanged(Qt::WindowState state) {
     updateIsActive(state == Qt::WindowMinimized ? kMinimizedCheckMs : kActiveCheckMs);
     psSyncSystemMenu(state);
     psSavePosition(state);
+    emit windowStateChanged(state);
 }
 
 void KWindow::updateIsActive(int timeout) {

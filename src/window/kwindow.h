@@ -121,6 +121,8 @@ signals:
     void resized(const QSize &size);
     void tempDirCleared(int task);
     void tempDirClearFailed(int task);
+    // Normal, maximized, minimized or full screen.
+    void windowStateChanged(Qt::WindowState state);
 
 public slots:
     void updateIsActive(int timeout = 0);

@@ -1,0 +1,244 @@
+// The window's own title bar after a real sign-in: its entries for the
+// server's switches, the update and information buttons, the hit test that
+// drags the window, the maximize switch and its text-and-icon buttons.
+#include <QTest>
+
+#include "app/app_registry.h"
+#include "app/quitting.h"
+#include "app/update_restart.h"
+#include "app/window_state.h"
+#include "boxes/confirm_box.h"
+#include "boxes/menu_boxes.h"
+#include "boxes/upgrade_boxes.h"
+#include "gui/animation.h"
+#include "gui/flat_button.h"
+#include "kxmpp/stream/client_rig.h"
+#include "lang/langtext.h"
+#include "main_widget_fixture.h"
+#include "storage/settingsfile.h"
+#include "storage/settingsvalues.h"
+#include "style/style_constants.h"
+#include "style/style_screen.h"
+#include "window/background_widget.h"
+#include "window/kwindow.h"
+#include "window/main_widget.h"
+#include "window/title_buttons.h"
+#include "window/title_widget.h"
+#include "window/window_hooks.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/xmppmanager.h"
+
+namespace {
+
+XmppServerInfo* info() {
+    XmppServerInfo::ensureCreated();
+    return XmppServerInfo::instance();
+}
+
+QStringList shownEntries(TitleWidget* title) {
+    QStringList result;
+    for (FlatButton* button : title->findChildren<FlatButton*>()) {
+        if (!button->isHidden()) {
+            result << button->text();
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+class TitleTest : public MainWidgetTest {
+protected:
+    static void SetUpTestSuite() {
+        fillWindowHooks();
+        MainWidgetTest::SetUpTestSuite();
+    }
+
+    void SetUp() override {
+        MainWidgetTest::SetUp();
+        ASSERT_TRUE(title());
+        window()->resize(1000, 620);
+        ASSERT_TRUE(waitUntil([this] { return title()->nameShown(); }, 10000));
+        saved_ = *info();
+    }
+
+    void TearDown() override {
+        *info() = saved_;
+        Boxes::menuBoxes() = Boxes::MenuBoxes();
+        if (window()->layer()) {
+            window()->hideLayer(true);
+        }
+        MainWidgetTest::TearDown();
+    }
+
+    static TitleWidget* title() { return dynamic_cast<TitleWidget*>(window()->titleBar()); }
+
+    XmppServerInfo saved_;
+};
+
+TEST_F(TitleTest, TheMenuFollowsTheServersSwitches) {
+    const QString settings = langText(lng_menu_settings), contacts = langText(lng_menu_contacts),
+                  groups = langText(lng_menu_groups), channel = langText(lng_channel_box_title),
+                  bot = langText(lng_bot_box_title), top = langText(lng_top_article_title_button),
+                  workspace = langText(lng_menu_workspace), about = langText(lng_menu_about);
+    struct Case {
+        const char* tokenLogin;
+        bool topArticle, workspace;
+        QStringList entries;
+    } cases[] = {
+        {"", false, false, {settings, contacts, groups, channel, bot, about}},
+        {"", true, true, {settings, contacts, groups, channel, bot, top, workspace, about}},
+        {"korvandis", false, false, {settings, contacts, groups, about}},
+        {"quorb", true, false, {settings, contacts, groups, top, about}},
+    };
+    for (const Case& c : cases) {
+        info()->tokenLogin = QString::fromLatin1(c.tokenLogin);
+        info()->topArticle = c.topArticle;
+        info()->globalParams.workspace_open = c.workspace;
+        title()->updateButtons();
+        EXPECT_EQ(shownEntries(title()), c.entries) << c.tokenLogin << c.topArticle << c.workspace;
+    }
+    // A partner platform's Channel and Bot do nothing even when asked.
+    int made = 0;
+    Boxes::menuBoxes().createChannelBox = [&made]() -> LayeredWidget* { return ++made, nullptr; };
+    Boxes::menuBoxes().createBotBox = [&made]() -> LayeredWidget* { return ++made, nullptr; };
+    info()->tokenLogin = QStringLiteral("korvandis");
+    title()->onChannels();
+    title()->onBots();
+    EXPECT_EQ(made, 0);
+    info()->tokenLogin.clear();
+    title()->onChannels();
+    title()->onBots();
+    EXPECT_EQ(made, 2);
+}
+
+TEST_F(TitleTest, TheInformationTextsAndTheConference) {
+    EXPECT_TRUE(TitleWidget::informsText().isEmpty());
+    Xmpp::XmppManager::instance()->takeSubscriptionRequest(QStringLiteral("u1009@tarno.test"), QStringLiteral("hi"));
+    EXPECT_EQ(TitleWidget::informsText(), langText(lng_menu_inform_user));
+    title()->checkApplicationInfo();
+    EXPECT_FALSE(title()->informButton()->isHidden());
+    EXPECT_EQ(title()->informButton()->text(), langText(lng_menu_inform_user));
+    Boxes::menuBoxes().conferenceRunning = [] { return true; };
+    EXPECT_EQ(TitleWidget::informsText(), langText(lng_menu_inform_video_conference));
+}
+
+TEST_F(TitleTest, TheHitTestDragsByTheEmptyAreaOnly) {
+    TitleWidget* bar = title();
+    const QRect name = bar->nameBox();
+    const int y = bar->height() / 2;
+    struct Case {
+        QPoint point;
+        int area;
+    } cases[] = {
+        {{name.left() + 2, y}, 0},
+        {{name.left() + bar->nameTextWidth() + 4, y}, 4},
+        {{bar->closeButton()->geometry().center()}, 2},
+        {{60, y}, 1},
+        {{15, 15}, 1},
+        {{bar->width() + 5, y}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bar->hitTest(c.point), c.area) << c.point.x() << "," << c.point.y();
+    }
+    // The window answers for the bar in its own coordinates.
+    EXPECT_EQ(window()->hitTest(QPoint(name.left() + bar->nameTextWidth() + 4, y)), 4);
+
+    const QPoint empty(name.left() + bar->nameTextWidth() + 4, y);
+    bar->setDimLevel(0.5);
+    EXPECT_EQ(bar->hitTest(empty), 0) << "dimmed right of the chat list";
+    EXPECT_EQ(bar->hitTest(QPoint(60, y)), 1);
+    bar->setDimLevel(0);
+    EXPECT_FALSE(bar->hider());
+    window()->showLayer(new InformBox(QStringLiteral("box")), true);
+    EXPECT_EQ(bar->hitTest(empty), 0) << "a shown layer";
+}
+
+TEST_F(TitleTest, MaximizingPutsTheCloseButtonAtTheEdge) {
+    TitleWidget* bar = title();
+    bar->setMaximized(true);
+    EXPECT_EQ(bar->closeButton()->geometry().right() + 1, bar->width());
+    bar->stateChanged(Qt::WindowNoState);
+    EXPECT_EQ(bar->closeButton()->geometry().right() + 1, bar->width() - int(titleRightMargin));
+    bar->stateChanged(Qt::WindowMinimized);
+    EXPECT_EQ(bar->closeButton()->geometry().right() + 1, bar->width() - int(titleRightMargin));
+}
+
+TEST_F(TitleTest, TheLockScreenHidesTheMenuAndOpensNoBox) {
+    int made = 0;
+    Boxes::menuBoxes().createAboutBox = [&made]() -> LayeredWidget* { return ++made, nullptr; };
+    App::windowPages().createPasscode = [](QWidget* window) { return new BlankMainPage(window); };
+    window()->lockWithPasscode();
+    App::windowPages().createPasscode = nullptr;
+    ASSERT_TRUE(window()->passcodePage());
+    EXPECT_EQ(shownEntries(title()), QStringList());
+    title()->onAbout();
+    title()->onInformClicked();
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(window()->layer());
+}
+
+TEST_F(TitleTest, SysButtonsHaveTheirSizeHoverPressAndHighlight) {
+    ASSERT_TRUE(animationManager());
+    QWidget parent;
+    SysBtn empty(&parent, titleUpdateStyle);
+    EXPECT_EQ(empty.size(), titleUpdateStyle.size);
+    SysBtn texted(&parent, titleUpdateStyle, QStringLiteral("Update"));
+    EXPECT_GT(texted.width(), titleUpdateStyle.size.width());
+
+    const QColor normal = titleUpdateStyle.color->color, over = titleUpdateStyle.overColor->color;
+    EXPECT_EQ(empty.paintColor(), normal);
+    empty.setOverLevel(0.5);
+    const QColor mid = empty.paintColor();
+    EXPECT_NEAR(mid.redF(), (normal.redF() + over.redF()) / 2, 0.01);
+    EXPECT_NEAR(mid.greenF(), (normal.greenF() + over.greenF()) / 2, 0.01);
+    EXPECT_NEAR(mid.blueF(), (normal.blueF() + over.blueF()) / 2, 0.01);
+    empty.setOverLevel(0);
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&empty, &enter);
+    EXPECT_TRUE(empty.animating()) << "hover animates";
+    EXPECT_EQ(empty.paintColor(), normal);
+    QTest::mousePress(&empty, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(empty.animating()) << "a press jumps";
+    EXPECT_EQ(empty.paintColor(), over);
+}
+
+// Last: an update once ready stays ready.
+TEST_F(TitleTest, TheUpdateButtonOffersItsBoxOnceAndNeverOverAnotherBox) {
+    TitleWidget* bar = title();
+    const qint32 scale = Local::settings().configScale;
+    Local::settings().configScale = (configuredScale ? configuredScale : 1) + 1;
+    window()->showLayer(new InformBox(QStringLiteral("the user's box")), true);
+    bar->updateButtons();
+    EXPECT_EQ(bar->updateButton()->text(), langText(lng_menu_restart));
+    EXPECT_TRUE(bar->informButton()->isHidden());
+    EXPECT_FALSE(qobject_cast<UpgradeBox*>(shownBox())) << "never over the user's box";
+    window()->hideLayer(true);
+    settle(300);
+    bar->updateButtons();
+    EXPECT_TRUE(qobject_cast<UpgradeBox*>(shownBox()));
+    window()->hideLayer(true);
+    settle(300);
+    // Switching chats brings it back no more.
+    mainWidget()->showPeerHistory(QStringLiteral("u1002"), QString());
+    bar->updateButtons();
+    EXPECT_FALSE(shownBox());
+
+    // Ready and a changed scale at once: the update wins, and is offered.
+    App::setReadyUpdate(Platform::UpdateManifest());
+    bar->updateButtons();
+    EXPECT_EQ(bar->updateButton()->text(), langText(lng_menu_update));
+    EXPECT_TRUE(qobject_cast<UpgradeBox*>(shownBox()));
+    window()->hideLayer(true);
+    Local::settings().configScale = scale;
+}
+
+// Alone in its run: quitting stays set.
+TEST_F(TitleTest, ASecondUpdateClickWhileQuittingDoesNothing) {
+    TitleWidget* bar = title();
+    App::setQuitting();
+    static_cast<UpdateBtn*>(bar->updateButton())->onClick();
+    EXPECT_FALSE(App::restartRequests().updateRestartRequested);
+    EXPECT_FALSE(App::restartRequests().restartRequested);
+}
