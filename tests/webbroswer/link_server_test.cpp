@@ -16,24 +16,11 @@
 #include "lang/langtext.h"
 #include "platform/web_browser_start.h"
 #include "support/runtime_folder.h"
+#include "webbroswer/link_test_support.h"
 #include "webbroswer/channel_webbroswer_process.h"
 #include "webbroswer/link/link_records.h"
 
 namespace {
-
-// Runs the event loop until the condition holds or 5 s have passed.
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // The server with a start that hands out this process's id, so that a
 // client of this test counts as the browser program it started.
@@ -125,7 +112,7 @@ TEST_F(LinkServer, ARecordSplitOverTwoReadsIsDispatchedOnceAfterTheSecond) {
     auto browser = connectBrowser();
     EXPECT_EQ(events, QStringList{"connected"});
     send(*browser, "feedback:refresh:");
-    waitFor([] { return false; }, 100);
+    settle(100);
     EXPECT_EQ(events, QStringList{"connected"});
     send(*browser, ";");
     ASSERT_TRUE(waitFor([this] { return events.size() == 2; }));
@@ -193,7 +180,7 @@ TEST_F(LinkServer, AHandlerWaitingInANestedLoopKeepsTheRecordOrder) {
     // sends more.
     QObject::connect(server.get(), &ChannelWebBroswerProcess::refresh, [&] {
         send(*browser, "feedback:share:;");
-        waitFor([] { return false; }, 200);
+        settle(200);
     });
     send(*browser, "feedback:refresh:;feedback:channel:;");
     ASSERT_TRUE(waitFor([this] { return events.size() == 3; }));
@@ -255,7 +242,7 @@ TEST_F(LinkServer, OneBrowserAtATimeAndListeningAgainAfterItLeaves) {
 
     // A half record of the old browser is not carried over.
     send(*first, "feedback:refr");
-    waitFor([] { return false; }, 100);
+    settle(100);
     first->disconnectFromServer();
     ASSERT_TRUE(waitFor([this] { return server->isListening(); }));
     EXPECT_EQ(events.last(), QStringLiteral("disconnected"));
