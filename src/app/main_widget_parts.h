@@ -169,6 +169,23 @@ public:
     virtual void setAttentionPanelShown(bool shown) { (void)shown; }
     // Shows the group's member drop-down, or hides it when shown.
     virtual void toggleGroupMembers() {}
+
+    // The main widget's item calls, passed on to the open chat's list; each
+    // skips an item of another chat.
+    // The item's height changed: it is laid out again (null: every item),
+    // and with scroll a list at its bottom stays there.
+    virtual void itemResized(MessageItem* item, bool scroll) {
+        (void)item;
+        (void)scroll;
+    }
+    virtual void repaintItem(MessageItem* item) { (void)item; }
+    // Milliseconds since the page began highlighting the message; 0 when it
+    // is not the highlighted one.
+    virtual qint64 highlightElapsed(const QString& messageId) const {
+        (void)messageId;
+        return 0;
+    }
+    virtual void stopHighlight() {}
 };
 
 // The bar above the open chat: the peer's name, state and actions.

@@ -3,6 +3,7 @@
 #include "app/services.h"
 #include "gui/animation.h"
 #include "history/history_seam.h"
+#include "historyUI/history_widget.h"
 #include "window/kwindow.h"
 
 namespace App {
@@ -28,6 +29,7 @@ void fillMainWindowFactory() {
     services().animations = &animations;
     services().createMainWindow = [] { return std::make_unique<KWindow>(); };
     installHistorySeam();
+    HistoryUI::installChatPage();
 }
 
 }  // namespace App

@@ -1,0 +1,506 @@
+#include "historyUI/history_widget.h"
+
+#include "app/chat_background.h"
+#include "app/interaction_slots.h"
+#include "core/logs.h"
+#include "history/history.h"
+#include "history/history_item.h"
+#include "historyUI/history_drag.h"
+#include "style/style_constants.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/model/sessioncontext.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <climits>
+
+namespace {
+
+// The saved scroll top of a history shown at its bottom.
+constexpr int kScrollAtEnd = INT_MAX;
+// Older or newer pages are loaded while the list is this many of its
+// heights from an end.
+constexpr int kPreloadScreens = 3;
+constexpr int kHighlightTickMs = 16;
+
+HistoryItem* historyItemOf(App::MessageItem* item) {
+    return dynamic_cast<HistoryItem*>(item);
+}
+
+}  // namespace
+
+HistoryWidget::HistoryWidget(QWidget* parent)
+    : KWidget(parent), inner_(nullptr), scroll_(this, scrollAreaHistory, false), pager_(this) {
+    scroll_.setWidget(&inner_);
+    scroll_.hide();
+    connect(&scroll_, &ScrollArea::scrolled, this, &HistoryWidget::onScrolled);
+    connect(&pager_, &HistoryPager::pageAdded, this, &HistoryWidget::onPageAdded);
+    connect(&inner_, &HistoryInner::cancelled, this, &HistoryWidget::cancelled);
+    highlightTimer_.setInterval(kHighlightTickMs);
+    connect(&highlightTimer_, &QTimer::timeout, this, &HistoryWidget::onHighlightTick);
+}
+
+HistoryWidget::~HistoryWidget() {
+    leaveHistory();
+}
+
+Xmpp::Peer* HistoryWidget::peer() const {
+    return history_ ? history_->peer() : nullptr;
+}
+
+QString HistoryWidget::openPeerName() const {
+    return history_ ? history_->peerName() : QString();
+}
+
+bool HistoryWidget::isOpen(const QString& peerName) const {
+    return history_ && !peerName.isEmpty() && history_->peerName() == peerName;
+}
+
+void HistoryWidget::showHistory(const QString& peerName, const QString& messageId) {
+    if (isOpen(peerName)) {
+        if (messageId.isEmpty()) {
+            return;
+        }
+        if (HistoryItem* item = inner_.placedItem(messageId)) {
+            // A jump inside what the list holds keeps the list.
+            messageId_ = messageId;
+            scrollToItem(item);
+            startHighlight(messageId);
+            return;
+        }
+    }
+    leaveHistory();
+    if (peerName.isEmpty()) {
+        emit historyShown(nullptr, QString());
+        update();
+        return;
+    }
+    Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(peerName);
+    history_ = Histories::findOrInsert(peerName, peer ? peer->unreadCount() : 0);
+    messageId_ = messageId;
+    inner_.setHistory(history_);
+    pager_.setHistory(history_);
+    scroll_.show();
+
+    history_->getReadyFor(messageId);
+    placingView_ = true;
+    if (!messageId.isEmpty() && !history_->isReadyFor(messageId)) {
+        pager_.loadAround(messageId);
+    } else if (history_->blocks.isEmpty()) {
+        pager_.loadNewest();
+    } else {
+        relayoutList();
+        placeOpenedView();
+    }
+
+    if (Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {
+        if (peer && peer->isUser() && !manager->hasPeerKeyBundle(peerName)) {
+            manager->queryPeerKeyBundle(peerName);
+        }
+        if (history_->unreadCount() > 0 || (peer && peer->unreadCount() > 0)) {
+            manager->cleanSessionUnread(peerName);
+        }
+    }
+    emit historyShown(history_, messageId);
+    update();
+}
+
+void HistoryWidget::leaveHistory() {
+    if (!history_) {
+        return;
+    }
+    const ViewAnchor anchor = viewAnchor();
+    history_->savedFlag = true;
+    history_->savedScrollTop = anchor.atBottom ? kScrollAtEnd : anchor.offset;
+    if (inner_.selection().isEmpty()) {
+        savedSelections_.remove(history_->peerName());
+    } else {
+        savedSelections_.insert(history_->peerName(), inner_.selection());
+    }
+    // The unread bar marks what was new when the chat was opened.
+    if (history_->unreadBar) {
+        destroyHistoryItem(history_->unreadBar);
+        history_->unreadBar = nullptr;
+    }
+    stopHighlight();
+    App::clearInteractionSlots();
+    pager_.setHistory(nullptr);
+    inner_.setHistory(nullptr);
+    history_ = nullptr;
+    messageId_.clear();
+    replyReturns_.clear();
+    placingView_ = false;
+    scroll_.hide();
+}
+
+void HistoryWidget::onPageAdded(HistoryPager::Page page, int heightDelta) {
+    if (!history_) {
+        return;
+    }
+    if (placingView_) {
+        if (page == HistoryPager::Page::Newest && history_->unreadCount() > 0) {
+            history_->computeShowFrom();
+            history_->addUnreadBar();
+        }
+        relayoutList();
+        placeOpenedView();
+        return;
+    }
+    relayoutList(page == HistoryPager::Page::Older ? heightDelta : 0);
+    preloadIfNeeded();
+}
+
+void HistoryWidget::placeOpenedView() {
+    placingView_ = false;
+    HistoryItem* target = inner_.placedItem(messageId_);
+    if (target) {
+        scrollToItem(target);
+        startHighlight(messageId_);
+    } else if (history_->savedFlag && history_->savedScrollTop != kScrollAtEnd) {
+        scroll_.scrollToY(inner_.historyTop() + history_->savedScrollTop);
+    } else if (!history_->savedFlag && history_->unreadBar) {
+        scroll_.scrollToY(inner_.itemTop(history_->unreadBar));
+    } else {
+        scroll_.scrollToY(scroll_.maxScrollTop());
+    }
+    inner_.setSelection(savedSelections_.take(history_->peerName()));
+    onScrolled();
+}
+
+HistoryWidget::ViewAnchor HistoryWidget::viewAnchor() const {
+    ViewAnchor anchor;
+    anchor.atBottom = scroll_.scrollTop() >= scroll_.maxScrollTop() && (!history_ || history_->newLoaded);
+    anchor.offset = scroll_.scrollTop() - inner_.historyTop();
+    return anchor;
+}
+
+void HistoryWidget::applyAnchor(const ViewAnchor& anchor, int grownAbove) {
+    if (anchor.atBottom) {
+        scroll_.scrollToY(scroll_.maxScrollTop());
+    } else {
+        scroll_.scrollToY(inner_.historyTop() + anchor.offset + grownAbove);
+    }
+}
+
+int HistoryWidget::listHeight() const {
+    return height();
+}
+
+void HistoryWidget::relayoutList(int grownAbove, HistoryItem* resizedItem, bool keepBottom) {
+    // The anchor was taken against the layout before the history grew: an
+    // older page's items moved the held ones down by grownAbove.
+    ViewAnchor anchor = viewAnchor();
+    if (grownAbove > 0) {
+        anchor.offset = scroll_.scrollTop() - qMax(0, inner_.height() - (history_->height - grownAbove));
+    }
+    if (!keepBottom && resizedItem) {
+        anchor.atBottom = false;
+    }
+    int point = anchor.offset;
+    inner_.updateSize(scroll_.width(), scroll_.height(), &point, resizedItem);
+    if (resizedItem && !anchor.atBottom) {
+        anchor.offset = point;
+    }
+    applyAnchor(anchor, grownAbove);
+}
+
+void HistoryWidget::onScrolled() {
+    const int top = scroll_.scrollTop();
+    inner_.setVisibleRange(top, top + scroll_.height());
+    inner_.updateHoverFromCursor();
+    preloadIfNeeded();
+}
+
+void HistoryWidget::preloadIfNeeded() {
+    if (!history_ || placingView_ || pager_.loading()) {
+        return;
+    }
+    const int top = scroll_.scrollTop();
+    const int preload = scroll_.height() * kPreloadScreens;
+    if (top - inner_.historyTop() < preload) {
+        pager_.loadOlder();
+    }
+    if (!pager_.loading() && !history_->newLoaded && top + scroll_.height() > inner_.height() - preload) {
+        pager_.loadNewer();
+    }
+}
+
+void HistoryWidget::scrollToItem(HistoryItem* item) {
+    const int top = inner_.itemTop(item);
+    if (top < 0) {
+        return;
+    }
+    // The message in the middle, or its top at the top when it is taller.
+    const int visible = scroll_.height();
+    const int y = item->height >= visible ? top : top - (visible - item->height) / 2;
+    scroll_.scrollToY(qBound(0, y, scroll_.maxScrollTop()));
+}
+
+void HistoryWidget::startHighlight(const QString& messageId) {
+    highlightId_ = messageId;
+    highlightClock_.start();
+    highlightTimer_.start();
+    inner_.repaintItem(inner_.placedItem(messageId));
+}
+
+void HistoryWidget::onHighlightTick() {
+    if (highlightId_.isEmpty()) {
+        highlightTimer_.stop();
+        return;
+    }
+    inner_.repaintItem(inner_.placedItem(highlightId_));
+}
+
+qint64 HistoryWidget::highlightElapsed(const QString& messageId) const {
+    if (highlightId_.isEmpty() || messageId != highlightId_ || !highlightClock_.isValid()) {
+        return 0;
+    }
+    return qMax<qint64>(1, highlightClock_.elapsed());
+}
+
+void HistoryWidget::stopHighlight() {
+    const QString was = highlightId_;
+    highlightId_.clear();
+    highlightTimer_.stop();
+    inner_.repaintItem(inner_.placedItem(was));
+}
+
+bool HistoryWidget::showsChatToUser() const {
+    if (!history_ || !isVisible() || placingView_ || !history_->newLoaded) {
+        return false;
+    }
+    const QWidget* top = window();
+    if (!top || !top->isActiveWindow() || (top->windowState() & Qt::WindowMinimized)) {
+        return false;
+    }
+    return scroll_.scrollTop() >= scroll_.maxScrollTop();
+}
+
+void HistoryWidget::peerUpdated(Xmpp::Peer* peer) {
+    if (peer && isOpen(peer->name())) {
+        inner_.update();
+    }
+}
+
+void HistoryWidget::peerMessagesChanged(const QString& peerName) {
+    if (!isOpen(peerName) || !isVisible()) {
+        return;
+    }
+    relayoutList();
+}
+
+void HistoryWidget::peerMessagesRemoved(const QString& peerName) {
+    if (!isOpen(peerName)) {
+        return;
+    }
+    inner_.setSelection(inner_.selection());
+    relayoutList();
+    preloadIfNeeded();
+}
+
+void HistoryWidget::itemAttentionChanged(App::MessageItem* item) {
+    repaintItem(item);
+}
+
+void HistoryWidget::remoteDestroy(const QString& peerName, const QStringList& messageIds) {
+    (void)messageIds;
+    peerMessagesRemoved(peerName);
+}
+
+void HistoryWidget::peerRemoteDestroy(const QString& peerName, const QString& userName, qint64 timestampMs) {
+    (void)userName;
+    (void)timestampMs;
+    peerMessagesRemoved(peerName);
+}
+
+void HistoryWidget::groupMembersRemoved(const QString& groupName, const QStringList& members) {
+    (void)members;
+    if (isOpen(groupName)) {
+        inner_.update();
+    }
+}
+
+void HistoryWidget::clear() {
+    leaveHistory();
+    savedSelections_.clear();
+    update();
+}
+
+void HistoryWidget::focusInput() {
+    if (history_) {
+        inner_.setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void HistoryWidget::itemResized(App::MessageItem* item, bool scroll) {
+    if (!history_) {
+        return;
+    }
+    HistoryItem* resized = historyItemOf(item);
+    if (item && (!resized || resized->history() != history_)) {
+        return;
+    }
+    if (!resized) {
+        // The whole list again, from a fresh width.
+        history_->width = 0;
+    }
+    relayoutList(0, resized, scroll);
+}
+
+void HistoryWidget::repaintItem(App::MessageItem* item) {
+    HistoryItem* shown = historyItemOf(item);
+    if (shown && shown->history() == history_) {
+        inner_.repaintItem(shown);
+    }
+}
+
+void HistoryWidget::newUnreadMessage(History* history, App::MessageItem* item) {
+    (void)item;
+    if (!history) {
+        return;
+    }
+    if (history == history_ && showsChatToUser()) {
+        return;
+    }
+    if (Xmpp::Peer* peer = history->peer()) {
+        history->setUnreadCount(peer->unreadCount(), true);
+    }
+}
+
+void HistoryWidget::scrollHistoryToEnd(History* history) {
+    if (!history) {
+        return;
+    }
+    history->savedScrollTop = kScrollAtEnd;
+    if (history == history_) {
+        historyToEnd();
+    }
+}
+
+void HistoryWidget::scrollToEndIfShown(History* history) {
+    if (history && history == history_) {
+        historyToEnd();
+    }
+}
+
+void HistoryWidget::historyToEnd() {
+    if (!history_) {
+        return;
+    }
+    if (history_->newLoaded) {
+        scroll_.scrollToY(scroll_.maxScrollTop());
+        return;
+    }
+    const QString peerName = history_->peerName();
+    leaveHistory();
+    if (History* history = Histories::find(peerName)) {
+        history->getReadyFor(QString());
+        history->savedScrollTop = kScrollAtEnd;
+    }
+    showHistory(peerName, QString());
+}
+
+void HistoryWidget::historyItemsLeft(History* history) {
+    if (!history || history != history_) {
+        return;
+    }
+    // The history was emptied under the list: it starts again from the
+    // newest page.
+    const QString peerName = history_->peerName();
+    savedSelections_.remove(peerName);
+    inner_.clearSelection();
+    App::clearInteractionSlots();
+    history_->savedScrollTop = kScrollAtEnd;
+    pager_.setHistory(history_);
+    placingView_ = true;
+    relayoutList();
+    pager_.loadNewest();
+}
+
+void HistoryWidget::setReplyReturns(const QString& peerName, const QStringList& returns) {
+    if (isOpen(peerName)) {
+        replyReturns_ = returns;
+    }
+}
+
+bool HistoryWidget::canSendTo(const Xmpp::Peer* peer) const {
+    if (!peer || !isOpen(peer->name())) {
+        return false;
+    }
+    const Xmpp::Group* group = const_cast<Xmpp::Peer*>(peer)->asGroup();
+    if (!group) {
+        return true;
+    }
+    const QString me = Xmpp::Session::currentUsername();
+    if (!group->hasMember(me)) {
+        return false;
+    }
+    // A group that silences its members still hears its owner and managers.
+    return !group->forbiddenState() || group->owner() == me || group->groupManagers().contains(me);
+}
+
+bool HistoryWidget::canDropData(const QMimeData* data) {
+    return HistoryDrag::takesDrop(data);
+}
+
+bool HistoryWidget::overlaps(const QRect& globalRect) const {
+    (void)globalRect;
+    return false;
+}
+
+HistoryInner::SelectedItems HistoryWidget::selectedItems() const {
+    return inner_.selectedItems();
+}
+
+void HistoryWidget::resizeAgain() {
+    const ViewAnchor anchor = viewAnchor();
+    scroll_.setGeometry(0, 0, width(), listHeight());
+    relayoutList();
+    applyAnchor(anchor, 0);
+}
+
+void HistoryWidget::resizeEvent(QResizeEvent* e) {
+    KWidget::resizeEvent(e);
+    const ViewAnchor anchor = viewAnchor();
+    scroll_.setGeometry(0, 0, width(), listHeight());
+    if (history_) {
+        int point = anchor.offset;
+        inner_.updateSize(scroll_.width(), scroll_.height(), &point);
+        ViewAnchor moved = anchor;
+        moved.offset = point;
+        applyAnchor(moved, 0);
+    }
+}
+
+void HistoryWidget::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    const QPixmap& background = App::chatBackground().picture;
+    if (background.isNull()) {
+        p.fillRect(e->rect(), historyMsgInBg.brush());
+    } else {
+        p.drawTiledPixmap(rect(), background);
+    }
+}
+
+void HistoryWidget::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        emit cancelled();
+        return;
+    }
+    KWidget::keyPressEvent(e);
+}
+
+namespace HistoryUI {
+
+void installChatPage() {
+    App::mainWidgetParts().createChatPage = [](QWidget* mainWidget) -> App::ChatPagePart* {
+        return new HistoryWidget(mainWidget);
+    };
+}
+
+}  // namespace HistoryUI

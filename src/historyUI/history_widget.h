@@ -1,0 +1,143 @@
+#pragma once
+
+#include "app/main_widget_parts.h"
+#include "gui/kwidget.h"
+#include "gui/scroll_area.h"
+#include "historyUI/history_inner.h"
+#include "historyUI/history_pager.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class History;
+class HistoryItem;
+class QMimeData;
+
+namespace Xmpp {
+class Peer;
+}  // namespace Xmpp
+
+// The chat page: the open chat's message list in its scroll area, with the
+// input area below it. It opens a chat at its newest messages or at one
+// message, pages it through its own pager as the list nears an end, keeps
+// each chat's scroll position and list selection while another chat is
+// shown, highlights a message it was opened at, and answers the main
+// widget's and the histories' calls about the open chat. GUI thread.
+class HistoryWidget : public KWidget, public App::ChatPagePart {
+    Q_OBJECT
+
+public:
+    explicit HistoryWidget(QWidget* parent);
+    ~HistoryWidget() override;
+
+    // App::ChatPagePart
+    QWidget* widget() override { return this; }
+    void showHistory(const QString& peerName, const QString& messageId) override;
+    QString openPeerName() const override;
+    bool showsChatToUser() const override;
+    void takeBackground() override { update(); }
+    void peerUpdated(Xmpp::Peer* peer) override;
+    void peerMessagesChanged(const QString& peerName) override;
+    void peerMessagesRemoved(const QString& peerName) override;
+    void itemAttentionChanged(App::MessageItem* item) override;
+    void refreshAttentionBar() override {}
+    void remoteDestroy(const QString& peerName, const QStringList& messageIds) override;
+    void peerRemoteDestroy(const QString& peerName, const QString& userName, qint64 timestampMs) override;
+    void groupMembersRemoved(const QString& groupName, const QStringList& members) override;
+    void clear() override;
+    void focusInput() override;
+    void itemResized(App::MessageItem* item, bool scroll) override;
+    void repaintItem(App::MessageItem* item) override;
+    qint64 highlightElapsed(const QString& messageId) const override;
+    void stopHighlight() override;
+
+    // App::ChatViewSeam
+    void newUnreadMessage(History* history, App::MessageItem* item) override;
+    void scrollHistoryToEnd(History* history) override;
+    void historyItemsLeft(History* history) override;
+
+    // The open chat; null for none.
+    History* history() const { return history_; }
+    Xmpp::Peer* peer() const;
+    // The message the chat was opened at; empty for its newest part.
+    QString currentMessageId() const { return messageId_; }
+    // The messages a jump to a replied message came from, newest last.
+    QStringList replyReturns() const { return replyReturns_; }
+    void setReplyReturns(const QString& peerName, const QStringList& returns);
+    // The page shows that peer's chat, and its list takes messages from the
+    // signed-in user (in a group by the group's rights).
+    bool canSendTo(const Xmpp::Peer* peer) const;
+    static bool canDropData(const QMimeData* data);
+    // One of the page's floating panels covers the global rectangle.
+    bool overlaps(const QRect& globalRect) const;
+    HistoryInner::SelectedItems selectedItems() const;
+    HistoryInner* list() { return &inner_; }
+    ScrollArea* scrollArea() { return &scroll_; }
+
+    void scrollToEndIfShown(History* history);
+    // Shows the newest messages: scrolls down when they are loaded, else
+    // loads them first.
+    void historyToEnd();
+    // The main window shows the page again after it was hidden.
+    void resizeAgain();
+
+signals:
+    void cancelled();
+    void historyShown(History* history, const QString& messageId);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    // What the list keeps in view across a layout change.
+    struct ViewAnchor {
+        bool atBottom = true;
+        int offset = 0;  // scroll top minus the history's top
+    };
+    ViewAnchor viewAnchor() const;
+    void applyAnchor(const ViewAnchor& anchor, int grownAbove);
+    int listHeight() const;
+    // The list takes the history's new layout at the page's width.
+    void relayoutList(int grownAbove = 0, HistoryItem* resizedItem = nullptr, bool keepBottom = false);
+    void leaveHistory();
+    void onPageAdded(HistoryPager::Page page, int heightDelta);
+    // The first page of a shown chat is in: the list goes where the chat
+    // was opened.
+    void placeOpenedView();
+    void onScrolled();
+    void preloadIfNeeded();
+    void scrollToItem(HistoryItem* item);
+    void startHighlight(const QString& messageId);
+    void onHighlightTick();
+    bool isOpen(const QString& peerName) const;
+
+    // Kept beside the scroll area, which never deletes its inner widget and
+    // takes it out before it goes.
+    HistoryInner inner_;
+    ScrollArea scroll_;
+    HistoryPager pager_;
+    History* history_ = nullptr;
+    QString messageId_;
+    QStringList replyReturns_;
+    // Set while the opened chat waits for its first page.
+    bool placingView_ = false;
+    // Each chat's list selection while another chat is shown.
+    QHash<QString, HistoryInner::Selection> savedSelections_;
+    QString highlightId_;
+    QElapsedTimer highlightClock_;
+    QTimer highlightTimer_;
+};
+
+namespace HistoryUI {
+
+// Registers the chat page with the main widget's parts.
+void installChatPage();
+
+}  // namespace HistoryUI

@@ -1,0 +1,399 @@
+// The chat page on the real message store: a chat of 300 stored messages
+// paged through the load task, a jump to an old message and back, the view
+// and selection that come back after another chat was shown, and the
+// pointer's work on the list (hover, selection, copy).
+#include "history_fixture.h"
+
+#include "app/chat_background.h"
+#include "app/interaction_slots.h"
+#include "app/main_widget_parts.h"
+#include "history/history_item.h"
+#include "historyUI/history_widget.h"
+#include "xmpp/model/group.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kMessages = 300;
+
+QString idOf(int i) {
+    return QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// The message items of a history in list order.
+QStringList messageIds(const History* history) {
+    QStringList ids;
+    for (const HistoryItemBlock* block : history->blocks) {
+        for (const HistoryItem* item : block->items) {
+            if (item->itemType() == App::MessageItem::Message) {
+                ids << item->id();
+            }
+        }
+    }
+    return ids;
+}
+
+QStringList expectedIds(int from, int to) {
+    QStringList ids;
+    for (int i = from; i <= to; ++i) {
+        ids << idOf(i);
+    }
+    return ids;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class ChatView : public HistoryTest {
+protected:
+    void SetUp() override {
+        HistoryTest::SetUp();
+        // The background and the service colours, as the main widget sets them.
+        App::initBackground(App::kDefaultBackgroundId, QImage(), true);
+        // Read messages, a minute apart over several days, numbered as the
+        // server numbers them.
+        const qint64 start = at(1, 8).toMSecsSinceEpoch();
+        for (int i = 0; i < kMessages; ++i) {
+            Xmpp::Message* message = make(idOf(i), QStringLiteral("u2"), QStringLiteral("u2"),
+                                          start + qint64(i) * 37 * 60 * 1000, quint64(i + 1));
+            message->setReadState(Xmpp::Message::Read);
+            messages()->addMessage(QStringLiteral("u2"), message);
+        }
+        for (int i = 0; i < 40; ++i) {
+            Xmpp::Message* message = make(QStringLiteral("g%1").arg(i), QStringLiteral("u2_1"), QStringLiteral("u3"),
+                                          start + qint64(i) * 60 * 1000, quint64(i + 1));
+            message->setReadState(Xmpp::Message::Read);
+            messages()->addMessage(QStringLiteral("u2_1"), message);
+        }
+        page = std::make_unique<HistoryWidget>(nullptr);
+        page->resize(720, 520);
+        page->show();
+    }
+    void TearDown() override {
+        page.reset();
+        HistoryTest::TearDown();
+    }
+
+    bool settled() {
+        return waitFor([&] {
+            HistoryPager* pager = page->findChild<HistoryPager*>();
+            return pager && !pager->loading();
+        });
+    }
+    // Shows the chat and waits for its first page.
+    bool open(const QString& peer, const QString& messageId = QString()) {
+        page->showHistory(peer, messageId);
+        return settled();
+    }
+    // Scrolls to the top until the list holds the whole stored chat.
+    bool pageToTheStart(int maxPages = 20) {
+        for (int i = 0; i < maxPages && !page->history()->oldLoaded; ++i) {
+            page->scrollArea()->scrollToY(0);
+            if (!settled()) {
+                return false;
+            }
+        }
+        return page->history()->oldLoaded;
+    }
+    // The item drawn at the viewport's y.
+    HistoryItem* itemAtViewport(int y) {
+        return page->list()->itemAt(page->scrollArea()->scrollTop() + y);
+    }
+    // The first and last x along the list's y where the item has a point
+    // of its own, or with text a letter; -1 for none.
+    std::pair<int, int> spanAt(const HistoryItem* item, int y, bool text = false) {
+        std::pair<int, int> span{-1, -1};
+        const int local = y - page->list()->itemTop(item);
+        for (int x = 0; x < page->list()->width(); ++x) {
+            quint16 symbol = 0;
+            bool after = false;
+            bool upon = false;
+            item->getSymbol(symbol, after, upon, x, local);
+            if (text ? upon : item->hasPoint(x, local)) {
+                span.first = span.first < 0 ? x : span.first;
+                span.second = x;
+            }
+        }
+        return span;
+    }
+    int viewportTop(const HistoryItem* item) {
+        return page->list()->itemTop(item) - page->scrollArea()->scrollTop();
+    }
+
+    std::unique_ptr<HistoryWidget> page;
+};
+
+TEST_F(ChatView, PagesOlderFromTheStoreWithoutGapOrDuplicate) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    History* history = page->history();
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(history->newLoaded);
+    // The first screen ends at the newest message.
+    EXPECT_EQ(page->scrollArea()->scrollTop(), page->scrollArea()->maxScrollTop());
+    ASSERT_FALSE(messageIds(history).isEmpty());
+    EXPECT_EQ(messageIds(history).last(), idOf(kMessages - 1));
+    EXPECT_LT(messageIds(history).size(), kMessages);
+
+    ASSERT_TRUE(pageToTheStart());
+    const QStringList ids = messageIds(history);
+    EXPECT_EQ(ids, expectedIds(0, kMessages - 1));
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), kMessages);
+    // Every item lies below the previous one, day separators between days.
+    int lastBottom = -1;
+    for (const HistoryItemBlock* block : history->blocks) {
+        for (const HistoryItem* item : block->items) {
+            const int top = page->list()->itemTop(item);
+            EXPECT_GE(top, lastBottom) << item->id().toStdString();
+            lastBottom = top + item->height;
+        }
+    }
+    EXPECT_EQ(lastBottom, page->list()->height());
+}
+
+TEST_F(ChatView, AnOlderPageKeepsTheScreenWhereItWas) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    // Far enough from the top that no page loads, then to the top.
+    page->scrollArea()->scrollToY(page->scrollArea()->maxScrollTop());
+    HistoryItem* first = page->list()->placedItem(page->history()->firstItemId());
+    ASSERT_TRUE(first);
+    const int firstBefore = viewportTop(first) + page->scrollArea()->scrollTop();
+    page->scrollArea()->scrollToY(0);
+    const int shownAt = viewportTop(first);
+    ASSERT_TRUE(settled());
+    // The item that was first is still where the screen showed it.
+    EXPECT_EQ(viewportTop(first), shownAt);
+    EXPECT_GT(page->list()->itemTop(first), firstBefore);
+}
+
+TEST_F(ChatView, AJumpToAnOldMessageAndBackToTheNewest) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    const QString old = idOf(20);
+    ASSERT_FALSE(page->list()->placedItem(old));
+
+    // The history starts again around the message.
+    ASSERT_TRUE(open(QStringLiteral("u2"), old));
+    History* history = page->history();
+    HistoryItem* target = page->list()->placedItem(old);
+    ASSERT_TRUE(target);
+    EXPECT_FALSE(history->newLoaded);
+    EXPECT_FALSE(page->list()->placedItem(idOf(kMessages - 1)));
+    EXPECT_EQ(page->currentMessageId(), old);
+    // In view, highlighted.
+    const int top = viewportTop(target);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + target->height, page->scrollArea()->height());
+    EXPECT_GT(page->highlightElapsed(old), 0);
+    EXPECT_EQ(page->highlightElapsed(idOf(21)), 0);
+
+    // Back to the newest in one step.
+    page->historyToEnd();
+    ASSERT_TRUE(settled());
+    history = page->history();
+    EXPECT_TRUE(history->newLoaded);
+    EXPECT_FALSE(page->list()->placedItem(old));
+    EXPECT_EQ(messageIds(history).last(), idOf(kMessages - 1));
+    EXPECT_EQ(page->scrollArea()->scrollTop(), page->scrollArea()->maxScrollTop());
+
+    // Again to the old message, and down from there newer pages come
+    // until the newest, without gap.
+    ASSERT_TRUE(open(QStringLiteral("u2"), old));
+    ASSERT_FALSE(page->history()->newLoaded);
+    for (int i = 0; i < 20 && !history->newLoaded; ++i) {
+        page->scrollArea()->scrollToY(page->scrollArea()->maxScrollTop());
+        ASSERT_TRUE(settled());
+    }
+    ASSERT_TRUE(history->newLoaded);
+    const QStringList down = messageIds(history);
+    ASSERT_FALSE(down.isEmpty());
+    const int firstShown = down.first().mid(1).toInt();
+    EXPECT_LE(firstShown, 20);
+    EXPECT_EQ(down, expectedIds(firstShown, kMessages - 1));
+}
+
+TEST_F(ChatView, ScrollAndSelectionComeBackAfterAnotherChat) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    page->scrollArea()->scrollToY(page->scrollArea()->maxScrollTop() - 300);
+    ASSERT_TRUE(settled());
+    const int top = page->scrollArea()->scrollTop();
+    HistoryItem* a = itemAtViewport(150);
+    HistoryItem* b = itemAtViewport(350);
+    ASSERT_TRUE(a && b && a != b);
+    // A drag from one message to another selects both and those between.
+    QWidget* list = page->list();
+    const QPoint from(300, page->list()->itemTop(a) + a->height / 2);
+    const QPoint to(300, page->list()->itemTop(b) + b->height / 2);
+    QTest::mousePress(list, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(list, from + QPoint(0, 10));
+    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &move);
+    QTest::mouseRelease(list, Qt::LeftButton, Qt::NoModifier, to);
+    const HistoryInner::Selection selected = page->list()->selection();
+    EXPECT_GE(page->list()->selectedCount(), 2);
+    EXPECT_EQ(selected.value(a->id()), HistoryItem::FullSelection);
+    EXPECT_EQ(selected.value(b->id()), HistoryItem::FullSelection);
+
+    ASSERT_TRUE(open(QStringLiteral("u2_1")));
+    EXPECT_EQ(page->openPeerName(), QStringLiteral("u2_1"));
+    EXPECT_TRUE(page->list()->selection().isEmpty());
+    EXPECT_EQ(page->scrollArea()->scrollTop(), page->scrollArea()->maxScrollTop());
+
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    EXPECT_EQ(page->scrollArea()->scrollTop(), top);
+    EXPECT_EQ(page->list()->selection(), selected);
+    EXPECT_EQ(itemAtViewport(150), a);
+
+    // A chat left at its end opens at its end again.
+    ASSERT_TRUE(open(QStringLiteral("u2_1")));
+    EXPECT_EQ(page->scrollArea()->scrollTop(), page->scrollArea()->maxScrollTop());
+}
+
+TEST_F(ChatView, TextSelectionInsideOneMessageAndCopies) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    HistoryItem* item = page->list()->placedItem(idOf(kMessages - 1));
+    ASSERT_TRUE(item);
+    QWidget* list = page->list();
+    const int y = page->list()->itemTop(item) + item->height / 2;
+    const auto [left, right] = spanAt(item, y, true);
+    ASSERT_GE(left, 0);
+    QTest::mousePress(list, Qt::LeftButton, Qt::NoModifier, QPoint(left + 1, y));
+    QTest::mouseMove(list, QPoint(left + 12, y));
+    QMouseEvent move(QEvent::MouseMove, QPoint(right, y), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &move);
+    QTest::mouseRelease(list, Qt::LeftButton, Qt::NoModifier, QPoint(right, y));
+    ASSERT_EQ(page->list()->selection().size(), 1);
+    EXPECT_NE(page->list()->selection().first(), HistoryItem::FullSelection);
+    EXPECT_EQ(page->list()->selectedCount(), 0);
+    const QString text = page->list()->selectedText();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE((QStringLiteral("text ") + item->id()).contains(text)) << text.toStdString();
+
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+
+    // Whole messages copy with their senders and times, oldest first.
+    HistoryInner::Selection two;
+    two.insert(idOf(kMessages - 1), HistoryItem::FullSelection);
+    two.insert(idOf(kMessages - 2), HistoryItem::FullSelection);
+    page->list()->setSelection(two);
+    const QString copied = page->list()->selectedText();
+    EXPECT_LT(copied.indexOf(QStringLiteral("text ") + idOf(kMessages - 2)),
+              copied.indexOf(QStringLiteral("text ") + idOf(kMessages - 1)));
+    EXPECT_TRUE(copied.contains(QStringLiteral("nick u2, [")));
+    // Escape clears the selection first, then cancels the page.
+    int cancels = 0;
+    QObject::connect(page.get(), &HistoryWidget::cancelled, [&] { ++cancels; });
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(page->list()->selection().isEmpty());
+    EXPECT_EQ(cancels, 0);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(ChatView, ThePointerSetsTheHoverAndContextIds) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    HistoryItem* item = page->list()->placedItem(idOf(kMessages - 1));
+    ASSERT_TRUE(item);
+    QWidget* list = page->list();
+    const int y = page->list()->itemTop(item) + item->height / 2;
+    const int x = spanAt(item, y).first;
+    ASSERT_GE(x, 0);
+    QTest::mouseMove(list, QPoint(x + 2, y));
+    EXPECT_EQ(App::hoverItemId(), item->id());
+    EXPECT_EQ(App::mouseItemId(), item->id());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(x + 2, y));
+    QApplication::sendEvent(list, &menu);
+    EXPECT_EQ(App::contextMessageId(), item->id());
+    EXPECT_EQ(page->list()->contextItem(), item);
+    // Another chat forgets them.
+    ASSERT_TRUE(open(QStringLiteral("u2_1")));
+    EXPECT_TRUE(App::hoverItemId().isEmpty());
+    EXPECT_TRUE(App::contextMessageId().isEmpty());
+}
+
+TEST_F(ChatView, AnItemGrowingAtTheBottomKeepsTheEndInView) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    History* history = page->history();
+    HistoryItem* last = page->list()->placedItem(idOf(kMessages - 1));
+    ASSERT_TRUE(last);
+    const int heightBefore = history->height;
+    last->message()->setContent(QString(QStringLiteral("longer text ")).repeated(80));
+    last->setText(last->message()->content(), {});
+    last->measure();
+    page->itemResized(last, true);
+    EXPECT_GT(history->height, heightBefore);
+    EXPECT_EQ(page->scrollArea()->scrollTop(), page->scrollArea()->maxScrollTop());
+    // Away from the end, the screen stays on what it showed.
+    page->scrollArea()->scrollToY(page->scrollArea()->maxScrollTop() - 400);
+    HistoryItem* seen = itemAtViewport(20);
+    const int seenAt = viewportTop(seen);
+    last->setText(QStringLiteral("short"), {});
+    last->measure();
+    page->itemResized(last, true);
+    EXPECT_EQ(viewportTop(seen), seenAt);
+    // A null item lays the whole list out again.
+    page->itemResized(nullptr, false);
+    EXPECT_EQ(viewportTop(seen), seenAt);
+}
+
+TEST_F(ChatView, NewMessagesAtTheEndFollowAndSendingRights) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    Xmpp::Message* message = make(QStringLiteral("fresh"), QStringLiteral("u2"), QStringLiteral("u2"),
+                                  at(30, 9).toMSecsSinceEpoch(), kMessages + 1);
+    messages()->addMessage(QStringLiteral("u2"), message);
+    ASSERT_TRUE(Histories::addNewMessage(message, MessageAddMode::Appended));
+    page->peerMessagesChanged(QStringLiteral("u2"));
+    HistoryItem* fresh = page->list()->placedItem(QStringLiteral("fresh"));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(page->scrollArea()->scrollTop(), page->scrollArea()->maxScrollTop());
+    EXPECT_EQ(viewportTop(fresh) + fresh->height, page->scrollArea()->height());
+
+    auto* peers = Xmpp::XmppPeerStorage::instance();
+    EXPECT_TRUE(page->canSendTo(peers->peer(QStringLiteral("u2"))));
+    EXPECT_FALSE(page->canSendTo(peers->peer(QStringLiteral("u3"))));
+    ASSERT_TRUE(open(QStringLiteral("u2_1")));
+    Xmpp::Group* group = peers->group(QStringLiteral("u2_1"));
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(page->canSendTo(group));
+    // A silenced group takes messages only from its owner and managers.
+    group->setForbiddenState(true);
+    EXPECT_FALSE(page->canSendTo(group));
+    group->setOwner(QStringLiteral("u1001"));
+    EXPECT_TRUE(page->canSendTo(group));
+    group->setForbiddenState(false);
+    group->setMembers({QStringLiteral("u2"), QStringLiteral("u3")});
+    EXPECT_FALSE(page->canSendTo(group));
+}
+
+TEST_F(ChatView, TheMainWidgetMakesThePage) {
+    HistoryUI::installChatPage();
+    QWidget parent;
+    std::unique_ptr<App::ChatPagePart> part(App::mainWidgetParts().createChatPage(&parent));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->widget()->parentWidget(), &parent);
+    EXPECT_TRUE(qobject_cast<HistoryWidget*>(part->widget()));
+    EXPECT_TRUE(part->openPeerName().isEmpty());
+    part->showHistory(QStringLiteral("u2"), QString());
+    EXPECT_EQ(part->openPeerName(), QStringLiteral("u2"));
+    part->showHistory(QString(), QString());
+    EXPECT_TRUE(part->openPeerName().isEmpty());
+    App::mainWidgetParts() = App::MainWidgetParts();
+}
+
+}  // namespace
