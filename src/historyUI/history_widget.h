@@ -65,10 +65,10 @@ public:
     History* history() const { return history_; }
     Xmpp::Peer* peer() const;
     // The message the chat was opened at; empty for its newest part.
-    QString currentMessageId() const { return messageId_; }
+    QString currentMessageId() const override { return messageId_; }
     // The messages a jump to a replied message came from, newest last.
-    QStringList replyReturns() const { return replyReturns_; }
-    void setReplyReturns(const QString& peerName, const QStringList& returns);
+    QStringList replyReturns() const override { return replyReturns_; }
+    void setReplyReturns(const QString& peerName, const QStringList& returns) override;
     // The page shows that peer's chat, and its list takes messages from the
     // signed-in user (in a group by the group's rights).
     bool canSendTo(const Xmpp::Peer* peer) const;
