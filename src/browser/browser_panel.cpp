@@ -283,7 +283,10 @@ void VelkChatWebBroswer_impl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     pressGlobalPos = event->globalPos();
-    pressGeometry = window()->frameGeometry();
+    // Where the window really is, from the press itself: the window is
+    // frameless, and the place the toolkit last heard of can be stale (seen
+    // under a reparenting window manager before the first move).
+    pressGeometry = QRect(event->globalPos() - mapTo(window(), event->pos()), window()->size());
     event->accept();
     window()->activateWindow();
     setFocus(Qt::MouseFocusReason);
@@ -349,7 +352,7 @@ void VelkChatWebBroswer_impl::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     if (dragRegion == DragRegion::Move) {
         emit clearWindowState();
-        window()->move(pressGeometry.topLeft() + (event->globalPos() - pressGlobalPos));
+        window()->setGeometry(pressGeometry.translated(event->globalPos() - pressGlobalPos));
         return;
     }
     window()->setGeometry(draggedGeometry(event->globalPos()));

@@ -260,7 +260,8 @@ void VelkChatWebBroswer::onCurrentUserInfo(const QString& requestID) {
 }
 
 void VelkChatWebBroswer::onSavePos() {
-    const QString text = positionText(frameGeometry(), maximizedFlag);
+    // Frameless: the window's rectangle is its frame (see the panel's drags).
+    const QString text = positionText(geometry(), maximizedFlag);
     if (text == lastPosition) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "browser/velk_web_view.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QWebEngineHistory>
 
@@ -57,5 +58,8 @@ void VelkChatWebView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    // At the pointer: the positions the engine puts in the event miss the
+    // window's own place on the screen under a reparenting window manager.
+    Q_UNUSED(event);
+    menu->popup(QCursor::pos());
 }

@@ -74,32 +74,32 @@ TEST_F(WindowTest, HitTestBands) {
 }
 
 TEST_F(WindowTest, DraggingEdgesAndCornersResizes) {
-    const QRect start = window->frameGeometry();
+    const QRect start = window->geometry();
     drag(QPoint(2, 200), QPoint(30, 0));
-    QRect now = window->frameGeometry();
+    QRect now = window->geometry();
     EXPECT_EQ(now.width(), start.width() - 30);
     EXPECT_EQ(now.right(), start.right());
     EXPECT_EQ(now.top(), start.top());
 
     window->setGeometry(start);
     drag(QPoint(panel->width() - 2, panel->height() - 2), QPoint(40, 25));
-    now = window->frameGeometry();
+    now = window->geometry();
     EXPECT_EQ(now.topLeft(), start.topLeft());
     EXPECT_EQ(now.size(), start.size() + QSize(40, 25));
 
     window->setGeometry(start);
     drag(QPoint(200, 20), QPoint(-15, 33));
-    EXPECT_EQ(window->frameGeometry(), start.translated(-15, 33));
+    EXPECT_EQ(window->geometry(), start.translated(-15, 33));
 }
 
 TEST_F(WindowTest, OnlyALeftDragMoves) {
-    const QRect start = window->frameGeometry();
+    const QRect start = window->geometry();
     mouse(QEvent::MouseButtonPress, QPoint(200, 20), Qt::RightButton, Qt::RightButton);
     mouse(QEvent::MouseMove, QPoint(200, 20), Qt::NoButton, Qt::RightButton, QPoint(50, 50));
-    EXPECT_EQ(window->frameGeometry(), start);
+    EXPECT_EQ(window->geometry(), start);
     mouse(QEvent::MouseButtonPress, QPoint(200, 20), Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseMove, QPoint(200, 20), Qt::NoButton, Qt::LeftButton | Qt::RightButton, QPoint(50, 50));
-    EXPECT_EQ(window->frameGeometry(), start);
+    EXPECT_EQ(window->geometry(), start);
     mouse(QEvent::MouseButtonRelease, QPoint(200, 20), Qt::LeftButton, Qt::NoButton);
 }
 
