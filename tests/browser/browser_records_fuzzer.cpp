@@ -1,0 +1,52 @@
+// Arbitrary bytes as what the messenger sends the browser program: cut into
+// records by the link's reader and dispatched (config values, picture bytes,
+// events, replies), and as the messenger's answer to the script bridge.
+// Records that open a page are skipped: they start the web engine.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageReader>
+
+#include "browser/browser_style.h"
+#include "browser/transport.h"
+#include "browser/velk_js_bridge.h"
+#include "webbroswer/link/link_names.h"
+#include "webbroswer/link/link_records.h"
+
+namespace {
+
+// Pictures beyond a quarter megapixel cost the harness time, not the program.
+bool pictureFits(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    return !size.isValid() || qint64(size.width()) * size.height() <= 512 * 512;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    Q_UNUSED(app);
+    BrowserStyle::initFor(96, 1.0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    BrowserLink::RecordReader reader;
+    for (const QByteArray& text : reader.feed(bytes)) {
+        const BrowserLink::Record record = BrowserLink::parseRecord(text.trimmed());
+        if (record.name == BrowserLink::Event::ShowUrl || !pictureFits(record.payload())) {
+            continue;
+        }
+        transport::instance()->dispatchRecord(text.trimmed());
+    }
+    VelkJsBridge bridge;
+    bridge.setCurrentUserInfo(bytes);
+    return 0;
+}
