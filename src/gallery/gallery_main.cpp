@@ -1,4 +1,4 @@
-// gui-gallery [--scale 100|125|150|200] [--page widgets|rich-text|history] [--screenshot FILE]
+// gui-gallery [--scale 100|125|150|200] [--page widgets|rich-text|history|media] [--screenshot FILE]
 //             [--output FOLDER]
 // Shows every widget kind of the toolkit in its states. With --screenshot it
 // takes a picture of the whole screen once everything is painted, the popup
@@ -8,6 +8,7 @@
 #include "gallery_inputs.h"
 #include "gallery_window.h"
 #include "history_page.h"
+#include "media_page.h"
 #include "rich_text_page.h"
 
 #include "app/interface_startup.h"
@@ -54,7 +55,7 @@ int main(int argc, char **argv) {
     parser.addOption({QStringLiteral("scale"),
                       QStringLiteral("Interface scale in percent, as the settings name it: 100, 125, 150 or 200."),
                       QStringLiteral("percent"), QStringLiteral("100")});
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: widgets, rich-text or history."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: widgets, rich-text, history or media."),
                       QStringLiteral("page"), QStringLiteral("widgets")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Save a picture of the screen and exit."),
                       QStringLiteral("file")});
@@ -82,8 +83,11 @@ int main(int argc, char **argv) {
     if (page == QStringLiteral("history")) {
         return writeHistoryPages(parser.value(QStringLiteral("output")), parser.value(QStringLiteral("scale")).toInt());
     }
+    if (page == QStringLiteral("media")) {
+        return writeMediaPage(parser.value(QStringLiteral("output")), parser.value(QStringLiteral("scale")).toInt());
+    }
     if (page != QStringLiteral("widgets") && page != QStringLiteral("rich-text")) {
-        std::fprintf(stderr, "gui-gallery: --page takes widgets, rich-text or history\n");
+        std::fprintf(stderr, "gui-gallery: --page takes widgets, rich-text, history or media\n");
         return 2;
     }
     std::unique_ptr<GalleryWindow> window;

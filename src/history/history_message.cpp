@@ -12,6 +12,9 @@
 #include "history/history_helpers.h"
 #include "history/history_style.h"
 #include "history/history_text_options.h"
+#include "history/media_common.h"
+#include "history/media_photo.h"
+#include "history/media_video.h"
 #include "history/message_links.h"
 #include "history/message_preview.h"
 #include "lang/langfunctions.h"
@@ -78,14 +81,7 @@ QString colorEndCommandText() {
 
 // The bubble's fill, shadow and corners by direction and selection.
 void paintBubble(QPainter& p, const QRect& r, bool out, bool selected) {
-    const QBrush shadow = (out ? (selected ? historyMsgOutShadowSelected : historyMsgOutShadow)
-                               : (selected ? historyMsgInShadowSelected : historyMsgInShadow))
-                              .brush();
-    const StyleColor& fill = out ? (selected ? historyMsgOutBgSelected : historyMsgOutBg)
-                                 : (selected ? historyMsgInBgSelected : historyMsgInBg);
-    const int corners = out ? (selected ? HistoryCorners::OutSelected : HistoryCorners::Out)
-                            : (selected ? HistoryCorners::InSelected : HistoryCorners::In);
-    App::paintRoundRect(p, r.x(), r.y(), r.width(), r.height(), fill.brush(), corners, &shadow);
+    MediaCommon::paintBubble(p, r, out, selected);
 }
 
 }  // namespace
@@ -125,15 +121,26 @@ void HistoryMessage::setTextFromMessage() {
 }
 
 void HistoryMessage::initMedia(Xmpp::Message* source) {
-    // The media kinds come with the media parts; until then a media message
-    // shows its bubble and time corner. A text with an article keeps its
-    // text.
+    // A media message without a part of its kind shows its bubble and time
+    // corner. A text with an article keeps its text.
     if (!source) {
         return;
     }
-    if (source->type() == Xmpp::Message::Text) {
+    switch (source->type()) {
+    case Xmpp::Message::Image:
+        media_ = new HistoryPhoto(source, QString(), this);
+        break;
+    case Xmpp::Message::Video:
+        media_ = new HistoryVideo(source, QString(), this);
+        break;
+    default:
+        break;
+    }
+    if (media_) {
+        media_->linkItem(this);
+    } else if (source->type() == Xmpp::Message::Text) {
         setTextFromMessage();
-    } else if (!media_) {
+    } else {
         // No part to show: the bubble still keeps its time corner.
         setText(QString(), TextEntities());
     }

@@ -41,6 +41,8 @@ protected:
     void SetUp() override {
         CloudFiles::SetUp();
         useStore(GetParam());
+        // No case here waits for a stall: a busy machine must not fail one.
+        cloudFile::storeSettings().stallLimitMs = 15000;
         installMediaLoadSlots();
         stores = std::make_unique<AccountStores>(server->domain());
         ASSERT_TRUE(stores->isOpen());
@@ -75,7 +77,8 @@ protected:
             request.secure = state;
         }
         const auto uploaded = upload(request);
-        EXPECT_TRUE(uploaded && uploaded->result == CloudFileSucceeded);
+        EXPECT_TRUE(uploaded && uploaded->result == CloudFileSucceeded)
+            << (uploaded ? uploaded->description.toStdString() : std::string("no outcome"));
         StoredFile file;
         file.id = id;
         file.size = bytes.size();

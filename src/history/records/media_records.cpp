@@ -106,6 +106,10 @@ void ThumbnailedFile::forget() {
     forgetPictures({thumb, replyPreviewImage});
 }
 
+Image* VideoRecord::replyPreview() {
+    return scaledReplyPreview(*this, thumb, replyPreviewImage, false);
+}
+
 Image* DocumentRecord::replyPreview() {
     return scaledReplyPreview(*this, thumb, replyPreviewImage, true);
 }

@@ -119,6 +119,8 @@ public:
     using ThumbnailedFile::ThumbnailedFile;
     // Downloads the video into target.
     void save(const QString& target);
+    // As PhotoRecord::replyPreview.
+    Image* replyPreview();
 
     int duration = 0;
     int width = 0;

@@ -1,0 +1,127 @@
+#include "media_page.h"
+
+#include "history_scene.h"
+
+#include "app/media_records.h"
+#include "gui/image.h"
+#include "history/history.h"
+#include "history/records/media_records.h"
+#include "xmpp/model/attachment.h"
+
+#include <QDateTime>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// A picture of that size: a diagonal gradient with a frame, so that its
+// scaling and placement show.
+QPixmap picture(int width, int height, QColor from, QColor to) {
+    QPixmap pixmap(width, height);
+    QPainter p(&pixmap);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    p.fillRect(pixmap.rect(), gradient);
+    p.setPen(QPen(Qt::white, qMax(2, width / 60)));
+    p.drawRect(pixmap.rect().adjusted(4, 4, -5, -5));
+    p.drawLine(0, 0, width, height);
+    return pixmap;
+}
+
+struct MediaSample {
+    Sample sample;
+    int width = 0;
+    int height = 0;
+    qint64 size = 0;
+    QColor from, to;
+    int status = 1;
+};
+
+void fillRecord(const MediaSample& m, qint64 ms) {
+    const QString id = QString::fromLatin1(m.sample.id);
+    if (m.sample.type == Xmpp::Message::Image) {
+        Image* full = imageFromPixmap(picture(m.width, m.height, m.from, m.to), "PNG");
+        PhotoRecord* photo = App::photoSet(id, ms, full, full, full);
+        photo->adopt(full);
+        return;
+    }
+    App::FileValues values;
+    values.key = id + QStringLiteral("-key");
+    values.size = m.size;
+    values.date = ms;
+    if (m.width > 0) {
+        values.thumb = imageFromPixmap(picture(m.width, m.height, m.from, m.to), "PNG");
+    }
+    VideoRecord* video = App::videoSet(id, values, m.width, m.height, 42);
+    if (values.thumb) {
+        video->adopt(values.thumb);
+    }
+    video->file.status = m.status;
+}
+
+// The message's own attachment (with its quote) and the file's fields.
+Xmpp::Attachment attachmentOf(const MediaSample& m, Xmpp::Attachment attachment) {
+    attachment.key = QString::fromLatin1(m.sample.id) + QStringLiteral("-key");
+    attachment.width = m.width;
+    attachment.height = m.height;
+    attachment.size = int(m.size);
+    return attachment;
+}
+
+}  // namespace
+
+int writeMediaPage(const QString& folder, int scalePercent) {
+    GalleryScene scene;
+    if (!scene.ready()) {
+        return 1;
+    }
+    using M = Xmpp::Message;
+    const QColor sky(0x4d, 0x9d, 0xe0), sea(0x1d, 0x4e, 0x89), sun(0xf2, 0xb1, 0x34), rust(0xc0, 0x4b, 0x2b);
+    const MediaSample samples[] = {
+        {{"m1", "u1002", "u1002", "Here is the plan for the week."}},
+        {{"m2", "u1002", "u1002", "", M::Image}, 1600, 900, 0, sky, sea},
+        {{"m3", "u1002", "u1001", "", M::Image, M::Success, M::peerRead}, 300, 1200, 0, sun, rust},
+        {{"m4", "u1002", "u1002", "", M::Image, M::Success, M::Read, false, false, false, "m1"}, 800, 800, 0, sea, sun},
+        {{"m5", "u1002", "u1002", "", M::Video}, 640, 360, 12897484, rust, sky},
+        {{"m6", "u1002", "u1001", "", M::Video, M::Success, M::peerRead}, 0, 0, 3145728, {}, {}},
+        {{"m7", "u1002", "u1002", "", M::Video}, 0, 0, 52000, {}, {}, -1},
+        {{"m8", "u1002", "u1001", "", M::Video, M::Success, M::Sent, false, false, false, "m1"}, 360, 640, 700000,
+         sky, sun},
+        {{"g1", "u1001_1", "u1003", "Photos from the launch:"}},
+        {{"g2", "u1001_1", "u1002", "", M::Image}, 1200, 800, 0, sun, sea},
+        {{"g3", "u1001_1", "u1003", "", M::Video}, 400, 300, 2400000, sea, rust},
+        {{"g4", "u1001_1", "u1002", "", M::Image, M::Success, M::Read, false, false, false, "g1"}, 500, 260, 0, rust,
+         sky},
+        {{"g5", "u1001_1", "u1001", "", M::Image, M::Success, M::groupAllRead}, 60, 60, 0, sky, sun},
+    };
+    qint64 ms = QDateTime(QDate::currentDate(), QTime(9, 0)).toMSecsSinceEpoch();
+    for (const MediaSample& m : samples) {
+        ms += 3 * 60 * 1000;
+        if (m.sample.type != M::Text) {
+            fillRecord(m, ms);
+        }
+        Xmpp::Message* message = storeSample(m.sample, ms);
+        if (m.sample.type != M::Text) {
+            message->setAttachment(attachmentOf(m, message->attachment()));
+        }
+        Histories::addNewMessage(message, MessageAddMode::Appended);
+    }
+    const int width = galleryRowWidth();
+    const QString suffix = QStringLiteral("-%1.png").arg(scalePercent);
+    bool ok = true;
+    for (const bool selected : {false, true}) {
+        const QImage single = paintHistory(Histories::find(QStringLiteral("u1002")), width, selected);
+        const QImage group = paintHistory(Histories::find(QStringLiteral("u1001_1")), width, selected);
+        QImage page(width, single.height() + group.height(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&page);
+            p.drawImage(0, 0, single);
+            p.drawImage(0, single.height(), group);
+        }
+        const QString name = selected ? QStringLiteral("/media-selected") : QStringLiteral("/media");
+        ok = savePicture(page, folder + name + suffix) && ok;
+    }
+    return ok ? 0 : 1;
+}
