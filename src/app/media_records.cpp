@@ -288,11 +288,17 @@ VideoRecord* videoFromAttachment(const Xmpp::Attachment& attachment, const QStri
 DocumentRecord* documentFromAttachment(const Xmpp::Attachment& attachment, const QString& id, bool secure,
                                        qint64 date) {
     MadePictures made;
-    Image* thumb = made.picture(thumbKeyOf(id), id, attachment.thumbKey, attachment.thumbSize, secure,
-                                attachment.encryptHead, sideOrScaled(attachment.width),
-                                sideOrScaled(attachment.height));
+    // A file without a thumbnail shows its kind's icon.
+    Image* thumb = attachment.thumbKey.isEmpty()
+                       ? nullptr
+                       : made.picture(thumbKeyOf(id), id, attachment.thumbKey, attachment.thumbSize, secure,
+                                      attachment.encryptHead, sideOrScaled(attachment.width),
+                                      sideOrScaled(attachment.height));
     const QString fileName = attachment.srcUri.section(QLatin1Char('/'), -1);
     DocumentRecord* document = documentSet(id, fileValues(attachment, secure, date, thumb), fileName);
+    if (document->mimeType.isEmpty()) {
+        document->mimeType = attachment.mimeType;
+    }
     made.keepShown(*document, {document->thumb});
     return document;
 }

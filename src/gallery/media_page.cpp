@@ -9,6 +9,8 @@
 #include "xmpp/model/attachment.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
@@ -37,9 +39,11 @@ struct MediaSample {
     qint64 size = 0;
     QColor from, to;
     int status = 1;
+    // Documents: the file name; a name ending in "!" has its file here.
+    const char* fileName = nullptr;
 };
 
-void fillRecord(const MediaSample& m, qint64 ms) {
+void fillRecord(const MediaSample& m, qint64 ms, const QString& copy) {
     const QString id = QString::fromLatin1(m.sample.id);
     if (m.sample.type == Xmpp::Message::Image) {
         Image* full = imageFromPixmap(picture(m.width, m.height, m.from, m.to), "PNG");
@@ -54,6 +58,29 @@ void fillRecord(const MediaSample& m, qint64 ms) {
     if (m.width > 0) {
         values.thumb = imageFromPixmap(picture(m.width, m.height, m.from, m.to), "PNG");
     }
+    if (m.sample.type == Xmpp::Message::Audio) {
+        AudioRecord* audio = App::audioSet(id, values, QStringLiteral("audio/amr"), 65);
+        audio->file.status = m.status;
+        if (m.status == 1) {
+            audio->data = QByteArray("voice");
+        }
+        delete values.thumb;
+        return;
+    }
+    if (m.sample.type == Xmpp::Message::File) {
+        QString name = QString::fromUtf8(m.fileName);
+        const bool here = name.endsWith(QLatin1Char('!'));
+        name.remove(QLatin1Char('!'));
+        DocumentRecord* document = App::documentSet(id, values, name);
+        if (values.thumb) {
+            document->adopt(values.thumb);
+        }
+        document->file.status = m.status;
+        if (here) {
+            document->file.location = LocalFileRecord::fromPath(copy);
+        }
+        return;
+    }
     VideoRecord* video = App::videoSet(id, values, m.width, m.height, 42);
     if (values.thumb) {
         video->adopt(values.thumb);
@@ -67,6 +94,9 @@ Xmpp::Attachment attachmentOf(const MediaSample& m, Xmpp::Attachment attachment)
     attachment.width = m.width;
     attachment.height = m.height;
     attachment.size = int(m.size);
+    if (m.fileName) {
+        attachment.srcUri = QString::fromUtf8(m.fileName).remove(QLatin1Char('!'));
+    }
     return attachment;
 }
 
@@ -76,6 +106,15 @@ int writeMediaPage(const QString& folder, int scalePercent) {
     GalleryScene scene;
     if (!scene.ready()) {
         return 1;
+    }
+    // What stands in for the downloaded copies.
+    QTemporaryDir downloads;
+    const QString copy = downloads.filePath(QStringLiteral("copy"));
+    {
+        QFile file(copy);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("a downloaded copy");
+        }
     }
     using M = Xmpp::Message;
     const QColor sky(0x4d, 0x9d, 0xe0), sea(0x1d, 0x4e, 0x89), sun(0xf2, 0xb1, 0x34), rust(0xc0, 0x4b, 0x2b);
@@ -89,7 +128,15 @@ int writeMediaPage(const QString& folder, int scalePercent) {
         {{"m7", "u1002", "u1002", "", M::Video}, 0, 0, 52000, {}, {}, -1},
         {{"m8", "u1002", "u1001", "", M::Video, M::Success, M::Sent, false, false, false, "m1"}, 360, 640, 700000,
          sky, sun},
+        {{"a1", "u1002", "u1002", "", M::Audio}, 0, 0, 20480, {}, {}},
+        {{"a2", "u1002", "u1001", "", M::Audio, M::Success, M::peerRead}, 0, 0, 20480, {}, {}, 1},
+        {{"a3", "u1002", "u1002", "", M::Audio}, 0, 0, 2097152, {}, {}, -1},
+        {{"f1", "u1002", "u1002", "", M::File}, 0, 0, 483328, {}, {}, 1, "Quarterly report with a long name.pdf"},
+        {{"f2", "u1002", "u1001", "", M::File, M::Success, M::peerRead}, 0, 0, 90112, {}, {}, 1, "notes.txt!"},
+        {{"f3", "u1002", "u1002", "", M::File}, 320, 200, 1200000, sea, sun, 1, "diagram.png!"},
         {{"g1", "u1001_1", "u1003", "Photos from the launch:"}},
+        {{"g6", "u1001_1", "u1003", "", M::File}, 0, 0, 52000, {}, {}, 1, "agenda.docx"},
+        {{"g7", "u1001_1", "u1002", "", M::Audio, M::Success, M::Read, false, false, false, "g1"}, 0, 0, 9000, {}, {}},
         {{"g2", "u1001_1", "u1002", "", M::Image}, 1200, 800, 0, sun, sea},
         {{"g3", "u1001_1", "u1003", "", M::Video}, 400, 300, 2400000, sea, rust},
         {{"g4", "u1001_1", "u1002", "", M::Image, M::Success, M::Read, false, false, false, "g1"}, 500, 260, 0, rust,
@@ -100,7 +147,7 @@ int writeMediaPage(const QString& folder, int scalePercent) {
     for (const MediaSample& m : samples) {
         ms += 3 * 60 * 1000;
         if (m.sample.type != M::Text) {
-            fillRecord(m, ms);
+            fillRecord(m, ms, copy);
         }
         Xmpp::Message* message = storeSample(m.sample, ms);
         if (m.sample.type != M::Text) {

@@ -9,6 +9,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+QSize AnimatedGif::frameSize() const {
+    const qreal ratio = qMax<qreal>(1., frames_.empty() || frames_.front().isNull() ? 1. : frames_.front().devicePixelRatio());
+    return QSize(int(w_ / ratio), int(h_ / ratio));
+}
+
 AnimatedGif &animatedGif() {
     static AnimatedGif player;
     return player;

@@ -38,6 +38,8 @@ public:
     bool step(double ms) override;
 
     bool playing() const { return reader_ != nullptr; }
+    // The frames' size in logical pixels of the screen.
+    QSize frameSize() const;
     HistoryItem *item() const { return item_; }
     int frame() const { return frame_; }
     int framesCount() const { return framesCount_; }

@@ -12,7 +12,9 @@
 #include "history/history_helpers.h"
 #include "history/history_style.h"
 #include "history/history_text_options.h"
+#include "history/media_audio.h"
 #include "history/media_common.h"
+#include "history/media_document.h"
 #include "history/media_photo.h"
 #include "history/media_video.h"
 #include "history/message_links.h"
@@ -132,6 +134,12 @@ void HistoryMessage::initMedia(Xmpp::Message* source) {
         break;
     case Xmpp::Message::Video:
         media_ = new HistoryVideo(source, QString(), this);
+        break;
+    case Xmpp::Message::Audio:
+        media_ = new HistoryAudio(source);
+        break;
+    case Xmpp::Message::File:
+        media_ = new HistoryDocument(source);
         break;
     default:
         break;

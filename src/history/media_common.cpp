@@ -99,6 +99,39 @@ TextLinkPtr nameLinkAt(const HistoryItem* parent, int left, int width, int x, in
     return nullptr;
 }
 
+void paintFileTexts(QPainter& p, const HistoryItem* parent, int left, int iconTop, int rowWidth, const QString& title,
+                    const QString& status, bool outgoing, bool selected, int nameWidth) {
+    const int gap = px(7);
+    const int room = rowWidth - gap - left;
+    const StyleFont& titleFont = historyFileNameFont;
+    p.setFont(titleFont->font);
+    p.setPen(historyFileNameFg.pen());
+    const QString shown = room < nameWidth ? titleFont->metrics.elidedText(title, Qt::ElideRight, room) : title;
+    p.drawText(left, iconTop + px(3) + titleFont->ascent, shown);
+
+    const StyleFont& font = historyFileStatusFont;
+    const int statusTop = iconTop + historyFileInIcon.height() - px(3) - font->height;
+    p.setFont(font->font);
+    p.setPen((outgoing ? (selected ? historyFileStatusOutFgSelected : historyFileStatusOutFg)
+                       : (selected ? historyFileStatusInFgSelected : historyFileStatusInFg))
+                 .pen());
+    p.drawText(left, statusTop + font->ascent, status);
+    if (outgoing || !parent || !parent->message() || parent->message()->mediaIsRead()) {
+        return;
+    }
+    const int statusWidth = font->metrics.horizontalAdvance(status);
+    const int dot = int(historyFileUnreadSize);
+    if (statusWidth + int(historyFileUnreadSkip) + dot > room) {
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(historyFileUnreadFg.brush());
+    p.drawEllipse(left + statusWidth + int(historyFileUnreadSkip), statusTop + (font->height - dot) / 2, dot, dot);
+    p.restore();
+}
+
 int sideButtonWidth() {
     return buttonWidths().button;
 }

@@ -32,6 +32,12 @@ void paintName(QPainter& p, const HistoryItem* parent, int left, int width);
 // The sender's link when (x, y) is on the name of the line.
 TextLinkPtr nameLinkAt(const HistoryItem* parent, int left, int width, int x, int y);
 
+// The title and status lines of a file row beside its icon at iconTop,
+// with the unread dot of a received message whose media is not read; a
+// title wider than nameWidth is elided to the row.
+void paintFileTexts(QPainter& p, const HistoryItem* parent, int left, int iconTop, int rowWidth, const QString& title,
+                    const QString& status, bool outgoing, bool selected, int nameWidth = 0);
+
 // The side button of received videos and documents.
 int sideButtonWidth();
 // Its rectangle in a media part of width w and height h.

@@ -43,10 +43,6 @@ AudioSaveValues audioSaveValues(const AudioRecord* audio) {
 
 // A playing, starting, resuming, pausing or paused track: one the next
 // click pauses or resumes rather than starts again.
-bool pausable(qint32 state) {
-    return !isStoppedState(state) && state != AudioPlayerFinishing;
-}
-
 void openRequestOnArrival(RecordFile& file, const QString& id) {
     file.openOnSave = 1;
     file.openOnSaveId = id;
@@ -108,9 +104,7 @@ bool playsAsMusic(const DocumentRecord* document) {
 
 void playSong(DocumentRecord* document) {
     SongMsgUid current;
-    qint32 state = AudioPlayerStopped;
-    mediaPlayer().currentSong(&current, &state);
-    if (current.song == document && pausable(state)) {
+    if (mediaPlayer().currentSong(&current).playing() && current.song == document) {
         mediaPlayer().pauseResume(AudioTrackSong);
         return;
     }
@@ -223,9 +217,7 @@ void AudioOpenLink::onClick(Qt::MouseButton button) const {
     const bool canPlay = !audio_->localFile(true).path.isEmpty() || !audio_->bytes().isEmpty();
     if (canPlay) {
         AudioMsgUid current;
-        qint32 state = AudioPlayerStopped;
-        mediaPlayer().currentVoice(&current, &state);
-        if (current.audio == audio_ && pausable(state)) {
+        if (mediaPlayer().currentVoice(&current).playing() && current.audio == audio_) {
             mediaPlayer().pauseResume(AudioTrackVoice);
             return;
         }

@@ -8,6 +8,7 @@
 #include "history/media_shell.h"
 #include "history/records/media_loads.h"
 #include "history/records/media_records.h"
+#include "history/song_info.h"
 #include "xmpp/cloud/velkcloudfiledownloader.h"
 
 
@@ -78,7 +79,10 @@ void installMediaLoadSlots() {
     };
     hooks.documentProgress = [](VelkCloudFileDownloader* loader) {
         DocumentRecord* document = App::documentRecordById(loader->objectId());
-        fileProgress(document, loader, [document] { return playSong(document); });
+        fileProgress(document, loader, [document] {
+            fillSongInfo(document);
+            return playSong(document);
+        });
     };
     hooks.documentFailed = [](VelkCloudFileDownloader* loader, bool started) {
         fileFailed(App::documentRecordById(loader->objectId()), loader, started, &App::documentRecordById);

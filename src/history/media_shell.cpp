@@ -6,6 +6,7 @@
 #include "platform/open_with_menu.h"
 #include "platform/shell_open.h"
 #include "gui/file_dialog.h"
+#include "history/media_texts.h"
 #include "lang/langtext.h"
 #include "voip/audio_player.h"
 #include "voip/audio_shared.h"
@@ -36,15 +37,19 @@ public:
 class ProcessPlayer final : public MediaPlayer {
 public:
     bool exists() const override { return audioPlayer != nullptr; }
-    void currentVoice(AudioMsgUid* voice, qint32* state) override {
+    Track currentVoice(AudioMsgUid* voice) override {
+        Track track;
         if (audioPlayer) {
-            audioPlayer->currentState(voice, state);
+            audioPlayer->currentState(voice, &track.state, &track.position, nullptr, &track.frequency);
         }
+        return track;
     }
-    void currentSong(SongMsgUid* song, qint32* state) override {
+    Track currentSong(SongMsgUid* song) override {
+        Track track;
         if (audioPlayer) {
-            audioPlayer->currentState(song, state);
+            audioPlayer->currentState(song, &track.state, &track.position, nullptr, &track.frequency);
         }
+        return track;
     }
     void play(const AudioMsgUid& voice) override {
         if (audioPlayer) {
@@ -67,6 +72,14 @@ MediaShell* installedShell = nullptr;
 MediaPlayer* installedPlayer = nullptr;
 
 }  // namespace
+
+bool MediaPlayer::Track::sounding() const {
+    return state == AudioPlayerStarting || state == AudioPlayerPlaying || state == AudioPlayerResuming;
+}
+
+QString MediaPlayer::Track::positionText() const {
+    return formatDurationText(position / (frequency > 0 ? frequency : 48000));
+}
 
 MediaShell& mediaShell() {
     static DesktopShell desktop;

@@ -30,13 +30,27 @@ public:
 
 class MediaPlayer {
 public:
+    // Where the current track of a kind is.
+    struct Track {
+        qint32 state = AudioPlayerStopped;
+        qint64 position = 0;  // samples
+        qint32 frequency = 0;
+        // Neither stopped nor fading to a stop: a click pauses or resumes.
+        bool playing() const { return !isStoppedState(state) && state != AudioPlayerFinishing; }
+        // Starting, playing or resuming: its row offers to pause.
+        bool sounding() const;
+        // The played position as a duration text (at 48000 Hz when the
+        // player knows no frequency).
+        QString positionText() const;
+    };
+
     virtual ~MediaPlayer() = default;
     // False before audio started: nothing plays.
     virtual bool exists() const = 0;
-    // The current track of the kind and its state, read under the player's
-    // lock.
-    virtual void currentVoice(AudioMsgUid* voice, qint32* state) = 0;
-    virtual void currentSong(SongMsgUid* song, qint32* state) = 0;
+    // The current track of the kind and where it is, read under the
+    // player's lock.
+    virtual Track currentVoice(AudioMsgUid* voice) = 0;
+    virtual Track currentSong(SongMsgUid* song) = 0;
     virtual void play(const AudioMsgUid& voice) = 0;
     virtual void play(const SongMsgUid& song) = 0;
     virtual void pauseResume(AudioTrackKind kind) = 0;

@@ -25,8 +25,6 @@ constexpr int kRowTop = 6;
 constexpr int kRowBottom = 13;
 constexpr int kRowLeft = 13;
 constexpr int kRowGap = 7;
-constexpr int kTitleTop = 3;
-constexpr int kStatusBottom = 3;
 
 int iconSide() {
     return historyFileInIcon.width();
@@ -38,11 +36,6 @@ int thumbWidthOf(Image* thumb) {
     }
     const int side = iconSide();
     return thumb->height() < thumb->width() ? thumb->width() * side / thumb->height() : side;
-}
-
-const StyleColor& statusColor(bool outgoing, bool selected) {
-    return outgoing ? (selected ? historyFileStatusOutFgSelected : historyFileStatusOutFg)
-                    : (selected ? historyFileStatusInFgSelected : historyFileStatusInFg);
 }
 
 }  // namespace
@@ -157,29 +150,8 @@ void HistoryVideo::draw(QPainter& p, const HistoryItem* parent, bool selected, i
         p.drawPixmap(QPoint(kRowLeft, px(kRowTop) + top), guiMedia().sprite, outgoing ? historyVideoOutIcon : historyVideoInIcon);
     }
     const int textLeft = px(kRowLeft) + side + px(kRowGap);
-    p.setFont(historyFileNameFont->font);
-    p.setPen(historyFileNameFg.pen());
-    p.drawText(textLeft, px(kRowTop) + top + px(kTitleTop) + historyFileNameFont->ascent, langText(lng_media_video));
-
-    const QString status = statusText();
-    const StyleFont& font = historyFileStatusFont;
-    const int statusTop = px(kRowTop) + top + side - px(kStatusBottom) - font->height;
-    p.setFont(font->font);
-    p.setPen(statusColor(outgoing, selected).pen());
-    p.drawText(textLeft, statusTop + font->ascent, status);
-    if (!outgoing && parent->message() && !parent->message()->mediaIsRead()) {
-        const int statusWidth = font->metrics.horizontalAdvance(status);
-        const int dot = int(historyFileUnreadSize);
-        if (statusWidth + int(historyFileUnreadSkip) + dot <= W - px(kRowGap) - textLeft) {
-            p.save();
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(historyFileUnreadFg.brush());
-            p.drawEllipse(textLeft + statusWidth + int(historyFileUnreadSkip), statusTop + (font->height - dot) / 2,
-                          dot, dot);
-            p.restore();
-        }
-    }
+    MediaCommon::paintFileTexts(p, parent, textLeft, px(kRowTop) + top, W, langText(lng_media_video), statusText(),
+                                outgoing, selected);
     parent->drawInfo(p, W, H, selected, 0, false);
 }
 

@@ -2,6 +2,7 @@
 // with the desktop, the save dialog and the audio player recorded.
 
 #include "../gui/picture_fixtures.h"
+#include "media_recorders.h"
 
 #include "history/file_opening.h"
 #include "history/file_targets.h"
@@ -27,65 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct RecordingShell final : MediaShell {
-    QStringList calls;
-    QString downloads;
-    // The dialog's answer; empty cancels it.
-    QString chosen;
-    bool menuShown = false;
-    bool confirmAll = true;
-
-    void openFile(const QString& path, bool openWith) override {
-        calls << QStringLiteral("open%1 %2").arg(openWith ? QStringLiteral("With") : QString(), path);
-    }
-    void showInFolder(const QString& path) override { calls << QStringLiteral("folder ") + path; }
-    bool showOpenWithMenu(int, int, const QString& path) override {
-        calls << QStringLiteral("menu ") + path;
-        return menuShown;
-    }
-    QString downloadPath() override { return downloads; }
-    bool askSaveFileName(QString& file, const QString& caption, const QString& filter,
-                         const QString& proposedPath) override {
-        calls << QStringLiteral("ask %1|%2|%3").arg(caption, filter, QFileInfo(proposedPath).fileName());
-        file = chosen;
-        return !chosen.isEmpty();
-    }
-    void confirm(const QString& text, const std::function<void()>& confirmed) override {
-        calls << QStringLiteral("confirm ") + text.left(20);
-        if (confirmAll) {
-            confirmed();
-        }
-    }
-};
-
-struct RecordingPlayer final : MediaPlayer {
-    QStringList calls;
-    AudioMsgUid voice;
-    SongMsgUid song;
-    qint32 state = AudioPlayerStopped;
-
-    bool exists() const override { return true; }
-    void currentVoice(AudioMsgUid* current, qint32* currentState) override {
-        *current = voice;
-        *currentState = state;
-    }
-    void currentSong(SongMsgUid* current, qint32* currentState) override {
-        *current = song;
-        *currentState = state;
-    }
-    void play(const AudioMsgUid& played) override {
-        calls << QStringLiteral("play voice ") + played.msgId;
-        voice = played;
-        state = AudioPlayerStarting;
-    }
-    void play(const SongMsgUid& played) override {
-        calls << QStringLiteral("play song ") + played.msgId;
-        song = played;
-        state = AudioPlayerStarting;
-    }
-    void pauseResume(AudioTrackKind kind) override { calls << QStringLiteral("pauseResume %1").arg(int(kind)); }
-};
 
 class MediaLinks : public ::testing::Test {
 protected:

@@ -2,11 +2,18 @@
 // texts every screen shows.
 
 #include "history_fixture.h"
+#include "media_recorders.h"
+#include "../gui/picture_fixtures.h"
 
 #include "app/media_records.h"
 #include "gui/image.h"
 #include "history/history_message.h"
+#include "app/interaction_slots.h"
+#include "gui/animated_gif.h"
+#include "history/media_audio.h"
 #include "history/media_common.h"
+#include "history/media_document.h"
+#include "history/media_links.h"
 #include "history/media_photo.h"
 #include "history/media_texts.h"
 #include "history/media_video.h"
@@ -14,7 +21,13 @@
 #include "style/style_constants.h"
 #include "xmpp/model/attachment.h"
 
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QProcess>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +166,234 @@ TEST_F(MediaParts, AReceivedVideoInAGroupGrowsByItsNameLineAndSideButton) {
     inVideo->video()->file.status = -1;
     EXPECT_EQ(inVideo->statusText(), QStringLiteral("Failed"));
     EXPECT_EQ(outVideo->previewPhrase(QStringLiteral("Ann"), true, false), QStringLiteral("[Video]"));
+}
+
+TEST(MediaNames, ASongIsNamedByItsPerformerAndTitle) {
+    EXPECT_EQ(songName(QStringLiteral("Nina"), QStringLiteral("Blue")), QString::fromUtf8("Nina – Blue"));
+    EXPECT_EQ(songName(QStringLiteral("Nina"), QString()), QString::fromUtf8("Nina – Unknown Track"));
+    EXPECT_EQ(songName(QString(), QStringLiteral("Blue")), QStringLiteral("Blue"));
+    EXPECT_TRUE(songName(QString(), QString()).isEmpty());
+}
+
+class AudioDocumentParts : public MediaParts {
+protected:
+    void SetUp() override {
+        MediaParts::SetUp();
+        setMediaShell(&shell);
+        setMediaPlayer(&player);
+    }
+    void TearDown() override {
+        animatedGif().stop();
+        setMediaShell(nullptr);
+        setMediaPlayer(nullptr);
+        MediaParts::TearDown();
+    }
+    HistoryItem* added(Xmpp::Message* message) {
+        Histories::addNewMessage(message, MessageAddMode::Appended);
+        History* history = Histories::find(message->with());
+        history->resize(800);
+        return historyItem(message->with(), message->uniqueId());
+    }
+    static void paint(HistoryItem* item) {
+        QImage image(800, qMax(item->height, 1), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        item->draw(p, 0);
+    }
+
+    RecordingShell shell;
+    RecordingPlayer player;
+    PictureFixtures pictures;
+};
+
+TEST_F(AudioDocumentParts, SmallVoiceMessagesDownloadWhenFirstShown) {
+    const struct {
+        int size;
+        bool downloads;
+    } cases[] = {{1048575, true}, {1048576, false}};
+    for (const auto& c : cases) {
+        Xmpp::Message* message = media(QStringLiteral("voice-%1").arg(c.size), Xmpp::Message::Audio, 0, 0);
+        Xmpp::Attachment attachment = message->attachment();
+        attachment.size = c.size;
+        attachment.audioLength = 65;
+        message->setAttachment(attachment);
+        HistoryItem* item = added(message);
+        auto* voice = static_cast<HistoryAudio*>(item->getMedia());
+        ASSERT_TRUE(voice);
+        EXPECT_EQ(voice->height, 74);
+        EXPECT_FALSE(voice->audio()->downloader);
+        paint(item);
+        EXPECT_EQ(bool(voice->audio()->downloader), c.downloads) << c.size;
+        voice->audio()->cancel(false);
+    }
+}
+
+TEST_F(AudioDocumentParts, APlayingVoiceMessageShowsWhereItIs) {
+    Xmpp::Message* message = media(QStringLiteral("voice-play"), Xmpp::Message::Audio, 0, 0);
+    Xmpp::Attachment attachment = message->attachment();
+    attachment.audioLength = 65;
+    message->setAttachment(attachment);
+    auto* voice = static_cast<HistoryAudio*>(added(message)->getMedia());
+    AudioRecord* record = voice->audio();
+    record->duration = 65;
+    EXPECT_EQ(voice->status().icon, HistoryAudio::DownloadIcon);
+    record->data = QByteArray("voice bytes");
+    EXPECT_EQ(voice->status().text, QStringLiteral("01:05"));
+    EXPECT_EQ(voice->status().icon, HistoryAudio::PlayIcon);
+    player.voice = AudioMsgUid(record, record->id);
+    player.position = 12 * 48000;
+    player.state = AudioPlayerPlaying;
+    EXPECT_EQ(voice->status().text, QStringLiteral("00:12 / 01:05"));
+    EXPECT_EQ(voice->status().icon, HistoryAudio::PauseIcon);
+    player.state = AudioPlayerPaused;
+    EXPECT_EQ(voice->status().text, QStringLiteral("00:12 / 01:05"));
+    EXPECT_EQ(voice->status().icon, HistoryAudio::PlayIcon);
+    player.state = AudioPlayerStoppedAtEnd;
+    EXPECT_EQ(voice->status().text, QStringLiteral("01:05"));
+    record->file.status = -1;
+    EXPECT_EQ(voice->status().text, QStringLiteral("Failed"));
+}
+
+TEST_F(AudioDocumentParts, ADocumentRowItsSideButtonAndActionRow) {
+    Xmpp::Message* nameless = media(QStringLiteral("doc-nameless"), Xmpp::Message::File, 0, 0);
+    auto* empty = static_cast<HistoryDocument*>(added(nameless)->getMedia());
+    EXPECT_TRUE(empty->name().isEmpty());
+    EXPECT_EQ(empty->nameWidth(), historyFileNameFont->metrics.horizontalAdvance(QStringLiteral("Document")) + 10);
+
+    Xmpp::Message* sent = media(QStringLiteral("doc-out"), Xmpp::Message::File, 0, 0, QStringLiteral("u2"),
+                                Xmpp::Message::Send);
+    Xmpp::Message* received = media(QStringLiteral("doc-in"), Xmpp::Message::File, 0, 0);
+    for (Xmpp::Message* m : {sent, received}) {
+        Xmpp::Attachment attachment = m->attachment();
+        attachment.srcUri = QStringLiteral("report.pdf");
+        m->setAttachment(attachment);
+    }
+    HistoryItem* outItem = added(sent);
+    HistoryItem* inItem = added(received);
+    auto* out = static_cast<HistoryDocument*>(outItem->getMedia());
+    auto* in = static_cast<HistoryDocument*>(inItem->getMedia());
+    // Wider by the side button; both leave room for their actions by the
+    // time, which is wider for a sent one with its status.
+    EXPECT_GE(in->maxWidth, 250 + 14 + MediaCommon::sideButtonWidth());
+    EXPECT_GE(out->maxWidth, 13 + 13 + 2 + outItem->infoWidth() +
+                                 historyMsgDateFont->metrics.horizontalAdvance(QStringLiteral("Save as..")) + 12 +
+                                 historyMsgDateFont->metrics.horizontalAdvance(QStringLiteral("Show in Folder")));
+    EXPECT_EQ(out->height, 13 + 48 + 13 + 30);
+    EXPECT_EQ(out->previewText(), QStringLiteral("[ File : ") + out->name() + QStringLiteral(" ]"));
+
+    // The row opens the file down to the action row.
+    TextLinkPtr link;
+    int cursor = 0;
+    out->getState(link, cursor, 20, out->height - 31, outItem);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(QString(link->type()), QStringLiteral("DocumentOpenLink"));
+    link.reset();
+    out->getState(link, cursor, 20, out->height - 29, outItem);
+    EXPECT_FALSE(link);
+
+    // The side button: Download, then Cancel while loading, then Open With.
+    const QRect button = MediaCommon::sideButtonRect(in->width, in->height, 0);
+    auto buttonLink = [&] {
+        TextLinkPtr at;
+        int c = 0;
+        in->getState(at, c, button.center().x(), button.center().y(), inItem);
+        return at ? QString(at->type()) : QString();
+    };
+    EXPECT_EQ(in->sideLabel(), MediaCommon::SideDownload);
+    EXPECT_EQ(buttonLink(), QStringLiteral("DocumentSaveLink"));
+    in->document()->save(pictures.path(QStringLiteral("report.pdf")));
+    EXPECT_EQ(in->sideLabel(), MediaCommon::SideCancel);
+    EXPECT_EQ(buttonLink(), QStringLiteral("DocumentCancelLink"));
+    in->document()->cancel(false);
+    in->document()->file.location =
+        LocalFileRecord::fromPath(pictures.write(QStringLiteral("report.pdf"), QByteArray("%PDF-1.4")));
+    EXPECT_EQ(in->sideLabel(), MediaCommon::SideOpenWith);
+    EXPECT_EQ(buttonLink(), QStringLiteral("DocumentSaveLink"));
+
+    // With the file here, the action row saves as and shows the folder.
+    out->document()->file.location = in->document()->file.location;
+    const QString saveAs = QStringLiteral("Save as..");
+    const StyleFont& font = historyMsgDateFont;
+    const int right = out->width - 13 - 2 - outItem->infoWidth();
+    link.reset();
+    out->getState(link, cursor, right - font->metrics.horizontalAdvance(saveAs) / 2, out->height - 5, outItem);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(QString(link->type()), QStringLiteral("DocumentSaveAsLink"));
+    link.reset();
+    out->getState(link, cursor, right - font->metrics.horizontalAdvance(saveAs) - 12 - 5, out->height - 5, outItem);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(QString(link->type()), QStringLiteral("DocumentOpenInFolderLink"));
+}
+
+TEST_F(AudioDocumentParts, AnAnimatedPictureOpenedFromItsLinkPlaysInsideWithin420Pixels) {
+    const QString gif = pictures.gif(QStringLiteral("wide.gif"), 600, 300, 3, 10);
+    ASSERT_FALSE(gif.isEmpty());
+    HistoryItem* item = added(media(QStringLiteral("doc-gif"), Xmpp::Message::File, 0, 0));
+    auto* document = static_cast<HistoryDocument*>(item->getMedia());
+    document->document()->file.location = LocalFileRecord::fromPath(gif);
+
+    // Without a message link under the mouse it opens outside.
+    DocumentOpenLink::openDocument(document->document());
+    EXPECT_EQ(shell.calls, QStringList{QStringLiteral("open ") + gif});
+    App::setHoverLinkItemId(item->id());
+    DocumentOpenLink::openDocument(document->document());
+    EXPECT_EQ(shell.calls.size(), 1);
+    ASSERT_TRUE(animatedGif().playing());
+    EXPECT_EQ(animatedGif().item(), item);
+    document->measure(item);
+    EXPECT_EQ(document->maxWidth, 600);
+    EXPECT_EQ(document->resize(800, item), 210);
+    EXPECT_EQ(document->width, 420);
+    EXPECT_EQ(document->countHeight(item, 300), 150);
+    TextLinkPtr link;
+    int cursor = 0;
+    document->getState(link, cursor, 100, 100, item);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(QString(link->type()), QStringLiteral("DocumentOpenLink"));
+    // A second open stops it.
+    DocumentOpenLink::openDocument(document->document());
+    EXPECT_FALSE(animatedGif().playing());
+
+    // From 100 MiB on a file is never read as a picture.
+    const QString big = pictures.write(QStringLiteral("big.gif"), PictureFixtures::read(gif));
+    ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 104857600), 0);
+    document->document()->file.location = LocalFileRecord::fromPath(big);
+    shell.calls.clear();
+    DocumentOpenLink::openDocument(document->document());
+    EXPECT_EQ(shell.calls, QStringList{QStringLiteral("open ") + big});
+    EXPECT_FALSE(animatedGif().playing());
+    ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 104857599), 0);
+    document->document()->file.location = LocalFileRecord::fromPath(big);
+    shell.calls.clear();
+    DocumentOpenLink::openDocument(document->document());
+    EXPECT_TRUE(shell.calls.isEmpty());
+    EXPECT_TRUE(animatedGif().playing());
+    App::setHoverLinkItemId(QString());
+}
+
+TEST_F(AudioDocumentParts, AnMp3DocumentIsASongWithItsTags) {
+    const QString mp3 = pictures.path(QStringLiteral("tune.mp3"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=3"), QStringLiteral("-metadata"),
+                  QStringLiteral("artist=Nina"), QStringLiteral("-metadata"), QStringLiteral("title=Blue Hour"),
+                  QStringLiteral("-y"), mp3});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
+    Xmpp::Message* message = media(QStringLiteral("doc-song"), Xmpp::Message::File, 0, 0);
+    Xmpp::Attachment attachment = message->attachment();
+    attachment.mimeType = QStringLiteral("audio/mpeg");
+    message->setAttachment(attachment);
+    DocumentRecord* record = App::documentFromAttachment(attachment, message->uniqueId(), false, 1);
+    record->file.location = LocalFileRecord::fromPath(mp3);
+    record->mimeType = QStringLiteral("audio/mpeg");
+    auto* song = static_cast<HistoryDocument*>(added(message)->getMedia());
+    ASSERT_TRUE(record->song);
+    EXPECT_EQ(record->kind, 2);
+    EXPECT_EQ(song->name(), QString::fromUtf8("Nina – Blue Hour"));
+    EXPECT_EQ(record->song->duration, 3);
+    EXPECT_EQ(song->statusText(), QStringLiteral("00:03"));
+    DocumentOpenLink::openDocument(record);
+    EXPECT_EQ(player.calls, QStringList{QStringLiteral("play song doc-song")});
 }
 
 }  // namespace

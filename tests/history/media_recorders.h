@@ -1,0 +1,68 @@
+#pragma once
+
+#include "history/media_shell.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+// The desktop and the audio player as the media links see them, writing
+// down what a click would have done.
+struct RecordingShell final : MediaShell {
+    QStringList calls;
+    QString downloads;
+    // The dialog's answer; empty cancels it.
+    QString chosen;
+    bool menuShown = false;
+    bool confirmAll = true;
+
+    void openFile(const QString& path, bool openWith) override {
+        calls << QStringLiteral("open%1 %2").arg(openWith ? QStringLiteral("With") : QString(), path);
+    }
+    void showInFolder(const QString& path) override { calls << QStringLiteral("folder ") + path; }
+    bool showOpenWithMenu(int, int, const QString& path) override {
+        calls << QStringLiteral("menu ") + path;
+        return menuShown;
+    }
+    QString downloadPath() override { return downloads; }
+    bool askSaveFileName(QString& file, const QString& caption, const QString& filter,
+                         const QString& proposedPath) override {
+        calls << QStringLiteral("ask %1|%2|%3").arg(caption, filter, QFileInfo(proposedPath).fileName());
+        file = chosen;
+        return !chosen.isEmpty();
+    }
+    void confirm(const QString& text, const std::function<void()>& confirmed) override {
+        calls << QStringLiteral("confirm ") + text.left(20);
+        if (confirmAll) {
+            confirmed();
+        }
+    }
+};
+
+struct RecordingPlayer final : MediaPlayer {
+    QStringList calls;
+    AudioMsgUid voice;
+    SongMsgUid song;
+    qint32 state = AudioPlayerStopped;
+    qint64 position = 0;
+
+    bool exists() const override { return true; }
+    Track currentVoice(AudioMsgUid* current) override {
+        *current = voice;
+        return Track{state, position, 48000};
+    }
+    Track currentSong(SongMsgUid* current) override {
+        *current = song;
+        return Track{state, position, 48000};
+    }
+    void play(const AudioMsgUid& played) override {
+        calls << QStringLiteral("play voice ") + played.msgId;
+        voice = played;
+        state = AudioPlayerStarting;
+    }
+    void play(const SongMsgUid& played) override {
+        calls << QStringLiteral("play song ") + played.msgId;
+        song = played;
+        state = AudioPlayerStarting;
+    }
+    void pauseResume(AudioTrackKind kind) override { calls << QStringLiteral("pauseResume %1").arg(int(kind)); }
+};
