@@ -12,6 +12,7 @@
 
 #include "app/cloud_store_requests.h"
 #include "core/log_text.h"
+#include "history/file_targets.h"
 #include "core/logs.h"
 #include "lang/langtext.h"
 #include "storage/settingsfile.h"
@@ -20,6 +21,8 @@
 #include "webbroswer/browser_window_steps.h"
 #include "webbroswer/channel_webbroswer_process.h"
 #include "webbroswer/link/link_names.h"
+#include "webbroswer/webfile_download.h"
+#include "webbroswer/webfile_manager.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
 
@@ -43,11 +46,21 @@ void openInSystemBrowser(const QUrl& url) {
     QDesktopServices::openUrl(url);
 }
 
+// Asks as every file save of the messenger does: the dialog, or a free
+// name in the download folder.
+QString savePathFor(const QString& name) {
+    return sanitizeFileName(langText(lng_save_file), QString(), QStringLiteral("doc"), name, false, QString());
+}
+
 }  // namespace
 
 ChannelWebBroswer::ChannelWebBroswer(ChannelWebBroswerProcess* process, std::unique_ptr<BrowserSession> session,
                                      QObject* parent)
-    : QObject(parent), process_(process), session_(std::move(session)), openExternal_(openInSystemBrowser) {
+    : QObject(parent),
+      process_(process),
+      session_(std::move(session)),
+      openExternal_(openInSystemBrowser),
+      chooseSavePath_(savePathFor) {
     connectSignals();
 }
 
@@ -80,6 +93,13 @@ void ChannelWebBroswer::connectSignals() {
     connect(process_, &P::goToChannel, this, &ChannelWebBroswer::onGoToChannel);
     connect(process_, &P::receiveLog, this, &ChannelWebBroswer::onReceiveLog);
     connect(process_, &P::getCurrentUserInfo, this, &ChannelWebBroswer::onGetCurrentUserInfo);
+    connect(process_, &P::getFileList, this, &ChannelWebBroswer::onGetFileList);
+    connect(process_, &P::getDownloadOffset, this, &ChannelWebBroswer::onGetDownloadOffset);
+    connect(process_, &P::openFileFolder, this, &ChannelWebBroswer::onOpenFileFolder);
+    connect(process_, &P::startDownload, this, &ChannelWebBroswer::onStartDownload);
+    connect(process_, &P::restartDownload, this, &ChannelWebBroswer::onRestartDownload);
+    connect(process_, &P::removeHistory, this, &ChannelWebBroswer::onRemoveHistory);
+    connect(process_, &P::removeAllHistory, this, &ChannelWebBroswer::onRemoveAllHistory);
     allowForwarding = true;
     sendAccessToken = false;
 }
@@ -371,4 +391,86 @@ void ChannelWebBroswer::onReceiveLog(const QString& log) {
 void ChannelWebBroswer::onGetCurrentUserInfo(const QString& requestID) {
     emit process_->onGetCurrentUserInfo(
         BrowserPages::currentUserInfoReply(requestID, session_->user(session_->currentUsername())));
+}
+
+WebFileManager& ChannelWebBroswer::webFiles() {
+    if (!webFiles_) {
+        webFiles_ = WebFileManager::instance();
+    }
+    return *webFiles_;
+}
+
+QString ChannelWebBroswer::webFileBaseName(const QString& name) {
+    QString base = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    // "C:name" on the system that knows drive letters.
+    if (base.size() >= 2 && base.at(1) == QLatin1Char(':') && base.at(0).isLetter()) {
+        base = base.mid(2);
+    }
+    base = base.trimmed();
+    return base == QLatin1String(".") || base == QLatin1String("..") ? QString() : base;
+}
+
+void ChannelWebBroswer::onGetFileList(const QString& requestID) {
+    LOG_CATEGORY(LogCategory::WebBrowser, LogLevel::Debug,
+                 QStringLiteral("onGetFileList: %1").arg(Logs::peerText(requestID)));
+    emit process_->onGetFileList(requestID, webFiles().fileListJson());
+}
+
+void ChannelWebBroswer::onGetDownloadOffset(const QString& requestID, const QStringList& fileList) {
+    emit process_->onGeDownloadOffset(requestID, webFiles().downloadOffsetJson(fileList));
+}
+
+void ChannelWebBroswer::onOpenFileFolder(const QString& fileKey) {
+    webFiles().openFileFolder(fileKey);
+}
+
+void ChannelWebBroswer::onStartDownload(const QString& requestID, const QString& url, const QString& filename) {
+    // A page may have only web addresses downloaded, never a local file or
+    // another scheme.
+    if (!WebFileDownload::isWebAddress(QUrl(url))) {
+        LOG_CATEGORY(LogCategory::WebBrowser, LogLevel::Warning,
+                     QStringLiteral("web file: refused a download from '%1'").arg(Logs::peerText(url)));
+        return;
+    }
+    const QString name = webFileBaseName(filename);
+    WebFileManager& files = webFiles();
+    const QString fileKey = files.addDownload(url, name);
+    const QString path = chooseSavePath_(name);
+    if (path.isEmpty()) {
+        // The user said no: no entry, and the page is not told it started.
+        files.removeHistory(fileKey);
+        return;
+    }
+    files.beginDownload(fileKey, path);
+    emit process_->onStartDownload(requestID);
+}
+
+void ChannelWebBroswer::onRestartDownload(const QString& requestID, const QString& fileKey) {
+    if (fileKey.isEmpty()) {
+        return;
+    }
+    WebFileManager& files = webFiles();
+    const QString name = files.fileName(fileKey);
+    if (name.isEmpty()) {
+        return;
+    }
+    const QString path = chooseSavePath_(name);
+    if (path.isEmpty()) {
+        return;
+    }
+    files.beginDownload(fileKey, path);
+    emit process_->onRestartDownload(requestID, fileKey);
+}
+
+void ChannelWebBroswer::onRemoveHistory(const QString& requestID, const QString& fileKey) {
+    if (fileKey.isEmpty()) {
+        return;
+    }
+    webFiles().removeHistory(fileKey);
+    emit process_->onRemoveHistory(requestID, fileKey);
+}
+
+void ChannelWebBroswer::onRemoveAllHistory(const QString& requestID) {
+    webFiles().removeAllHistory();
+    emit process_->onRemoveAllHistory(requestID);
 }

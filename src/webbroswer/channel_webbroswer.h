@@ -13,6 +13,7 @@
 #include "webbroswer/browser_session.h"
 
 class ChannelWebBroswerProcess;
+class WebFileManager;
 
 // Decides what the browser program shows and answers its user actions. It
 // remembers one page, a channel article or a plain address, has the link
@@ -24,6 +25,8 @@ class ChannelWebBroswer : public QObject {
 public:
     // Hands an address to the system's browser.
     using OpenExternal = std::function<void(const QUrl&)>;
+    // Where to save a file of that name; empty when the user cancelled.
+    using SavePathChooser = std::function<QString(const QString& name)>;
 
     ChannelWebBroswer(ChannelWebBroswerProcess* process, std::unique_ptr<BrowserSession> session,
                       QObject* parent = nullptr);
@@ -50,6 +53,13 @@ public:
     // get the token too (off unless the deployment asks for it).
     void setTokenOverPlainHttp(bool allowed) { tokenOverPlainHttp_ = allowed; }
     void setOpenExternal(OpenExternal open) { openExternal_ = std::move(open); }
+    // The web-file store the requests go to (the process-wide one unless set).
+    void setWebFiles(WebFileManager* files) { webFiles_ = files; }
+    void setSavePathChooser(SavePathChooser choose) { chooseSavePath_ = std::move(choose); }
+
+    // A page's proposed file name reduced to a plain base name: no folders,
+    // drive letters or "." and ".." of its own.
+    static QString webFileBaseName(const QString& name);
 
 public slots:
     void onSearchChannelResult(const QString& id, const QString& key, const QStringList& resultIDs, int errorcode,
@@ -65,6 +75,13 @@ public slots:
     void onGoToChannel(const QString& channelID);
     void onReceiveLog(const QString& log);
     void onGetCurrentUserInfo(const QString& requestID);
+    void onGetFileList(const QString& requestID);
+    void onGetDownloadOffset(const QString& requestID, const QStringList& fileList);
+    void onOpenFileFolder(const QString& fileKey);
+    void onStartDownload(const QString& requestID, const QString& url, const QString& filename);
+    void onRestartDownload(const QString& requestID, const QString& fileKey);
+    void onRemoveHistory(const QString& requestID, const QString& fileKey);
+    void onRemoveAllHistory(const QString& requestID);
 
 private:
     void connectSignals();
@@ -74,10 +91,13 @@ private:
     void sendTokenFor(const QString& address, const QString& origin);
     void showChannelProfile(const QString& channelId, QString& pendingSearch);
     void raiseMainWindowSoon();
+    WebFileManager& webFiles();
 
     ChannelWebBroswerProcess* process_;
     std::unique_ptr<BrowserSession> session_;
     OpenExternal openExternal_;
+    SavePathChooser chooseSavePath_;
+    WebFileManager* webFiles_ = nullptr;
     bool tokenOverPlainHttp_ = false;
 
     QString username;

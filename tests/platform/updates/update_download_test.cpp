@@ -13,7 +13,7 @@
 
 #include "platform/updates/update_download_rules.h"
 #include "platform/updates/update_downloader.h"
-#include "support/dev_server.h"
+#include "support/shared_dev_server.h"
 #include "update_packages.h"
 
 namespace {
@@ -23,20 +23,8 @@ using Platform::UpdateDownloader;
 const char kToken[] = "token-of-the-session";
 
 DevServer& server() {
-    static DevServer* instance = [] {
-        auto* made = new DevServer(DevServer::Options{});
-        return made;
-    }();
-    static bool started = instance->start();
-    EXPECT_TRUE(started) << qPrintable(instance->errorString());
-    return *instance;
+    return sharedDevServer();
 }
-
-class StopTheServer : public ::testing::Environment {
-public:
-    void TearDown() override { server().stop(); }
-};
-::testing::Environment* const stopsTheServer = ::testing::AddGlobalTestEnvironment(new StopTheServer);
 
 // One downloader on its own thread against the local server, and what it
 // reported.
