@@ -1,13 +1,16 @@
 #include "historyUI/history_widget.h"
 
 #include "app/chat_background.h"
+#include "app/app_registry.h"
 #include "app/interaction_slots.h"
 #include "core/logs.h"
 #include "history/history.h"
 #include "history/history_item.h"
 #include "historyUI/history_drag.h"
+#include "historyUI/history_header.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/message.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/session/xmppmanager.h"
@@ -17,6 +20,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -268,6 +272,43 @@ void HistoryWidget::stopHighlight() {
     highlightId_.clear();
     highlightTimer_.stop();
     inner_.repaintItem(inner_.placedItem(was));
+}
+
+void HistoryWidget::paintHeader(QPainter& p, int width, int height, double hover, int reservedRight) {
+    (void)hover;
+    paintChatHeaderTitle(p, chatHeaderTitle(peer()), width, height, reservedRight);
+}
+
+void HistoryWidget::headerClicked() {
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (main && history_) {
+        main->showPeerProfile(history_->peerName());
+    }
+}
+
+QVector<App::ChatPagePart::SelectedMessage> HistoryWidget::selectedMessages() const {
+    QVector<const HistoryItem*> items;
+    const HistoryInner::SelectedItems selected = inner_.selectedItems();
+    for (auto it = selected.begin(); it != selected.end(); ++it) {
+        if (it.value() == HistoryItem::FullSelection) {
+            items.append(it.key());
+        }
+    }
+    std::sort(items.begin(), items.end(),
+              [this](const HistoryItem* a, const HistoryItem* b) { return inner_.itemTop(a) < inner_.itemTop(b); });
+    QVector<SelectedMessage> result;
+    result.reserve(items.size());
+    for (const HistoryItem* item : qAsConst(items)) {
+        const Xmpp::Message* message = item->message();
+        result.append({item->senderId(), message ? int(message->type()) : 0});
+    }
+    return result;
+}
+
+void HistoryWidget::selectionAction(SelectionAction action) {
+    if (action == SelectionAction::Clear) {
+        inner_.clearSelection();
+    }
 }
 
 bool HistoryWidget::showsChatToUser() const {

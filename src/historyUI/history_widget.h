@@ -55,6 +55,15 @@ public:
     void repaintItem(App::MessageItem* item) override;
     qint64 highlightElapsed(const QString& messageId) const override;
     void stopHighlight() override;
+    // The header above the page: the open chat's title, and a press on it
+    // opens the peer's profile.
+    void paintHeader(QPainter& p, int width, int height, double hover, int reservedRight) override;
+    void headerClicked() override;
+    // The whole messages selected in the list, in list order.
+    QVector<SelectedMessage> selectedMessages() const override;
+    // Only clearing is the list's own; the other actions are the main
+    // widget's on the selection.
+    void selectionAction(SelectionAction action) override;
 
     // App::ChatViewSeam
     void newUnreadMessage(History* history, App::MessageItem* item) override;

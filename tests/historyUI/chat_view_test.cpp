@@ -8,6 +8,7 @@
 #include "app/interaction_slots.h"
 #include "app/main_widget_parts.h"
 #include "history/history_item.h"
+#include "historyUI/history_header.h"
 #include "historyUI/history_widget.h"
 #include "xmpp/model/group.h"
 #include "xmpp/store/peerstore.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 #include <QTest>
 
@@ -379,6 +382,45 @@ TEST_F(ChatView, NewMessagesAtTheEndFollowAndSendingRights) {
     group->setForbiddenState(false);
     group->setMembers({QStringLiteral("u2"), QStringLiteral("u3")});
     EXPECT_FALSE(page->canSendTo(group));
+}
+
+TEST_F(ChatView, TheHeaderAndTheTopBarsShareOfTheSelection) {
+    ASSERT_TRUE(open(QStringLiteral("u2_1")));
+    const ChatHeaderTitle group = chatHeaderTitle(page->peer());
+    EXPECT_EQ(group.name, QStringLiteral("team"));
+    EXPECT_EQ(group.status, QStringLiteral("3 members"));
+    // The title is painted inside the header's padding.
+    QImage header(400, 54, QImage::Format_ARGB32_Premultiplied);
+    header.fill(Qt::white);
+    {
+        QPainter p(&header);
+        page->paintHeader(p, header.width(), header.height(), 0., 100);
+    }
+    int inked = 0;
+    for (int y = 0; y < header.height(); ++y) {
+        for (int x = 0; x < header.width(); ++x) {
+            if (header.pixel(x, y) != qRgb(255, 255, 255)) {
+                ++inked;
+                EXPECT_LT(x, header.width() - 100) << "into the reserved part";
+            }
+        }
+    }
+    EXPECT_GT(inked, 50);
+
+    HistoryInner::Selection two;
+    two.insert(QStringLiteral("g3"), HistoryItem::FullSelection);
+    two.insert(QStringLiteral("g1"), HistoryItem::FullSelection);
+    page->list()->setSelection(two);
+    const QVector<App::ChatPagePart::SelectedMessage> selected = page->selectedMessages();
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_EQ(selected.first().sender, QStringLiteral("u3"));
+    EXPECT_EQ(selected.first().type, int(Xmpp::Message::Text));
+    page->selectionAction(App::ChatPagePart::SelectionAction::Delete);
+    EXPECT_EQ(page->list()->selectedCount(), 2);
+    page->selectionAction(App::ChatPagePart::SelectionAction::Clear);
+    EXPECT_TRUE(page->selectedMessages().isEmpty());
+    // Without a main widget a press on the header does nothing.
+    page->headerClicked();
 }
 
 TEST_F(ChatView, TheMainWidgetMakesThePage) {

@@ -1,0 +1,52 @@
+#include "historyUI/history_header.h"
+
+#include "lang/langfunctions.h"
+#include "style/style_constants.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/session/xmppmanager.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+ChatHeaderTitle chatHeaderTitle(const Xmpp::Peer* peer) {
+    ChatHeaderTitle title;
+    if (!peer) {
+        return title;
+    }
+    auto* shown = const_cast<Xmpp::Peer*>(peer);
+    title.name = peer->fullName();
+    if (const Xmpp::Group* group = shown->asGroup()) {
+        title.status = lng_chat_status_members(lt_count_tag, group->members().size());
+    } else if (peer->isUser() && !peer->isSelf()) {
+        if (const Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {
+            const QPair<bool, QString> presence = manager->onlineStatus(peer->name());
+            title.online = presence.first;
+            title.status = presence.second;
+        }
+    }
+    return title;
+}
+
+void paintChatHeaderTitle(QPainter& p, const ChatHeaderTitle& title, int width, int height, int reservedRight) {
+    const QMargins& padding = chatTopBarPadding;
+    const int available = width - padding.left() - padding.right() - reservedRight;
+    if (available <= 0) {
+        return;
+    }
+    const QFont nameFont = baseListNameFont->font;
+    const QFont statusFont = baseListStatusFont->font;
+    p.setFont(nameFont);
+    p.setPen(baseRowNameColor.pen());
+    const QFontMetrics nameMetrics(nameFont);
+    p.drawText(padding.left(), padding.top() + nameMetrics.ascent(),
+               nameMetrics.elidedText(title.name, Qt::ElideRight, available));
+    if (title.status.isEmpty()) {
+        return;
+    }
+    const QFontMetrics statusMetrics(statusFont);
+    p.setFont(statusFont);
+    p.setPen((title.online ? chatTopBarOnlineColor : chatTopBarStatusColor).pen());
+    p.drawText(padding.left(), height - padding.bottom() - statusMetrics.descent(),
+               statusMetrics.elidedText(title.status, Qt::ElideRight, available));
+}

@@ -1,0 +1,131 @@
+// The chat page against the local organisation server: signed in as u1001,
+// the client holds the newest half of a 300-message chat with u1002 and the
+// server all of it; scrolling up pages the held half from the store and
+// then the older half from the server, without gap or duplicate.
+#include "key_bundle_records.h"
+#include "server_history.h"
+#include "session_fixture.h"
+#include "style_test_support.h"
+
+#include "app/chat_background.h"
+#include "app/media_setup.h"
+#include "history/history.h"
+#include "history/history_item.h"
+#include "history/history_text_options.h"
+#include "historyUI/history_widget.h"
+#include "resources/art_resources.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kMessages = 300;
+constexpr int kHeld = 150;
+const QString kPrefix = QStringLiteral("pg");
+
+QString idOf(int n) {
+    return QStringLiteral("%1-%2").arg(kPrefix).arg(n);
+}
+
+QStringList messageIds(const History* history) {
+    QStringList ids;
+    for (const HistoryItemBlock* block : history->blocks) {
+        for (const HistoryItem* item : block->items) {
+            if (item->itemType() == App::MessageItem::Message) {
+                ids << item->id();
+            }
+        }
+    }
+    return ids;
+}
+
+class ChatViewServer : public SessionCore {
+protected:
+    static void SetUpTestSuite() {
+        SessionCore::SetUpTestSuite();
+        stores = new AccountStores(server->domain());
+        ASSERT_TRUE(stores->isOpen());
+        ASSERT_TRUE(signIn());
+        const auto hex = [](const QByteArray& bundle) { return QString::fromLatin1(bundle.toHex()); };
+        ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1002", hex(privateBundleRecord())}}}}));
+        Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
+        manager->queryPeerKeyBundle(QStringLiteral("u1002"));
+        ASSERT_TRUE(waitUntil([&] { return manager->hasPeerKeyBundle(QStringLiteral("u1002")); }, 20000));
+        startStylesAt(k100);
+        initHistoryTextOptions();
+        initArtResources();
+        initEmojiSheetResources();
+        App::initMedia();
+        App::initBackground(App::kDefaultBackgroundId, QImage(), true);
+    }
+    static void TearDownTestSuite() {
+        Histories::clear();
+        signOut();
+        delete stores;
+        stores = nullptr;
+        SessionCore::TearDownTestSuite();
+    }
+
+    static AccountStores* stores;
+};
+
+AccountStores* ChatViewServer::stores = nullptr;
+
+TEST_F(ChatViewServer, AChatPagesFromTheStoreAndThenFromTheServerWithoutGapOrDuplicate) {
+    const QJsonObject seeded = server->control(
+        QStringLiteral("seed-history"),
+        QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"},
+                    {"from", QStringLiteral("u1002@%1/desktop").arg(server->domain())},
+                    {"template", historyTemplate(account() + QLatin1Char('@') + server->domain(),
+                                                 QStringLiteral("single"))},
+                    {"count", kMessages}, {"prefix", kPrefix}});
+    ASSERT_EQ(seeded.value("last").toInt(), kMessages);
+    // The client holds the newer half, numbered as the server numbered it
+    // and later than the server's copies, which it stamped as it stored them.
+    const qint64 base = QDateTime::currentMSecsSinceEpoch() + 60000;
+    for (int n = kMessages - kHeld + 1; n <= kMessages; ++n) {
+        holdMessage(QStringLiteral("u1002"), idOf(n), quint64(n), base + n * 1000);
+    }
+    Xmpp::Peer* bruno = Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"));
+    ASSERT_TRUE(bruno);
+    bruno->setFirstSeqNo(1);
+    ASSERT_EQ(bruno->lastMessage(), idOf(kMessages));
+
+    HistoryWidget page(nullptr);
+    page.resize(720, 520);
+    page.show();
+    page.showHistory(QStringLiteral("u1002"), QString());
+    ASSERT_TRUE(waitUntil([&] { return page.history() && !messageIds(page.history()).isEmpty(); }, 10000));
+    History* history = page.history();
+    EXPECT_EQ(messageIds(history).last(), idOf(kMessages));
+
+    // Up to the top, again and again, until the chat's first message.
+    const bool whole = waitUntil(
+        [&] {
+            page.scrollArea()->scrollToY(0);
+            return messageIds(history).size() >= kMessages && messageIds(history).first() == idOf(1);
+        },
+        90000);
+    const QStringList ids = messageIds(history);
+    ASSERT_TRUE(whole) << ids.size() << " placed, first " << ids.value(0).toStdString();
+    QStringList expected;
+    for (int n = 1; n <= kMessages; ++n) {
+        expected << idOf(n);
+    }
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), kMessages);
+    // The server's half came through the page's requests.
+    EXPECT_TRUE(Xmpp::XmppMessageStorage::instance()->isStored(idOf(1)));
+    page.showHistory(QString(), QString());
+}
+
+}  // namespace
