@@ -3,6 +3,7 @@
 // server all of it; scrolling up pages the held half from the store and
 // then the older half from the server, without gap or duplicate.
 #include "key_bundle_records.h"
+#include "placed_messages.h"
 #include "server_history.h"
 #include "session_fixture.h"
 #include "style_test_support.h"
@@ -36,17 +37,6 @@ QString idOf(int n) {
     return QStringLiteral("%1-%2").arg(kPrefix).arg(n);
 }
 
-QStringList messageIds(const History* history) {
-    QStringList ids;
-    for (const HistoryItemBlock* block : history->blocks) {
-        for (const HistoryItem* item : block->items) {
-            if (item->itemType() == App::MessageItem::Message) {
-                ids << item->id();
-            }
-        }
-    }
-    return ids;
-}
 
 class ChatViewServer : public SessionCore {
 protected:
@@ -104,18 +94,18 @@ TEST_F(ChatViewServer, AChatPagesFromTheStoreAndThenFromTheServerWithoutGapOrDup
     page.resize(720, 520);
     page.show();
     page.showHistory(QStringLiteral("u1002"), QString());
-    ASSERT_TRUE(waitUntil([&] { return page.history() && !messageIds(page.history()).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return page.history() && !placedMessageIds(page.history()).isEmpty(); }, 10000));
     History* history = page.history();
-    EXPECT_EQ(messageIds(history).last(), idOf(kMessages));
+    EXPECT_EQ(placedMessageIds(history).last(), idOf(kMessages));
 
     // Up to the top, again and again, until the chat's first message.
     const bool whole = waitUntil(
         [&] {
             page.scrollArea()->scrollToY(0);
-            return messageIds(history).size() >= kMessages && messageIds(history).first() == idOf(1);
+            return placedMessageIds(history).size() >= kMessages && placedMessageIds(history).first() == idOf(1);
         },
         90000);
-    const QStringList ids = messageIds(history);
+    const QStringList ids = placedMessageIds(history);
     ASSERT_TRUE(whole) << ids.size() << " placed, first " << ids.value(0).toStdString();
     QStringList expected;
     for (int n = 1; n <= kMessages; ++n) {

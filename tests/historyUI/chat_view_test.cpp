@@ -3,6 +3,7 @@
 // and selection that come back after another chat was shown, and the
 // pointer's work on the list (hover, selection, copy).
 #include "history_fixture.h"
+#include "placed_messages.h"
 
 #include "app/chat_background.h"
 #include "app/interaction_slots.h"
@@ -31,18 +32,6 @@ QString idOf(int i) {
     return QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
-// The message items of a history in list order.
-QStringList messageIds(const History* history) {
-    QStringList ids;
-    for (const HistoryItemBlock* block : history->blocks) {
-        for (const HistoryItem* item : block->items) {
-            if (item->itemType() == App::MessageItem::Message) {
-                ids << item->id();
-            }
-        }
-    }
-    return ids;
-}
 
 QStringList expectedIds(int from, int to) {
     QStringList ids;
@@ -150,12 +139,12 @@ TEST_F(ChatView, PagesOlderFromTheStoreWithoutGapOrDuplicate) {
     EXPECT_TRUE(history->newLoaded);
     // The first screen ends at the newest message.
     EXPECT_EQ(page->scrollArea()->scrollTop(), page->scrollArea()->maxScrollTop());
-    ASSERT_FALSE(messageIds(history).isEmpty());
-    EXPECT_EQ(messageIds(history).last(), idOf(kMessages - 1));
-    EXPECT_LT(messageIds(history).size(), kMessages);
+    ASSERT_FALSE(placedMessageIds(history).isEmpty());
+    EXPECT_EQ(placedMessageIds(history).last(), idOf(kMessages - 1));
+    EXPECT_LT(placedMessageIds(history).size(), kMessages);
 
     ASSERT_TRUE(pageToTheStart());
-    const QStringList ids = messageIds(history);
+    const QStringList ids = placedMessageIds(history);
     EXPECT_EQ(ids, expectedIds(0, kMessages - 1));
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), kMessages);
     // Every item lies below the previous one, day separators between days.
@@ -211,7 +200,7 @@ TEST_F(ChatView, AJumpToAnOldMessageAndBackToTheNewest) {
     history = page->history();
     EXPECT_TRUE(history->newLoaded);
     EXPECT_FALSE(page->list()->placedItem(old));
-    EXPECT_EQ(messageIds(history).last(), idOf(kMessages - 1));
+    EXPECT_EQ(placedMessageIds(history).last(), idOf(kMessages - 1));
     EXPECT_EQ(page->scrollArea()->scrollTop(), page->scrollArea()->maxScrollTop());
 
     // Again to the old message, and down from there newer pages come
@@ -223,7 +212,7 @@ TEST_F(ChatView, AJumpToAnOldMessageAndBackToTheNewest) {
         ASSERT_TRUE(settled());
     }
     ASSERT_TRUE(history->newLoaded);
-    const QStringList down = messageIds(history);
+    const QStringList down = placedMessageIds(history);
     ASSERT_FALSE(down.isEmpty());
     const int firstShown = down.first().mid(1).toInt();
     EXPECT_LE(firstShown, 20);
