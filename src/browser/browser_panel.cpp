@@ -1,5 +1,6 @@
 #include "browser/browser_panel.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 
 #include "browser/browser_pixmaps.h"
 #include "browser/browser_style.h"
+#include "browser/download_panel.h"
 #include "browser/inform_box.h"
 #include "browser/velk_js_bridge.h"
 #include "browser/velk_web_page.h"
@@ -51,10 +53,12 @@ VelkChatWebBroswer_impl::VelkChatWebBroswer_impl(QWidget* window, bool maximized
       shareButton(this, BrowserStyle::shareText(), BrowserStyle::appFont(), Qt::white),
       channelButton(this, BrowserStyle::channelText(), BrowserStyle::appFont(), Qt::white),
       openOutsideButton(this, BrowserStyle::openoutsideText(), BrowserStyle::appFont(), Qt::white),
+      webFileButton(this, BrowserStyle::webFileText(), BrowserStyle::appFont(), Qt::white),
       minButton(this, BrowserPixmaps::instance().titleMinimize()),
       maxButton(this, BrowserPixmaps::instance().titleMaximize()),
       restoreButton(this, BrowserPixmaps::instance().titleRestore()),
       closeButton(this, BrowserPixmaps::instance().titleClose()),
+      backButton(this, BrowserStyle::webFileBackText(), BrowserStyle::appFont(), Qt::white),
       dimmer(this) {
     view = new VelkChatWebView(this);
     view->move(1, BrowserStyle::titleHeight());
@@ -81,9 +85,12 @@ VelkChatWebBroswer_impl::VelkChatWebBroswer_impl(QWidget* window, bool maximized
     connect(&shareButton, &Button::clicked, this, &VelkChatWebBroswer_impl::shareToFriend);
     connect(&channelButton, &Button::clicked, this, &VelkChatWebBroswer_impl::channel);
     connect(&openOutsideButton, &Button::clicked, this, &VelkChatWebBroswer_impl::openOutside);
+    connect(&webFileButton, &Button::clicked, this, &VelkChatWebBroswer_impl::onWebFile);
+    connect(&backButton, &Button::clicked, this, &VelkChatWebBroswer_impl::onWebFileBack);
 
     restoreButton.setVisible(maximized);
     maxButton.setVisible(!maximized);
+    backButton.hide();
     channelButton.setVisible(BrowserStyle::channelButtonVisible());
     openOutsideButton.setVisible(BrowserStyle::openOutsideButtonVisible());
     collectButton.setVisible(BrowserStyle::storeButtonVisible());
@@ -107,7 +114,7 @@ Button* VelkChatWebBroswer_impl::titleButton(const QString& name) const {
         {"logo", &logoButton},       {"refresh", &refreshButton}, {"collect", &collectButton},
         {"share", &shareButton},     {"channel", &channelButton}, {"openOutside", &openOutsideButton},
         {"min", &minButton},         {"max", &maxButton},         {"restore", &restoreButton},
-        {"close", &closeButton}};
+        {"close", &closeButton},     {"webFile", &webFileButton}, {"back", &backButton}};
     for (const auto& entry : buttons) {
         if (name == QLatin1String(entry.first)) {
             return const_cast<Button*>(entry.second);
@@ -117,6 +124,7 @@ Button* VelkChatWebBroswer_impl::titleButton(const QString& name) const {
 }
 
 void VelkChatWebBroswer_impl::loadUrl(const QString& address) {
+    onWebFileBack();
     view->setUrl(QUrl::fromUserInput(address));
     view->show();
 }
@@ -157,20 +165,114 @@ void VelkChatWebBroswer_impl::applyStateButtons(Qt::WindowState state) {
     }
 }
 
-void VelkChatWebBroswer_impl::showInfoBox(const QString& text) {
+void VelkChatWebBroswer_impl::showBox(const QString& text, const QString& confirmText,
+                                      std::function<void()> afterConfirm, const QString& cancelText) {
     emit hideInfoBox();
     showDimmer();
+    auto close = [this](QWidget* shown) {
+        shown->hide();
+        shown->deleteLater();
+        closeInfoBox();
+    };
+    InformBox::Callback cancel;
+    if (!cancelText.isEmpty()) {
+        cancel = close;
+    }
     auto* box = new InformBox(
-        this, text, BrowserStyle::infoBoxOk(),
-        [this](QWidget* shown) {
-            shown->hide();
-            shown->deleteLater();
-            closeInfoBox();
+        this, text, confirmText,
+        [close, afterConfirm](QWidget* shown) {
+            close(shown);
+            if (afterConfirm) {
+                afterConfirm();
+            }
         },
-        QString(), nullptr);
+        cancelText, cancel);
     connect(this, &VelkChatWebBroswer_impl::hideInfoBox, box, &QObject::deleteLater);
     box->move((width() - box->width()) / 2, (height() - box->height()) / 2);
     box->show();
+}
+
+void VelkChatWebBroswer_impl::showInfoBox(const QString& text) {
+    showBox(text, BrowserStyle::infoBoxOk(), nullptr, QString());
+}
+
+void VelkChatWebBroswer_impl::onRemoveDownloadFile(const QString& key, const QString& fileKey) {
+    showBox(BrowserStyle::webFileRemoveTipsText(), BrowserStyle::infoBoxDelete(),
+            [this, key, fileKey] { emit removeDownloadFile(key, fileKey); }, BrowserStyle::infoBoxCancel());
+}
+
+void VelkChatWebBroswer_impl::onRemoveAllDownloadFile(const QString& key) {
+    showBox(BrowserStyle::webFileRemoveAllTipsText(), BrowserStyle::infoBoxClean(),
+            [this, key] { emit removeAllDownloadFile(key); }, BrowserStyle::infoBoxCancel());
+}
+
+void VelkChatWebBroswer_impl::onWebFile() {
+    if (!downloadPanel) {
+        downloadPanel = new DownloadFileTree(this);
+        downloadPanel->setGeometry(view->geometry());
+        DownloadFileTree* history = downloadPanel;
+        connect(history, &DownloadFileTree::requestFileList, this, &VelkChatWebBroswer_impl::requestFileList);
+        connect(history, &DownloadFileTree::requestFileDownloadOffsetList, this,
+                &VelkChatWebBroswer_impl::requestFileDownloadOffset);
+        connect(this, &VelkChatWebBroswer_impl::requestFileListResponse, history, &DownloadFileTree::onRequestFileList);
+        connect(this, &VelkChatWebBroswer_impl::requestFileDownloadOffsetResponse, history,
+                &DownloadFileTree::onRequestFileDownloadOffset);
+        connect(this, &VelkChatWebBroswer_impl::restartDownloadResponse, history,
+                &DownloadFileTree::onRestartDownloadResponse);
+        connect(this, &VelkChatWebBroswer_impl::removeHistoryResponse, history,
+                &DownloadFileTree::onRemoveHistoryResponse);
+        connect(this, &VelkChatWebBroswer_impl::removeAllHistoryResponse, history,
+                &DownloadFileTree::onRemoveAllHistoryResponse);
+        connect(history, &DownloadFileTree::openFileFoler, this, &VelkChatWebBroswer_impl::openFileFoler);
+        connect(history, &DownloadFileTree::redownloadFile, this, &VelkChatWebBroswer_impl::redownloadFile);
+        connect(history, &DownloadFileTree::removeDownloadFile, this, &VelkChatWebBroswer_impl::onRemoveDownloadFile);
+        connect(history, &DownloadFileTree::removeAllDownloadFile, this,
+                &VelkChatWebBroswer_impl::onRemoveAllDownloadFile);
+    }
+    if (view->isHidden()) {
+        return;
+    }
+    view->hide();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (quint64(now - lastListRequestMs) > 1000) {
+        downloadPanel->refresh();
+        lastListRequestMs = now;
+    }
+    downloadPanel->show();
+    backButton.show();
+    layoutTitle();
+}
+
+void VelkChatWebBroswer_impl::onWebFileBack() {
+    if (!view->isHidden()) {
+        return;
+    }
+    view->show();
+    if (downloadPanel) {
+        downloadPanel->hide();
+    }
+    backButton.hide();
+    layoutTitle();
+}
+
+void VelkChatWebBroswer_impl::fileListReply(const QByteArray& json) {
+    emit requestFileListResponse(json);
+}
+
+void VelkChatWebBroswer_impl::downloadOffsetReply(const QByteArray& json) {
+    emit requestFileDownloadOffsetResponse(json);
+}
+
+void VelkChatWebBroswer_impl::restartDownloadReply(const QByteArray& json) {
+    emit restartDownloadResponse(json);
+}
+
+void VelkChatWebBroswer_impl::removeHistoryReply(const QByteArray& json) {
+    emit removeHistoryResponse(json);
+}
+
+void VelkChatWebBroswer_impl::removeAllHistoryReply(const QByteArray& json) {
+    emit removeAllHistoryResponse(json);
 }
 
 void VelkChatWebBroswer_impl::showDimmer() {
@@ -203,9 +305,10 @@ void VelkChatWebBroswer_impl::layoutTitle() {
     const int skip = BrowserStyle::titleSkip();
     auto place = [h](QWidget& item, int x) { item.move(x, (h - item.height()) / 2); };
     int x = BrowserStyle::titleLeft();
-    for (QWidget* item : {static_cast<QWidget*>(&logoButton), static_cast<QWidget*>(&refreshButton),
-                          static_cast<QWidget*>(&collectButton), static_cast<QWidget*>(&shareButton)}) {
-        if (item == &logoButton || item == &refreshButton || !item->isHidden()) {
+    for (QWidget* item : {static_cast<QWidget*>(&logoButton), static_cast<QWidget*>(&backButton),
+                          static_cast<QWidget*>(&refreshButton), static_cast<QWidget*>(&collectButton),
+                          static_cast<QWidget*>(&shareButton), static_cast<QWidget*>(&webFileButton)}) {
+        if (item == &logoButton || item == &refreshButton || item == &webFileButton || !item->isHidden()) {
             place(*item, x);
             x += item->width() + skip;
         }
@@ -224,6 +327,9 @@ void VelkChatWebBroswer_impl::layoutTitle() {
     place(minButton, r);
 
     view->resize(width() - 2, height() - h - 1);
+    if (downloadPanel) {
+        downloadPanel->resize(view->size());
+    }
     dimmer.setGeometry(0, 0, width(), height());
 }
 

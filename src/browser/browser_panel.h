@@ -6,6 +6,7 @@
 
 #include "browser/browser_buttons.h"
 
+class DownloadFileTree;
 class QWebEngineDownloadItem;
 class QWebChannel;
 class VelkChatWebView;
@@ -39,14 +40,22 @@ public:
     // A message box with one button.
     void showInfoBox(const QString& text);
     void currentUserInfoReply(const QByteArray& json);
+    void fileListReply(const QByteArray& json);
+    void downloadOffsetReply(const QByteArray& json);
+    void restartDownloadReply(const QByteArray& json);
+    void removeHistoryReply(const QByteArray& json);
+    void removeAllHistoryReply(const QByteArray& json);
 
     DragRegion hitTest(int x, int y) const;
 
     VelkChatWebView* webView() const { return view; }
     VelkJsBridge* jsBridge() const { return bridge; }
     // The title-bar button of a name ("refresh", "collect", "share",
-    // "channel", "openOutside", "logo", "min", "max", "restore", "close").
+    // "channel", "openOutside", "webFile", "back", "logo", "min", "max",
+    // "restore", "close").
     Button* titleButton(const QString& name) const;
+    // The download history; null until first opened.
+    DownloadFileTree* downloadHistory() const { return downloadPanel; }
 
 signals:
     void closeClicked();
@@ -64,9 +73,27 @@ signals:
     void receiveLog(const QString& msg);
     void currentUserInfo(const QString& requestID);
     void downloadRequested(QWebEngineDownloadItem* download);
+    void requestFileList(const QString& key);
+    void requestFileListResponse(const QByteArray& response);
+    void requestFileDownloadOffset(const QString& key, const QStringList& fileList);
+    void requestFileDownloadOffsetResponse(const QByteArray& response);
+    void restartDownloadResponse(const QByteArray& json);
+    void removeHistoryResponse(const QByteArray& json);
+    void removeAllHistoryResponse(const QByteArray& json);
+    void openFileFoler(const QString& fileKey);
+    void redownloadFile(const QString& key, const QString& fileKey);
+    void removeDownloadFile(const QString& key, const QString& fileKey);
+    void removeAllDownloadFile(const QString& key);
 
 public slots:
     void onGetWebMessage(const QString& msg);
+    // Shows the download history in place of the page, asking for its list
+    // unless it was asked for within the last second.
+    void onWebFile();
+    void onWebFileBack();
+    // Ask first, then pass the removal on.
+    void onRemoveDownloadFile(const QString& key, const QString& fileKey);
+    void onRemoveAllDownloadFile(const QString& key);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,7 +106,9 @@ protected:
 
 private:
     void layoutTitle();
-    // Shows a box over the dimmed panel; an earlier box goes first.
+    // Shows a box over the dimmed panel; an earlier box goes first. Both
+    // buttons close it; confirming then runs afterConfirm. An empty cancel
+    // text gives one button.
     void showBox(const QString& text, const QString& confirmText, std::function<void()> afterConfirm,
                  const QString& cancelText);
     void showDimmer();
@@ -97,10 +126,14 @@ private:
     TextButton shareButton;
     TextButton channelButton;
     TextButton openOutsideButton;
+    TextButton webFileButton;
     ImageButton minButton;
     ImageButton maxButton;
     ImageButton restoreButton;
     ImageButton closeButton;
+    TextButton backButton;
+    DownloadFileTree* downloadPanel = nullptr;
+    qint64 lastListRequestMs = 0;
     DragRegion dragRegion = DragRegion::None;
     QPoint pressGlobalPos;
     QRect pressGeometry;

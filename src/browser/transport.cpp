@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -130,8 +131,20 @@ void transport::handleWebfileReply(const QByteArray& name, const QByteArray& pay
     if (payload.isEmpty()) {
         return;
     }
-    if (name == BrowserLink::WebFile::StartDownloadRes) {
-        VelkChatWebBroswer::startDownloadReply(payload);
+    using Reply = void (*)(const QByteArray&);
+    const std::pair<const char*, Reply> replies[] = {
+        {BrowserLink::WebFile::GetFileListRes, VelkChatWebBroswer::fileListReply},
+        {BrowserLink::WebFile::GetDownloadOffsetRes, VelkChatWebBroswer::downloadOffsetReply},
+        {BrowserLink::WebFile::StartDownloadRes, VelkChatWebBroswer::startDownloadReply},
+        {BrowserLink::WebFile::RestartDownloadRes, VelkChatWebBroswer::restartDownloadReply},
+        {BrowserLink::WebFile::RemoveHistoryRes, VelkChatWebBroswer::removeHistoryReply},
+        {BrowserLink::WebFile::RemoveAllHistoryRes, VelkChatWebBroswer::removeAllHistoryReply},
+    };
+    for (const auto& reply : replies) {
+        if (name == reply.first) {
+            reply.second(payload);
+            return;
+        }
     }
 }
 
@@ -192,12 +205,48 @@ void transport::sendReceiveLog(const QString& log) {
     sendFeedback(BrowserLink::Feedback::ReceiveLog, log);
 }
 
+void transport::requestFileList(const QString& key) {
+    sendWebfile(BrowserLink::WebFile::GetFileList, key);
+}
+
+void transport::requestDownloadOffset(const QString& key, const QStringList& fileKeys) {
+    QJsonObject object;
+    object.insert(QLatin1String(BrowserLink::WebFileMember::Key), key);
+    object.insert(QLatin1String(BrowserLink::WebFileMember::FileList), QJsonArray::fromStringList(fileKeys));
+    sendWebfile(BrowserLink::WebFile::GetDownloadOffset, compact(object));
+}
+
+void transport::requestOpenFileFolder(const QString& fileKey) {
+    sendWebfile(BrowserLink::WebFile::OpenFileFolder, fileKey);
+}
+
 void transport::requestStartDownload(const QString& key, const QString& url, const QString& name) {
     QJsonObject object;
     object.insert(QLatin1String(BrowserLink::WebFileMember::Key), key);
     object.insert(QLatin1String(BrowserLink::WebFileMember::Url), url);
     object.insert(QLatin1String(BrowserLink::WebFileMember::Name), name);
     sendWebfile(BrowserLink::WebFile::StartDownload, compact(object));
+}
+
+void transport::sendFileRequest(const char* name, const QString& key, const QString& fileKey) {
+    QJsonObject object;
+    object.insert(QLatin1String(BrowserLink::WebFileMember::Key), key);
+    object.insert(QLatin1String(BrowserLink::WebFileMember::FileKey), fileKey);
+    sendWebfile(name, compact(object));
+}
+
+void transport::requestRestartDownload(const QString& key, const QString& fileKey) {
+    sendFileRequest(BrowserLink::WebFile::RestartDownload, key, fileKey);
+}
+
+void transport::requestRemoveHistory(const QString& key, const QString& fileKey) {
+    sendFileRequest(BrowserLink::WebFile::RemoveHistory, key, fileKey);
+}
+
+void transport::requestRemoveAllHistory(const QString& key) {
+    QJsonObject object;
+    object.insert(QLatin1String(BrowserLink::WebFileMember::Key), key);
+    sendWebfile(BrowserLink::WebFile::RemoveAllHistory, compact(object));
 }
 
 void transport::requestCurrentUserInfo(const QString& requestId) {

@@ -4,7 +4,7 @@
 #include <QLocalSocket>
 #include <QMutex>
 #include <QObject>
-#include <QString>
+#include <QStringList>
 
 #include "webbroswer/link/link_records.h"
 
@@ -42,7 +42,13 @@ public:
     void sendOpenOutside();
     void sendSavePosition(const QString& position);
     void sendReceiveLog(const QString& log);
+    void requestFileList(const QString& key);
+    void requestDownloadOffset(const QString& key, const QStringList& fileKeys);
+    void requestOpenFileFolder(const QString& fileKey);
     void requestStartDownload(const QString& key, const QString& url, const QString& name);
+    void requestRestartDownload(const QString& key, const QString& fileKey);
+    void requestRemoveHistory(const QString& key, const QString& fileKey);
+    void requestRemoveAllHistory(const QString& key);
     void requestCurrentUserInfo(const QString& requestId);
 
 signals:
@@ -61,6 +67,8 @@ private:
     transport();
     void connectSignals();
     void write(const char* kind, const char* name, const QString& value);
+    // A web-file request of a request key and a file key.
+    void sendFileRequest(const char* name, const QString& key, const QString& fileKey);
     // The link went away: the window goes, the program ends soon after.
     void endLink();
 

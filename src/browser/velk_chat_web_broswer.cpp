@@ -51,6 +51,14 @@ VelkChatWebBroswer::VelkChatWebBroswer(QWidget* parent, bool maximized)
     connect(panel, &VelkChatWebBroswer_impl::receiveLog, this, &VelkChatWebBroswer::onReceiveLog);
     connect(panel, &VelkChatWebBroswer_impl::currentUserInfo, this, &VelkChatWebBroswer::onCurrentUserInfo);
     connect(panel, &VelkChatWebBroswer_impl::downloadRequested, this, &VelkChatWebBroswer::onDownloadRequested);
+    connect(panel, &VelkChatWebBroswer_impl::requestFileList, this, &VelkChatWebBroswer::onRequestFileList);
+    connect(panel, &VelkChatWebBroswer_impl::requestFileDownloadOffset, this,
+            &VelkChatWebBroswer::onRequestFileDownloadOffset);
+    connect(panel, &VelkChatWebBroswer_impl::openFileFoler, this, &VelkChatWebBroswer::onOpenFileFoler);
+    connect(panel, &VelkChatWebBroswer_impl::redownloadFile, this, &VelkChatWebBroswer::onRedownloadFile);
+    connect(panel, &VelkChatWebBroswer_impl::removeDownloadFile, this, &VelkChatWebBroswer::onRemoveDownloadFile);
+    connect(panel, &VelkChatWebBroswer_impl::removeAllDownloadFile, this,
+            &VelkChatWebBroswer::onRemoveAllDownloadFile);
 
     setWindowTitle(BrowserStyle::windowTitle());
     setWindowIcon(QIcon(BrowserPixmaps::instance().mainIcon()));
@@ -150,6 +158,36 @@ void VelkChatWebBroswer::refreshShareButton() {
 void VelkChatWebBroswer::showBoxMessage(const QString& text) {
     if (openedWindow) {
         openedWindow->panel->showInfoBox(text);
+    }
+}
+
+void VelkChatWebBroswer::fileListReply(const QByteArray& json) {
+    if (openedWindow) {
+        openedWindow->panel->fileListReply(json);
+    }
+}
+
+void VelkChatWebBroswer::downloadOffsetReply(const QByteArray& json) {
+    if (openedWindow) {
+        openedWindow->panel->downloadOffsetReply(json);
+    }
+}
+
+void VelkChatWebBroswer::restartDownloadReply(const QByteArray& json) {
+    if (openedWindow) {
+        openedWindow->panel->restartDownloadReply(json);
+    }
+}
+
+void VelkChatWebBroswer::removeHistoryReply(const QByteArray& json) {
+    if (openedWindow) {
+        openedWindow->panel->removeHistoryReply(json);
+    }
+}
+
+void VelkChatWebBroswer::removeAllHistoryReply(const QByteArray& json) {
+    if (openedWindow) {
+        openedWindow->panel->removeAllHistoryReply(json);
     }
 }
 
@@ -282,6 +320,30 @@ void VelkChatWebBroswer::onDownloadRequested(QWebEngineDownloadItem* download) {
     // Not accepted: the engine stores nothing, the messenger downloads it.
     transport::instance()->requestStartDownload(pendingDownloadKey, download->url().toString(),
                                                 download->downloadFileName());
+}
+
+void VelkChatWebBroswer::onRequestFileList(const QString& key) {
+    transport::instance()->requestFileList(key);
+}
+
+void VelkChatWebBroswer::onRequestFileDownloadOffset(const QString& key, const QStringList& fileList) {
+    transport::instance()->requestDownloadOffset(key, fileList);
+}
+
+void VelkChatWebBroswer::onOpenFileFoler(const QString& fileKey) {
+    transport::instance()->requestOpenFileFolder(fileKey);
+}
+
+void VelkChatWebBroswer::onRedownloadFile(const QString& requestid, const QString& key) {
+    transport::instance()->requestRestartDownload(requestid, key);
+}
+
+void VelkChatWebBroswer::onRemoveDownloadFile(const QString& requestid, const QString& key) {
+    transport::instance()->requestRemoveHistory(requestid, key);
+}
+
+void VelkChatWebBroswer::onRemoveAllDownloadFile(const QString& requestid) {
+    transport::instance()->requestRemoveAllHistory(requestid);
 }
 
 void VelkChatWebBroswer::resizeEvent(QResizeEvent*) {

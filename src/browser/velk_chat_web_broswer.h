@@ -35,7 +35,12 @@ public:
     static void refreshStoreButton();
     static void refreshShareButton();
     static void showBoxMessage(const QString& text);
+    static void fileListReply(const QByteArray& json);
+    static void downloadOffsetReply(const QByteArray& json);
     static void startDownloadReply(const QByteArray& json);
+    static void restartDownloadReply(const QByteArray& json);
+    static void removeHistoryReply(const QByteArray& json);
+    static void removeAllHistoryReply(const QByteArray& json);
     static void currentUserInfoReply(const QByteArray& json);
     // The window now open, or null.
     static VelkChatWebBroswer* current();
@@ -63,6 +68,12 @@ public slots:
     void onCurrentUserInfo(const QString& requestID);
     void onSavePos();
     void onDownloadRequested(QWebEngineDownloadItem* download);
+    void onRequestFileList(const QString& key);
+    void onRequestFileDownloadOffset(const QString& key, const QStringList& fileList);
+    void onOpenFileFoler(const QString& fileKey);
+    void onRedownloadFile(const QString& requestid, const QString& key);
+    void onRemoveDownloadFile(const QString& requestid, const QString& key);
+    void onRemoveAllDownloadFile(const QString& requestid);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

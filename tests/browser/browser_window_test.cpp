@@ -9,6 +9,8 @@
 
 #include "browser/browser_panel.h"
 #include "browser/browser_style.h"
+#include "browser/download_panel.h"
+#include "browser/velk_web_view.h"
 #include "browser/inform_box.h"
 #include "browser/velk_chat_web_broswer.h"
 #include "engine_setup.h"
@@ -117,18 +119,21 @@ TEST_F(WindowTest, PageMessagesAskForAChannelOnlyWithATextId) {
 
 TEST_F(WindowTest, HidingCollectAndShareMovesTheNextButtonsLeft) {
     Button* refresh = panel->titleButton(QStringLiteral("refresh"));
+    Button* webFile = panel->titleButton(QStringLiteral("webFile"));
     Button* channel = panel->titleButton(QStringLiteral("channel"));
     Button* collect = panel->titleButton(QStringLiteral("collect"));
     Button* share = panel->titleButton(QStringLiteral("share"));
     const int skip = BrowserStyle::titleSkip();
-    EXPECT_EQ(channel->x(), share->x() + share->width() + skip);
+    EXPECT_EQ(webFile->x(), share->x() + share->width() + skip);
+    EXPECT_EQ(channel->x(), webFile->x() + webFile->width() + skip);
     BrowserStyle::setStoreButtonVisible(false);
     BrowserStyle::setShareButtonVisible(false);
     VelkChatWebBroswer::refreshStoreButton();
     VelkChatWebBroswer::refreshShareButton();
     EXPECT_TRUE(collect->isHidden());
     EXPECT_TRUE(share->isHidden());
-    EXPECT_EQ(channel->x(), refresh->x() + refresh->width() + skip);
+    EXPECT_EQ(webFile->x(), refresh->x() + refresh->width() + skip);
+    EXPECT_EQ(channel->x(), webFile->x() + webFile->width() + skip);
     Button* close = panel->titleButton(QStringLiteral("close"));
     EXPECT_EQ(close->geometry().right() + 1, panel->width() - BrowserStyle::titleRight());
     EXPECT_EQ(close->y(), (BrowserStyle::titleHeight() - close->height()) / 2);
@@ -170,6 +175,62 @@ TEST_F(WindowTest, ASecondAddressReusesTheWindow) {
         windows += qobject_cast<VelkChatWebBroswer*>(widget) ? 1 : 0;
     }
     EXPECT_EQ(windows, 1);
+}
+
+TEST_F(WindowTest, TheDownloadHistoryTakesThePagesPlace) {
+    QStringList lists;
+    QObject::connect(panel, &VelkChatWebBroswer_impl::requestFileList, [&](const QString& key) { lists << key; });
+    Button* back = panel->titleButton(QStringLiteral("back"));
+    EXPECT_TRUE(back->isHidden());
+    panel->onWebFile();
+    panel->onWebFile();
+    ASSERT_TRUE(panel->downloadHistory());
+    EXPECT_EQ(lists.size(), 1);
+    EXPECT_TRUE(panel->webView()->isHidden());
+    EXPECT_FALSE(back->isHidden());
+    EXPECT_EQ(panel->downloadHistory()->geometry(), panel->webView()->geometry());
+    // Back and forth within a second asks once; later it asks again.
+    panel->onWebFileBack();
+    EXPECT_FALSE(panel->webView()->isHidden());
+    EXPECT_TRUE(panel->downloadHistory()->isHidden());
+    panel->onWebFile();
+    EXPECT_EQ(lists.size(), 1);
+    panel->onWebFileBack();
+    QTest::qWait(1050);
+    panel->onWebFile();
+    EXPECT_EQ(lists.size(), 2);
+    // Opening an address returns to the page.
+    VelkChatWebBroswer::showUrl(QStringLiteral("about:blank#three"));
+    EXPECT_FALSE(panel->webView()->isHidden());
+    EXPECT_TRUE(back->isHidden());
+}
+
+TEST_F(WindowTest, RemovalsAreAskedFirst) {
+    QStringList sent;
+    QObject::connect(panel, &VelkChatWebBroswer_impl::removeDownloadFile,
+                     [&](const QString& key, const QString& file) { sent << key + "/" + file; });
+    QObject::connect(panel, &VelkChatWebBroswer_impl::removeAllDownloadFile, [&](const QString& key) { sent << key; });
+    panel->onRemoveDownloadFile(QStringLiteral("r1"), QStringLiteral("f1"));
+    QTest::qWait(10);
+    QList<InformBox*> boxes = panel->findChildren<InformBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->textLabel()->text(), BrowserStyle::webFileRemoveTipsText());
+    EXPECT_EQ(boxes[0]->confirm()->text(), BrowserStyle::infoBoxDelete());
+    QTest::mouseClick(boxes[0]->cancel(), Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(panel->findChildren<InformBox*>().isEmpty());
+
+    panel->onRemoveDownloadFile(QStringLiteral("r2"), QStringLiteral("f2"));
+    // Another box replaces the question without answering it.
+    panel->onRemoveAllDownloadFile(QStringLiteral("r3"));
+    QTest::qWait(10);
+    boxes = panel->findChildren<InformBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->confirm()->text(), BrowserStyle::infoBoxClean());
+    QTest::mouseClick(boxes[0]->confirm(), Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_EQ(sent, QStringList({"r3"}));
 }
 
 TEST(WindowText, PositionText) {
