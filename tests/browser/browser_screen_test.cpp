@@ -5,8 +5,10 @@
 // by xdotool. Screenshots go to the build folder.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -83,6 +85,15 @@ public:
         return QTest::qWaitFor([&] { return named(name).size() >= count; }, ms);
     }
 
+    // The messenger's record of the page's download, running or finished.
+    static QString fileEntry(int status) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        return QStringLiteral("{\"key\":\"%1\",\"name\":\"report.pdf\",\"createTime\":%2,\"updateTime\":%2,"
+                              "\"fileSize\":1400,\"status\":%3,\"downloadOffset\":%4,\"fileExists\":true}")
+            .arg(QLatin1String(kFileKey)).arg(now).arg(status).arg(status == 2 ? 1400 : 700);
+    }
+    static constexpr const char* kFileKey = "0123456789abcdef0123456789abcdef";
+
     bool listening = false;
     QString userInfo;
     QString downloadInfo;
@@ -103,6 +114,18 @@ private:
             const QByteArray info = userInfo.toUtf8().toBase64().toHex();
             send(BrowserLink::Kind::Iq, BrowserLink::Iq::CurrentUserInfoRes,
                  QStringLiteral("{\"key\":\"%1\",\"info\":\"%2\"}").arg(record.text, QString::fromLatin1(info)));
+        } else if (record.name == BrowserLink::WebFile::GetFileList) {
+            send(BrowserLink::Kind::WebFile, BrowserLink::WebFile::GetFileListRes,
+                 QStringLiteral("{\"key\":\"%1\",\"data\":[%2]}").arg(record.text, fileEntry(1)));
+        } else if (record.name == BrowserLink::WebFile::GetDownloadOffset) {
+            const QString key = QJsonDocument::fromJson(record.text.toUtf8()).object().value("key").toString();
+            send(BrowserLink::Kind::WebFile, BrowserLink::WebFile::GetDownloadOffsetRes,
+                 QStringLiteral("{\"key\":\"%1\",\"data\":[%2]}").arg(key, fileEntry(2)));
+        } else if (record.name == BrowserLink::WebFile::RemoveHistory) {
+            const QJsonObject request = QJsonDocument::fromJson(record.text.toUtf8()).object();
+            send(BrowserLink::Kind::WebFile, BrowserLink::WebFile::RemoveHistoryRes,
+                 QStringLiteral("{\"key\":\"%1\",\"fileKey\":\"%2\"}")
+                     .arg(request.value("key").toString(), request.value("fileKey").toString()));
         } else if (record.name == BrowserLink::WebFile::StartDownload) {
             const QString key = QJsonDocument::fromJson(record.text.toUtf8()).object().value("key").toString();
             send(BrowserLink::Kind::WebFile, BrowserLink::WebFile::StartDownloadRes,
@@ -246,7 +269,8 @@ protected:
         x += logo.width() + BrowserStyle::titleSkip();
         for (const auto& entry : {std::make_pair("refresh", BrowserStyle::refreshText()),
                                   std::make_pair("collect", BrowserStyle::collectText()),
-                                  std::make_pair("share", BrowserStyle::shareText())}) {
+                                  std::make_pair("share", BrowserStyle::shareText()),
+                                  std::make_pair("webFile", BrowserStyle::webFileText())}) {
             TextButton button(nullptr, entry.second, BrowserStyle::appFont(), Qt::white);
             places[entry.first] = QRect(QPoint(x, (h - button.height()) / 2), button.size());
             x += button.width() + BrowserStyle::titleSkip();
@@ -344,6 +368,52 @@ TEST_F(BrowserScreenTest, TheMessengerOpensAnArticle) {
     EXPECT_TRUE(requestsTo("localhost", "/files/report.pdf").size() <= 1);
     ASSERT_TRUE(click(onScreen(okButtonCentre())));
 
+    // The download becomes a row of the history: listed, polled until
+    // finished, opened in its folder, removed after the question.
+    ASSERT_TRUE(click(onScreen(buttons["webFile"].center())));
+    ASSERT_TRUE(messenger.waitFor(WebFile::GetFileList, 1));
+    ASSERT_TRUE(messenger.waitFor(WebFile::GetDownloadOffset, 1, 5000));
+    EXPECT_EQ(QJsonDocument::fromJson(messenger.named(WebFile::GetDownloadOffset).first().text.toUtf8())
+                  .object().value("fileList").toArray(), QJsonArray({MessengerEnd::kFileKey}));
+    QTest::qWait(2500);
+    EXPECT_EQ(messenger.named(WebFile::GetDownloadOffset).size(), 1);
+    screenshot("browser_download_history");
+    const QRect fileRow(0, BrowserStyle::scaled(30), windowGeometry().width() - 4, BrowserStyle::scaled(120));
+    QFont rowFont = BrowserStyle::appFont();
+    rowFont.setPixelSize(BrowserStyle::scaled(14));
+    const QFontMetrics rowMetrics(rowFont);
+    const QRect content = fileRow.adjusted(BrowserStyle::scaled(58), BrowserStyle::scaled(40),
+                                           -BrowserStyle::scaled(58), -BrowserStyle::scaled(40));
+    const QPoint openLink(content.right() - BrowserStyle::scaled(5) -
+                              rowMetrics.horizontalAdvance(BrowserStyle::webFileOpenInFolderText()) / 2,
+                          content.top() + content.height() / 2);
+    ASSERT_TRUE(click(inView(openLink)));
+    ASSERT_TRUE(messenger.waitFor(WebFile::OpenFileFolder, 1));
+    EXPECT_EQ(messenger.named(WebFile::OpenFileFolder).first().text, QLatin1String(MessengerEnd::kFileKey));
+    const QPoint removeIcon(fileRow.right() - BrowserStyle::scaled(58) - BrowserStyle::scaled(6),
+                            fileRow.top() + BrowserStyle::scaled(14) + BrowserStyle::scaled(6));
+    ASSERT_TRUE(click(inView(removeIcon)));
+    QTest::qWait(500);
+    screenshot("browser_remove_question");
+    {
+        // The question's confirm button, bottom right of the centred box.
+        const QSize panel = windowGeometry().size() - QSize(2, 2);
+        const QSize box = BrowserStyle::infoBoxSize().boundedTo(panel);
+        const QMargins m = BrowserStyle::infoBoxMargin();
+        TextButton confirm(nullptr, BrowserStyle::infoBoxDelete(), BrowserStyle::appFont(), Qt::black);
+        const QPoint boxAt((panel.width() - box.width()) / 2, (panel.height() - box.height()) / 2);
+        ASSERT_TRUE(click(onScreen(boxAt + QPoint(box.width() - m.right() - confirm.width() / 2,
+                                                  box.height() - m.bottom() - confirm.height() / 2))));
+    }
+    ASSERT_TRUE(messenger.waitFor(WebFile::RemoveHistory, 1));
+    QTest::qWait(500);
+    screenshot("browser_download_history_empty");
+    const QPoint back = onScreen(QPoint(BrowserStyle::titleLeft() + BrowserPixmaps::instance().titleLogo().width() +
+                                            BrowserStyle::titleSkip() + 10,
+                                        BrowserStyle::titleHeight() / 2));
+    ASSERT_TRUE(click(back));
+    QTest::qWait(300);
+
     // Edge and corner drags resize by the panel's bands, which the mouse
     // reaches on the title bar and the panel's border line around the page.
     const int reportsBefore = messenger.named(Feedback::SavePosition).size();
@@ -392,7 +462,8 @@ TEST_F(BrowserScreenTest, TheMessengerOpensAnArticle) {
 
     // Moving and closing at once: one more report, then the program ends.
     const QRect last = windowGeometry();
-    ASSERT_TRUE(dragBy(last.topLeft() + QPoint(last.width() / 2, 20), QPoint(-20, 15)));
+    // On the title bar just right of the last left button.
+    ASSERT_TRUE(dragBy(onScreen(QPoint(buttons["webFile"].right() + 12, BrowserStyle::titleHeight() / 2)), QPoint(-20, 15)));
     QTest::qWait(100);
     const QRect moved = windowGeometry();
     EXPECT_EQ(moved.topLeft(), last.topLeft() + QPoint(-20, 15));
