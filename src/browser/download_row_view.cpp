@@ -243,19 +243,24 @@ void DownloadFileDelegate::hitTest(const QPoint& point, const QRect& rowRect, co
     cursor = Qt::PointingHandCursor;
 }
 
+ILink* TreeView::linkAt(const QPoint& pos, const QModelIndex& index, Qt::CursorShape& shape) {
+    update(index);
+    shape = cursor().shape();
+    ILink* link = nullptr;
+    if (auto* delegate = qobject_cast<DownloadFileDelegate*>(itemDelegate())) {
+        delegate->hitTest(pos, visualRect(index), index, shape, link);
+    }
+    return link;
+}
+
 void TreeView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid()) {
         QTreeView::mousePressEvent(event);
         return;
     }
-    update(index);
-    auto* delegate = qobject_cast<DownloadFileDelegate*>(itemDelegate());
-    Qt::CursorShape shape = cursor().shape();
-    ILink* link = nullptr;
-    if (delegate) {
-        delegate->hitTest(event->pos(), visualRect(index), index, shape, link);
-    }
+    Qt::CursorShape shape;
+    ILink* link = linkAt(event->pos(), index, shape);
     if (!link) {
         QTreeView::mousePressEvent(event);
         return;
@@ -277,13 +282,7 @@ void TreeView::mouseMoveEvent(QMouseEvent* event) {
     if (!index.isValid()) {
         return;
     }
-    update(index);
-    auto* delegate = qobject_cast<DownloadFileDelegate*>(itemDelegate());
-    Qt::CursorShape shape = cursor().shape();
-    ILink* link = nullptr;
-    if (delegate) {
-        delegate->hitTest(event->pos(), visualRect(index), index, shape, link);
-    }
-    delete link;
+    Qt::CursorShape shape;
+    delete linkAt(event->pos(), index, shape);
     setCursor(shape);
 }

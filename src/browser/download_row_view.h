@@ -120,4 +120,9 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    // Repaints the row and asks the delegate for the link under the point
+    // (the caller deletes it) and the cursor shape there.
+    ILink* linkAt(const QPoint& pos, const QModelIndex& index, Qt::CursorShape& shape);
 };
