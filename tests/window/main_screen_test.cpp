@@ -11,7 +11,10 @@
 #include "app/window_state.h"
 #include "core/start_options.h"
 #include "kxmpp/stream/client_rig.h"
-#include "main_widget_fixture.h"
+#include "history/history.h"
+#include "page_doubles.h"
+#include "window/top_bar_widget.h"
+#include "xmpp/store/peerstore.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "window/title_widget.h"
@@ -51,6 +54,9 @@ protected:
     static void SetUpTestSuite() {
         fillWindowHooks();
         MainWidgetTest::SetUpTestSuite();
+        // The real top bar over the page doubles.
+        fillWindowHooks();
+        installPageDoubles(&log);
     }
 
     static void picture(const QString& name) {
@@ -94,4 +100,29 @@ TEST_F(MainScreenTest, TheWindowIsDraggedByItsEmptyTitleAreaNotByTheName) {
 
     ASSERT_TRUE(dragBy(window(), QPoint(name.left() + 3, y), 100, 80));
     EXPECT_EQ(window()->geometry().topLeft(), after) << "the name text does not drag";
+}
+
+TEST_F(MainScreenTest, TheChatTopBarForEachKindOfChatAndASelection) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    MainWidget* main = mainWidget();
+    ASSERT_TRUE(waitUntil([] {
+        return Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("bot_helpdesk")) != nullptr;
+    }, 15000));
+    auto* bar = dynamic_cast<TopBarWidget*>(main->chatHeader());
+    ASSERT_TRUE(bar);
+    const std::pair<const char*, const char*> chats[] = {
+        {"u1002", "user"}, {"u1001_1", "group"}, {"c1", "channel"}, {"bot_helpdesk", "bot"}, {"u1001", "notebook"}};
+    for (const auto& [chat, name] : chats) {
+        main->showPeerHistory(QString::fromLatin1(chat), QString());
+        main->onHistoryShown(Histories::findOrInsert(QString::fromLatin1(chat), 0), QString());
+        ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && !main->showing(); }, 3000)) << name;
+        EXPECT_FALSE(bar->visibleControls().isEmpty()) << name;
+        picture(QStringLiteral("topbar-") + QLatin1String(name));
+    }
+    auto* page = static_cast<NavChatPage*>(main->historyWidget());
+    page->selected = {{QStringLiteral("u1001"), 1}};
+    main->showPeerHistory(QStringLiteral("u1002"), QString());
+    bar->setSelectionInfo(2, true, true);
+    picture(QStringLiteral("topbar-selection"));
+    bar->setSelectionInfo(0, false, false);
 }

@@ -9,7 +9,7 @@
 #include "boxes/confirm_box.h"
 #include "gui/animation.h"
 #include "kxmpp/stream/client_rig.h"
-#include "main_widget_fixture.h"
+#include "page_doubles.h"
 #include "window/background_fit.h"
 #include "window/background_widget.h"
 #include "window/kwindow.h"
@@ -25,93 +25,13 @@ Xmpp::Peer* peer(const char* name) {
     return Xmpp::XmppPeerStorage::instance()->peer(QString::fromLatin1(name));
 }
 
-class NavChatList : public RecordingChatList {
-public:
-    using RecordingChatList::RecordingChatList;
-    void scrollToPeer(const QString& name, const QString&) override { log->append("list scrolled to " + name); }
-    void slideIn(const QPixmap&) override { log->append("list slides in"); }
-    void searchInPeer(const QString& name) override { log->append("search in " + name); }
-    void scrollToTop() override { log->append("list to top"); }
-    QStringList* log = nullptr;
-};
-
-class NavChatPage : public RecordingChatPage {
-public:
-    using RecordingChatPage::RecordingChatPage;
-    void slideIn(const QPixmap& page, const QPixmap&, bool back) override {
-        log->append(QStringLiteral("page slides in%1%2").arg(back ? " back" : "", page.isNull() ? " bare" : ""));
-    }
-    QStringList replyReturns() const override { return {QStringLiteral("r1")}; }
-    void setReplyReturns(const QString& name, const QStringList& ids) override {
-        log->append("returns " + name + " " + ids.join(','));
-    }
-    QStringList* log = nullptr;
-};
-
-class PageDouble : public QWidget, public App::OverviewPagePart {
-public:
-    PageDouble(QWidget* parent, Xmpp::Peer* peer, int kind, qint64 category, QStringList* log, const QString& what)
-        : QWidget(parent), peer_(peer), kind_(kind), category_(category), log_(log), what_(what) {
-        log_->append(QStringLiteral("%1 %2 made %3 %4").arg(what_, peer->name()).arg(kind).arg(category));
-    }
-    QWidget* widget() override { return this; }
-    Xmpp::Peer* peer() const override { return peer_; }
-    int scrollTop() const override { return 7; }
-    void slideIn(const QPixmap&, const QPixmap&, bool back, int last) override {
-        log_->append(QStringLiteral("%1 slides in%2 %3").arg(what_, back ? " back" : "").arg(last));
-    }
-    void setShadowShown(bool shown) override { shadow = shown; }
-    int kind() const override { return kind_; }
-    void setKind(int kind) override {
-        kind_ = kind;
-        log_->append(QStringLiteral("%1 kind %2").arg(what_).arg(kind));
-    }
-    qint64 category() const override { return category_; }
-    bool shadow = false;
-
-private:
-    Xmpp::Peer* peer_;
-    int kind_;
-    qint64 category_;
-    QStringList* log_;
-    QString what_;
-};
-
-class ChooserDouble : public QWidget, public App::ForwardChooserPart {
-public:
-    explicit ChooserDouble(QWidget* parent) : QWidget(parent) {}
-    QWidget* widget() override { return this; }
-    bool hasChosenTarget() const override { return true; }
-    QString questionText() const override { return QStringLiteral("Forward to u1002?"); }
-    void forward() override { ++forwarded; }
-    void cancel() override {}
-    void startHide() override { deleteLater(); }
-    int forwarded = 0;
-};
-
 }  // namespace
 
 class NavigationTest : public MainWidgetTest {
 protected:
     static void SetUpTestSuite() {
         MainWidgetTest::SetUpTestSuite();
-        App::MainWidgetParts& parts = App::mainWidgetParts();
-        parts.createChatList = [](QWidget* parent) {
-            auto* list = new NavChatList(parent, &log);
-            list->log = &log;
-            return list;
-        };
-        parts.createChatPage = [](QWidget* parent) {
-            auto* page = new NavChatPage(parent, &log);
-            page->log = &log;
-            return page;
-        };
-        parts.createProfilePage = [](QWidget* parent, Xmpp::Peer* peer, const QVariant&) {
-            return new PageDouble(parent, peer, -1, 0, &log, QStringLiteral("profile"));
-        };
-        parts.createOverviewPage = [](QWidget* parent, Xmpp::Peer* peer, int kind, qint64 category) {
-            return new PageDouble(parent, peer, kind, category, &log, QStringLiteral("overview"));
-        };
+        installPageDoubles(&log);
     }
 
     void SetUp() override {
