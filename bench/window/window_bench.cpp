@@ -19,18 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+#include "../support/styles_at_200.h"
 
-void startAt200() {
-    static const bool started = [] {
-        applyScreenFacts(192., 1.);
-        startStyles();
-        initArtResources();
-        loadGuiMediaFromResources();
-        return true;
-    }();
-    Q_UNUSED(started);
-}
+namespace {
 
 class NoOwner : public LayerOwner {
 public:
@@ -43,7 +34,7 @@ public:
 const QSize kWindow(2000, 1240);
 
 void LayerFrame(benchmark::State &state) {
-    startAt200();
+    startStylesAt200();
     QWidget window;
     window.resize(kWindow);
     NoOwner owner;
@@ -61,7 +52,7 @@ BENCHMARK(LayerFrame)->Unit(benchmark::kMicrosecond);
 
 // The least a dimmed frame costs: the same area filled at the same opacity.
 void FillRectBaseline(benchmark::State &state) {
-    startAt200();
+    startStylesAt200();
     QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&frame);
@@ -92,7 +83,7 @@ public:
 
 struct WindowWithPage {
     WindowWithPage() {
-        startAt200();
+        startStylesAt200();
         App::windowPages().createMain = [](QWidget *parent) { return new Page(parent); };
         window.prepareWindow();
         window.resize(kWindow.width(), kWindow.height() + int(titleHeight));

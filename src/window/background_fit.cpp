@@ -82,11 +82,10 @@ BackgroundCache cacheBackground(const QPixmap& picture, bool tiled, const QSize&
     if (fit.source.isEmpty()) {
         return cache;
     }
-    QImage part = picture.copy(fit.source).toImage();
-    part = part.scaled(fit.target.width() * ratio, fit.target.height() * ratio, Qt::IgnoreAspectRatio,
-                       Qt::SmoothTransformation);
+    QImage part = picture.toImage().copy(fit.source).scaled(fit.target.width() * ratio, fit.target.height() * ratio,
+                                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     part.setDevicePixelRatio(ratioF);
-    cache.picture = QPixmap::fromImage(part);
+    cache.picture = QPixmap::fromImage(std::move(part));
     cache.position = fit.target.topLeft();
     return cache;
 }

@@ -140,6 +140,10 @@ public:
     void paintHeader(QPainter& p, int width, int height, double hover, int reservedRight);
     // True while the main widget slides in.
     bool showing() const { return showing_; }
+    // One frame of the slide: the old content left of the new one, dimmed
+    // by the shadow level, and the shadow strip at the new one's edge.
+    static void paintSlideFrame(QPainter& p, const QSize& size, const QPixmap& under, const QPixmap& over,
+                                int underOffset, int overOffset, double shadow);
     // The background picture made for the chat area, with where it is drawn;
     // null until it is made, some seconds after a new size was asked for.
     QPixmap cachedBackground(const QRect& forRect, int& x, int& y);

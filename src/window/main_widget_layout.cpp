@@ -277,23 +277,29 @@ void MainWidget::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter p(this);
-    const int over = overOffset_.current, under = underOffset_.current;
-    const double ratio = slideUnder_.devicePixelRatio();
-    if (over > 0 && !slideUnder_.isNull()) {
+    paintSlideFrame(p, size(), slideUnder_, slideOver_, underOffset_.current, overOffset_.current,
+                    shadowLevel_.current);
+}
+
+void MainWidget::paintSlideFrame(QPainter& p, const QSize& size, const QPixmap& under, const QPixmap& over,
+                                 int underOffset, int overOffset, double shadow) {
+    const double ratio = under.devicePixelRatio();
+    if (overOffset > 0 && !under.isNull()) {
         // Only the part of the old content left of the new one shows.
-        p.drawPixmap(QRect(0, 0, over, height()), slideUnder_,
-                     QRect(int(-under * ratio), 0, int(over * ratio), int(height() * ratio)));
-        p.setOpacity(shadowLevel_.current * baseSlideFade);
-        p.fillRect(0, 0, over, height(), layerBg.brush());
+        p.drawPixmap(QRect(0, 0, overOffset, size.height()), under,
+                     QRect(int(-underOffset * ratio), 0, int(overOffset * ratio), int(size.height() * ratio)));
+        p.setOpacity(shadow * baseSlideFade);
+        p.fillRect(0, 0, overOffset, size.height(), layerBg.brush());
         p.setOpacity(1.);
     }
-    if (!slideOver_.isNull()) {
-        p.drawPixmap(over, 0, slideOver_);
+    if (!over.isNull()) {
+        p.drawPixmap(overOffset, 0, over);
     }
-    p.setOpacity(shadowLevel_.current);
+    p.setOpacity(shadow);
     const QPixmap& sprite = guiMedia().sprite;
     const int shadowWidth = int(baseSideShadow.width() / sprite.devicePixelRatio());
-    p.drawPixmap(QRect(over - shadowWidth, 0, shadowWidth, height()), sprite, baseSideShadow);
+    p.drawPixmap(QRect(overOffset - shadowWidth, 0, shadowWidth, size.height()), sprite, baseSideShadow);
+    p.setOpacity(1.);
 }
 
 QPixmap MainWidget::cachedBackground(const QRect& forRect, int& x, int& y) {
