@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <functional>
+#include <utility>
 
 class QPainter;
 class QWidget;
@@ -87,6 +88,15 @@ public:
     virtual void searchInPeer(const QString& peerName) { (void)peerName; }
     virtual bool searchTextEmpty() const { return true; }
     virtual void scrollToTop() {}
+    // The peer and message of the chat row before the peer's row at the
+    // message (after it with next); both empty when there is none.
+    virtual std::pair<QString, QString> neighbourChat(const QString& peerName, const QString& messageId,
+                                                      bool next) const {
+        (void)peerName;
+        (void)messageId;
+        (void)next;
+        return {};
+    }
 };
 
 // The chat page: the open chat's message list, its input and bars; the

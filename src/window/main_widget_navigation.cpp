@@ -56,6 +56,20 @@ QString MainWidget::currentMsgId() const {
     return chatPeer() ? chatPage_->currentMessageId() : msgIdInStack_;
 }
 
+std::pair<QString, QString> MainWidget::previousChat(const QString& peerName, const QString& messageId) const {
+    if (forwardChooser_ || !chatList_) {
+        return {};
+    }
+    return chatList_->neighbourChat(peerName, messageId, false);
+}
+
+std::pair<QString, QString> MainWidget::nextChat(const QString& peerName, const QString& messageId) const {
+    if (forwardChooser_ || !chatList_) {
+        return {};
+    }
+    return chatList_->neighbourChat(peerName, messageId, true);
+}
+
 Xmpp::Peer* MainWidget::overviewPeer() const {
     return overview_ ? overview_->peer() : nullptr;
 }

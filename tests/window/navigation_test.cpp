@@ -219,6 +219,26 @@ TEST_F(NavigationTest, OneColumnWithTheForwardChooserConfirmsOnce) {
     ConfirmBox* box = layer->findChildren<ConfirmBox*>().first();
     emit box->confirmed();
     EXPECT_EQ(chooser->forwarded, 1);
+    EXPECT_EQ(main()->nextChat(QStringLiteral("u1002"), QStringLiteral("m")), (std::pair<QString, QString>()));
+}
+
+TEST_F(NavigationTest, TheNeighbourChatsComeFromTheList) {
+    using Chat = std::pair<QString, QString>;
+    EXPECT_EQ(main()->previousChat(QStringLiteral("u1002"), QStringLiteral("m")), (Chat{"u1002-", "m"}));
+    EXPECT_EQ(main()->nextChat(QStringLiteral("u1002"), QStringLiteral("m")), (Chat{"u1002+", "m"}));
+}
+
+TEST_F(NavigationTest, TheBackgroundIsMadeSecondsAfterANewSizeIsAskedFor) {
+    const QRect area(0, 0, 400, 300);
+    int x = -1, y = -1;
+    EXPECT_TRUE(main()->cachedBackground(area, x, y).isNull()) << "a new size: nothing yet";
+    QTest::qWait(1500);
+    // Asked again meanwhile: the timer keeps its time.
+    EXPECT_TRUE(main()->cachedBackground(area, x, y).isNull());
+    EXPECT_TRUE(waitUntil([&] { return !main()->cachedBackground(area, x, y).isNull(); }, 2500));
+    EXPECT_LE(x, 0) << "drawn from the area's corner or beyond it";
+    EXPECT_LE(y, 0);
+    EXPECT_TRUE(main()->cachedBackground(QRect(0, 0, 500, 300), x, y).isNull()) << "another size";
 }
 
 TEST_F(NavigationTest, TheSlideInRunsOverTheOldContentAndSwitchesTakeNoPicturesMeanwhile) {

@@ -17,6 +17,9 @@ public:
     void slideIn(const QPixmap&) override { log->append("list slides in"); }
     void searchInPeer(const QString& name) override { log->append("search in " + name); }
     void scrollToTop() override { log->append("list to top"); }
+    std::pair<QString, QString> neighbourChat(const QString& name, const QString& id, bool next) const override {
+        return {name + (next ? "+" : "-"), id};
+    }
     QStringList* log = nullptr;
 };
 
