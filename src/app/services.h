@@ -117,6 +117,25 @@ public:
         (void)song;
         (void)messageId;
     }
+    // The group's vote or review box at that id.
+    virtual void showGroupVote(const QString& groupName, qint64 voteId) {
+        (void)groupName;
+        (void)voteId;
+    }
+    virtual void showGroupReview(const QString& groupName, qint64 reviewId) {
+        (void)groupName;
+        (void)reviewId;
+    }
+    // Opens a channel's article (in the browser program when it is there).
+    virtual void openChannelArticle(const QString& channelInnerId, const QString& articleId,
+                                    const QString& articleJson) {
+        (void)channelInnerId;
+        (void)articleId;
+        (void)articleJson;
+    }
+    // Opens a shared web page (in the browser program when it is there);
+    // the address is a checked http or https one.
+    virtual void openSharedLink(const QString& address) { (void)address; }
     // Asks the question in the window's layer; confirmed runs on its OK.
     virtual void confirmAction(const QString& text, const std::function<void()>& confirmed) {
         (void)text;

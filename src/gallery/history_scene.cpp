@@ -20,6 +20,8 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,11 @@ const QString kSelf = QStringLiteral("u1001");
 
 Xmpp::XmppMessageStorage* messages() {
     return Xmpp::XmppMessageStorage::instance();
+}
+
+std::vector<std::unique_ptr<Xmpp::Message>>& unkeptMessages() {
+    static std::vector<std::unique_ptr<Xmpp::Message>> held;
+    return held;
 }
 
 void addPeers() {
@@ -91,6 +98,7 @@ GalleryScene::~GalleryScene() {
     }
     Histories::clear();
     messages()->clear();
+    unkeptMessages().clear();
     Xmpp::XmppPeerStorage::instance()->clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Xmpp::setSessionContext(nullptr);
@@ -124,6 +132,11 @@ Xmpp::Message* storeSample(const Sample& s, qint64 ms) {
                                     QString());
     }
     messages()->addMessage(chat, message);
+    if (messages()->message(message->uniqueId()) != message) {
+        // Not kept by the store (a channel it does not follow): the scene
+        // keeps it.
+        unkeptMessages().emplace_back(message);
+    }
     return message;
 }
 

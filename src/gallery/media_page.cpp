@@ -7,6 +7,8 @@
 #include "history/history.h"
 #include "history/records/media_records.h"
 #include "xmpp/model/attachment.h"
+#include "xmpp/model/channel.h"
+#include "xmpp/store/peerstore.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,6 +18,15 @@
 #include <QPixmap>
 
 namespace {
+
+const char kOneArticle[] =
+    "[{\"article_id\":\"n1\",\"title\":\"The new office opens on Monday with a long title to wrap across lines\","
+    "\"digest\":\"Everything about the move: the floors, the desks and the coffee.\",\"title_img_key\":\"77,n1\","
+    "\"channel_inner_id\":\"9\",\"update_time\":1700000000,\"channel_name\":\"Tarno News\"}]";
+const char kThreeArticles[] =
+    "[{\"article_id\":\"n2\",\"title\":\"Quarterly results\",\"title_img_key\":\"77,n2\",\"channel_inner_id\":\"9\"},"
+    "{\"article_id\":\"n3\",\"title\":\"Security training dates for every department\",\"channel_inner_id\":\"9\"},"
+    "{\"article_id\":\"n4\",\"title\":\"Lunch menu\",\"channel_inner_id\":\"9\",\"allow_forwarding\":false}]";
 
 // A picture of that size: a diagonal gradient with a frame, so that its
 // scaling and placement show.
@@ -116,6 +127,9 @@ int writeMediaPage(const QString& folder, int scalePercent) {
             file.write("a downloaded copy");
         }
     }
+    Xmpp::Channel channel(QStringLiteral("channel_9"));
+    channel.setNickname(QStringLiteral("Tarno News"));
+    Xmpp::XmppPeerStorage::instance()->addChannel(channel, false);
     using M = Xmpp::Message;
     const QColor sky(0x4d, 0x9d, 0xe0), sea(0x1d, 0x4e, 0x89), sun(0xf2, 0xb1, 0x34), rust(0xc0, 0x4b, 0x2b);
     const MediaSample samples[] = {
@@ -134,6 +148,7 @@ int writeMediaPage(const QString& folder, int scalePercent) {
         {{"f1", "u1002", "u1002", "", M::File}, 0, 0, 483328, {}, {}, 1, "Quarterly report with a long name.pdf"},
         {{"f2", "u1002", "u1001", "", M::File, M::Success, M::peerRead}, 0, 0, 90112, {}, {}, 1, "notes.txt!"},
         {{"f3", "u1002", "u1002", "", M::File}, 320, 200, 1200000, sea, sun, 1, "diagram.png!"},
+        {{"k1", "u1002", "u1002", kOneArticle, M::ChannelArticle}},
         {{"g1", "u1001_1", "u1003", "Photos from the launch:"}},
         {{"g6", "u1001_1", "u1003", "", M::File}, 0, 0, 52000, {}, {}, 1, "agenda.docx"},
         {{"g7", "u1001_1", "u1002", "", M::Audio, M::Success, M::Read, false, false, false, "g1"}, 0, 0, 9000, {}, {}},
@@ -142,6 +157,9 @@ int writeMediaPage(const QString& folder, int scalePercent) {
         {{"g4", "u1001_1", "u1002", "", M::Image, M::Success, M::Read, false, false, false, "g1"}, 500, 260, 0, rust,
          sky},
         {{"g5", "u1001_1", "u1001", "", M::Image, M::Success, M::groupAllRead}, 60, 60, 0, sky, sun},
+        {{"g8", "u1001_1", "u1003", kOneArticle, M::ChannelArticle}},
+        {{"c1", "channel_9", "channel_9", kThreeArticles, M::ChannelArticle}},
+        {{"c2", "channel_9", "channel_9", kOneArticle, M::ChannelArticle}},
     };
     qint64 ms = QDateTime(QDate::currentDate(), QTime(9, 0)).toMSecsSinceEpoch();
     for (const MediaSample& m : samples) {
@@ -161,11 +179,13 @@ int writeMediaPage(const QString& folder, int scalePercent) {
     for (const bool selected : {false, true}) {
         const QImage single = paintHistory(Histories::find(QStringLiteral("u1002")), width, selected);
         const QImage group = paintHistory(Histories::find(QStringLiteral("u1001_1")), width, selected);
-        QImage page(width, single.height() + group.height(), QImage::Format_ARGB32_Premultiplied);
+        const QImage news = paintHistory(Histories::find(QStringLiteral("channel_9")), width, selected);
+        QImage page(width, single.height() + group.height() + news.height(), QImage::Format_ARGB32_Premultiplied);
         {
             QPainter p(&page);
             p.drawImage(0, 0, single);
             p.drawImage(0, single.height(), group);
+            p.drawImage(0, single.height() + group.height(), news);
         }
         const QString name = selected ? QStringLiteral("/media-selected") : QStringLiteral("/media");
         ok = savePicture(page, folder + name + suffix) && ok;

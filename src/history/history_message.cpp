@@ -12,6 +12,7 @@
 #include "history/history_helpers.h"
 #include "history/history_style.h"
 #include "history/history_text_options.h"
+#include "history/media_articles.h"
 #include "history/media_audio.h"
 #include "history/media_common.h"
 #include "history/media_document.h"
@@ -141,6 +142,15 @@ void HistoryMessage::initMedia(Xmpp::Message* source) {
     case Xmpp::Message::File:
         media_ = new HistoryDocument(source);
         break;
+    case Xmpp::Message::ChannelArticle: {
+        Xmpp::Peer* chat = Xmpp::XmppPeerStorage::instance()->peer(source->with());
+        if (chat && chat->isChannel()) {
+            media_ = new HistoryArticles(source->with(), source->content());
+        } else {
+            media_ = new HistoryArticle(source->with(), source->content());
+        }
+        break;
+    }
     default:
         break;
     }

@@ -12,6 +12,7 @@
 #include "voip/audio_shared.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 
 namespace {
 
@@ -26,6 +27,13 @@ public:
     bool askSaveFileName(QString& file, const QString& caption, const QString& filter,
                          const QString& proposedPath) override {
         return ::askSaveFileName(file, caption, filter, proposedPath);
+    }
+    void openSharedLink(const QUrl& address) override {
+        if (App::MainWidgetSeam* widget = App::mainWidget()) {
+            widget->openSharedLink(address.toString(QUrl::FullyEncoded));
+        } else {
+            QDesktopServices::openUrl(address);
+        }
     }
     void confirm(const QString& text, const std::function<void()>& confirmed) override {
         if (App::MainWidgetSeam* widget = App::mainWidget()) {

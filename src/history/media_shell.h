@@ -3,6 +3,7 @@
 #include "voip/audio_keys.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -24,6 +25,9 @@ public:
     // The save dialog; false when cancelled.
     virtual bool askSaveFileName(QString& file, const QString& caption, const QString& filter,
                                  const QString& proposedPath) = 0;
+    // A shared web page: the main widget's browser, or the system's while
+    // there is no main widget.
+    virtual void openSharedLink(const QUrl& address) = 0;
     // A confirmation box in the window's layer; confirmed runs on its OK.
     virtual void confirm(const QString& text, const std::function<void()>& confirmed) = 0;
 };

@@ -30,6 +30,9 @@ struct RecordingShell final : MediaShell {
         file = chosen;
         return !chosen.isEmpty();
     }
+    void openSharedLink(const QUrl& address) override {
+        calls << QStringLiteral("shared ") + address.toString(QUrl::FullyEncoded);
+    }
     void confirm(const QString& text, const std::function<void()>& confirmed) override {
         calls << QStringLiteral("confirm ") + text.left(20);
         if (confirmAll) {
