@@ -94,6 +94,10 @@ public:
             if (check(key, isHostAndPort(value), "not host[:port]")) {
                 out_.chunkAddress = value;
             }
+        } else if (key == QLatin1String("browser/token_over_plain_http")) {
+            if (check(key, value == QLatin1String("true") || value == QLatin1String("false"), "not true or false")) {
+                out_.browserTokenOverPlainHttp = value == QLatin1String("true");
+            }
         } else {
             out_.problems << QStringLiteral("%1: unknown key").arg(key);
         }
@@ -177,6 +181,9 @@ void applyDeployment(const Deployment& deployment) {
     }
     if (!deployment.namespaceBase.isEmpty()) {
         settings.namespaceBase = deployment.namespaceBase;
+    }
+    if (deployment.browserTokenOverPlainHttp) {
+        settings.browserTokenOverPlainHttp = true;
     }
     cloudFile::CloudStoreSettings& stores = cloudFile::storeSettings();
     if (!deployment.authorities.isEmpty()) {

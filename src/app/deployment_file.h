@@ -29,6 +29,8 @@
 //   bucket_download_base = https://host:port/bucket
 //   bucket_name = name
 //   chunk_address = host:port
+//   [browser]
+//   token_over_plain_http = true | false
 namespace App {
 
 struct Deployment {
@@ -45,6 +47,7 @@ struct Deployment {
     QString bucketDownloadBase;
     QString bucketName;
     QString chunkAddress;
+    bool browserTokenOverPlainHttp = false;
     // One line per value left out, naming the key and why (never the value).
     QStringList problems;
 };

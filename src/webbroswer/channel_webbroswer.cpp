@@ -24,6 +24,7 @@
 #include "webbroswer/webfile_download.h"
 #include "webbroswer/webfile_manager.h"
 #include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/deploymentsettings.h"
 #include "xmpp/session/xmppmanager.h"
 
 namespace {
@@ -219,7 +220,9 @@ void ChannelWebBroswer::sendCommonConfig() {
 }
 
 void ChannelWebBroswer::sendTokenFor(const QString& address, const QString& origin) {
-    const bool token = sendAccessToken && BrowserPages::mayHoldToken(appServer(), address, tokenOverPlainHttp_);
+    const bool token =
+        sendAccessToken &&
+        BrowserPages::mayHoldToken(appServer(), address, Xmpp::deploymentSettings().browserTokenOverPlainHttp);
     process_->sendConfig(BrowserLink::Config::AppServerOrigin, origin);
     process_->sendConfig(BrowserLink::Config::AccessToken, token ? session_->accessToken() : QString());
 }

@@ -49,9 +49,6 @@ public:
     void showArticle();
     void showPlainUrl();
 
-    // Whether a dotted IPv4 application server's plain http article pages
-    // get the token too (off unless the deployment asks for it).
-    void setTokenOverPlainHttp(bool allowed) { tokenOverPlainHttp_ = allowed; }
     void setOpenExternal(OpenExternal open) { openExternal_ = std::move(open); }
     // The web-file store the requests go to (the process-wide one unless set).
     void setWebFiles(WebFileManager* files) { webFiles_ = files; }
@@ -98,7 +95,6 @@ private:
     OpenExternal openExternal_;
     SavePathChooser chooseSavePath_;
     WebFileManager* webFiles_ = nullptr;
-    bool tokenOverPlainHttp_ = false;
 
     QString username;
     QString channelId;

@@ -58,7 +58,9 @@ TEST(DeploymentFile, AFullFileSetsEveryValue) {
                             "bucket_upload_url = https://127.0.0.1:9001/upload\n"
                             "bucket_download_base = https://127.0.0.1:9001/files\n"
                             "bucket_name = files\n"
-                            "chunk_address = [::1]:9002\n";
+                            "chunk_address = [::1]:9002\n"
+                            "[browser]\n"
+                            "token_over_plain_http = true\n";
     const App::Deployment d = App::readDeployment(text, folder.dir.path());
     EXPECT_TRUE(d.problems.isEmpty()) << qPrintable(d.problems.join(QLatin1Char('\n')));
     EXPECT_EQ(d.discoveryHost, "discovery.example.org:8443");
@@ -72,6 +74,7 @@ TEST(DeploymentFile, AFullFileSetsEveryValue) {
     EXPECT_EQ(d.bucketDownloadBase, "https://127.0.0.1:9001/files");
     EXPECT_EQ(d.bucketName, "files");
     EXPECT_EQ(d.chunkAddress, "[::1]:9002");
+    EXPECT_TRUE(d.browserTokenOverPlainHttp);
 }
 
 // Each bad value is left out with a line naming its key and never its value.
@@ -96,6 +99,7 @@ TEST(DeploymentFile, BadValuesAreNamedAndIgnored) {
         {"[stores]\nkind = ftp", "stores/kind"},
         {"[stores]\nbucket_name = a/b", "stores/bucket_name"},
         {"[stores]\nchunk_address = host:port", "stores/chunk_address"},
+        {"[browser]\ntoken_over_plain_http = yes", "browser/token_over_plain_http"},
         {"[server]\nno equals sign here", "line 2"},
         {"[server]\nshoe_size = 44", "server/shoe_size"},
     };

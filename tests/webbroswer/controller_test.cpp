@@ -22,6 +22,7 @@
 #include "webbroswer/channel_webbroswer_process.h"
 #include "webbroswer/link/link_records.h"
 #include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/deploymentsettings.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -268,9 +269,10 @@ TEST_F(BrowserController, TheTokenGoesOnlyToHttpsPagesOfTheApplicationServer) {
     QStringList lines = records();
     EXPECT_EQ(valueOf(lines, "event:showUrl"), "http://10.0.0.5:80/app/show_article?article_id=a1&username=59574a6a");
     EXPECT_EQ(valueOf(lines, "config:accessToken"), "");
-    controller->setTokenOverPlainHttp(true);
+    Xmpp::deploymentSettings().browserTokenOverPlainHttp = true;
     controller->openArticle("abc", "c9", "a1", kArticle);
     EXPECT_EQ(valueOf(records(), "config:accessToken"), "token-1001");
+    Xmpp::deploymentSettings().browserTokenOverPlainHttp = false;
     server->appServerIp = QStringLiteral("app.tarno.test");
     server->appServerPort = 0;
     controller->openArticle("abc", "c9", "a1", kArticle);

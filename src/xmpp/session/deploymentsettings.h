@@ -25,6 +25,10 @@ struct DeploymentSettings
     QByteArray publicAuthorityPem;
     // The host (and port) that answers server discovery requests.
     QString discoveryHost;
+    // Whether a dotted IPv4 application server's plain http article pages
+    // get the access token in the browser program (its token then travels
+    // in the clear); off unless the deployment asks for it.
+    bool browserTokenOverPlainHttp = false;
     // The first wait for a roster answer before asking again; each further
     // wait doubles, up to eight times this.
     int rosterRetrySeconds = 15;
