@@ -39,9 +39,15 @@ HistoryItem* historyItemOf(App::MessageItem* item) {
 }  // namespace
 
 HistoryWidget::HistoryWidget(QWidget* parent)
-    : KWidget(parent), inner_(nullptr), scroll_(this, scrollAreaHistory, false), pager_(this) {
+    : KWidget(parent),
+      inner_(nullptr),
+      scroll_(this, scrollAreaHistory, false),
+      pager_(this),
+      toEnd_(this, chatHistoryToEndButton) {
     scroll_.setWidget(&inner_);
     scroll_.hide();
+    toEnd_.hide();
+    connect(&toEnd_, &IconedButton::clicked, this, &HistoryWidget::historyToEnd);
     connect(&scroll_, &ScrollArea::scrolled, this, &HistoryWidget::onScrolled);
     connect(&pager_, &HistoryPager::pageAdded, this, &HistoryWidget::onPageAdded);
     connect(&inner_, &HistoryInner::cancelled, this, &HistoryWidget::cancelled);
@@ -140,6 +146,7 @@ void HistoryWidget::leaveHistory() {
     replyReturns_.clear();
     placingView_ = false;
     scroll_.hide();
+    toEnd_.hide();
 }
 
 void HistoryWidget::onPageAdded(HistoryPager::Page page, int heightDelta) {
@@ -213,7 +220,19 @@ void HistoryWidget::relayoutList(int grownAbove, HistoryItem* resizedItem, bool 
     applyAnchor(anchor, grownAbove);
 }
 
+void HistoryWidget::updateToEndButton() {
+    const bool away = history_ && !placingView_ &&
+                      (!history_->newLoaded || scroll_.scrollTop() + scroll_.height() < scroll_.maxScrollTop());
+    const int skip = historyMsgMargin.left();
+    toEnd_.move(width() - toEnd_.width() - skip, scroll_.y() + scroll_.height() - toEnd_.height() - skip);
+    toEnd_.setVisible(away);
+    if (away) {
+        toEnd_.raise();
+    }
+}
+
 void HistoryWidget::onScrolled() {
+    updateToEndButton();
     const int top = scroll_.scrollTop();
     inner_.setVisibleRange(top, top + scroll_.height());
     inner_.updateHoverFromCursor();
@@ -516,6 +535,7 @@ void HistoryWidget::resizeEvent(QResizeEvent* e) {
         moved.offset = point;
         applyAnchor(moved, 0);
     }
+    updateToEndButton();
 }
 
 void HistoryWidget::paintEvent(QPaintEvent* e) {

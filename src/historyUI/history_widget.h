@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_widget_parts.h"
+#include "gui/iconed_button.h"
 #include "gui/kwidget.h"
 #include "gui/scroll_area.h"
 #include "historyUI/history_inner.h"
@@ -87,6 +88,7 @@ public:
     HistoryInner::SelectedItems selectedItems() const;
     HistoryInner* list() { return &inner_; }
     ScrollArea* scrollArea() { return &scroll_; }
+    QWidget* toEndButton() { return &toEnd_; }
 
     void scrollToEndIfShown(History* history);
     // Shows the newest messages: scrolls down when they are loaded, else
@@ -126,12 +128,16 @@ private:
     void startHighlight(const QString& messageId);
     void onHighlightTick();
     bool isOpen(const QString& peerName) const;
+    // The button over the list's bottom right that leads to the newest
+    // messages, shown while they are out of view.
+    void updateToEndButton();
 
     // Kept beside the scroll area, which never deletes its inner widget and
     // takes it out before it goes.
     HistoryInner inner_;
     ScrollArea scroll_;
     HistoryPager pager_;
+    IconedButton toEnd_;
     History* history_ = nullptr;
     QString messageId_;
     QStringList replyReturns_;

@@ -7,6 +7,9 @@
 
 #include "app/chat_background.h"
 #include "app/interaction_slots.h"
+#include "app/media_setup.h"
+#include "history/history_text_options.h"
+#include "style_test_support.h"
 #include "app/main_widget_parts.h"
 #include "history/history_item.h"
 #include "historyUI/history_header.h"
@@ -16,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -194,9 +198,12 @@ TEST_F(ChatView, AJumpToAnOldMessageAndBackToTheNewest) {
     EXPECT_GT(page->highlightElapsed(old), 0);
     EXPECT_EQ(page->highlightElapsed(idOf(21)), 0);
 
-    // Back to the newest in one step.
-    page->historyToEnd();
+    // Back to the newest in one step: the button over the list.
+    ASSERT_TRUE(page->toEndButton()->isVisible());
+    QTest::mouseClick(page->toEndButton(), Qt::LeftButton, Qt::NoModifier,
+                      page->toEndButton()->rect().center());
     ASSERT_TRUE(settled());
+    EXPECT_FALSE(page->toEndButton()->isVisible());
     history = page->history();
     EXPECT_TRUE(history->newLoaded);
     EXPECT_FALSE(page->list()->placedItem(old));
@@ -410,6 +417,48 @@ TEST_F(ChatView, TheHeaderAndTheTopBarsShareOfTheSelection) {
     EXPECT_TRUE(page->selectedMessages().isEmpty());
     // Without a main widget a press on the header does nothing.
     page->headerClicked();
+}
+
+// Pictures of the page at 100 % and 200 % in the build folder, to be looked
+// at: a group chat with both directions, a long text, a selected message.
+TEST_F(ChatView, PicturesOfThePageAtBothScales) {
+    const qint64 start = at(2, 10).toMSecsSinceEpoch();
+    const char* const lines[] = {
+        "Morning! Is the release checklist at https://news.tarno.test/checklist final?",
+        "Almost: one more pass this afternoon, then it goes out to every department for review.",
+        "中文消息和 English 混排 🎉",
+    };
+    for (int i = 0; i < 9; ++i) {
+        const bool out = i % 3 == 1;
+        Xmpp::Message* message = make(QStringLiteral("look%1").arg(i), QStringLiteral("u2_1"),
+                                      out ? QStringLiteral("u1001") : (i % 2 ? QStringLiteral("u2") : QStringLiteral("u3")),
+                                      start + i * 90000, quint64(100 + i), out ? Xmpp::Message::Send : Xmpp::Message::Recv);
+        message->setContent(QString::fromUtf8(lines[i % 3]));
+        message->setReadState(out ? Xmpp::Message::peerRead : Xmpp::Message::Read);
+        message->setState(Xmpp::Message::Success);
+        messages()->addMessage(QStringLiteral("u2_1"), message);
+    }
+    const QString folder = qEnvironmentVariable("TVX_BINARY_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    for (int scale : {k200, k100}) {
+        page.reset();
+        Histories::clear();
+        App::deinitMedia(false);
+        startStylesAt(scale);
+        App::initMedia();
+        initHistoryTextOptions();
+        App::initBackground(App::kDefaultBackgroundId, QImage(), true);
+        const int factor = scale == k200 ? 2 : 1;
+        page = std::make_unique<HistoryWidget>(nullptr);
+        page->resize(720 * factor, 560 * factor);
+        page->show();
+        ASSERT_TRUE(open(QStringLiteral("u2_1")));
+        HistoryInner::Selection one;
+        one.insert(QStringLiteral("look7"), HistoryItem::FullSelection);
+        page->list()->setSelection(one);
+        const QImage picture = page->grab().toImage();
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/chat_page-%1.png").arg(factor * 100)));
+    }
 }
 
 TEST_F(ChatView, TheMainWidgetMakesThePage) {
