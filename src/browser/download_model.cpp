@@ -278,13 +278,13 @@ void DownloadFileModel::addFile(ModelItemFile* file) {
     ModelItemDate* group = nullptr;
     for (ModelItemBase* child : root->childItems()) {
         auto* date = qobject_cast<ModelItemDate*>(child);
-        if (date && QDateTime::fromMSecsSinceEpoch(qint64(date->dayStart())).date() == day) {
+        if (date && date->date() == day) {
             group = date;
             break;
         }
     }
     if (!group) {
-        group = new ModelItemDate(quint64(day.startOfDay().toMSecsSinceEpoch()));
+        group = new ModelItemDate(day);
         const int row = root->insertSorted(group);
         insertRows(row, 1, QModelIndex());
     }

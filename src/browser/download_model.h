@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QDate>
 #include <QFontMetrics>
 #include <QJsonObject>
 #include <QList>
@@ -53,12 +54,16 @@ class ModelItemDate : public ModelItemBase
     Q_OBJECT
 
 public:
-    explicit ModelItemDate(quint64 dayStart) : start(dayStart) {}
+    // The group of a local calendar day; it starts at that day's midnight.
+    explicit ModelItemDate(const QDate& date)
+        : day(date), start(quint64(date.startOfDay().toMSecsSinceEpoch())) {}
     int type() const override { return 1; }
     quint64 time() const override { return start; }
     quint64 dayStart() const { return start; }
+    const QDate& date() const { return day; }
 
 private:
+    QDate day;
     quint64 start;
 };
 
