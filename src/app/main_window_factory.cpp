@@ -1,6 +1,8 @@
 #include "app/main_window_factory.h"
 
+#include "app/main_widget_parts.h"
 #include "app/services.h"
+#include "dialogs/dialogs_widget.h"
 #include "gui/animation.h"
 #include "history/history_seam.h"
 #include "historyUI/history_widget.h"
@@ -30,6 +32,9 @@ void fillMainWindowFactory() {
     services().createMainWindow = [] { return std::make_unique<KWindow>(); };
     installHistorySeam();
     HistoryUI::installChatPage();
+    mainWidgetParts().createChatList = [](QWidget* mainWidget) -> ChatListPart* {
+        return new DialogsWidget(mainWidget);
+    };
 }
 
 }  // namespace App

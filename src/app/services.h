@@ -11,6 +11,7 @@ class DialogRow;
 class DocumentRecord;
 class History;
 class PhotoRecord;
+class QMimeData;
 
 // The services that the interface and session layers build above the
 // application core. Each is a narrow interface that its own layer fills by
@@ -147,6 +148,34 @@ public:
     virtual void mediaDownloadFailed(bool started, const std::function<void()>& retry) {
         (void)started;
         (void)retry;
+    }
+
+    // The chat list's requests; each skips by default.
+    // The open chat's peer name and the message it is at; empty for none.
+    virtual QString openChatName() const { return QString(); }
+    virtual QString openChatMessageId() const { return QString(); }
+    // Opens the chat the list chose, at the message (empty: where the user
+    // left it).
+    virtual void openChosenChat(const QString& peerName, const QString& messageId) {
+        (void)peerName;
+        (void)messageId;
+    }
+    // Back to the page under the navigation stack's top, when one is there.
+    virtual void leaveStackedPage() {}
+    virtual bool forwardChooserShown() const { return false; }
+    // The title bar's security-mode switch, with its confirmations.
+    virtual void switchSecurityMode() {}
+    // Closes the chat when open, drops its row and local messages, and with
+    // onServer the server's session too.
+    virtual void deleteConversation(const QString& peerName, bool onServer) {
+        (void)peerName;
+        (void)onServer;
+    }
+    // Messages dragged from a chat view (forward types) go to the peer's
+    // chat; files and text open the chat and go to its input.
+    virtual void dropOnChat(const QString& peerName, const QMimeData* data) {
+        (void)peerName;
+        (void)data;
     }
 };
 

@@ -9,3 +9,8 @@ bool& contactsLoadedFlag() {
     static bool loaded = false;
     return loaded;
 }
+
+bool& groupsLoadedFlag() {
+    static bool loaded = false;
+    return loaded;
+}

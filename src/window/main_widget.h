@@ -96,6 +96,14 @@ public:
     // Asks the server who read the group message; only the answer to the
     // last such request is shown.
     void fetchGroupMsgStatus(const QString& groupName, const QString& messageId) override;
+    // App::MainWidgetSeam, for the chat list (main_widget_chat_list.cpp).
+    QString openChatName() const override;
+    QString openChatMessageId() const override;
+    void openChosenChat(const QString& peerName, const QString& messageId) override;
+    void leaveStackedPage() override;
+    bool forwardChooserShown() const override { return forwardChooser_ != nullptr; }
+    void switchSecurityMode() override;
+    void deleteConversation(const QString& peerName, bool onServer) override;
 
     // Navigation between the chat list, the chat page and the profile and
     // overview pages, with the back stack (main_widget_navigation.cpp).

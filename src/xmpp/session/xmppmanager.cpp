@@ -82,6 +82,7 @@ public:
     }
 
     void loadLocalData() override { XmppManager::loadLocalData(); }
+    void fetchAllData() override { m_manager.fetchAllData(); }
     QString accessToken() const override { return m_manager.m_loginAccessToken; }
 
 private:

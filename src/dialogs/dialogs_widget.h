@@ -1,0 +1,171 @@
+#pragma once
+
+#include "app/main_widget_parts.h"
+#include "dialogs/dialogs_host.h"
+#include "gui/kwidget.h"
+#include "storage/taskqueue.h"
+#include "xmpp/iq/xmppresult.h"
+#include "xmpp/store/dialogloading.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/resulthandlers.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+
+class DialogsInner;
+class FlatInput;
+class IconedButton;
+class ImageButton;
+class ScrollArea;
+
+// The chat-list column of the main widget: the filter field, the painted
+// list in its scroll area and the security-mode switch. It loads the
+// dialogs, contacts and groups from local storage, runs the searches the
+// filter starts (local messages, people, channels, bots, or messages of one
+// chat), keeps their first answers, and takes messages and files dropped
+// onto a chat. GUI thread.
+class DialogsWidget : public KWidget, public Xmpp::XmppCallBack, public App::ChatListPart, public DialogsHost {
+    Q_OBJECT
+
+public:
+    explicit DialogsWidget(QWidget* mainWidget);
+    ~DialogsWidget() override;
+
+    // App::ChatListPart
+    QWidget* widget() override { return this; }
+    void sortKeyChanged(History* history) override;
+    void refreshPeerRow(const QString& peerName) override;
+    void removePeerRow(const QString& peerName) override;
+    void loadContacts() override;
+    void loadGroups() override;
+    bool loadDialogs() override;
+    bool loadingDialogs() const override { return dialogsLoadRequest_ != 0; }
+    void clearRows() override;
+    void activate() override;
+    void scrollToPeer(const QString& peerName, const QString& messageId) override;
+    void searchInPeer(const QString& peerName) override;
+    bool searchTextEmpty() const override;
+    void scrollToTop() override;
+
+    // DialogsHost
+    Xmpp::Peer* activePeer() const override;
+    QString activeMsgId() const override;
+    bool contentOverlapped(QWidget* widget, const QRect& rect) const override;
+    void choosePeer(const QString& peerName, const QString& msgId) override;
+    void showPeerProfile(Xmpp::Peer* peer) override;
+    void showBackFromStack() override;
+    bool forwardChooserShown() const override;
+    void searchInPeer(Xmpp::Peer* peer) override;
+    void deleteConversation(Xmpp::Peer* peer, bool onServer) override;
+    void remoteDestroyConversation(Xmpp::Peer* peer) override;
+    void showBox(QWidget* box) override;
+    void closeLayer() override;
+    void openSecurityMode() override;
+
+    // The chats before and after the given one, for the chat view's keys;
+    // untouched while the list is hidden.
+    void peerBefore(Xmpp::Peer* peer, const QString& msgId, Xmpp::Peer*& outPeer, QString& outMsgId);
+    void peerAfter(Xmpp::Peer* peer, const QString& msgId, Xmpp::Peer*& outPeer, QString& outMsgId);
+
+    DialogsInner* list() const { return list_; }
+    FlatInput* filterField() const { return filter_; }
+    ScrollArea* scrollArea() const { return scroll_; }
+    ImageButton* securityOnButton() const { return securityOn_; }
+    ImageButton* securityOffButton() const { return securityOff_; }
+    int dialogsCount() const { return dialogsCount_; }
+    Xmpp::Peer* searchedPeer() const { return searchInPeer_; }
+
+signals:
+    void cancelled();
+
+public slots:
+    void loadDialogs(bool firstLoad);
+    void onCancel();
+    void onListScroll();
+    void onFilterUpdate(bool force = false);
+    bool onCancelSearch();
+    void onCancelSearchInPeer();
+    void onSecurityModeOn();
+    void onSecurityModeOff();
+    void onDialogMoved(int movedFrom, int movedTo);
+    bool onSearchMessages(bool searchCache = false);
+    void onNeedSearchMessages();
+    void onChooseByDrag();
+    void onPeerUpdated(Xmpp::Peer* peer);
+    void onPeerSelfUpdated();
+    void onPeersSearched(const QString& id, Xmpp::XmppResult result, const QVector<Xmpp::Peer*>& peers);
+    void onSearchChannelResult(const QString& id, const QString& key, const QStringList& resultIds, int errorCode,
+                               const QString& info);
+    void onSearchBotResult(const QString& id, const QString& key, const QStringList& resultIds, int errorCode,
+                           const QString& info);
+    void switchToDialog();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    // The results of the column's background tasks, with the number the
+    // column gave the request.
+    void onDialogsLoaded(const Xmpp::DialogMap& dialogs, int request);
+    void searchReceived(bool fromStart, int total, const QVector<Xmpp::MessagePtr>& messages, int request);
+    void applyCounters(const Xmpp::DialogMap& dialogs);
+    void peopleReceived(const QString& id, const QVector<Xmpp::Peer*>& peers);
+    using KindResults = void (DialogsInner::*)(const QString& query, const QStringList& ids);
+    // A channel or bot answer, shown when it answers the request and text
+    // last sent.
+    void kindResultReceived(QString& requestId, const QString& query, KindResults show, const QString& id,
+                            const QString& key, const QStringList& resultIds, int errorCode);
+    void searchMore(const QString& startId);
+    int startSearchTask(const QString& startId);
+    void onContactsFetched(const QVector<Xmpp::Peer*>& peers);
+    void onGroupsFetched(const QVector<Xmpp::Peer*>& peers);
+    void updatePlaceholder();
+    // The scroll area under the filter down to the column's bottom.
+    void layoutList();
+    // Shows the security switch the server and the account allow.
+    void updateSecuritySwitch();
+    // The peer under the drag, when a drop there is allowed; null otherwise.
+    Xmpp::Peer* dropTarget(const QPoint& globalPos);
+    bool cursorInList(const QPoint& pos) const;
+    void reopenSearchedChat();
+
+    int dialogsCount_ = -1;
+    int dialogsLoadRequest_ = 0;
+    int lastRequest_ = 0;
+    bool loadedOnce_ = false;
+    FlatInput* filter_;
+    IconedButton* cancelSearch_;
+    ScrollArea* scroll_;
+    DialogsInner* list_;
+    ImageButton* securityOn_;
+    ImageButton* securityOff_;
+    QTimer chooseByDragTimer_;
+    bool dragIsForward_ = false;
+    Xmpp::Peer* searchInPeer_ = nullptr;
+    QTimer searchTimer_;
+    QString searchQuery_;
+    QString peopleQuery_;
+    QString channelQuery_;
+    QString botQuery_;
+    bool searchFull_ = false;
+    int searchRequest_ = 0;
+    QString usersRequestId_;
+    QString groupsRequestId_;
+    QString channelRequestId_;
+    QString botRequestId_;
+    QMap<QString, QVector<Xmpp::MessagePtr>> searchCache_;
+    QMap<int, QString> searchQueries_;
+    QMap<QString, QVector<Xmpp::Peer*>> peopleCache_;
+    QMap<QString, QString> peopleQueries_;
+    // Last in the declaration, first to go: pending results die with it.
+    TaskQueue loadQueue_;
+};

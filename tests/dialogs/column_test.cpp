@@ -1,0 +1,263 @@
+#include "history_fixture.h"
+#include "log_capture.h"
+
+#include "dialogs/dialogs_drop.h"
+#include "dialogs/dialogs_flags.h"
+#include "dialogs/dialogs_inner.h"
+#include "dialogs/dialogs_widget.h"
+#include "gui/flat_input.h"
+#include "gui/image_button.h"
+#include "gui/scroll_area.h"
+#include "storage/settingsvalues.h"
+#include "style/style_constants.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/store/peerstore.h"
+#include "xmpp/store/usersettings.h"
+
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int R = 62;
+
+Xmpp::XmppPeerStorage* peers() {
+    return Xmpp::XmppPeerStorage::instance();
+}
+
+class ColumnTest : public HistoryTest {
+protected:
+    void SetUp() override {
+        HistoryTest::SetUp();
+        session_.security = true;
+        dialogsLoadedFlag() = false;
+        column = std::make_unique<DialogsWidget>(nullptr);
+        column->resize(300, 700);
+    }
+    void TearDown() override {
+        column.reset();
+        HistoryTest::TearDown();
+    }
+    // Waits for the dialog load the column started.
+    bool loaded() {
+        return QTest::qWaitFor([&] { return !column->loadingDialogs(); }, 10000);
+    }
+    void type(const QString& text) {
+        column->filterField()->setFocus();
+        QTest::keyClicks(column->filterField(), text);
+    }
+    DialogsInner* list() const { return column->list(); }
+    int rows() const { return list()->dialogList().main.count(); }
+
+    std::unique_ptr<DialogsWidget> column;
+};
+
+TEST_F(ColumnTest, LoadsTheStoredDialogsOnceAtATime) {
+    stored(QStringLiteral("a1"), QStringLiteral("u2"), at(3, 9));
+    stored(QStringLiteral("a2"), QStringLiteral("u2"), at(3, 10));
+    stored(QStringLiteral("g1"), QStringLiteral("u2_1"), at(4, 9));
+    stored(QStringLiteral("s1"), QStringLiteral("u1001"), at(1, 9), Xmpp::Message::Send);
+    peers()->peer(QStringLiteral("u2"))->setUnreadCount(2);
+
+    LogCapture log;
+    EXPECT_TRUE(column->loadDialogs());
+    EXPECT_FALSE(column->loadDialogs());
+    EXPECT_TRUE(log.contains(QStringLiteral("load all dialogs: 1")));
+    EXPECT_TRUE(log.contains(QStringLiteral("already in dialog loading.")));
+    ASSERT_TRUE(loaded());
+    EXPECT_TRUE(dialogsLoadedFlag());
+    EXPECT_EQ(session_.localLoads, 1);
+    EXPECT_EQ(session_.fetches, 1);
+    EXPECT_EQ(column->dialogsCount(), 3);
+    ASSERT_EQ(rows(), 3);
+    // The own chat first, whatever its time; then by the last message.
+    History* own = Histories::find(QStringLiteral("u1001"));
+    EXPECT_EQ(own->sortKey() >> 48, HistorySortKey::OwnChatTop);
+    EXPECT_EQ(list()->dialogList().main.begin()->history, own);
+    EXPECT_EQ(list()->dialogList().main.begin()->next->history->peerName(), "u2_1");
+    History* chat = Histories::find(QStringLiteral("u2"));
+    EXPECT_EQ(chat->unreadCount(), 2);
+
+    // A reload neither restores local data nor asks the server again, and a
+    // lower stored count than the one shown changes nothing.
+    chat->setUnreadCount(5, false);
+    EXPECT_TRUE(column->loadDialogs());
+    EXPECT_TRUE(log.contains(QStringLiteral("load all dialogs: 0")));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(session_.localLoads, 1);
+    EXPECT_EQ(session_.fetches, 1);
+    EXPECT_EQ(chat->unreadCount(), 5);
+
+    column->clearRows();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(dialogsLoadedFlag());
+    EXPECT_FALSE(contactsLoadedFlag());
+}
+
+TEST_F(ColumnTest, ContactsAndGroupsComeFromThePeerStore) {
+    column->loadContacts();
+    column->loadGroups();
+    EXPECT_TRUE(contactsLoadedFlag());
+    EXPECT_TRUE(groupsLoadedFlag());
+    EXPECT_EQ(list()->contactList().main.count(), 1);
+    EXPECT_EQ(list()->groupList().main.count(), 1);
+    // A user who is no contact stays out.
+    column->onPeerUpdated(peers()->peer(QStringLiteral("u3")));
+    EXPECT_EQ(list()->contactList().main.count(), 1);
+}
+
+TEST_F(ColumnTest, TypingSearchesOnceAfterThePauseAndPagesOnScrolling) {
+    for (int i = 0; i < 120; ++i) {
+        stored(QStringLiteral("m%1").arg(i), QStringLiteral("u2"), at(2, 8, 0).addSecs(i));
+    }
+    type(QStringLiteral("tex"));
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
+    type(QStringLiteral("t"));
+    EXPECT_EQ(list()->state(), DialogsInner::Filtered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->messageResultCount() > 0; }, 5000));
+    EXPECT_GE(sinceLastKey.elapsed(), int(dialogsSearchDelay));
+    EXPECT_EQ(list()->filterText(), "text");
+    EXPECT_EQ(list()->messageResultCount(), 50);
+    EXPECT_EQ(list()->messageTotal(), 120);
+
+    // Each scroll near the end asks the next page, until one comes empty.
+    for (int expected : {100, 120}) {
+        column->scrollArea()->scrollToY(list()->height());
+        column->onListScroll();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list()->messageResultCount() == expected; }, 5000)) << expected;
+    }
+    column->scrollArea()->scrollToY(list()->height());
+    column->onListScroll();
+    QTest::qWait(200);
+    EXPECT_EQ(list()->messageResultCount(), 120);
+    EXPECT_EQ(list()->messageTotal(), 120);
+
+    // Back to a text whose first page is held: shown at once.
+    type(QStringLiteral("x"));
+    QTest::keyClick(column->filterField(), Qt::Key_Backspace);
+    EXPECT_EQ(list()->messageResultCount(), 50);
+    EXPECT_EQ(list()->state(), DialogsInner::Searched);
+}
+
+TEST_F(ColumnTest, ASearchInsideOneChatFindsOnlyItsMessages) {
+    stored(QStringLiteral("x1"), QStringLiteral("u2"), at(2, 8));
+    stored(QStringLiteral("x2"), QStringLiteral("u2_1"), at(2, 9));
+    column->searchInPeer(QStringLiteral("u2_1"));
+    EXPECT_EQ(column->searchedPeer(), peers()->peer(QStringLiteral("u2_1")));
+    type(QStringLiteral("text"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->messageResultCount() > 0; }, 5000));
+    EXPECT_EQ(list()->messageTotal(), 1);
+    EXPECT_EQ(list()->lastMessageResultId(), "x2");
+
+    // Escape clears the text first and keeps the chat; then leaves it.
+    QSignalSpy cancelled(column.get(), &DialogsWidget::cancelled);
+    QTest::keyClick(column->filterField(), Qt::Key_Escape);
+    EXPECT_TRUE(column->searchTextEmpty());
+    EXPECT_EQ(column->searchedPeer(), peers()->peer(QStringLiteral("u2_1")));
+    EXPECT_EQ(cancelled.count(), 0);
+    QTest::keyClick(column->filterField(), Qt::Key_Escape);
+    EXPECT_EQ(column->searchedPeer(), nullptr);
+    EXPECT_EQ(list()->state(), DialogsInner::Plain);
+}
+
+TEST_F(ColumnTest, EscapeClearsTheFilterAndBacksOut) {
+    QSignalSpy cancelled(column.get(), &DialogsWidget::cancelled);
+    type(QStringLiteral("nick"));
+    EXPECT_EQ(list()->state(), DialogsInner::Filtered);
+    QTest::keyClick(column->filterField(), Qt::Key_Escape);
+    EXPECT_TRUE(column->searchTextEmpty());
+    EXPECT_EQ(list()->state(), DialogsInner::Plain);
+    EXPECT_EQ(cancelled.count(), 1);
+    QTest::keyClick(column->filterField(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled.count(), 2);
+}
+
+TEST_F(ColumnTest, DropsGoOnlyWhereTheUserMayPost) {
+    const auto group = [&](const char* name, const char* owner, bool muted, bool voiceOnly, bool managed, int day) {
+        Xmpp::Group record{QString::fromLatin1(name)};
+        record.setOwner(QString::fromLatin1(owner));
+        record.setMembers({QStringLiteral("u1001"), QString::fromLatin1(owner)});
+        record.setForbiddenState(muted);
+        record.setVoiceState(voiceOnly);
+        if (managed) {
+            record.setGroupManagers({{QStringLiteral("u1001"), QStringLiteral("u1001")}});
+        }
+        peers()->addGroup(record, false);
+        History* history = Histories::findOrInsert(QString::fromLatin1(name), 0);
+        history->updateSortKey(at(day, 9), true);
+        list()->onSortKeyChanged(history);
+    };
+    const struct {
+        const char* group;
+        const char* owner;
+        bool muted, voiceOnly, managed;
+        bool takes;
+    } cases[] = {
+        {"u3_21", "u3", false, false, false, true},    {"u3_22", "u3", true, false, false, false},
+        {"u1001_23", "u1001", true, false, false, true}, {"u3_24", "u3", true, false, true, true},
+        {"u1001_25", "u1001", false, true, false, false},
+    };
+    int day = 20;
+    for (const auto& c : cases) {
+        group(c.group, c.owner, c.muted, c.voiceOnly, c.managed, day--);
+    }
+    column->show();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf"))});
+    const int listTop = column->scrollArea()->y();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QPoint at(20, listTop + i * R + R / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(column.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(column.get(), &move);
+        EXPECT_EQ(move.isAccepted(), cases[i].takes) << cases[i].group;
+    }
+}
+
+TEST(DialogsDrop, AnotherProgramsForwardDataIsNoForward) {
+    QMimeData data;
+    data.setData(QString::fromLatin1(kForwardMimeTypes[0]), "forged ids");
+    data.setText(QStringLiteral("hello"));
+    // Built here, the event has no source widget, as a drag from another
+    // program has none.
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, {});
+    EXPECT_FALSE(isForwardDrag(drop));
+    const std::unique_ptr<QMimeData> payload = dropPayload(drop);
+    EXPECT_FALSE(payload->hasFormat(QString::fromLatin1(kForwardMimeTypes[0])));
+    EXPECT_EQ(payload->text(), "hello");
+    EXPECT_TRUE(canDropOnChat(payload.get()));
+    EXPECT_FALSE(canDropOnChat(nullptr));
+}
+
+TEST_F(ColumnTest, TheSecuritySwitchFollowsTheServerAndTheAccount) {
+    XmppServerInfo::ensureCreated();
+    auto& params = XmppServerInfo::instance()->globalParams;
+    Xmpp::UserSettings& settings = Xmpp::userSetting(Xmpp::currentUserJid());
+    const struct {
+        bool plainMode, switchHidden, secure;
+        bool onShown, offShown;
+    } cases[] = {
+        {true, false, true, false, true},
+        {true, false, false, true, false},
+        {false, false, true, false, false},
+        {true, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        params.support_plain_mode = c.plainMode;
+        settings.secModeSwitchHidden = c.switchHidden;
+        Local::settings().securityMode = c.secure;
+        column->grab();
+        EXPECT_EQ(!column->securityOnButton()->isHidden(), c.onShown);
+        EXPECT_EQ(!column->securityOffButton()->isHidden(), c.offShown);
+    }
+    params.support_plain_mode = true;
+    settings.secModeSwitchHidden = false;
+}
+
+}  // namespace
