@@ -18,6 +18,7 @@
 #include "app/quitting.h"
 #include "app/update_download.h"
 #include "app/update_restart.h"
+#include "core/app_version.h"
 #include "core/clock.h"
 #include "core/instance_guard.h"
 #include "core/logs.h"
@@ -38,8 +39,6 @@
 #include "window/window_hooks.h"
 
 namespace {
-
-const char kVersion[] = "2.2.14";
 
 // "-fixprevious" and "-cleanup" are one-shot maintenance runs started by the
 // installer: the first of them given registers the program with the desktop
@@ -66,7 +65,7 @@ bool ranMaintenance(int argc, char* argv[]) {
 void logStart(int argc, char* argv[]) {
     const StartOptions& options = startOptions();
     LOG_INFO(QStringLiteral("Application Info: App started, version %1, exe dir: %2")
-                 .arg(QLatin1String(kVersion), options.programFolder));
+                 .arg(QLatin1String(Core::kAppVersion), options.programFolder));
     LOG_INFO(QStringLiteral("Application Info: started in debug mode"));
     for (int i = 0; i < argc; ++i) {
         const QString argument = Platform::local8BitCodec()->toUnicode(argv[i]);
@@ -109,7 +108,7 @@ int main(int argc, char* argv[]) {
     CrashReport::CrashReportService crashReport(workingFolder(), dataFolder.isHeld());
     App::services().crashReport = &crashReport;
     if (dataFolder.isHeld()) {
-        CrashReport::installCrashHandler(workingFolder(), QLatin1String(kVersion), QStringLiteral("linux"));
+        CrashReport::installCrashHandler(workingFolder(), QLatin1String(Core::kAppVersion), QStringLiteral("linux"));
     }
     if (dataFolder.isHeld()) {
         Local::readSettings(workingFolder());

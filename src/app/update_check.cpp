@@ -10,6 +10,7 @@
 
 
 #include "app/services.h"
+#include "core/app_version.h"
 #include "core/logs.h"
 #include "core/server_time.h"
 #include "core/start_options.h"
@@ -26,7 +27,6 @@ const qint64 kBaseDelay = 28800;
 const int kRandomDelay = 28800;
 const qint64 kSlack = 5;
 const char kUpdatePath[] = "/app/firmware/upgrade";
-const char kCurrentVersion[] = "2.2.14";
 // The release builds are no development versions.
 const bool kDevelopmentVersion = false;
 
@@ -93,7 +93,7 @@ void UpdateCheck::send() {
     VelkNetWork::Parameters query;
     query.insert(QStringLiteral("device_type"), QStringLiteral("Desktop"));
     query.insert(QStringLiteral("module"), QStringLiteral("windows"));
-    query.insert(QStringLiteral("current_version"), QLatin1String(kCurrentVersion));
+    query.insert(QStringLiteral("current_version"), QLatin1String(Core::kAppVersion));
     query.insert(QStringLiteral("serial_number"), Local::settings().updateSerial);
     if (kDevelopmentVersion) {
         query.insert(QStringLiteral("dev"), QStringLiteral("1"));

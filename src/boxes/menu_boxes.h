@@ -16,7 +16,6 @@ struct MenuBoxes {
     std::function<LayeredWidget*()> createContactsBox;
     std::function<LayeredWidget*()> createChannelBox;
     std::function<LayeredWidget*()> createBotBox;
-    std::function<LayeredWidget*()> createAboutBox;
     // The list of members to give the group's ownership to.
     std::function<LayeredWidget*(const QString& groupName, const QStringList& members)> createOwnerListBox;
     // The stand-alone windows of the channels' top articles and of the

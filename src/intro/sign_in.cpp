@@ -7,6 +7,7 @@
 #include "app/app_registry.h"
 #include "app/client_identity.h"
 #include "app/services.h"
+#include "core/app_version.h"
 #include "core/logs.h"
 #include "lang/langtext.h"
 #include "xmpp/session/xmppmanager.h"
@@ -18,7 +19,6 @@ using Xmpp::XmppManager;
 
 const QString kTokenMechanism = QStringLiteral("DRUV-DESKTOP");
 const QString kPasswordMechanism = QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD");
-const char kAppVersion[] = "2.2.14";
 
 int refusalKey(int code) {
     switch (code) {
@@ -101,7 +101,7 @@ void SignIn::proceed() {
         parameters.insert(QStringLiteral("username"), account_);
         parameters.insert(QStringLiteral("deviceName"), QSysInfo::machineHostName());
         parameters.insert(QStringLiteral("platform"), App::platformString());
-        parameters.insert(QStringLiteral("appVersion"), QLatin1String(kAppVersion));
+        parameters.insert(QStringLiteral("appVersion"), QLatin1String(Core::kAppVersion));
         parameters.insert(QStringLiteral("resource"), resource);
         session->requestPcLogin(parameters);
         return;

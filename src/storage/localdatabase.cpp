@@ -1,5 +1,6 @@
 #include "storage/localdatabase.h"
 
+#include "core/app_version.h"
 #include "core/logs.h"
 #include "core/private_paths.h"
 
@@ -25,7 +26,6 @@ namespace Local {
 namespace {
 
 const char kVersionKey[] = "velk:db:version";
-const char kVersionValue[] = "2.2.14";
 // Bytes of stored values the read cache keeps at most.
 constexpr int kReadCacheCost = 8 * 1024 * 1024;
 
@@ -213,7 +213,7 @@ QString initDbPath(const QString& base, const QString& name) {
 void writeDbVersion(bool sync, leveldb::DB* db) {
     leveldb::WriteOptions options;
     options.sync = sync;
-    db->Put(options, kVersionKey, kVersionValue);
+    db->Put(options, kVersionKey, Core::kAppVersion);
 }
 
 bool openDb(const QString& name, const QByteArray& headKey) {

@@ -59,7 +59,7 @@ QString initDbPath(const QString& base, const QString& name);
 QString dbFolderName(const QString& name);
 // Folder of a database of the first layout: file part of MD5(name).
 QString oldDbFolderName(const QString& name);
-// Puts the raw version entry ("velk:db:version" = "2.2.14").
+// Puts the raw version entry ("velk:db:version" = the program's version).
 void writeDbVersion(bool sync, leveldb::DB* db);
 
 // The path leveldb is given for a folder.

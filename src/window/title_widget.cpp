@@ -8,6 +8,7 @@
 #include "app/update_check.h"
 #include "app/update_restart.h"
 #include "app/window_state.h"
+#include "boxes/about_box.h"
 #include "boxes/application_inform_box.h"
 #include "boxes/confirm_box.h"
 #include "boxes/menu_boxes.h"
@@ -393,9 +394,8 @@ void TitleWidget::onWorkspace() {
 }
 
 void TitleWidget::onAbout() {
-    const auto& create = Boxes::menuBoxes().createAboutBox;
-    if (create && !window_->passcodePage()) {
-        showBox(create());
+    if (!window_->passcodePage()) {
+        showBox(new AboutBox);
     }
 }
 

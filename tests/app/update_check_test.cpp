@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include "app/services.h"
+#include "core/app_version.h"
 #include "core/working_folder.h"
 #include "storage/settingsvalues.h"
 #include "support/dev_server.h"
@@ -205,7 +206,8 @@ TEST(UpdateCheckServer, EachAnswerOfTheApplicationServer) {
     const QJsonArray requests = server.rows(QStringLiteral("app_requests"));
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.first().toObject().value("query").toString(),
-              QStringLiteral("current_version=2.2.14&device_type=Desktop&module=windows&serial_number=Release"));
+              QStringLiteral("current_version=%1&device_type=Desktop&module=windows&serial_number=Release")
+                  .arg(QLatin1String(Core::kAppVersion)));
     answerWith(QString(), QString());
 }
 

@@ -1,6 +1,7 @@
 // The general boxes on a real X screen, each in the main window's dimmed
 // layer at 100 % and 200 %: pictures in the build folder for a person to
 // look at, and the property box typed into and submitted with xdotool.
+#include "boxes/about_box.h"
 #include "boxes/application_inform_box.h"
 #include "boxes/category_name_boxes.h"
 #include "boxes/channel_top_article_box.h"
@@ -89,6 +90,7 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
         {"passcode", [] { return new PasscodeBox; }},
         {"category-create", [] { return new CreateVelkCloudCategoryBox({}, {}); }},
         {"category-rename", [] { return new RenameVelkCloudCategoryBox(QStringLiteral("Receipts"), 7, {}, {}); }},
+        {"about", [] { return new AboutBox; }},
         {"upgrade", [] { return new UpgradeBox(QString(), [] {}); }},
         {"force-upgrade", [] { return new ForceUpgradeBox; }},
         {"labels", [] {

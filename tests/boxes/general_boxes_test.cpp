@@ -1,5 +1,6 @@
 // The general boxes that need no server, driven as a user drives them.
 #include "box_input.h"
+#include "boxes/about_box.h"
 #include "boxes/confirm_link_box.h"
 #include "boxes/download_path_box.h"
 #include "boxes/members_read_box.h"
@@ -7,6 +8,7 @@
 #include "boxes/simple_fold_list_box.h"
 #include "boxes/upgrade_boxes.h"
 #include "app/update_restart.h"
+#include "core/app_version.h"
 #include "boxes/waiting_box.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
@@ -134,6 +136,19 @@ TEST_F(GeneralBoxes, ConfirmLinkBoxShowsTheWholeAddressAndOpensOnlyOnConfirm) {
         clickOn(confirm ? box.confirmButton() : box.cancelButton());
         EXPECT_EQ(links.opened, confirm ? QList<QUrl>{QUrl(url)} : QList<QUrl>{}) << confirm;
     }
+}
+
+TEST_F(GeneralBoxes, TheAboutBoxShowsTheVersionAndClosesOnItsButton) {
+    AboutBox box;
+    QSignalSpy closed(&box, &LayeredWidget::closed);
+    box.show();
+    box.stepAppearance(1.);
+    const FlatLabel *label = box.findChild<FlatLabel *>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Desktop V") + QLatin1String(Core::kAppVersion));
+    EXPECT_EQ(box.cancelButton(), nullptr);
+    clickOn(box.confirmButton());
+    EXPECT_EQ(closed.count(), 1);
 }
 
 TEST_F(GeneralBoxes, UpgradeBoxesRunTheUpgradeOnlyFromTheirButton) {

@@ -1,5 +1,6 @@
 #include "storage_fixture.h"
 
+#include "core/app_version.h"
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
@@ -66,8 +67,8 @@ TEST_F(DatabaseTest, FirstOpenCreatesBothDatabasesWithTheVersionEntry) {
     ASSERT_TRUE(openDb("abc", kHeadKey));
     ASSERT_TRUE(infoDbPut("user:settings:1", 7));
     closeDb();
-    EXPECT_EQ(rawGet(infoPath(), "velk:db:version"), "2.2.14");
-    EXPECT_EQ(rawGet(messagePath(), "velk:db:version"), "2.2.14");
+    EXPECT_EQ(rawGet(infoPath(), "velk:db:version"), Core::kAppVersion);
+    EXPECT_EQ(rawGet(messagePath(), "velk:db:version"), Core::kAppVersion);
 
     // A database that holds entries gets no new version entry.
     auto db = openRaw(infoPath());

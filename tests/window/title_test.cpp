@@ -7,6 +7,7 @@
 #include "app/quitting.h"
 #include "app/update_restart.h"
 #include "app/window_state.h"
+#include "boxes/about_box.h"
 #include "boxes/confirm_box.h"
 #include "boxes/menu_boxes.h"
 #include "boxes/upgrade_boxes.h"
@@ -110,6 +111,11 @@ TEST_F(TitleTest, TheMenuFollowsTheServersSwitches) {
     title()->onChannels();
     title()->onBots();
     EXPECT_EQ(made, 2);
+
+    // About needs no sign-in and opens the box itself.
+    title()->onAbout();
+    EXPECT_TRUE(qobject_cast<AboutBox*>(shownBox()));
+    window()->hideLayer(true);
 }
 
 TEST_F(TitleTest, TheInformationTextsAndTheConference) {
@@ -165,8 +171,6 @@ TEST_F(TitleTest, MaximizingPutsTheCloseButtonAtTheEdge) {
 }
 
 TEST_F(TitleTest, TheLockScreenHidesTheMenuAndOpensNoBox) {
-    int made = 0;
-    Boxes::menuBoxes().createAboutBox = [&made]() -> LayeredWidget* { return ++made, nullptr; };
     App::windowPages().createPasscode = [](QWidget* window) { return new BlankMainPage(window); };
     window()->lockWithPasscode();
     App::windowPages().createPasscode = nullptr;
@@ -174,7 +178,6 @@ TEST_F(TitleTest, TheLockScreenHidesTheMenuAndOpensNoBox) {
     EXPECT_EQ(shownEntries(title()), QStringList());
     title()->onAbout();
     title()->onInformClicked();
-    EXPECT_EQ(made, 0);
     EXPECT_FALSE(window()->layer());
 }
 

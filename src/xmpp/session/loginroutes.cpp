@@ -2,6 +2,7 @@
 
 #include "xmpp/session/xmppmanager.h"
 
+#include "core/app_version.h"
 #include "core/logs.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/deploymentsettings.h"
@@ -60,7 +61,7 @@ void fillConfiguration(KXmppConfiguration &configuration, const QString &user, c
     configuration.setUseSASLAuthentication(true);
     configuration.setSaslAuthMechanism(mechanism);
     configuration.setPlatform(QStringLiteral("desktop.win"));
-    configuration.setAppVersion(QStringLiteral("2.2.14"));
+    configuration.setAppVersion(QLatin1String(Core::kAppVersion));
     configuration.setServerPublicKey(deploymentSettings().serverPublicKey);
     configuration.setUseAlias(server->directoryLogin);
     configuration.setCaCertificates(trustedAuthorities());
