@@ -129,6 +129,12 @@ void HistoryPager::place(Page page, QVector<QString> ids) {
         history->oldLoaded = ids.size() < kEndOfChain;
     } else {
         history->addNewerSlice(fresh);
+        // A newest page shorter than a page holds the whole stored chain;
+        // without this an empty chat would ask for its newest page again
+        // from the preload that follows, and so on without end.
+        if (page == Page::Newest && ids.size() < kEndOfChain) {
+            history->oldLoaded = true;
+        }
     }
     if (page != Page::Older) {
         // History takes a short page for the end; whether this one reached

@@ -163,6 +163,23 @@ TEST_F(ChatView, PagesOlderFromTheStoreWithoutGapOrDuplicate) {
     EXPECT_EQ(lastBottom, page->list()->height());
 }
 
+TEST_F(ChatView, AChatWithoutMessagesOpensEmptyAndStaysQuiet) {
+    // u3 has no stored message: the chat opens with nothing placed, knows
+    // its start, and scrolling asks for nothing more.
+    ASSERT_TRUE(open(QStringLiteral("u3")));
+    History* history = page->history();
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(placedMessageIds(history).isEmpty());
+    EXPECT_TRUE(history->oldLoaded);
+    EXPECT_TRUE(history->newLoaded);
+    page->scrollArea()->scrollToY(0);
+    EXPECT_TRUE(settled());
+    EXPECT_TRUE(placedMessageIds(history).isEmpty());
+    // A chat with messages still opens after it.
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    EXPECT_EQ(placedMessageIds(page->history()).last(), idOf(kMessages - 1));
+}
+
 TEST_F(ChatView, AnOlderPageKeepsTheScreenWhereItWas) {
     ASSERT_TRUE(open(QStringLiteral("u2")));
     // Far enough from the top that no page loads, then to the top.
