@@ -353,16 +353,20 @@ bool DialogsWidget::searchTextEmpty() const {
     return filter_->text().isEmpty();
 }
 
-void DialogsWidget::peerBefore(Xmpp::Peer* peer, const QString& msgId, Xmpp::Peer*& outPeer, QString& outMsgId) {
-    if (!scroll_->isHidden()) {
-        list_->previousChat(peer, msgId, outPeer, outMsgId);
+std::pair<QString, QString> DialogsWidget::neighbourChat(const QString& peerName, const QString& messageId,
+                                                         bool next) const {
+    Xmpp::Peer* peer = peers()->peer(peerName);
+    if (scroll_->isHidden() || !peer) {
+        return {};
     }
-}
-
-void DialogsWidget::peerAfter(Xmpp::Peer* peer, const QString& msgId, Xmpp::Peer*& outPeer, QString& outMsgId) {
-    if (!scroll_->isHidden()) {
-        list_->nextChat(peer, msgId, outPeer, outMsgId);
+    Xmpp::Peer* outPeer = nullptr;
+    QString outMsgId;
+    if (next) {
+        list_->nextChat(peer, messageId, outPeer, outMsgId);
+    } else {
+        list_->previousChat(peer, messageId, outPeer, outMsgId);
     }
+    return {outPeer ? outPeer->name() : QString(), outMsgId};
 }
 
 Xmpp::Peer* DialogsWidget::activePeer() const {

@@ -49,6 +49,9 @@ public:
     void searchInPeer(const QString& peerName) override;
     bool searchTextEmpty() const override;
     void scrollToTop() override;
+    // Nothing while the list is hidden.
+    std::pair<QString, QString> neighbourChat(const QString& peerName, const QString& messageId,
+                                              bool next) const override;
 
     // DialogsHost
     Xmpp::Peer* activePeer() const override;
@@ -64,11 +67,6 @@ public:
     void showBox(QWidget* box) override;
     void closeLayer() override;
     void openSecurityMode() override;
-
-    // The chats before and after the given one, for the chat view's keys;
-    // untouched while the list is hidden.
-    void peerBefore(Xmpp::Peer* peer, const QString& msgId, Xmpp::Peer*& outPeer, QString& outMsgId);
-    void peerAfter(Xmpp::Peer* peer, const QString& msgId, Xmpp::Peer*& outPeer, QString& outMsgId);
 
     DialogsInner* list() const { return list_; }
     FlatInput* filterField() const { return filter_; }

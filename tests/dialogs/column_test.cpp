@@ -97,6 +97,18 @@ TEST_F(ColumnTest, LoadsTheStoredDialogsOnceAtATime) {
     EXPECT_FALSE(contactsLoadedFlag());
 }
 
+TEST_F(ColumnTest, TheChatsBeforeAndAfterAChatAreTheListsRows) {
+    for (const auto& [name, day] : {std::pair{"u2", 3}, {"u3", 2}}) {
+        History* history = Histories::findOrInsert(QString::fromLatin1(name), 0);
+        history->updateSortKey(at(day, 9), true);
+        list()->onSortKeyChanged(history);
+    }
+    EXPECT_EQ(column->neighbourChat(QStringLiteral("u2"), QString(), true).first, "u3");
+    EXPECT_EQ(column->neighbourChat(QStringLiteral("u3"), QString(), false).first, "u2");
+    EXPECT_TRUE(column->neighbourChat(QStringLiteral("u3"), QString(), true).first.isEmpty());
+    EXPECT_TRUE(column->neighbourChat(QStringLiteral("nobody"), QString(), true).first.isEmpty());
+}
+
 TEST_F(ColumnTest, ContactsAndGroupsComeFromThePeerStore) {
     column->loadContacts();
     column->loadGroups();
