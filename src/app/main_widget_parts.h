@@ -196,6 +196,22 @@ public:
         return 0;
     }
     virtual void stopHighlight() {}
+
+    // Sending's questions; a page that does not answer them sends nothing.
+    // The page shows the peer's chat and its list lets the user write.
+    virtual bool canSendTo(const QString& peerName) const {
+        (void)peerName;
+        return false;
+    }
+    // The list jumps to the newest messages, loading them when needed.
+    virtual void scrollToEnd() {}
+    // The message waits for the peer's key bundle; false when the page
+    // keeps no such list (the message is then reported failed).
+    virtual bool addPendingMessage(const QString& peerName, const QString& messageId) {
+        (void)peerName;
+        (void)messageId;
+        return false;
+    }
 };
 
 // The bar above the open chat: the peer's name, state and actions.

@@ -13,6 +13,10 @@ class History;
 class PhotoRecord;
 class QMimeData;
 
+namespace Xmpp {
+class Message;
+}  // namespace Xmpp
+
 // The services that the interface and session layers build above the
 // application core. Each is a narrow interface that its own layer fills by
 // setting the matching member of App::services() before the Application is
@@ -176,6 +180,38 @@ public:
     virtual void dropOnChat(const QString& peerName, const QMimeData* data) {
         (void)peerName;
         (void)data;
+    }
+
+    // Sending, as the chat page asks for it; each skips without a body.
+    // The typed text of the chat, cut into messages that all carry the
+    // reply target, the mentioned user names and the attention flag; true
+    // when at least one message went on its way.
+    virtual bool sendMessage(History* history, const QString& text, const QString& replyTo,
+                             const QStringList& atNames, bool attention) {
+        (void)history;
+        (void)text;
+        (void)replyTo;
+        (void)atNames;
+        (void)attention;
+        return false;
+    }
+    // The chat counts as read up to its newest message; receipts go for
+    // the unread ones. Without force only while the history has unread.
+    virtual void reportChatRead(History* history, bool force) {
+        (void)history;
+        (void)force;
+    }
+    // Every outgoing message's way to the server: sent at once when the
+    // peer's key bundle is at hand, else parked until it is.
+    virtual void dispatchMessage(History* history, Xmpp::Message* message, bool attention) {
+        (void)history;
+        (void)message;
+        (void)attention;
+    }
+    // Applies a send result (0 success) to the stored message and its item.
+    virtual void onSendMessageResult(int code, const QString& messageId) {
+        (void)code;
+        (void)messageId;
     }
 };
 

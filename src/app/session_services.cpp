@@ -2,6 +2,7 @@
 
 #include "app/app_registry.h"
 #include "app/application.h"
+#include "app/security_mode.h"
 #include "app/services.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/savedaccounts.h"
@@ -17,6 +18,9 @@ public:
         Xmpp::XmppManager::init();
         Xmpp::XmppManager::initialiseData();
         Xmpp::XmppManager* session = Xmpp::XmppManager::instance();
+        // New messages are end-to-end ones, and only they are shown, while
+        // the interface is in security mode.
+        session->setSecurityModeSource([] { return securityMode(); });
         if (Application* application = app()) {
             QObject::connect(session, &Xmpp::XmppManager::serverDiscoverSucceed, application,
                              &Application::onServerDiscoverSucceed, Qt::UniqueConnection);

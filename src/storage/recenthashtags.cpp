@@ -8,6 +8,8 @@
 #include "storage/storagepaths.h"
 #include "storage/usermap.h"
 
+#include <algorithm>
+
 namespace Local {
 namespace {
 
@@ -104,8 +106,74 @@ void readRecentHashtags() {
     if (!checkStreamStatus(file.stream) || !readList(file.stream, countA, &a) || !readList(file.stream, countB, &b)) {
         return;
     }
-    recentHashtags() = a;
-    recentHashtagsExtra() = b;
+    // Lists written before tags were trimmed hold "plan " and "plan\n" apart.
+    recentHashtags() = tidyHashtags(a);
+    recentHashtagsExtra() = tidyHashtags(b);
+}
+
+namespace {
+
+constexpr int kMaxHashtags = 64;
+constexpr quint16 kHalvingCount = 16384;
+
+void moveUp(HashtagList& list, int index) {
+    while (index > 0 && list[index - 1].second <= list[index].second) {
+        list.swapItemsAt(index - 1, index);
+        --index;
+    }
+}
+
+}  // namespace
+
+void bumpRecentHashtag(HashtagList& list, const QString& tag) {
+    const QString trimmed = tag.trimmed();
+    if (trimmed.isEmpty()) {
+        return;
+    }
+    int index = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list[i].first == trimmed) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        if (list.size() >= kMaxHashtags) {
+            list.resize(kMaxHashtags - 1);
+        }
+        list.append({trimmed, 0});
+        index = list.size() - 1;
+    }
+    if (list[index].second < 0xFFFF) {
+        ++list[index].second;
+    }
+    if (list[index].second > kHalvingCount) {
+        for (auto& entry : list) {
+            entry.second = entry.second > 1 ? entry.second / 2 : entry.second;
+        }
+    }
+    moveUp(list, index);
+}
+
+HashtagList tidyHashtags(const HashtagList& list) {
+    HashtagList tidy;
+    for (const auto& entry : list) {
+        const QString tag = entry.first.trimmed();
+        if (tag.isEmpty()) {
+            continue;
+        }
+        auto same = std::find_if(tidy.begin(), tidy.end(), [&](const auto& kept) { return kept.first == tag; });
+        if (same == tidy.end()) {
+            tidy.append({tag, entry.second});
+        } else {
+            same->second = quint16(qMin(0xFFFF, int(same->second) + int(entry.second)));
+        }
+    }
+    std::stable_sort(tidy.begin(), tidy.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (tidy.size() > kMaxHashtags) {
+        tidy.resize(kMaxHashtags);
+    }
+    return tidy;
 }
 
 }  // namespace Local

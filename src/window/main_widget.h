@@ -5,6 +5,7 @@
 #include "app/window_pages.h"
 #include "gui/kwidget.h"
 #include "gui/animation.h"
+#include "window/read_receipts_in_flight.h"
 #include "window/read_status_request.h"
 #include "window/stack_item.h"
 #include "xmpp/model/message.h"
@@ -104,6 +105,15 @@ public:
     bool forwardChooserShown() const override { return forwardChooser_ != nullptr; }
     void switchSecurityMode() override;
     void deleteConversation(const QString& peerName, bool onServer) override;
+    // Sending typed text and its results (main_widget_send.cpp).
+    bool sendMessage(History* history, const QString& text, const QString& replyTo, const QStringList& atNames,
+                     bool attention) override;
+    void reportChatRead(History* history, bool force) override;
+    void dispatchMessage(History* history, Xmpp::Message* message, bool attention) override;
+    void onSendMessageResult(int code, const QString& messageId) override;
+    // The answer to one read receipt: 0 marks the message read in the store.
+    void onReadReceiptResult(int code, const QString& peerName, const QString& messageId);
+    const ReadReceiptsInFlight& readReceiptsInFlight() const { return receiptsInFlight_; }
 
     // Navigation between the chat list, the chat page and the profile and
     // overview pages, with the back stack (main_widget_navigation.cpp).
@@ -292,6 +302,13 @@ private:
     void clearHistories();
     // The item shown for the message rebuilt from it; null when none shows.
     App::MessageItem* rebuildItem(const QString& peerName, const QString& messageId, Xmpp::Message* message);
+    // One part of a typed text as a new message: stored, dispatched and
+    // shown; its id, empty when none was made.
+    QString buildOutgoingMessage(const QString& peerName, const QString& text, const QString& replyTo,
+                                 const QStringList& atNames, bool attention);
+    void rememberHashtags(const QString& text);
+    void sendReadReceipts(const QString& peerName, qint64 upToMs);
+    void assignCloudCategory(qint64 category, quint64 seqNo);
 
     // Navigation's helpers.
     void closeSettingsPage();
@@ -349,4 +366,5 @@ private:
     QPointer<QWidget> friendBox_;
     QPointer<QWidget> groupBox_;
     ReadStatusRequest readStatusRequest_;
+    ReadReceiptsInFlight receiptsInFlight_;
 };

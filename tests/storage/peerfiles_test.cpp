@@ -151,7 +151,9 @@ TEST_F(PeerFilesTest, OldDefaultBackgroundTurnsTilingOff) {
 }
 
 TEST_F(PeerFilesTest, HashtagsWithoutTextAreNeitherCountedNorWritten) {
-    recentHashtags() = {{"#a", 3}, {"", 9}, {"#b", 1}};
+    // An older program kept the closing white space: "b " and "b\n" read
+    // back as one tag with both counts.
+    recentHashtags() = {{"#a", 3}, {"", 9}, {"b ", 1}, {"b\n", 3}};
     recentHashtagsExtra() = {{"", 1}, {"#x", 2}};
     writeRecentHashtags();
     ASSERT_NE(userMap().recentHashtagsKey, 0u);
@@ -159,7 +161,7 @@ TEST_F(PeerFilesTest, HashtagsWithoutTextAreNeitherCountedNorWritten) {
     recentHashtags().clear();
     recentHashtagsExtra().clear();
     readRecentHashtags();
-    EXPECT_EQ(recentHashtags(), (HashtagList{{"#a", 3}, {"#b", 1}}));
+    EXPECT_EQ(recentHashtags(), (HashtagList{{"b", 4}, {"#a", 3}}));
     EXPECT_EQ(recentHashtagsExtra(), (HashtagList{{"#x", 2}}));
 
     const FileKey key = userMap().recentHashtagsKey;
@@ -168,4 +170,29 @@ TEST_F(PeerFilesTest, HashtagsWithoutTextAreNeitherCountedNorWritten) {
     writeRecentHashtags();
     EXPECT_EQ(userMap().recentHashtagsKey, 0u);
     EXPECT_FALSE(fileExists(toFilePart(key), kUserSafe));
+}
+
+TEST(RecentHashtags, ABumpMovesTheTagUpPastEqualCountsAndKeepsSixtyFourAtMost) {
+    HashtagList list;
+    bumpRecentHashtag(list, "plan ");
+    bumpRecentHashtag(list, "plan\n");
+    bumpRecentHashtag(list, "  ");
+    EXPECT_EQ(list, (HashtagList{{"plan", 2}}));
+    bumpRecentHashtag(list, "trip");
+    bumpRecentHashtag(list, "trip");
+    // Equal counts: the bumped tag goes first.
+    EXPECT_EQ(list, (HashtagList{{"trip", 2}, {"plan", 2}}));
+
+    HashtagList full;
+    for (int i = 0; i < 64; ++i) {
+        full.append({QString::number(i), quint16(100 - i)});
+    }
+    bumpRecentHashtag(full, "new");
+    ASSERT_EQ(full.size(), 64);
+    EXPECT_EQ(full.last(), (QPair<QString, quint16>("new", 1)));
+    EXPECT_EQ(full[62].first, "62");
+
+    HashtagList halving = {{"busy", 16384}, {"rare", 1}, {"some", 7}};
+    bumpRecentHashtag(halving, "busy");
+    EXPECT_EQ(halving, (HashtagList{{"busy", 8192}, {"rare", 1}, {"some", 3}}));
 }

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "gui/kwidget.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class BotMenuBar;
+class FlatButton;
+class History;
+class IconedButton;
+class MentionsDropdown;
+class MessageField;
+
+namespace Xmpp {
+class Group;
+}  // namespace Xmpp
+
+// The chat page's input bar: the reply bar, the tool row, the message field
+// with its send button, and for a bot with a menu the row of its buttons.
+// It keeps each chat's unsent text, cursor and reply target while the user
+// switches chats and across restarts, completes mentions of the group's
+// members and recent hashtags, and asks the page to send with
+// sendRequested. Its drop-down lists belong to the bar's parent, so that
+// they can stand over the message list. GUI thread.
+class HistoryInputBar : public KWidget {
+    Q_OBJECT
+
+public:
+    explicit HistoryInputBar(QWidget* parent);
+    ~HistoryInputBar() override;
+
+    // The chat whose input shows (null: none). The chat shown before keeps
+    // its draft in its history and the local store.
+    void setHistory(History* history);
+    History* history() const { return history_; }
+    // Writes the shown chat's draft to its history and the local store.
+    void saveDraft();
+
+    // The height the bar asks for at the current width; heightChanged()
+    // tells when it changes.
+    int desiredHeight() const;
+    // Shows the controls the chat allows: the bot menu, the member button,
+    // the voice-only notice.
+    void updateControls();
+    void focusField();
+    MessageField* field() const { return field_; }
+
+    // The message replied to; an id the store does not hold is ignored.
+    void setReplyTo(const QString& messageId);
+    QString replyTo() const { return replyTo_; }
+    void cancelReply();
+    void setAttention(bool on) { attention_ = on; }
+    bool attention() const { return attention_; }
+
+    // Sends the field's text as the user's Enter or the send button does.
+    void send();
+    // The member drop-down of a group: hidden when shown, else filled with
+    // every member and shown.
+    void toggleMembers();
+    bool botMenuShown() const { return botMenuShown_; }
+    void setBotMenuShown(bool shown);
+    BotMenuBar* botMenu() const { return botMenu_; }
+    MentionsDropdown* mentions() const { return mentions_; }
+    // One of its drop-down lists covers the global rectangle.
+    bool overlaps(const QRect& globalRect) const;
+
+signals:
+    // The field is already empty when this comes.
+    void sendRequested(const QString& text, const QString& replyTo, const QStringList& atNames, bool attention);
+    void heightChanged();
+    // Escape with nothing left to close.
+    void cancelled();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void onFieldChanged();
+    void onFieldResized();
+    void onCancel();
+    void onBotUrl(const QString& content);
+    void onBotText(const QString& text);
+    void onMentionChosen(const QString& insert, const QString& userName);
+    void updateCompletion();
+    void placeMentions();
+    void relayout();
+    void clearField();
+    Xmpp::Group* group() const;
+    bool voiceOnly() const;
+    int replyHeight() const;
+    int fieldRowHeight() const;
+
+    History* history_ = nullptr;
+    MessageField* field_;
+    FlatButton* send_;
+    FlatButton* members_;
+    FlatButton* botSwitch_;
+    IconedButton* replyCancel_;
+    BotMenuBar* botMenu_;
+    MentionsDropdown* mentions_;
+    QString replyTo_;
+    QString replyTitle_;
+    QString replyText_;
+    bool attention_ = false;
+    bool botMenuShown_ = false;
+    bool hasBotMenu_ = false;
+    // Set while a draft's cursor is put back, which is no edit.
+    bool restoring_ = false;
+    int lastHeight_ = 0;
+    QTimer draftTimer_;
+    // Chats whose stored draft this bar read already in this run.
+    QSet<QString> draftsRead_;
+};
