@@ -8,6 +8,7 @@
 #include "history/history_item.h"
 #include "historyUI/history_drag.h"
 #include "historyUI/history_header.h"
+#include "historyUI/history_input_bar.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
@@ -43,7 +44,13 @@ HistoryWidget::HistoryWidget(QWidget* parent)
       inner_(nullptr),
       scroll_(this, scrollAreaHistory, false),
       pager_(this),
-      toEnd_(this, chatHistoryToEndButton) {
+      toEnd_(this, chatHistoryToEndButton),
+      input_(new HistoryInputBar(this)),
+      pending_(this) {
+    input_->hide();
+    connect(input_, &HistoryInputBar::sendRequested, this, &HistoryWidget::onSend);
+    connect(input_, &HistoryInputBar::heightChanged, this, &HistoryWidget::layoutParts);
+    connect(input_, &HistoryInputBar::cancelled, this, &HistoryWidget::cancelled);
     scroll_.setWidget(&inner_);
     scroll_.hide();
     toEnd_.hide();
@@ -96,6 +103,8 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
     inner_.setHistory(history_);
     pager_.setHistory(history_);
     scroll_.show();
+    input_->setHistory(history_);
+    updateInputControls();
 
     history_->getReadyFor(messageId);
     placingView_ = true;
@@ -139,6 +148,9 @@ void HistoryWidget::leaveHistory() {
     }
     stopHighlight();
     App::clearInteractionSlots();
+    // The bar keeps the chat's draft as it lets it go.
+    input_->setHistory(nullptr);
+    input_->hide();
     pager_.setHistory(nullptr);
     inner_.setHistory(nullptr);
     history_ = nullptr;
@@ -199,7 +211,61 @@ void HistoryWidget::applyAnchor(const ViewAnchor& anchor, int grownAbove) {
 }
 
 int HistoryWidget::listHeight() const {
-    return height();
+    return height() - (input_->isHidden() ? 0 : input_->desiredHeight());
+}
+
+void HistoryWidget::layoutParts() {
+    const ViewAnchor anchor = viewAnchor();
+    const int barHeight = input_->isHidden() ? 0 : input_->desiredHeight();
+    input_->setGeometry(0, height() - barHeight, width(), barHeight);
+    scroll_.setGeometry(0, 0, width(), listHeight());
+    if (history_) {
+        int point = anchor.offset;
+        inner_.updateSize(scroll_.width(), scroll_.height(), &point);
+        ViewAnchor moved = anchor;
+        moved.offset = point;
+        applyAnchor(moved, 0);
+    }
+    updateToEndButton();
+}
+
+void HistoryWidget::updateInputControls() {
+    const bool writable = history_ && canSendTo(history_->peerName());
+    if (writable) {
+        input_->updateControls();
+    }
+    if (writable != !input_->isHidden()) {
+        input_->setVisible(writable);
+    }
+    layoutParts();
+}
+
+bool HistoryWidget::canSendTo(const QString& peerName) const {
+    return canSendTo(Xmpp::XmppPeerStorage::instance()->peer(peerName));
+}
+
+bool HistoryWidget::addPendingMessage(const QString& peerName, const QString& messageId) {
+    pending_.add(peerName, messageId);
+    return true;
+}
+
+void HistoryWidget::onSend(const QString& text, const QString& replyTo, const QStringList& atNames, bool attention) {
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (!history_ || !main) {
+        return;
+    }
+    main->sendMessage(history_, text, replyTo, atNames, attention);
+}
+
+void HistoryWidget::readIfShown() {
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (main && history_ && history_->unreadCount() > 0 && showsChatToUser()) {
+        main->reportChatRead(history_, false);
+    }
+}
+
+void HistoryWidget::markOpenChatSeen() {
+    readIfShown();
 }
 
 void HistoryWidget::relayoutList(int grownAbove, HistoryItem* resizedItem, bool keepBottom) {
@@ -233,6 +299,7 @@ void HistoryWidget::updateToEndButton() {
 
 void HistoryWidget::onScrolled() {
     updateToEndButton();
+    readIfShown();
     const int top = scroll_.scrollTop();
     inner_.setVisibleRange(top, top + scroll_.height());
     inner_.updateHoverFromCursor();
@@ -344,6 +411,7 @@ bool HistoryWidget::showsChatToUser() const {
 void HistoryWidget::peerUpdated(Xmpp::Peer* peer) {
     if (peer && isOpen(peer->name())) {
         inner_.update();
+        updateInputControls();
     }
 }
 
@@ -392,8 +460,13 @@ void HistoryWidget::clear() {
 }
 
 void HistoryWidget::focusInput() {
-    if (history_) {
+    if (!history_) {
+        return;
+    }
+    if (input_->isHidden()) {
         inner_.setFocus(Qt::OtherFocusReason);
+    } else {
+        input_->focusField();
     }
 }
 
@@ -425,6 +498,7 @@ void HistoryWidget::newUnreadMessage(History* history, App::MessageItem* item) {
         return;
     }
     if (history == history_ && showsChatToUser()) {
+        readIfShown();
         return;
     }
     if (Xmpp::Peer* peer = history->peer()) {
@@ -509,8 +583,7 @@ bool HistoryWidget::canDropData(const QMimeData* data) {
 }
 
 bool HistoryWidget::overlaps(const QRect& globalRect) const {
-    (void)globalRect;
-    return false;
+    return input_->overlaps(globalRect);
 }
 
 HistoryInner::SelectedItems HistoryWidget::selectedItems() const {
@@ -518,24 +591,12 @@ HistoryInner::SelectedItems HistoryWidget::selectedItems() const {
 }
 
 void HistoryWidget::resizeAgain() {
-    const ViewAnchor anchor = viewAnchor();
-    scroll_.setGeometry(0, 0, width(), listHeight());
-    relayoutList();
-    applyAnchor(anchor, 0);
+    layoutParts();
 }
 
 void HistoryWidget::resizeEvent(QResizeEvent* e) {
     KWidget::resizeEvent(e);
-    const ViewAnchor anchor = viewAnchor();
-    scroll_.setGeometry(0, 0, width(), listHeight());
-    if (history_) {
-        int point = anchor.offset;
-        inner_.updateSize(scroll_.width(), scroll_.height(), &point);
-        ViewAnchor moved = anchor;
-        moved.offset = point;
-        applyAnchor(moved, 0);
-    }
-    updateToEndButton();
+    layoutParts();
 }
 
 void HistoryWidget::paintEvent(QPaintEvent* e) {

@@ -6,6 +6,7 @@
 #include "gui/scroll_area.h"
 #include "historyUI/history_inner.h"
 #include "historyUI/history_pager.h"
+#include "historyUI/pending_messages.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <memory>
 
 class History;
+class HistoryInputBar;
 class HistoryItem;
 class QMimeData;
 
@@ -65,6 +67,13 @@ public:
     // Only clearing is the list's own; the other actions are the main
     // widget's on the selection.
     void selectionAction(SelectionAction action) override;
+    // Reading: the chat counts as read while the page shows its newest
+    // messages to the user.
+    void markOpenChatSeen() override;
+    // Sending's questions.
+    bool canSendTo(const QString& peerName) const override;
+    void scrollToEnd() override { historyToEnd(); }
+    bool addPendingMessage(const QString& peerName, const QString& messageId) override;
 
     // App::ChatViewSeam
     void newUnreadMessage(History* history, App::MessageItem* item) override;
@@ -87,6 +96,11 @@ public:
     bool overlaps(const QRect& globalRect) const;
     HistoryInner::SelectedItems selectedItems() const;
     HistoryInner* list() { return &inner_; }
+    HistoryInputBar* inputBar() { return input_; }
+    PendingMessages* pendingMessages() { return &pending_; }
+    // Shows the input bar for a chat the user may write to, with the
+    // controls that chat allows.
+    void updateInputControls();
     ScrollArea* scrollArea() { return &scroll_; }
     QWidget* toEndButton() { return &toEnd_; }
 
@@ -96,6 +110,10 @@ public:
     void historyToEnd();
     // The main window shows the page again after it was hidden.
     void resizeAgain();
+
+public slots:
+    // The bar's text goes to the main widget, which sends it into the chat.
+    void onSend(const QString& text, const QString& replyTo, const QStringList& atNames, bool attention);
 
 signals:
     void cancelled();
@@ -131,6 +149,10 @@ private:
     // The button over the list's bottom right that leads to the newest
     // messages, shown while they are out of view.
     void updateToEndButton();
+    // The list and the bar below it take the page's height.
+    void layoutParts();
+    // The user sees the newest messages of a chat with unread ones.
+    void readIfShown();
 
     // Kept beside the scroll area, which never deletes its inner widget and
     // takes it out before it goes.
@@ -138,6 +160,9 @@ private:
     ScrollArea scroll_;
     HistoryPager pager_;
     IconedButton toEnd_;
+    // A child of the page, whose drop-downs stand over the list.
+    HistoryInputBar* input_;
+    PendingMessages pending_;
     History* history_ = nullptr;
     QString messageId_;
     QStringList replyReturns_;

@@ -13,6 +13,7 @@
 #include "app/main_widget_parts.h"
 #include "history/history_item.h"
 #include "historyUI/history_header.h"
+#include "historyUI/history_input_bar.h"
 #include "historyUI/history_widget.h"
 #include "xmpp/model/group.h"
 #include "xmpp/store/peerstore.h"
@@ -476,6 +477,35 @@ TEST_F(ChatView, PicturesOfThePageAtBothScales) {
         const QImage picture = page->grab().toImage();
         EXPECT_TRUE(picture.save(folder + QStringLiteral("/chat_page-%1.png").arg(factor * 100)));
     }
+}
+
+TEST_F(ChatView, TheInputBarShowsBelowTheListForAChatTheUserMayWriteTo) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    HistoryInputBar* bar = page->inputBar();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->history(), page->history());
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_EQ(bar->geometry().bottom() + 1, page->height());
+    EXPECT_EQ(page->scrollArea()->height() + bar->height(), page->height());
+    // The newest message stays at the list's bottom, above the bar.
+    EXPECT_EQ(page->scrollArea()->scrollTop(), page->scrollArea()->maxScrollTop());
+    page->focusInput();
+    EXPECT_TRUE(bar->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == bar);
+
+    // A group that no longer has the user shows no bar.
+    Xmpp::Group* group = Xmpp::XmppPeerStorage::instance()->group(QStringLiteral("u2_1"));
+    ASSERT_TRUE(group);
+    group->setMembers({QStringLiteral("u2"), QStringLiteral("u3")});
+    ASSERT_TRUE(open(QStringLiteral("u2_1")));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(page->scrollArea()->height(), page->height());
+    EXPECT_TRUE(page->canSendTo(QStringLiteral("u2")) == false) << "only the open chat";
+    EXPECT_FALSE(page->canSendTo(QStringLiteral("u2_1")));
+
+    // Messages waiting for a key bundle are the page's to keep.
+    EXPECT_TRUE(page->addPendingMessage(QStringLiteral("u2"), QStringLiteral("waiting")));
+    EXPECT_EQ(page->pendingMessages()->take(QStringLiteral("u2")), QStringList{QStringLiteral("waiting")});
 }
 
 TEST_F(ChatView, TheMainWidgetMakesThePage) {
