@@ -94,6 +94,10 @@ public:
     App::ChatViewSeam* chatView() override { return chatPage_; }
     App::ChatListSeam* chatList() override { return chatList_; }
     void repaintHistoryItem(const QString& peerName, App::MessageItem* item) override;
+    // The items' layout and highlight questions go to the open chat's list.
+    void itemResized(App::MessageItem* item, bool scroll = false) override;
+    qint64 highlightElapsed(const QString& messageId) override;
+    void stopHighlight() override;
     // Asks the server who read the group message; only the answer to the
     // last such request is shown.
     void fetchGroupMsgStatus(const QString& groupName, const QString& messageId) override;

@@ -105,6 +105,22 @@ void MainWidget::repaintHistoryItem(const QString& peerName, App::MessageItem*) 
     }
 }
 
+void MainWidget::itemResized(App::MessageItem* item, bool scroll) {
+    if (chatPage_) {
+        chatPage_->itemResized(item, scroll);
+    }
+}
+
+qint64 MainWidget::highlightElapsed(const QString& messageId) {
+    return chatPage_ ? chatPage_->highlightElapsed(messageId) : 0;
+}
+
+void MainWidget::stopHighlight() {
+    if (chatPage_) {
+        chatPage_->stopHighlight();
+    }
+}
+
 void MainWidget::fetchGroupMsgStatus(const QString& groupName, const QString& messageId) {
     const QString requestId = Xmpp::XmppManager::instance()->fetchGroupMessageStatus(groupName, messageId);
     if (!requestId.isEmpty()) {

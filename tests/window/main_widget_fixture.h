@@ -70,11 +70,17 @@ public:
     }
     void clear() override { log_->append("page cleared"); }
     void focusInput() override { log_->append("input focus"); }
+    void itemResized(App::MessageItem* item, bool scroll) override {
+        log_->append(QStringLiteral("item resized %1 %2").arg(item ? "item" : "all").arg(scroll));
+    }
+    qint64 highlightElapsed(const QString& messageId) const override { return messageId == highlighted ? 120 : 0; }
+    void stopHighlight() override { log_->append("highlight stopped"); }
     void newUnreadMessage(History* history, App::MessageItem* item) override;
     void scrollHistoryToEnd(History*) override {}
     void historyItemsLeft(History*) override {}
 
     QString open;
+    QString highlighted;
 
 signals:
     void cancelled();

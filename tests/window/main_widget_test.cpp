@@ -119,6 +119,17 @@ TEST_F(MainWidgetTest, AGroupChangedOnTheServerRefreshesItsRowAndTheOpenChat) {
     EXPECT_TRUE(log.contains(QStringLiteral("peer updated u1001_1")));
 }
 
+TEST_F(MainWidgetTest, TheItemsLayoutAndHighlightQuestionsReachTheChatPage) {
+    App::MainWidgetSeam* seam = mainWidget();
+    chatPage()->highlighted = QStringLiteral("m7");
+    takeLog();
+    seam->itemResized(nullptr, true);
+    seam->stopHighlight();
+    EXPECT_EQ(takeLog(), (QStringList{QStringLiteral("item resized all 1"), QStringLiteral("highlight stopped")}));
+    EXPECT_EQ(seam->highlightElapsed(QStringLiteral("m7")), 120);
+    EXPECT_EQ(seam->highlightElapsed(QStringLiteral("m8")), 0);
+}
+
 TEST_F(MainWidgetTest, APhotoChangeAlsoUpdatesTheDialogs) {
     int dialogs = 0;
     QObject::connect(mainWidget(), &MainWidget::dialogsUpdated, [&dialogs] { ++dialogs; });
