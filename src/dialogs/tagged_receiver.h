@@ -21,7 +21,10 @@ private:
     int tag_;
 };
 
+// Args are given by the caller; the member is not used to deduce them (GCC
+// cannot deduce a pack that is followed by another parameter).
 template <typename... Args, typename Owner>
-Xmpp::XmppReceiverPtr<Args...> taggedReceiver(Owner* owner, void (Owner::*member)(Args..., int), int tag) {
+Xmpp::XmppReceiverPtr<Args...> taggedReceiver(Owner* owner, typename TaggedReceiver<Owner, Args...>::Member member,
+                                              int tag) {
     return Xmpp::XmppReceiverPtr<Args...>(new TaggedReceiver<Owner, Args...>(owner, member, tag));
 }
