@@ -22,6 +22,12 @@ void startFuzzApplication() {
 }
 
 bool fuzzPictureSizeFits(const QByteArray &bytes) {
+    // The program refuses a PNG whose chunk lies about its length before
+    // any reader looks at it; asking the reader for the size here would
+    // make libpng allocate what the chunk announces.
+    if (!pictureChunksFit(bytes)) {
+        return true;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

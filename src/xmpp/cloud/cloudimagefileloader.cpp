@@ -3,6 +3,7 @@
 #include "xmpp/cloud/cloudfilemanager.h"
 
 #include "core/logs.h"
+#include "images/picture_budget.h"
 #include "storage/cloudimagecache.h"
 
 #include <QBuffer>
@@ -17,13 +18,13 @@ constexpr int kImageRetries = 3;
 
 QImage decodeCappedImage(const QByteArray &bytes, QByteArray *format)
 {
-    if (bytes.isEmpty() || bytes.size() > kMostCloudImageBytes)
+    if (bytes.isEmpty() || bytes.size() > kMostCloudImageBytes || !pictureChunksFit(bytes))
         return QImage();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
+    const QSize size = decodedPictureSize(bytes, reader.size());
     if (!size.isValid() || qint64(size.width()) * size.height() > kMostCloudImagePixels)
         return QImage();
     QByteArray found = reader.format();

@@ -194,6 +194,12 @@ TEST(CloudImageDecode, PicturesBeyondTheCapsAreNotDecoded)
     format.clear();
     EXPECT_TRUE(decodeCappedImage(huge, &format).isNull());
     EXPECT_TRUE(format.isEmpty());
+    // The chunk after the header announces 2 GiB in a file of a few dozen
+    // bytes: refused before libpng allocates it.
+    QByteArray lying = pngOf(8, 8);
+    const char length[] = {0x7f, 0, 0, 0};
+    lying.replace(33, 4, length, 4);
+    EXPECT_TRUE(decodeCappedImage(lying, &format).isNull());
     EXPECT_TRUE(decodeCappedImage(QByteArray("not a picture"), &format).isNull());
     EXPECT_TRUE(decodeCappedImage(QByteArray(), &format).isNull());
 }
