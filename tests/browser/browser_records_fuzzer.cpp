@@ -9,6 +9,7 @@
 #include "browser/browser_style.h"
 #include "browser/transport.h"
 #include "browser/velk_js_bridge.h"
+#include "images/picture_budget.h"
 #include "webbroswer/link/link_names.h"
 #include "webbroswer/link/link_records.h"
 
@@ -16,6 +17,11 @@ namespace {
 
 // Pictures beyond a quarter megapixel cost the harness time, not the program.
 bool pictureFits(const QByteArray& bytes) {
+    // A PNG chunk that announces more than follows makes libpng allocate the
+    // announced length, which under the sanitizers counts as resident.
+    if (!pictureChunksFit(bytes)) {
+        return false;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

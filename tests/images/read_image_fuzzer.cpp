@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "images/exif_orientation.h"
+#include "images/picture_budget.h"
 #include "images/read_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Large pictures only cost time under the sanitizers (the budget that
     // refuses huge ones has its own tests): a quarter megapixel keeps each
     // input well within the per-input time-out on a busy machine.
+    // A PNG chunk that lies about its length is refused by the reader
+    // itself; asking for the size first would make libpng allocate it.
+    if (!pictureChunksFit(bytes)) {
+        App::readImage(bytes, nullptr, false);
+        return 0;
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     const QSize announced = QImageReader(&buffer).size();
