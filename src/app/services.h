@@ -101,6 +101,12 @@ public:
         (void)messageId;
     }
     virtual void showPeerProfile(const QString& peerName) { (void)peerName; }
+    // Asks the server to hand the group to one of its members, and closes
+    // the window's layer; the current page stays.
+    virtual void transferGroupOwner(const QString& groupName, const QString& newOwner) {
+        (void)groupName;
+        (void)newOwner;
+    }
 
     // The media clicks of the histories; each skips until the main widget
     // gives it a body.

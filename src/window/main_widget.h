@@ -101,6 +101,9 @@ public:
     // Asks the server who read the group message; only the answer to the
     // last such request is shown.
     void fetchGroupMsgStatus(const QString& groupName, const QString& messageId) override;
+    // The group operations of the profile and contacts boxes
+    // (main_widget_groups.cpp).
+    void transferGroupOwner(const QString& groupName, const QString& newOwner) override;
     // App::MainWidgetSeam, for the chat list (main_widget_chat_list.cpp).
     QString openChatName() const override;
     QString openChatMessageId() const override;

@@ -11,6 +11,7 @@
 #include "boxes/download_path_box.h"
 #include "boxes/group_info_box.h"
 #include "boxes/simple_fold_list_box.h"
+#include "boxes/simple_list_box.h"
 #include "boxes/label_chosen_box.h"
 #include "boxes/members_read_box.h"
 #include "boxes/passcode_box.h"
@@ -108,6 +109,11 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
         {"groups", [] {
              return new SimpleFoldListBox({QStringLiteral("u1001_1"), QStringLiteral("u1001_8"),
                                            QStringLiteral("u2002_7")});
+         }},
+        {"new-owner", [] {
+             return new SimpleListBox(langText(lng_profile_transfer_group_owner),
+                                      {QStringLiteral("u1002"), QStringLiteral("u1003"), QStringLiteral("u2001")},
+                                      QStringLiteral("u1001_1"));
          }},
         {"applications", [] { return new ApplicationInformBox; }},
         {"confirm-link", [] { return new ConfirmLinkBox(QStringLiteral("https://tarno.test/a?next=<b>x</b>")); }},

@@ -2,6 +2,7 @@
 // organisation server: what its children are asked when the session's
 // events arrive, the receipts on the real message store, the start link's
 // targets and the account-wide events.
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "boxes/confirm_box.h"
 #include "core/start_options.h"
 #include "boxes/members_read_box.h"
+#include "boxes/simple_list_box.h"
 #include "gui/box_button.h"
 #include "history/history.h"
 #include "history/history_item.h"
@@ -660,4 +662,54 @@ TEST_F(MainWidgetTest, TheAnswerToItsReadersRequestShowsThemOnce) {
     ASSERT_TRUE(box);
     // The server's answer: the group's other members, none of them yet a reader.
     EXPECT_FALSE(box->notDoneNames().isEmpty());
+}
+
+namespace {
+
+// The members and their roles as the server holds them.
+QMap<QString, QString> serverRoles(DevServer& server, const QString& group) {
+    QMap<QString, QString> roles;
+    for (const QJsonValue& row : server.rows(QStringLiteral("group_members"))) {
+        if (row[QStringLiteral("group_id")].toString() == group) {
+            roles.insert(row[QStringLiteral("account")].toString(), row[QStringLiteral("role")].toString());
+        }
+    }
+    return roles;
+}
+
+// Clicks the row of the owner list the window's layer shows.
+void chooseNewOwner(int row) {
+    auto* box = qobject_cast<SimpleListBox*>(shownBoxOfTheWindow());
+    ASSERT_TRUE(box);
+    static_cast<KWindow*>(App::mainWindow())->layer()->finishAppearance();
+    const QPoint at = box->rowRect(row).center();
+    QTest::mouseClick(box->list(), Qt::LeftButton, {}, at);
+}
+
+}  // namespace
+
+// The owner list of the group profile: the chosen member becomes the owner
+// on the server, the layer closes, the page stays; once the user is no
+// longer the owner the server refuses a second hand-over and the list
+// still closes.
+TEST_F(MainWidgetTest, TheOwnerListHandsTheGroupToTheChosenMemberAndClosesOnlyTheLayer) {
+    const QString group = QStringLiteral("u1001_951");
+    manager()->createGroup(group, {"u1002", "u1003"}, QStringLiteral("Hand-over"), QString(), false);
+    ASSERT_TRUE(waitUntil([&] { return serverRoles(*server, group).size() == 3; }, 15000));
+    takeLog();
+
+    window()->showLayer(new SimpleListBox(langText(lng_profile_transfer_group_owner), {"u1002", "u1003"}, group));
+    chooseNewOwner(1);
+    EXPECT_TRUE(waitUntil([&] { return serverRoles(*server, group).value(QStringLiteral("u1003")) == "owner"; }, 15000));
+    EXPECT_EQ(serverRoles(*server, group), (QMap<QString, QString>{{"u1001", "member"}, {"u1002", "member"},
+                                                          {"u1003", "owner"}}));
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    EXPECT_EQ(takeLog().filter(QStringLiteral("show ")), QStringList());
+
+    window()->showLayer(new SimpleListBox(langText(lng_profile_transfer_group_owner), {"u1002"}, group));
+    chooseNewOwner(0);
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    settle(1500);
+    EXPECT_EQ(serverRoles(*server, group).value(QStringLiteral("u1003")), QStringLiteral("owner"));
+    EXPECT_EQ(serverRoles(*server, group).value(QStringLiteral("u1002")), QStringLiteral("member"));
 }

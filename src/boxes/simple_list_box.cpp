@@ -1,0 +1,155 @@
+#include "boxes/simple_list_box.h"
+
+#include "app/app_registry.h"
+#include "app/services.h"
+#include "gui/box_button.h"
+#include "gui/scroll_area.h"
+#include "lang/langtext.h"
+#include "style/style_constants.h"
+#include "xmpp/model/user.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <functional>
+
+namespace {
+
+int rowHeight() {
+    const QMargins &pad = baseListRowPadding;
+    return pad.top() + int(baseListPhotoSize) + pad.bottom();
+}
+
+// The member rows: picture and name, the row under the mouse highlighted; a
+// release over a row chooses it.
+class MemberRows : public QWidget {
+public:
+    MemberRows(const QStringList &users, std::function<void(int)> chosen)
+        : users_(users), chosen_(std::move(chosen)) {
+        Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+        for (const QString &id : users_) {
+            const Xmpp::User *user = peers ? peers->user(id) : nullptr;
+            names_ << (user && !user->displayName().isEmpty() ? user->displayName() : id);
+        }
+        setMouseTracking(true);
+        setCursor(Qt::PointingHandCursor);
+        resize(width(), int(users_.size()) * rowHeight());
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent *e) override { setOver(rowAt(e->pos())); }
+    void leaveEvent(QEvent *) override { setOver(-1); }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        const int row = rowAt(e->pos());
+        if (e->button() == Qt::LeftButton && row >= 0) {
+            chosen_(row);
+        }
+    }
+    void paintEvent(QPaintEvent *e) override {
+        QPainter p(this);
+        const int height = rowHeight();
+        const QMargins &pad = baseListRowPadding;
+        const int photo = int(baseListPhotoSize);
+        const int nameLeft = pad.left() + photo + pad.left();
+        p.setFont(baseListNameFont->font);
+        for (int i = qMax(0, e->rect().top() / height); i < users_.size() && i * height <= e->rect().bottom(); ++i) {
+            const QRect row(0, i * height, width(), height);
+            p.fillRect(row, (i == over_ ? baseListOverBgColor : windowBg).brush());
+            paintPicture(p, users_[i], pad.left(), row.top() + pad.top(), photo);
+            // Names come from the users themselves: drawn as they stand.
+            p.setPen(baseRowNameColor->pen);
+            const int room = width() - nameLeft - pad.right();
+            p.drawText(QRect(nameLeft, row.top(), room, height), Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(names_[i], Qt::ElideRight, room));
+        }
+    }
+
+private:
+    int rowAt(const QPoint &point) const {
+        const int row = point.y() / rowHeight();
+        return rect().contains(point) && row >= 0 && row < users_.size() ? row : -1;
+    }
+    void setOver(int row) {
+        if (row != over_) {
+            over_ = row;
+            update();
+        }
+    }
+    // A picture still on its way from the object stores shows as a grey
+    // disc; the main window repaints once it arrived.
+    static void paintPicture(QPainter &p, const QString &userName, int x, int y, int size) {
+        Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+        Xmpp::Peer *peer = peers ? peers->peer(userName) : nullptr;
+        const Xmpp::PeerImagePtr image = peer ? peer->currentAvatar() : Xmpp::PeerImagePtr();
+        if (image && image->loaded()) {
+            p.drawPixmap(x, y, image->circled(size, size));
+            return;
+        }
+        if (image) {
+            image->load();
+        }
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(baseListOverBgColor.brush());
+        p.drawEllipse(x, y, size, size);
+        p.restore();
+    }
+
+    QStringList users_, names_;
+    std::function<void(int)> chosen_;
+    int over_ = -1;
+};
+
+}  // namespace
+
+SimpleListBox::SimpleListBox(const QString &title, const QStringList &users, const QString &group)
+    : AbstractBox(int(baseBoxWidth)), title_(title), users_(users), group_(group),
+      scroll_(new ScrollArea(this, boxListScroll)),
+      cancel_(new BoxButton(this, langText(lng_cancel), baseBoxCancelButton)) {
+    list_ = std::make_unique<MemberRows>(users_, [this](int row) { onGroupOwnerTransfer(users_.value(row)); });
+    scroll_->setWidget(list_.get());
+    connect(cancel_, &Button::clicked, this, &SimpleListBox::onCloseRequested);
+    const QMargins &buttons = baseBoxButtonPadding;
+    const int listHeight = qBound(rowHeight(), list_->height(), int(boxMaxListHeight) / 2);
+    setMaxHeight(int(baseBoxTitleHeight) + listHeight + buttons.top() + cancel_->height() + buttons.bottom());
+    resizeEvent(nullptr);
+    prepareSnapshot();
+}
+
+SimpleListBox::~SimpleListBox() = default;
+
+QRect SimpleListBox::rowRect(int index) const {
+    return QRect(0, index * rowHeight(), list_->width(), rowHeight());
+}
+
+void SimpleListBox::onGroupOwnerTransfer(const QString &user) {
+    App::MainWidgetSeam *widget = App::mainWidget();
+    if (!widget || user.isEmpty()) {
+        emit closed();
+        return;
+    }
+    // The main widget closes the layer, and this box with it.
+    widget->transferGroupOwner(group_, user);
+}
+
+void SimpleListBox::resizeEvent(QResizeEvent *e) {
+    if (e) {
+        AbstractBox::resizeEvent(e);
+    }
+    const QMargins &buttons = baseBoxButtonPadding;
+    const int top = int(baseBoxTitleHeight);
+    const int bottom = height() - buttons.bottom() - cancel_->height() - buttons.top();
+    scroll_->setGeometry(0, top, width(), qMax(0, bottom - top));
+    list_->resize(scroll_->width(), list_->height());
+    placeButtons(cancel_, nullptr);
+}
+
+void SimpleListBox::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    if (!paintBackground(p)) {
+        paintTitle(p, title_);
+    }
+}
