@@ -41,6 +41,8 @@ CREATE TABLE IF NOT EXISTS departments (id TEXT PRIMARY KEY, parent TEXT NOT NUL
     can_show INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS stored_files (fid TEXT PRIMARY KEY, account TEXT NOT NULL, session_id TEXT NOT NULL,
     size INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS department_queries (n INTEGER PRIMARY KEY AUTOINCREMENT, account TEXT NOT NULL,
+    department_id INTEGER NOT NULL, start INTEGER NOT NULL, length INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS department_groups (account TEXT PRIMARY KEY, department_group TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS private_settings (account TEXT NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,
     PRIMARY KEY (account, name));
@@ -97,7 +99,7 @@ RECEIVED_KEPT = 20000
 # What the test drivers may read back, by name.
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
             "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
-            "app_requests", "update_packages", "group_tasks", "group_task_answers", "stored_files", "department_groups",
+            "app_requests", "update_packages", "group_tasks", "group_task_answers", "stored_files", "department_groups", "department_queries",
             "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases",
             "conference_invites", "sync_changes", "org_settings", "subscriptions", "articles", "attention_marks",
             "pinned", "pin_confirmations", "workspace_apps", "push_states", "group_reads", "bucket_keys",

@@ -2,10 +2,13 @@
 
 #include "app/main_widget_parts.h"
 #include "app/services.h"
+#include "boxes/menu_boxes.h"
+#include "boxes/organization_contact_box.h"
 #include "dialogs/dialogs_widget.h"
 #include "gui/animation.h"
 #include "history/history_seam.h"
 #include "historyUI/history_widget.h"
+#include "style/style_constants.h"
 #include "window/kwindow.h"
 
 namespace App {
@@ -34,6 +37,9 @@ void fillMainWindowFactory() {
     HistoryUI::installChatPage();
     mainWidgetParts().createChatList = [](QWidget* mainWidget) -> ChatListPart* {
         return new DialogsWidget(mainWidget);
+    };
+    Boxes::menuBoxes().createContactsBox = []() -> LayeredWidget* {
+        return new OrganizationContactBox(int(baseBoxWideWidth));
     };
 }
 

@@ -72,6 +72,10 @@ public:
     bool canLoadMore = true;
     // The users placed under it, in arrival order.
     QStringList loadedNames;
+    // The people its pages brought, placed here or not: where its next page
+    // starts. The root's pages bring everyone, whose rows go under their own
+    // departments.
+    qint64 pagedCount = 0;
 };
 
 // Finds a row's peer by name in its owner's list; null when it is gone.

@@ -1,6 +1,7 @@
 #include "dialogs/dialogs_inner.h"
 
 #include "app/security_mode.h"
+#include "boxes/organization_contact_box.h"
 #include "dialogs/dialog_row_events.h"
 #include "dialogs/dialogs_flags.h"
 #include "dialogs/dialogs_host.h"
@@ -55,6 +56,8 @@ DialogsInner::DialogsInner(QWidget* parent, DialogsHost* host)
     connect(cancelSearchInPeerButton, SIGNAL(clicked()), this, SIGNAL(cancelSearchInPeer()));
     cancelSearchInPeerButton->hide();
     connect(startChatSecurityButton, SIGNAL(clicked()), this, SLOT(onStartChatOpenSecurity()));
+    connect(startChatButton, &LinkButton::clicked, this,
+            [this] { host_->showBox(new OrganizationContactBox(int(baseBoxWideWidth))); });
     connect(DialogRowEvents::instance(), &DialogRowEvents::dialogRowReplaced, this,
             &DialogsInner::onDialogRowReplaced);
     if (Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {

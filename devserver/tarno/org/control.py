@@ -10,9 +10,12 @@ from aiohttp import web
 
 from ..store import DROP
 from ..stores import faults as store_faults
+from .. import organisation
 from . import accountsync, bots, changedsessions, changes, rooms, sessions
 
 log = logging.getLogger("control")
+
+DATA_SETS = {"organisation": organisation.data}
 
 
 def make_application(program):
@@ -44,7 +47,9 @@ def make_application(program):
         return {}
 
     async def seed(body):
-        store.seed(body)
+        # {"set": name} seeds one of the named data sets, anything else is a
+        # data set in the demo set's form
+        store.seed(DATA_SETS[body["set"]]() if "set" in body else body)
         store.write_prosody_files(settings)
         await rooms.mirror_all(program)
         return {}

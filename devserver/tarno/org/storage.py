@@ -44,6 +44,9 @@ def department_number(key):
 
 @handles("/protocol/xmpp/iq/publicuserdepartment", pb.PublicUserDepartmentRequest)
 def department_users(request, query):
+    # kept for the tests to read back which pages were asked for
+    request.store.db.execute("INSERT INTO department_queries (account, department_id, start, length) "
+                             "VALUES (?, ?, ?, ?)", (request.account, query.departmentId, query.index, query.len))
     departments = request.store.departments()
     numbers = {department_number(row["id"]): row for row in departments}
     if query.departmentId and query.departmentId not in numbers:

@@ -1,0 +1,692 @@
+#include "boxes/organization_tree_inner.h"
+
+#include "core/clock.h"
+#include "core/logs.h"
+#include "lang/langtext.h"
+#include "style/style_constants.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/peerstore.h"
+#include "xmpp/velkmanager/departmentmanager.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+OrganizationNodeKey departmentKey(qint64 id) {
+    return OrganizationNodeKey{id, QString()};
+}
+
+OrganizationNodeKey statusKeyOf(qint64 departmentId) {
+    return OrganizationNodeKey{departmentId, organizationStatusRowName};
+}
+
+OrganizationNodeKey userKey(const QString &name) {
+    return OrganizationNodeKey{0, name};
+}
+
+}  // namespace
+
+OrganizationTreeInner::OrganizationTreeInner(QWidget *parent)
+    : KWidget(parent), listView_(new ListView(this, this, this)), clock_([] { return qint64(elapsedMs()); }) {
+    resetRoot();
+    lastActionTime_ = clock_();
+    autoSearchTimer_.setSingleShot(true);
+    autoSearchTimer_.setTimerType(Qt::PreciseTimer);
+    autoSearchTimer_.setInterval(autoSearchDelayMs);
+    if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
+        connect(manager, &Xmpp::XmppManager::queryDepartmentPublicUserResult, this,
+                &OrganizationTreeInner::onQueryDepartmentPublicUserResult);
+        connect(manager, &Xmpp::XmppManager::publicUsersSearchReceived, this,
+                &OrganizationTreeInner::onPublicPeerSearchReceived);
+    }
+    connect(&autoSearchTimer_, &QTimer::timeout, this, &OrganizationTreeInner::onAutoSearchPeer);
+}
+
+OrganizationTreeInner::~OrganizationTreeInner() {
+    // The list asks its delegate while it goes.
+    delete listView_;
+    listView_ = nullptr;
+    deleteNodes();
+    qDeleteAll(searchNodes_);
+    qDeleteAll(usersByName_);
+}
+
+void OrganizationTreeInner::setClock(std::function<qint64()> clock) {
+    clock_ = std::move(clock);
+    lastActionTime_ = clock_();
+}
+
+void OrganizationTreeInner::deleteNodes() {
+    qDeleteAll(nodes_);
+    nodes_.clear();
+}
+
+void OrganizationTreeInner::resetRoot() {
+    deleteNodes();
+    auto *root = new OrganizationInnerOrgnization(0, 0, QString(), 0);
+    root->setLevel(-1);
+    nodes_.insert(OrganizationNodeTree::rootKey(), root);
+}
+
+OrganizationInnerOrgnization *OrganizationTreeInner::department(qint64 id) const {
+    OrganizationInnerNode *found = nodes_.value(departmentKey(id));
+    return found && found->kind() == OrganizationInnerNode::Department
+               ? static_cast<OrganizationInnerOrgnization *>(found)
+               : nullptr;
+}
+
+bool OrganizationTreeInner::isDepartment(const OrganizationNodeKey &key) const {
+    const OrganizationInnerNode *found = nodes_.value(key);
+    return found && found->kind() == OrganizationInnerNode::Department;
+}
+
+// Loading
+
+void OrganizationTreeInner::onRefresh() {
+    allSpread_ = false;
+    rowKeys_.clear();
+    resetRoot();
+    nodeTree_.clear();
+    qDeleteAll(usersByName_);
+    usersByName_.clear();
+    for (const QString &id : qAsConst(departmentRequests_)) {
+        forgetRequest(id);
+    }
+    departmentRequests_.clear();
+    rootRequestId_.clear();
+    needRootQuery_ = true;
+    chosenName_.clear();
+    searchResultNames_.clear();
+    filterText_.clear();
+    qDeleteAll(searchNodes_);
+    searchNodes_.clear();
+    forgetRequest(searchRequestId_);
+    searchRequestId_.clear();
+    listView_->reload();
+    layoutList();
+    emit headerChanged();
+    update();
+    queryRoot();
+}
+
+void OrganizationTreeInner::queryRoot() {
+    if (!needRootQuery_) {
+        return;
+    }
+    allSpread_ = false;
+    emit headerChanged();
+    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+    rootRequestId_ = manager ? manager->queryDepartmentPublicUsers(0, 0, pageSize, QString()) : QString();
+    if (!rootRequestId_.isEmpty()) {
+        needRootQuery_ = false;
+        departmentRequests_.insert(0, rootRequestId_);
+    }
+    update();
+}
+
+bool OrganizationTreeInner::queryDepartment(qint64 id, int start) {
+    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+    const QString requestId =
+        manager ? manager->queryDepartmentPublicUsers(quint64(id), quint64(start), pageSize, QString()) : QString();
+    if (requestId.isEmpty()) {
+        return false;
+    }
+    departmentRequests_.insert(qulonglong(id), requestId);
+    update();
+    return true;
+}
+
+void OrganizationTreeInner::forgetRequest(const QString &id) {
+    if (!id.isEmpty()) {
+        staleRequests_.insert(id);
+    }
+}
+
+bool OrganizationTreeInner::takeStale(const QString &id) {
+    return !id.isEmpty() && staleRequests_.remove(id);
+}
+
+void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulonglong departmentid,
+                                                              QVector<Xmpp::User *> &users, qulonglong total,
+                                                              const QString &filter, const QString &info) {
+    Q_UNUSED(total);
+    Q_UNUSED(filter);
+    const auto recorded = departmentRequests_.constFind(departmentid);
+    // A failure carries the server's description, not the request id: it is
+    // this tree's when a query of that department is under way.
+    const bool ours = recorded != departmentRequests_.constEnd() && (flag ? *recorded == info : true);
+    if (!ours) {
+        if (flag && takeStale(info)) {
+            qDeleteAll(users);
+            users.clear();
+        }
+        return;
+    }
+    const QString requestId = *recorded;
+    departmentRequests_.erase(recorded);
+    if (!flag) {
+        LOG_WARNING(QStringLiteral("query dialog address failed! %1, %2").arg(departmentid).arg(requestId));
+        if (requestId == rootRequestId_) {
+            rootRequestId_.clear();
+            needRootQuery_ = true;
+            if (!isHidden()) {
+                queryRoot();
+            }
+        }
+        update();
+        return;
+    }
+    if (requestId == rootRequestId_) {
+        buildDepartmentTree();
+        rowKeys_ = nodeTree_.children(OrganizationNodeTree::rootKey());
+        listView_->reload();
+        layoutList();
+        rootRequestId_.clear();
+    }
+    DepartmentManager *departments = DepartmentManager::instance();
+    int taken = 0;
+    for (Xmpp::User *user : qAsConst(users)) {
+        ++taken;
+        user->setDepartment(departments->department(user->departmentID()));
+        if (keepPeer(user) && !nodes_.contains(userKey(user->name()))) {
+            placeUserNode(user);
+        }
+    }
+    users.clear();
+    if (OrganizationInnerOrgnization *queried = department(qint64(departmentid))) {
+        queried->canLoadMore = taken >= pageSize;
+        queried->pagedCount += taken;
+        if (queried->canLoadMore || queried->pagedCount >= pageSize) {
+            setDepartmentTip(queried->id,
+                             langText(queried->canLoadMore ? lng_public_load_more : lng_public_load_finished));
+        }
+    }
+    update();
+}
+
+bool OrganizationTreeInner::keepPeer(Xmpp::Peer *peer) {
+    if (usersByName_.contains(peer->name())) {
+        delete peer;
+        return false;
+    }
+    usersByName_.insert(peer->name(), peer);
+    return true;
+}
+
+void OrganizationTreeInner::buildDepartmentTree() {
+    for (const DepartmentManager::Department &record : DepartmentManager::instance()->departments()) {
+        if (!nodes_.contains(departmentKey(record.id))) {
+            insertDepartmentNode(record.parentId, record.id, record.name, record.count);
+        }
+    }
+}
+
+void OrganizationTreeInner::insertDepartmentNode(qint64 parentId, qint64 id, const QString &name, qint64 count) {
+    OrganizationInnerOrgnization *parent = department(parentId);
+    // The root's id names no department of its own.
+    if (!parent || id == 0) {
+        return;
+    }
+    parent->hasChildren = true;
+    auto *node = new OrganizationInnerOrgnization(parentId, id, name, count);
+    node->setLevel(parent->level() + 1);
+    nodes_.insert(departmentKey(id), node);
+    nodeTree_.insertChild(departmentKey(parentId), departmentKey(id));
+}
+
+void OrganizationTreeInner::placeUserNode(Xmpp::User *user) {
+    OrganizationInnerOrgnization *home = department(qint64(user->departmentID()));
+    if (!home) {
+        return;
+    }
+    const QString name = user->name();
+    auto *node = new OrganizationInnerPeer(name, [this](const QString &n) { return usersByName_.value(n); });
+    node->setLevel(home->level() + 1);
+    nodes_.insert(userKey(name), node);
+    home->loadedNames << name;
+    const OrganizationNodeKey parent = departmentKey(home->id);
+    nodeTree_.insertChild(parent, userKey(name));
+    if (home->id == 0 || home->spread) {
+        insertRow(positionOfNewChild(parent, userKey(name)), userKey(name));
+    }
+}
+
+void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString &text) {
+    OrganizationInnerOrgnization *home = department(departmentId);
+    if (!home) {
+        return;
+    }
+    const OrganizationNodeKey key = statusKeyOf(departmentId);
+    const bool shown = departmentId == 0 || home->spread;
+    if (shown) {
+        const int old = rowKeys_.indexOf(key);
+        if (old >= 0) {
+            removeRow(old);
+        }
+    }
+    auto *node = new OrganizationInnerTips(departmentId, text);
+    node->setLevel(home->level() + 1);
+    delete nodes_.take(key);
+    nodes_.insert(key, node);
+    const OrganizationNodeKey parent = departmentKey(departmentId);
+    nodeTree_.setStatusKey(parent, key);
+    if (shown) {
+        insertRow(positionOfNewChild(parent, key), key);
+    }
+}
+
+// Rows
+
+int OrganizationTreeInner::positionOfNewChild(const OrganizationNodeKey &parent,
+                                              const OrganizationNodeKey &child) const {
+    const QVector<OrganizationNodeKey> children = nodeTree_.children(parent);
+    int index = 0;
+    if (parent == OrganizationNodeTree::rootKey()) {
+        for (const OrganizationNodeKey &before : children) {
+            if (before == child) {
+                break;
+            }
+            index += 1 + visibleRowsUnder(before);
+        }
+        return index;
+    }
+    index = rowKeys_.indexOf(parent) + 1;
+    for (const OrganizationNodeKey &before : children) {
+        if (before == child) {
+            break;
+        }
+        if (!isDepartment(before)) {
+            ++index;
+        }
+    }
+    return index;
+}
+
+bool OrganizationTreeInner::insertRow(int index, const OrganizationNodeKey &key) {
+    if (index < 0 || index > rowKeys_.size() || rowKeys_.contains(key)) {
+        return false;
+    }
+    rowKeys_.insert(index, key);
+    if (!searchMode()) {
+        listView_->inner().insertItem(index);
+    }
+    return true;
+}
+
+void OrganizationTreeInner::removeRow(int index) {
+    if (index < 0 || index >= rowKeys_.size()) {
+        return;
+    }
+    rowKeys_.remove(index);
+    if (!searchMode()) {
+        listView_->inner().removeItem(index);
+    }
+}
+
+int OrganizationTreeInner::visibleRowsUnder(const OrganizationNodeKey &key) const {
+    const OrganizationInnerNode *found = nodes_.value(key);
+    if (!found || found->kind() != OrganizationInnerNode::Department ||
+        !static_cast<const OrganizationInnerOrgnization *>(found)->spread) {
+        return 0;
+    }
+    int rows = 0;
+    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
+        rows += 1 + visibleRowsUnder(child);
+    }
+    return rows;
+}
+
+void OrganizationTreeInner::spreadDepartment(qint64 id) {
+    OrganizationInnerOrgnization *spread = department(id);
+    if (!spread) {
+        return;
+    }
+    const OrganizationNodeKey key = departmentKey(id);
+    const QVector<OrganizationNodeKey> children = nodeTree_.children(key);
+    if (id == 0) {
+        int index = 0;
+        for (const OrganizationNodeKey &child : children) {
+            insertRow(index++, child);
+        }
+    } else {
+        int index = rowKeys_.indexOf(key) + 1;
+        if (index > 0) {
+            for (const OrganizationNodeKey &child : children) {
+                if (!isDepartment(child) && insertRow(index, child)) {
+                    ++index;
+                }
+            }
+            for (const OrganizationNodeKey &child : children) {
+                if (isDepartment(child) && insertRow(index, child)) {
+                    ++index;
+                }
+            }
+        }
+    }
+    if (spread->loadedNames.isEmpty() && spread->canLoadMore && !departmentRequests_.contains(qulonglong(id))) {
+        spread->canLoadMore = false;
+        queryDepartment(id, 0);
+    }
+}
+
+void OrganizationTreeInner::foldDepartment(qint64 id) {
+    for (const OrganizationNodeKey &child : nodeTree_.children(departmentKey(id))) {
+        OrganizationInnerNode *found = nodes_.value(child);
+        if (found && found->kind() == OrganizationInnerNode::Department) {
+            auto *nested = static_cast<OrganizationInnerOrgnization *>(found);
+            if (nested->spread) {
+                foldDepartment(nested->id);
+                nested->spread = false;
+            }
+        }
+        const int row = rowKeys_.indexOf(child);
+        if (row >= 0) {
+            removeRow(row);
+        }
+    }
+}
+
+void OrganizationTreeInner::onSpreadAll() {
+    allSpread_ = true;
+    emit headerChanged();
+    spreadAllUnder(OrganizationNodeTree::rootKey());
+    update();
+}
+
+void OrganizationTreeInner::spreadAllUnder(const OrganizationNodeKey &key) {
+    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
+        OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
+        if (!nested) {
+            continue;
+        }
+        if (!nested->spread) {
+            spreadDepartment(nested->id);
+            nested->spread = true;
+        }
+        spreadAllUnder(child);
+    }
+}
+
+void OrganizationTreeInner::onFoldAll() {
+    allSpread_ = false;
+    emit headerChanged();
+    for (const OrganizationNodeKey &child : nodeTree_.children(OrganizationNodeTree::rootKey())) {
+        OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
+        if (nested && nested->spread) {
+            foldDepartment(nested->id);
+            nested->spread = false;
+        }
+    }
+    update();
+}
+
+// Search
+
+void OrganizationTreeInner::onFilterUpdate(const QString &text) {
+    if (text == filterText_) {
+        return;
+    }
+    const bool begins = filterText_.isEmpty() && !text.isEmpty();
+    const bool ends = !filterText_.isEmpty() && text.isEmpty();
+    filterText_ = text;
+    if (begins) {
+        cancelAutoSearch();
+    }
+    if (!text.isEmpty()) {
+        autoSearchTimer_.start();
+    } else {
+        listView_->reload();
+    }
+    if (begins || ends) {
+        layoutList();
+        emit headerChanged();
+    }
+    update();
+}
+
+void OrganizationTreeInner::cancelAutoSearch() {
+    forgetRequest(searchRequestId_);
+    searchRequestId_.clear();
+    searchResultNames_.clear();
+    listView_->reload();
+    update();
+}
+
+void OrganizationTreeInner::onAutoSearchPeer() {
+    cancelAutoSearch();
+    if (filterText_.isEmpty()) {
+        return;
+    }
+    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+    searchRequestId_ = manager ? manager->searchPublicUsers(filterText_) : QString();
+    update();
+}
+
+void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::XmppResult result,
+                                                       const QVector<Xmpp::Peer *> &users) {
+    if (id.isEmpty() || id != searchRequestId_) {
+        if (takeStale(id)) {
+            qDeleteAll(users);
+        }
+        return;
+    }
+    searchRequestId_.clear();
+    if (result != Xmpp::XmppResultSuccess) {
+        qDeleteAll(users);
+        update();
+        return;
+    }
+    searchResultNames_.clear();
+    for (Xmpp::Peer *peer : users) {
+        const QString name = peer->name();
+        const bool user = peer->isUser(), group = peer->isGroup();
+        keepPeer(peer);
+        if (!searchNodes_.contains(name) && (user || group)) {
+            const OrganizationPeerLookup lookup = [this](const QString &n) { return usersByName_.value(n); };
+            searchNodes_.insert(name, user ? new OrganizationInnerPeer(name, lookup)
+                                           : new OrganizationInnerGroup(name, lookup));
+        }
+        // A peer of another kind keeps an empty row.
+        searchResultNames_ << name;
+    }
+    listView_->reload();
+    update();
+}
+
+// Clicks
+
+Xmpp::Peer *OrganizationTreeInner::preparePeer(const QString &name) {
+    Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
+    Xmpp::Peer *found = usersByName_.value(name);
+    Xmpp::Peer *stored = store->peer(name);
+    if (!stored && found) {
+        if (Xmpp::User *user = found->asUser()) {
+            stored = store->addUser(*user, false);
+        } else if (Xmpp::Group *group = found->asGroup()) {
+            stored = store->addGroup(*group, false);
+        }
+    }
+    if (!stored) {
+        return nullptr;
+    }
+    if (stored->velkId().isEmpty() && found) {
+        stored->setVelkId(found->velkId());
+    }
+    Xmpp::Group *group = stored->asGroup();
+    if (group && !group->hasMember(Xmpp::XmppManager::currentUsername())) {
+        // The group is shown as its owner's until the account joins; what
+        // the store keeps of its members stays.
+        const bool persist = group->persist;
+        group->persist = false;
+        group->setMembers(QStringList{group->owner()});
+        group->persist = persist;
+    }
+    return stored;
+}
+
+void OrganizationTreeInner::chooseRow(const QString &name, bool doubleClick) {
+    if (!preparePeer(name)) {
+        return;
+    }
+    if (doubleClick) {
+        lastActionTime_ = clock_();
+        emit doubleSelect(name);
+    } else {
+        chosenName_ = name;
+        listView_->inner().update();
+        emit choose(name);
+    }
+}
+
+void OrganizationTreeInner::itemEvent(ListView *view, int index, int kind) {
+    Q_UNUSED(view);
+    if ((kind != Click && kind != DoubleClick) || clock_() - lastActionTime_ < actionGapMs) {
+        return;
+    }
+    const OrganizationInnerNode *row = shownNode(index);
+    if (!row) {
+        return;
+    }
+    const bool doubleClick = kind == DoubleClick;
+    if (searchMode()) {
+        chooseRow(searchResultNames_.at(index), doubleClick);
+        return;
+    }
+    switch (row->kind()) {
+    case OrganizationInnerNode::Department: {
+        if (doubleClick) {
+            return;
+        }
+        auto *clicked = department(rowKeys_.at(index).id);
+        if (clicked->spread) {
+            foldDepartment(clicked->id);
+            clicked->spread = false;
+        } else {
+            spreadDepartment(clicked->id);
+            clicked->spread = true;
+        }
+        listView_->inner().update();
+        update();
+        return;
+    }
+    case OrganizationInnerNode::User:
+    case OrganizationInnerNode::Group:
+        chooseRow(rowKeys_.at(index).name, doubleClick);
+        return;
+    case OrganizationInnerNode::Status: {
+        const qint64 id = static_cast<const OrganizationInnerTips *>(row)->departmentId;
+        OrganizationInnerOrgnization *home = department(id);
+        if (doubleClick || !home || !home->canLoadMore) {
+            return;
+        }
+        home->canLoadMore = false;
+        queryDepartment(id, int(home->pagedCount));
+        setDepartmentTip(id, langText(lng_public_load_excute));
+        return;
+    }
+    }
+}
+
+void OrganizationTreeInner::itemCursor(ListView *view, int index, int kind, int &cursorShape) {
+    Q_UNUSED(view);
+    Q_UNUSED(kind);
+    const OrganizationInnerNode *row = shownNode(index);
+    if (!row) {
+        return;
+    }
+    bool hand = searchMode() || row->kind() != OrganizationInnerNode::Status;
+    if (!hand) {
+        const OrganizationInnerOrgnization *home =
+            department(static_cast<const OrganizationInnerTips *>(row)->departmentId);
+        hand = home && home->canLoadMore;
+    }
+    if (hand) {
+        cursorShape = Qt::PointingHandCursor;
+    }
+}
+
+// Painting and layout
+
+const OrganizationInnerNode *OrganizationTreeInner::shownNode(int index) const {
+    if (searchMode()) {
+        return index >= 0 && index < searchResultNames_.size() ? searchNodes_.value(searchResultNames_.at(index))
+                                                                : nullptr;
+    }
+    return index >= 0 && index < rowKeys_.size() ? nodes_.value(rowKeys_.at(index)) : nullptr;
+}
+
+int OrganizationTreeInner::itemCount(ListView *view) {
+    Q_UNUSED(view);
+    return searchMode() ? searchResultNames_.size() : rowKeys_.size();
+}
+
+void OrganizationTreeInner::setupItem(ListView *view, int index, int width) {
+    Q_UNUSED(width);
+    if (ListViewItem *item = view->inner().item(index)) {
+        item->height = int(orgRowHeight);
+    }
+}
+
+void OrganizationTreeInner::paintItem(QPainter &p, ListView *view, int index, int state) {
+    const OrganizationInnerNode *row = shownNode(index);
+    const ListViewItem *item = view->inner().item(index);
+    if (!row || !item) {
+        return;
+    }
+    const QSize size(item->width, item->height);
+    if (state & ItemStateHover) {
+        if (row->selectable()) {
+            p.fillRect(0, 1, size.width(), size.height() - 1, baseRowOverBgColor.brush());
+        } else if (row->kind() == OrganizationInnerNode::Status) {
+            const OrganizationInnerOrgnization *home =
+                department(static_cast<const OrganizationInnerTips *>(row)->departmentId);
+            if (home && home->canLoadMore) {
+                p.fillRect(0, 1, size.width(), size.height() - 1, orgRowOverBg.brush());
+            }
+        }
+    }
+    const bool chosen = row->kind() != OrganizationInnerNode::Department &&
+                        row->kind() != OrganizationInnerNode::Status &&
+                        static_cast<const OrganizationInnerPeer *>(row)->name == chosenName_;
+    p.save();
+    row->paint(p, row->level() * int(orgTreeIndent) + int(orgTreeLeft), size, chosen, searchMode());
+    p.restore();
+}
+
+QString OrganizationTreeInner::statusText() const {
+    if (searchMode()) {
+        if (!searchResultNames_.isEmpty()) {
+            return QString();
+        }
+        return langText(!searchRequestId_.isEmpty() || autoSearchTimer_.isActive() ? lng_public_load_excute
+                                                                                   : lng_public_load_empty);
+    }
+    if (!rootRequestId_.isEmpty() || !departmentRequests_.isEmpty()) {
+        return langText(lng_channel_filtering);
+    }
+    return rowKeys_.size() <= 1 ? langText(lng_public_load_finished) : QString();
+}
+
+void OrganizationTreeInner::paintEvent(QPaintEvent *e) {
+    QPainter p(this);
+    p.fillRect(e->rect(), dialogsEmptyBg.brush());
+    const QString text = statusText();
+    if (!text.isEmpty()) {
+        p.setFont(dialogsEmptyFont->font);
+        p.setPen(dialogsEmptyColor.pen());
+        p.drawText(QRect(0, 0, width(), int(dialogsEmptyHeight)), Qt::AlignCenter, text);
+    }
+}
+
+void OrganizationTreeInner::layoutList() {
+    const int top = searchMode() ? 0 : headerHeight();
+    listView_->setGeometry(0, top, width(), qMax(0, height() - top));
+}
+
+void OrganizationTreeInner::resizeEvent(QResizeEvent *e) {
+    KWidget::resizeEvent(e);
+    layoutList();
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "boxes/organization_node_tree.h"
+#include "boxes/organization_nodes.h"
+#include "gui/kwidget.h"
+#include "gui/list_view.h"
+#include "xmpp/iq/xmppresult.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace Xmpp {
+class Peer;
+class User;
+}  // namespace Xmpp
+
+// The organisation's department tree with the public users of each
+// department, paged from the server 300 at a time under a status row, and,
+// while a filter text is set, the users and groups a public search finds.
+// A click on a person emits choose, a double-click doubleSelect; the owner
+// (the chat list's address book, the organisation box) opens the profile
+// or the chat. Nothing is asked of the server until onRefresh.
+//
+// Rows are inserted and removed one at a time where the walk of the tree
+// puts them (departments first at the top level, users and the status row
+// before the sub-departments further down); the list reloads only at the
+// root answer, at onRefresh, on mode changes and on search answers.
+//
+// The users of the answers this tree asked for are its own: kept by name
+// (first arrival) until onRefresh or the end, the later copies dropped.
+// GUI thread.
+class OrganizationTreeInner : public KWidget, public ListViewDelegate, public ListViewDataSource {
+    Q_OBJECT
+
+public:
+    static constexpr int pageSize = 300;
+    static constexpr int autoSearchDelayMs = 900;
+    // Clicks this close to the last accepted double-click are dropped.
+    static constexpr qint64 actionGapMs = 300;
+
+    explicit OrganizationTreeInner(QWidget *parent = nullptr);
+    ~OrganizationTreeInner() override;
+
+    // The filter text changed: a text starts the search 900 ms after the
+    // last change, an empty one shows the tree again.
+    void onFilterUpdate(const QString &text);
+    // Drops the search under way and its results.
+    void cancelAutoSearch();
+    // Milliseconds of the process clock; tests give their own.
+    void setClock(std::function<qint64()> clock);
+
+    bool searchMode() const { return !filterText_.isEmpty(); }
+    bool allSpread() const { return allSpread_; }
+    QVector<OrganizationNodeKey> rowKeys() const { return rowKeys_; }
+    const OrganizationInnerNode *node(const OrganizationNodeKey &key) const { return nodes_.value(key); }
+    OrganizationInnerOrgnization *department(qint64 id) const;
+    QStringList searchResultNames() const { return searchResultNames_; }
+    QString chosenName() const { return chosenName_; }
+    // The public search under way, empty for none.
+    QString searchRequestId() const { return searchRequestId_; }
+    // The department queries under way, by department id.
+    QList<qulonglong> pendingDepartments() const { return departmentRequests_.keys(); }
+    // What the widget writes in its top band beneath the list; empty for
+    // nothing.
+    QString statusText() const;
+    ListView *listView() const { return listView_; }
+    // The row of a key in tree mode, -1 when it is not shown.
+    int rowOf(const OrganizationNodeKey &key) const { return rowKeys_.indexOf(key); }
+
+    // The list's delegate and data source.
+    void paintItem(QPainter &p, ListView *view, int index, int state) override;
+    void itemEvent(ListView *view, int index, int kind) override;
+    void itemCursor(ListView *view, int index, int kind, int &cursorShape) override;
+    int itemCount(ListView *view) override;
+    void setupItem(ListView *view, int index, int width) override;
+
+signals:
+    void doubleSelect(const QString &peerName);
+    void choose(const QString &peerName);
+    // Search mode or the last header action changed: the owner shows its
+    // Spread All, Fold All and Refresh links accordingly.
+    void headerChanged();
+
+public slots:
+    void onAutoSearchPeer();
+    void onPublicPeerSearchReceived(const QString &id, Xmpp::XmppResult result, const QVector<Xmpp::Peer *> &users);
+    void onQueryDepartmentPublicUserResult(bool flag, qulonglong departmentid, QVector<Xmpp::User *> &users,
+                                           qulonglong total, const QString &filter, const QString &info);
+    void onSpreadAll();
+    void onFoldAll();
+    void onRefresh();
+
+protected:
+    // The strip the owner keeps above the list in tree mode.
+    virtual int headerHeight() const { return 0; }
+    void layoutList();
+
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void deleteNodes();
+    void resetRoot();
+    void queryRoot();
+    void buildDepartmentTree();
+    void insertDepartmentNode(qint64 parentId, qint64 id, const QString &name, qint64 count);
+    void placeUserNode(Xmpp::User *user);
+    void setDepartmentTip(qint64 departmentId, const QString &text);
+    // The walk's index of a new child of a shown department.
+    int positionOfNewChild(const OrganizationNodeKey &parent, const OrganizationNodeKey &child) const;
+    bool insertRow(int index, const OrganizationNodeKey &key);
+    void removeRow(int index);
+    int visibleRowsUnder(const OrganizationNodeKey &key) const;
+    void spreadDepartment(qint64 id);
+    void foldDepartment(qint64 id);
+    void spreadAllUnder(const OrganizationNodeKey &key);
+    // Sends the department's next page from start; false when not sent.
+    bool queryDepartment(qint64 id, int start);
+    // The peer as the peer store keeps it, added from the directory's
+    // answer when the store did not know it.
+    Xmpp::Peer *preparePeer(const QString &name);
+    void chooseRow(const QString &name, bool doubleClick);
+    // Keeps the peer under its name unless one is there; false when it was
+    // dropped.
+    bool keepPeer(Xmpp::Peer *peer);
+    // Answers to requests this tree no longer waits for still bring users
+    // it has to free.
+    void forgetRequest(const QString &id);
+    bool takeStale(const QString &id);
+    const OrganizationInnerNode *shownNode(int index) const;
+    bool isDepartment(const OrganizationNodeKey &key) const;
+
+    ListView *listView_;
+    bool allSpread_ = false;
+    QVector<OrganizationNodeKey> rowKeys_;
+    QHash<OrganizationNodeKey, OrganizationInnerNode *> nodes_;
+    OrganizationNodeTree nodeTree_;
+    QHash<QString, Xmpp::Peer *> usersByName_;
+    QHash<qulonglong, QString> departmentRequests_;
+    QString rootRequestId_;
+    bool needRootQuery_ = true;
+    qint64 lastActionTime_ = 0;
+    QString chosenName_;
+    QHash<QString, OrganizationInnerNode *> searchNodes_;
+    QString filterText_;
+    QString searchRequestId_;
+    QStringList searchResultNames_;
+    QTimer autoSearchTimer_;
+    QSet<QString> staleRequests_;
+    std::function<qint64()> clock_;
+};

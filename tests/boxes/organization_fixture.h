@@ -1,0 +1,35 @@
+#pragma once
+
+#include "boxes/organization_nodes.h"
+#include "live_box_fixture.h"
+
+#include <QJsonArray>
+#include <QString>
+
+class OrganizationTreeInner;
+
+// The boxes against the organisation data set of the local server (three
+// levels, 40 departments, departments of 650, 300 and 299 people), seeded
+// once for each suite's server.
+class LiveOrganisation : public LiveBoxes {
+protected:
+    void SetUp() override;
+
+    static OrganizationNodeKey dep(qint64 id) { return {id, QString()}; }
+    static OrganizationNodeKey person(const QString &name) { return {0, name}; }
+    static OrganizationNodeKey status(qint64 id) { return {id, organizationStatusRowName}; }
+
+    // The department pages asked for since the test began, as
+    // "department start length" each.
+    QStringList departmentQueries();
+    // onRefresh and the root answer, bounded.
+    bool loadRoot(OrganizationTreeInner &tree);
+    // Bounded: every department query answered.
+    bool settle(OrganizationTreeInner &tree);
+    // A click (or double-click) on the row of the key, as the list reports it.
+    static void click(OrganizationTreeInner &tree, const OrganizationNodeKey &key, bool twice = false);
+    static QString statusRowText(OrganizationTreeInner &tree, qint64 department);
+
+private:
+    int firstQuery_ = 0;
+};
