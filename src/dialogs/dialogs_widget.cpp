@@ -143,7 +143,9 @@ void DialogsWidget::resizeEvent(QResizeEvent*) {
 void DialogsWidget::layoutList() {
     const int top = filter_->y() + filter_->height() + int(dialogsFilterSkip);
     scroll_->setGeometry(0, top, width(), height() - top - int(dialogsScrollBottom));
-    list_->resize(scroll_->width(), list_->height());
+    // The strip under the vertical bar is the list's other part: the rows
+    // are laid out over both, so the list itself stops where the strip begins.
+    list_->resize(scroll_->width() - list_->otherPartWidth(), list_->height());
     onListScroll();
 }
 

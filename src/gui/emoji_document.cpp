@@ -185,7 +185,13 @@ QString composedDocumentText(const QTextDocument *document, int start, int end, 
             const QTextCharFormat format = fragment.charFormat();
             if (format.isImageFormat() && !isEmojiImage(format)) {
                 if (imageNames) {
-                    result += format.toImageFormat().name() + QLatin1Char(' ');
+                    // A chip ends at a space: its own, or the one typed or
+                    // inserted after it, never both.
+                    result += format.toImageFormat().name();
+                    const bool spaceFollows = (full || e < end) && document->characterAt(e) == QLatin1Char(' ');
+                    if (!spaceFollows) {
+                        result += QLatin1Char(' ');
+                    }
                 }
                 continue;
             }

@@ -21,8 +21,9 @@ bool isEmojiImageName(const QString &name);
 void insertEmojiImage(QTextCursor cursor, EmojiPtr emoji, int fontHeight);
 
 // The text of a document range (the whole document for 0, -1) with emoji
-// images turned back into their characters; other images give their name and
-// a space when `imageNames`, else nothing.
+// images turned back into their characters; other images give their name,
+// followed by a space unless a space follows them in the range, when
+// `imageNames`, else nothing.
 QString composedDocumentText(const QTextDocument *document, int start, int end, bool imageNames);
 
 // Keeps the document within `maxLength` characters after a change at

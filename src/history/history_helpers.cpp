@@ -37,8 +37,13 @@ bool isChannelPeerName(const QString& name) {
 
 namespace {
 
+// Languages other than English write the month as its number, into a day
+// template of their own ("{month}月{day}日"). The built-in English template
+// ("{month} {day}th") takes the English abbreviation, also when the language
+// file loaded for another language kept it, as the shipped one does.
 QString monthText(int month) {
-    if (Local::settings().languageId != 0) {
+    const bool ownTemplate = langText(lng_month_day__tagged) != langBuiltinText(lng_month_day__tagged);
+    if (Local::settings().languageId != 0 && ownTemplate) {
         return QString::number(month);
     }
     static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

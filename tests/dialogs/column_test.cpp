@@ -176,6 +176,21 @@ TEST_F(ColumnTest, ASearchInsideOneChatFindsOnlyItsMessages) {
     EXPECT_EQ(list()->state(), DialogsInner::Plain);
 }
 
+// The rows are as wide as the column, the bar's strip included, however
+// the filter changed: a wider list would cut the times at the right edge.
+TEST_F(ColumnTest, TheRowsSpanTheColumnWhateverTheFilterDid) {
+    column->show();
+    ASSERT_GT(list()->otherPartWidth(), 0);
+    const auto rowWidth = [&] { return list()->width() + list()->otherPartWidth(); };
+    EXPECT_EQ(rowWidth(), column->width());
+    type(QStringLiteral("nick"));
+    EXPECT_EQ(rowWidth(), column->width());
+    QTest::keyClick(column->filterField(), Qt::Key_Escape);
+    EXPECT_EQ(rowWidth(), column->width());
+    column->resize(320, 700);
+    EXPECT_EQ(rowWidth(), column->width());
+}
+
 TEST_F(ColumnTest, EscapeClearsTheFilterAndBacksOut) {
     QSignalSpy cancelled(column.get(), &DialogsWidget::cancelled);
     type(QStringLiteral("nick"));

@@ -254,7 +254,7 @@ TEST_F(Textarea, ChosenTagsReplaceWhatWasTypedAndMentionsBecomeChips) {
     area->setTextWithoutAnimation("hello ");
     area->moveCursor(QTextCursor::End);
     area->onMentionHashtagOrBotCommandInsert("@ada", "ada@staff");
-    EXPECT_EQ(area->composedText(), "hello @ada  ") << "an at sign first, then the chip and a space";
+    EXPECT_EQ(area->composedText(), "hello @ada ") << "an at sign first, then the chip and one space";
     EXPECT_EQ(area->toPlainText(), QStringLiteral("hello ") + QChar(0xFFFC) + QLatin1Char(' '));
     area->onMentionHashtagOrBotCommandInsert("@bob", "bob@staff");
     area->moveCursor(QTextCursor::End);
@@ -266,6 +266,20 @@ TEST_F(Textarea, ChosenTagsReplaceWhatWasTypedAndMentionsBecomeChips) {
     area->selectAll();
     QTest::keyClick(area.get(), Qt::Key_Delete);
     EXPECT_TRUE(area->mentionedIds().isEmpty());
+
+    // What the user typed after the chip follows its one space; without a
+    // space after it the chip still ends at one.
+    area->setTextWithoutAnimation("hello ");
+    area->moveCursor(QTextCursor::End);
+    area->onMentionHashtagOrBotCommandInsert("@ada", "ada@staff");
+    QTest::keyClicks(area.get(), "hi");
+    EXPECT_EQ(area->composedText(), "hello @ada hi");
+    EXPECT_EQ(area->composedText(6, 7), "@ada ") << "a chip copied alone keeps its space";
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(area.get(), Qt::Key_Backspace);
+    }
+    QTest::keyClicks(area.get(), ",");
+    EXPECT_EQ(area->composedText(), "hello @ada ,");
 
     const QImage chip = area->mentionImage("@ada");
     EXPECT_EQ(chip.height(), baseTextarea.font->height);

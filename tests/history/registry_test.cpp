@@ -3,6 +3,7 @@
 #include "history/history_helpers.h"
 #include "history/history_item.h"
 #include "history/records/local_file_location.h"
+#include "lang/langtext.h"
 #include "storage/settingsvalues.h"
 #include "xmpp/model/user.h"
 #include "xmpp/store/peerstore.h"
@@ -181,8 +182,19 @@ TEST(HistoryHelpers, DayLabelsShowTheYearOnlyFarIntoAnotherYear) {
         EXPECT_EQ(historyDayLabel(c.date, c.today), QString::fromLatin1(c.label)) << c.date.toString().toStdString();
     }
     EXPECT_EQ(historyDayLabel(QDate()), QStringLiteral("MONTH_ERR"));
+    // The month is a number only in another language's own template: the
+    // built-in English one, kept by the shipped file, reads "Mar 15th", not
+    // "3 15th".
     Local::settings().languageId = 1;
-    EXPECT_EQ(historyDayLabel(QDate(2026, 3, 15), QDate(2026, 3, 1)), QStringLiteral("3 15th"));
+    EXPECT_EQ(historyDayLabel(QDate(2026, 3, 15), QDate(2026, 3, 1)), QStringLiteral("Mar 15th"));
+    // The tags stay as the table holds them: the space between the two goes.
+    const QString between = QStringLiteral("\x10") + QChar(0x6708) + QStringLiteral("\x10");
+    const QString ownTemplate = langBuiltinText(lng_month_day__tagged)
+                                    .replace(QStringLiteral("\x10 \x10"), between)
+                                    .replace(QStringLiteral("th"), QString(QChar(0x65e5)));
+    ASSERT_TRUE(langFeedValue(lng_month_day__tagged, ownTemplate));
+    EXPECT_EQ(historyDayLabel(QDate(2026, 3, 15), QDate(2026, 3, 1)), QString::fromUtf8("3\u670815\u65e5"));
+    langFeedValue(lng_month_day__tagged, langBuiltinText(lng_month_day__tagged));
     Local::settings().languageId = 0;
 
     EXPECT_EQ(historyWeekdayLabel(QDate(2026, 3, 2)), QStringLiteral("Mon"));
