@@ -29,10 +29,13 @@ bool securityMode() {
     return Local::settings().securityMode;
 }
 
-void setSecurityMode(bool on) {
+bool securityModeOffered() {
     XmppServerInfo::ensureCreated();
-    const bool permitted = XmppServerInfo::instance()->globalSwitches[XmppServerInfo::kAllowLeaveSecurityMode];
-    const SecurityModeChange change = securityModeChange(permitted, securityMode(), on);
+    return XmppServerInfo::instance()->globalSwitches[XmppServerInfo::kAllowLeaveSecurityMode];
+}
+
+void setSecurityMode(bool on) {
+    const SecurityModeChange change = securityModeChange(securityModeOffered(), securityMode(), on);
     MainWidgetSeam* widget = mainWidget();
     if (change.repaintOnly) {
         if (widget) {

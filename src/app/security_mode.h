@@ -15,6 +15,9 @@ struct SecurityModeChange {
 SecurityModeChange securityModeChange(bool leavingPermitted, bool current, bool requested);
 
 bool securityMode();
+// Whether the server lets the user switch between security and plain mode
+// (it follows the server's "support_plain_mode", on until it says otherwise).
+bool securityModeOffered();
 // Applies securityModeChange with the server's current permission.
 void setSecurityMode(bool on);
 

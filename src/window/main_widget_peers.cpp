@@ -23,11 +23,6 @@ QString pendingFriendId() {
     return number.isEmpty() ? QString() : QStringLiteral("u") + number;
 }
 
-bool securityModeOffered() {
-    XmppServerInfo::ensureCreated();
-    return XmppServerInfo::instance()->globalSwitches[XmppServerInfo::kAllowLeaveSecurityMode];
-}
-
 }  // namespace
 
 void MainWidget::onXmppOnline() {
@@ -191,7 +186,7 @@ void MainWidget::updateInforms() {
 }
 
 void MainWidget::onSelfVelkChanged() {
-    if (!securityModeOffered()) {
+    if (!App::securityModeOffered()) {
         return;
     }
     const Xmpp::User* self = Xmpp::XmppPeerStorage::instance()->user(Xmpp::XmppManager::currentUsername());
@@ -202,7 +197,7 @@ void MainWidget::onSelfVelkChanged() {
 }
 
 void MainWidget::onResetVelkConfirmed() {
-    if (!securityModeOffered()) {
+    if (!App::securityModeOffered()) {
         return;
     }
     App::setSecurityMode(false);

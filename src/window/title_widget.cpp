@@ -54,10 +54,6 @@ bool workspaceSupported() {
     return serverInfo()->globalParams.workspace_open;
 }
 
-bool securityModeEnabled() {
-    return serverInfo()->globalSwitch;
-}
-
 MainWidget* mainWidgetOf(KWindow* window) {
     App::WindowPage* page = window ? window->mainPage() : nullptr;
     return page ? dynamic_cast<MainWidget*>(page) : nullptr;
@@ -413,7 +409,7 @@ void TitleWidget::onInformClicked() {
 }
 
 void TitleWidget::onVelkClicked() {
-    if (!securityModeEnabled() || !signedIn() || window_->passcodePage()) {
+    if (!App::securityModeOffered() || !signedIn() || window_->passcodePage()) {
         return;
     }
     MainWidget* main = mainWidgetOf(window_);
@@ -445,7 +441,7 @@ void TitleWidget::onVelkClicked() {
 }
 
 void TitleWidget::velkAuthed() {
-    if (!securityModeEnabled()) {
+    if (!App::securityModeOffered()) {
         return;
     }
     App::setSecurityMode(true);
@@ -453,7 +449,7 @@ void TitleWidget::velkAuthed() {
 }
 
 void TitleWidget::onVerifyPasscode() {
-    if (!securityModeEnabled() || !signedIn()) {
+    if (!App::securityModeOffered() || !signedIn()) {
         return;
     }
     auto* box = new PasscodeBox;

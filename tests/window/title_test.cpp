@@ -181,6 +181,36 @@ TEST_F(TitleTest, TheLockScreenHidesTheMenuAndOpensNoBox) {
     EXPECT_FALSE(window()->layer());
 }
 
+// The brand button switches the security mode while the server offers the
+// plain mode beside it, after a confirmation; without a security key it
+// cannot be opened again; not offered, the button does nothing.
+TEST_F(TitleTest, TheSecurityToggleAsksFirstAndWorksOnlyWhileThePlainModeIsOffered) {
+    const bool mode = Local::settings().securityMode;
+    Local::settings().securityMode = true;
+    info()->globalSwitches[XmppServerInfo::kAllowLeaveSecurityMode] = true;
+    title()->onVelkClicked();
+    ASSERT_EQ(shownBoxText(), langText(lng_velk_close_comfirm));
+    auto* confirm = qobject_cast<ConfirmBox*>(shownBox());
+    ASSERT_TRUE(confirm);
+    confirm->onConfirm();
+    EXPECT_FALSE(Local::settings().securityMode);
+    window()->hideLayer(true);
+    settle(300);
+
+    title()->onVelkClicked();
+    EXPECT_EQ(shownBoxText(), langText(lng_velk_not_binding)) << "u1001 has no security key";
+    EXPECT_FALSE(Local::settings().securityMode);
+    window()->hideLayer(true);
+    settle(300);
+
+    Local::settings().securityMode = true;
+    info()->globalSwitches[XmppServerInfo::kAllowLeaveSecurityMode] = false;
+    title()->onVelkClicked();
+    EXPECT_FALSE(shownBox());
+    EXPECT_TRUE(Local::settings().securityMode);
+    Local::settings().securityMode = mode;
+}
+
 TEST_F(TitleTest, SysButtonsHaveTheirSizeHoverPressAndHighlight) {
     ASSERT_TRUE(animationManager());
     QWidget parent;

@@ -59,7 +59,6 @@ public:
     bool directoryLogin = false;
     bool userRegistration = true;
 
-    bool globalSwitch = false;
     QString tokenLogin;
 
     QString providerShortName, productType, desktopGuideUrl, androidGuideUrl, iosGuideUrl,
