@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "app/window_state.h"
 #include "core/logs.h"
+#include "dialogs/address_inner.h"
 #include "dialogs/dialogs_flags.h"
 #include "dialogs/dialogs_inner.h"
 #include "dialogs/tagged_receiver.h"
@@ -66,6 +67,7 @@ DialogsWidget::DialogsWidget(QWidget* mainWidget)
       cancelSearch_(new IconedButton(this, dialogsCancelSearch)),
       scroll_(new ScrollArea(this, scrollAreaList, false)),
       list_(new DialogsInner(scroll_, this)),
+      addressBook_(new AddressInner(this)),
       securityOn_(new ImageButton(this, picture(App::MediaPicture::main_velk))),
       securityOff_(new ImageButton(this, picture(App::MediaPicture::main_velk_security))),
       loadQueue_(this, 0) {
@@ -86,6 +88,8 @@ DialogsWidget::DialogsWidget(QWidget* mainWidget)
     connect(cancelSearch_, &IconedButton::clicked, this, [this] { onCancelSearch(); });
     connect(securityOn_, &ImageButton::clicked, this, &DialogsWidget::onSecurityModeOn);
     connect(securityOff_, &ImageButton::clicked, this, &DialogsWidget::onSecurityModeOff);
+    connect(addressBook_, &AddressInner::choose, this, &DialogsWidget::addressChoose);
+    connect(addressBook_, &AddressInner::doubleSelect, this, &DialogsWidget::addressDoubleSelect);
     if (mainWidget) {
         // The main widget lies above this folder: its signals are met by
         // signature.
@@ -143,6 +147,7 @@ void DialogsWidget::resizeEvent(QResizeEvent*) {
 void DialogsWidget::layoutList() {
     const int top = filter_->y() + filter_->height() + int(dialogsFilterSkip);
     scroll_->setGeometry(0, top, width(), height() - top - int(dialogsScrollBottom));
+    addressBook_->setGeometry(scroll_->geometry());
     // The strip under the vertical bar is the list's other part: the rows
     // are laid out over both, so the list itself stops where the strip begins.
     list_->resize(scroll_->width() - list_->otherPartWidth(), list_->height());
@@ -194,7 +199,25 @@ void DialogsWidget::switchToDialog() {
     updatePlaceholder();
     scroll_->show();
     list_->show();
+    addressBook_->hide();
+    addressBook_->cancelAutoSearch();
     update();
+}
+
+void DialogsWidget::addressChoose(const QString& name) {
+    if (Xmpp::Peer* peer = name.isEmpty() ? nullptr : Xmpp::XmppPeerStorage::instance()->peer(name)) {
+        showPeerProfile(peer);
+    }
+}
+
+void DialogsWidget::addressDoubleSelect(const QString& name) {
+    Xmpp::XmppPeerStorage* store = Xmpp::XmppPeerStorage::instance();
+    if (name.isEmpty() || !store->peer(name) || !store->isContact(name)) {
+        return;
+    }
+    choosePeer(name, QString());
+    onCancelSearch();
+    switchToDialog();
 }
 
 void DialogsWidget::updatePlaceholder() {

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVector>
 
+class AddressInner;
 class DialogsInner;
 class FlatInput;
 class IconedButton;
@@ -69,6 +70,8 @@ public:
     void openSecurityMode() override;
 
     DialogsInner* list() const { return list_; }
+    // The address book in the list's place, kept hidden.
+    AddressInner* addressBook() const { return addressBook_; }
     FlatInput* filterField() const { return filter_; }
     ScrollArea* scrollArea() const { return scroll_; }
     ImageButton* securityOnButton() const { return securityOn_; }
@@ -100,6 +103,9 @@ public slots:
     void onSearchBotResult(const QString& id, const QString& key, const QStringList& resultIds, int errorCode,
                            const QString& info);
     void switchToDialog();
+    // A row of the address book was clicked or double-clicked.
+    void addressChoose(const QString& name);
+    void addressDoubleSelect(const QString& name);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -144,6 +150,7 @@ private:
     IconedButton* cancelSearch_;
     ScrollArea* scroll_;
     DialogsInner* list_;
+    AddressInner* addressBook_;
     ImageButton* securityOn_;
     ImageButton* securityOff_;
     QTimer chooseByDragTimer_;

@@ -6,6 +6,7 @@
 #include "app/app_registry.h"
 #include "app/services.h"
 #include "app/window_state.h"
+#include "dialogs/address_inner.h"
 #include "dialogs/dialogs_inner.h"
 #include "dialogs/tagged_receiver.h"
 #include "gui/flat_input.h"
@@ -42,6 +43,10 @@ QVector<Xmpp::Message*> rawMessages(const QVector<Xmpp::MessagePtr>& messages) {
 void DialogsWidget::onFilterUpdate(bool force) {
     (void)force;  // meant for the slide-in, which never holds the filter back
     const QString text = filter_->text();
+    if (scroll_->isHidden()) {
+        addressBook_->onFilterUpdate(text);
+        return;
+    }
     list_->setFilterText(text);
     layoutList();
     if (text.isEmpty()) {

@@ -1,12 +1,17 @@
 #include "history_fixture.h"
 #include "log_capture.h"
 
+#include "dialogs/address_inner.h"
 #include "dialogs/dialogs_drop.h"
 #include "dialogs/dialogs_flags.h"
 #include "dialogs/dialogs_inner.h"
 #include "dialogs/dialogs_widget.h"
 #include "gui/flat_input.h"
 #include "gui/image_button.h"
+#include "gui/kwidget.h"
+#include "gui/link_button.h"
+#include "gui/list_view.h"
+#include "lang/langtext.h"
 #include "gui/scroll_area.h"
 #include "storage/settingsvalues.h"
 #include "style/style_constants.h"
@@ -285,6 +290,69 @@ TEST_F(ColumnTest, TheSecuritySwitchFollowsTheServerAndTheAccount) {
     }
     params.support_plain_mode = true;
     settings.secModeSwitchHidden = false;
+}
+
+}  // namespace
+
+namespace {
+
+// The column with the main widget's two calls recorded.
+class RecordingColumn : public DialogsWidget {
+public:
+    RecordingColumn() : DialogsWidget(nullptr) {}
+    void choosePeer(const QString& peerName, const QString& msgId) override { chats << peerName + "@" + msgId; }
+    void showPeerProfile(Xmpp::Peer* peer) override { profiles << peer->name(); }
+    QStringList chats, profiles;
+};
+
+TEST_F(ColumnTest, TheAddressBookLiesHiddenInTheListsPlaceAndOpensOnlyContactsChats) {
+    RecordingColumn host;
+    host.resize(300, 700);
+    sendSyntheticResize(&host);
+    AddressInner* book = host.addressBook();
+    EXPECT_TRUE(book->isHidden());
+    EXPECT_EQ(book->geometry(), host.scrollArea()->geometry());
+    // Its strip: Spread All and Refresh over the tree, nothing while searching.
+    EXPECT_FALSE(book->spreadAllButton()->isHidden());
+    EXPECT_TRUE(book->foldAllButton()->isHidden());
+    EXPECT_FALSE(book->refreshButton()->isHidden());
+    EXPECT_EQ(book->listView()->y(), int(dialogsSectionHeight));
+    EXPECT_EQ(book->statusText(), langText(lng_public_load_finished));
+    book->onFilterUpdate(QStringLiteral("Bru"));
+    EXPECT_TRUE(book->spreadAllButton()->isHidden());
+    EXPECT_TRUE(book->refreshButton()->isHidden());
+    EXPECT_EQ(book->listView()->y(), 0);
+    book->onFilterUpdate(QString());
+    EXPECT_FALSE(book->refreshButton()->isHidden());
+    book->setProperty("leftPos", 40);
+    EXPECT_EQ(book->x(), 40);
+    EXPECT_EQ(book->property("leftPos").toInt(), 40);
+
+    struct Case {
+        const char* name;
+        bool twice;
+        QString peer;
+        QStringList chats, profiles;
+    };
+    const Case cases[] = {
+        {"a contact's chat opens", true, "u2", {"u2@"}, {}},
+        {"a known stranger's does not", true, "u3", {}, {}},
+        {"an unknown name does nothing", true, "u404", {}, {}},
+        {"a click shows the profile", false, "u3", {}, {"u3"}},
+        {"an empty name does nothing", false, "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.chats.clear();
+        host.profiles.clear();
+        if (c.twice) {
+            emit book->doubleSelect(c.peer);
+        } else {
+            emit book->choose(c.peer);
+        }
+        EXPECT_EQ(host.chats, c.chats);
+        EXPECT_EQ(host.profiles, c.profiles);
+    }
 }
 
 }  // namespace
