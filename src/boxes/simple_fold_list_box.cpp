@@ -1,7 +1,5 @@
 #include "boxes/simple_fold_list_box.h"
 
-#include "gui/box_button.h"
-#include "gui/scroll_area.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
@@ -65,45 +63,17 @@ private:
 }  // namespace
 
 SimpleFoldListBox::SimpleFoldListBox(const QStringList &groups)
-    : AbstractBox(int(baseBoxWideWidth)), groups_(groups), scroll_(new ScrollArea(this, boxScroll)),
-      close_(new BoxButton(this, langText(lng_box_ok), baseBoxButton)) {
-    list_ = std::make_unique<GroupRows>(groups_, [this](int row) {
-        emit groupChosen(groups_.value(row));
-        emit closed();
-    });
-    scroll_->setWidget(list_.get());
-    connect(close_, &Button::clicked, this, &SimpleFoldListBox::onCloseRequested);
-    const QMargins &pad = baseBoxPadding;
-    const QMargins &buttons = baseBoxButtonPadding;
-    const int listHeight = qBound(int(boxCategoryRowHeight), list_->height(), int(boxMaxListHeight) / 2);
-    setMaxHeight(int(baseBoxTitleHeight) + pad.top() + listHeight + buttons.top() + close_->height() +
-                 buttons.bottom());
-    resizeEvent(nullptr);
-    prepareSnapshot();
+    : ItemListBox(int(baseBoxWideWidth), boxListScroll, langText(lng_menu_groups), langText(lng_box_ok), baseBoxButton,
+                  QMargins(baseBoxPadding.left(), baseBoxPadding.top(), baseBoxPadding.right(), 0)),
+      groups_(groups) {
+    setList(std::make_unique<GroupRows>(groups_,
+                                        [this](int row) {
+                                            emit groupChosen(groups_.value(row));
+                                            emit closed();
+                                        }),
+            int(boxCategoryRowHeight));
 }
-
-SimpleFoldListBox::~SimpleFoldListBox() = default;
 
 QRect SimpleFoldListBox::rowRect(int index) const {
-    return QRect(0, index * int(boxCategoryRowHeight), list_->width(), int(boxCategoryRowHeight));
-}
-
-void SimpleFoldListBox::resizeEvent(QResizeEvent *e) {
-    if (e) {
-        AbstractBox::resizeEvent(e);
-    }
-    const QMargins &pad = baseBoxPadding;
-    const QMargins &buttons = baseBoxButtonPadding;
-    const int top = int(baseBoxTitleHeight) + pad.top();
-    const int bottom = height() - buttons.bottom() - close_->height() - buttons.top();
-    scroll_->setGeometry(pad.left(), top, width() - pad.left() - pad.right(), qMax(0, bottom - top));
-    list_->resize(scroll_->width() - int(boxScroll.thickness), list_->height());
-    placeButtons(close_, nullptr);
-}
-
-void SimpleFoldListBox::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    if (!paintBackground(p)) {
-        paintTitle(p, langText(lng_menu_groups));
-    }
+    return QRect(0, index * int(boxCategoryRowHeight), list()->width(), int(boxCategoryRowHeight));
 }

@@ -2,8 +2,6 @@
 
 #include "app/app_registry.h"
 #include "app/services.h"
-#include "gui/box_button.h"
-#include "gui/scroll_area.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "xmpp/model/user.h"
@@ -106,23 +104,14 @@ private:
 }  // namespace
 
 SimpleListBox::SimpleListBox(const QString &title, const QStringList &users, const QString &group)
-    : AbstractBox(int(baseBoxWidth)), title_(title), users_(users), group_(group),
-      scroll_(new ScrollArea(this, boxListScroll)),
-      cancel_(new BoxButton(this, langText(lng_cancel), baseBoxCancelButton)) {
-    list_ = std::make_unique<MemberRows>(users_, [this](int row) { onGroupOwnerTransfer(users_.value(row)); });
-    scroll_->setWidget(list_.get());
-    connect(cancel_, &Button::clicked, this, &SimpleListBox::onCloseRequested);
-    const QMargins &buttons = baseBoxButtonPadding;
-    const int listHeight = qBound(rowHeight(), list_->height(), int(boxMaxListHeight) / 2);
-    setMaxHeight(int(baseBoxTitleHeight) + listHeight + buttons.top() + cancel_->height() + buttons.bottom());
-    resizeEvent(nullptr);
-    prepareSnapshot();
+    : ItemListBox(int(baseBoxWidth), boxListScroll, title, langText(lng_cancel), baseBoxCancelButton), users_(users),
+      group_(group) {
+    setList(std::make_unique<MemberRows>(users_, [this](int row) { onGroupOwnerTransfer(users_.value(row)); }),
+            rowHeight());
 }
 
-SimpleListBox::~SimpleListBox() = default;
-
 QRect SimpleListBox::rowRect(int index) const {
-    return QRect(0, index * rowHeight(), list_->width(), rowHeight());
+    return QRect(0, index * rowHeight(), list()->width(), rowHeight());
 }
 
 void SimpleListBox::onGroupOwnerTransfer(const QString &user) {
@@ -133,23 +122,4 @@ void SimpleListBox::onGroupOwnerTransfer(const QString &user) {
     }
     // The main widget closes the layer, and this box with it.
     widget->transferGroupOwner(group_, user);
-}
-
-void SimpleListBox::resizeEvent(QResizeEvent *e) {
-    if (e) {
-        AbstractBox::resizeEvent(e);
-    }
-    const QMargins &buttons = baseBoxButtonPadding;
-    const int top = int(baseBoxTitleHeight);
-    const int bottom = height() - buttons.bottom() - cancel_->height() - buttons.top();
-    scroll_->setGeometry(0, top, width(), qMax(0, bottom - top));
-    list_->resize(scroll_->width(), list_->height());
-    placeButtons(cancel_, nullptr);
-}
-
-void SimpleListBox::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    if (!paintBackground(p)) {
-        paintTitle(p, title_);
-    }
 }

@@ -24,6 +24,9 @@ struct RecordingServices::Widget : MainWidgetSeam {
     void itemRemoved(MessageItem* item, bool fromOverview) override {
         calls << QStringLiteral("widget.itemRemoved %1 %2").arg(idOf(item)).arg(fromOverview);
     }
+    void transferGroupOwner(const QString& group, const QString& newOwner) override {
+        calls << QStringLiteral("widget.transferGroupOwner %1 %2").arg(group, newOwner);
+    }
 };
 
 struct RecordingServices::Window : MainWindowSeam {

@@ -2,6 +2,8 @@
 // layer at 100 % and 200 %: pictures in the build folder for a person to
 // look at, and the property box typed into and submitted with xdotool.
 #include "boxes/about_box.h"
+#include "boxes/category_rows.h"
+#include "boxes/select_category_box.h"
 #include "boxes/application_inform_box.h"
 #include "boxes/category_name_boxes.h"
 #include "boxes/channel_top_article_box.h"
@@ -25,6 +27,7 @@
 #include "gui/flat_input.h"
 #include "lang/langtext.h"
 #include "support/test_environment.h"
+#include "style/style_constants.h"
 #include "support/xdotool.h"
 #include "window_fixture.h"
 
@@ -48,6 +51,71 @@ QImage samplePicture() {
     p.fillRect(image.rect(), gradient);
     return image;
 }
+
+// Category rows as the notebook's column would hand them over: a name and a
+// count in brackets, one row per 40 pixels.
+class PaintedCategory : public CategoryRow {
+public:
+    PaintedCategory(quint64 id, QString name, int top) : id_(id), name_(std::move(name)), top_(top) {}
+    quint64 id() const override { return id_; }
+    int top() const override { return top_; }
+    int height() const override { return int(boxCategoryRowHeight); }
+    std::unique_ptr<CategoryRow> clone() const override { return std::make_unique<PaintedCategory>(*this); }
+    void paint(QPainter &p, bool hovered, bool) const override {
+        if (hovered) {
+            p.fillRect(0, 0, width_, height(), baseListOverBgColor.brush());
+        }
+        p.setPen(baseRowNameColor->pen);
+        p.setFont(baseListNameFont->font);
+        p.drawText(QRect(18, 0, width_ - 23, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   name_ + QStringLiteral(" (%1)").arg(id_ * 3));
+    }
+
+    quint64 id_;
+    QString name_;
+    int top_;
+    int width_ = 0;
+};
+
+class PaintedCategories : public CategoryRowList {
+public:
+    PaintedCategories() {
+        const char *names[] = {"Default", "Favourites", "Receipts", "Travel", "Ideas"};
+        for (quint64 i = 0; i < 5; ++i) {
+            rows_.push_back(std::make_unique<PaintedCategory>(i, QString::fromLatin1(names[i]), 0));
+        }
+        relayoutFrom(0);
+    }
+    std::unique_ptr<CategoryRowList> makeEmpty() const override {
+        auto empty = std::make_unique<PaintedCategories>();
+        empty->rows_.clear();
+        return empty;
+    }
+    int size() const override { return int(rows_.size()); }
+    const CategoryRow *rowAt(int index) const override { return rows_[size_t(index)].get(); }
+    void insert(std::unique_ptr<CategoryRow> row) override {
+        rows_.emplace_back(static_cast<PaintedCategory *>(row.release()));
+        relayoutFrom(0);
+    }
+    const CategoryRow *categoryAt(const QPoint &point) override {
+        const int index = point.y() / int(boxCategoryRowHeight);
+        return index >= 0 && index < size() ? rows_[size_t(index)].get() : nullptr;
+    }
+    void relayoutFrom(int) override {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            rows_[i]->top_ = int(i) * int(boxCategoryRowHeight);
+        }
+    }
+    void setWidth(int width) override {
+        for (auto &row : rows_) {
+            row->width_ = width;
+        }
+    }
+    int totalHeight() override { return size() * int(boxCategoryRowHeight); }
+
+private:
+    std::vector<std::unique_ptr<PaintedCategory>> rows_;
+};
 
 class BoxScreens : public WindowTest {
 protected:
@@ -116,6 +184,10 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
                                       QStringLiteral("u1001_1"));
          }},
         {"applications", [] { return new ApplicationInformBox; }},
+        {"select-category", [] {
+             static PaintedCategories categories;
+             return new SelectCategoryBox(categories, {});
+         }},
         {"confirm-link", [] { return new ConfirmLinkBox(QStringLiteral("https://tarno.test/a?next=<b>x</b>")); }},
     };
     for (int scale : {1, 4}) {

@@ -6,7 +6,6 @@
 #include "boxes/members_read_box.h"
 #include "boxes/property_set_box.h"
 #include "boxes/simple_fold_list_box.h"
-#include "boxes/simple_list_box.h"
 #include "boxes/upgrade_boxes.h"
 #include "app/update_restart.h"
 #include "core/app_version.h"
@@ -235,24 +234,6 @@ TEST_F(GeneralBoxes, GroupListNamesTheClickedGroupAndCloses) {
     again.stepAppearance(1.);
     Pointer::release(again.list(), again.rowRect(5).center());
     EXPECT_EQ(none.count(), 0);
-}
-
-// Without a main widget to hand the group over, a chosen row still closes
-// the list; a release below the rows and the mouse over them choose
-// nothing.
-TEST_F(GeneralBoxes, OwnerListClosesOnARowWithoutAMainWidget) {
-    SimpleListBox box(QStringLiteral("Transfer"), {QStringLiteral("u1002"), QStringLiteral("u1003")},
-                      QStringLiteral("u1001_1"));
-    QSignalSpy closed(&box, &LayeredWidget::closed);
-    box.show();
-    box.stepAppearance(1.);
-    Pointer::release(box.list(), QPoint(4, box.rowRect(1).bottom() + 3));
-    Pointer::move(box.list(), box.rowRect(0).center());
-    EXPECT_EQ(closed.count(), 0);
-    Pointer::release(box.list(), box.rowRect(1).center());
-    EXPECT_EQ(closed.count(), 1);
-    clickOn(box.cancelButton());
-    EXPECT_EQ(closed.count(), 2);
 }
 
 }  // namespace
