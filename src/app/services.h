@@ -25,6 +25,8 @@ namespace App {
 
 class MessageItem;
 class UpdateCheck;
+class WindowPage;
+struct WallPaper;
 
 // What the histories ask of the chat view. Reached through the main
 // widget; until the chat view exists every call is skipped.
@@ -107,6 +109,9 @@ public:
         (void)groupName;
         (void)newOwner;
     }
+    // Loads the wallpaper chosen in the gallery and makes it the chat
+    // background once it is there.
+    virtual void setChatBackground(const WallPaper& paper) { (void)paper; }
 
     // The media clicks of the histories; each skips until the main widget
     // gives it a body.
@@ -248,6 +253,8 @@ public:
     virtual void clearNotifications() = 0;
     virtual void updateTitleButtons() = 0;
     virtual void notifyItemRemoved(MessageItem* item) = 0;
+    // The settings page while it is shown, else null.
+    virtual WindowPage* settingsPage() const { return nullptr; }
 
     // The histories' calls below skip their step by default.
     // The platform's unread counter and the title follow the unread totals.

@@ -34,6 +34,9 @@ public:
     virtual void submit() {}
     // The main page answers with itself.
     virtual MainWidgetSeam *mainWidget() { return nullptr; }
+    // The settings page: a wallpaper was chosen in the gallery, so its
+    // background preview shows as loading and is made again.
+    virtual void backgroundChosen() {}
 };
 
 // The bar above the pages.

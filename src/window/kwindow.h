@@ -91,7 +91,7 @@ public:
 
     App::WindowPage *introPage() const { return intro_; }
     App::WindowPage *mainPage() const { return main_; }
-    App::WindowPage *settingsPage() const { return settings_; }
+    App::WindowPage *settingsPage() const override { return settings_; }
     App::WindowPage *passcodePage() const { return passcode_; }
     App::WindowTitle *titleBar() const { return title_; }
 

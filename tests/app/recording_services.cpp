@@ -1,5 +1,8 @@
 #include "recording_services.h"
 
+#include "app/media_setup.h"
+#include "app/window_pages.h"
+
 #include <gtest/gtest.h>
 
 using namespace App;
@@ -27,15 +30,30 @@ struct RecordingServices::Widget : MainWidgetSeam {
     void transferGroupOwner(const QString& group, const QString& newOwner) override {
         calls << QStringLiteral("widget.transferGroupOwner %1 %2").arg(group, newOwner);
     }
+    void setChatBackground(const WallPaper& paper) override {
+        calls << QStringLiteral("widget.setChatBackground %1").arg(paper.id);
+    }
+};
+
+struct SettingsPage : WindowPage {
+    QStringList& calls;
+    explicit SettingsPage(QStringList& calls) : calls(calls) {}
+    QWidget* pageWidget() override { return nullptr; }
+    void slideIn(const QPixmap&, bool) override {}
+    void stopAnimation() override {}
+    void setInnerFocus() override {}
+    void backgroundChosen() override { calls << QStringLiteral("settings.backgroundChosen"); }
 };
 
 struct RecordingServices::Window : MainWindowSeam {
     RecordingServices& owner;
     Widget widget;
-    explicit Window(RecordingServices& owner) : owner(owner), widget(owner.calls) {}
+    mutable SettingsPage settings;
+    explicit Window(RecordingServices& owner) : owner(owner), widget(owner.calls), settings(owner.calls) {}
     ~Window() override { owner.calls << QStringLiteral("window.deleted"); }
     void record(const QString& call) { owner.calls << QStringLiteral("window.") + call; }
     MainWidgetSeam* mainWidget() override { return owner.mainWidgetShown ? &widget : nullptr; }
+    WindowPage* settingsPage() const override { return owner.settingsShown ? &settings : nullptr; }
     void hookWindowSignals() override { record(QStringLiteral("hookWindowSignals")); }
     void setupMain(bool fromLogin) override { record(QStringLiteral("setupMain %1").arg(fromLogin)); }
     void showLogin(bool animated, bool skip) override {

@@ -13,6 +13,7 @@
 struct RecordingServices {
     QStringList calls;
     bool mainWidgetShown = true;
+    bool settingsShown = false;
     QString savedAccount;
     bool autoLogin = false;
 

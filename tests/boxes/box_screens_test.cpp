@@ -1,7 +1,9 @@
 // The general boxes on a real X screen, each in the main window's dimmed
 // layer at 100 % and 200 %: pictures in the build folder for a person to
 // look at, and the property box typed into and submitted with xdotool.
+#include "app/media_setup.h"
 #include "boxes/about_box.h"
+#include "boxes/background_box.h"
 #include "boxes/category_rows.h"
 #include "boxes/select_category_box.h"
 #include "boxes/application_inform_box.h"
@@ -184,6 +186,7 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
                                       QStringLiteral("u1001_1"));
          }},
         {"applications", [] { return new ApplicationInformBox; }},
+        {"background", [] { return new BackgroundBox; }},
         {"select-category", [] {
              static PaintedCategories categories;
              return new SelectCategoryBox(categories, {});
@@ -192,6 +195,8 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
     };
     for (int scale : {1, 4}) {
         start(scale);
+        // The gallery makes its thumbnails for the scale it first shows at.
+        App::wallPapers().clear();
         clock_.reset();
         AnimationManager manager;
         window_->setupMain(false);

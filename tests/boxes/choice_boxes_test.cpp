@@ -1,5 +1,8 @@
 // The boxes that hand a choice on, over an application whose main window,
 // main widget and settings page record what they are asked.
+#include "app/chat_background.h"
+#include "app/media_setup.h"
+#include "boxes/background_box.h"
 #include "boxes/category_rows.h"
 #include "boxes/select_category_box.h"
 #include "boxes/simple_list_box.h"
@@ -26,6 +29,7 @@ protected:
         RecordingServices &recorded = services();
         recorded.calls.clear();
         recorded.mainWidgetShown = true;
+        recorded.settingsShown = false;
     }
     static RecordingServices &services() { return sharedApplication().services; }
 };
@@ -62,6 +66,58 @@ TEST_F(ChoiceBoxes, OwnerListHandsTheClickedMemberToTheMainWidget) {
         EXPECT_EQ(services().calls, c.calls) << c.mainWidget;
         EXPECT_EQ(closed.count(), c.closes) << c.mainWidget;
     }
+}
+
+TEST_F(ChoiceBoxes, BackgroundGalleryHandsTheClickedWallpaperOnAndTicksTheOneInUse) {
+    App::wallPapers().clear();
+    const struct {
+        bool mainWidget, settings;
+        int tile;
+        QStringList calls;
+    } cases[] = {
+        {true, false, 1, {QStringLiteral("widget.setChatBackground 0")}},
+        {true, true, 0, {QStringLiteral("widget.setChatBackground 21"), QStringLiteral("settings.backgroundChosen")}},
+        {false, false, 1, {}},
+    };
+    for (const auto &c : cases) {
+        services().mainWidgetShown = c.mainWidget;
+        services().settingsShown = c.settings;
+        BackgroundBox box;
+        // The built-in default and plain backgrounds, made once.
+        ASSERT_EQ(App::wallPapers().size(), 2u);
+        EXPECT_EQ(App::wallPapers()[0]->id, App::kDefaultBackgroundId);
+        EXPECT_EQ(App::wallPapers()[1]->id, App::kInitialBackgroundId);
+        QSignalSpy closed(&box, &LayeredWidget::closed);
+        box.show();
+        box.stepAppearance(1.);
+        // The gap between two thumbnails and the empty third place choose
+        // nothing.
+        click(box.list(), BackgroundBox::tileRect(1).topLeft() - QPoint(3, -5));
+        click(box.list(), BackgroundBox::tileRect(2).center());
+        EXPECT_EQ(closed.count(), 0);
+        services().calls.clear();
+        click(box.list(), BackgroundBox::tileRect(c.tile).center());
+        EXPECT_EQ(services().calls, c.calls);
+        EXPECT_EQ(closed.count(), 1);
+    }
+
+    ASSERT_EQ(App::chatBackground().id, App::kDefaultBackgroundId);
+    BackgroundBox box;
+    box.show();
+    box.stepAppearance(1.);
+    const QImage shown = box.list()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Each thumbnail shows its wallpaper; only the one in use, the default,
+    // has the tick in its bottom right corner.
+    const QSize tick = boxBackgroundChosen.size();
+    for (int i : {0, 1}) {
+        const QRect tile = BackgroundBox::tileRect(i);
+        const QImage thumb = App::wallPapers()[size_t(i)]->thumb.toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect corner(QPoint(tile.width() - tick.width(), tile.height() - tick.height()), tick);
+        EXPECT_EQ(shown.copy(tile.adjusted(0, 0, -tick.width(), 0)), thumb.copy(0, 0, corner.left(), tile.height()))
+            << i;
+        EXPECT_EQ(shown.copy(corner.translated(tile.topLeft())) != thumb.copy(corner), i == 0) << i;
+    }
+    EXPECT_EQ(shown.pixelColor(BackgroundBox::tileRect(1).center()), QImage(styleBackground0Path).pixelColor(0, 0));
 }
 
 // The category column's rows, as a double: each row says where it was
