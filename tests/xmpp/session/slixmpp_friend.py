@@ -9,12 +9,14 @@ sign-in.
 --extra NAME=VALUE appends one more property after the usual ones, as a
 forger would (NAME alone: a property without a value). With --confirm it
 waits instead for the server's answer to its message and prints "confirmed
-<id>" or "error <id> <condition>".
+<id>" or "error <id> <condition>". With --answer it sends its message only
+once the peer's first chat message has come, as the reply to it, and then
+waits for the server's answer as with --confirm.
 
 python3 slixmpp_friend.py --host H --port P --jid J --password W --ca FILE
                           --peer BARE --id ID --text TEXT --expect N
                           [--chattype single|group] [--extra NAME[=VALUE]]...
-                          [--confirm]"""
+                          [--confirm | --answer] [--timeout SECONDS]"""
 
 import argparse
 import asyncio
@@ -65,6 +67,7 @@ class Friend(slixmpp.ClientXMPP):
         super().__init__(args.jid, args.password)
         self.args = args
         self.received = 0
+        self.replied = False
         self.outcome = asyncio.get_event_loop().create_future()
         context = ssl.create_default_context(cafile=args.ca)
         self.ssl_context = context
@@ -82,6 +85,10 @@ class Friend(slixmpp.ClientXMPP):
 
     def started(self, _event):
         self.send_presence()
+        if not self.args.answer:
+            self.send_own()
+
+    def send_own(self):
         group = self.args.chattype == "group"
         message = self.make_message(mto=self.args.peer, mbody=self.args.text, mtype="groupchat" if group else "chat")
         message["id"] = self.args.id
@@ -94,12 +101,12 @@ class Friend(slixmpp.ClientXMPP):
         ] + [extra_property(text) for text in self.args.extra]))
         message.send()
         print("sent " + self.args.id, flush=True)
-        if self.args.expect == 0 and not self.args.confirm:
+        if self.args.expect == 0 and not self.args.confirm and not self.args.answer:
             self.finish(0)
 
     def answer(self, message):
         """The server's receipt for the message sent, or its error."""
-        if not self.args.confirm:
+        if not self.args.confirm and not self.replied:
             return
         xml = message.xml
         if xml.get("type") == "error" and xml.get("id") == self.args.id:
@@ -122,7 +129,11 @@ class Friend(slixmpp.ClientXMPP):
         print("received %s %s %s %s" % (props.get("message.prop.id", ""), props.get("message.prop.chattype", ""),
                                         props.get("message.prop.security", ""), message["body"]), flush=True)
         self.received += 1
-        if self.received >= self.args.expect:
+        if self.args.answer:
+            if not self.replied:
+                self.replied = True
+                self.send_own()
+        elif self.received >= self.args.expect:
             self.finish(0)
 
 
@@ -130,7 +141,7 @@ async def run(client, args):
     """Connects the client and waits for its outcome (1 on a time-out)."""
     client.connect(address=(args.host, args.port), force_starttls=True)
     try:
-        code = await asyncio.wait_for(client.outcome, TIMEOUT_S)
+        code = await asyncio.wait_for(client.outcome, args.timeout)
     except asyncio.TimeoutError:
         print("timed out", flush=True)
         code = 1
@@ -147,6 +158,8 @@ def main():
     parser.add_argument("--chattype", choices=("single", "group"), default="single")
     parser.add_argument("--extra", action="append", default=[])
     parser.add_argument("--confirm", action="store_true")
+    parser.add_argument("--answer", action="store_true")
+    parser.add_argument("--timeout", type=float, default=TIMEOUT_S)
     args = parser.parse_args()
     logging.basicConfig(level=logging.ERROR, stream=sys.stderr)
     sys.exit(asyncio.get_event_loop().run_until_complete(run(Friend(args), args)))

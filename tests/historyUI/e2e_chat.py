@@ -1,0 +1,419 @@
+#!/usr/bin/python3
+"""The messenger as a user drives it, end to end, on the virtual X screen
+this runs under (xvfb-run), against its own local organisation server.
+
+Plain, at 100 %: Bruno (u1002) waits on Debian's slixmpp. A copy of the
+built messenger with a fresh data folder shows its login page; u1001 and
+its password are typed with xdotool. The user leaves the security mode by
+the title bar's brand button and its confirmation, clicks the chat list's
+search field, types "Bru", Down and Return open Bruno's chat, a line typed
+and Enter send it. Bruno gets exactly that line and replies; the reply
+reaches the messenger's message list.
+
+Secure, at 200 % (QT_SCALE_FACTOR=2), again with a fresh data folder, in
+the security mode a new account starts in: Bruno is session-probe --secure.
+Lines go both ways decrypted, while the server keeps only ciphertext.
+
+Pictures of each step go to the output folder. Everything started here is
+stopped at the end, within the time given.
+
+    e2e_chat.py --program Tarnovelix --generated BUILD/devserver --probe session-probe
+                --source SOURCE_DIR --out FOLDER [--seconds 170]"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+from PIL import Image
+
+PYTHON = "/usr/bin/python3"
+ADA, ADA_PASSWORD = "u1001", "demo-1001"
+BRUNO, BRUNO_PASSWORD = "u1002", "demo-1002"
+
+
+class Failure(Exception):
+    pass
+
+
+class Clock:
+    def __init__(self, seconds):
+        self.end = time.monotonic() + seconds
+
+    def left(self):
+        return self.end - time.monotonic()
+
+    def wait_for(self, what, test, seconds, step=0.2):
+        """test() until true, for at most seconds (and never past the end)."""
+        until = min(time.monotonic() + seconds, self.end)
+        while True:
+            result = test()
+            if result:
+                return result
+            if time.monotonic() > until:
+                raise Failure("no " + what + " within %d s" % seconds)
+            time.sleep(step)
+
+
+def style_numbers(source):
+    """The chat list's and title bar's sizes from the style table the
+    messenger is built from: name -> list of numbers."""
+    numbers = {}
+    record = None
+    with open(os.path.join(source, "src/style/style_constants.txt"), encoding="utf-8") as table:
+        for line in table:
+            words = line.split()
+            if not words:
+                continue
+            if line.startswith("record "):
+                record = words[1]
+            elif line.startswith("  ") and record:
+                numbers[record + "." + words[0]] = words[1:]
+            else:
+                record = None
+                if len(words) >= 3 and words[0] in ("number", "point", "sprite", "margins"):
+                    numbers[words[1]] = words[2:]
+    return lambda name, index=0: int(float(numbers[name][index]))
+
+
+class Processes:
+    """Everything the run starts, stopped in reverse order at the end."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, command, log, **options):
+        process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, start_new_session=True, **options)
+        self.started.append(process)
+        return process
+
+    def stop(self, process, seconds=10):
+        if process.poll() is None:
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                process.wait(seconds)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait(5)
+        if process in self.started:
+            self.started.remove(process)
+
+    def stop_all(self):
+        for process in reversed(list(self.started)):
+            self.stop(process)
+
+
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as source:
+            return source.read()
+    except OSError:
+        return ""
+
+
+class Server:
+    def __init__(self, work, args, processes, clock):
+        self.folder = os.path.join(work, "server")
+        self.log = os.path.join(work, "server.log")
+        with open(self.log, "w") as log:
+            processes.start([PYTHON, os.path.join(args.source, "devserver/serve.py"), "--generated", args.generated,
+                             "--folder", self.folder, "--demo"], log)
+        printed = clock.wait_for("local organisation server", lambda: "Stop with Ctrl-C" in read_text(self.log)
+                                 and read_text(self.log), 60)
+
+        def value(pattern):
+            match = re.search(pattern, printed, re.M)
+            if not match:
+                raise Failure("the server did not print " + pattern)
+            return match.group(1)
+        self.domain = value(r"^  domain: *(\S+)")
+        self.port = value(r"^  XMPP \(c2s\) port: *127\.0\.0\.1:(\d+)")
+        self.app_port = value(r"^  application server: *https://127\.0\.0\.1:(\d+)")
+        self.ca = value(r"^  certificate authority: *(\S+)")
+
+    def query(self, sql, *values):
+        db = sqlite3.connect("file:%s?mode=ro" % os.path.join(self.folder, "organisation.sqlite"), uri=True, timeout=10)
+        try:
+            return db.execute(sql, values).fetchall()
+        finally:
+            db.close()
+
+    def mark(self):
+        """Where the stored messages and the received stanzas end now."""
+        return (self.query("SELECT coalesce(max(rowid), 0) FROM messages")[0][0],
+                self.query("SELECT coalesce(max(n), 0) FROM received")[0][0])
+
+    def stored_since(self, mark):
+        """(sender, security, content) of each message stored after the mark,
+        and the text of every stanza the organisation received after it."""
+        return (self.query("SELECT sender, security, content FROM messages WHERE rowid > ?", mark[0]),
+                [row[0] for row in self.query("SELECT stanza FROM received WHERE n > ?", mark[1])])
+
+
+def xdotool(*words):
+    return subprocess.run(["xdotool"] + [str(w) for w in words], check=True, capture_output=True, text=True,
+                          timeout=20).stdout
+
+
+class Messenger:
+    """A copy of the program in a folder of its own: its deployment file,
+    log and data live there."""
+
+    def __init__(self, name, scale, work, args, server, processes, clock):
+        self.name, self.scale, self.processes, self.clock, self.out = name, scale, processes, clock, args.out
+        self.folder = os.path.join(work, name)
+        os.makedirs(self.folder)
+        program = os.path.join(self.folder, "Tarnovelix")
+        shutil.copy(args.program, program)
+        with open(os.path.join(self.folder, "deployment.ini"), "w") as ini:
+            ini.write("[server]\ndiscovery_host = 127.0.0.1:%s\nca_file = %s\nserver_public_key = test-server-key\n"
+                      "[data]\nblock_key = %s\nblock_iv = %s\n"
+                      % (server.app_port, server.ca, os.urandom(32).hex(), os.urandom(16).hex()))
+        self.output = os.path.join(work, name + ".out")
+        self.runs = 0
+        self.start()
+
+    def start(self):
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(self.scale // 100),
+                   ASAN_OPTIONS="detect_leaks=0")
+        with open(self.output, "a") as log:
+            self.process = self.processes.start([os.path.join(self.folder, "Tarnovelix")], log, cwd=self.folder,
+                                                env=env)
+        self.window = self.clock.wait_for("messenger window", self.find_window, 60)
+        xdotool("windowfocus", "--sync", self.window)
+        self.wait_logged("Application manual login.", 30)
+        time.sleep(1)
+
+    def find_window(self):
+        if self.process.poll() is not None:
+            raise Failure("the messenger ended with status %s" % self.process.returncode)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name",
+                                "^VelkChat$"], capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def log(self):
+        folder = os.path.join(self.folder, "DebugLogs")
+        names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        return "".join(read_text(os.path.join(folder, name)) for name in names)
+
+    def wait_logged(self, text, seconds):
+        self.clock.wait_for("log line %r" % text, lambda: text in self.log(), seconds)
+
+    def geometry(self):
+        shell = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", self.window).split())
+        return int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"])
+
+    def picture(self, step):
+        x, y, w, h = self.geometry()
+        again = "-again" if self.runs else ""
+        path = os.path.join(self.out, "e2e-chat-%s%s-%d.png" % (step, again, self.scale))
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), path], check=True,
+                       timeout=30)
+
+    def confirm_box(self, style):
+        """Clicks the confirmation of the box shown over the window: the box
+        is found as the white rectangle at the window's centre, its button at
+        its bottom right, inside the style table's button padding."""
+        x, y, w, h = self.geometry()
+        shot = os.path.join(self.folder, "box.png")
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), shot], check=True,
+                       timeout=30)
+        factor = self.scale // 100
+        image = Image.open(shot).convert("RGB")
+        inside = w // 2 - style("baseBoxWidth") * factor // 2 + 4 * factor
+        white = (255, 255, 255)
+        if image.getpixel((inside, h // 2)) != white:
+            raise Failure("no box at the window's centre")
+        bottom = h // 2
+        while bottom + 1 < h and image.getpixel((inside, bottom + 1)) == white:
+            bottom += 1
+        right = w // 2 + style("baseBoxWidth") * factor // 2
+        self.click(right // factor - style("baseBoxButtonPadding", 2) - 12,
+                   bottom // factor - style("baseBoxButtonPadding", 3) - style("baseBoxButton.height") // 2)
+
+    def click(self, x, y):
+        """A click at a point of the window given in interface pixels."""
+        left, top, _, _ = self.geometry()
+        factor = self.scale // 100
+        xdotool("mousemove", "--sync", left + x * factor, top + y * factor, "click", "1")
+
+    def type(self, text):
+        xdotool("type", "--delay", "40", text)
+
+    def key(self, *keys):
+        xdotool("key", "--delay", "80", *keys)
+
+    def sign_in(self):
+        """The account, then its password; on a later start the page offers
+        the last account and opens on its password."""
+        self.picture("login")
+        if not self.runs:
+            self.type(ADA)
+            self.key("Return")
+            time.sleep(1)
+        self.type(ADA_PASSWORD)
+        self.key("Return")
+        self.wait_logged("login page: signed in", 40)
+        self.wait_logged("online.", 40)
+        time.sleep(2)
+        self.picture("main")
+
+    def open_chat_by_search(self, style):
+        # The search field: the chat list's filter, dialogsFilterSkip in
+        # from the column's corner below the title bar.
+        skip = style("dialogsFilterSkip")
+        self.click(skip + style("dialogsFilter.width") // 2,
+                   style("titleHeight") + skip + style("dialogsFilter.height") // 2)
+        time.sleep(0.5)
+        self.type("Bru")
+        time.sleep(2)
+        self.picture("search")
+        self.key("Down", "Return")
+        time.sleep(2)
+        self.picture("chat")
+
+    def send_line(self, text):
+        self.type(text)
+        time.sleep(0.3)
+        self.picture("typed")
+        self.key("Return")
+
+    def stop(self):
+        self.processes.stop(self.process, 20)
+        # Each run's log goes aside, so that the next one reads only its own.
+        self.runs += 1
+        logs = os.path.join(self.folder, "DebugLogs")
+        if os.path.isdir(logs):
+            os.rename(logs, "%s.run%d" % (logs, self.runs))
+
+
+def plain_run(work, args, server, processes, clock, style):
+    line = "hello Bruno, the plain check %s" % uuid.uuid4().hex[:8]
+    reply = "hello Ada, Bruno answers %s" % uuid.uuid4().hex[:8]
+    reply_id = str(uuid.uuid4())
+    friend_out = os.path.join(work, "friend.out")
+    with open(friend_out, "w") as log:
+        friend = processes.start([PYTHON, args.friend, "--host", "127.0.0.1", "--port", server.port,
+                                  "--jid", "%s@%s" % (BRUNO, server.domain), "--password", BRUNO_PASSWORD,
+                                  "--ca", server.ca, "--peer", "%s@%s" % (ADA, server.domain), "--id", reply_id,
+                                  "--text", reply, "--answer", "--timeout", "120"], log)
+    messenger = Messenger("plain", 100, work, args, server, processes, clock)
+    messenger.sign_in()
+
+    # Out of the security mode: the brand button, then the confirmation.
+    messenger.click(style("titleIconPos") + style("titleIconImg", 2) // 2,
+                    style("titleIconPos", 1) + style("titleIconImg", 3) // 2)
+    time.sleep(1)
+    messenger.picture("leave-security")
+    messenger.confirm_box(style)
+    time.sleep(1)
+
+    messenger.open_chat_by_search(style)
+    messenger.send_line(line)
+    received = clock.wait_for("line at slixmpp", lambda: re.search(r"^received \S+ single (\S+) (.*)$",
+                                                                   read_text(friend_out), re.M), 40)
+    if received.group(1) != "plain" or received.group(2) != line:
+        raise Failure("slixmpp got %r (%s), not %r" % (received.group(2), received.group(1), line))
+    clock.wait_for("reply confirmed by the server", lambda: "confirmed " + reply_id in read_text(friend_out), 30)
+    # The reply is filed under its own id. Outside the security mode the
+    # open chat of a known peer shows it only once loaded again: after the
+    # next start, from the messenger's store.
+    messenger.wait_logged("message received: " + reply_id, 30)
+    processes.stop(friend)
+    messenger.stop()
+    messenger.start()
+    messenger.sign_in()
+    messenger.open_chat_by_search(style)
+    messenger.picture("reply")
+    messenger.stop()
+    print("plain: the messenger sent %r and showed the reply %s" % (line, reply_id))
+
+
+def secure_run(work, args, server, processes, clock, style):
+    line = "secret for Bruno %s" % uuid.uuid4().hex[:8]
+    reply = "secret for Ada %s" % uuid.uuid4().hex[:8]
+    probe_out = os.path.join(work, "probe.out")
+    mark = server.mark()
+    with open(probe_out, "w") as log:
+        probe = processes.start([args.probe, "--host", "127.0.0.1", "--port", server.port, "--app-port",
+                                 server.app_port, "--domain", server.domain, "--user", BRUNO, "--password", "-",
+                                 "--ca", server.ca, "--to", ADA, "--secure", "--timeout", "60"], log,
+                                stdin=subprocess.PIPE)
+    probe.stdin.write((BRUNO_PASSWORD + "\n").encode())
+    probe.stdin.flush()
+    clock.wait_for("session-probe online", lambda: "progress 10: online" in read_text(probe_out), 60)
+
+    messenger = Messenger("secure", 200, work, args, server, processes, clock)
+    messenger.sign_in()
+    messenger.open_chat_by_search(style)
+    messenger.send_line(line)
+    clock.wait_for("decrypted line at session-probe",
+                   lambda: "received from %s single secure: %s" % (ADA, line) in read_text(probe_out), 40)
+    probe.stdin.write((reply + "\n").encode())
+    probe.stdin.close()
+    if probe.wait(min(60, max(1, clock.left()))) != 0:
+        raise Failure("session-probe ended with status %s" % probe.returncode)
+    confirmed = re.findall(r"^confirmed (\S+)", read_text(probe_out), re.M)
+    if len(confirmed) != 1:
+        raise Failure("session-probe did not confirm its one reply")
+    messenger.wait_logged("message received: " + confirmed[0], 30)
+    time.sleep(2)
+    messenger.picture("reply")
+    messenger.stop()
+
+    # The server's copies: both lines stored, enciphered, never in the clear.
+    stored, stanzas = server.stored_since(mark)
+    senders = {sender.split("@")[0] for sender, _, _ in stored}
+    if senders != {ADA, BRUNO} or any(security != 1 for _, security, _ in stored):
+        raise Failure("the server did not store both lines as secure ones: %r" % stored)
+    everything = "\n".join([content for _, _, content in stored] + stanzas)
+    for text in (line, reply):
+        if text in everything or text.split()[-1] in everything:
+            raise Failure("the server holds %r in the clear" % text)
+    print("secure: %r and %r went both ways; the server holds only ciphertext" % (line, reply))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for name in ("program", "generated", "probe", "source", "out"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--seconds", type=float, default=170)
+    args = parser.parse_args()
+    args.friend = os.path.join(args.source, "tests/xmpp/session/slixmpp_friend.py")
+    os.makedirs(args.out, exist_ok=True)
+    clock = Clock(args.seconds)
+    style = style_numbers(args.source)
+    processes = Processes()
+    work = tempfile.mkdtemp(prefix="tvx-e2e-chat-")
+    try:
+        server = Server(work, args, processes, clock)
+        plain_run(work, args, server, processes, clock, style)
+        secure_run(work, args, server, processes, clock, style)
+        return 0
+    except (Failure, subprocess.SubprocessError) as failure:
+        print("FAIL: %s" % failure, file=sys.stderr)
+        for name in sorted(os.listdir(work)):
+            if name.endswith(".out") or name.endswith(".log"):
+                print("--- %s\n%s" % (name, read_text(os.path.join(work, name))[-3000:]), file=sys.stderr)
+        for name in ("plain", "secure"):
+            log = os.path.join(work, name, "DebugLogs")
+            for file in sorted(os.listdir(log)) if os.path.isdir(log) else []:
+                print("--- %s log\n%s" % (name, read_text(os.path.join(log, file))[-4000:]), file=sys.stderr)
+        return 1
+    finally:
+        processes.stop_all()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
