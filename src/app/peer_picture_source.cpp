@@ -20,6 +20,7 @@ public:
     bool loaded() const override { return image()->isLoaded(); }
     void load() override { image()->requestLoad(false, false); }
     QPixmap circled(int width, int height) const override { return image()->pixCircled(width, height); }
+    QPixmap rounded(int width, int height) const override { return image()->pixRounded(width, height); }
 
 private:
     Image* image() const { return path_.isEmpty() ? blankImage() : imageFromFile(path_, "PNG"); }
@@ -34,6 +35,7 @@ public:
     bool loaded() const override { return image_->isLoaded(); }
     void load() override { image_->requestLoad(false, false); }
     QPixmap circled(int width, int height) const override { return image_->pixCircled(width, height); }
+    QPixmap rounded(int width, int height) const override { return image_->pixRounded(width, height); }
 
 private:
     std::unique_ptr<Image> image_;

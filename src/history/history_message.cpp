@@ -1,6 +1,7 @@
 #include "history/history_message.h"
 
 #include "app/app_registry.h"
+#include "app/media_records.h"
 #include "app/media_setup.h"
 #include "app/services.h"
 #include "core/text_measure.h"
@@ -14,10 +15,13 @@
 #include "history/history_text_options.h"
 #include "history/media_articles.h"
 #include "history/media_audio.h"
+#include "history/media_card.h"
 #include "history/media_common.h"
 #include "history/media_document.h"
 #include "history/media_photo.h"
 #include "history/media_video.h"
+#include "history/media_vote.h"
+#include "history/media_webpage.h"
 #include "history/message_links.h"
 #include "history/message_preview.h"
 #include "lang/langfunctions.h"
@@ -141,6 +145,26 @@ void HistoryMessage::initMedia(Xmpp::Message* source) {
         break;
     case Xmpp::Message::File:
         media_ = new HistoryDocument(source);
+        break;
+    case Xmpp::Message::Card:
+        media_ = new HistoryContact(source->content());
+        break;
+    case Xmpp::Message::GroupVote:
+        media_ = new HistoryVote(source->with(), source->content());
+        break;
+    case Xmpp::Message::GroupReview:
+        media_ = new HistoryReview(source->with(), source->content());
+        break;
+    case Xmpp::Message::Share:
+        media_ = new HistoryShare(source->content(), App::webPageFromShare(source->uniqueId(), source->content()));
+        break;
+    case Xmpp::Message::Text:
+        // The preview of its link's article takes the text's place; the
+        // text stays laid out for copying and the chat list.
+        if (!source->attachment().aTitle.isEmpty()) {
+            setTextFromMessage();
+            media_ = new HistoryWebPage(App::webPageFromArticle(source->uniqueId(), source->attachment()));
+        }
         break;
     case Xmpp::Message::ChannelArticle: {
         Xmpp::Peer* chat = Xmpp::XmppPeerStorage::instance()->peer(source->with());

@@ -18,6 +18,9 @@ public:
     virtual void load() = 0;
     // The picture cut to a circle of the given size.
     virtual QPixmap circled(int width, int height) const = 0;
+    // The picture with rounded corners; a source that has no such form
+    // gives its circle.
+    virtual QPixmap rounded(int width, int height) const { return circled(width, height); }
 };
 using PeerImagePtr = QSharedPointer<PeerImage>;
 
