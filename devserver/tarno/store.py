@@ -43,6 +43,9 @@ CREATE TABLE IF NOT EXISTS stored_files (fid TEXT PRIMARY KEY, account TEXT NOT 
     size INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS department_queries (n INTEGER PRIMARY KEY AUTOINCREMENT, account TEXT NOT NULL,
     department_id INTEGER NOT NULL, start INTEGER NOT NULL, length INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS directory_queries (n INTEGER PRIMARY KEY AUTOINCREMENT, account TEXT NOT NULL,
+    kind TEXT NOT NULL, start INTEGER NOT NULL, length INTEGER NOT NULL, filter TEXT NOT NULL,
+    public_only INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS department_groups (account TEXT PRIMARY KEY, department_group TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS private_settings (account TEXT NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,
     PRIMARY KEY (account, name));
@@ -100,6 +103,7 @@ RECEIVED_KEPT = 20000
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
             "departments", "versions", "key_bundles", "conversations", "messages", "log_collections", "received",
             "app_requests", "update_packages", "group_tasks", "group_task_answers", "stored_files", "department_groups", "department_queries",
+            "directory_queries",
             "private_settings", "desktop_state", "categories", "category_messages", "public_fields", "aliases",
             "conference_invites", "sync_changes", "org_settings", "subscriptions", "articles", "attention_marks",
             "pinned", "pin_confirmations", "workspace_apps", "push_states", "group_reads", "bucket_keys",

@@ -103,6 +103,21 @@ public:
         (void)messageId;
     }
     virtual void showPeerProfile(const QString& peerName) { (void)peerName; }
+    // A call to the callees (the caller first) under the call id; video
+    // and the subject's text as the member chooser gives them.
+    virtual void startCall(const QString& callId, const QString& subject, const QStringList& callees, bool video,
+                           const QString& text) {
+        (void)callId;
+        (void)subject;
+        (void)callees;
+        (void)video;
+        (void)text;
+    }
+    // Asks the server to add the users to the group.
+    virtual void inviteMembers(const QString& groupName, const QStringList& userIds) {
+        (void)groupName;
+        (void)userIds;
+    }
     // Asks the server to hand the group to one of its members, and closes
     // the window's layer; the current page stays.
     virtual void transferGroupOwner(const QString& groupName, const QString& newOwner) {

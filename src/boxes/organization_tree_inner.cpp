@@ -51,7 +51,6 @@ OrganizationTreeInner::~OrganizationTreeInner() {
     listView_ = nullptr;
     deleteNodes();
     qDeleteAll(searchNodes_);
-    qDeleteAll(usersByName_);
 }
 
 void OrganizationTreeInner::setClock(std::function<qint64()> clock) {
@@ -90,10 +89,9 @@ void OrganizationTreeInner::onRefresh() {
     rowKeys_.clear();
     resetRoot();
     nodeTree_.clear();
-    qDeleteAll(usersByName_);
     usersByName_.clear();
     for (const QString &id : qAsConst(departmentRequests_)) {
-        forgetRequest(id);
+        usersByName_.forget(id);
     }
     departmentRequests_.clear();
     rootRequestId_.clear();
@@ -103,7 +101,7 @@ void OrganizationTreeInner::onRefresh() {
     filterText_.clear();
     qDeleteAll(searchNodes_);
     searchNodes_.clear();
-    forgetRequest(searchRequestId_);
+    usersByName_.forget(searchRequestId_);
     searchRequestId_.clear();
     listView_->reload();
     layoutList();
@@ -139,16 +137,6 @@ bool OrganizationTreeInner::queryDepartment(qint64 id, int start) {
     return true;
 }
 
-void OrganizationTreeInner::forgetRequest(const QString &id) {
-    if (!id.isEmpty()) {
-        staleRequests_.insert(id);
-    }
-}
-
-bool OrganizationTreeInner::takeStale(const QString &id) {
-    return !id.isEmpty() && staleRequests_.remove(id);
-}
-
 void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulonglong departmentid,
                                                               QVector<Xmpp::User *> &users, qulonglong total,
                                                               const QString &filter, const QString &info) {
@@ -159,7 +147,7 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     // this tree's when a query of that department is under way.
     const bool ours = recorded != departmentRequests_.constEnd() && (flag ? *recorded == info : true);
     if (!ours) {
-        if (flag && takeStale(info)) {
+        if (flag && usersByName_.takeForgotten(info)) {
             qDeleteAll(users);
             users.clear();
         }
@@ -191,7 +179,7 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     for (Xmpp::User *user : qAsConst(users)) {
         ++taken;
         user->setDepartment(departments->department(user->departmentID()));
-        if (keepPeer(user) && !nodes_.contains(userKey(user->name()))) {
+        if (usersByName_.keep(user) && !nodes_.contains(userKey(user->name()))) {
             placeUserNode(user);
         }
     }
@@ -205,15 +193,6 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         }
     }
     update();
-}
-
-bool OrganizationTreeInner::keepPeer(Xmpp::Peer *peer) {
-    if (usersByName_.contains(peer->name())) {
-        delete peer;
-        return false;
-    }
-    usersByName_.insert(peer->name(), peer);
-    return true;
 }
 
 void OrganizationTreeInner::buildDepartmentTree() {
@@ -243,7 +222,7 @@ void OrganizationTreeInner::placeUserNode(Xmpp::User *user) {
         return;
     }
     const QString name = user->name();
-    auto *node = new OrganizationInnerPeer(name, [this](const QString &n) { return usersByName_.value(n); });
+    auto *node = new OrganizationInnerPeer(name, [this](const QString &n) { return usersByName_.peer(n); });
     node->setLevel(home->level() + 1);
     nodes_.insert(userKey(name), node);
     home->loadedNames << name;
@@ -448,7 +427,7 @@ void OrganizationTreeInner::onFilterUpdate(const QString &text) {
 }
 
 void OrganizationTreeInner::cancelAutoSearch() {
-    forgetRequest(searchRequestId_);
+    usersByName_.forget(searchRequestId_);
     searchRequestId_.clear();
     searchResultNames_.clear();
     listView_->reload();
@@ -468,7 +447,7 @@ void OrganizationTreeInner::onAutoSearchPeer() {
 void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::XmppResult result,
                                                        const QVector<Xmpp::Peer *> &users) {
     if (id.isEmpty() || id != searchRequestId_) {
-        if (takeStale(id)) {
+        if (usersByName_.takeForgotten(id)) {
             qDeleteAll(users);
         }
         return;
@@ -483,9 +462,9 @@ void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::
     for (Xmpp::Peer *peer : users) {
         const QString name = peer->name();
         const bool user = peer->isUser(), group = peer->isGroup();
-        keepPeer(peer);
+        usersByName_.keep(peer);
         if (!searchNodes_.contains(name) && (user || group)) {
-            const OrganizationPeerLookup lookup = [this](const QString &n) { return usersByName_.value(n); };
+            const OrganizationPeerLookup lookup = [this](const QString &n) { return usersByName_.peer(n); };
             searchNodes_.insert(name, user ? new OrganizationInnerPeer(name, lookup)
                                            : new OrganizationInnerGroup(name, lookup));
         }
@@ -498,37 +477,8 @@ void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::
 
 // Clicks
 
-Xmpp::Peer *OrganizationTreeInner::preparePeer(const QString &name) {
-    Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
-    Xmpp::Peer *found = usersByName_.value(name);
-    Xmpp::Peer *stored = store->peer(name);
-    if (!stored && found) {
-        if (Xmpp::User *user = found->asUser()) {
-            stored = store->addUser(*user, false);
-        } else if (Xmpp::Group *group = found->asGroup()) {
-            stored = store->addGroup(*group, false);
-        }
-    }
-    if (!stored) {
-        return nullptr;
-    }
-    if (stored->velkId().isEmpty() && found) {
-        stored->setVelkId(found->velkId());
-    }
-    Xmpp::Group *group = stored->asGroup();
-    if (group && !group->hasMember(Xmpp::XmppManager::currentUsername())) {
-        // The group is shown as its owner's until the account joins; what
-        // the store keeps of its members stays.
-        const bool persist = group->persist;
-        group->persist = false;
-        group->setMembers(QStringList{group->owner()});
-        group->persist = persist;
-    }
-    return stored;
-}
-
 void OrganizationTreeInner::chooseRow(const QString &name, bool doubleClick) {
-    if (!preparePeer(name)) {
+    if (!usersByName_.storedPeer(name)) {
         return;
     }
     if (doubleClick) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boxes/directory_peers.h"
 #include "boxes/organization_node_tree.h"
 #include "boxes/organization_nodes.h"
 #include "gui/kwidget.h"
@@ -122,17 +123,7 @@ private:
     void spreadAllUnder(const OrganizationNodeKey &key);
     // Sends the department's next page from start; false when not sent.
     bool queryDepartment(qint64 id, int start);
-    // The peer as the peer store keeps it, added from the directory's
-    // answer when the store did not know it.
-    Xmpp::Peer *preparePeer(const QString &name);
     void chooseRow(const QString &name, bool doubleClick);
-    // Keeps the peer under its name unless one is there; false when it was
-    // dropped.
-    bool keepPeer(Xmpp::Peer *peer);
-    // Answers to requests this tree no longer waits for still bring users
-    // it has to free.
-    void forgetRequest(const QString &id);
-    bool takeStale(const QString &id);
     const OrganizationInnerNode *shownNode(int index) const;
     bool isDepartment(const OrganizationNodeKey &key) const;
 
@@ -141,7 +132,7 @@ private:
     QVector<OrganizationNodeKey> rowKeys_;
     QHash<OrganizationNodeKey, OrganizationInnerNode *> nodes_;
     OrganizationNodeTree nodeTree_;
-    QHash<QString, Xmpp::Peer *> usersByName_;
+    DirectoryPeers usersByName_;
     QHash<qulonglong, QString> departmentRequests_;
     QString rootRequestId_;
     bool needRootQuery_ = true;
@@ -152,6 +143,5 @@ private:
     QString searchRequestId_;
     QStringList searchResultNames_;
     QTimer autoSearchTimer_;
-    QSet<QString> staleRequests_;
     std::function<qint64()> clock_;
 };

@@ -9,6 +9,13 @@ from .iqs import handles
 from .properties import answered, prepared as _db
 
 
+def _record(request, kind, query):
+    """Kept for the tests to read back what the directory was asked."""
+    request.store.db.execute("INSERT INTO directory_queries (account, kind, start, length, filter, public_only) "
+                             "VALUES (?, ?, ?, ?, ?, ?)", (request.account, kind, query.index, query.len,
+                                                           query.filter, int(query.checkPublicSwitch)))
+
+
 def _page(rows, first_index, index, length):
     start = max(index - first_index, 0)
     return rows[start:start + max(length, 0)]
@@ -53,6 +60,7 @@ def add_rooms(request, listed, rows):
 
 @handles("/protocol/xmpp/iq/publicuser", pb.PublicUserGetRequest)
 def public_users(request, query):
+    _record(request, "users", query)
     db = _db(request)
     rows = db.execute(
         "SELECT p.account, p.nickname FROM profiles p "
@@ -68,6 +76,7 @@ def public_users(request, query):
 
 @handles("/protocol/xmpp/iq/publicmuc", pb.PublicMucGetRequest)
 def public_groups(request, query):
+    _record(request, "groups", query)
     rows = _groups(_db(request), query.filter, query.checkPublicSwitch)
     response = answered(pb.PublicMucGetResponse)
     response.totalCount = len(rows)

@@ -1,0 +1,129 @@
+// The contacts chooser against the organisation data set: the search
+// as the directory receives it, and the chosen people handed on in each
+// mode.
+#include "box_input.h"
+#include "boxes/contacts_box.h"
+#include "gui/box_button.h"
+#include "gui/flat_input.h"
+#include "kxmpp/stream/client_rig.h"
+#include "organization_fixture.h"
+#include "xmpp/model/group.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LiveContacts : public LiveOrganisation {
+protected:
+    void SetUp() override {
+        LiveOrganisation::SetUp();
+        ASSERT_TRUE(waitUntil([] { return Xmpp::XmppPeerStorage::instance()->isContact(QStringLiteral("u2001")); }));
+        for (const QJsonValue &row : server->rows(QStringLiteral("directory_queries"))) {
+            firstQuery_ = qMax(firstQuery_, row.toObject().value("n").toInt());
+        }
+        // A group of the account with Bruno in it.
+        ASSERT_TRUE(Xmpp::XmppPeerStorage::instance()->fillGroup(QStringLiteral("u1001_7"), [](Xmpp::Group &group) {
+            group.setNickname(QStringLiteral("Night shift"));
+            group.setOwner(QStringLiteral("u1001"));
+            group.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002"), QStringLiteral("u1003")});
+        }));
+    }
+    // The directory searches since the test began, as
+    // "kind start length filter public-only".
+    QStringList directoryQueries() {
+        QStringList asked;
+        for (const QJsonValue &row : server->rows(QStringLiteral("directory_queries"))) {
+            const QJsonObject query = row.toObject();
+            if (query.value("n").toInt() > firstQuery_ && query.value("account").toString() == account()) {
+                asked << QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(query.value("kind").toString())
+                             .arg(query.value("start").toInt())
+                             .arg(query.value("length").toInt())
+                             .arg(query.value("filter").toString())
+                             .arg(query.value("public_only").toInt());
+            }
+        }
+        return asked;
+    }
+    static void click(ContactsBox &box, const QString &name) {
+        box.itemEvent(box.listView(), box.shownNames().indexOf(name), Click);
+    }
+
+    int firstQuery_ = 0;
+};
+
+TEST_F(LiveContacts, TheChooserSearchesUsersAndGroupsWithoutThePublicSwitch) {
+    ContactsBox box(ContactsBox::Chooser);
+    QStringList opened;
+    box.openChat = [&](const QString &name) { opened << name; };
+    appear(box);
+    QSignalSpy closed(&box, &LayeredWidget::closed);
+    EXPECT_TRUE(box.shownNames().contains(QStringLiteral("u1002")));
+    EXPECT_FALSE(box.shownNames().contains(QStringLiteral("u1001")));
+
+    typeInto(box.filter(), QStringLiteral("Person 2-29"));
+    QTest::qWait(ContactsBox::searchDelayMs - 300);
+    EXPECT_TRUE(directoryQueries().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return directoryQueries().size() == 2 && !box.searching(); }, 10000));
+    EXPECT_EQ(directoryQueries(),
+              (QStringList{"users 0 1000 Person 2-29 0", "groups 1 1000 Person 2-29 0"}));
+    // Found in the directory: the people of Quality numbered 29 and 290 to 298.
+    EXPECT_EQ(box.shownNames().size(), 10);
+    EXPECT_EQ(box.shownNames().value(0), QStringLiteral("u50029"));
+
+    click(box, QStringLiteral("u50029"));
+    EXPECT_EQ(opened, QStringList{"u50029"});
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->user(QStringLiteral("u50029")));
+}
+
+TEST_F(LiveContacts, CallAndInviteModesHandTheChosenPeopleOn) {
+    struct Call {
+        QString id, subject;
+        QStringList callees;
+        bool video;
+        QString text;
+    };
+    QVector<Call> calls;
+    QStringList invites;
+    {
+        ContactsBox box(ContactsBox::CallMembers, QStringLiteral("u1001_7"), QStringLiteral("call-7"));
+        box.startCall = [&](const QString &id, const QString &subject, const QStringList &callees, bool video,
+                            const QString &text) { calls.append({id, subject, callees, video, text}); };
+        appear(box);
+        EXPECT_EQ(box.shownNames(), (QStringList{"u1002", "u1003"}));
+        clickOn(box.confirmButton());
+        EXPECT_TRUE(calls.isEmpty()) << "nobody chosen";
+        click(box, QStringLiteral("u1003"));
+        click(box, QStringLiteral("u1002"));
+        click(box, QStringLiteral("u1002"));
+        EXPECT_EQ(box.chosenNames(), QStringList{"u1003"});
+        clickOn(box.confirmButton());
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0].id, QStringLiteral("call-7"));
+        EXPECT_EQ(calls[0].subject, QStringLiteral("Night shift"));
+        EXPECT_EQ(calls[0].callees, (QStringList{"u1001", "u1003"}));
+        EXPECT_FALSE(calls[0].video);
+        EXPECT_TRUE(calls[0].text.isEmpty());
+    }
+    ContactsBox box(ContactsBox::Invite, QStringLiteral("u1001_7"));
+    box.inviteMembers = [&](const QString &group, const QStringList &ids) { invites << group + ":" + ids.join(','); };
+    appear(box);
+    // Only contacts not yet in the group; the field filters them by name.
+    EXPECT_EQ(box.shownNames(), QStringList{"u2001"});
+    typeInto(box.filter(), QStringLiteral("nobody"));
+    EXPECT_TRUE(box.shownNames().isEmpty());
+    typeInto(box.filter(), QStringLiteral("Dmitri"));
+    click(box, QStringLiteral("u2001"));
+    clickOn(box.confirmButton());
+    EXPECT_EQ(invites, QStringList{"u1001_7:u2001"});
+    QTest::qWait(ContactsBox::searchDelayMs + 200);
+    EXPECT_TRUE(directoryQueries().isEmpty()) << "only the chooser asks the directory";
+}
+
+}  // namespace
