@@ -7,6 +7,9 @@
 
 void LiveOrganisation::SetUp() {
     LiveBoxes::SetUp();
+    // The requests read back are counted: no resend may come of a slow
+    // answer on a loaded machine, so the time-outs run at their own pace.
+    manager->iqManager().setCountdownIntervalMs(1000);
     // Each suite has a server of its own.
     static DevServer *seeded = nullptr;
     if (seeded != server) {

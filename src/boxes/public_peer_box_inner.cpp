@@ -1,0 +1,204 @@
+#include "boxes/public_peer_box_inner.h"
+
+#include "boxes/organization_nodes.h"
+#include "gui/scroll_area.h"
+#include "style/style_constants.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
+#include "xmpp/session/xmppmanager.h"
+
+#include <QPainter>
+#include <QScrollBar>
+
+#include <memory>
+
+PublicPeerBoxInner::PublicPeerBoxInner(QWidget *parent) : KWidget(parent), list_(new ListView(this, this, this)) {
+    connect(list_, &ListView::scrolled, this, &PublicPeerBoxInner::onScrolled);
+}
+
+PublicPeerBoxInner::~PublicPeerBoxInner() {
+    delete list_;
+    list_ = nullptr;
+    qDeleteAll(nodes_);
+}
+
+void PublicPeerBoxInner::setFilter(const QString &text) {
+    filter_ = text;
+    peers_.forget(requestId_);
+    requestId_.clear();
+    names_.clear();
+    qDeleteAll(nodes_);
+    nodes_.clear();
+    peers_.clear();
+    nextPage_ = 0;
+    allLoaded_ = false;
+    list_->reload();
+    if (filter_.isEmpty()) {
+        loadMore();
+    } else {
+        request(0, filterLength);
+    }
+}
+
+void PublicPeerBoxInner::loadMore() {
+    if (loading() || allLoaded_ || !filter_.isEmpty()) {
+        return;
+    }
+    request(quint64(nextPage_) * pageSize, pageSize);
+}
+
+void PublicPeerBoxInner::request(quint64 index, quint64 length) {
+    requestId_ = queryPage(index, length, filter_);
+}
+
+bool PublicPeerBoxInner::takeAnswer(const QString &id, const QVector<Xmpp::Peer *> &peers) {
+    if (id.isEmpty() || id != requestId_) {
+        return false;
+    }
+    requestId_.clear();
+    const int before = names_.size();
+    for (Xmpp::Peer *peer : peers) {
+        const QString name = peer->name();
+        // A page that starts on the last row of the one before repeats it.
+        if (peers_.keep(peer)) {
+            names_ << name;
+        }
+    }
+    if (filter_.isEmpty()) {
+        ++nextPage_;
+        allLoaded_ = peers.size() < pageSize;
+    } else {
+        allLoaded_ = true;
+    }
+    for (int index = before; index < names_.size(); ++index) {
+        list_->inner().insertItem(index);
+    }
+    update();
+    return true;
+}
+
+void PublicPeerBoxInner::onScrolled() {
+    const ScrollArea &scroll = list_->scroll();
+    if (scroll.scrollTop() + rowHeight() >= scroll.verticalScrollBar()->maximum()) {
+        loadMore();
+    }
+}
+
+void PublicPeerBoxInner::itemEvent(ListView *view, int index, int kind) {
+    Q_UNUSED(view);
+    if (kind == Click && index >= 0 && index < names_.size() && peers_.storedPeer(names_.at(index))) {
+        emit choose(names_.at(index));
+    }
+}
+
+void PublicPeerBoxInner::itemCursor(ListView *view, int index, int kind, int &cursorShape) {
+    Q_UNUSED(view);
+    Q_UNUSED(kind);
+    if (index >= 0 && index < names_.size()) {
+        cursorShape = Qt::PointingHandCursor;
+    }
+}
+
+int PublicPeerBoxInner::itemCount(ListView *view) {
+    Q_UNUSED(view);
+    return names_.size();
+}
+
+void PublicPeerBoxInner::setupItem(ListView *view, int index, int width) {
+    Q_UNUSED(width);
+    if (ListViewItem *item = view->inner().item(index)) {
+        item->height = rowHeight();
+    }
+}
+
+void PublicPeerBoxInner::paintItem(QPainter &p, ListView *view, int index, int state) {
+    const ListViewItem *item = view->inner().item(index);
+    if (!item || index < 0 || index >= names_.size()) {
+        return;
+    }
+    const QString name = names_.at(index);
+    OrganizationInnerPeer *&node = nodes_[name];
+    if (!node) {
+        node = makeNode(name, [this](const QString &n) { return peers_.peer(n); });
+    }
+    const QSize size(item->width, item->height);
+    if (state & ItemStateHover) {
+        p.fillRect(0, 0, size.width(), size.height(), orgPeerRowOverBg.brush());
+    }
+    p.save();
+    node->paint(p, int(orgTreeLeft), size, false, false);
+    p.restore();
+}
+
+void PublicPeerBoxInner::resizeEvent(QResizeEvent *e) {
+    KWidget::resizeEvent(e);
+    list_->setGeometry(rect());
+}
+
+PublicUserBoxInner::PublicUserBoxInner(QWidget *parent) : PublicPeerBoxInner(parent) {
+    if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
+        connect(manager, &Xmpp::XmppManager::publicUserQueryReceived, this,
+                [this](const QString &id, QVector<Xmpp::Peer *> *peers) { onPage(id, peers); });
+    }
+}
+
+void PublicUserBoxInner::onPage(const QString &id, QVector<Xmpp::Peer *> *peers) {
+    // The manager frees its page after the signal: the list keeps copies.
+    QVector<Xmpp::Peer *> copies;
+    for (Xmpp::Peer *peer : peers ? *peers : QVector<Xmpp::Peer *>()) {
+        if (Xmpp::User *user = peer->asUser()) {
+            auto *copy = new Xmpp::User(user->name());
+            copy->persist = false;
+            copy->updateFrom(*user);
+            copies << copy;
+        }
+    }
+    if (!takeAnswer(id, copies)) {
+        forgotten(id);
+        qDeleteAll(copies);
+    }
+}
+
+QString PublicUserBoxInner::queryPage(quint64 index, quint64 length, const QString &filter) {
+    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+    return manager ? manager->queryPublicUser(index, length, filter) : QString();
+}
+
+int PublicUserBoxInner::rowHeight() const {
+    return int(orgRowHeight);
+}
+
+OrganizationInnerPeer *PublicUserBoxInner::makeNode(const QString &name,
+                                                    std::function<Xmpp::Peer *(const QString &)> lookup) {
+    return new OrganizationInnerPeer(name, std::move(lookup));
+}
+
+PublicGroupBoxInner::PublicGroupBoxInner(QWidget *parent) : PublicPeerBoxInner(parent) {
+    if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
+        connect(manager, &Xmpp::XmppManager::publicGroupQueryReceived, this,
+                [this](const QString &id, QVector<Xmpp::Peer *> *peers) { onPage(id, peers); });
+    }
+}
+
+void PublicGroupBoxInner::onPage(const QString &id, QVector<Xmpp::Peer *> *peers) {
+    // The page and its groups are the receiver's.
+    std::unique_ptr<QVector<Xmpp::Peer *>> page(peers);
+    const QVector<Xmpp::Peer *> groups = page ? *page : QVector<Xmpp::Peer *>();
+    if (!takeAnswer(id, groups) && forgotten(id)) {
+        qDeleteAll(groups);
+    }
+}
+
+QString PublicGroupBoxInner::queryPage(quint64 index, quint64 length, const QString &filter) {
+    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+    return manager ? manager->queryPublicGroup(index ? index : 1, length, filter) : QString();
+}
+
+int PublicGroupBoxInner::rowHeight() const {
+    return int(orgGroupRowHeight);
+}
+
+OrganizationInnerPeer *PublicGroupBoxInner::makeNode(const QString &name,
+                                                     std::function<Xmpp::Peer *(const QString &)> lookup) {
+    return new OrganizationInnerGroup(name, std::move(lookup));
+}

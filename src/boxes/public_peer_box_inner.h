@@ -1,0 +1,113 @@
+#pragma once
+
+#include "boxes/directory_peers.h"
+#include "gui/kwidget.h"
+#include "gui/list_view.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class OrganizationInnerPeer;
+
+namespace Xmpp {
+class Peer;
+}
+
+// The public directory of people or groups, one list of each, paged from
+// the server: pages of 30 while no filter is set (page n from index 30 n),
+// one request at a time, the next when the list is scrolled to its end;
+// a filter asks once for the first 200. Both ask with the public switch
+// checked, so only people and groups who chose to be found come. A click
+// emits choose with the peer stored. GUI thread.
+class PublicPeerBoxInner : public KWidget, public ListViewDelegate, public ListViewDataSource {
+    Q_OBJECT
+
+public:
+    static constexpr int pageSize = 30;
+    static constexpr int filterLength = 200;
+
+    ~PublicPeerBoxInner() override;
+
+    // Starts again from the first page, or the filter's one request.
+    void setFilter(const QString &text);
+    // The next page, unless one is under way, a filter is set or all came.
+    void loadMore();
+
+    QStringList names() const { return names_; }
+    bool loading() const { return !requestId_.isEmpty(); }
+    bool allLoaded() const { return allLoaded_; }
+    ListView *listView() const { return list_; }
+
+    void paintItem(QPainter &p, ListView *view, int index, int state) override;
+    void itemEvent(ListView *view, int index, int kind) override;
+    void itemCursor(ListView *view, int index, int kind, int &cursorShape) override;
+    int itemCount(ListView *view) override;
+    void setupItem(ListView *view, int index, int width) override;
+
+signals:
+    void choose(const QString &peerName);
+
+protected:
+    explicit PublicPeerBoxInner(QWidget *parent);
+
+    // Sends the directory request; empty when it was not sent.
+    virtual QString queryPage(quint64 index, quint64 length, const QString &filter) = 0;
+    virtual int rowHeight() const = 0;
+    virtual OrganizationInnerPeer *makeNode(const QString &name, std::function<Xmpp::Peer *(const QString &)> lookup) = 0;
+    // An answer: the peers become this list's (the caller hands over what
+    // it does not keep itself). False when the answer is not this list's.
+    bool takeAnswer(const QString &id, const QVector<Xmpp::Peer *> &peers);
+    // Whether the answer is one this list forgot; its peers are then freed.
+    bool forgotten(const QString &id) { return peers_.takeForgotten(id); }
+
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void request(quint64 index, quint64 length);
+    void onScrolled();
+
+    ListView *list_;
+    DirectoryPeers peers_;
+    QStringList names_;
+    QHash<QString, OrganizationInnerPeer *> nodes_;
+    QString filter_;
+    QString requestId_;
+    int nextPage_ = 0;
+    bool allLoaded_ = false;
+};
+
+// The people of the directory; the index goes out as it stands.
+class PublicUserBoxInner : public PublicPeerBoxInner {
+    Q_OBJECT
+
+public:
+    explicit PublicUserBoxInner(QWidget *parent = nullptr);
+
+protected:
+    QString queryPage(quint64 index, quint64 length, const QString &filter) override;
+    int rowHeight() const override;
+    OrganizationInnerPeer *makeNode(const QString &name, std::function<Xmpp::Peer *(const QString &)> lookup) override;
+
+private:
+    void onPage(const QString &id, QVector<Xmpp::Peer *> *peers);
+};
+
+// The groups of the directory, which counts them from 1: an index of 0
+// goes out as 1.
+class PublicGroupBoxInner : public PublicPeerBoxInner {
+    Q_OBJECT
+
+public:
+    explicit PublicGroupBoxInner(QWidget *parent = nullptr);
+
+protected:
+    QString queryPage(quint64 index, quint64 length, const QString &filter) override;
+    int rowHeight() const override;
+    OrganizationInnerPeer *makeNode(const QString &name, std::function<Xmpp::Peer *(const QString &)> lookup) override;
+
+private:
+    void onPage(const QString &id, QVector<Xmpp::Peer *> *peers);
+};
