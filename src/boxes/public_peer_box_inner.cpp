@@ -12,7 +12,8 @@
 
 #include <memory>
 
-PublicPeerBoxInner::PublicPeerBoxInner(QWidget *parent) : KWidget(parent), list_(new ListView(this, this, this)) {
+PublicPeerBoxInner::PublicPeerBoxInner(QWidget *parent, Kind kind)
+    : KWidget(parent), kind_(kind), list_(new ListView(this, this, this)) {
     connect(list_, &ListView::scrolled, this, &PublicPeerBoxInner::onScrolled);
 }
 
@@ -119,7 +120,8 @@ void PublicPeerBoxInner::paintItem(QPainter &p, ListView *view, int index, int s
     const QString name = names_.at(index);
     OrganizationInnerPeer *&node = nodes_[name];
     if (!node) {
-        node = makeNode(name, [this](const QString &n) { return peers_.peer(n); });
+        const OrganizationPeerLookup lookup = [this](const QString &n) { return peers_.peer(n); };
+        node = kind_ == Groups ? new OrganizationInnerGroup(name, lookup) : new OrganizationInnerPeer(name, lookup);
     }
     const QSize size(item->width, item->height);
     if (state & ItemStateHover) {
@@ -130,12 +132,16 @@ void PublicPeerBoxInner::paintItem(QPainter &p, ListView *view, int index, int s
     p.restore();
 }
 
+int PublicPeerBoxInner::rowHeight() const {
+    return int(kind_ == Groups ? orgGroupRowHeight : orgRowHeight);
+}
+
 void PublicPeerBoxInner::resizeEvent(QResizeEvent *e) {
     KWidget::resizeEvent(e);
     list_->setGeometry(rect());
 }
 
-PublicUserBoxInner::PublicUserBoxInner(QWidget *parent) : PublicPeerBoxInner(parent) {
+PublicUserBoxInner::PublicUserBoxInner(QWidget *parent) : PublicPeerBoxInner(parent, People) {
     if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
         connect(manager, &Xmpp::XmppManager::publicUserQueryReceived, this,
                 [this](const QString &id, QVector<Xmpp::Peer *> *peers) { onPage(id, peers); });
@@ -164,16 +170,7 @@ QString PublicUserBoxInner::queryPage(quint64 index, quint64 length, const QStri
     return manager ? manager->queryPublicUser(index, length, filter) : QString();
 }
 
-int PublicUserBoxInner::rowHeight() const {
-    return int(orgRowHeight);
-}
-
-OrganizationInnerPeer *PublicUserBoxInner::makeNode(const QString &name,
-                                                    std::function<Xmpp::Peer *(const QString &)> lookup) {
-    return new OrganizationInnerPeer(name, std::move(lookup));
-}
-
-PublicGroupBoxInner::PublicGroupBoxInner(QWidget *parent) : PublicPeerBoxInner(parent) {
+PublicGroupBoxInner::PublicGroupBoxInner(QWidget *parent) : PublicPeerBoxInner(parent, Groups) {
     if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
         connect(manager, &Xmpp::XmppManager::publicGroupQueryReceived, this,
                 [this](const QString &id, QVector<Xmpp::Peer *> *peers) { onPage(id, peers); });
@@ -192,13 +189,4 @@ void PublicGroupBoxInner::onPage(const QString &id, QVector<Xmpp::Peer *> *peers
 QString PublicGroupBoxInner::queryPage(quint64 index, quint64 length, const QString &filter) {
     Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
     return manager ? manager->queryPublicGroup(index ? index : 1, length, filter) : QString();
-}
-
-int PublicGroupBoxInner::rowHeight() const {
-    return int(orgGroupRowHeight);
-}
-
-OrganizationInnerPeer *PublicGroupBoxInner::makeNode(const QString &name,
-                                                     std::function<Xmpp::Peer *(const QString &)> lookup) {
-    return new OrganizationInnerGroup(name, std::move(lookup));
 }

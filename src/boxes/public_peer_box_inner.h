@@ -51,12 +51,11 @@ signals:
     void choose(const QString &peerName);
 
 protected:
-    explicit PublicPeerBoxInner(QWidget *parent);
+    enum Kind { People, Groups };
+    PublicPeerBoxInner(QWidget *parent, Kind kind);
 
     // Sends the directory request; empty when it was not sent.
     virtual QString queryPage(quint64 index, quint64 length, const QString &filter) = 0;
-    virtual int rowHeight() const = 0;
-    virtual OrganizationInnerPeer *makeNode(const QString &name, std::function<Xmpp::Peer *(const QString &)> lookup) = 0;
     // An answer: the peers become this list's (the caller hands over what
     // it does not keep itself). False when the answer is not this list's.
     bool takeAnswer(const QString &id, const QVector<Xmpp::Peer *> &peers);
@@ -68,7 +67,9 @@ protected:
 private:
     void request(quint64 index, quint64 length);
     void onScrolled();
+    int rowHeight() const;
 
+    const Kind kind_;
     ListView *list_;
     DirectoryPeers peers_;
     QStringList names_;
@@ -88,8 +89,6 @@ public:
 
 protected:
     QString queryPage(quint64 index, quint64 length, const QString &filter) override;
-    int rowHeight() const override;
-    OrganizationInnerPeer *makeNode(const QString &name, std::function<Xmpp::Peer *(const QString &)> lookup) override;
 
 private:
     void onPage(const QString &id, QVector<Xmpp::Peer *> *peers);
@@ -105,8 +104,6 @@ public:
 
 protected:
     QString queryPage(quint64 index, quint64 length, const QString &filter) override;
-    int rowHeight() const override;
-    OrganizationInnerPeer *makeNode(const QString &name, std::function<Xmpp::Peer *(const QString &)> lookup) override;
 
 private:
     void onPage(const QString &id, QVector<Xmpp::Peer *> *peers);

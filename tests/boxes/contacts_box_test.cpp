@@ -23,9 +23,6 @@ protected:
     void SetUp() override {
         LiveOrganisation::SetUp();
         ASSERT_TRUE(waitUntil([] { return Xmpp::XmppPeerStorage::instance()->isContact(QStringLiteral("u2001")); }));
-        for (const QJsonValue &row : server->rows(QStringLiteral("directory_queries"))) {
-            firstQuery_ = qMax(firstQuery_, row.toObject().value("n").toInt());
-        }
         // A group of the account with Bruno in it.
         ASSERT_TRUE(Xmpp::XmppPeerStorage::instance()->fillGroup(QStringLiteral("u1001_7"), [](Xmpp::Group &group) {
             group.setNickname(QStringLiteral("Night shift"));
@@ -33,28 +30,9 @@ protected:
             group.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002"), QStringLiteral("u1003")});
         }));
     }
-    // The directory searches since the test began, as
-    // "kind start length filter public-only".
-    QStringList directoryQueries() {
-        QStringList asked;
-        for (const QJsonValue &row : server->rows(QStringLiteral("directory_queries"))) {
-            const QJsonObject query = row.toObject();
-            if (query.value("n").toInt() > firstQuery_ && query.value("account").toString() == account()) {
-                asked << QStringLiteral("%1 %2 %3 %4 %5")
-                             .arg(query.value("kind").toString())
-                             .arg(query.value("start").toInt())
-                             .arg(query.value("length").toInt())
-                             .arg(query.value("filter").toString())
-                             .arg(query.value("public_only").toInt());
-            }
-        }
-        return asked;
-    }
     static void click(ContactsBox &box, const QString &name) {
         box.itemEvent(box.listView(), box.shownNames().indexOf(name), Click);
     }
-
-    int firstQuery_ = 0;
 };
 
 TEST_F(LiveContacts, TheChooserSearchesUsersAndGroupsWithoutThePublicSwitch) {

@@ -16,22 +16,48 @@ void LiveOrganisation::SetUp() {
         ASSERT_TRUE(server->seed(QJsonObject{{"set", "organisation"}}));
         seeded = server;
     }
-    firstQuery_ = 0;
-    for (const QJsonValue &row : server->rows(QStringLiteral("department_queries"))) {
-        firstQuery_ = qMax(firstQuery_, row.toObject().value("n").toInt());
+    const auto last = [](const QString &table) {
+        int n = 0;
+        for (const QJsonValue &row : server->rows(table)) {
+            n = qMax(n, row.toObject().value("n").toInt());
+        }
+        return n;
+    };
+    firstQuery_ = last(QStringLiteral("department_queries"));
+    firstDirectoryQuery_ = last(QStringLiteral("directory_queries"));
+}
+
+QVector<QJsonObject> LiveOrganisation::newRows(const QString &table, int after) {
+    QVector<QJsonObject> rows;
+    for (const QJsonValue &row : server->rows(table)) {
+        const QJsonObject query = row.toObject();
+        if (query.value("n").toInt() > after && query.value("account").toString() == account()) {
+            rows << query;
+        }
     }
+    return rows;
 }
 
 QStringList LiveOrganisation::departmentQueries() {
     QStringList asked;
-    for (const QJsonValue &row : server->rows(QStringLiteral("department_queries"))) {
-        const QJsonObject query = row.toObject();
-        if (query.value("n").toInt() > firstQuery_ && query.value("account").toString() == account()) {
-            asked << QStringLiteral("%1 %2 %3")
-                         .arg(query.value("department_id").toInt())
-                         .arg(query.value("start").toInt())
-                         .arg(query.value("length").toInt());
-        }
+    for (const QJsonObject &query : newRows(QStringLiteral("department_queries"), firstQuery_)) {
+        asked << QStringLiteral("%1 %2 %3")
+                     .arg(query.value("department_id").toInt())
+                     .arg(query.value("start").toInt())
+                     .arg(query.value("length").toInt());
+    }
+    return asked;
+}
+
+QStringList LiveOrganisation::directoryQueries() {
+    QStringList asked;
+    for (const QJsonObject &query : newRows(QStringLiteral("directory_queries"), firstDirectoryQuery_)) {
+        asked << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(query.value("kind").toString())
+                     .arg(query.value("start").toInt())
+                     .arg(query.value("length").toInt())
+                     .arg(query.value("filter").toString())
+                     .arg(query.value("public_only").toInt());
     }
     return asked;
 }

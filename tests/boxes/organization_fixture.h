@@ -4,6 +4,8 @@
 #include "live_box_fixture.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QVector>
 #include <QString>
 
 class OrganizationTreeInner;
@@ -22,6 +24,9 @@ protected:
     // The department pages asked for since the test began, as
     // "department start length" each.
     QStringList departmentQueries();
+    // The directory's searches and pages since the test began, as
+    // "kind start length filter public-only" each.
+    QStringList directoryQueries();
     // onRefresh and the root answer, bounded.
     bool loadRoot(OrganizationTreeInner &tree);
     // Bounded: every department query answered.
@@ -31,5 +36,9 @@ protected:
     static QString statusRowText(OrganizationTreeInner &tree, qint64 department);
 
 private:
+    // The rows of the table newer than the test, the account's only.
+    QVector<QJsonObject> newRows(const QString &table, int after);
+
     int firstQuery_ = 0;
+    int firstDirectoryQuery_ = 0;
 };

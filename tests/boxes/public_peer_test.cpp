@@ -17,34 +17,9 @@ namespace {
 
 class PublicDirectory : public LiveOrganisation {
 protected:
-    void SetUp() override {
-        LiveOrganisation::SetUp();
-        for (const QJsonValue &row : server->rows(QStringLiteral("directory_queries"))) {
-            firstQuery_ = qMax(firstQuery_, row.toObject().value("n").toInt());
-        }
-    }
-    // "kind start length filter public-only" of each directory request since
-    // the test began.
-    QStringList asked() {
-        QStringList queries;
-        for (const QJsonValue &row : server->rows(QStringLiteral("directory_queries"))) {
-            const QJsonObject query = row.toObject();
-            if (query.value("n").toInt() > firstQuery_) {
-                queries << QStringLiteral("%1 %2 %3 %4 %5")
-                               .arg(query.value("kind").toString())
-                               .arg(query.value("start").toInt())
-                               .arg(query.value("length").toInt())
-                               .arg(query.value("filter").toString())
-                               .arg(query.value("public_only").toInt());
-            }
-        }
-        return queries;
-    }
     static bool answered(PublicPeerBoxInner &list) {
         return waitUntil([&] { return !list.loading(); }, 10000);
     }
-
-    int firstQuery_ = 0;
 };
 
 TEST_F(PublicDirectory, PeoplePageByThirtyOneRequestAtATimeAndAFilterAsksOnce) {
@@ -64,7 +39,7 @@ TEST_F(PublicDirectory, PeoplePageByThirtyOneRequestAtATimeAndAFilterAsksOnce) {
     EXPECT_TRUE(list.loading());
     ASSERT_TRUE(answered(list));
     EXPECT_EQ(list.names().size(), 60);
-    EXPECT_EQ(asked(), (QStringList{"users 0 30  1", "users 30 30  1"}));
+    EXPECT_EQ(directoryQueries(), (QStringList{"users 0 30  1", "users 30 30  1"}));
 
     // A filter asks once for 200; a page under way is dropped.
     list.loadMore();
@@ -73,7 +48,7 @@ TEST_F(PublicDirectory, PeoplePageByThirtyOneRequestAtATimeAndAFilterAsksOnce) {
     QTest::qWait(300);
     EXPECT_EQ(list.names().size(), 11);
     EXPECT_EQ(list.names().value(0), QStringLiteral("u40029"));
-    EXPECT_EQ(asked().mid(2), (QStringList{"users 60 30  1", "users 0 200 Person 1-29 1"}));
+    EXPECT_EQ(directoryQueries().mid(2), (QStringList{"users 60 30  1", "users 0 200 Person 1-29 1"}));
     list.loadMore();
     EXPECT_FALSE(list.loading());
 
@@ -90,7 +65,7 @@ TEST_F(PublicDirectory, GroupsAskedFromIndexZeroGoOutFromOne) {
     ASSERT_TRUE(answered(list));
     list.setFilter(QStringLiteral("Launch"));
     ASSERT_TRUE(answered(list));
-    EXPECT_EQ(asked(), (QStringList{"groups 1 30  1", "groups 1 200 Launch 1"}));
+    EXPECT_EQ(directoryQueries(), (QStringList{"groups 1 30  1", "groups 1 200 Launch 1"}));
     // The demo group never switched itself public.
     EXPECT_TRUE(list.names().isEmpty());
     EXPECT_TRUE(list.allLoaded());
