@@ -226,6 +226,22 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
                                             QStringLiteral("/boxes-%1-%2.png").arg(name).arg(scale == 1 ? 100 : 200)));
         }
 
+        // The category chooser under the real mouse: the row it rests on
+        // is drawn hovered, a click hands its id on and the layer closes.
+        static PaintedCategories categories;
+        QList<quint64> chosen;
+        auto *chooser = new SelectCategoryBox(categories, [&](quint64 id) { chosen << id; });
+        window_->showLayer(chooser);
+        QTest::qWait(400);
+        const QPoint row = chooser->list()->mapToGlobal(chooser->rowRect(3).center());
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(row.x()), QString::number(row.y())}));
+        QTest::qWait(200);
+        picture(QStringLiteral("select-category-hovered"), scale);
+        ASSERT_TRUE(xdotool({"click", "1"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chosen.isEmpty(); }, 5000));
+        EXPECT_EQ(chosen, QList<quint64>{3});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->layer(); }, 5000));
+
         // Typed with the keyboard into the property box, submitted with
         // Enter: with no session the box says the service is down.
         auto *box = new PropertySetBox(QStringLiteral("Change Group Name"), QStringLiteral("input your group name"),
