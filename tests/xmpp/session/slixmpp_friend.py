@@ -137,11 +137,11 @@ class Friend(slixmpp.ClientXMPP):
             self.finish(0)
 
 
-async def run(client, args):
+async def run(client, args, timeout_s=TIMEOUT_S):
     """Connects the client and waits for its outcome (1 on a time-out)."""
     client.connect(address=(args.host, args.port), force_starttls=True)
     try:
-        code = await asyncio.wait_for(client.outcome, args.timeout)
+        code = await asyncio.wait_for(client.outcome, timeout_s)
     except asyncio.TimeoutError:
         print("timed out", flush=True)
         code = 1
@@ -162,7 +162,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=TIMEOUT_S)
     args = parser.parse_args()
     logging.basicConfig(level=logging.ERROR, stream=sys.stderr)
-    sys.exit(asyncio.get_event_loop().run_until_complete(run(Friend(args), args)))
+    sys.exit(asyncio.get_event_loop().run_until_complete(run(Friend(args), args, args.timeout)))
 
 
 if __name__ == "__main__":
