@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -69,9 +70,12 @@ void DialogsInner::setFilterText(const QString& text, bool force) {
             peerResults.clear();
             if (!searchInPeer && !filter.isEmpty()) {
                 auto* peers = Xmpp::XmppPeerStorage::instance();
+                // A short filter can match most of the store: the seen set
+                // keeps dropping repeated matches linear.
+                std::unordered_set<const Xmpp::Peer*> seen;
                 for (const Xmpp::PeerSearchResultPtr& match : peers->search(filter)) {
                     Xmpp::Peer* peer = peers->peer(match->name);
-                    if (peer && !contains(peerResults, peer)) {
+                    if (peer && seen.insert(peer).second) {
                         peerResults.push_back(peer);
                     }
                 }

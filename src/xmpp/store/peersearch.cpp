@@ -17,14 +17,19 @@ const float kNumbered = 0.00001f;
 void matchSearchField(PeerSearchResult &result, const QString &keyword, int labelKey, const QString &text,
                       const QString &pinyin = QString())
 {
-    const QString label = langText(labelKey);
-    if (keyword.isEmpty() || text.isEmpty() || label.isEmpty())
+    if (keyword.isEmpty() || text.isEmpty())
         return;
     const int at = text.indexOf(keyword);
+    const bool inPinyin = at < 0 && !pinyin.isEmpty() && pinyin.contains(keyword);
+    // The label is looked up only for a match: a search walks every field
+    // of every contact.
+    const QString label = at >= 0 || inPinyin ? langText(labelKey) : QString();
+    if (label.isEmpty())
+        return;
     if (at >= 0) {
         result.matches.append(QSharedPointer<PeerSearchMatch>(
             new PeerSearchMatch{label, text, at, at + int(keyword.size())}));
-    } else if (!pinyin.isEmpty() && pinyin.contains(keyword)) {
+    } else {
         result.matches.append(QSharedPointer<PeerSearchMatch>(new PeerSearchMatch{label, text, 0, 0}));
     }
 }
