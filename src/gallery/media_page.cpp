@@ -3,6 +3,7 @@
 #include "history_scene.h"
 
 #include "app/media_records.h"
+#include "gui/cloud_image_loader.h"
 #include "gui/image.h"
 #include "history/history.h"
 #include "history/records/media_records.h"
@@ -10,6 +11,7 @@
 #include "xmpp/model/channel.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,6 +54,49 @@ struct MediaSample {
     int status = 1;
     // Documents: the file name; a name ending in "!" has its file here.
     const char* fileName = nullptr;
+    // Texts with a link preview: its address and its picture's store key.
+    const char* articleUrl = nullptr;
+    const char* articlePicture = nullptr;
+};
+
+const char kShare[] =
+    "{\"vk_share_web_url\":\"https://docs.tarno.test/sheets/budget-2027\",\"vk_share_web_title\":"
+    "\"Budget 2027: every department's plan in one sheet\",\"vk_share_web_des\":\"Edited by finance, open to all "
+    "staff until Friday noon.\",\"vk_share_app_name\":\"Tarno Docs\",\"vk_share_app_icon\":\"77,sheet\","
+    "\"vk_share_web_thumb\":\"77,docs\"}";
+const char kScriptShare[] =
+    "{\"vk_share_web_url\":\"javascript:alert(1)\",\"vk_share_web_title\":\"Win a prize\","
+    "\"vk_share_web_des\":\"Click to claim\",\"vk_share_app_name\":\"Prizes\"}";
+const char kKnownCard[] =
+    "{\"name\":\"u1003\",\"nickname\":\"Chiara Russo\",\"velkid\":\"chiara.russo\"}";
+const char kUnknownCard[] =
+    "{\"name\":\"u4242\",\"nickname\":\"Someone with a rather long nickname\",\"velkid\":\"vk-4242\"}";
+const char kBotCard[] = "{\"name\":\"bot_helpdesk\",\"nickname\":\"Help Desk\",\"velkid\":\"helpdesk\"}";
+const char kVote[] = "{\"vote_id\":41,\"vote_subject\":\"Where should the team lunch be on Friday?\","
+                     "\"vote_option1\":\"The canteen\",\"vote_option2\":\"\"}";
+const char kLongVote[] =
+    "{\"vote_id\":42,\"vote_subject\":\"Which of the three proposals for the new office layout should the "
+    "building committee take forward next quarter, given the budget?\"}";
+const char kReview[] = "{\"review_id\":7,\"review_subject\":\"Quarterly review of the support rota\"}";
+
+// The object store's pictures of the page, there at once.
+class SamplePictureLoader : public CloudImageLoader {
+public:
+    explicit SamplePictureLoader(const QPixmap& pixmap) : pixmap_(pixmap) {
+        QBuffer buffer(&bytes_);
+        buffer.open(QIODevice::WriteOnly);
+        pixmap.save(&buffer, "PNG");
+    }
+    bool done() const override { return true; }
+    QByteArray imageData() const override { return bytes_; }
+    bool loadLocal() override { return true; }
+    void start() override {}
+    QPixmap pixmap() override { return pixmap_; }
+    QByteArray imageFormat() const override { return "png"; }
+
+private:
+    QPixmap pixmap_;
+    QByteArray bytes_;
 };
 
 void fillRecord(const MediaSample& m, qint64 ms, const QString& copy) {
@@ -127,6 +172,11 @@ int writeMediaPage(const QString& folder, int scalePercent) {
             file.write("a downloaded copy");
         }
     }
+    const QColor leaf(0x5d, 0xa0, 0x3c), ink(0x22, 0x33, 0x55);
+    cloudImageLoaderFactory() = [&](const QString&, const QString& key, qint32, bool, const QString&) {
+        const bool small = key == QLatin1String("77,docs");
+        return new SamplePictureLoader(small ? picture(28, 28, leaf, ink) : picture(480, 320, leaf, ink));
+    };
     Xmpp::Channel channel(QStringLiteral("channel_9"));
     channel.setNickname(QStringLiteral("Tarno News"));
     Xmpp::XmppPeerStorage::instance()->addChannel(channel, false);
@@ -149,6 +199,13 @@ int writeMediaPage(const QString& folder, int scalePercent) {
         {{"f2", "u1002", "u1001", "", M::File, M::Success, M::peerRead}, 0, 0, 90112, {}, {}, 1, "notes.txt!"},
         {{"f3", "u1002", "u1002", "", M::File}, 320, 200, 1200000, sea, sun, 1, "diagram.png!"},
         {{"k1", "u1002", "u1002", kOneArticle, M::ChannelArticle}},
+        {{"p1", "u1002", "u1002", kKnownCard, M::Card}},
+        {{"p2", "u1002", "u1001", kUnknownCard, M::Card, M::Success, M::peerRead}},
+        {{"w1", "u1002", "u1002", "https://intranet.tarno.test/news/canteen"}, 0, 0, 0, {}, {}, 1, nullptr,
+         "https://intranet.tarno.test/news/canteen", "77,canteen"},
+        {{"w2", "u1002", "u1001", "http://sina.example/x"}, 0, 0, 0, {}, {}, 1, nullptr, "http://sina.example/x", ""},
+        {{"s1", "u1002", "u1002", kShare, M::Share}},
+        {{"s2", "u1002", "u1001", kScriptShare, M::Share, M::Success, M::peerRead}},
         {{"g1", "u1001_1", "u1003", "Photos from the launch:"}},
         {{"g6", "u1001_1", "u1003", "", M::File}, 0, 0, 52000, {}, {}, 1, "agenda.docx"},
         {{"g7", "u1001_1", "u1002", "", M::Audio, M::Success, M::Read, false, false, false, "g1"}, 0, 0, 9000, {}, {}},
@@ -158,6 +215,11 @@ int writeMediaPage(const QString& folder, int scalePercent) {
          sky},
         {{"g5", "u1001_1", "u1001", "", M::Image, M::Success, M::groupAllRead}, 60, 60, 0, sky, sun},
         {{"g8", "u1001_1", "u1003", kOneArticle, M::ChannelArticle}},
+        {{"v1", "u1001_1", "u1003", kVote, M::GroupVote}},
+        {{"v2", "u1001_1", "u1001", kLongVote, M::GroupVote, M::Success, M::groupAllRead}},
+        {{"v3", "u1001_1", "u1002", kReview, M::GroupReview}},
+        {{"v4", "u1001_1", "u1002", kBotCard, M::Card}},
+        {{"v5", "u1001_1", "u1003", kShare, M::Share}},
         {{"c1", "channel_9", "channel_9", kThreeArticles, M::ChannelArticle}},
         {{"c2", "channel_9", "channel_9", kOneArticle, M::ChannelArticle}},
     };
@@ -168,7 +230,14 @@ int writeMediaPage(const QString& folder, int scalePercent) {
             fillRecord(m, ms, copy);
         }
         Xmpp::Message* message = storeSample(m.sample, ms);
-        if (m.sample.type != M::Text) {
+        if (m.articleUrl) {
+            Xmpp::Attachment article = message->attachment();
+            article.aTitle = QStringLiteral("The canteen opens a second floor with a salad bar");
+            article.aDesc = QStringLiteral("From Monday lunch is served on two floors; the upper one keeps quiet tables.");
+            article.aUrl = QString::fromLatin1(m.articleUrl);
+            article.aImgUrl = QString::fromLatin1(m.articlePicture);
+            message->setAttachment(article);
+        } else if (m.sample.type != M::Text) {
             message->setAttachment(attachmentOf(m, message->attachment()));
         }
         Histories::addNewMessage(message, MessageAddMode::Appended);
@@ -190,5 +259,6 @@ int writeMediaPage(const QString& folder, int scalePercent) {
         const QString name = selected ? QStringLiteral("/media-selected") : QStringLiteral("/media");
         ok = savePicture(page, folder + name + suffix) && ok;
     }
+    cloudImageLoaderFactory() = {};
     return ok ? 0 : 1;
 }

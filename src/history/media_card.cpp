@@ -167,7 +167,8 @@ void HistoryContact::draw(QPainter& p, const HistoryItem* parent, bool selected,
             avatar->load();
         }
         p.drawPixmap(avatarBox.topLeft(), avatar->rounded(side, side));
-    } else if (!subject) {
+    } else {
+        // Without a peer, or a peer that has no picture at all.
         p.drawPixmap(avatarBox.topLeft(), defaultCardAvatar()->pixRounded(side, side));
     }
     if (selected) {

@@ -123,6 +123,22 @@ TEST_F(LayoutTest, ElidedPaintingShowsTheFirstLinesEndingInDots) {
     }
     EXPECT_LE(inkColumns(cut, 0, fh).second, 99);
     EXPECT_GT(inkColumns(cut, 0, fh).second, 80);
+
+    // So is a last shown line whose overflowing word ends the text.
+    const int width = 120;
+    QString words = QStringLiteral("alpha");
+    while (RichText(textFont(), words).heightForWidth(width) <= 2 * fh) {
+        words += QStringLiteral(" beta");
+    }
+    RichText three(textFont(), words);
+    QImage last(3 * width, 2 * fh, QImage::Format_ARGB32_Premultiplied);
+    last.fill(Qt::white);
+    {
+        QPainter p(&last);
+        p.setPen(Qt::black);
+        three.paintElided(p, 0, 0, width, 2);
+    }
+    EXPECT_LT(inkColumns(last, fh, 2 * fh).second, width);
 }
 
 TEST_F(LayoutTest, SelectionFillsWholeMiddleLines) {

@@ -396,6 +396,15 @@ TEST_F(PayloadMedia, ALinkPreviewsHitAreasSpareTheMarginsAndTheSiteLine) {
             EXPECT_EQ(link->text(), QStringLiteral("https://mp.weixin.qq.com/s/abc"));
         }
     }
+    // Every text keeps inside the bubble.
+    QImage wide(320, page->height + 20, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::white);
+    {
+        QPainter p(&wide);
+        page->draw(p, item, false);
+    }
+    EXPECT_TRUE(blank(wide.copy(page->maxWidth, 0, 320 - page->maxWidth, page->height)));
+
     // Without an address there is no link anywhere.
     const Xmpp::Attachment bare = articleAttachment(QString());
     HistoryItem* plain = added(QStringLiteral("page-2"), QStringLiteral("u2"), Xmpp::Message::Text,

@@ -442,7 +442,9 @@ bool RichTextPainter::drawLine(int lineEnd, int lastBlock) {
         }
     }
     lastBlock = std::min(std::max(lastBlock, lineStartBlock_), int(t_->blocks_.size()) - 1);
-    const bool elided = elideLast_ && lineEnd < text.size() && y_ + lineHeight_ >= yTo_;
+    // The last shown line is elided when text follows it, or when it took
+    // the text's last word although that did not fit.
+    const bool elided = elideLast_ && (lineEnd < text.size() || widthLeft_ < 0) && y_ + lineHeight_ >= yTo_;
     std::vector<Item> items;
     buildItems(lineStart_, end, lineStartBlock_, lastBlock, items);
     if (elided) {
