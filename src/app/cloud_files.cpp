@@ -23,6 +23,7 @@ public:
     void uploadAvatar(const QStringList& keys, const QStringList& files, const AvatarDone& done) override {
         uploader_.uploadAvatar(keys, files, done);
     }
+    FileUploader* mediaUploader() override { return &uploader_; }
 
 private:
     FileUploader uploader_;

@@ -9,6 +9,7 @@
 
 class DialogRow;
 class DocumentRecord;
+class FileUploader;
 class History;
 class PhotoRecord;
 class QMimeData;
@@ -312,6 +313,9 @@ public:
     using AvatarDone = std::function<void(bool ok, const QStringList& keys, const QMap<QString, QString>& objectKeys,
                                           const QMap<QString, QString>& addresses)>;
     virtual void uploadAvatar(const QStringList& keys, const QStringList& files, const AvatarDone& done) = 0;
+    // The chat media upload with its ready, failed and progress signals;
+    // null where there is none.
+    virtual FileUploader* mediaUploader() { return nullptr; }
 };
 
 // Encrypted file transfer through the organisation's object stores.

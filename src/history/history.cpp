@@ -349,7 +349,27 @@ HistoryItem* addNewMessage(Xmpp::Message* message, MessageAddMode mode) {
     return findOrInsert(message->with(), 0)->addNewMessage(message, mode);
 }
 
+QMap<int, std::function<void()>>& clearWatchers() {
+    static QMap<int, std::function<void()>> watchers;
+    return watchers;
+}
+
+int watchClear(std::function<void()> watcher) {
+    static int lastId = 0;
+    clearWatchers().insert(++lastId, std::move(watcher));
+    return lastId;
+}
+
+void unwatchClear(int id) {
+    clearWatchers().remove(id);
+}
+
 void clear() {
+    // A copy: a watcher may unwatch while it runs.
+    const QMap<int, std::function<void()>> watchers = clearWatchers();
+    for (const std::function<void()>& watcher : watchers) {
+        watcher();
+    }
     App::historyClearMsgs();
     const QHash<QString, History*> old = registry();
     registry().clear();

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class DialogRow;
 class History;
 class HistoryItem;
@@ -182,6 +184,10 @@ HistoryItem* addNewMessage(Xmpp::Message* message, MessageAddMode mode);
 // Empties the item maps, deletes every history and the image caches.
 void clear();
 int count();
+// The watcher runs at the start of each clear, while the histories still
+// exist (a view lets its open one go); the id forgets it again.
+int watchClear(std::function<void()> watcher);
+void unwatchClear(int id);
 
 // The unread counts summed over every history, and over those whose
 // notifications are on.

@@ -19,6 +19,7 @@
 #include "xmpp/store/peerstore.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 
 namespace {
@@ -43,6 +44,8 @@ HistoryInputBar::HistoryInputBar(QWidget* parent)
       field_(new MessageField(this, langText(lng_message_ph))),
       send_(new FlatButton(this, langText(lng_send_button), chatSendButton)),
       members_(new FlatButton(this, QStringLiteral("@"), chatToolButton)),
+      attachPhoto_(new FlatButton(this, langText(lng_attach_photo), chatToolButton)),
+      attachFile_(new FlatButton(this, langText(lng_attach_file), chatToolButton)),
       botSwitch_(new FlatButton(this, QStringLiteral("\u2261"), chatToolButton)),
       replyCancel_(new IconedButton(this, chatReplyCancelButton)),
       botMenu_(new BotMenuBar(this)),
@@ -57,6 +60,9 @@ HistoryInputBar::HistoryInputBar(QWidget* parent)
     connect(field_, &FlatTextarea::cancelled, this, &HistoryInputBar::onCancel);
     connect(send_, &FlatButton::clicked, this, &HistoryInputBar::send);
     connect(members_, &FlatButton::clicked, this, &HistoryInputBar::toggleMembers);
+    connect(attachPhoto_, &FlatButton::clicked, this, [this] { emit attachRequested(true); });
+    connect(attachFile_, &FlatButton::clicked, this, [this] { emit attachRequested(false); });
+    connect(field_, &MessageField::mediaPasted, this, &HistoryInputBar::mediaPasted);
     connect(botSwitch_, &FlatButton::clicked, this, [this] { setBotMenuShown(!botMenuShown_); });
     connect(replyCancel_, &IconedButton::clicked, this, &HistoryInputBar::cancelReply);
     connect(botMenu_, &BotMenuBar::clickURL, this, &HistoryInputBar::onBotUrl);
@@ -207,10 +213,20 @@ void HistoryInputBar::relayout() {
         field_->hide();
         send_->hide();
         members_->hide();
+        attachPhoto_->hide();
+        attachFile_->hide();
     } else {
         const bool writable = history_ && !voiceOnly();
-        members_->setVisible(writable && group());
-        members_->move(int(chatToolSkip), y + (rowHeight - members_->height()) / 2);
+        // The tool row from the left: pictures, files, then the members.
+        int x = int(chatToolSkip);
+        for (FlatButton* tool : {attachPhoto_, attachFile_, members_}) {
+            const bool shown = writable && (tool != members_ || group());
+            tool->setVisible(shown);
+            if (shown) {
+                tool->move(x, y + (rowHeight - tool->height()) / 2);
+                x += tool->width() + int(chatToolSkip);
+            }
+        }
         const int fieldTop = y + rowHeight + int(chatFieldPadding);
         const int left = int(chatFieldPadding);
         send_->move(w - send_->width(), fieldTop + field_->height() - send_->height());

@@ -14,6 +14,7 @@ class History;
 class IconedButton;
 class MentionsDropdown;
 class MessageField;
+class QMimeData;
 
 namespace Xmpp {
 class Group;
@@ -39,6 +40,7 @@ public:
     History* history() const { return history_; }
     // Writes the shown chat's draft to its history and the local store.
     void saveDraft();
+
 
     // The height the bar asks for at the current width; heightChanged()
     // tells when it changes.
@@ -74,6 +76,10 @@ signals:
     void heightChanged();
     // Escape with nothing left to close.
     void cancelled();
+    // The tool row's picture or file button.
+    void attachRequested(bool pictures);
+    // Files or a picture pasted into the field.
+    void mediaPasted(const QMimeData* data);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -101,6 +107,8 @@ private:
     MessageField* field_;
     FlatButton* send_;
     FlatButton* members_;
+    FlatButton* attachPhoto_;
+    FlatButton* attachFile_;
     FlatButton* botSwitch_;
     IconedButton* replyCancel_;
     BotMenuBar* botMenu_;

@@ -4,11 +4,13 @@
 #include "app/app_registry.h"
 #include "app/interaction_slots.h"
 #include "core/logs.h"
+#include "gui/file_dialog.h"
 #include "history/history.h"
 #include "history/history_item.h"
 #include "historyUI/history_drag.h"
 #include "historyUI/history_header.h"
 #include "historyUI/history_input_bar.h"
+#include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
@@ -17,7 +19,9 @@
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QWindow>
 
@@ -51,6 +55,18 @@ HistoryWidget::HistoryWidget(QWidget* parent)
     connect(input_, &HistoryInputBar::sendRequested, this, &HistoryWidget::onSend);
     connect(input_, &HistoryInputBar::heightChanged, this, &HistoryWidget::layoutParts);
     connect(input_, &HistoryInputBar::cancelled, this, &HistoryWidget::cancelled);
+    connect(input_, &HistoryInputBar::attachRequested, this, &HistoryWidget::chooseFilesToSend);
+    connect(input_, &HistoryInputBar::mediaPasted, this, &HistoryWidget::sendMediaData);
+    sending_.setParking([this](const QString& peer, const QString& id) { return addPendingMessage(peer, id); });
+    pending_.setUploadAgain([this](const QString& id) { return sending_.uploadAgain(id); });
+    connect(&sending_, &MediaSending::refused, this, [](const QString& text) {
+        if (App::MainWindowSeam* window = App::mainWindow()) {
+            window->showTip(text);
+        }
+    });
+    setAcceptDrops(true);
+    // Signing out deletes every history: the open chat goes first.
+    clearWatch_ = Histories::watchClear([this] { clear(); });
     scroll_.setWidget(&inner_);
     scroll_.hide();
     toEnd_.hide();
@@ -63,6 +79,7 @@ HistoryWidget::HistoryWidget(QWidget* parent)
 }
 
 HistoryWidget::~HistoryWidget() {
+    Histories::unwatchClear(clearWatch_);
     leaveHistory();
 }
 
@@ -255,6 +272,125 @@ void HistoryWidget::onSend(const QString& text, const QString& replyTo, const QS
         return;
     }
     main->sendMessage(history_, text, replyTo, atNames, attention);
+}
+
+bool HistoryWidget::takesMedia() const {
+    if (!history_ || !canSendTo(history_->peerName())) {
+        return false;
+    }
+    const Xmpp::Group* group = history_->peer() ? history_->peer()->asGroup() : nullptr;
+    return !group || !group->voiceState();
+}
+
+QString HistoryWidget::sendPhotoImage(const QImage& image, const QString& peerName, const QString& replyTo,
+                                      bool attention) {
+    return sending_.sendPhotoImage(image, peerName, replyTo, attention);
+}
+
+QString HistoryWidget::uploadPhotoContent(const QImage& full, const QImage& thumb, int flag, const QString& caption,
+                                          const QString& peerName) {
+    return sending_.uploadPhotoContent(full, thumb, flag, caption, peerName);
+}
+
+QString HistoryWidget::sendVideoFile(const QString& path, const QImage& thumbnail, bool attention,
+                                     const QString& replyTo, const QString& peerName) {
+    return sending_.sendVideoFile(path, thumbnail, attention, replyTo, peerName);
+}
+
+QString HistoryWidget::sendDocumentFile(const QString& path, bool attention, const QString& replyTo,
+                                        const QString& peerName) {
+    return sending_.sendDocumentFile(path, attention, replyTo, peerName);
+}
+
+QString HistoryWidget::sendVoiceData(const QByteArray& data, int seconds, bool attention, const QString& replyTo,
+                                     const QString& peerName) {
+    return sending_.sendVoiceData(data, seconds, attention, replyTo, peerName);
+}
+
+int HistoryWidget::sendFiles(const QStringList& paths, int kind) {
+    if (!takesMedia() || paths.isEmpty()) {
+        return 0;
+    }
+    const QString replyTo = input_->replyTo();
+    const int taken = sending_.sendFiles(paths, kind, history_->peerName(), replyTo, input_->attention());
+    if (taken > 0) {
+        input_->cancelReply();
+        historyToEnd();
+    }
+    return taken;
+}
+
+QString HistoryWidget::sendImageToOpenChat(const QImage& image) {
+    if (!takesMedia()) {
+        return QString();
+    }
+    const QString id = sending_.sendPhotoImage(image, history_->peerName(), input_->replyTo(), input_->attention());
+    if (!id.isEmpty()) {
+        input_->cancelReply();
+        historyToEnd();
+    }
+    return id;
+}
+
+bool HistoryWidget::sendMediaData(const QMimeData* data) {
+    if (!data || !takesMedia()) {
+        return false;
+    }
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            paths.append(url.toLocalFile());
+        }
+    }
+    if (!paths.isEmpty()) {
+        sendFiles(paths);
+        return true;
+    }
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (image.isNull()) {
+            LOG_WARNING(QStringLiteral("the dropped or pasted picture does not read"));
+            return false;
+        }
+        return !sendImageToOpenChat(image).isEmpty();
+    }
+    return false;
+}
+
+void HistoryWidget::chooseFilesToSend(bool pictures) {
+    if (!takesMedia()) {
+        return;
+    }
+    QStringList files;
+    QByteArray remote;
+    const QString filter = pictures ? QStringLiteral("Image files (*.jpg *.jpeg *.png *.bmp *.webp *.gif);;All files (*)")
+                                    : QStringLiteral("All files (*)");
+    if (filedialogGetFiles(files, remote, langText(pictures ? lng_choose_images : lng_choose_files), filter, 1,
+                           QString(), this) &&
+        !files.isEmpty()) {
+        sendFiles(files);
+    }
+}
+
+void HistoryWidget::dragEnterEvent(QDragEnterEvent* e) {
+    dragMoveEvent(e);
+}
+
+void HistoryWidget::dragMoveEvent(QDragMoveEvent* e) {
+    const QMimeData* data = e->mimeData();
+    if (takesMedia() && (canDropData(data) || (data && data->hasImage()))) {
+        e->acceptProposedAction();
+    } else {
+        e->ignore();
+    }
+}
+
+void HistoryWidget::dropEvent(QDropEvent* e) {
+    if (sendMediaData(e->mimeData())) {
+        e->acceptProposedAction();
+    } else {
+        e->ignore();
+    }
 }
 
 void HistoryWidget::readIfShown() {

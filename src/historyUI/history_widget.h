@@ -6,6 +6,7 @@
 #include "gui/scroll_area.h"
 #include "historyUI/history_inner.h"
 #include "historyUI/history_pager.h"
+#include "historyUI/media_sending.h"
 #include "historyUI/pending_messages.h"
 
 #include <QElapsedTimer>
@@ -104,6 +105,29 @@ public:
     ScrollArea* scrollArea() { return &scroll_; }
     QWidget* toEndButton() { return &toEnd_; }
 
+    // Sending media into the open chat or a named one: each returns the new
+    // message's id (empty when nothing went).
+    QString sendPhotoImage(const QImage& image, const QString& peerName, const QString& replyTo, bool attention);
+    QString uploadPhotoContent(const QImage& full, const QImage& thumb, int flag, const QString& caption,
+                               const QString& peerName);
+    QString sendVideoFile(const QString& path, const QImage& thumbnail, bool attention, const QString& replyTo,
+                          const QString& peerName);
+    QString sendDocumentFile(const QString& path, bool attention, const QString& replyTo, const QString& peerName);
+    QString sendVoiceData(const QByteArray& data, int seconds, bool attention, const QString& replyTo,
+                          const QString& peerName);
+    // The files into the open chat, with the input bar's reply target and
+    // attention; kind MediaSending::AsDocuments sends every one as a file.
+    // The number taken.
+    int sendFiles(const QStringList& paths, int kind = MediaSending::Automatic);
+    // The open chat's picture: a pasted or dropped image.
+    QString sendImageToOpenChat(const QImage& image);
+    // Dropped or pasted data: local files, else a picture. False when it
+    // holds neither or the open chat takes no media.
+    bool sendMediaData(const QMimeData* data);
+    // The file dialog, for pictures or for any files, then sendFiles.
+    void chooseFilesToSend(bool pictures);
+    MediaSending* mediaSending() { return &sending_; }
+
     void scrollToEndIfShown(History* history);
     // Shows the newest messages: scrolls down when they are loaded, else
     // loads them first.
@@ -123,6 +147,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     // What the list keeps in view across a layout change.
@@ -164,8 +191,13 @@ private:
     HistoryInputBar* input_;
     PendingMessages pending_;
     History* history_ = nullptr;
+    int clearWatch_ = 0;
     QString messageId_;
     QStringList replyReturns_;
+    // Media go only where the bar is shown, and not into a voice-only group.
+    bool takesMedia() const;
+
+    MediaSending sending_;
     // Set while the opened chat waits for its first page.
     bool placingView_ = false;
     // Each chat's list selection while another chat is shown.

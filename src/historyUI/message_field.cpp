@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
+
 MessageField::MessageField(QWidget* parent, const QString& placeholder)
     : FlatTextarea(parent, chatMessageField, placeholder) {
     setAcceptRichText(false);
@@ -51,6 +53,15 @@ bool MessageField::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void MessageField::insertFromMimeData(const QMimeData* source) {
+    if (!source) {
+        return;
+    }
+    const QList<QUrl> urls = source->urls();
+    const bool files = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
+    if (files || (source->hasImage() && !source->hasText())) {
+        emit mediaPasted(source);
+        return;
+    }
     if (!canInsertFromMimeData(source)) {
         return;
     }

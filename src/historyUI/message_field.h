@@ -4,7 +4,8 @@
 #include "gui/text/message_text.h"
 
 // The chat's message editor. It takes plain text only: pictures and files
-// dragged or pasted onto it are left to the chat page, and
+// dragged or pasted onto it are left to the chat page (a paste through
+// mediaPasted), and
 // control characters other than line feed and tab are dropped (they are
 // the rich-text engine's in-band markers and cannot be typed).
 class MessageField : public FlatTextarea {
@@ -21,6 +22,8 @@ public:
 
 signals:
     void focused();
+    // Files or a picture were pasted: the chat page sends them.
+    void mediaPasted(const QMimeData* data);
 
 protected:
     void focusInEvent(QFocusEvent* e) override;

@@ -19,6 +19,11 @@ bool redispatched(Xmpp::Message::ChatMessageType type) {
            type == Xmpp::Message::Share;
 }
 
+bool uploaded(Xmpp::Message::ChatMessageType type) {
+    return type == Xmpp::Message::Audio || type == Xmpp::Message::Image || type == Xmpp::Message::Video ||
+           type == Xmpp::Message::File;
+}
+
 }  // namespace
 
 PendingMessages::PendingMessages(QObject* parent) : QObject(parent) {
@@ -68,9 +73,10 @@ void PendingMessages::onPeerKeyBundleQueried(bool result, const QString& peerNam
         Xmpp::Message* message = atHand ? store->message(id) : nullptr;
         if (message && redispatched(message->type())) {
             main->dispatchMessage(Histories::findOrInsert(message->with(), 0), message, message->attention());
+        } else if (message && uploaded(message->type()) && uploadAgain_) {
+            // It fails itself when its file cannot go up.
+            uploadAgain_(id);
         } else {
-            // Files wait for the upload path to send them again; until then
-            // they fail like every other kind.
             main->onSendMessageResult(kSendFailed, id);
         }
     }

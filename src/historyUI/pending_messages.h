@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 // The chat page's messages that wait for their peer's end-to-end key
 // bundle, by peer name. When the session reports the bundle query of a
 // peer, every message of that peer goes on: sent when the bundle came,
@@ -21,6 +23,9 @@ public:
     // The peer's waiting ids, oldest first; the peer has none afterwards.
     QStringList take(const QString& peerName);
     bool holds(const QString& peerName, const QString& messageId) const;
+    // The way a waiting picture, video, file or voice message goes up once
+    // its bundle came; without it they fail.
+    void setUploadAgain(std::function<bool(const QString& messageId)> upload) { uploadAgain_ = std::move(upload); }
 
 public slots:
     void onPeerKeyBundleQueried(bool result, const QString& peerName);
@@ -28,4 +33,5 @@ public slots:
 private:
     mutable QMutex mutex_;
     QMap<QString, QStringList> ids_;
+    std::function<bool(const QString&)> uploadAgain_;
 };

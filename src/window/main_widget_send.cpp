@@ -9,6 +9,7 @@
 #include "core/text_checks.h"
 #include "gui/text/message_text.h"
 #include "history/history.h"
+#include "history/outgoing_message.h"
 #include "storage/recenthashtags.h"
 #include "window/send_outcome.h"
 #include "xmpp/model/addressing.h"
@@ -35,11 +36,6 @@ constexpr int kCloudCategoryDelayMs = 1000;
 bool isTopicTagOnly(const QString& text) {
     static const QRegularExpression topicOnly(QStringLiteral("\\A(?:(^#|\\s+)\\S{1,100}\\s+)\\z"));
     return topicOnly.match(text).hasMatch();
-}
-
-bool hasAttachmentContent(Xmpp::Message::ChatMessageType type) {
-    return type == Xmpp::Message::Audio || type == Xmpp::Message::Image || type == Xmpp::Message::Video ||
-           type == Xmpp::Message::File;
 }
 
 }  // namespace
@@ -91,8 +87,6 @@ QString MainWidget::buildOutgoingMessage(const QString& peerName, const QString&
     if (!history || !history->peer()) {
         return QString();
     }
-    Xmpp::XmppMessageStorage* store = Xmpp::XmppMessageStorage::instance();
-    Xmpp::Message* target = replyTo.isEmpty() ? nullptr : store->message(replyTo);
     std::unique_ptr<Xmpp::MessageFactory> factory = Xmpp::factoryForType(Xmpp::Message::Text);
     if (!factory) {
         return QString();
@@ -104,21 +98,11 @@ QString MainWidget::buildOutgoingMessage(const QString& peerName, const QString&
     if (!message) {
         return QString();
     }
-    if (target) {
-        message->setReplyInfo(true);
-        const Xmpp::Attachment quoted = target->attachment();
-        message->setReplyAttachment(hasAttachmentContent(target->type()) ? quoted.toJson(false) : target->content(),
-                                    int(target->type()), Xmpp::bareJidOf(target->src()), target->uniqueId(),
-                                    quoted.encryptHead);
-    }
+    Outgoing::quoteReplyTarget(message, replyTo);
     if (!atNames.isEmpty()) {
         message->setAtNames(atNames);
     }
-    store->addMessage(peerName, message);
-    if (store->message(message->uniqueId()) != message) {
-        // The store took it into no chain; it still owns what it was given.
-        store->insert(message->uniqueId(), message);
-    }
+    Outgoing::store(peerName, message);
     const QString id = message->uniqueId();
     dispatchMessage(history, message, attention);
     history->addNewMessage(message, MessageAddMode::Incoming);

@@ -1,5 +1,7 @@
 #include "cloud_fixture.h"
 
+#include "local_stores.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -21,18 +23,9 @@ void CloudFiles::TearDown()
 
 void CloudFiles::useStore(cloudFile::StoreKind kind)
 {
-    cloudFile::CloudStoreSettings &settings = cloudFile::storeSettings();
-    settings = cloudFile::CloudStoreSettings();
-    settings.kind = kind;
-    const QString bucketOrigin = QStringLiteral("https://127.0.0.1:%1").arg(server->bucketPort());
-    settings.bucketUploadUrl = bucketOrigin + QStringLiteral("/upload");
-    settings.bucketDownloadBase = bucketOrigin + '/' + server->bucketName();
-    settings.bucketName = server->bucketName();
-    settings.chunkStoreAddress = QStringLiteral("127.0.0.1:%1").arg(server->chunkPort());
-    settings.caCertificates = {server->certificate()};
+    pointAtLocalStores(*server, kind);
     // Generous for a busy machine, short enough for the stall cases.
-    settings.stallLimitMs = 2500;
-    settings.firstRetryDelayMs = 50;
+    cloudFile::storeSettings().stallLimitMs = 2500;
 }
 
 bool CloudFiles::storeFault(const QString &store, const QString &method, const QString &kind, int bytes, int ms,

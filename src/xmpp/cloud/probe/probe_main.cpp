@@ -12,7 +12,7 @@
 
 #include "cloud_round_trip.h"
 
-#include "xmpp/cloud/cloudstoresettings.h"
+#include "xmpp/cloud/storeoptions.h"
 #include "xmpp/session/deploymentsettings.h"
 
 #include <QCommandLineParser>
@@ -54,16 +54,10 @@ int main(int argc, char **argv)
     const QCommandLineOption ca = option("ca", "PEM file of the trusted certificates.", "FILE");
     const QCommandLineOption serverKey = option("server-key", "The server's public key text.", "KEY",
                                                 QStringLiteral("test-server-key"));
-    const QCommandLineOption store = option("store", "The object store: chunk or bucket.", "KIND",
-                                            QStringLiteral("chunk"));
-    const QCommandLineOption chunkStore = option("chunk-store", "The chunk store's HOST:PORT.", "ADDRESS");
-    const QCommandLineOption bucketUrl = option("bucket-url", "The bucket store's upload address.", "URL");
-    const QCommandLineOption bucketBase = option("bucket-base", "The bucket's read-back base.", "URL");
-    const QCommandLineOption bucketName = option("bucket-name", "The bucket's name.", "NAME",
-                                                 QStringLiteral("tarnovelix"));
     const QCommandLineOption timeout = option("timeout", "Seconds before giving up.", "S", QStringLiteral("300"));
-    parser.addOptions({secure, host, port, domain, user, password, ca, serverKey, store, chunkStore, bucketUrl,
-                       bucketBase, bucketName, timeout});
+    parser.addOptions({secure, host, port, domain, user, password, ca, serverKey, timeout});
+    const cloudFile::StoreOptions stores;
+    stores.addTo(parser);
     parser.process(app);
 
     if (parser.positionalArguments().size() != 2)
@@ -80,23 +74,8 @@ int main(int argc, char **argv)
     if (trusted.isEmpty())
         return usageError(QStringLiteral("no certificate could be read from %1").arg(parser.value(ca)));
 
-    cloudFile::CloudStoreSettings &settings = cloudFile::storeSettings();
-    if (parser.value(store) == QLatin1String("bucket")) {
-        settings.kind = cloudFile::StoreKind::Bucket;
-        if (!parser.isSet(bucketUrl) || !parser.isSet(bucketBase))
-            return usageError(QStringLiteral("the bucket store needs --bucket-url and --bucket-base"));
-    } else if (parser.value(store) == QLatin1String("chunk")) {
-        settings.kind = cloudFile::StoreKind::Chunk;
-        if (!parser.isSet(chunkStore))
-            return usageError(QStringLiteral("the chunk store needs --chunk-store"));
-    } else {
-        return usageError(QStringLiteral("--store is chunk or bucket"));
-    }
-    settings.bucketUploadUrl = parser.value(bucketUrl);
-    settings.bucketDownloadBase = parser.value(bucketBase);
-    settings.bucketName = parser.value(bucketName);
-    settings.chunkStoreAddress = parser.value(chunkStore);
-    settings.caCertificates = trusted;
+    if (const QString problem = stores.apply(parser, trusted); !problem.isEmpty())
+        return usageError(problem);
     Xmpp::deploymentSettings().caCertificates = trusted;
 
     QString secret = parser.value(password);

@@ -1,6 +1,8 @@
 // session-probe --host H --port P --domain D --user U --password W --ca FILE
 //               --to PEER [--secure] [--app-port P] [--server-key KEY]
 //               [--timeout S] [--data DIR] [--stay]
+//               [--save-files DIR --store chunk|bucket [--chunk-store HOST:PORT]
+//                [--bucket-url URL --bucket-base URL --bucket-name NAME]]
 //
 // Signs in through the whole session manager (sign-in chain, key bundles,
 // account sync, changed sessions, pulls), prints one line per progress step
@@ -12,12 +14,17 @@
 // program log live in a scratch folder removed at the end, or in DIR with
 // --data, kept for the next run. With --stay the run goes on through
 // dropped connections and after the input ends, printing each received
-// message's number, until it is stopped (Ctrl-C).
+// message's number, until it is stopped (Ctrl-C). With --save-files the
+// file of each received picture, video, file or voice message is downloaded
+// from the object store the store options name into DIR, with a line for
+// each.
 
 #include "session_probe.h"
 
 #include "core/logs.h"
 #include "storage/storagepaths.h"
+#include "xmpp/cloud/cloudfilemanager.h"
+#include "xmpp/cloud/storeoptions.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/net/networkmonitoring.h"
 #include "xmpp/net/velknetwork.h"
@@ -90,7 +97,12 @@ int main(int argc, char **argv)
     const QCommandLineOption stay = option(
         "stay", "Stay signed in through dropped connections and after the input ends, printing each received "
                 "message's number, until it is stopped (Ctrl-C).");
-    parser.addOptions({host, port, appPort, domain, user, password, ca, to, secure, serverKey, timeout, dataDir, stay});
+    const QCommandLineOption saveFiles =
+        option("save-files", "Download the file of each received message into DIR.", "DIR");
+    parser.addOptions({host, port, appPort, domain, user, password, ca, to, secure, serverKey, timeout, dataDir, stay,
+                       saveFiles});
+    const cloudFile::StoreOptions stores;
+    stores.addTo(parser);
     parser.process(app);
 
     for (const QCommandLineOption &required : {host, domain, user, password, ca, to}) {
@@ -110,6 +122,14 @@ int main(int argc, char **argv)
     const int timeoutSeconds = parser.value(timeout).toInt(&timeoutOk);
     if (!timeoutOk || timeoutSeconds <= 0)
         return usageError(QStringLiteral("--timeout must be a number of seconds"));
+    QString saveFolder;
+    if (parser.isSet(saveFiles)) {
+        if (const QString problem = stores.apply(parser, trusted); !problem.isEmpty())
+            return usageError(problem);
+        saveFolder = QDir(parser.value(saveFiles)).absolutePath();
+        if (!QDir().mkpath(saveFolder))
+            return usageError(QStringLiteral("the folder %1 cannot be made").arg(saveFolder));
+    }
     QString secret = parser.value(password);
     if (secret == QLatin1String("-"))
         secret = firstInputLine();
@@ -134,6 +154,8 @@ int main(int argc, char **argv)
     NetworkMonitoring::setDefaultHost(parser.value(host));
     VelkNetWork::setExtraCaCertificates(trusted);
     Xmpp::XmppManager::init();
+    if (!saveFolder.isEmpty())
+        CloudFileManager::instance()->init();
     XmppServerInfo *server = XmppServerInfo::instance();
     server->xmppIp = parser.value(host);
     server->xmppPort = portNumber;
@@ -149,6 +171,7 @@ int main(int argc, char **argv)
     options.secure = parser.isSet(secure);
     options.signInTimeoutMs = timeoutSeconds * 1000;
     options.stay = parser.isSet(stay);
+    options.saveFilesDir = saveFolder;
     SessionProbe probe(options);
     QObject::connect(&probe, &SessionProbe::finished, &app, [](int code) { QCoreApplication::exit(code); },
                      Qt::QueuedConnection);

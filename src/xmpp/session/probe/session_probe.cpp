@@ -1,5 +1,7 @@
 #include "session_probe.h"
 
+#include "received_files.h"
+
 #include "storage/localdatabase.h"
 #include "xmpp/e2e/keystoredatabase.h"
 #include "xmpp/e2e/smkeysstore.h"
@@ -81,6 +83,8 @@ private:
 SessionProbe::SessionProbe(Options options)
     : m_options(std::move(options)), m_input(STDIN_FILENO, QSocketNotifier::Read)
 {
+    if (!m_options.saveFilesDir.isEmpty())
+        m_files = new ReceivedFiles(m_options.saveFilesDir, this);
     m_input.setEnabled(false);
     connect(&m_input, &QSocketNotifier::activated, this, &SessionProbe::readInput);
     m_signInTimeout.setSingleShot(true);
@@ -181,6 +185,8 @@ void SessionProbe::onReceived(Xmpp::Message *message)
     say(QStringLiteral("received from %1%2 %3 %4%5: %6")
             .arg(message->src(), place, chatTypeName(message->chatType()), securityName(*message), number,
                  message->content()));
+    if (m_files)
+        m_files->take(*message);
 }
 
 void SessionProbe::readInput()

@@ -18,6 +18,8 @@ class Message;
 // ended and every sent message is confirmed (0), or after the first
 // failure, told in one line on standard error (1). Never prints a key, a
 // password or a token.
+class ReceivedFiles;
+
 class SessionProbe : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
         // Through dropped connections and past the end of the input, with
         // each received message's number, until the process is stopped.
         bool stay = false;
+        // Where the files of received messages are saved; none when empty.
+        QString saveFilesDir;
     };
 
     explicit SessionProbe(Options options);
@@ -56,6 +60,7 @@ private:
     void finish(int code);
 
     Options m_options;
+    ReceivedFiles *m_files = nullptr;
     QSocketNotifier m_input;
     QByteArray m_partialLine;
     QStringList m_waiting;

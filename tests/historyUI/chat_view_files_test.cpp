@@ -1,0 +1,362 @@
+// Pictures, videos, files and voice messages sent from the chat page of the
+// messenger signed in as u1001 to the local organisation server, through
+// each of its two object stores, to a second account (session-probe as
+// u1002 saving what it receives): byte for byte, plain and secure; the
+// refusals, a picture that does not read, and an upload the store cuts.
+#include "app/app_registry.h"
+#include "app/cloud_files.h"
+#include "gui/image.h"
+#include "history/history.h"
+#include "historyUI/history_input_bar.h"
+#include "historyUI/history_widget.h"
+#include "historyUI/message_field.h"
+#include "kxmpp/stream/client_rig.h"
+#include "main_widget_fixture.h"
+#include "images/picture_fixtures.h"
+#include "xmpp/cloud/local_stores.h"
+#include "storage/localfilekeys.h"
+#include "storage/settingsvalues.h"
+#include "support/log_capture.h"
+#include "support/test_environment.h"
+#include "window/kwindow.h"
+#include "window/main_widget.h"
+#include "xmpp/cloud/cloudfilemanager.h"
+#include "xmpp/model/message.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using Xmpp::Message;
+
+namespace {
+
+constexpr int kArrivalMs = 180000;
+
+Xmpp::XmppMessageStorage* messages() {
+    return Xmpp::XmppMessageStorage::instance();
+}
+
+using PictureFixtures::readFile;
+using PictureFixtures::writeFile;
+
+// Bytes in which a shifted or dropped piece shows.
+QByteArray patternBytes(int size, int seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 2463534242u + quint32(seed);
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = char(x);
+    }
+    return bytes;
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// session-probe as u1002, staying signed in and saving every received file
+// into its folder; read through the event loop, so that this process's own
+// transfers go on meanwhile.
+class SavingPeer {
+public:
+    SavingPeer(DevServer& server, cloudFile::StoreKind store, const QString& folder) {
+        QStringList arguments = {"--host", "127.0.0.1", "--port", QString::number(server.port()), "--app-port",
+                                 QString::number(server.appPort()), "--domain", server.domain(), "--user", "u1002",
+                                 "--password", "-", "--ca", server.certificatePath(), "--to", "u1001", "--stay",
+                                 "--secure", "--save-files", folder};
+        if (store == cloudFile::StoreKind::Bucket) {
+            const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(server.bucketPort());
+            arguments << "--store" << "bucket" << "--bucket-url" << origin + "/upload" << "--bucket-base"
+                      << origin + '/' + server.bucketName() << "--bucket-name" << server.bucketName();
+        } else {
+            arguments << "--store" << "chunk" << "--chunk-store" << QStringLiteral("127.0.0.1:%1").arg(server.chunkPort());
+        }
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                         [this] { out_ += QString::fromUtf8(process_.readAllStandardOutput()); });
+        process_.start(TestEnvironment::builtProgram(QStringLiteral("session-probe")), arguments);
+        process_.waitForStarted(10000);
+        process_.write("demo-1002\n");
+    }
+    ~SavingPeer() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool online() {
+        static const QRegularExpression online(QStringLiteral("^progress \\d+: online$"),
+                                               QRegularExpression::MultilineOption);
+        if (!waitUntil([this] { return online.match(out_).hasMatch() || !running(); }, 90000) || !running()) {
+            return false;
+        }
+        // A line to u1001 first: the probe then holds u1001's key bundle, so
+        // what comes from u1001 is read on arrival (before it, the session
+        // would fetch it later by a pull, which the probe does not print).
+        process_.write("ready\n");
+        return waitUntil([this] { return out_.contains(QLatin1String("\nconfirmed ")) || !running(); }, 60000) &&
+               running();
+    }
+    bool running() const { return process_.state() == QProcess::Running; }
+    // The path the message's file was saved at; empty when it was not.
+    QString savedFile(const QString& id, int timeoutMs = kArrivalMs) {
+        const QRegularExpression saved(QStringLiteral("^saved %1 \\d+ (.+)$").arg(QRegularExpression::escape(id)),
+                                       QRegularExpression::MultilineOption);
+        QString path;
+        waitUntil(
+            [&] {
+                const QRegularExpressionMatch match = saved.match(out_);
+                path = match.hasMatch() ? match.captured(1) : QString();
+                return !path.isEmpty() || out_.contains(QStringLiteral("not saved ") + id) || !running();
+            },
+            timeoutMs);
+        return path;
+    }
+    QString output() { return out_ + QString::fromUtf8(process_.readAllStandardError()); }
+
+private:
+    QProcess process_;
+    QString out_;
+};
+
+}  // namespace
+
+class ChatViewFiles : public MainWidgetTest, public ::testing::WithParamInterface<cloudFile::StoreKind> {
+protected:
+    static void SetUpTestSuite() {
+        MainWidgetTest::SetUpTestSuite();
+        HistoryUI::installChatPage();
+        App::fillCloudFileHooks();
+    }
+    static void TearDownTestSuite() {
+        MainWidgetTest::TearDownTestSuite();
+        // The shown pictures belong to the shared image cache.
+        clearLocalImages();
+    }
+    void SetUp() override {
+        MainWidgetTest::SetUp();
+        ASSERT_TRUE(fixtures.isValid() && received.isValid());
+        securityWas_ = Local::settings().securityMode;
+        pointAtLocalStores(*server, GetParam());
+        CloudFileManager::instance()->init();
+        mainWidget()->showPeerHistory(QStringLiteral("u1002"), QString());
+        ASSERT_TRUE(waitUntil([] { return page() && page()->history() && page()->inputBar()->isVisible(); }));
+    }
+    void TearDown() override {
+        server->control(QStringLiteral("clear-faults"), QJsonObject());
+        Local::settings().securityMode = securityWas_;
+        MainWidgetTest::TearDown();
+    }
+
+    static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
+    static QString newest() {
+        Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"));
+        return peer ? peer->lastMessage() : QString();
+    }
+    QString fixture(const QString& name) const { return fixtures.filePath(name); }
+    // The file the store was given, as the sender remembers it.
+    static QByteArray sentBytes(const QString& id) { return readFile(Local::localFilePath(id, false).path); }
+    static bool settled(const QString& id) {
+        return waitUntil(
+            [id] {
+                Message* message = messages()->message(id);
+                return message && message->state() != Message::Inprogress;
+            },
+            kArrivalMs);
+    }
+
+    QTemporaryDir fixtures;
+    QTemporaryDir received;
+    bool securityWas_ = false;
+};
+
+TEST_P(ChatViewFiles, EveryKindReachesThePeerByteForBytePlainAndSecure) {
+    ASSERT_TRUE(PictureFixtures::convert({"-size", "900x600", "plasma:fractal", "-quality", "90", fixture("photo.jpg")}));
+    ASSERT_TRUE(run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=1:size=320x240:rate=10",
+                               "-pix_fmt", "yuv420p", "-y", fixture("clip.mp4")}));
+    ASSERT_TRUE(writeFile(fixture("big.bin"), patternBytes(12 * 1024 * 1024, 7)));
+    const QByteArray whole = readFile(fixture("photo.jpg"));
+    ASSERT_TRUE(writeFile(fixture("cut.jpg"), whole.left(whole.size() / 2)));
+    SavingPeer peer(*server, GetParam(), received.path());
+    ASSERT_TRUE(peer.online()) << qPrintable(peer.output());
+
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "secure" : "plain");
+        Local::settings().securityMode = secure;
+        LogCapture log;
+        struct Sent {
+            QString id;
+            Message::ChatMessageType type;
+            QString name;
+        };
+        QVector<Sent> sent;
+        QStringList added;
+        const QMetaObject::Connection counting = QObject::connect(
+            page()->mediaSending(), &MediaSending::messageAdded, [&](const QString& id) { added << id; });
+        const auto expectNext = [&](Message::ChatMessageType type, const QString& name) {
+            const int index = sent.size();
+            ASSERT_TRUE(waitUntil([&] { return added.size() > index; }, 60000)) << qPrintable(name);
+            const QString id = added.at(index);
+            EXPECT_EQ(messages()->message(id)->type(), type) << qPrintable(name);
+            sent.append({id, type, name});
+        };
+
+        // Attached: a picture and a large file.
+        ASSERT_EQ(page()->sendFiles({fixture("photo.jpg")}), 1);
+        expectNext(Message::Image, "photo");
+        ASSERT_EQ(page()->sendFiles({fixture("big.bin")}), 1);
+        expectNext(Message::File, "big.bin");
+
+        // Dropped: a video and a picture cut short, which goes as a file.
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(fixture("clip.mp4")), QUrl::fromLocalFile(fixture("cut.jpg"))});
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(page())->event(&drop);
+        expectNext(Message::Video, "clip.mp4");
+        expectNext(Message::File, "cut.jpg");
+        EXPECT_TRUE(log.contains(QStringLiteral("is no readable picture"))) << qPrintable(log.text());
+
+        // Pasted into the message field: a picture from the clipboard.
+        QImage pasted(400, 300, QImage::Format_RGB32);
+        pasted.fill(QColor(30, 120, 200));
+        QApplication::clipboard()->setImage(pasted);
+        QTest::keyClick(page()->inputBar()->field(), Qt::Key_V, Qt::ControlModifier);
+        expectNext(Message::Image, "pasted");
+        EXPECT_TRUE(page()->inputBar()->field()->toPlainText().isEmpty());
+
+        // A voice message from the recorder's bytes.
+        ASSERT_FALSE(page()->sendVoiceData(QByteArray("#!AMR\n") + patternBytes(6000, 9), 3, false, QString(),
+                                           QStringLiteral("u1002"))
+                         .isEmpty());
+        expectNext(Message::Audio, "voice");
+        QObject::disconnect(counting);
+
+        for (const Sent& one : qAsConst(sent)) {
+            SCOPED_TRACE(one.name.toStdString());
+            ASSERT_TRUE(settled(one.id));
+            Message* message = messages()->message(one.id);
+            EXPECT_EQ(message->state(), Message::Success);
+            EXPECT_EQ(message->security(), secure);
+            const QString path = peer.savedFile(one.id);
+            ASSERT_FALSE(path.isEmpty()) << qPrintable(peer.output());
+            const QByteArray bytes = sentBytes(one.id);
+            EXPECT_GT(bytes.size(), 0);
+            EXPECT_TRUE(readFile(path) == bytes) << readFile(path).size() << " vs " << bytes.size();
+        }
+        // A JPEG that needs no change goes as it is.
+        EXPECT_TRUE(sentBytes(sent.first().id) == whole);
+    }
+}
+
+TEST_P(ChatViewFiles, MissingEmptyAndUnreadableFilesAreRefusedWithALine) {
+    ASSERT_TRUE(writeFile(fixture("empty.txt"), QByteArray()));
+    ASSERT_TRUE(writeFile(fixture("locked.txt"), "secret"));
+    QFile::setPermissions(fixture("locked.txt"), QFileDevice::Permissions());
+    struct Case {
+        QString name;
+        QString line;
+        QString tip;
+    };
+    QVector<Case> cases = {
+        {"none.txt", "File not existed: %1, cannot upload !", "Cannot upload, file not existed: none.txt"},
+        {"empty.txt", "File empty: %1, cannot upload !", "Cannot upload, empty.txt is an EMPTY file"},
+    };
+    // The administrator reads every file.
+    if (::geteuid() != 0) {
+        cases.append({"locked.txt", "File occupied: %1, cannot upload !",
+                      "Cannot upload, file occupied by other program: locked.txt"});
+    }
+    QStringList tips;
+    QObject::connect(page()->mediaSending(), &MediaSending::refused, [&](const QString& text) { tips << text; });
+    const QString before = newest();
+    for (const Case& c : qAsConst(cases)) {
+        SCOPED_TRACE(c.name.toStdString());
+        LogCapture log;
+        tips.clear();
+        EXPECT_EQ(page()->sendFiles({fixture(c.name)}), 0);
+        EXPECT_TRUE(log.contains(c.line.arg(fixture(c.name)))) << qPrintable(log.text());
+        EXPECT_EQ(tips, QStringList(c.tip));
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(newest(), before);
+    // Foreign drop data: neither files nor a picture.
+    QMimeData foreign;
+    foreign.setData(QStringLiteral("application/x-unknown"), "\x01\x02");
+    EXPECT_FALSE(page()->sendMediaData(&foreign));
+    EXPECT_EQ(newest(), before);
+}
+
+TEST_P(ChatViewFiles, AnUploadTheStoreCutsTurnsTheMessageError) {
+    ASSERT_TRUE(writeFile(fixture("report.pdf"), patternBytes(300000, 3)));
+    ASSERT_TRUE(server
+                    ->control(QStringLiteral("store-fault"),
+                              QJsonObject{{"store", GetParam() == cloudFile::StoreKind::Bucket ? "bucket" : "chunk"},
+                                          {"method", "POST"},
+                                          {"kind", "cut"},
+                                          {"bytes", 1000},
+                                          {"count", -1}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    QString id;
+    QObject::connect(page()->mediaSending(), &MediaSending::messageAdded, [&](const QString& added) { id = added; });
+    ASSERT_EQ(page()->sendFiles({fixture("report.pdf")}), 1);
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(page()->mediaSending()->uploading(id));
+    ASSERT_TRUE(settled(id));
+    EXPECT_EQ(messages()->message(id)->state(), Message::Error);
+    EXPECT_FALSE(page()->mediaSending()->uploading(id));
+}
+
+// On a real X screen (chat_view_files_screen_100 and _200): a sent picture
+// and a received file in the open chat, pictured into the build folder.
+TEST_P(ChatViewFiles, OnAScreenASentPictureAndAReceivedFileShow) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || GetParam() != cloudFile::StoreKind::Chunk) {
+        GTEST_SKIP() << "pictures are taken on the X screen only";
+    }
+    ASSERT_TRUE(PictureFixtures::convert({"-size", "900x600", "gradient:#3a7bd5-#f0c27b", "-fill", "white", "-draw",
+                                          "circle 450,300 450,420", fixture("photo.jpg")}));
+    window()->resize(1000, 800);
+    window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    QString id;
+    QObject::connect(page()->mediaSending(), &MediaSending::messageAdded, [&](const QString& added) { id = added; });
+    ASSERT_EQ(page()->sendFiles({fixture("photo.jpg")}), 1);
+    ASSERT_TRUE(waitUntil([&] { return !id.isEmpty(); }, 60000));
+    ASSERT_TRUE(settled(id));
+    EXPECT_EQ(messages()->message(id)->state(), Message::Success);
+
+    Message* received = storeMessage(QStringLiteral("received-report"), QStringLiteral("u1002"),
+                                     QStringLiteral("u1002"), false, Message::File);
+    Xmpp::Attachment file;
+    file.srcUri = QStringLiteral("quarterly report.pdf");
+    file.mimeType = QStringLiteral("application/pdf");
+    file.key = QStringLiteral("7,0123456789abcdef");
+    file.size = 2400000;
+    received->setAttachment(file);
+    received->setState(Message::Downloading);
+    mainWidget()->newMessageReceived(received);
+    page()->historyToEnd();
+    settle(800);
+    const QString folder = qEnvironmentVariable("TVX_BINARY_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString scale = qEnvironmentVariable("TVX_SCREEN_SCALE", QStringLiteral("100"));
+    EXPECT_TRUE(window()->grab().save(QStringLiteral("%1/chat-files-%2.png").arg(folder, scale)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, ChatViewFiles,
+                         ::testing::Values(cloudFile::StoreKind::Chunk, cloudFile::StoreKind::Bucket));
