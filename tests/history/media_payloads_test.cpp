@@ -10,6 +10,7 @@
 #include "gui/image.h"
 #include "gui/text/text_links.h"
 #include "history/history_message.h"
+#include "history/item_animations.h"
 #include "history/media_card.h"
 #include "history/media_vote.h"
 #include "history/media_webpage.h"
@@ -28,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -535,6 +537,32 @@ TEST_F(PayloadMedia, AShareKeepsItsTitleToTwoLinesAndItsTimeAtTheFixedRight) {
     }
     EXPECT_GT(rightmost, 300);
     EXPECT_LT(rightmost, 400 - 10 - int(historyMsgInfoSkip.x()));
+}
+
+
+TEST_F(PayloadMedia, AnIdleChatOfLinkPreviewsAsksForNothingOnceLoaded) {
+    std::vector<HistoryItem*> items;
+    for (int i = 0; i < 20; ++i) {
+        const Xmpp::Attachment attachment = articleAttachment(QStringLiteral("https://news.example/%1").arg(i),
+                                                              QStringLiteral("77,idle%1").arg(i));
+        items.push_back(added(QStringLiteral("idle-%1").arg(i), QStringLiteral("u2"), Xmpp::Message::Text,
+                              QStringLiteral("https://news.example/%1").arg(i), Xmpp::Message::Recv, &attachment));
+    }
+    for (HeldLoader* loader : loaders) {
+        loader->arrive();
+    }
+    for (HistoryItem* item : items) {
+        painted(item);
+    }
+    Histories::find(QStringLiteral("u2"))->resize(801);
+    QTest::qWait(300);
+    for (HistoryItem* item : items) {
+        // Laid out with its picture, a paint asks for no new layout, and no
+        // animation repaints it.
+        painted(item);
+        EXPECT_TRUE(mediaOf<HistoryWebPage>(item)->pictureShown()) << item->id().toStdString();
+        EXPECT_FALSE(ItemAnimations::instance().contains(item));
+    }
 }
 
 }  // namespace

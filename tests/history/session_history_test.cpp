@@ -10,6 +10,8 @@
 #include "history/history.h"
 #include "history/history_item.h"
 #include "history/history_text_options.h"
+#include "history/media_card.h"
+#include "xmpp/model/user.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/store/messagestore.h"
@@ -189,6 +191,56 @@ TEST_F(SessionHistories, AThousandMessagesFromBothPeersBecomeOneItemEachInOrder)
     for (auto i = deliveries.cbegin(); i != deliveries.cend(); ++i) {
         EXPECT_EQ(i.value(), 1) << i.key().toStdString();
     }
+}
+
+TEST_F(SessionHistories, ACardAboutAnUnknownColleagueStoresOnlyWhatTheServerSays) {
+    ASSERT_TRUE(server->seed({{"accounts", QJsonObject{{"u1777", QJsonObject{{"password", "demo-1777"},
+                                                                           {"nickname", "Dora Lindholm"}}}}}}));
+    Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
+    ASSERT_EQ(peers->user(QStringLiteral("u1777")), nullptr);
+    bool answered = false;
+    const QMetaObject::Connection added = QObject::connect(
+        Xmpp::XmppManager::instance(), &Xmpp::XmppManager::newMessageReceived,
+        [](Xmpp::Message* message) { Histories::addNewMessage(message, MessageAddMode::Incoming); });
+    const QMetaObject::Connection searched = QObject::connect(
+        Xmpp::XmppManager::instance(), &Xmpp::XmppManager::usersSearched,
+        [&](const QString&, Xmpp::XmppResult, const QVector<Xmpp::Peer*>& users) {
+            for (const Xmpp::Peer* user : users) {
+                answered = answered || user->name() == QLatin1String("u1777");
+            }
+        });
+
+    // Chiara sends a card that names u1777 with a nickname and picture of
+    // her own choosing.
+    OrgRig chiara(*server, QStringLiteral("u1003"), QStringLiteral("demo-1003"), QStringLiteral("rig"));
+    ASSERT_TRUE(chiara.signedIn());
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Xmpp::ChatMessage card = textMessage(account() + QLatin1Char('@') + server->domain(), QStringLiteral("single"), id,
+                                         QStringLiteral("{\"name\":\"u1777\",\"nickname\":\"The Director\","
+                                                        "\"velkid\":\"director\",\"photo_thumb_url\":\"77,planted\"}"));
+    card.setSecurity(QStringLiteral("plain"));
+    card.setWith(account() + QLatin1Char('@') + server->domain());
+    // A card travels as a control stanza of its kind.
+    card.setPropType(QStringLiteral("message.prop.type.ctrl"));
+    card.setCtrlMsgType(QStringLiteral("card"));
+    card.setDestroy(QStringLiteral("never_burn"));
+    card.setTimestamp(QStringLiteral("1"));
+    chiara.rig.client->sendPacket(card);
+
+    ASSERT_TRUE(waitUntil([&] { return historyItem(QStringLiteral("u1003"), id) != nullptr; }, 20000));
+    auto* media = dynamic_cast<HistoryContact*>(historyItem(QStringLiteral("u1003"), id)->getMedia());
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->fields().nickname, QStringLiteral("The Director"));
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 20000));
+    QObject::disconnect(added);
+    QObject::disconnect(searched);
+
+    const Xmpp::User* stored = peers->user(QStringLiteral("u1777"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->nickname(), QStringLiteral("Dora Lindholm"));
+    EXPECT_NE(stored->avatar(), QStringLiteral("77,planted"));
+    EXPECT_EQ(media->peer(), stored);
+    EXPECT_TRUE(media->allowsForward());
 }
 
 }  // namespace
