@@ -18,6 +18,7 @@
 #include "style/style_constants.h"
 #include "style/style_screen.h"
 #include "style/style_startup.h"
+#include "../support/history_styles.h"
 #include "support/raw_leveldb.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/message.h"
@@ -99,14 +100,7 @@ struct Store {
         if (!open) {
             return;
         }
-        screenScale = 1;
-        configuredScale = 1;
-        startStyles();
-        initArtResources();
-        initEmojiSheetResources();
-        App::initMedia();
-        App::initBackground(App::kDefaultBackgroundId, QImage(), true);
-        initHistoryTextOptions();
+        startHistoryStyles();
         Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
         for (const char* id : {"u1001", "u1002"}) {
             Xmpp::User user{QString::fromLatin1(id)};

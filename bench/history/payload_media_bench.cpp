@@ -3,19 +3,14 @@
 // texts in the same run: 1,000 hit tests through getState over 200 link
 // previews and shares against the same over 200 laid-out texts, and 1,000
 // votes and articles built against 1,000 texts of the same length laid out.
-#include "app/chat_background.h"
-#include "app/media_setup.h"
 #include "gui/text/rich_text.h"
 #include "history/history_item.h"
-#include "history/history_text_options.h"
 #include "history/media_articles.h"
 #include "history/media_vote.h"
 #include "history/media_webpage.h"
 #include "history/records/media_records.h"
-#include "resources/art_resources.h"
 #include "style/style_constants.h"
-#include "style/style_screen.h"
-#include "style/style_startup.h"
+#include "../support/history_styles.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -32,24 +27,6 @@ constexpr int kParts = 200;
 constexpr int kMoves = 1000;
 constexpr int kBuilt = 1000;
 constexpr int kWidth = 400;
-
-struct Styles {
-    Styles() {
-        screenScale = 1;
-        configuredScale = 1;
-        startStyles();
-        initArtResources();
-        initEmojiSheetResources();
-        App::initMedia();
-        App::initBackground(App::kDefaultBackgroundId, QImage(), true);
-        initHistoryTextOptions();
-    }
-};
-
-void ensureStyles() {
-    static Styles styles;
-    (void)styles;
-}
 
 QString longText(int i) {
     QString text = QStringLiteral("%1 ").arg(i);
@@ -70,7 +47,7 @@ QPoint moveAt(int i, int w, int h) {
 }
 
 void BM_HoverLinkPreviewsAndShares(benchmark::State& state) {
-    ensureStyles();
+    startHistoryStyles();
     std::vector<std::unique_ptr<HistoryMedia>> parts;
     for (int i = 0; i < kParts; ++i) {
         if (i % 2) {
@@ -97,7 +74,7 @@ BENCHMARK(BM_HoverLinkPreviewsAndShares)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the same moves over laid-out message texts.
 void BM_HoverPlainTexts(benchmark::State& state) {
-    ensureStyles();
+    startHistoryStyles();
     std::vector<RichText> texts;
     for (int i = 0; i < kParts; ++i) {
         texts.emplace_back(baseMessageFont, longText(i) + QStringLiteral(" https://news.tarno.test/a/%1").arg(i),
@@ -129,7 +106,7 @@ QString articleContent(int i) {
 }
 
 void BM_BuildVotesAndArticles(benchmark::State& state) {
-    ensureStyles();
+    startHistoryStyles();
     std::vector<QString> votes, articles;
     for (int i = 0; i < kBuilt / 2; ++i) {
         votes.push_back(voteContent(i));
@@ -149,7 +126,7 @@ BENCHMARK(BM_BuildVotesAndArticles)->Unit(benchmark::kMillisecond);
 
 // The baseline: texts of the same length laid out as messages are.
 void BM_BuildPlainTexts(benchmark::State& state) {
-    ensureStyles();
+    startHistoryStyles();
     std::vector<QString> texts;
     for (int i = 0; i < kBuilt; ++i) {
         texts.push_back(longText(i));

@@ -121,30 +121,31 @@ std::vector<ArticleRecord> readArticles(const QString& content) {
 QString shortenedText(const QString& text, const StyleFont& font, int width, int lines, int cut, int step) {
     const QString whole = text.left(cut);
     const int limit = lines * font->height;
-    if (whole.size() <= 2 || layoutHeight(font, whole, width) <= limit) {
+    if (whole.size() <= 2) {
         return whole;
     }
-    // The longest cut, whole steps short of the text, that fits with "...";
-    // found by halving since a shorter text never takes more lines.
+    const RichText laidOut(font, whole, plainRichTextOptions);
+    if (laidOut.heightForWidth(width) <= limit) {
+        return whole;
+    }
+    // The longest cut, whole steps short of the text, that fits with "...".
+    // A shorter text never takes more lines, so the walk starts where the
+    // last allowed line of the whole text ends and moves a step at a time.
     const auto candidate = [&](int steps) {
         return whole.left(qMax(0, whole.size() - steps * step)) + QStringLiteral("...");
     };
     const auto fits = [&](int steps) { return layoutHeight(font, candidate(steps), width) <= limit; };
     const int most = (whole.size() - 2 + step - 1) / step;  // down to 2 characters or fewer
-    int low = 1;
-    int high = most;
-    if (!fits(high)) {
-        return candidate(high);
+    const RichText::Symbol end = laidOut.symbolAt(qMax(width - 1, 0), limit - 1, width);
+    const int kept = qBound(0, int(end.symbol) + 1, whole.size());
+    int steps = qBound(1, (whole.size() - kept + step - 1) / step, most);
+    while (steps < most && !fits(steps)) {
+        ++steps;
     }
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (fits(middle)) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
+    while (steps > 1 && fits(steps - 1)) {
+        --steps;
     }
-    return candidate(low);
+    return candidate(steps);
 }
 
 ArticlesMedia::ArticlesMedia(const QString& chatId, const QString& content)
