@@ -213,6 +213,16 @@ ReadMapState readMap(const QByteArray& passcode) {
     return result;
 }
 
+ReadMapState readMapToUnlock(const QByteArray& passcode) {
+    mapKept = false;
+    const ReadMapState result = readMapInner(passcode);
+    if (result == ReadMapFailed) {
+        LOG_WARNING(QStringLiteral("App Error: the map could not be read to unlock, it is kept and not written in this run"));
+        mapKept = true;
+    }
+    return result;
+}
+
 bool isMapKept() { return mapKept; }
 
 void writeMap(WriteMapMode mode) {

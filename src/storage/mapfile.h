@@ -28,6 +28,9 @@ enum WriteMapMode {
 // nothing writes a map in this run.
 ReadMapState readMap(const QByteArray& passcode);
 ReadMapState readMapInner(const QByteArray& passcode);
+// The lock screen's read: as readMap, except that a map that cannot be read
+// is neither replaced nor set aside, and no map is written in this run.
+ReadMapState readMapToUnlock(const QByteArray& passcode);
 // True while the map read last is kept unread.
 bool isMapKept();
 

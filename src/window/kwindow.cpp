@@ -231,6 +231,20 @@ void KWindow::lockWithPasscode() {
     setInnerFocus();
 }
 
+void KWindow::unlockPasscode() {
+    if (!passcode_) {
+        return;
+    }
+    endPage(passcode_);
+    // The settings page covers the login or main page it was opened over.
+    if (App::WindowPage *shown = settings_ ? settings_ : main_ ? main_ : intro_) {
+        shown->pageWidget()->show();
+    }
+    updateTitleButtons();
+    raiseOverlays();
+    setInnerFocus();
+}
+
 void KWindow::showSettings() {
     if (Xmpp::XmppManager::currentUsername().isEmpty() || passcode_) {
         return;

@@ -43,6 +43,8 @@ public:
     void showIntro(bool animated, bool next);
     void setupMain(bool animated) override;
     void lockWithPasscode();
+    // Takes the lock screen away and shows the page it hid again.
+    void unlockPasscode();
     // Lays the settings page over the login or main page; a second call
     // takes it away again.
     void showSettings();
