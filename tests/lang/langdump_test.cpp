@@ -46,7 +46,7 @@ TEST(Langdump, PrintsOneKeyAndEveryKey) {
 
     runLangdump({QStringLiteral("lng_no_such_key")}, &exitCode);
     EXPECT_EQ(exitCode, 1);
-    runLangdump({QStringLiteral("1693")}, &exitCode);
+    runLangdump({QStringLiteral("1694")}, &exitCode);
     EXPECT_EQ(exitCode, 1);
     runLangdump({}, &exitCode);
     EXPECT_EQ(exitCode, 2);
