@@ -70,7 +70,7 @@ Peer *PulledSessionThread::fileRecords()
         if (!element)
             continue;
         if (m_kind == 1) {
-            emit chatDomRequested(element, int(record.status()));
+            emit chatDomRequested(PulledElement(element), int(record.status()));
             continue;
         }
         Message *message = processPulledRecord(element, int(record.status()));
@@ -86,7 +86,7 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
     if (owned->tagName() != QLatin1String("message"))
         return nullptr;
     if (!isChatElement(*owned)) {
-        emit chatDomRequested(owned.release(), status);
+        emit chatDomRequested(PulledElement(owned.release()), status);
         return nullptr;
     }
     ChatMessage chat;
@@ -94,7 +94,7 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
     if (chat.isControlMessage()) {
         if (chat.ctrlMsgType() == QLatin1String("screenshot"))
             return createScreenshotNotice(chat);
-        emit chatDomRequested(owned.release(), status);
+        emit chatDomRequested(PulledElement(owned.release()), status);
         return nullptr;
     }
     if (!isKnownChatType(chat.chatType()) || chat.isRejected())

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDomElement>
+#include <QMetaType>
+#include <QSharedPointer>
 #include <QThread>
-
-class QDomElement;
 
 namespace Xmpp {
 
 class Message;
 class MessageSession;
 class Peer;
+
+// A record handed from the page's thread to the manager. Shared, so that a
+// record whose queued delivery never happens (the receiver went first) is
+// still freed.
+using PulledElement = QSharedPointer<QDomElement>;
 
 // Files one page of chat history the server returned, on a thread of its
 // own. Kind 1 hands every record back to the manager as a live element;
@@ -31,8 +37,7 @@ public:
     Message *processPulledRecord(QDomElement *element, int status);
 
 signals:
-    // The receiver takes the element.
-    void chatDomRequested(QDomElement *element, int status);
+    void chatDomRequested(const Xmpp::PulledElement &element, int status);
 
 protected:
     void run() override;
@@ -48,3 +53,5 @@ private:
 };
 
 }  // namespace Xmpp
+
+Q_DECLARE_METATYPE(Xmpp::PulledElement)

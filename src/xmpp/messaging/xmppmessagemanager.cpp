@@ -390,12 +390,11 @@ void XmppMessageManager::applyEcho(ChatMessage &echo)
     }
 }
 
-void XmppMessageManager::onChatDomRequested(QDomElement *element, int status)
+void XmppMessageManager::onChatDomRequested(const PulledElement &element, int status)
 {
-    std::unique_ptr<QDomElement> owned(element);
-    if (!owned || owned->tagName() != QLatin1String("message"))
+    if (!element || element->tagName() != QLatin1String("message"))
         return;
-    const QDomElement copy = owned->cloneNode(true).toElement();
+    const QDomElement copy = element->cloneNode(true).toElement();
     const QString id = copy.attribute(QStringLiteral("id"));
     if (!id.isEmpty() && messageStore())
         messageStore()->recordServerStatus(id, status);
@@ -408,6 +407,8 @@ void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int ki
 {
     auto *pulled = new PulledSessionThread(this, m_session, page, kind, peer);
     connect(pulled, &QThread::finished, pulled, &QObject::deleteLater);
+    // Queued across the threads: the argument type must be known by name.
+    qRegisterMetaType<PulledElement>();
     connect(pulled, &PulledSessionThread::chatDomRequested, this, &XmppMessageManager::onChatDomRequested);
     pulled->start(QThread::InheritPriority);
 }

@@ -2,6 +2,7 @@
 
 #include "core/single_timer.h"
 #include "kxmpp/kxmppclientextension.h"
+#include "xmpp/messaging/pulledsessionthread.h"
 #include "xmpp/store/resulthandlers.h"
 
 #include <QDomElement>
@@ -110,7 +111,7 @@ signals:
 public slots:
     void onReceiveChatMessage(const QSharedPointer<Xmpp::ChatMessage> &msg);
     // Takes the element.
-    void onChatDomRequested(QDomElement *element, int status);
+    void onChatDomRequested(const PulledElement &element, int status);
     void timeoutHandler();
     void messageResend(const QString &uid);
     void messageTimeout(const QString &uid);

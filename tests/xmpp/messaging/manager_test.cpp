@@ -255,8 +255,8 @@ TEST_F(MessagingTest, ReceivedMessagesOfAKnownChatTypeReachTheSession)
 
 TEST_F(MessagingTest, PulledRecordsThatAreNoMessageAreDropped)
 {
-    manager->onChatDomRequested(new QDomElement(elementOf(QStringLiteral("<iq xmlns=\"jabber:client\" id=\"x\"/>"))), 3);
-    manager->onChatDomRequested(nullptr, 3);
+    manager->onChatDomRequested(PulledElement::create(elementOf(QStringLiteral("<iq xmlns=\"jabber:client\" id=\"x\"/>"))), 3);
+    manager->onChatDomRequested(PulledElement(), 3);
     EXPECT_TRUE(stores.recorded().isEmpty());
     EXPECT_TRUE(session.calls().isEmpty());
 }

@@ -66,9 +66,8 @@ protected:
         PulledSessionThread thread(nullptr, &session, text, kind, peer);
         QStringList handedBack;
         QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
-                         [&](QDomElement *element, int status) {
+                         [&](const PulledElement &element, int status) {
                              handedBack.append(QStringLiteral("%1:%2").arg(element->attribute(QStringLiteral("id"))).arg(status));
-                             delete element;
                          },
                          Qt::DirectConnection);
         thread.start();

@@ -25,8 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int kind = 1 + (data[0] & 1);
     const QByteArray page = QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)).toBase64();
     PageRun run(nullptr, nullptr, page, kind);
-    QObject::connect(&run, &Xmpp::PulledSessionThread::chatDomRequested,
-                     [](QDomElement *element, int) { delete element; });
     run.run();
     return 0;
 }
