@@ -8,17 +8,24 @@ its password are typed with xdotool. The user leaves the security mode by
 the title bar's brand button and its confirmation, clicks the chat list's
 search field, types "Bru", Down and Return open Bruno's chat, a line typed
 and Enter send it. Bruno gets exactly that line and replies; the reply
-reaches the messenger's message list.
+reaches the messenger's message list. A text of 5,000 characters put on the
+X clipboard (xclip) and pasted with Ctrl+V reaches Bruno as two messages,
+4,096 then 904 characters.
 
 Secure, at 200 % (QT_SCALE_FACTOR=2), again with a fresh data folder, in
 the security mode a new account starts in: Bruno is session-probe --secure.
 Lines go both ways decrypted, while the server keeps only ciphertext.
+Then Ada at 100 % and Bruno at 200 % are two copies of the messenger, each
+with its own data folder and Bruno's on a second virtual screen (Xvfb),
+each signed in by keystrokes:
+a line typed at Ada's is shown at Bruno's, Bruno's reply at Ada's, and the
+server again holds neither in the clear.
 
 Pictures of each step go to the output folder. Everything started here is
 stopped at the end, within the time given.
 
     e2e_chat.py --program Tarnovelix --generated BUILD/devserver --probe session-probe
-                --source SOURCE_DIR --out FOLDER [--seconds 170]"""
+                --source SOURCE_DIR --out FOLDER [--seconds 240]"""
 
 import argparse
 import os
@@ -37,6 +44,7 @@ from PIL import Image
 PYTHON = "/usr/bin/python3"
 ADA, ADA_PASSWORD = "u1001", "demo-1001"
 BRUNO, BRUNO_PASSWORD = "u1002", "demo-1002"
+PASTE_LENGTH, MESSAGE_LENGTH = 5000, 4096
 
 
 class Failure(Exception):
@@ -153,6 +161,11 @@ class Server:
         return (self.query("SELECT coalesce(max(rowid), 0) FROM messages")[0][0],
                 self.query("SELECT coalesce(max(n), 0) FROM received")[0][0])
 
+    def stored_ids(self, mark, sender):
+        """The ids of the messages of the sender's account stored after the mark."""
+        return [id for id, by in self.query("SELECT id, sender FROM messages WHERE rowid > ?", mark[0])
+                if by.split("@")[0] == sender]
+
     def stored_since(self, mark):
         """(sender, security, content) of each message stored after the mark,
         and the text of every stanza the organisation received after it."""
@@ -160,17 +173,32 @@ class Server:
                 [row[0] for row in self.query("SELECT stanza FROM received WHERE n > ?", mark[1])])
 
 
-def xdotool(*words):
-    return subprocess.run(["xdotool"] + [str(w) for w in words], check=True, capture_output=True, text=True,
-                          timeout=20).stdout
+def on_screen(display, command, check=True):
+    """An X tool's output, run on the given display (None: the one this runs under)."""
+    env = dict(os.environ, DISPLAY=display) if display else None
+    return subprocess.run([str(word) for word in command], check=check, capture_output=True, text=True, timeout=30,
+                          env=env).stdout
+
+
+def second_screen(work, processes, clock):
+    """A virtual screen of its own (Xvfb on the first free display): a second
+    copy of the messenger there keeps its focus and its pictures to itself."""
+    output = os.path.join(work, "xvfb.out")
+    with open(output, "w") as log:
+        processes.start(["Xvfb", "-displayfd", "1", "-screen", "0", "2200x1400x24", "-nolisten", "tcp"], log)
+    # The display's number is the one line of digits among what it prints.
+    return ":" + clock.wait_for("second virtual screen", lambda: re.search(r"^\d+$", read_text(output), re.M),
+                                20).group(0)
 
 
 class Messenger:
     """A copy of the program in a folder of its own: its deployment file,
     log and data live there."""
 
-    def __init__(self, name, scale, work, args, server, processes, clock):
+    def __init__(self, name, scale, work, args, server, processes, clock, account=(ADA, ADA_PASSWORD),
+                 display=None):
         self.name, self.scale, self.processes, self.clock, self.out = name, scale, processes, clock, args.out
+        self.account, self.display = account, display
         self.folder = os.path.join(work, name)
         os.makedirs(self.folder)
         program = os.path.join(self.folder, "Tarnovelix")
@@ -186,19 +214,21 @@ class Messenger:
     def start(self):
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(self.scale // 100),
                    ASAN_OPTIONS="detect_leaks=0")
+        if self.display:
+            env["DISPLAY"] = self.display
         with open(self.output, "a") as log:
             self.process = self.processes.start([os.path.join(self.folder, "Tarnovelix")], log, cwd=self.folder,
                                                 env=env)
         self.window = self.clock.wait_for("messenger window", self.find_window, 60)
-        xdotool("windowfocus", "--sync", self.window)
+        self.xdotool("windowfocus", "--sync", self.window)
         self.wait_logged("Application manual login.", 30)
         time.sleep(1)
 
     def find_window(self):
         if self.process.poll() is not None:
             raise Failure("the messenger ended with status %s" % self.process.returncode)
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name",
-                                "^VelkChat$"], capture_output=True, text=True).stdout.split()
+        found = on_screen(self.display, ["xdotool", "search", "--onlyvisible", "--pid", self.process.pid, "--name",
+                                         "^VelkChat$"], check=False).split()
         return found[0] if found else None
 
     def log(self):
@@ -210,24 +240,28 @@ class Messenger:
         self.clock.wait_for("log line %r" % text, lambda: text in self.log(), seconds)
 
     def geometry(self):
-        shell = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", self.window).split())
+        shell = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", self.window).split())
         return int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"])
 
-    def picture(self, step):
+    def xdotool(self, *words):
+        return on_screen(self.display, ("xdotool",) + words)
+
+    def snapshot(self, path):
         x, y, w, h = self.geometry()
+        on_screen(self.display, ["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), path])
+        return w, h
+
+    def picture(self, step):
         again = "-again" if self.runs else ""
-        path = os.path.join(self.out, "e2e-chat-%s%s-%d.png" % (step, again, self.scale))
-        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), path], check=True,
-                       timeout=30)
+        path = os.path.join(self.out, "e2e-chat-%s-%s%s-%d.png" % (self.name, step, again, self.scale))
+        self.snapshot(path)
 
     def confirm_box(self, style):
         """Clicks the confirmation of the box shown over the window: the box
         is found as the white rectangle at the window's centre, its button at
         its bottom right, inside the style table's button padding."""
-        x, y, w, h = self.geometry()
         shot = os.path.join(self.folder, "box.png")
-        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), shot], check=True,
-                       timeout=30)
+        w, h = self.snapshot(shot)
         factor = self.scale // 100
         image = Image.open(shot).convert("RGB")
         inside = w // 2 - style("baseBoxWidth") * factor // 2 + 4 * factor
@@ -245,37 +279,52 @@ class Messenger:
         """A click at a point of the window given in interface pixels."""
         left, top, _, _ = self.geometry()
         factor = self.scale // 100
-        xdotool("mousemove", "--sync", left + x * factor, top + y * factor, "click", "1")
+        self.xdotool("mousemove", "--sync", left + x * factor, top + y * factor, "click", "1")
 
     def type(self, text):
-        xdotool("type", "--delay", "40", text)
+        self.xdotool("type", "--delay", "40", text)
 
     def key(self, *keys):
-        xdotool("key", "--delay", "80", *keys)
+        self.xdotool("key", "--delay", "80", *keys)
+
+    def paste(self, text, work):
+        """The text on the X clipboard, held by xclip while Ctrl+V takes it."""
+        path = os.path.join(work, "clipboard.txt")
+        with open(path, "w", encoding="utf-8") as clip:
+            clip.write(text)
+        with open(path, encoding="utf-8") as clip, open(os.path.join(work, "xclip.out"), "w") as log:
+            holder = self.processes.start(["xclip", "-selection", "clipboard", "-quiet"], log, stdin=clip)
+        time.sleep(0.5)
+        self.key("ctrl+v")
+        time.sleep(0.5)
+        self.picture("pasted")
+        self.processes.stop(holder)
+        self.key("Return")
 
     def sign_in(self):
         """The account, then its password; on a later start the page offers
         the last account and opens on its password."""
         self.picture("login")
+        user, password = self.account
         if not self.runs:
-            self.type(ADA)
+            self.type(user)
             self.key("Return")
             time.sleep(1)
-        self.type(ADA_PASSWORD)
+        self.type(password)
         self.key("Return")
         self.wait_logged("login page: signed in", 40)
         self.wait_logged("online.", 40)
         time.sleep(2)
         self.picture("main")
 
-    def open_chat_by_search(self, style):
+    def open_chat_by_search(self, style, name="Bru"):
         # The search field: the chat list's filter, dialogsFilterSkip in
         # from the column's corner below the title bar.
         skip = style("dialogsFilterSkip")
         self.click(skip + style("dialogsFilter.width") // 2,
                    style("titleHeight") + skip + style("dialogsFilter.height") // 2)
         time.sleep(0.5)
-        self.type("Bru")
+        self.type(name)
         time.sleep(2)
         self.picture("search")
         self.key("Down", "Return")
@@ -306,7 +355,7 @@ def plain_run(work, args, server, processes, clock, style):
         friend = processes.start([PYTHON, args.friend, "--host", "127.0.0.1", "--port", server.port,
                                   "--jid", "%s@%s" % (BRUNO, server.domain), "--password", BRUNO_PASSWORD,
                                   "--ca", server.ca, "--peer", "%s@%s" % (ADA, server.domain), "--id", reply_id,
-                                  "--text", reply, "--answer", "--timeout", "120"], log)
+                                  "--text", reply, "--answer", "--expect", "3", "--timeout", "120"], log)
     messenger = Messenger("plain", 100, work, args, server, processes, clock)
     messenger.sign_in()
 
@@ -320,15 +369,19 @@ def plain_run(work, args, server, processes, clock, style):
 
     messenger.open_chat_by_search(style)
     messenger.send_line(line)
-    received = clock.wait_for("line at slixmpp", lambda: re.search(r"^received \S+ single (\S+) (.*)$",
-                                                                   read_text(friend_out), re.M), 40)
-    if received.group(1) != "plain" or received.group(2) != line:
-        raise Failure("slixmpp got %r (%s), not %r" % (received.group(2), received.group(1), line))
+    expect_at_friend(clock, friend_out, [line])
     clock.wait_for("reply confirmed by the server", lambda: "confirmed " + reply_id in read_text(friend_out), 30)
     # The reply is filed under its own id. Outside the security mode the
     # open chat of a known peer shows it only once loaded again: after the
     # next start, from the messenger's store.
     messenger.wait_logged("message received: " + reply_id, 30)
+
+    # A paste longer than one message leaves as two, in order.
+    pasted = "".join("p%04d" % n for n in range(PASTE_LENGTH // 5))
+    messenger.paste(pasted, work)
+    expect_at_friend(clock, friend_out, [line, pasted[:MESSAGE_LENGTH], pasted[MESSAGE_LENGTH:]])
+    if friend.wait(min(30, max(1, clock.left()))) != 0:
+        raise Failure("slixmpp ended with status %s" % friend.returncode)
     processes.stop(friend)
     messenger.stop()
     messenger.start()
@@ -336,7 +389,32 @@ def plain_run(work, args, server, processes, clock, style):
     messenger.open_chat_by_search(style)
     messenger.picture("reply")
     messenger.stop()
-    print("plain: the messenger sent %r and showed the reply %s" % (line, reply_id))
+    print("plain: the messenger sent %r, showed the reply %s and sent the paste as %d + %d characters"
+          % (line, reply_id, MESSAGE_LENGTH, PASTE_LENGTH - MESSAGE_LENGTH))
+
+
+def expect_at_friend(clock, friend_out, texts):
+    """slixmpp has got exactly these plain texts from the messenger, in order."""
+    def received():
+        found = re.findall(r"^received \S+ single (\S+) (.*)$", read_text(friend_out), re.M)
+        return found if len(found) >= len(texts) else None
+    found = clock.wait_for("%d messages at slixmpp" % len(texts), received, 40)
+    if found != [("plain", text) for text in texts]:
+        raise Failure("slixmpp got %r, not %r" % ([(kind, text[:60] + "…(%d)" % len(text)) for kind, text in found],
+                                                  [text[:60] + "…(%d)" % len(text) for text in texts]))
+
+
+def expect_ciphertext_only(server, mark, texts, senders):
+    """The server's copies since the mark: one from each sender, enciphered,
+    none of the texts (nor their last words) in the clear."""
+    stored, stanzas = server.stored_since(mark)
+    if {sender.split("@")[0] for sender, _, _ in stored} != set(senders) or len(stored) != len(texts) \
+            or any(security != 1 for _, security, _ in stored):
+        raise Failure("the server did not store the lines as secure ones: %r" % stored)
+    everything = "\n".join([content for _, _, content in stored] + stanzas)
+    for text in texts:
+        if text in everything or text.split()[-1] in everything:
+            raise Failure("the server holds %r in the clear" % text)
 
 
 def secure_run(work, args, server, processes, clock, style):
@@ -371,23 +449,45 @@ def secure_run(work, args, server, processes, clock, style):
     messenger.picture("reply")
     messenger.stop()
 
-    # The server's copies: both lines stored, enciphered, never in the clear.
-    stored, stanzas = server.stored_since(mark)
-    senders = {sender.split("@")[0] for sender, _, _ in stored}
-    if senders != {ADA, BRUNO} or any(security != 1 for _, security, _ in stored):
-        raise Failure("the server did not store both lines as secure ones: %r" % stored)
-    everything = "\n".join([content for _, _, content in stored] + stanzas)
-    for text in (line, reply):
-        if text in everything or text.split()[-1] in everything:
-            raise Failure("the server holds %r in the clear" % text)
+    expect_ciphertext_only(server, mark, (line, reply), (ADA, BRUNO))
     print("secure: %r and %r went both ways; the server holds only ciphertext" % (line, reply))
+
+
+def secure_pair_run(work, args, server, processes, clock, style):
+    line = "secret from Ada's messenger %s" % uuid.uuid4().hex[:8]
+    reply = "secret from Bruno's messenger %s" % uuid.uuid4().hex[:8]
+    mark = server.mark()
+    ada = Messenger("ada", 100, work, args, server, processes, clock)
+    ada.sign_in()
+    bruno = Messenger("bruno", 200, work, args, server, processes, clock, (BRUNO, BRUNO_PASSWORD),
+                      second_screen(work, processes, clock))
+    bruno.sign_in()
+    ada.open_chat_by_search(style, "Bru")
+    bruno.open_chat_by_search(style, "Ada")
+
+    def exchange(sender, receiver, text, sender_account):
+        sender.send_line(text)
+
+        def shown():
+            log = receiver.log()
+            return any("message received: " + sent in log for sent in server.stored_ids(mark, sender_account))
+        clock.wait_for("%s's line at the other messenger" % sender_account, shown, 30)
+        time.sleep(2)
+        receiver.picture("received")
+    exchange(ada, bruno, line, ADA)
+    exchange(bruno, ada, reply, BRUNO)
+    ada.picture("sent-and-received")
+    ada.stop()
+    bruno.stop()
+    expect_ciphertext_only(server, mark, (line, reply), (ADA, BRUNO))
+    print("secure, two messengers: %r and %r went both ways; the server holds only ciphertext" % (line, reply))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for name in ("program", "generated", "probe", "source", "out"):
         parser.add_argument("--" + name, required=True)
-    parser.add_argument("--seconds", type=float, default=170)
+    parser.add_argument("--seconds", type=float, default=240)
     args = parser.parse_args()
     args.friend = os.path.join(args.source, "tests/xmpp/session/slixmpp_friend.py")
     os.makedirs(args.out, exist_ok=True)
@@ -399,13 +499,14 @@ def main():
         server = Server(work, args, processes, clock)
         plain_run(work, args, server, processes, clock, style)
         secure_run(work, args, server, processes, clock, style)
+        secure_pair_run(work, args, server, processes, clock, style)
         return 0
     except (Failure, subprocess.SubprocessError) as failure:
         print("FAIL: %s" % failure, file=sys.stderr)
         for name in sorted(os.listdir(work)):
             if name.endswith(".out") or name.endswith(".log"):
                 print("--- %s\n%s" % (name, read_text(os.path.join(work, name))[-3000:]), file=sys.stderr)
-        for name in ("plain", "secure"):
+        for name in ("plain", "secure", "ada", "bruno"):
             log = os.path.join(work, name, "DebugLogs")
             for file in sorted(os.listdir(log)) if os.path.isdir(log) else []:
                 print("--- %s log\n%s" % (name, read_text(os.path.join(log, file))[-4000:]), file=sys.stderr)

@@ -11,7 +11,8 @@ forger would (NAME alone: a property without a value). With --confirm it
 waits instead for the server's answer to its message and prints "confirmed
 <id>" or "error <id> <condition>". With --answer it sends its message only
 once the peer's first chat message has come, as the reply to it, and then
-waits for the server's answer as with --confirm.
+waits for the server's answer as with --confirm, and for the peer's messages
+until it has the number asked for.
 
 python3 slixmpp_friend.py --host H --port P --jid J --password W --ca FILE
                           --peer BARE --id ID --text TEXT --expect N
@@ -68,6 +69,7 @@ class Friend(slixmpp.ClientXMPP):
         self.args = args
         self.received = 0
         self.replied = False
+        self.confirmed = False
         self.outcome = asyncio.get_event_loop().create_future()
         context = ssl.create_default_context(cafile=args.ca)
         self.ssl_context = context
@@ -115,8 +117,14 @@ class Friend(slixmpp.ClientXMPP):
                               and not c.tag.endswith("}text")), "") if error is not None else ""
             self.finish(0, "error %s %s" % (self.args.id, condition))
         for received in xml:
-            if received.tag.endswith("}received") and received.get("id") == self.args.id:
-                self.finish(0, "confirmed " + self.args.id)
+            if received.tag.endswith("}received") and received.get("id") == self.args.id and not self.confirmed:
+                self.confirmed = True
+                print("confirmed " + self.args.id, flush=True)
+                self.finish_answered()
+
+    def finish_answered(self):
+        if self.confirmed and (self.args.confirm or self.received >= self.args.expect):
+            self.finish(0)
 
     def message(self, message):
         if self.args.confirm:
@@ -133,6 +141,7 @@ class Friend(slixmpp.ClientXMPP):
             if not self.replied:
                 self.replied = True
                 self.send_own()
+            self.finish_answered()
         elif self.received >= self.args.expect:
             self.finish(0)
 
