@@ -1,5 +1,6 @@
 #include "window/kwindow.h"
 
+#include "app/app_registry.h"
 #include "app/quitting.h"
 #include "app/window_pages.h"
 #include "app/window_state.h"
@@ -9,8 +10,10 @@
 #include "gui/gui_hooks.h"
 #include "lang/langtext.h"
 #include "storage/clearmanager.h"
+#include "storage/settingsvalues.h"
 #include "storage/storagepaths.h"
 #include "style/style_constants.h"
+#include "window/auto_lock.h"
 #include "window/background_widget.h"
 #include "window/main_widget.h"
 #include "window/plain_title_bar.h"
@@ -48,6 +51,8 @@ KWindow::KWindow(std::unique_ptr<Platform::NativeWindow> native) : PsMainWindow(
     connect(&inactiveTimer_, &QTimer::timeout, this, &KWindow::onInactiveTimer);
     activeTimer_.setSingleShot(true);
     connect(&activeTimer_, &QTimer::timeout, this, [this] { updateIsActive(); });
+    autoLock_ = new AutoLock(this);
+    connect(autoLock_, &AutoLock::checkRequested, this, &KWindow::checkAutoLock);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The desktop session ends: the program quits once, as on any quit.
@@ -212,6 +217,7 @@ void KWindow::setupMain(bool animated) {
     joinSession();
     updateTitleButtons();
     raiseOverlays();
+    checkAutoLock();
 }
 
 void KWindow::lockWithPasscode() {
@@ -226,6 +232,7 @@ void KWindow::lockWithPasscode() {
     if (passcode_) {
         passcode_->slideIn(previous, false);
     }
+    autoLock_->clearDue();
     updateTitleButtons();
     raiseOverlays();
     setInnerFocus();
@@ -243,6 +250,16 @@ void KWindow::unlockPasscode() {
     updateTitleButtons();
     raiseOverlays();
     setInnerFocus();
+    checkAutoLock();
+}
+
+void KWindow::checkAutoLock() {
+    if (!App::passcodeLocked() || passcode_) {
+        return;
+    }
+    if (autoLock_->lockDue(Local::settings().autoLock)) {
+        lockWithPasscode();
+    }
 }
 
 void KWindow::showSettings() {

@@ -19,6 +19,7 @@ namespace Local {
 class ClearManager;
 }  // namespace Local
 
+class AutoLock;
 class BackgroundWidget;
 class LayeredWidget;
 
@@ -43,6 +44,8 @@ public:
     void showIntro(bool animated, bool next);
     void setupMain(bool animated) override;
     void lockWithPasscode();
+    // The idle check behind the automatic lock, its clock and idle time.
+    AutoLock *autoLock() const { return autoLock_; }
     // Takes the lock screen away and shows the page it hid again.
     void unlockPasscode();
     // Lays the settings page over the login or main page; a second call
@@ -128,6 +131,9 @@ signals:
 
 public slots:
     void updateIsActive(int timeout = 0);
+    // With a local passcode set and no lock shown: locks once the user was
+    // idle for the auto-lock delay, else checks again when that is due.
+    void checkAutoLock();
     void stateChanged(Qt::WindowState state);
     void layerHidden();
     void setInnerFocus() override;
@@ -180,6 +186,7 @@ private:
     App::WindowPage *passcode_ = nullptr;
     BackgroundWidget *layer_ = nullptr;
     Local::ClearManager *clearManager_ = nullptr;
+    AutoLock *autoLock_ = nullptr;
     QTimer activeTimer_, inactiveTimer_;
     bool active_ = false;
     bool inactivePress_ = false;
