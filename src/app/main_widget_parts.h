@@ -99,13 +99,25 @@ public:
     }
 };
 
+// The answers to the main widget's delete and remote-destroy questions,
+// taken by the page that shows when the user confirms: of the message under
+// the context menu, or of the selected messages. Each skips by default.
+class DeletionConfirmations {
+public:
+    virtual ~DeletionConfirmations() = default;
+    virtual void onDeleteContextSure() {}
+    virtual void onDeleteSelectedSure() {}
+    virtual void onRemoteDestroyContextSure() {}
+    virtual void onRemoteDestroySelectedSure() {}
+};
+
 // The chat page: the open chat's message list, its input and bars; the
 // histories reach it as the main widget's chatView().
 //
 // Its widget has the signals cancelled() (connected to the chat list's
 // activate) and historyShown(History*, QString) (connected by signature to
 // the main widget's onHistoryShown).
-class ChatPagePart : public ChatViewSeam, public PageHeaderSide {
+class ChatPagePart : public ChatViewSeam, public PageHeaderSide, public DeletionConfirmations {
 public:
     virtual ~ChatPagePart() = default;
     virtual QWidget* widget() = 0;

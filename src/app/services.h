@@ -209,6 +209,29 @@ public:
         (void)data;
     }
 
+    // Deleting and remote destroy, as the chat page asks for them; each
+    // skips without a body. The question for the context message (-1), its
+    // upload (-2, deletion only) or count selected messages; an OK goes to
+    // the page's DeletionConfirmations.
+    virtual void deleteLayer(int count) { (void)count; }
+    virtual void remoteDestroyLayer(int count) { (void)count; }
+    // The messages of the peer's chat go from the store and the chat, and
+    // the server deletes its copies of them (not for customer service).
+    virtual void deleteMessages(const QString& peerName, const QStringList& messageIds) {
+        (void)peerName;
+        (void)messageIds;
+    }
+    // The same locally only.
+    virtual void deleteStoredMessages(const QString& peerName, const QStringList& messageIds) {
+        (void)peerName;
+        (void)messageIds;
+    }
+    // The peer's devices destroy them, and they go here too.
+    virtual void sendRemoteDestroyOf(const QString& peerName, const QStringList& messageIds) {
+        (void)peerName;
+        (void)messageIds;
+    }
+
     // Sending, as the chat page asks for it; each skips without a body.
     // The typed text of the chat, cut into messages that all carry the
     // reply target, the mentioned user names and the attention flag; true

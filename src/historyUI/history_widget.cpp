@@ -17,6 +17,7 @@
 #include "xmpp/model/peer.h"
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QDragEnterEvent>
@@ -508,6 +509,89 @@ void HistoryWidget::headerClicked() {
     }
 }
 
+QStringList HistoryWidget::selectedIds() const {
+    QVector<const HistoryItem*> items;
+    const HistoryInner::SelectedItems selected = inner_.selectedItems();
+    for (auto it = selected.begin(); it != selected.end(); ++it) {
+        if (it.value() == HistoryItem::FullSelection && it.key()->message()) {
+            items.append(it.key());
+        }
+    }
+    std::sort(items.begin(), items.end(),
+              [this](const HistoryItem* a, const HistoryItem* b) { return inner_.itemTop(a) < inner_.itemTop(b); });
+    QStringList ids;
+    for (const HistoryItem* item : qAsConst(items)) {
+        ids.append(item->message()->uniqueId());
+    }
+    return ids;
+}
+
+QString HistoryWidget::contextId() const {
+    const QString id = App::contextMessageId();
+    const Xmpp::Message* message = id.isEmpty() ? nullptr : Xmpp::XmppMessageStorage::instance()->message(id);
+    return history_ && message && message->with() == history_->peerName() ? id : QString();
+}
+
+void HistoryWidget::deleteContextMessage() {
+    const QString id = contextId();
+    if (App::MainWidgetSeam* main = App::mainWidget(); main && !id.isEmpty()) {
+        main->deleteLayer(sending_.uploading(id) ? -2 : -1);
+    }
+}
+
+void HistoryWidget::remoteDestroyContextMessage() {
+    if (App::MainWidgetSeam* main = App::mainWidget(); main && !contextId().isEmpty()) {
+        main->remoteDestroyLayer(-1);
+    }
+}
+
+void HistoryWidget::onDeleteContextSure() {
+    const QString id = contextId();
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (id.isEmpty() || !main) {
+        return;
+    }
+    // A file on its way stops first: nothing is sent for a deleted message.
+    sending_.cancel(id);
+    main->deleteMessages(history_->peerName(), {id});
+}
+
+void HistoryWidget::onDeleteSelectedSure() {
+    const QStringList ids = selectedIds();
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (ids.isEmpty() || !main) {
+        return;
+    }
+    for (const QString& id : ids) {
+        sending_.cancel(id);
+    }
+    inner_.clearSelection();
+    main->deleteMessages(history_->peerName(), ids);
+}
+
+void HistoryWidget::onRemoteDestroyContextSure() {
+    const QString id = contextId();
+    if (App::MainWidgetSeam* main = App::mainWidget(); main && !id.isEmpty()) {
+        main->sendRemoteDestroyOf(history_->peerName(), {id});
+    }
+}
+
+void HistoryWidget::onRemoteDestroySelectedSure() {
+    const QStringList ids = selectedIds();
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (ids.isEmpty() || !main) {
+        return;
+    }
+    inner_.clearSelection();
+    main->sendRemoteDestroyOf(history_->peerName(), ids);
+}
+
+void HistoryWidget::deleteMessagesLocally(const QString& peerName, const QStringList& messageIds) {
+    if (App::MainWidgetSeam* main = App::mainWidget()) {
+        main->deleteStoredMessages(peerName, messageIds);
+    }
+}
+
 QVector<App::ChatPagePart::SelectedMessage> HistoryWidget::selectedMessages() const {
     QVector<const HistoryItem*> items;
     const HistoryInner::SelectedItems selected = inner_.selectedItems();
@@ -528,8 +612,14 @@ QVector<App::ChatPagePart::SelectedMessage> HistoryWidget::selectedMessages() co
 }
 
 void HistoryWidget::selectionAction(SelectionAction action) {
+    App::MainWidgetSeam* main = App::mainWidget();
+    const int count = int(selectedIds().size());
     if (action == SelectionAction::Clear) {
         inner_.clearSelection();
+    } else if (action == SelectionAction::Delete && main && count > 0) {
+        main->deleteLayer(count);
+    } else if (action == SelectionAction::RemoteDestroy && main && count > 0) {
+        main->remoteDestroyLayer(count);
     }
 }
 

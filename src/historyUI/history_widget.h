@@ -75,6 +75,12 @@ public:
     bool canSendTo(const QString& peerName) const override;
     void scrollToEnd() override { historyToEnd(); }
     bool addPendingMessage(const QString& peerName, const QString& messageId) override;
+    // App::DeletionConfirmations: the context message or the selection of
+    // the open chat, deleted (here and on the server) or destroyed remotely.
+    void onDeleteContextSure() override;
+    void onDeleteSelectedSure() override;
+    void onRemoteDestroyContextSure() override;
+    void onRemoteDestroySelectedSure() override;
 
     // App::ChatViewSeam
     void newUnreadMessage(History* history, App::MessageItem* item) override;
@@ -127,6 +133,12 @@ public:
     // The file dialog, for pictures or for any files, then sendFiles.
     void chooseFilesToSend(bool pictures);
     MediaSending* mediaSending() { return &sending_; }
+    // The messages of the peer's chat go from the page and the local store.
+    void deleteMessagesLocally(const QString& peerName, const QStringList& messageIds);
+    // The question for the message under the context menu: to cancel its
+    // upload while it goes up, else to delete it.
+    void deleteContextMessage();
+    void remoteDestroyContextMessage();
 
     void scrollToEndIfShown(History* history);
     // Shows the newest messages: scrolls down when they are loaded, else
@@ -196,6 +208,10 @@ private:
     QStringList replyReturns_;
     // Media go only where the bar is shown, and not into a voice-only group.
     bool takesMedia() const;
+    // The ids of the whole messages selected, in list order.
+    QStringList selectedIds() const;
+    // The context message's id when it is one of the open chat.
+    QString contextId() const;
 
     MediaSending sending_;
     // Set while the opened chat waits for its first page.

@@ -474,6 +474,12 @@ bool MediaSending::uploadAgain(const QString& messageId) {
     return true;
 }
 
+void MediaSending::cancel(const QString& messageId) {
+    if (uploads_.remove(messageId) && connected_) {
+        connected_->cancelMedia(messageId);
+    }
+}
+
 void MediaSending::onReady(const QString& messageId, const QString& fid, const QString& thumbfid,
                            qint64 cloudRealSize) {
     if (!uploads_.remove(messageId)) {

@@ -68,6 +68,8 @@ public:
     bool uploadAgain(const QString& messageId);
     // Messages whose file is on its way to the store.
     bool uploading(const QString& messageId) const { return uploads_.contains(messageId); }
+    // Stops the message's upload, if one runs; nothing more is reported.
+    void cancel(const QString& messageId);
 
 signals:
     // What the user is told of a refused file.

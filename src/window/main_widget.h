@@ -78,6 +78,12 @@ public:
     // messages, and with onServer asks the server to delete the session too
     // (never for the customer-service chat).
     void removeConversation(const QString& peerName, bool onServer);
+    // Unless it is the customer-service chat, the peer's devices destroy the
+    // whole conversation; here it goes in every case.
+    void remoteDestroyConversation(const QString& peerName);
+    // The chat empties here and on the server (also for customer service)
+    // and opens again.
+    void clearConversation(const QString& peerName);
 
     Q_INVOKABLE App::ChatPagePart* historyWidget() const { return chatPage_; }
     Q_INVOKABLE App::ChatListPart* dialogsWidget() const { return chatList_; }
@@ -112,6 +118,12 @@ public:
     bool forwardChooserShown() const override { return forwardChooser_ != nullptr; }
     void switchSecurityMode() override;
     void deleteConversation(const QString& peerName, bool onServer) override;
+    // Deleting and remote destroy (main_widget_delete.cpp).
+    void deleteLayer(int count) override;
+    void remoteDestroyLayer(int count) override;
+    void deleteMessages(const QString& peerName, const QStringList& messageIds) override;
+    void deleteStoredMessages(const QString& peerName, const QStringList& messageIds) override;
+    void sendRemoteDestroyOf(const QString& peerName, const QStringList& messageIds) override;
     // Sending typed text and its results (main_widget_send.cpp).
     bool sendMessage(History* history, const QString& text, const QString& replyTo, const QStringList& atNames,
                      bool attention) override;
@@ -303,6 +315,11 @@ private:
     void setHistoryUnread(const QString& peerName, int count);
     // A loaded history drops its items and counts as fully loaded.
     void emptyHistory(const QString& peerName);
+    // The peer's messages, its history's items and the open chat's list.
+    void dropWholeConversation(const QString& peerName);
+    App::DeletionConfirmations* deletionTarget() const;
+    void askDeletion(const QString& text, const QString& confirmText,
+                     void (App::DeletionConfirmations::*confirmed)());
     // After a removal of messages: the history exists (unread 0 when new)
     // and its chat-list time is no later than its last message's.
     void historyAfterRemoval(const QString& peerName);

@@ -73,11 +73,7 @@ void MainWidget::removeConversation(const QString& peerName, bool onServer) {
     if (chatList_ && peerName != Xmpp::XmppManager::currentUsername()) {
         chatList_->removePeerRow(peerName);
     }
-    emptyHistory(peerName);
-    Xmpp::XmppMessageStorage::instance()->removeMessages(peerName, QStringList());
-    if (chatPage_) {
-        chatPage_->peerMessagesRemoved(peerName);
-    }
+    dropWholeConversation(peerName);
     if (onServer && !Xmpp::XmppManager::isCustomerServicePeer(peerName)) {
         if (Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {
             manager->deleteSession(peerName);

@@ -6,6 +6,7 @@
 #include "boxes/members_read_box.h"
 #include "core/logs.h"
 #include "core/text_checks.h"
+#include "history/history_item.h"
 #include "window/kwindow.h"
 #include "window/receipt_rules.h"
 #include "xmpp/session/xmppmanager.h"
@@ -43,6 +44,12 @@ void MainWidget::removeMessagesLocally(const QString& peerName, const QStringLis
                         .arg(peerName));
     }
     if (!removal.isEmpty()) {
+        // The items go before their messages, which they point at.
+        for (const QString& id : removal) {
+            if (HistoryItem* item = historyItem(peerName, id)) {
+                destroyHistoryItem(item);
+            }
+        }
         if (chatPage_ && chatPage_->openPeerName() == peerName) {
             chatPage_->peerMessagesChanged(peerName);
         }
@@ -88,6 +95,9 @@ void MainWidget::onDeleteLocalMsgReceived(const QString& peerName, const QString
 }
 
 void MainWidget::msgRemoteDestroyReceived(const QString& peerName, const QStringList& messageIds) {
+    // Only the named peer's chat: a destroy naming another chat's ids, as a
+    // third account could forge, removes nothing.
+    removeMessagesLocally(peerName, messageIds, false);
     if (chatPage_) {
         chatPage_->remoteDestroy(peerName, messageIds);
     }

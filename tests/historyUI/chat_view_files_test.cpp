@@ -150,6 +150,9 @@ protected:
     }
     void SetUp() override {
         MainWidgetTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_TRUE(fixtures.isValid() && received.isValid());
         securityWas_ = Local::settings().securityMode;
         pointAtLocalStores(*server, GetParam());

@@ -199,6 +199,20 @@ void FileUploader::mediaFailed(MediaKind kind, const QString &fileId)
     }
 }
 
+void FileUploader::cancelMedia(const QString &fileId)
+{
+    MediaUpload *media = m_media.take(fileId);
+    if (!media)
+        return;
+    for (CloudTransferId id : {media->file, media->thumbnail}) {
+        if (id) {
+            m_transfers.remove(id);
+            CloudFileManager::instance()->cancelTransfer(id);
+        }
+    }
+    delete media;
+}
+
 void FileUploader::clear()
 {
     ++m_generation;

@@ -43,6 +43,8 @@ public:
                      const QString &thumbnailPath, const QImage &thumbnail, std::optional<SecureFileState> secure);
     std::optional<SecureFileState> mediaKeyState(const QString &fileId) const { return m_keyStates.value(fileId); }
 
+    // Stops the file's upload and its thumbnail's; nothing more is reported.
+    void cancelMedia(const QString &fileId);
     // Drops every upload; nothing more is reported.
     void clear();
 
