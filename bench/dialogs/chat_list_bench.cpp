@@ -58,10 +58,7 @@ QString nameOf(int i) {
 // The account, its 10,000 chats and the list over them, built once per run.
 struct ChatList {
     ChatList() {
-        Local::setWorkingDir(dir.path() + QLatin1Char('/'));
-        XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarno.test");
-        Xmpp::setSessionContext(&session);
-        open = Local::openDb(QStringLiteral("u1001@tarno.test"), QByteArray(32, '\x2a'));
+        open = openBenchSessionAccount(dir.path(), &session);
         if (!open) {
             return;
         }

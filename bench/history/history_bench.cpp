@@ -18,12 +18,11 @@
 #include "style/style_constants.h"
 #include "style/style_screen.h"
 #include "style/style_startup.h"
+#include "../support/bench_session.h"
 #include "../support/history_styles.h"
 #include "support/raw_leveldb.h"
-#include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/persistentbatch.h"
-#include "xmpp/model/sessioncontext.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/store/messageloading.h"
@@ -50,21 +49,6 @@ constexpr int kScrolled = 1000;
 constexpr int kViewWidth = 700;
 constexpr int kViewHeight = 800;
 const QString kChat = QStringLiteral("u1002");
-
-class BenchSession : public Xmpp::SessionContext {
-public:
-    QString currentUsername() const override { return QStringLiteral("u1001"); }
-    QString customerServiceName() const override { return QStringLiteral("customerservice"); }
-    bool securityMode() const override { return false; }
-    QString deviceResource() const override { return QStringLiteral("bench"); }
-    QString ownBindingId() const override { return QString(); }
-    QString sourceDeviceOf(const QString&) const override { return QString(); }
-    SMKeysStore& keyStore() override { return keys_; }
-    QString accessToken() const override { return QString(); }
-
-private:
-    SMKeysStore keys_;
-};
 
 QString textOf(int i) {
     static const QString words[] = {QStringLiteral("status"), QStringLiteral("release"), QStringLiteral("meeting"),
@@ -93,10 +77,7 @@ QString idOf(int i) {
 // The store, built once per run.
 struct Store {
     Store() {
-        Local::setWorkingDir(dir.path() + QLatin1Char('/'));
-        XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarno.test");
-        Xmpp::setSessionContext(&session);
-        open = Local::openDb(QStringLiteral("u1001@tarno.test"), QByteArray(32, '\x2a'));
+        open = openBenchSessionAccount(dir.path(), &session);
         if (!open) {
             return;
         }
@@ -129,7 +110,7 @@ struct Store {
         Local::closeDb();
         // The baseline's copy of the message database.
         copyFolder(QDir(dir.path() + QStringLiteral("/kdata")), QDir(copy.path()));
-        open = Local::openDb(QStringLiteral("u1001@tarno.test"), QByteArray(32, '\x2a'));
+        open = reopenBenchSessionAccount();
     }
 
     static void copyFolder(const QDir& from, const QDir& to) {
@@ -144,12 +125,12 @@ struct Store {
     }
 
     QString messageFolder() const {
-        return Local::initDbPath(copy.path() + QLatin1Char('/'), QStringLiteral("u1001@tarno.testmessage"));
+        return Local::initDbPath(copy.path() + QLatin1Char('/'), benchSessionAccount() + QStringLiteral("message"));
     }
 
     QTemporaryDir dir;
     QTemporaryDir copy;
-    BenchSession session;
+    BenchSession session{false};
     bool open = false;
     QString lastId;
 };

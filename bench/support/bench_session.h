@@ -1,19 +1,55 @@
 #pragma once
 
+#include "storage/localdatabase.h"
+#include "storage/storagepaths.h"
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/sessioncontext.h"
+#include "xmpp/model/user.h"
+#include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QByteArray>
+#include <QString>
 
 // The session the stores see in a benchmark: u1001 signed in, in security
-// mode, with a key store of its own.
+// mode unless told otherwise, with a key store of its own.
 class BenchSession : public Xmpp::SessionContext {
 public:
+    explicit BenchSession(bool security = true) : security_(security) {}
     QString currentUsername() const override { return QStringLiteral("u1001"); }
     QString customerServiceName() const override { return QStringLiteral("customerservice"); }
-    bool securityMode() const override { return true; }
+    bool securityMode() const override { return security_; }
     QString deviceResource() const override { return QStringLiteral("pc"); }
     QString ownBindingId() const override { return QString(); }
     QString sourceDeviceOf(const QString&) const override { return QString(); }
     SMKeysStore& keyStore() override { return store; }
     QString accessToken() const override { return QString(); }
     SMKeysStore store;
+
+private:
+    bool security_;
 };
+
+// u1001's account on the benchmark's server, with the session's head key.
+inline QString benchSessionAccount() { return QStringLiteral("u1001@bench.test"); }
+
+// (Re)opens u1001's databases; the folder and session were set by
+// openBenchSessionAccount.
+inline bool reopenBenchSessionAccount() { return Local::openDb(benchSessionAccount(), QByteArray(32, '\x5a')); }
+
+// Makes `folder` the working folder, `session` the stores' session, and opens
+// u1001's databases there; false when they do not open.
+inline bool openBenchSessionAccount(const QString& folder, BenchSession* session) {
+    Local::setWorkingDir(folder + QLatin1Char('/'));
+    XmppServerInfo::instance()->xmppDomain = QStringLiteral("bench.test");
+    Xmpp::setSessionContext(session);
+    return reopenBenchSessionAccount();
+}
+
+// A contact of u1001's in the peer store, under its nickname.
+inline void addBenchContact(const QString& id, const QString& nickname) {
+    Xmpp::User record(id);
+    record.setNickname(nickname);
+    Xmpp::XmppPeerStorage::instance()->addUser(record, false);
+    Xmpp::XmppPeerStorage::instance()->addContactId(id, false);
+}

@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int kReceipts = 1000;
-const QByteArray kHeadKey(32, '\x5a');
-const QString kAccount = QStringLiteral("u1001@bench.test");
 const QString kContact = QStringLiteral("u1002");
 
 // The account's databases with one contact and two sets of sent messages,
@@ -38,17 +36,11 @@ struct Setup {
     Setup() {
         applyScreenFacts(96., 1.);
         startStyles();
-        Local::setWorkingDir(dir.path() + QLatin1Char('/'));
-        XmppServerInfo::instance()->xmppDomain = QStringLiteral("bench.test");
-        Xmpp::setSessionContext(&session);
-        ready = Local::openDb(kAccount, kHeadKey);
+        ready = openBenchSessionAccount(dir.path(), &session);
         if (!ready) {
             return;
         }
-        Xmpp::User record(kContact);
-        record.setNickname(QStringLiteral("Bruno"));
-        Xmpp::XmppPeerStorage::instance()->addUser(record, false);
-        Xmpp::XmppPeerStorage::instance()->addContactId(kContact, false);
+        addBenchContact(kContact, QStringLiteral("Bruno"));
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (int i = 0; i < kReceipts; ++i) {
             receiptIds << add(QStringLiteral("r%1").arg(i), now + i);

@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int kUnread = 10000;
-const QByteArray kHeadKey(32, '\x5a');
-const QString kAccount = QStringLiteral("u1001@bench.test");
 const QString kContact = QStringLiteral("u1002");
 
 struct Setup {
@@ -39,18 +37,12 @@ struct Setup {
     Setup() {
         applyScreenFacts(96., 1.);
         startStyles();
-        Local::setWorkingDir(dir.path() + QLatin1Char('/'));
         Local::settings().securityMode = true;
-        XmppServerInfo::instance()->xmppDomain = QStringLiteral("bench.test");
-        Xmpp::setSessionContext(&session);
-        ready = Local::openDb(kAccount, kHeadKey);
+        ready = openBenchSessionAccount(dir.path(), &session);
         if (!ready) {
             return;
         }
-        Xmpp::User record(kContact);
-        record.setNickname(QStringLiteral("Bruno"));
-        Xmpp::XmppPeerStorage::instance()->addUser(record, false);
-        Xmpp::XmppPeerStorage::instance()->addContactId(kContact, false);
+        addBenchContact(kContact, QStringLiteral("Bruno"));
         const qint64 start = QDateTime::currentMSecsSinceEpoch() - kUnread;
         for (int i = 0; i < kUnread; ++i) {
             auto* message = new Xmpp::Message(QStringLiteral("in%1").arg(i));
