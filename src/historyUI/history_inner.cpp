@@ -5,6 +5,9 @@
 #include "gui/text/text_style.h"
 #include "history/history.h"
 #include "history/history_item.h"
+#include "historyUI/context_menu_entries.h"
+#include "gui/popup_menu.h"
+#include "style/style_aliases.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/session/xmppmanager.h"
 
@@ -457,8 +460,51 @@ void HistoryInner::contextMenuEvent(QContextMenuEvent* e) {
     if (e->reason() == QContextMenuEvent::Mouse) {
         updateHover(e->pos());
     }
-    HistoryItem* item = itemAt(e->pos().y());
+    if (PopupMenu* menu = makeContextMenu(e->pos())) {
+        menu->popup(e->globalPos());
+        e->accept();
+    }
+}
+
+PopupMenu* HistoryInner::makeContextMenu(const QPoint& pos) {
+    HistoryItem* item = itemAt(pos.y());
     App::setContextMessageId(selectable(item) ? item->id() : QString());
+    contextLink() = hoveredTextLink();
+    if (!selectable(item)) {
+        return nullptr;
+    }
+    using Spot = ContextMenuSubject::Spot;
+    Spot spot = Spot::Bubble;
+    const TextLinkPtr link = placedItem(App::hoverLinkItemId()) == item ? hoveredTextLink() : TextLinkPtr();
+    bool webLink = false;
+    if (link) {
+        switch (HistoryDrag::linkPressKind(link->type())) {
+        case HistoryDrag::LinkPress::Media:
+            spot = Spot::Media;
+            break;
+        case HistoryDrag::LinkPress::Peer:
+            spot = Spot::Sender;
+            break;
+        case HistoryDrag::LinkPress::Other:
+            spot = Spot::Link;
+            webLink = link->type() == QLatin1String("TextLink");
+            break;
+        default:
+            break;
+        }
+    }
+    const bool textSelected = isTextSelection() && selection_.contains(item->id());
+    ContextMenuSubject subject = contextSubjectOf(item, spot, textSelected);
+    subject.webLink = webLink;
+    const QVector<ContextEntry> entries = contextMenuEntries(subject);
+    if (entries.isEmpty()) {
+        return nullptr;
+    }
+    auto* menu = new PopupMenu(defaultPopupMenuStyle);
+    for (const ContextEntry& entry : entries) {
+        addContextEntry(menu, entry.action, entry.text);
+    }
+    return menu;
 }
 
 void HistoryInner::performDrag() {

@@ -8,6 +8,7 @@
 #include <QString>
 
 class HistoryItem;
+class PopupMenu;
 
 // The open chat's message list: paints the placed items of its History
 // from the top of the list, the history sitting at the bottom while it is
@@ -63,6 +64,11 @@ public:
 
     // The pointer stayed where it was while the list moved under it.
     void updateHoverFromCursor();
+
+    // The context menu for the list's point: its entries for the message
+    // there, which becomes the context message; null when there is none.
+    // The menu deletes itself once hidden.
+    PopupMenu* makeContextMenu(const QPoint& pos);
 
 signals:
     void selectionChanged();

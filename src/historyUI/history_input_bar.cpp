@@ -15,6 +15,7 @@
 #include "xmpp/model/botmenu.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
+#include "xmpp/model/sessioncontext.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
@@ -314,6 +315,14 @@ void HistoryInputBar::onMentionChosen(const QString& insert, const QString& user
         draftTimer_.start();
     }
     field_->setFocus(Qt::OtherFocusReason);
+}
+
+void HistoryInputBar::mentionMember(const QString& userName) {
+    Xmpp::Group* chat = group();
+    if (!chat || userName.isEmpty() || userName == Xmpp::Session::currentUsername()) {
+        return;
+    }
+    onMentionChosen(QLatin1Char('@') + MentionsDropdown::memberName(chat, userName), userName);
 }
 
 void HistoryInputBar::toggleMembers() {

@@ -55,6 +55,8 @@ public:
     void setReplyTo(const QString& messageId);
     QString replyTo() const { return replyTo_; }
     void cancelReply();
+    // A mention of the group's member goes where the cursor stands.
+    void mentionMember(const QString& userName);
     void setAttention(bool on) { attention_ = on; }
     bool attention() const { return attention_; }
 

@@ -75,6 +75,7 @@ HistoryWidget::HistoryWidget(QWidget* parent)
     connect(&scroll_, &ScrollArea::scrolled, this, &HistoryWidget::onScrolled);
     connect(&pager_, &HistoryPager::pageAdded, this, &HistoryWidget::onPageAdded);
     connect(&inner_, &HistoryInner::cancelled, this, &HistoryWidget::cancelled);
+    connect(&ContextActions::instance(), &ContextActions::triggered, this, &HistoryWidget::onContextAction);
     highlightTimer_.setInterval(kHighlightTickMs);
     connect(&highlightTimer_, &QTimer::timeout, this, &HistoryWidget::onHighlightTick);
 }

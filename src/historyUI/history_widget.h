@@ -4,6 +4,7 @@
 #include "gui/iconed_button.h"
 #include "gui/kwidget.h"
 #include "gui/scroll_area.h"
+#include "historyUI/context_actions.h"
 #include "historyUI/history_inner.h"
 #include "historyUI/history_pager.h"
 #include "historyUI/media_sending.h"
@@ -139,6 +140,9 @@ public:
     // upload while it goes up, else to delete it.
     void deleteContextMessage();
     void remoteDestroyContextMessage();
+    // A context menu's choice, for the message under the menu
+    // (history_widget_context.cpp).
+    void onContextAction(ContextAction action);
 
     void scrollToEndIfShown(History* history);
     // Shows the newest messages: scrolls down when they are loaded, else

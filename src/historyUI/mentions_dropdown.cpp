@@ -102,20 +102,13 @@ bool MentionsDropdown::showMembers(Xmpp::Group* group, const QString& filter) {
     QVector<Row> rows;
     if (group) {
         const QString self = Xmpp::Session::currentUsername();
-        const QVariantMap nicks = group->memberNicks();
         Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
         for (const QString& member : group->members()) {
             if (member.isEmpty() || member == self) {
                 continue;
             }
             Xmpp::User* user = peers ? peers->user(member) : nullptr;
-            QString name = nicks.value(member).toString();
-            if (name.isEmpty() && user) {
-                name = user->fullName();
-            }
-            if (name.isEmpty()) {
-                name = member;
-            }
+            const QString name = memberName(group, member);
             if (!filter.isEmpty() && !containsFilter(name, filter) && !containsFilter(member, filter) &&
                 !(user && containsFilter(user->searchName(), filter))) {
                 continue;
@@ -177,6 +170,16 @@ void MentionsDropdown::placeAbove(int left, int bottom, int width, int available
 void MentionsDropdown::resizeEvent(QResizeEvent*) {
     scroll_->setGeometry(rect());
     inner_->resize(width(), int(rows_.size() * chatMentionHeight));
+}
+
+QString MentionsDropdown::memberName(const Xmpp::Group* group, const QString& member) {
+    QString name = group ? group->memberNicks().value(member).toString() : QString();
+    Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
+    Xmpp::User* user = peers ? peers->user(member) : nullptr;
+    if (name.isEmpty() && user) {
+        name = user->fullName();
+    }
+    return name.isEmpty() ? member : name;
 }
 
 bool MentionsDropdown::overlaps(const QRect& globalRect) const {

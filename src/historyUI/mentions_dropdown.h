@@ -31,6 +31,10 @@ public:
         QString info;
     };
 
+    // How the member shows in the group: the group's nickname for them,
+    // else the user's full name, else the user name.
+    static QString memberName(const Xmpp::Group* group, const QString& member);
+
     explicit MentionsDropdown(QWidget* parent);
     ~MentionsDropdown() override;
 

@@ -1,0 +1,233 @@
+// The context menu's actions on a message's media and links.
+#include "historyUI/history_inner_base.h"
+
+#include "app/interaction_slots.h"
+#include "app/media_records.h"
+#include "app/message_item_registry.h"
+#include "app/app_registry.h"
+#include "app/services.h"
+#include "core/logs.h"
+#include "gui/file_dialog.h"
+#include "gui/image.h"
+#include "history/history.h"
+#include "history/history_item.h"
+#include "history/media_links.h"
+#include "history/media_shell.h"
+#include "history/message_links.h"
+#include "history/records/media_records.h"
+#include "lang/langtext.h"
+#include "xmpp/model/message.h"
+#include "xmpp/store/messagestore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+bool isType(const Xmpp::Message* message, Xmpp::Message::ChatMessageType type) {
+    return message && message->type() == type;
+}
+
+// The full picture of an image message once the photo is known and its
+// full image loaded; null otherwise.
+Image* loadedFullImage(const Xmpp::Message* message) {
+    if (!isType(message, Xmpp::Message::Image)) {
+        return nullptr;
+    }
+    PhotoRecord* photo = App::photoRecordById(message->uniqueId());
+    if (!photo || photo->date == 0 || !photo->full || !photo->full->isLoaded()) {
+        return nullptr;
+    }
+    return photo->full;
+}
+
+}  // namespace
+
+Xmpp::Message* HistoryInnerBase::contextMessage() const {
+    const QString id = App::contextMessageId();
+    if (!history_ || id.isEmpty()) {
+        return nullptr;
+    }
+    Xmpp::Message* message = Xmpp::XmppMessageStorage::instance()->message(id);
+    return message && message->with() == history_->peerName() ? message : nullptr;
+}
+
+TextLinkPtr& HistoryInnerBase::contextLink() {
+    static TextLinkPtr link;
+    return link;
+}
+
+void HistoryInnerBase::openUrl() {
+    const Xmpp::Message* message = contextMessage();
+    if (!isType(message, Xmpp::Message::Share)) {
+        return;
+    }
+    const QString url =
+        QJsonDocument::fromJson(message->content().toUtf8()).object().value(QLatin1String("vk_share_web_url")).toString();
+    if (!url.isEmpty()) {
+        ShareMsgOpenLink(url).onClick(Qt::LeftButton);
+    }
+}
+
+void HistoryInnerBase::openArticle() {
+    const Xmpp::Message* message = contextMessage();
+    if (!isType(message, Xmpp::Message::ChannelArticle)) {
+        return;
+    }
+    const QJsonObject first = QJsonDocument::fromJson(message->content().toUtf8()).array().at(0).toObject();
+    const QJsonValue article = first.value(QLatin1String("article_id"));
+    const QJsonValue channel = first.value(QLatin1String("channel_inner_id"));
+    // Ids come as numbers or as texts.
+    const auto text = [](const QJsonValue& value) {
+        return value.isDouble() ? QString::number(qint64(value.toDouble())) : value.toString();
+    };
+    ChannelArticleOpenLink(text(channel), text(article), message->content()).onClick(Qt::LeftButton);
+}
+
+void HistoryInnerBase::openContextFile() {
+    const Xmpp::Message* message = contextMessage();
+    if (!message) {
+        return;
+    }
+    const QString id = message->uniqueId();
+    switch (message->type()) {
+    case Xmpp::Message::File:
+        DocumentOpenLink(App::documentRecordById(id)).onClick(Qt::LeftButton);
+        break;
+    case Xmpp::Message::Audio:
+        AudioOpenLink(App::audioRecordById(id)).onClick(Qt::LeftButton);
+        break;
+    case Xmpp::Message::Video:
+        VideoOpenLink(App::videoRecordById(id)).onClick(Qt::LeftButton);
+        break;
+    default:
+        break;
+    }
+}
+
+void HistoryInnerBase::saveContextFile() {
+    const Xmpp::Message* message = contextMessage();
+    if (!message) {
+        return;
+    }
+    const QString id = message->uniqueId();
+    switch (message->type()) {
+    case Xmpp::Message::File:
+        DocumentSaveLink::save(App::documentRecordById(id), true);
+        break;
+    case Xmpp::Message::Audio:
+        AudioSaveLink::save(App::audioRecordById(id), true);
+        break;
+    case Xmpp::Message::Video:
+        VideoSaveLink::save(App::videoRecordById(id), true);
+        break;
+    default:
+        break;
+    }
+}
+
+void HistoryInnerBase::showContextInFolder() {
+    const Xmpp::Message* message = contextMessage();
+    if (!message) {
+        return;
+    }
+    const QString id = message->uniqueId();
+    QString path;
+    switch (message->type()) {
+    case Xmpp::Message::File:
+        path = App::documentRecordById(id)->localFile(true).path;
+        break;
+    case Xmpp::Message::Audio:
+        path = App::audioRecordById(id)->localFile(true).path;
+        break;
+    case Xmpp::Message::Video:
+        path = App::videoRecordById(id)->localFile(true).path;
+        break;
+    default:
+        break;
+    }
+    if (!path.isEmpty()) {
+        mediaShell().showInFolder(path);
+    }
+}
+
+void HistoryInnerBase::cancelContextDownload() {
+    const Xmpp::Message* message = contextMessage();
+    if (!message) {
+        return;
+    }
+    const QString id = message->uniqueId();
+    switch (message->type()) {
+    case Xmpp::Message::File:
+        App::documentRecordById(id)->cancel(false);
+        break;
+    case Xmpp::Message::Audio:
+        App::audioRecordById(id)->cancel(false);
+        break;
+    case Xmpp::Message::Video:
+        App::videoRecordById(id)->cancel(false);
+        break;
+    default:
+        return;
+    }
+    if (App::MessageItem* item = App::histItemByUniqueId(id)) {
+        if (App::MainWidgetSeam* main = App::mainWidget()) {
+            main->repaintHistoryItem(message->with(), item);
+        }
+    }
+}
+
+void HistoryInnerBase::openContextImage() {
+    const Xmpp::Message* message = contextMessage();
+    if (isType(message, Xmpp::Message::Image)) {
+        PhotoLink(App::photoRecordById(message->uniqueId())).onClick(Qt::LeftButton);
+    }
+}
+
+void HistoryInnerBase::saveContextImage() {
+    Image* full = loadedFullImage(contextMessage());
+    if (!full) {
+        return;
+    }
+    const QImage picture = full->pix().toImage();
+    QString file;
+    const QString filter = QStringLiteral("JPEG Image (*.jpg);;") + QStringLiteral("All files (*.*)");
+    if (!mediaShell().askSaveFileName(file, langText(lng_save_photo), filter,
+                                      defaultSaveFileName(QStringLiteral("photo"), QStringLiteral(".jpg"))) ||
+        file.isEmpty()) {
+        return;
+    }
+    if (!picture.save(file, "JPG")) {
+        LOG_WARNING(QStringLiteral("the picture could not be written to %1").arg(file));
+    }
+}
+
+void HistoryInnerBase::copyContextImage() {
+    if (Image* full = loadedFullImage(contextMessage())) {
+        QApplication::clipboard()->setImage(full->pix().toImage());
+    }
+}
+
+void HistoryInnerBase::openContextLink() {
+    if (const TextLinkPtr link = contextLink()) {
+        link->onClick(Qt::LeftButton);
+    }
+}
+
+void HistoryInnerBase::copyContextLink() {
+    if (const TextLinkPtr link = contextLink(); link && !link->text().isEmpty()) {
+        QApplication::clipboard()->setText(link->text());
+    }
+}
+
+void HistoryInnerBase::copyContextText() {
+    // The item's text: a secure message's stored content is not what shows.
+    const Xmpp::Message* message = contextMessage();
+    const HistoryItem* item = message ? historyItem(message->with(), message->uniqueId()) : nullptr;
+    if (isType(message, Xmpp::Message::Text) && item && item->allowsCopy() && !item->originalText().isEmpty()) {
+        QApplication::clipboard()->setText(item->originalText());
+    }
+}
