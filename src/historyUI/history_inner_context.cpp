@@ -44,6 +44,29 @@ Image* loadedFullImage(const Xmpp::Message* message) {
     return photo->full;
 }
 
+// Runs the action that fits the record of a file, voice or video message;
+// false for any other message.
+template <typename OnDocument, typename OnAudio, typename OnVideo>
+bool onContextFile(const Xmpp::Message* message, OnDocument onDocument, OnAudio onAudio, OnVideo onVideo) {
+    if (!message) {
+        return false;
+    }
+    const QString id = message->uniqueId();
+    switch (message->type()) {
+    case Xmpp::Message::File:
+        onDocument(App::documentRecordById(id));
+        return true;
+    case Xmpp::Message::Audio:
+        onAudio(App::audioRecordById(id));
+        return true;
+    case Xmpp::Message::Video:
+        onVideo(App::videoRecordById(id));
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 Xmpp::Message* HistoryInnerBase::contextMessage() const {
@@ -88,95 +111,38 @@ void HistoryInnerBase::openArticle() {
 }
 
 void HistoryInnerBase::openContextFile() {
-    const Xmpp::Message* message = contextMessage();
-    if (!message) {
-        return;
-    }
-    const QString id = message->uniqueId();
-    switch (message->type()) {
-    case Xmpp::Message::File:
-        DocumentOpenLink(App::documentRecordById(id)).onClick(Qt::LeftButton);
-        break;
-    case Xmpp::Message::Audio:
-        AudioOpenLink(App::audioRecordById(id)).onClick(Qt::LeftButton);
-        break;
-    case Xmpp::Message::Video:
-        VideoOpenLink(App::videoRecordById(id)).onClick(Qt::LeftButton);
-        break;
-    default:
-        break;
-    }
+    onContextFile(
+        contextMessage(), [](DocumentRecord* document) { DocumentOpenLink(document).onClick(Qt::LeftButton); },
+        [](AudioRecord* audio) { AudioOpenLink(audio).onClick(Qt::LeftButton); },
+        [](VideoRecord* video) { VideoOpenLink(video).onClick(Qt::LeftButton); });
 }
 
 void HistoryInnerBase::saveContextFile() {
-    const Xmpp::Message* message = contextMessage();
-    if (!message) {
-        return;
-    }
-    const QString id = message->uniqueId();
-    switch (message->type()) {
-    case Xmpp::Message::File:
-        DocumentSaveLink::save(App::documentRecordById(id), true);
-        break;
-    case Xmpp::Message::Audio:
-        AudioSaveLink::save(App::audioRecordById(id), true);
-        break;
-    case Xmpp::Message::Video:
-        VideoSaveLink::save(App::videoRecordById(id), true);
-        break;
-    default:
-        break;
-    }
+    onContextFile(
+        contextMessage(), [](DocumentRecord* document) { DocumentSaveLink::save(document, true); },
+        [](AudioRecord* audio) { AudioSaveLink::save(audio, true); },
+        [](VideoRecord* video) { VideoSaveLink::save(video, true); });
 }
 
 void HistoryInnerBase::showContextInFolder() {
-    const Xmpp::Message* message = contextMessage();
-    if (!message) {
-        return;
-    }
-    const QString id = message->uniqueId();
-    QString path;
-    switch (message->type()) {
-    case Xmpp::Message::File:
-        path = App::documentRecordById(id)->localFile(true).path;
-        break;
-    case Xmpp::Message::Audio:
-        path = App::audioRecordById(id)->localFile(true).path;
-        break;
-    case Xmpp::Message::Video:
-        path = App::videoRecordById(id)->localFile(true).path;
-        break;
-    default:
-        break;
-    }
-    if (!path.isEmpty()) {
-        mediaShell().showInFolder(path);
-    }
+    const auto show = [](auto* record) {
+        const QString path = record->localFile(true).path;
+        if (!path.isEmpty()) {
+            mediaShell().showInFolder(path);
+        }
+    };
+    onContextFile(contextMessage(), show, show, show);
 }
 
 void HistoryInnerBase::cancelContextDownload() {
     const Xmpp::Message* message = contextMessage();
-    if (!message) {
+    const auto cancel = [](auto* record) { record->cancel(false); };
+    if (!onContextFile(message, cancel, cancel, cancel)) {
         return;
     }
-    const QString id = message->uniqueId();
-    switch (message->type()) {
-    case Xmpp::Message::File:
-        App::documentRecordById(id)->cancel(false);
-        break;
-    case Xmpp::Message::Audio:
-        App::audioRecordById(id)->cancel(false);
-        break;
-    case Xmpp::Message::Video:
-        App::videoRecordById(id)->cancel(false);
-        break;
-    default:
-        return;
-    }
-    if (App::MessageItem* item = App::histItemByUniqueId(id)) {
-        if (App::MainWidgetSeam* main = App::mainWidget()) {
-            main->repaintHistoryItem(message->with(), item);
-        }
+    App::MessageItem* item = App::histItemByUniqueId(message->uniqueId());
+    if (App::MainWidgetSeam* main = App::mainWidget(); main && item) {
+        main->repaintHistoryItem(message->with(), item);
     }
 }
 

@@ -3,6 +3,7 @@
 // menu was opened on, on the real message store.
 #include "history_fixture.h"
 #include "media_recorders.h"
+#include "placed_messages.h"
 
 #include "app/chat_background.h"
 #include "app/interaction_slots.h"
@@ -46,18 +47,6 @@ ContextMenuSubject subject(Xmpp::Message::ChatMessageType type, bool outgoing, C
     s.spot = spot;
     s.hasText = type == Xmpp::Message::Text;
     return s;
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 }  // namespace

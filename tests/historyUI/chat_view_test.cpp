@@ -46,18 +46,6 @@ QStringList expectedIds(int from, int to) {
     return ids;
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 class ChatView : public HistoryTest {
 protected:
     void SetUp() override {
