@@ -167,6 +167,10 @@ public:
     // The chat list repaints the row of the chat the stack refers to.
     void refreshChatRow();
 
+    // Starts a capture with one window per screen (screenshot_part.cpp);
+    // hideApp: the main window was hidden for it and shows again at its end.
+    void showScreenShot(bool hideApp);
+
     // Layout (main_widget_layout.cpp).
     // The chat list column's width at a main widget width.
     static int chatListWidthFor(int width, bool wide);
