@@ -118,34 +118,50 @@ std::vector<ArticleRecord> readArticles(const QString& content) {
     return records;
 }
 
-QString shortenedText(const QString& text, const StyleFont& font, int width, int lines, int cut, int step) {
+RichText shortenedText(const QString& text, const StyleFont& font, int width, int lines, int cut, int step) {
     const QString whole = text.left(cut);
     const int limit = lines * font->height;
-    if (whole.size() <= 2) {
-        return whole;
-    }
-    const RichText laidOut(font, whole, plainRichTextOptions);
-    if (laidOut.heightForWidth(width) <= limit) {
-        return whole;
+    RichText laidOut(font, whole, plainRichTextOptions);
+    if (whole.size() <= 2 || laidOut.heightForWidth(width) <= limit) {
+        return laidOut;
     }
     // The longest cut, whole steps short of the text, that fits with "...".
     // A shorter text never takes more lines, so the walk starts where the
-    // last allowed line of the whole text ends and moves a step at a time.
+    // last allowed line of the whole text leaves room for the "..." and
+    // moves a step at a time; the last candidate that fitted is kept, laid
+    // out, for the caller.
     const auto candidate = [&](int steps) {
         return whole.left(qMax(0, whole.size() - steps * step)) + QStringLiteral("...");
     };
-    const auto fits = [&](int steps) { return layoutHeight(font, candidate(steps), width) <= limit; };
+    RichText fitted;
+    int fittedSteps = -1;
+    const auto fits = [&](int steps) {
+        RichText shortened(font, candidate(steps), plainRichTextOptions);
+        if (shortened.heightForWidth(width) > limit) {
+            return false;
+        }
+        fitted = std::move(shortened);
+        fittedSteps = steps;
+        return true;
+    };
     const int most = (whole.size() - 2 + step - 1) / step;  // down to 2 characters or fewer
-    const RichText::Symbol end = laidOut.symbolAt(qMax(width - 1, 0), limit - 1, width);
+    const RichText::Symbol end = laidOut.symbolAt(qMax(width - 1 - font->elideWidth, 0), limit - 1, width);
     const int kept = qBound(0, int(end.symbol) + 1, whole.size());
     int steps = qBound(1, (whole.size() - kept + step - 1) / step, most);
-    while (steps < most && !fits(steps)) {
-        ++steps;
+    if (steps < most && !fits(steps)) {
+        // Every count below this one was too long as well.
+        do {
+            ++steps;
+        } while (steps < most && !fits(steps));
+    } else {
+        while (steps > 1 && fits(steps - 1)) {
+            --steps;
+        }
     }
-    while (steps > 1 && fits(steps - 1)) {
-        --steps;
+    if (fittedSteps == steps) {
+        return fitted;
     }
-    return candidate(steps);
+    return RichText(font, candidate(steps), plainRichTextOptions);
 }
 
 ArticlesMedia::ArticlesMedia(const QString& chatId, const QString& content)
@@ -180,9 +196,7 @@ HistoryArticles::HistoryArticles(const QString& chatId, const QString& content) 
     if (articles_.size() == 1) {
         const ArticleRecord& article = articles_.front();
         previewLine_ = article.title;
-        titles_.emplace_back(historyArticlesTitleFont,
-                             shortenedText(article.title, historyArticlesTitleFont, tw, 2, kTitleCut, 1),
-                             plainRichTextOptions);
+        titles_.push_back(shortenedText(article.title, historyArticlesTitleFont, tw, 2, kTitleCut, 1));
         digest_.setText(historyArticlesDigestFont, article.digest, plainRichTextOptions);
         minHeight = side() + titles_.front().heightForWidth(tw) + side() + coverHeight() + side() +
                     digest_.heightForWidth(tw) + side() + historyMsgDateFont->height + side();
@@ -191,8 +205,7 @@ HistoryArticles::HistoryArticles(const QString& chatId, const QString& content) 
         for (size_t i = 0; i < articles_.size(); ++i) {
             const StyleFont& font = i == 0 ? historyArticlesTitleFont : historyArticlesRowFont;
             const int width = i == 0 ? tw - 2 * px(12) : tw - px(65);
-            titles_.emplace_back(font, shortenedText(articles_[i].title, font, width, 2, kTitleCut, 1),
-                                 plainRichTextOptions);
+            titles_.push_back(shortenedText(articles_[i].title, font, width, 2, kTitleCut, 1));
         }
         minHeight = coverHeight() + side() + rowHeight() * int(articles_.size() - 1);
     }
@@ -295,13 +308,9 @@ HistoryArticle::HistoryArticle(const QString& chatId, const QString& content) : 
         const ArticleRecord& first = articles_.front();
         previewLine_ = langText(lng_channel_dialog_sign) + first.title;
         const int tw = maxWidth - 2 * side();
-        title_.setText(historyArticleTitleFont,
-                       shortenedText(first.title, historyArticleTitleFont, tw, 2, kTitleCut, 1),
-                       plainRichTextOptions);
+        title_ = shortenedText(first.title, historyArticleTitleFont, tw, 2, kTitleCut, 1);
         const int dw = tw - side() - rowCover();
-        digest_.setText(historyArticleDigestFont,
-                        shortenedText(first.digest, historyArticleDigestFont, dw, 3, kDigestCut, 2),
-                        plainRichTextOptions);
+        digest_ = shortenedText(first.digest, historyArticleDigestFont, dw, 3, kDigestCut, 2);
         minHeight = title_.heightForWidth(tw) + px(8) + px(8) + rowCover() + px(8) + px(20) + px(6);
     }
     baseHeight_ = minHeight;

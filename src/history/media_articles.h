@@ -35,8 +35,8 @@ std::vector<ArticleRecord> readArticles(const QString& content);
 
 // The text cut to its first cut characters, then shortened by step
 // characters at a time, with "..." appended, until it takes at most lines
-// lines of the font at the width.
-QString shortenedText(const QString& text, const StyleFont& font, int width, int lines, int cut, int step);
+// lines of the font at the width; laid out in that font.
+RichText shortenedText(const QString& text, const StyleFont& font, int width, int lines, int cut, int step);
 
 // What both article kinds share: the articles, their links and whether
 // the message may travel on.

@@ -85,9 +85,7 @@ PollMedia::PollMedia(const QString& groupId, const QString& content, const char*
     : groupId_(groupId), content_(content), fields_(readPollFields(content, idKey, subjectKey)), icon_(icon) {
     maxWidth = int(historyVoteWidth);
     // Shortened once, here: the text stays as long as the message.
-    subjectText_.setText(subjectFont,
-                         shortenedText(fields_.subject, subjectFont, subjectColumn(), kSubjectLines, kSubjectCut, 1),
-                         plainRichTextOptions);
+    subjectText_ = shortenedText(fields_.subject, subjectFont, subjectColumn(), kSubjectLines, kSubjectCut, 1);
 }
 
 PollMedia::~PollMedia() = default;

@@ -125,23 +125,55 @@ TEST_F(ArticleItems, AForwardedArticleIsACompactBubble) {
 TEST_F(ArticleItems, TitlesAreCutAndShortenedToTheirLines) {
     const StyleFont& font = historyArticlesTitleFont;
     const QString narrow = QString(150, QLatin1Char('i'));
-    const QString fitted = shortenedText(narrow, font, 370, 2, 100, 1);
+    const QString fitted = shortenedText(narrow, font, 370, 2, 100, 1).text();
     EXPECT_EQ(fitted, QString(100, QLatin1Char('i')));
     QString wide;
     while (wide.size() < 150) {
         wide += QStringLiteral("WWW ");
     }
-    const QString cut = shortenedText(wide, font, 370, 2, 100, 1);
+    const QString cut = shortenedText(wide, font, 370, 2, 100, 1).text();
     EXPECT_TRUE(cut.endsWith(QStringLiteral("..."))) << cut.toStdString();
     EXPECT_LE(RichText(font, cut, plainRichTextOptions).heightForWidth(370), 2 * font->height);
     // One character more would not fit: the longest that does.
     const QString longer = wide.left(cut.size() - 3 + 1) + QStringLiteral("...");
     EXPECT_GT(RichText(font, longer, plainRichTextOptions).heightForWidth(370), 2 * font->height);
-    EXPECT_EQ(shortenedText(QStringLiteral("WW"), font, 1, 1, 100, 1), QStringLiteral("WW"));
+    EXPECT_EQ(shortenedText(QStringLiteral("WW"), font, 1, 1, 100, 1).text(), QStringLiteral("WW"));
     // The digest drops two characters a step.
-    const QString digest = shortenedText(wide + wide, historyArticleDigestFont, 205, 3, 120, 2);
+    const QString digest = shortenedText(wide + wide, historyArticleDigestFont, 205, 3, 120, 2).text();
     ASSERT_TRUE(digest.endsWith(QStringLiteral("...")));
     EXPECT_EQ((120 - (digest.size() - 3)) % 2, 0);
+}
+
+// Whatever the walk starts from, it ends at the longest cut that fits: the
+// same answer as trying every cut from the longest down.
+TEST_F(ArticleItems, ShortenedTextIsTheLongestCutThatFits) {
+    const StyleFont& font = historyArticlesTitleFont;
+    const QString texts[] = {QString(60, QLatin1Char('W')) + QStringLiteral(" tail"),
+                             QStringLiteral("Quarterly planning review for the infrastructure department, "
+                                            "second round, with the budget figures attached and the notes"),
+                             QStringLiteral("a bb ccc dddd eeeee ffffff ggggggg hhhhhhhh iiiiiiiii jjjjjjjjjj kkkkkkkkkkk")};
+    for (const QString& text : texts) {
+        for (const int width : {40, 97, 150, 233, 370}) {
+            for (const int step : {1, 2}) {
+                const QString whole = text.left(100);
+                const int limit = 2 * font->height;
+                QString expected = whole;
+                if (RichText(font, whole, plainRichTextOptions).heightForWidth(width) > limit) {
+                    const int most = (whole.size() - 2 + step - 1) / step;
+                    int steps = 1;
+                    while (steps < most &&
+                           RichText(font, whole.left(whole.size() - steps * step) + QStringLiteral("..."),
+                                    plainRichTextOptions)
+                                   .heightForWidth(width) > limit) {
+                        ++steps;
+                    }
+                    expected = whole.left(qMax(0, whole.size() - steps * step)) + QStringLiteral("...");
+                }
+                EXPECT_EQ(shortenedText(text, font, width, 2, 100, step).text(), expected)
+                    << "width " << width << " step " << step << ": " << text.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ArticleItems, CoversComeOnlyFromTheStoreAndAnyShapeIsDrawn) {
