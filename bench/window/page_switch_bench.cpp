@@ -10,7 +10,7 @@
 #include "style/style_constants.h"
 #include "style/style_screen.h"
 #include "style/style_startup.h"
-#include "window/background_fit.h"
+#include "painting/background_fit.h"
 #include "window/main_widget.h"
 
 #include <QImage>
@@ -152,7 +152,7 @@ void CacheBackground(benchmark::State& state) {
     startStylesAt200();
     const QPixmap picture = bigPicture();
     for (auto _ : state) {
-        const Window::BackgroundCache cache = Window::cacheBackground(picture, false, QSize(2000, 1240), 2, 2.);
+        const App::BackgroundCache cache = App::cacheBackground(picture, false, QSize(2000, 1240), 2, 2.);
         benchmark::DoNotOptimize(cache.picture.cacheKey());
     }
 }
@@ -162,7 +162,7 @@ BENCHMARK(CacheBackground)->Unit(benchmark::kMillisecond);
 void ScaledBaseline(benchmark::State& state) {
     startStylesAt200();
     const QPixmap picture = bigPicture();
-    const Window::BackgroundFit fit = Window::fitBackground(QSize(2000, 1240), picture.size());
+    const App::BackgroundFit fit = App::fitBackground(QSize(2000, 1240), picture.size());
     for (auto _ : state) {
         const QImage scaled = picture.toImage().copy(fit.source).scaled(
             fit.target.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

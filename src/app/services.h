@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMap>
+#include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -92,6 +94,14 @@ public:
         return 0;
     }
     virtual void stopHighlight() {}
+    // The chat background made for the rectangle and where it is drawn
+    // (x, y); null while no picture of that size is ready.
+    virtual QPixmap cachedBackground(const QRect& forRect, int& x, int& y) {
+        (void)forRect;
+        (void)x;
+        (void)y;
+        return QPixmap();
+    }
     // Asks "Resend This Message?" and resends the failed message when
     // confirmed.
     virtual void confirmResend(const QString& chatId, const QString& messageId) {

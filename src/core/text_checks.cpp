@@ -85,3 +85,7 @@ int shareKind(const QString& kind) {
 QString userPeerName(const QString& userId) {
     return QLatin1Char('u') + userId;
 }
+
+QString userIdNumber(const QString& id) {
+    return id.mid(id.lastIndexOf(QLatin1Char('u')) + 1);
+}

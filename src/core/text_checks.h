@@ -35,3 +35,7 @@ int shareKind(const QString& kind);
 // The peer name of a user id: "u" + the id (the form isUserIdString accepts
 // when the id is digits).
 QString userPeerName(const QString& userId);
+
+// The number of a user id: what follows its last "u" (case-sensitive), the
+// whole id when it has none; "u1u2" gives "2".
+QString userIdNumber(const QString& id);

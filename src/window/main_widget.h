@@ -191,7 +191,7 @@ public:
                                 int underOffset, int overOffset, double shadow);
     // The background picture made for the chat area, with where it is drawn;
     // null until it is made, some seconds after a new size was asked for.
-    QPixmap cachedBackground(const QRect& forRect, int& x, int& y);
+    QPixmap cachedBackground(const QRect& forRect, int& x, int& y) override;
 
     // App::WindowPage.
     QWidget* pageWidget() override { return this; }

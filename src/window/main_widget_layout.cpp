@@ -13,7 +13,7 @@
 #include "storage/settingsvalues.h"
 #include "style/style_constants.h"
 #include "style/style_screen.h"
-#include "window/background_fit.h"
+#include "painting/background_fit.h"
 #include "window/background_widget.h"
 #include "window/kwindow.h"
 
@@ -316,8 +316,8 @@ QPixmap MainWidget::cachedBackground(const QRect& forRect, int& x, int& y) {
 }
 
 void MainWidget::onCacheBackground() {
-    const Window::BackgroundCache cache =
-        Window::cacheBackground(App::chatBackground().picture, Local::settings().tileBackground, willCacheFor_.size(),
+    const App::BackgroundCache cache =
+        App::cacheBackground(App::chatBackground().picture, Local::settings().tileBackground, willCacheFor_.size(),
                                 intRetinaFactor, retinaFactor);
     cachedBackground_ = cache.picture;
     cachedBackgroundAt_ = cache.position;

@@ -10,7 +10,7 @@
 #include "gui/animation.h"
 #include "kxmpp/stream/client_rig.h"
 #include "page_doubles.h"
-#include "window/background_fit.h"
+#include "painting/background_fit.h"
 #include "window/background_widget.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
@@ -276,22 +276,22 @@ TEST(WindowBackgroundFit, FillsTheAreaFromTheMiddleOfThePicture) {
         {{300, 300}, {600, 600}, {0, 0, 300, 300}, {0, 0, 600, 600}},
     };
     for (const Case& c : cases) {
-        const Window::BackgroundFit fit = Window::fitBackground(c.area, c.picture);
+        const App::BackgroundFit fit = App::fitBackground(c.area, c.picture);
         EXPECT_EQ(fit.source, c.source) << c.area.width() << "x" << c.area.height();
         EXPECT_EQ(fit.target, c.target) << c.area.width() << "x" << c.area.height();
     }
-    EXPECT_EQ(Window::tileCount({250, 120}, {100, 100}, 1), QSize(3, 2));
-    EXPECT_EQ(Window::tileCount({250, 120}, {100, 100}, 2), QSize(5, 3));
-    EXPECT_TRUE(Window::fitBackground({0, 10}, {10, 10}).source.isEmpty());
+    EXPECT_EQ(App::tileCount({250, 120}, {100, 100}, 1), QSize(3, 2));
+    EXPECT_EQ(App::tileCount({250, 120}, {100, 100}, 2), QSize(5, 3));
+    EXPECT_TRUE(App::fitBackground({0, 10}, {10, 10}).source.isEmpty());
 
     QPixmap tile(100, 100);
     tile.fill(Qt::blue);
-    const Window::BackgroundCache tiled = Window::cacheBackground(tile, true, {250, 120}, 1, 1.);
+    const App::BackgroundCache tiled = App::cacheBackground(tile, true, {250, 120}, 1, 1.);
     EXPECT_EQ(tiled.picture.size(), QSize(250, 120));
     EXPECT_EQ(tiled.picture.toImage().pixelColor(249, 119), QColor(Qt::blue));
     QPixmap wide(1000, 500);
     wide.fill(Qt::green);
-    const Window::BackgroundCache fitted = Window::cacheBackground(wide, false, {400, 400}, 2, 2.);
+    const App::BackgroundCache fitted = App::cacheBackground(wide, false, {400, 400}, 2, 2.);
     EXPECT_EQ(fitted.picture.size(), QSize(800, 800));
     EXPECT_EQ(fitted.position, QPoint(0, 0));
 }

@@ -1,11 +1,11 @@
-#include "window/background_fit.h"
+#include "painting/background_fit.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <cmath>
 
-namespace Window {
+namespace App {
 namespace {
 
 // The needed length of the picture's cut side, in picture pixels: no more
@@ -90,4 +90,4 @@ BackgroundCache cacheBackground(const QPixmap& picture, bool tiled, const QSize&
     return cache;
 }
 
-}  // namespace Window
+}  // namespace App

@@ -7,7 +7,7 @@
 
 // The chat background picture made ready for a chat area: scaled to fill
 // it, cut evenly on the long side, or repeated as tiles.
-namespace Window {
+namespace App {
 
 struct BackgroundFit {
     // Where the scaled picture is drawn in the area, in logical pixels.
@@ -32,4 +32,4 @@ struct BackgroundCache {
 // The picture for the area at the pixel ratio (ratio its whole number).
 BackgroundCache cacheBackground(const QPixmap& picture, bool tiled, const QSize& area, int ratio, double ratioF);
 
-}  // namespace Window
+}  // namespace App
