@@ -6,6 +6,7 @@
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "window/screenshot_bar.h"
+#include "window/screenshot_editor.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -54,13 +55,32 @@ ScreenShotPart::ScreenShotPart(QWidget* parent, bool hideApp, int screen)
         handle->setScreen(target);
     }
     grabScreen(screenRect);
+    const double ratio = grabRatio();
+    annotationLayer_ = QImage(int(screenRect.width() * ratio), int(screenRect.height() * ratio),
+                              QImage::Format_ARGB32_Premultiplied);
+    annotationLayer_.setDevicePixelRatio(ratio);
+    annotationLayer_.fill(Qt::transparent);
+
+    const QPen drawing(screenshotPaletteRed->color, int(screenshotPenWidth), Qt::SolidLine, Qt::SquareCap,
+                       Qt::BevelJoin);
+    penPen_ = rectPen_ = ellipsePen_ = drawing;
+    textPen_ = drawing;
+    textPen_.setWidth(int(screenshotTextSize));
 
     bar_->hide();
+    connect(bar_, &ScreenShotBar::shotRect, this, &ScreenShotPart::onRecting);
+    connect(bar_, &ScreenShotBar::shotEllipse, this, &ScreenShotPart::onElipsing);
+    connect(bar_, &ScreenShotBar::shotPainting, this, &ScreenShotPart::onPainting);
+    connect(bar_, &ScreenShotBar::shotText, this, &ScreenShotPart::onTexting);
     connect(bar_, &ScreenShotBar::shotRefused, this, &ScreenShotPart::exit);
+    connect(bar_, &ScreenShotBar::shotPaintUndo, this, &ScreenShotPart::undo);
 }
 
 ScreenShotPart::~ScreenShotPart() {
     ScreenShot::captureWindows.removeAll(this);
+    if (ScreenShot::captureWindows.isEmpty()) {
+        ScreenShot::activeCaptureScreen = -1;
+    }
 }
 
 void ScreenShotPart::grabScreen(const QRect& screenRect) {
@@ -172,6 +192,9 @@ void ScreenShotPart::paintEvent(QPaintEvent*) {
     p.setPen(screenshotLabel->color);
     p.setFont(labelFont(font()));
     p.drawText(sizeLabelOrigin(), sizeLabel());
+    if (regionChosen_) {
+        p.drawImage(0, 0, annotationLayer_);
+    }
 }
 
 void ScreenShotPart::keyPressEvent(QKeyEvent* e) {
@@ -180,6 +203,8 @@ void ScreenShotPart::keyPressEvent(QKeyEvent* e) {
     }
     if (e->key() == Qt::Key_Escape) {
         exit();
+    } else if (regionChosen_ && e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_Z) {
+        undo();
     }
 }
 
@@ -188,6 +213,21 @@ void ScreenShotPart::mousePressEvent(QMouseEvent* e) {
         return;
     }
     const QPoint point = e->pos();
+    if (textUnderMouse_ && textUnderMouse_->geometry().contains(point)) {
+        if (textUnderMouse_ != currentText_ && currentText_) {
+            finishTextEdit();
+        }
+        draggingText_ = true;
+        currentText_ = textUnderMouse_;
+        textDragOrigin_ = currentText_->pos();
+        currentText_->setFocus();
+        dragStart_ = dragEnd_ = point;
+        return;
+    }
+    if (currentText_ && selection_.contains(point)) {
+        finishTextEdit();
+        return;
+    }
     if (e->button() != Qt::LeftButton) {
         return;
     }
@@ -235,8 +275,10 @@ void ScreenShotPart::mousePressEvent(QMouseEvent* e) {
         drag_ = SelectionDrag::FreeRect;
         break;
     case SelectionHit::Inside:
-        dragStart_ = dragEnd_ = point;
-        drag_ = SelectionDrag::Move;
+        if (!isDrawing() && !text_) {
+            dragStart_ = dragEnd_ = point;
+            drag_ = SelectionDrag::Move;
+        }
         break;
     case SelectionHit::Outside:
         drag_ = SelectionDrag::None;
@@ -247,6 +289,12 @@ void ScreenShotPart::mousePressEvent(QMouseEvent* e) {
         bar_->undoButton()->setEnabled(true);
         setMouseTracking(false);
         placeToolbars(true, false);
+        return;
+    }
+    if (text_ && selection_.contains(point)) {
+        addTextBox(point);
+    } else if (isDrawing() && selection_.contains(point)) {
+        beginStroke(point);
     }
 }
 
@@ -269,10 +317,26 @@ void ScreenShotPart::mouseMoveEvent(QMouseEvent* e) {
         return;
     }
     updateCursor(point);
+    if (painting_) {
+        stepStroke(point);
+    } else if (draggingText_) {
+        stepTextDrag(point);
+    }
 }
 
 void ScreenShotPart::mouseReleaseEvent(QMouseEvent* e) {
-    if (!takesInput() || e->button() != Qt::LeftButton || drag_ == SelectionDrag::None) {
+    if (!takesInput() || e->button() != Qt::LeftButton) {
+        return;
+    }
+    if (painting_) {
+        endStroke(e->pos());
+        return;
+    }
+    if (draggingText_) {
+        endTextDrag(e->pos());
+        return;
+    }
+    if (drag_ == SelectionDrag::None) {
         return;
     }
     // The release point is the drag's last step; a move already applied
@@ -285,14 +349,15 @@ void ScreenShotPart::mouseReleaseEvent(QMouseEvent* e) {
     drawSelection(false);
     placeToolbars(false, false);
     setMouseTracking(true);
+    selections_.append(selection_);
     if (!regionChosen_) {
-        bar_->undoButton()->setEnabled(false);
-        selections_.append(selection_);
+        strokeTopLefts_.append(strokeTopLeft_);
+        strokeBottomRights_.append(strokeBottomRight_);
         regionChosen_ = true;
     } else {
-        selections_.append(selection_);
-        bar_->undoButton()->setEnabled(true);
+        actions_.append({ShotAction::Selection});
     }
+    updateUndoButton();
     drag_ = SelectionDrag::None;
 }
 
@@ -317,10 +382,23 @@ void ScreenShotPart::computeSelection() {
 }
 
 QRect ScreenShotPart::annotationBounds() const {
-    return QRect();
+    QRect bounds;
+    if (strokeTopLeft_ != QPoint(-1, -1)) {
+        bounds = QRect(strokeTopLeft_, strokeBottomRight_);
+    }
+    for (const ScreenShotEditor* box : textBoxes_) {
+        if (box) {
+            bounds |= box->geometry();
+        }
+    }
+    return bounds;
 }
 
 void ScreenShotPart::updateCursor(const QPoint& point) {
+    if (draggingText_ || (textUnderMouse_ && textUnderMouse_->geometry().contains(point))) {
+        setCursor(Qt::SizeAllCursor);
+        return;
+    }
     switch (hitTest(point)) {
     case SelectionHit::TopEdge:
     case SelectionHit::BottomEdge:
@@ -339,7 +417,7 @@ void ScreenShotPart::updateCursor(const QPoint& point) {
         setCursor(Qt::SizeBDiagCursor);
         break;
     case SelectionHit::Inside:
-        setCursor(Qt::SizeAllCursor);
+        setCursor(isDrawing() ? Qt::CrossCursor : text_ ? Qt::IBeamCursor : Qt::SizeAllCursor);
         break;
     case SelectionHit::Outside:
         setCursor(Qt::ArrowCursor);

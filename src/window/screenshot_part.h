@@ -5,12 +5,15 @@
 #include <QDialog>
 #include <QImage>
 #include <QList>
+#include <QPen>
 #include <QPixmap>
 #include <QPoint>
+#include <QVector>
 #include <QRect>
 #include <QRegion>
 
 class ScreenShotBar;
+class ScreenShotEditor;
 
 // One screen's window of a running capture: it freezes the screen's
 // picture, lets the user draw a selection on it, move and resize that
@@ -41,6 +44,23 @@ public:
     const QPixmap& screenGrab() const { return screenGrab_; }
     ScreenShotBar* bar() const { return bar_; }
     bool toolbarAbove() const { return toolbarAbove_; }
+    // Strokes are drawn on this transparent layer over the frozen screen.
+    const QImage& annotationLayer() const { return annotationLayer_; }
+    // The text boxes by index; a removed one leaves a null entry.
+    const QVector<ScreenShotEditor*>& textBoxes() const { return textBoxes_; }
+    ScreenShotEditor* currentText() const { return currentText_; }
+    // The pens of the drawing tools and of text (its width is the font
+    // size in points).
+    QPen& penPen() { return penPen_; }
+    QPen& rectPen() { return rectPen_; }
+    QPen& ellipsePen() { return ellipsePen_; }
+    QPen& textPen() { return textPen_; }
+    // Pen, rectangle or ellipse on; the text tool does not count.
+    bool isDrawing() const { return pen_ || rect_ || ellipse_; }
+    // Steps undo can take back.
+    int undoSteps() const { return actions_.size(); }
+    // Bytes the undo history keeps of the strokes' pixels.
+    qint64 strokeHistoryBytes() const;
 
     ScreenShot::SelectionHit hitTest(const QPoint& point) const;
     // The size label, "<w>x<h> px", and where its baseline starts: above
@@ -54,8 +74,20 @@ public:
     void placeToolbars(bool hideAll, bool force);
 
 public slots:
+    void onPainting(bool on);
+    void onRecting(bool on);
+    void onElipsing(bool on);
+    void onTexting(bool on);
+    // Takes back the last stroke, selection change, text box or text move.
+    void undo();
     // Ends the capture in every window.
     void exit();
+    // The text pen's colour and size go to the box being edited, all its text.
+    void changeFont();
+    void setNowText(int index);
+    void setMouseInText(int index);
+    // The caret turns black over light pixels and white over dark ones.
+    void setNowTextCursorColor(const QRect& caret);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -67,6 +99,40 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    enum class ShotAction { Selection = 0, Stroke = 1, Text = 2 };
+    // One undo step. A Text step is a box's creation, or a move that keeps
+    // where the box was.
+    struct Action {
+        ShotAction kind;
+        int textIndex = -1;
+        bool created = false;
+        QPoint oldPosition;
+    };
+    // What a stroke covered, as it was before the stroke.
+    struct StrokeUndo {
+        QRect area;
+        QImage before;
+    };
+
+    void setDrawingMode(bool on);
+    void clampToSelection();
+    void extendStrokeBox(const QPoint& point);
+    void drawShape();
+    void beginStroke(const QPoint& point);
+    void stepStroke(const QPoint& point);
+    void endStroke(const QPoint& point);
+    void addTextBox(const QPoint& point);
+    // Ends the edit of the current box; an empty box goes with its steps.
+    void finishTextEdit();
+    void removeTextBox(int index);
+    void moveTextBox();
+    void stepTextDrag(const QPoint& point);
+    void endTextDrag(const QPoint& point);
+    // The layer's pixels of a window rectangle.
+    QRect layerPixels(const QRect& area) const;
+    ScreenShotEditor* textBox(int index) const;
+    void updateUndoButton();
+
     // Input reaches the window only while no other screen owns the capture.
     bool takesInput() const;
     void grabScreen(const QRect& screenRect);
@@ -82,8 +148,14 @@ private:
     QRect windowArea() const { return QRect(QPoint(0, 0), size()); }
 
     bool hideAppFlag_;
+    bool painting_ = false;
     bool regionChosen_ = false;
+    bool draggingText_ = false;
     SelectionDrag drag_ = SelectionDrag::None;
+    bool pen_ = false;
+    bool rect_ = false;
+    bool ellipse_ = false;
+    bool text_ = false;
     bool toolbarAbove_ = false;
     // Nothing but the dimmed screen is drawn until the first selection.
     bool selectionDrawn_ = false;
@@ -92,13 +164,35 @@ private:
     // The grab under the dimming, made once: each move of a selection then
     // copies only the parts that changed.
     QPixmap dimmedGrab_;
+    // The layer when the stroke began, while it lasts; rectangles and
+    // ellipses are redrawn over it from the stroke's start on every move.
+    QImage strokeBase_;
+    QImage annotationLayer_;
+    // What the running stroke covered so far, and the last shape drawn.
+    QRect strokeArea_;
+    QRect shapeArea_;
     QRegion painted_;
     QRect paintedSelection_;
     int pinned_ = 0;
     QPoint dragStart_;
     QPoint dragEnd_;
+    // All strokes' bounding box; (-1, -1) corners while there is none.
+    QPoint strokeTopLeft_ = QPoint(-1, -1);
+    QPoint strokeBottomRight_ = QPoint(-1, -1);
     QRect selection_ = QRect(QPoint(0, 0), QPoint(-1, -1));
-    QList<QRect> selections_;
+    ScreenShotEditor* currentText_ = nullptr;
+    ScreenShotEditor* textUnderMouse_ = nullptr;
+    QPoint textDragOrigin_;
+    QPen penPen_;
+    QPen rectPen_;
+    QPen ellipsePen_;
+    QPen textPen_;
+    QVector<Action> actions_;
+    QVector<ScreenShotEditor*> textBoxes_;
+    QVector<StrokeUndo> strokes_;
+    QVector<QRect> selections_;
+    QVector<QPoint> strokeTopLefts_;
+    QVector<QPoint> strokeBottomRights_;
     ScreenShotBar* bar_;
     int screen_;
 };
