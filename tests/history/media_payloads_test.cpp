@@ -1,6 +1,7 @@
 // The media of messages that carry a payload instead of a file: contact
 // cards, group votes and reviews, link previews and shared web pages.
 
+#include "held_loader.h"
 #include "history_fixture.h"
 #include "media_recorders.h"
 
@@ -37,37 +38,6 @@ namespace {
 
 QString json(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-// A picture of the object store that arrives when the test says so.
-class HeldLoader : public CloudImageLoader {
-public:
-    explicit HeldLoader(QByteArray png) : png_(std::move(png)) {}
-    bool done() const override { return done_; }
-    QByteArray imageData() const override { return done_ ? png_ : QByteArray(); }
-    bool loadLocal() override { return false; }
-    void start() override {}
-    QPixmap pixmap() override {
-        QPixmap pixmap;
-        pixmap.loadFromData(png_, "PNG");
-        return pixmap;
-    }
-    QByteArray imageFormat() const override { return "png"; }
-    void arrive() { done_ = true; }
-
-private:
-    QByteArray png_;
-    bool done_ = false;
-};
-
-QByteArray pngOf(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 class PayloadMedia : public HistoryTest {

@@ -2,6 +2,7 @@
 // paged through the load task, a jump to an old message and back, the view
 // and selection that come back after another chat was shown, and the
 // pointer's work on the list (hover, selection, copy).
+#include "held_loader.h"
 #include "history_fixture.h"
 #include "placed_messages.h"
 
@@ -12,6 +13,9 @@
 #include "style_test_support.h"
 #include "app/main_widget_parts.h"
 #include "history/history_item.h"
+#include "history/item_animations.h"
+#include "history/media_webpage.h"
+#include "xmpp/model/attachment.h"
 #include "historyUI/history_header.h"
 #include "historyUI/history_input_bar.h"
 #include "historyUI/history_widget.h"
@@ -22,6 +26,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -355,6 +360,77 @@ TEST_F(ChatView, AnItemGrowingAtTheBottomKeepsTheEndInView) {
     // A null item lays the whole list out again.
     page->itemResized(nullptr, false);
     EXPECT_EQ(viewportTop(seen), seenAt);
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(ChatView, AnIdleChatOfLinkPreviewsPaintsNothingOnceLoaded) {
+    std::vector<HeldLoader*> loaders;
+    cloudImageLoaderFactory() = [&](const QString&, const QString&, qint32, bool, const QString&) {
+        loaders.push_back(new HeldLoader(pngOf(400, 300)));
+        return loaders.back();
+    };
+    // The newest 20 messages of the chat, after the fixture's.
+    const qint64 start = at(20, 8).toMSecsSinceEpoch();
+    for (int i = 0; i < 20; ++i) {
+        const QString url = QStringLiteral("https://news.example/%1").arg(i);
+        Xmpp::Message* message = make(QStringLiteral("p%1").arg(i), QStringLiteral("u2"), QStringLiteral("u2"),
+                                      start + qint64(i) * 60 * 1000, quint64(kMessages + i + 1));
+        message->setContent(url);
+        Xmpp::Attachment attachment;
+        attachment.aTitle = QStringLiteral("Canteen opens a second floor");
+        attachment.aUrl = url;
+        attachment.aDesc = QStringLiteral("From Monday the canteen serves on two floors.");
+        attachment.aImgUrl = QStringLiteral("77,idle%1").arg(i);
+        message->setAttachment(attachment);
+        message->setReadState(Xmpp::Message::Read);
+        messages()->addMessage(QStringLiteral("u2"), message);
+    }
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    // The previews in view ask for their pictures when first painted.
+    page->list()->repaint();
+    ASSERT_FALSE(loaders.empty());
+    // The pictures arrive; the list is laid out with them, as on a loaded
+    // picture's announcement.
+    for (HeldLoader* loader : loaders) {
+        loader->arrive();
+    }
+    page->history()->resize(page->list()->width() + 1);
+    page->itemResized(nullptr, false);
+    page->list()->repaint();
+    QTest::qWait(500);
+    QList<HistoryItem*> previews;
+    for (int i = 0; i < 20; ++i) {
+        if (HistoryItem* item = page->list()->placedItem(QStringLiteral("p%1").arg(i))) {
+            previews << item;
+        }
+    }
+    ASSERT_EQ(previews.size(), 20);
+    int shown = 0;
+    for (HistoryItem* item : previews) {
+        const auto* preview = dynamic_cast<const HistoryWebPage*>(item->getMedia());
+        ASSERT_TRUE(preview) << item->id().toStdString();
+        shown += preview->pictureShown() ? 1 : 0;
+        EXPECT_FALSE(ItemAnimations::instance().contains(item)) << item->id().toStdString();
+    }
+    // The previews in view drew their pictures.
+    EXPECT_GT(shown, 0);
+    // Loaded and still, the chat asks for no paint at all.
+    PaintCounter counter;
+    for (QWidget* watched : std::initializer_list<QWidget*>{page.get(), page->list(), page->scrollArea()}) {
+        watched->installEventFilter(&counter);
+    }
+    QTest::qWait(3000);
+    EXPECT_EQ(counter.paints, 0);
+    cloudImageLoaderFactory() = {};
 }
 
 TEST_F(ChatView, NewMessagesAtTheEndFollowAndSendingRights) {
