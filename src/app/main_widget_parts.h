@@ -12,6 +12,8 @@
 #include <functional>
 #include <utility>
 
+class QImage;
+class QMimeData;
 class QPainter;
 class QWidget;
 
@@ -224,6 +226,41 @@ public:
         (void)messageId;
         return false;
     }
+
+    // Forwarding's share; a page that does not answer sends nothing.
+    // The ids of the whole messages selected in the open chat's list.
+    virtual QStringList selectedMessageIds() const { return QStringList(); }
+    // The main widget's forwarding set changed: the bar above the input
+    // shows it (forwardingBarInfo) or goes.
+    virtual void updateForwardingBar() {}
+    // Dropped data that is no forward (files, a picture) for the open chat;
+    // false when it takes none.
+    virtual bool takeDroppedData(const QMimeData* data) {
+        (void)data;
+        return false;
+    }
+    // New media messages of the peer's chat made from local data; each
+    // returns the new message's id, empty when nothing went.
+    virtual QString sendPhotoImage(const QImage& image, const QString& peerName, const QString& replyTo,
+                                   bool attention) {
+        (void)image, (void)peerName, (void)replyTo, (void)attention;
+        return QString();
+    }
+    virtual QString sendVideoFile(const QString& path, const QImage& thumbnail, bool attention,
+                                  const QString& replyTo, const QString& peerName) {
+        (void)path, (void)thumbnail, (void)attention, (void)replyTo, (void)peerName;
+        return QString();
+    }
+    virtual QString sendDocumentFile(const QString& path, bool attention, const QString& replyTo,
+                                     const QString& peerName) {
+        (void)path, (void)attention, (void)replyTo, (void)peerName;
+        return QString();
+    }
+    virtual QString sendVoiceData(const QByteArray& data, int seconds, bool attention, const QString& replyTo,
+                                  const QString& peerName) {
+        (void)data, (void)seconds, (void)attention, (void)replyTo, (void)peerName;
+        return QString();
+    }
 };
 
 // The bar above the open chat: the peer's name, state and actions.
@@ -281,11 +318,26 @@ public:
     virtual void selectionAction(ChatPagePart::SelectionAction action) { (void)action; }
 };
 
+// What a forward takes its messages from.
+enum class ForwardWhat {
+    SelectedMessages,    // the selection of the overview page, else of the chat's list
+    ContextMessage,      // the message under the context menu
+    PressedMessage,      // the message pressed in a list
+    PressedLinkMessage,  // the message whose link was pressed
+};
+
 // The chooser over the chat page while the user picks where messages go.
 class ForwardChooserPart {
 public:
     virtual ~ForwardChooserPart() = default;
     virtual QWidget* widget() = 0;
+    // The chat list's choice of a target while the chooser shows; true when
+    // the user is to confirm it (the question is questionText). An empty
+    // name takes the offer back.
+    virtual bool offerPeer(const QString& peerName) {
+        (void)peerName;
+        return false;
+    }
     // The target picked, waiting for the user's confirmation.
     virtual bool hasChosenTarget() const = 0;
     virtual QString questionText() const = 0;

@@ -26,6 +26,7 @@ class Message;
 // built; a member left empty makes every step that needs it skip.
 namespace App {
 
+class ForwardChooserPart;
 class MessageItem;
 class UpdateCheck;
 class WindowPage;
@@ -218,6 +219,24 @@ public:
         (void)peerName;
         (void)data;
     }
+    // Forwarding; each skips without a body. The main widget takes over the
+    // chooser (a child widget it was made for) and shows it over the chat.
+    virtual void showForwardLayer(ForwardChooserPart* chooser) { (void)chooser; }
+    // The chooser's confirmed target: what (App::ForwardWhat) becomes the
+    // forwarding set and the target's chat opens with it; false when the
+    // target takes no forward (the refusal is shown).
+    virtual bool prepareForward(const QString& peerName, int what) {
+        (void)peerName;
+        (void)what;
+        return false;
+    }
+    // The two lines of the forwarding bar; false when nothing is set to go.
+    virtual bool forwardingBarInfo(QString& from, QString& text) {
+        (void)from;
+        (void)text;
+        return false;
+    }
+    virtual void dropForwardingSet() {}
 
     // Deleting and remote destroy, as the chat page asks for them; each
     // skips without a body. The question for the context message (-1), its

@@ -12,7 +12,6 @@ class QAction;
 // stored as the context message id (App::contextMessageId).
 enum class ContextAction {
     MentionSender,
-    StoreToCloud,
     Reply,
     OpenArticle,
     OpenFile,

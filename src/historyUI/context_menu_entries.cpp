@@ -119,6 +119,11 @@ QVector<ContextEntry> contextMenuEntries(const ContextMenuSubject& s) {
     } else if (s.hasText) {
         entries.push_back({ContextAction::CopyText, langText(lng_context_copy_text)});
     }
+    const bool botMayForward = s.chat != Chat::Bot || s.publicBot;
+    if (s.forwardable && botMayForward && !isVoteOrReview(s.type)) {
+        entries.push_back({ContextAction::Forward, byKind(s.type, lng_context_forward_image, lng_context_forward_audio,
+                                                          lng_context_forward_file, lng_context_forward_msg)});
+    }
     entries.push_back({ContextAction::Delete, byKind(s.type, lng_context_delete_image, lng_context_delete_audio,
                                                      lng_context_delete_file, lng_context_delete_msg)});
     if (offersRemoteDestroy(s)) {

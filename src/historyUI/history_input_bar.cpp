@@ -65,7 +65,7 @@ HistoryInputBar::HistoryInputBar(QWidget* parent)
     connect(attachFile_, &FlatButton::clicked, this, [this] { emit attachRequested(false); });
     connect(field_, &MessageField::mediaPasted, this, &HistoryInputBar::mediaPasted);
     connect(botSwitch_, &FlatButton::clicked, this, [this] { setBotMenuShown(!botMenuShown_); });
-    connect(replyCancel_, &IconedButton::clicked, this, &HistoryInputBar::cancelReply);
+    connect(replyCancel_, &IconedButton::clicked, this, &HistoryInputBar::onBarCancel);
     connect(botMenu_, &BotMenuBar::clickURL, this, &HistoryInputBar::onBotUrl);
     connect(botMenu_, &BotMenuBar::clickText, this, &HistoryInputBar::onBotText);
     connect(mentions_, &MentionsDropdown::chosen, this, &HistoryInputBar::onMentionChosen);
@@ -93,7 +93,7 @@ bool HistoryInputBar::voiceOnly() const {
 }
 
 int HistoryInputBar::replyHeight() const {
-    return replyTo_.isEmpty() ? 0 : int(chatReplyBarHeight);
+    return replyTo_.isEmpty() && !forwardingShown() ? 0 : int(chatReplyBarHeight);
 }
 
 int HistoryInputBar::fieldRowHeight() const {
@@ -200,7 +200,7 @@ void HistoryInputBar::focusField() {
 void HistoryInputBar::relayout() {
     const int w = width();
     int y = replyHeight();
-    replyCancel_->setVisible(!replyTo_.isEmpty());
+    replyCancel_->setVisible(replyHeight() > 0);
     replyCancel_->move(w - replyCancel_->width(), 0);
 
     const int switchWidth = int(chatBotMenuSwitchWidth);
@@ -371,9 +371,29 @@ void HistoryInputBar::onCancel() {
         mentions_->close();
     } else if (!replyTo_.isEmpty()) {
         cancelReply();
+    } else if (forwardingShown()) {
+        emit forwardCancelled();
     } else {
         emit cancelled();
     }
+}
+
+void HistoryInputBar::onBarCancel() {
+    if (!replyTo_.isEmpty()) {
+        cancelReply();
+    } else {
+        emit forwardCancelled();
+    }
+}
+
+void HistoryInputBar::setForwarding(const QString& from, const QString& what) {
+    if (forwardFrom_ == from && forwardText_ == what) {
+        return;
+    }
+    forwardFrom_ = from;
+    forwardText_ = what;
+    relayout();
+    update();
 }
 
 void HistoryInputBar::clearField() {
@@ -421,19 +441,23 @@ bool HistoryInputBar::overlaps(const QRect& globalRect) const {
 void HistoryInputBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), windowBg.brush());
-    if (!replyTo_.isEmpty()) {
+    if (replyHeight() > 0) {
+        // A reply shows before the forwarding lines.
+        const bool reply = !replyTo_.isEmpty();
         const int textLeft = int(chatReplyBarTextLeft);
         const int textWidth = qMax(0, width() - textLeft - replyCancel_->width());
-        p.drawPixmap(chatReplyBarIconPos, guiMedia().sprite, chatReplyIcon);
+        p.drawPixmap(chatReplyBarIconPos, guiMedia().sprite, reply ? chatReplyIcon : chatForwardIcon);
         p.setFont(chatReplyBarFont->font);
         const int lineHeight = chatReplyBarFont->height;
         const int top = (int(chatReplyBarHeight) - 2 * lineHeight) / 2;
         p.setPen(chatReplyBarTitleColor.color());
         p.drawText(textLeft, top + chatReplyBarFont->ascent,
-                   chatReplyBarFont->metrics.elidedText(replyTitle_, Qt::ElideRight, textWidth));
+                   chatReplyBarFont->metrics.elidedText(reply ? replyTitle_ : forwardFrom_, Qt::ElideRight,
+                                                        textWidth));
         p.setPen(historyMsgTextFg.color());
         p.drawText(textLeft, top + lineHeight + chatReplyBarFont->ascent,
-                   chatReplyBarFont->metrics.elidedText(replyText_, Qt::ElideRight, textWidth));
+                   chatReplyBarFont->metrics.elidedText(reply ? replyText_ : forwardText_, Qt::ElideRight,
+                                                        textWidth));
     }
     if (botMenuShown_) {
         return;

@@ -55,6 +55,11 @@ public:
     void setReplyTo(const QString& messageId);
     QString replyTo() const { return replyTo_; }
     void cancelReply();
+    // The bar's forwarding lines: who the forwarded messages are from and
+    // what they are; both empty takes the bar away. A reply shows in the
+    // bar before them.
+    void setForwarding(const QString& from, const QString& what);
+    bool forwardingShown() const { return !forwardFrom_.isEmpty() || !forwardText_.isEmpty(); }
     // A mention of the group's member goes where the cursor stands.
     void mentionMember(const QString& userName);
     void setAttention(bool on) { attention_ = on; }
@@ -78,6 +83,8 @@ signals:
     void heightChanged();
     // Escape with nothing left to close.
     void cancelled();
+    // The user gave the forwarding up (the bar's cancel or Escape).
+    void forwardCancelled();
     // The tool row's picture or file button.
     void attachRequested(bool pictures);
     // Files or a picture pasted into the field.
@@ -93,6 +100,7 @@ private:
     void onFieldChanged();
     void onFieldResized();
     void onCancel();
+    void onBarCancel();
     void onBotUrl(const QString& content);
     void onBotText(const QString& text);
     void onMentionChosen(const QString& insert, const QString& userName);
@@ -118,6 +126,8 @@ private:
     QString replyTo_;
     QString replyTitle_;
     QString replyText_;
+    QString forwardFrom_;
+    QString forwardText_;
     bool attention_ = false;
     bool botMenuShown_ = false;
     bool hasBotMenu_ = false;

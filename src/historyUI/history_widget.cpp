@@ -56,6 +56,11 @@ HistoryWidget::HistoryWidget(QWidget* parent)
     connect(input_, &HistoryInputBar::sendRequested, this, &HistoryWidget::onSend);
     connect(input_, &HistoryInputBar::heightChanged, this, &HistoryWidget::layoutParts);
     connect(input_, &HistoryInputBar::cancelled, this, &HistoryWidget::cancelled);
+    connect(input_, &HistoryInputBar::forwardCancelled, this, [] {
+        if (App::MainWidgetSeam* main = App::mainWidget()) {
+            main->dropForwardingSet();
+        }
+    });
     connect(input_, &HistoryInputBar::attachRequested, this, &HistoryWidget::chooseFilesToSend);
     connect(input_, &HistoryInputBar::mediaPasted, this, &HistoryWidget::sendMediaData);
     sending_.setParking([this](const QString& peer, const QString& id) { return addPendingMessage(peer, id); });
@@ -621,6 +626,8 @@ void HistoryWidget::selectionAction(SelectionAction action) {
         main->deleteLayer(count);
     } else if (action == SelectionAction::RemoteDestroy && main && count > 0) {
         main->remoteDestroyLayer(count);
+    } else if (action == SelectionAction::Forward && count > 0) {
+        chooseForwardTarget(true);
     }
 }
 

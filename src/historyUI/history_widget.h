@@ -76,6 +76,11 @@ public:
     bool canSendTo(const QString& peerName) const override;
     void scrollToEnd() override { historyToEnd(); }
     bool addPendingMessage(const QString& peerName, const QString& messageId) override;
+    // Forwarding's share: the chooser takes the list's selection, the bar
+    // above the input shows the main widget's forwarding set.
+    QStringList selectedMessageIds() const override { return selectedIds(); }
+    void updateForwardingBar() override;
+    bool takeDroppedData(const QMimeData* data) override { return sendMediaData(data); }
     // App::DeletionConfirmations: the context message or the selection of
     // the open chat, deleted (here and on the server) or destroyed remotely.
     void onDeleteContextSure() override;
@@ -114,14 +119,14 @@ public:
 
     // Sending media into the open chat or a named one: each returns the new
     // message's id (empty when nothing went).
-    QString sendPhotoImage(const QImage& image, const QString& peerName, const QString& replyTo, bool attention);
+    QString sendPhotoImage(const QImage& image, const QString& peerName, const QString& replyTo, bool attention) override;
     QString uploadPhotoContent(const QImage& full, const QImage& thumb, int flag, const QString& caption,
                                const QString& peerName);
     QString sendVideoFile(const QString& path, const QImage& thumbnail, bool attention, const QString& replyTo,
-                          const QString& peerName);
-    QString sendDocumentFile(const QString& path, bool attention, const QString& replyTo, const QString& peerName);
+                          const QString& peerName) override;
+    QString sendDocumentFile(const QString& path, bool attention, const QString& replyTo, const QString& peerName) override;
     QString sendVoiceData(const QByteArray& data, int seconds, bool attention, const QString& replyTo,
-                          const QString& peerName);
+                          const QString& peerName) override;
     // The files into the open chat, with the input bar's reply target and
     // attention; kind MediaSending::AsDocuments sends every one as a file.
     // The number taken.
@@ -214,6 +219,9 @@ private:
     bool takesMedia() const;
     // The ids of the whole messages selected, in list order.
     QStringList selectedIds() const;
+    // The forward chooser over the chat list, for the selection or the
+    // context message.
+    void chooseForwardTarget(bool selected);
     // The context message's id when it is one of the open chat.
     QString contextId() const;
 

@@ -5,6 +5,7 @@
 #include "app/app_registry.h"
 #include "app/services.h"
 #include "history/history.h"
+#include "historyUI/history_hider.h"
 #include "historyUI/history_input_bar.h"
 #include "xmpp/model/message.h"
 #include "xmpp/session/xmppmanager.h"
@@ -82,8 +83,32 @@ void HistoryWidget::onContextAction(ContextAction action) {
             main->fetchGroupMsgStatus(message->with(), message->uniqueId());
         }
         break;
-    case ContextAction::StoreToCloud:
     case ContextAction::Forward:
+        chooseForwardTarget(false);
         break;
+    }
+}
+
+void HistoryWidget::chooseForwardTarget(bool selected) {
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (!main || !parentWidget()) {
+        return;
+    }
+    auto* chooser = new HistoryHider(parentWidget(), selected);
+    if (!chooser->hasContent()) {
+        delete chooser;
+        return;
+    }
+    main->showForwardLayer(chooser);
+    chooser->setFocus(Qt::OtherFocusReason);
+}
+
+void HistoryWidget::updateForwardingBar() {
+    QString from, text;
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (main && main->forwardingBarInfo(from, text)) {
+        input_->setForwarding(from, text);
+    } else {
+        input_->setForwarding(QString(), QString());
     }
 }

@@ -124,6 +124,24 @@ public:
     void deleteMessages(const QString& peerName, const QStringList& messageIds) override;
     void deleteStoredMessages(const QString& peerName, const QStringList& messageIds) override;
     void sendRemoteDestroyOf(const QString& peerName, const QStringList& messageIds) override;
+    // Forwarding (main_widget_forward.cpp).
+    void showForwardLayer(App::ForwardChooserPart* chooser) override;
+    // The chat list's choice of a row while the chooser shows.
+    void confirmForwardTarget(const QString& peerName);
+    bool prepareForward(const QString& peerName, int what) override;
+    void dropOnChat(const QString& peerName, const QMimeData* data) override;
+    // The forwarding set goes to the history's chat, each copy in chat
+    // order (time, then server number).
+    void sendForwardingSet(History* history, bool attention);
+    // A copy of the stored message for the peer's chat; the new ids (a
+    // media copy may refuse with the download-first box).
+    QStringList sendForwardedMessages(const QString& peerName, const QString& messageId, bool attention);
+    QStringList resendMediaCopy(const QString& peerName, const Xmpp::Message& source, bool attention);
+    bool forwardingBarInfo(QString& from, QString& text) override;
+    void dropForwardingSet() override;
+    // The ids waiting to be forwarded, in the order they go.
+    const QStringList& forwardingSet() const { return forwarding_; }
+
     // Sending typed text and its results (main_widget_send.cpp).
     bool sendMessage(History* history, const QString& text, const QString& replyTo, const QStringList& atNames,
                      bool attention) override;
@@ -335,6 +353,10 @@ private:
     QString buildOutgoingMessage(const QString& peerName, const QString& text, const QString& replyTo,
                                  const QStringList& atNames, bool attention);
     void rememberHashtags(const QString& text);
+    // Forwarding's helpers.
+    void refuseForward(const QString& text, bool modal = false);
+    void refreshForwardingTexts();
+    void clearForwardingSet();
     void sendReadReceipts(const QString& peerName, qint64 upToMs);
     void assignCloudCategory(qint64 category, quint64 seqNo);
 
@@ -365,6 +387,8 @@ private:
     App::OverviewPagePart* overview_ = nullptr;
     App::ForwardChooserPart* forwardChooser_ = nullptr;
     QPointer<ConfirmBox> forwardConfirm_;
+    QStringList forwarding_;
+    QString forwardingFrom_, forwardingText_;
     PageStack stack_;
     Xmpp::Peer* peerInStack_ = nullptr;
     QString msgIdInStack_;

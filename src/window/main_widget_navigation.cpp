@@ -81,6 +81,9 @@ void MainWidget::setForwardChooser(App::ForwardChooserPart* chooser) {
         connect(chooser->widget(), &QObject::destroyed, this, [this, chooser] {
             if (forwardChooser_ == chooser) {
                 forwardChooser_ = nullptr;
+                // The pages the chooser stood over come back.
+                showPages();
+                updateTitle();
             }
         });
     }
@@ -441,7 +444,7 @@ void MainWidget::showBackFromStack() {
 
 void MainWidget::choosePeer(const QString& peerName, const QString& messageId) {
     if (forwardChooser_) {
-        // The forward target's confirmation belongs to the chooser.
+        confirmForwardTarget(peerName);
         return;
     }
     closeSettingsPage();

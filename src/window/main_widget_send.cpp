@@ -74,7 +74,8 @@ bool MainWidget::sendMessage(History* history, const QString& text, const QStrin
             }
         }
     }
-    // The forwarding set is empty until forwarding is built.
+    // The messages chosen for forwarding into this chat follow the text.
+    sendForwardingSet(history, attention);
     return sent;
 }
 

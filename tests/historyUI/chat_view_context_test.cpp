@@ -63,53 +63,63 @@ TEST(ChatViewContextEntries, FollowTheMessageTheChatAndThePointer) {
         return s;
     };
     const Case cases[] = {
-        {"received text from a colleague", subject(M::Text, false, Chat::User), {A::Reply, A::CopyText, A::Delete}},
-        {"own text to a colleague", subject(M::Text, true, Chat::User), {A::CopyText, A::Delete, A::RemoteDestroy}},
-        {"text in the own chat", subject(M::Text, true, Chat::Self), {A::CopyText, A::Delete}},
+        {"received text from a colleague", subject(M::Text, false, Chat::User),
+         {A::Reply, A::CopyText, A::Forward, A::Delete}},
+        {"own text to a colleague", subject(M::Text, true, Chat::User),
+         {A::CopyText, A::Forward, A::Delete, A::RemoteDestroy}},
+        {"text in the own chat", subject(M::Text, true, Chat::Self), {A::CopyText, A::Forward, A::Delete}},
         {"customer service: no reply, no remote destroy", subject(M::Text, false, Chat::CustomerService),
-         {A::CopyText, A::Delete}},
-        {"own text to customer service", subject(M::Text, true, Chat::CustomerService), {A::CopyText, A::Delete}},
-        {"channel article", subject(M::ChannelArticle, false, Chat::Channel), {A::OpenArticle, A::Delete}},
+         {A::CopyText, A::Forward, A::Delete}},
+        {"own text to customer service", subject(M::Text, true, Chat::CustomerService),
+         {A::CopyText, A::Forward, A::Delete}},
+        {"channel article", subject(M::ChannelArticle, false, Chat::Channel), {A::OpenArticle, A::Forward, A::Delete}},
         {"web link under the pointer",
          with(subject(M::Text, false, Chat::User, Spot::Link), [](auto& s) { s.webLink = true; }),
-         {A::Reply, A::OpenLink, A::CopyLink, A::CopyText, A::Delete}},
+         {A::Reply, A::OpenLink, A::CopyLink, A::CopyText, A::Forward, A::Delete}},
         {"a range of the text selected",
          with(subject(M::Text, false, Chat::User), [](auto& s) { s.textSelected = true; }),
-         {A::Reply, A::CopySelectedText, A::Delete}},
+         {A::Reply, A::CopySelectedText, A::Forward, A::Delete}},
         {"picture under the pointer", subject(M::Image, false, Chat::User, Spot::Media),
-         {A::Reply, A::OpenImage, A::SaveImage, A::CopyImage, A::Delete}},
-        {"picture outside it", subject(M::Image, false, Chat::User), {A::Reply, A::Delete}},
+         {A::Reply, A::OpenImage, A::SaveImage, A::CopyImage, A::Forward, A::Delete}},
+        {"picture outside it", subject(M::Image, false, Chat::User), {A::Reply, A::Forward, A::Delete}},
         {"file not on this computer", subject(M::File, false, Chat::User, Spot::Media),
-         {A::Reply, A::OpenFile, A::SaveFile, A::Delete}},
+         {A::Reply, A::OpenFile, A::SaveFile, A::Forward, A::Delete}},
         {"file on this computer",
          with(subject(M::File, false, Chat::User, Spot::Media), [](auto& s) { s.localFile = true; }),
-         {A::Reply, A::OpenFile, A::SaveFile, A::ShowInFolder, A::Delete}},
+         {A::Reply, A::OpenFile, A::SaveFile, A::ShowInFolder, A::Forward, A::Delete}},
         {"video while it downloads",
          with(subject(M::Video, false, Chat::User, Spot::Media), [](auto& s) { s.downloading = true; }),
-         {A::Reply, A::CancelDownload, A::Delete}},
+         {A::Reply, A::CancelDownload, A::Forward, A::Delete}},
         {"group sender's name: only the mention", subject(M::Text, false, Chat::Group, Spot::Sender),
          {A::MentionSender}},
         {"voice-only group: no mention", with(subject(M::Text, false, Chat::Group, Spot::Sender),
                                                [](auto& s) { s.voiceOnly = true; }),
-         {A::Reply, A::CopyText, A::Delete}},
+         {A::Reply, A::CopyText, A::Forward, A::Delete}},
         {"group, own message, remote destroy allowed",
          with(subject(M::Text, true, Chat::Group), [](auto& s) { s.groupRemoteDestroy = true; }),
-         {A::CopyText, A::Delete, A::RemoteDestroy, A::ToggleAttention}},
+         {A::CopyText, A::Forward, A::Delete, A::RemoteDestroy, A::ToggleAttention}},
         {"group, own message, remote destroy off, muted",
-         with(subject(M::Text, true, Chat::Group), [](auto& s) { s.muted = true; }), {A::CopyText, A::Delete}},
+         with(subject(M::Text, true, Chat::Group), [](auto& s) { s.muted = true; }),
+         {A::CopyText, A::Forward, A::Delete}},
         {"group owner: received message, marked",
          with(subject(M::Text, false, Chat::Group), [](auto& s) { s.ownerOrManager = true; }),
-         {A::Reply, A::CopyText, A::Delete, A::ToggleAttention}},
+         {A::Reply, A::CopyText, A::Forward, A::Delete, A::ToggleAttention}},
         {"group, own message some members read",
          with(subject(M::Text, true, Chat::Group), [](auto& s) { s.readState = Xmpp::Message::groupSomeoneRead; }),
-         {A::CopyText, A::Delete, A::ToggleAttention, A::ReadStatus}},
+         {A::CopyText, A::Forward, A::Delete, A::ToggleAttention, A::ReadStatus}},
         {"voice message in a voice-only group: no attention",
          with(subject(M::Audio, true, Chat::Group), [](auto& s) { s.voiceOnly = s.ownerOrManager = true; }),
-         {A::Delete, A::RemoteDestroy}},
+         {A::Forward, A::Delete, A::RemoteDestroy}},
         {"vote: nothing but delete", with(subject(M::GroupVote, true, Chat::Group), [](auto& s) {
              s.ownerOrManager = true;
          }),
          {A::Delete}},
+        {"an article that forbids forwarding",
+         with(subject(M::ChannelArticle, false, Chat::Channel), [](auto& s) { s.forwardable = false; }),
+         {A::OpenArticle, A::Delete}},
+        {"a bot's chat that is not public", subject(M::Text, false, Chat::Bot), {A::CopyText, A::Delete}},
+        {"a public bot's", with(subject(M::Text, false, Chat::Bot), [](auto& s) { s.publicBot = true; }),
+         {A::CopyText, A::Forward, A::Delete}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,7 +193,7 @@ TEST_F(ChatViewContext, TheMenuNamesTheMessageUnderItAndItsEntriesActOnIt) {
     storedAt(QStringLiteral("t2"), QStringLiteral("u2"), QStringLiteral("u2"), 2)->setContent(QStringLiteral("second"));
     ASSERT_TRUE(open(QStringLiteral("u2"), QStringLiteral("t2")));
 
-    EXPECT_EQ(menuRows(QStringLiteral("t1")), (QStringList{"Reply", "Copy text", "Delete message"}));
+    EXPECT_EQ(menuRows(QStringLiteral("t1")), (QStringList{"Reply", "Copy text", "Forward message", "Delete message"}));
     EXPECT_EQ(App::contextMessageId(), QStringLiteral("t1"));
 
     choose(ContextAction::CopyText);

@@ -1,0 +1,148 @@
+#include "historyUI/history_hider.h"
+
+#include "app/app_registry.h"
+#include "app/interaction_slots.h"
+#include "app/services.h"
+#include "gui/box_button.h"
+#include "lang/langfunctions.h"
+#include "lang/langtext.h"
+#include "style/style_constants.h"
+#include "xmpp/model/peer.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+QString shownName(const QString& peerName) {
+    Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
+    Xmpp::Peer* peer = peers ? peers->peer(peerName) : nullptr;
+    if (!peer) {
+        return peerName;
+    }
+    return peer->nickname().isEmpty() ? peer->fullName() : peer->nickname();
+}
+
+}  // namespace
+
+HistoryHider::HistoryHider(QWidget* mainWidget, bool forwardSelected)
+    : KWidget(mainWidget),
+      forwardSelected_(forwardSelected),
+      send_(new BoxButton(this, langText(lng_forward_send), baseBoxButton)),
+      cancel_(new BoxButton(this, langText(lng_cancel), baseBoxCancelButton)) {
+    send_->hide();
+    cancel_->hide();
+    connect(send_, &BoxButton::clicked, this, &HistoryHider::forward);
+    connect(cancel_, &BoxButton::clicked, this, &HistoryHider::startHide);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool HistoryHider::offerPeer(const QString& peerName) {
+    Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
+    offered_ = !peerName.isEmpty() && peers && peers->peer(peerName) ? peerName : QString();
+    send_->setVisible(!offered_.isEmpty());
+    cancel_->setVisible(!offered_.isEmpty());
+    placeButtons();
+    update();
+    return !offered_.isEmpty();
+}
+
+QString HistoryHider::questionText() const {
+    return offered_.isEmpty() ? QString() : lng_forward_confirm(lt_recipient_tag, shownName(offered_));
+}
+
+bool HistoryHider::hasContent() const {
+    if (!forwardSelected_) {
+        return !App::contextMessageId().isEmpty();
+    }
+    App::MainWidgetSeam* main = App::mainWidget();
+    auto* page = main ? dynamic_cast<App::ChatPagePart*>(main->chatView()) : nullptr;
+    return page && !page->selectedMessageIds().isEmpty();
+}
+
+void HistoryHider::forward() {
+    if (hiding_ || offered_.isEmpty()) {
+        return;
+    }
+    const QString target = offered_;
+    if (App::MainWidgetSeam* main = App::mainWidget()) {
+        main->prepareForward(target, int(forwardSelected_ ? App::ForwardWhat::SelectedMessages
+                                                          : App::ForwardWhat::ContextMessage));
+    }
+    emit forwarded();
+    startHide();
+}
+
+void HistoryHider::startHide() {
+    if (hiding_) {
+        return;
+    }
+    hiding_ = true;
+    hide();
+    deleteLater();
+}
+
+QRect HistoryHider::boxRect() const {
+    const QMargins& padding = chatForwardLabelPadding;
+    const QString text = offered_.isEmpty() ? langText(lng_forward_choose) : questionText();
+    const int maxText = qMax(0, width() - 2 * (padding.left() + padding.right()));
+    const int textWidth = qMin(maxText, chatForwardLabelFont->metrics.horizontalAdvance(text));
+    int w = textWidth + padding.left() + padding.right();
+    int h = chatForwardLabelFont->height + padding.top() + padding.bottom();
+    if (!offered_.isEmpty()) {
+        const QMargins& buttons = baseBoxButtonPadding;
+        w = qMax(w, send_->width() + cancel_->width() + buttons.left() + buttons.right() + buttons.left());
+        h += send_->height() + buttons.top() + buttons.bottom();
+    }
+    return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void HistoryHider::placeButtons() {
+    if (offered_.isEmpty()) {
+        return;
+    }
+    const QRect box = boxRect();
+    const QMargins& buttons = baseBoxButtonPadding;
+    const int y = box.bottom() + 1 - buttons.bottom() - send_->height();
+    send_->move(box.right() + 1 - buttons.right() - send_->width(), y);
+    cancel_->move(send_->x() - buttons.left() - cancel_->width(), y);
+}
+
+void HistoryHider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setOpacity(double(layerAlpha));
+    p.fillRect(rect(), layerBg.brush());
+    p.setOpacity(1.);
+    const QRect box = boxRect();
+    p.fillRect(box, windowBg.brush());
+    const QMargins& padding = chatForwardLabelPadding;
+    const QString text = offered_.isEmpty() ? langText(lng_forward_choose) : questionText();
+    p.setFont(chatForwardLabelFont->font);
+    p.setPen(historyMsgTextFg.color());
+    const int textWidth = box.width() - padding.left() - padding.right();
+    p.drawText(box.left() + padding.left(), box.top() + padding.top() + chatForwardLabelFont->ascent,
+               chatForwardLabelFont->metrics.elidedText(text, Qt::ElideRight, textWidth));
+}
+
+void HistoryHider::resizeEvent(QResizeEvent*) {
+    placeButtons();
+}
+
+void HistoryHider::mousePressEvent(QMouseEvent* e) {
+    // A press beside the box gives the forward up.
+    if (e->button() == Qt::LeftButton && !boxRect().contains(e->pos())) {
+        startHide();
+    }
+}
+
+void HistoryHider::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        startHide();
+    } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !offered_.isEmpty()) {
+        forward();
+    } else {
+        KWidget::keyPressEvent(e);
+    }
+}

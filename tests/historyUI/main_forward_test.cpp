@@ -1,0 +1,394 @@
+// Forwarding on the messenger signed in as u1001 to the local organisation
+// server, with the real chat page: the targets that refuse a forward, the
+// messages that make no copy, the download-first texts, the forwarding bar,
+// and three selected messages forwarded through the chooser that reach
+// Debian's slixmpp, signed in as u1002, in the order of the chat.
+#include "app/interaction_slots.h"
+#include "app/window_state.h"
+#include "history/history.h"
+#include "history/history_item.h"
+#include "historyUI/history_hider.h"
+#include "historyUI/history_input_bar.h"
+#include "historyUI/history_widget.h"
+#include "historyUI/message_field.h"
+#include "kxmpp/stream/client_rig.h"
+#include "main_widget_fixture.h"
+#include "storage/settingsvalues.h"
+#include "support/dev_server.h"
+#include "support/test_environment.h"
+#include "window/kwindow.h"
+#include "window/main_widget.h"
+#include "xmpp/model/bot.h"
+#include "xmpp/model/channel.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/messagestore.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QScreen>
+#include <QProcess>
+#include <QTest>
+
+using Xmpp::Message;
+
+namespace {
+
+Xmpp::XmppPeerStorage* peers() {
+    return Xmpp::XmppPeerStorage::instance();
+}
+
+Xmpp::XmppMessageStorage* messages() {
+    return Xmpp::XmppMessageStorage::instance();
+}
+
+// The contents of the peer's messages newer than the one it ended with
+// before, oldest first.
+QStringList newContents(const QString& peerName, const QString& before) {
+    QStringList contents;
+    Xmpp::Peer* peer = peers()->peer(peerName);
+    QString id = peer ? peer->lastMessage() : QString();
+    while (!id.isEmpty() && id != before && contents.size() < 50) {
+        const Message* message = messages()->message(id);
+        if (!message) {
+            break;
+        }
+        contents.prepend(message->content());
+        id = message->prev();
+    }
+    return contents;
+}
+
+QString lastOf(const QString& peerName) {
+    Xmpp::Peer* peer = peers()->peer(peerName);
+    return peer ? peer->lastMessage() : QString();
+}
+
+}  // namespace
+
+class MainForward : public MainWidgetTest {
+protected:
+    static void SetUpTestSuite() {
+        MainWidgetTest::SetUpTestSuite();
+        HistoryUI::installChatPage();
+    }
+    void SetUp() override {
+        MainWidgetTest::SetUp();
+        securityWas_ = Local::settings().securityMode;
+        Local::settings().securityMode = false;
+    }
+    void TearDown() override {
+        window()->hideLayer(true);
+        Local::settings().securityMode = securityWas_;
+        MainWidgetTest::TearDown();
+    }
+    static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
+    // A message of u1003's chat at that minute of the day.
+    static Message* source(const QString& id, int minute, int type = Message::Text) {
+        Message* message = storeMessage(id, QStringLiteral("u1003"), QStringLiteral("u1003"), false, type);
+        message->setTimestamp(QString::number(QDateTime(QDate(2026, 12, 1), QTime(9, minute)).toMSecsSinceEpoch()));
+        message->setContent(QStringLiteral("text ") + id);
+        return message;
+    }
+    // The chat of u1003 open with those messages placed in its list.
+    static bool openSources(const QStringList& ids) {
+        mainWidget()->showPeerHistory(QStringLiteral("u1003"), QString());
+        return waitUntil([&] {
+            return page()->history() && page()->history()->peerName() == QStringLiteral("u1003") &&
+                   std::all_of(ids.begin(), ids.end(),
+                               [](const QString& id) { return page()->list()->placedItem(id) != nullptr; });
+        });
+    }
+    static void select(const QStringList& ids) {
+        HistoryInner::Selection selection;
+        for (const QString& id : ids) {
+            selection.insert(id, HistoryItem::FullSelection);
+        }
+        page()->list()->setSelection(selection);
+    }
+    // The set prepared for the target, then sent into its chat; the
+    // contents of the copies, oldest first.
+    static QStringList forwardAndSend(const QString& target, App::ForwardWhat what, bool* accepted = nullptr) {
+        const QString before = lastOf(target);
+        const bool ok = mainWidget()->prepareForward(target, int(what));
+        if (accepted) {
+            *accepted = ok;
+        }
+        if (ok) {
+            mainWidget()->sendForwardingSet(Histories::findOrInsert(target, 0), false);
+        }
+        settle(50);
+        return newContents(target, before);
+    }
+    static QString boxText() {
+        const QString text = shownBox() ? shownBoxText() : QString();
+        window()->hideLayer(true);
+        settle(50);
+        return text;
+    }
+
+    bool securityWas_ = false;
+};
+
+TEST_F(MainForward, TargetsThatRefuseAForwardAndMessagesThatMakeNoCopy) {
+    const QString self = QStringLiteral("u1001");
+    Xmpp::User service(Xmpp::XmppManager::customerServiceName());
+    peers()->addUser(service, false);
+    Xmpp::Bot bot(QStringLiteral("bot_helper"));
+    peers()->addBot(bot, false);
+    Xmpp::Channel channel(QStringLiteral("channel_news"));
+    peers()->addChannel(channel, false);
+    Xmpp::Group muted(QStringLiteral("u1001_9"));
+    muted.setOwner(QStringLiteral("u1002"));
+    muted.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002")});
+    muted.setForbiddenState(true);
+    peers()->addGroup(muted, false);
+    Xmpp::Group mine(QStringLiteral("u1001_8"));
+    mine.setOwner(self);
+    mine.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002")});
+    mine.setForbiddenState(true);
+    peers()->addGroup(mine, false);
+    Xmpp::Group voice(QStringLiteral("u1001_7"));
+    voice.setOwner(self);
+    voice.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002")});
+    voice.setVoiceState(true);
+    peers()->addGroup(voice, false);
+
+    source("plain-1", 1);
+    source("plain-2", 2);
+    source("burn-1", 3)->setBurnType(Message::BurnShould);
+    source("vote-1", 4, Message::GroupVote)->setContent(QStringLiteral("{}"));
+    source("card-1", 5, Message::Card)->setContent(QStringLiteral("{\"card_type\":\"single\",\"name\":\"u1002\"}"));
+    source("voice-0", 6, Message::Audio);
+    source("photo-1", 7, Message::Image);
+    const QStringList all = {"plain-1", "plain-2", "burn-1", "vote-1", "card-1", "voice-0", "photo-1"};
+    ASSERT_TRUE(openSources(all));
+
+    struct Case {
+        const char* what;
+        QStringList selected;
+        QString target;
+        App::ForwardWhat kind;
+        bool accepted;
+        QString box;
+        QStringList copies;
+    };
+    using W = App::ForwardWhat;
+    const QString cant = QStringLiteral("Sorry, no way to forward here");
+    const QString sekro = QStringLiteral(
+        "Selected message contain file or card, the message cannot be forwarded to Velk Sekro, please choose the "
+        "forwarded message again!");
+    const Case cases[] = {
+        {"a muted group refuses a member", {"plain-1"}, "u1001_9", W::SelectedMessages, false, cant, {}},
+        {"its owner may forward", {"plain-1"}, "u1001_8", W::SelectedMessages, true, "", {"text plain-1"}},
+        {"a voice-only group takes only voice messages", {"plain-1"}, "u1001_7", W::SelectedMessages, false, cant, {}},
+        {"nor a pressed message", {"plain-1"}, "u1001_7", W::PressedMessage, false, cant, {}},
+        {"burn and vote make no copy, and no box", {"burn-1", "vote-1", "plain-2"}, "u1002", W::SelectedMessages, true,
+         "", {"text plain-2"}},
+        {"customer service refuses a card as a whole", {"plain-1", "card-1"}, Xmpp::XmppManager::customerServiceName(),
+         W::SelectedMessages, true, sekro, {}},
+        {"customer service takes texts", {"plain-1", "plain-2"}, Xmpp::XmppManager::customerServiceName(),
+         W::SelectedMessages, true, "", {"text plain-1", "text plain-2"}},
+        {"a bot drops the set", {"plain-1"}, "bot_helper", W::SelectedMessages, true, "", {}},
+        {"a channel drops the set", {"plain-1"}, "channel_news", W::SelectedMessages, true, "", {}},
+        {"a voice message of no length makes no copy", {"voice-0"}, "u1002", W::SelectedMessages, true, "", {}},
+        {"a photo never downloaded", {"photo-1"}, "u1002", W::SelectedMessages, true,
+         "Please download the message before transition", {}},
+        {"the same into the own chat", {"photo-1"}, self, W::SelectedMessages, true,
+         "Please download the message before collecting", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openSources(all);
+        select(c.selected);
+        App::setPressItemId(c.selected.first());
+        bool accepted = false;
+        const QStringList copies = forwardAndSend(c.target, c.kind, &accepted);
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(boxText(), c.box);
+        EXPECT_EQ(copies, c.copies);
+        EXPECT_TRUE(mainWidget()->forwardingSet().isEmpty() || !c.accepted);
+        mainWidget()->dropForwardingSet();
+    }
+    App::setPressItemId(QString());
+}
+
+TEST_F(MainForward, TheBarNamesTheSendersAndTheCopiesFollowTheChatOrder) {
+    // Ids whose text order is not the chat's.
+    source("zz-first", 10);
+    source("aa-second", 11);
+    source("mm-third", 12);
+    ASSERT_TRUE(openSources({"zz-first", "aa-second", "mm-third"}));
+    select({"aa-second", "mm-third", "zz-first"});
+    ASSERT_TRUE(mainWidget()->prepareForward(QStringLiteral("u1002"), int(App::ForwardWhat::SelectedMessages)));
+    EXPECT_EQ(mainWidget()->forwardingSet(), (QStringList{"zz-first", "aa-second", "mm-third"}));
+    ASSERT_TRUE(waitUntil([] { return page()->history() && page()->history()->peerName() == "u1002"; }));
+    EXPECT_TRUE(page()->inputBar()->forwardingShown());
+    QString from, text;
+    ASSERT_TRUE(mainWidget()->forwardingBarInfo(from, text));
+    EXPECT_EQ(text, QStringLiteral("3 forwarded messages"));
+    EXPECT_FALSE(from.isEmpty());
+
+    // Escape in the field gives the forward up.
+    page()->inputBar()->setForwarding(from, text);
+    QTest::keyClick(page()->inputBar()->field(), Qt::Key_Escape);
+    EXPECT_TRUE(mainWidget()->forwardingSet().isEmpty());
+    EXPECT_FALSE(page()->inputBar()->forwardingShown());
+
+    // The context message alone: its own preview is the second line.
+    App::setContextMessageId(QStringLiteral("aa-second"));
+    ASSERT_TRUE(mainWidget()->prepareForward(QStringLiteral("u1002"), int(App::ForwardWhat::ContextMessage)));
+    ASSERT_TRUE(mainWidget()->forwardingBarInfo(from, text));
+    EXPECT_EQ(text, QStringLiteral("text aa-second"));
+    mainWidget()->dropForwardingSet();
+}
+
+TEST_F(MainForward, ADropOfForwardDataOnARowForwardsThePressedMessage) {
+    source("drop-1", 20);
+    ASSERT_TRUE(openSources({"drop-1"}));
+    App::setPressItemId(QStringLiteral("drop-1"));
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-kd-forward-pressed"), "1");
+    mainWidget()->dropOnChat(QStringLiteral("u1002"), &data);
+    EXPECT_EQ(mainWidget()->forwardingSet(), QStringList{"drop-1"});
+    mainWidget()->dropForwardingSet();
+    App::setPressItemId(QString());
+}
+
+// u1002 on slixmpp signs in and writes, then waits for three messages from u1001;
+// the messenger forwards three selected messages through the chooser.
+TEST_F(MainForward, ThreeSelectedMessagesReachTheSecondClientInChatOrder) {
+    source("x-third", 32);
+    source("y-first", 30);
+    source("z-second", 31);
+    const QString hello = QStringLiteral("hello-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {TestEnvironment::sourceDir() + QStringLiteral("/tests/xmpp/session/slixmpp_friend.py"),
+                QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                QString::number(server->port()), QStringLiteral("--jid"),
+                QStringLiteral("u1002@%1/slixmpp").arg(server->domain()), QStringLiteral("--password"),
+                QStringLiteral("demo-1002"), QStringLiteral("--ca"), server->certificatePath(),
+                QStringLiteral("--peer"), QStringLiteral("u1001@") + server->domain(), QStringLiteral("--id"), hello, QStringLiteral("--text"),
+                QStringLiteral("ready"), QStringLiteral("--expect"), QStringLiteral("3"), QStringLiteral("--timeout"),
+                QStringLiteral("60")});
+    ASSERT_TRUE(peer.waitForStarted(10000));
+    // Signed in and listening once its own message is out.
+    QString output;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            output += QString::fromUtf8(peer.readAll());
+            return output.contains(QStringLiteral("sent ") + hello) || peer.state() == QProcess::NotRunning;
+        },
+        40000));
+    ASSERT_TRUE(output.contains(QStringLiteral("sent ") + hello)) << output.toStdString();
+
+    ASSERT_TRUE(openSources({"x-third", "y-first", "z-second"}));
+    select({"x-third", "y-first", "z-second"});
+    page()->selectionAction(App::ChatPagePart::SelectionAction::Forward);
+    auto* chooser = dynamic_cast<HistoryHider*>(mainWidget()->forwardChooser());
+    ASSERT_TRUE(chooser);
+    mainWidget()->choosePeer(QStringLiteral("u1002"), QString());
+    EXPECT_EQ(chooser->offeredPeer(), QStringLiteral("u1002"));
+    if (App::wideMode()) {
+        EXPECT_EQ(chooser->questionText().left(11), QStringLiteral("Forward to "));
+        QTest::keyClick(chooser, Qt::Key_Return);
+    } else {
+        ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }));
+        confirmShownBox();
+    }
+    ASSERT_TRUE(waitUntil([] { return page()->history() && page()->history()->peerName() == "u1002"; }));
+    EXPECT_FALSE(mainWidget()->forwardChooser());
+    EXPECT_TRUE(page()->inputBar()->forwardingShown());
+    page()->inputBar()->send();
+    EXPECT_FALSE(page()->inputBar()->forwardingShown());
+
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 60000));
+    output += QString::fromUtf8(peer.readAll());
+    EXPECT_EQ(peer.exitCode(), 0) << output.toStdString();
+    QStringList bodies;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("received "))) {
+            bodies << line.section(QLatin1Char(' '), 4);
+        }
+    }
+    EXPECT_EQ(bodies, (QStringList{"text y-first", "text z-second", "text x-third"})) << output.toStdString();
+}
+
+namespace {
+
+// xdotool on the test's X screen; false when it could not run.
+bool xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+QString screenshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("TVX_BINARY_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString scale = qEnvironmentVariable("TVX_SCREEN_SCALE", QStringLiteral("100"));
+    return QStringLiteral("%1/%2-%3.png").arg(folder, name, scale);
+}
+
+}  // namespace
+
+// On the X screen: the context menu by a real right click, the chooser
+// with its question, and the forwarding bar, each pictured.
+TEST_F(MainForward, OnAScreenTheMenuTheChooserAndTheBarShow) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "pictures are taken on the X screen only";
+    }
+    window()->resize(1000, 800);
+    window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    source("shot-1", 40);
+    source("shot-2", 41)->setContent(QStringLiteral("see https://example.org/plan for the plan"));
+    ASSERT_TRUE(openSources({"shot-1", "shot-2"}));
+    page()->historyToEnd();
+    settle(300);
+
+    HistoryItem* item = page()->list()->placedItem(QStringLiteral("shot-2"));
+    ASSERT_TRUE(item);
+    const QPoint inList(page()->list()->width() / 3, page()->list()->itemTop(item) + item->height / 2);
+    const QPoint global = page()->list()->mapToGlobal(inList);
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "3"}));
+    ASSERT_TRUE(waitUntil([] { return qApp->activePopupWidget() || !qApp->topLevelWidgets().isEmpty(); }));
+    settle(500);
+    EXPECT_EQ(App::contextMessageId(), QStringLiteral("shot-2"));
+    const QRect area = window()->frameGeometry().adjusted(0, 0, 300, 0);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                    .save(screenshot(QStringLiteral("chat-context-menu"))));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    settle(300);
+
+    select({"shot-1", "shot-2"});
+    page()->selectionAction(App::ChatPagePart::SelectionAction::Forward);
+    ASSERT_TRUE(mainWidget()->forwardChooser());
+    mainWidget()->choosePeer(QStringLiteral("u1002"), QString());
+    settle(300);
+    EXPECT_TRUE(window()->grab().save(screenshot(QStringLiteral("forward-chooser"))));
+    if (App::wideMode()) {
+        auto* chooser = dynamic_cast<HistoryHider*>(mainWidget()->forwardChooser());
+        ASSERT_TRUE(chooser);
+        QWidget* send = nullptr;
+        for (auto* button : chooser->findChildren<QWidget*>()) {
+            if (!button->isHidden() && (!send || button->x() > send->x())) {
+                send = button;
+            }
+        }
+        ASSERT_TRUE(send);
+        const QPoint at = send->mapToGlobal(send->rect().center());
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+    } else {
+        ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }));
+        confirmShownBox();
+    }
+    ASSERT_TRUE(waitUntil([] { return page()->inputBar()->forwardingShown(); }));
+    settle(500);
+    EXPECT_TRUE(window()->grab().save(screenshot(QStringLiteral("forwarding-bar"))));
+    mainWidget()->dropForwardingSet();
+}
