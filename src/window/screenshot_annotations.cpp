@@ -2,6 +2,7 @@
 #include "style/style_constants.h"
 #include "window/screenshot_bar.h"
 #include "window/screenshot_editor.h"
+#include "window/screenshot_panels.h"
 #include "window/screenshot_part.h"
 
 #include <QPainter>
@@ -20,25 +21,31 @@ QRect toPixels(const QRect& area, double ratio) {
 }  // namespace
 
 void ScreenShotPart::onPainting(bool on) {
-    pen_ = on;
-    setDrawingMode(isDrawing());
-    placeToolbars(false, false);
+    switchTool(pen_, on, &penPen_);
 }
 
 void ScreenShotPart::onRecting(bool on) {
-    rect_ = on;
-    setDrawingMode(isDrawing());
-    placeToolbars(false, false);
+    switchTool(rect_, on, &rectPen_);
 }
 
 void ScreenShotPart::onElipsing(bool on) {
-    ellipse_ = on;
-    setDrawingMode(isDrawing());
-    placeToolbars(false, false);
+    switchTool(ellipse_, on, &ellipsePen_);
 }
 
 void ScreenShotPart::onTexting(bool on) {
     text_ = on;
+    if (on) {
+        textPanel_->setPen(&textPen_);
+    }
+    setDrawingMode(isDrawing());
+    placeToolbars(false, false);
+}
+
+void ScreenShotPart::switchTool(bool& tool, bool on, QPen* pen) {
+    tool = on;
+    if (on) {
+        paintPanel_->setPen(pen);
+    }
     setDrawingMode(isDrawing());
     placeToolbars(false, false);
 }
@@ -207,6 +214,7 @@ void ScreenShotPart::setNowText(int index) {
     currentText_ = box;
     textPen_.setColor(box->textColor());
     textPen_.setWidth(box->fontSize());
+    textPanel_->setPen(&textPen_);
 }
 
 void ScreenShotPart::setMouseInText(int index) {

@@ -7,6 +7,7 @@
 #include "window/main_widget.h"
 #include "window/screenshot_bar.h"
 #include "window/screenshot_editor.h"
+#include "window/screenshot_panels.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace ScreenShot {
 int activeCaptureScreen = -1;
@@ -66,8 +69,13 @@ ScreenShotPart::ScreenShotPart(QWidget* parent, bool hideApp, int screen)
     penPen_ = rectPen_ = ellipsePen_ = drawing;
     textPen_ = drawing;
     textPen_.setWidth(int(screenshotTextSize));
+    paintPanel_ = new ScreenShotPaint(this, &penPen_);
+    textPanel_ = new ScreenShotText(this, &textPen_);
 
     bar_->hide();
+    paintPanel_->hide();
+    textPanel_->hide();
+    connect(textPanel_, &ScreenShotText::fontChanged, this, &ScreenShotPart::changeFont);
     connect(bar_, &ScreenShotBar::shotRect, this, &ScreenShotPart::onRecting);
     connect(bar_, &ScreenShotBar::shotEllipse, this, &ScreenShotPart::onElipsing);
     connect(bar_, &ScreenShotBar::shotPainting, this, &ScreenShotPart::onPainting);
@@ -428,33 +436,55 @@ void ScreenShotPart::updateCursor(const QPoint& point) {
 void ScreenShotPart::placeToolbars(bool hideAll, bool force) {
     if (hideAll) {
         bar_->hide();
+        paintPanel_->hide();
+        textPanel_->hide();
         return;
     }
-    if (regionChosen_ && drag_ == SelectionDrag::None && !force) {
-        return;
-    }
-    bar_->adjustSize();
     const int gap = int(screenshotBarSkip);
-    const int total = bar_->height() + 2 * gap;
-    const int w = bar_->width();
-    int y = 0;
-    if (selection_.bottom() + total < height()) {
-        y = selection_.bottom() + gap;
-        toolbarAbove_ = false;
-    } else if (selection_.top() - total > 0) {
-        y = selection_.top() - gap - bar_->height();
-        toolbarAbove_ = true;
+    if (!regionChosen_ || drag_ != SelectionDrag::None || force) {
+        bar_->adjustSize();
+        paintPanel_->adjustSize();
+        const int total = bar_->height() + paintPanel_->height() + 2 * gap;
+        const int w = std::max(bar_->width(), paintPanel_->width());
+        int y = 0;
+        if (selection_.bottom() + total < height()) {
+            y = selection_.bottom() + gap;
+            toolbarAbove_ = false;
+        } else if (selection_.top() - total > 0) {
+            y = selection_.top() - gap - bar_->height();
+            toolbarAbove_ = true;
+        } else {
+            y = selection_.top() + gap;
+            toolbarAbove_ = false;
+        }
+        int x = selection_.right() - w;
+        if (x < 0) {
+            x = selection_.left();
+        }
+        bar_->move(x, y);
+        bar_->show();
+        bar_->raise();
+    }
+    // A panel goes under the bar, or over it when the bar is above the
+    // selection, starting where its tool's button ends.
+    const auto placePanel = [this, gap](QWidget* panel, QWidget* button) {
+        panel->adjustSize();
+        const int y = toolbarAbove_ ? bar_->y() - panel->height() - gap : bar_->y() + bar_->height() + gap;
+        panel->move(bar_->x() + button->geometry().right() + 1, y);
+        panel->show();
+        panel->raise();
+    };
+    if (!isDrawing()) {
+        paintPanel_->hide();
+        changeFont();
     } else {
-        y = selection_.top() + gap;
-        toolbarAbove_ = false;
+        placePanel(paintPanel_, rect_ ? bar_->rectButton() : ellipse_ ? bar_->ellipseButton() : bar_->penButton());
     }
-    int x = selection_.right() - w;
-    if (x < 0) {
-        x = selection_.left();
+    if (text_) {
+        placePanel(textPanel_, bar_->textButton());
+    } else {
+        textPanel_->hide();
     }
-    bar_->move(x, y);
-    bar_->show();
-    bar_->raise();
 }
 
 void ScreenShotPart::exit() {

@@ -14,6 +14,8 @@
 
 class ScreenShotBar;
 class ScreenShotEditor;
+class ScreenShotPaint;
+class ScreenShotText;
 
 // One screen's window of a running capture: it freezes the screen's
 // picture, lets the user draw a selection on it, move and resize that
@@ -43,6 +45,9 @@ public:
     SelectionDrag drag() const { return drag_; }
     const QPixmap& screenGrab() const { return screenGrab_; }
     ScreenShotBar* bar() const { return bar_; }
+    // The options of the drawing tool and of the text tool in use.
+    ScreenShotPaint* paintPanel() const { return paintPanel_; }
+    ScreenShotText* textPanel() const { return textPanel_; }
     bool toolbarAbove() const { return toolbarAbove_; }
     // Strokes are drawn on this transparent layer over the frozen screen.
     const QImage& annotationLayer() const { return annotationLayer_; }
@@ -114,6 +119,8 @@ private:
         QImage before;
     };
 
+    // A drawing tool on or off; on binds the pen panel to its pen.
+    void switchTool(bool& tool, bool on, QPen* pen);
     void setDrawingMode(bool on);
     void clampToSelection();
     void extendStrokeBox(const QPoint& point);
@@ -194,6 +201,8 @@ private:
     QVector<QPoint> strokeTopLefts_;
     QVector<QPoint> strokeBottomRights_;
     ScreenShotBar* bar_;
+    ScreenShotPaint* paintPanel_;
+    ScreenShotText* textPanel_;
     int screen_;
 };
 

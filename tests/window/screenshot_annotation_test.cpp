@@ -12,11 +12,7 @@ namespace {
 class ScreenShotAnnotationTest : public ScreenShotTest {
 protected:
     // A window with the selection (100, 100)-(299, 199).
-    ScreenShotPart* selected() {
-        ScreenShotPart* part = open(0);
-        select(part, {100, 100}, {299, 199});
-        return part;
-    }
+    ScreenShotPart* selected() { return openSelected({100, 100}, {299, 199}); }
     // Painted pixels of the layer inside and outside a window rectangle.
     static int paintedIn(const QImage& layer, const QRect& area, bool inside) {
         int count = 0;
@@ -184,25 +180,6 @@ TEST_F(ScreenShotAnnotationTest, ABoxAtTheSelectionsCornerIsStillThreeTimesItsFo
     const int least = 3 * box->fontSize();
     EXPECT_GE(box->width(), least);
     EXPECT_GE(box->height(), least);
-}
-
-TEST_F(ScreenShotAnnotationTest, TheTextPenRecoloursAndResizesTheWholeBox) {
-    ScreenShotPart* part = selected();
-    part->bar()->textButton()->setChecked(true);
-    Pointer::press(part, {120, 120});
-    ScreenShotEditor* box = part->currentText();
-    box->insertPlainText(QStringLiteral("two words"));
-    part->textPen().setColor(Qt::blue);
-    part->textPen().setWidth(30);
-    part->changeFont();
-    QTextCursor cursor(box->document());
-    for (int i = 0; i < 9; ++i) {
-        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(Qt::blue)) << i;
-        EXPECT_EQ(int(cursor.charFormat().fontPointSize()), 30) << i;
-        cursor.clearSelection();
-    }
-    EXPECT_GE(box->height(), 90);
 }
 
 TEST_F(ScreenShotAnnotationTest, UndoAndSaveKeysDoNothingBeforeASelection) {

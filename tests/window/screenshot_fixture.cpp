@@ -1,5 +1,6 @@
 #include "screenshot_fixture.h"
 
+#include "app/media_setup.h"
 #include "style/style_constants.h"
 
 #include <QApplication>
@@ -8,7 +9,10 @@
 
 void ScreenShotTest::start(int scale) {
     TearDown();
+    // The toolbar's pictures come from the media set-up, at the scale.
+    App::deinitMedia(true);
     startGuiAt(scale);
+    App::initMedia();
 }
 
 void ScreenShotTest::TearDown() {
@@ -22,6 +26,12 @@ ScreenShotPart* ScreenShotTest::open(int screen, bool hideApp) {
     auto* part = new ScreenShotPart(nullptr, hideApp, screen);
     ScreenShot::captureWindows.append(part);
     part->show();
+    return part;
+}
+
+ScreenShotPart* ScreenShotTest::openSelected(QPoint from, QPoint to) {
+    ScreenShotPart* part = open(0);
+    select(part, from, to);
     return part;
 }
 

@@ -18,6 +18,9 @@ protected:
     void start(int scale);
     // A shown capture window of that screen number, in the running capture.
     ScreenShotPart* open(int screen, bool hideApp = false);
+    // A window of screen 0 with the selection drawn from one corner to the
+    // other.
+    ScreenShotPart* openSelected(QPoint from, QPoint to);
     // A press at from, a move with the button held and the release at to.
     static void select(QWidget* w, QPoint from, QPoint to);
     static void key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
