@@ -146,10 +146,14 @@ void HistoryItemTip::paint(QPainter* painter, const NodePaintContext& context) {
     paintServicePlate(painter, QRect(x, row.top() + m.top(), bubbleWidth_, bubbleHeight_), body_);
 }
 
+const StyleColor& serviceFillColor() {
+    const StyleColor& derived = App::chatBackground().serviceColor;
+    return derived.isNull() ? appServiceBg : derived;
+}
+
 void paintServicePlate(QPainter* painter, const QRect& bubble, const RichText& text) {
-    const App::ChatBackground& background = App::chatBackground();
-    App::paintRoundRect(*painter, bubble.x(), bubble.y(), bubble.width(), bubble.height(),
-                        background.serviceColor.brush(), HistoryCorners::Service);
+    App::paintRoundRect(*painter, bubble.x(), bubble.y(), bubble.width(), bubble.height(), serviceFillColor().brush(),
+                        HistoryCorners::Service);
     const QMargins& pad = baseServicePadding;
     const int textWidth = bubble.width() - pad.left() - pad.right();
     if (textWidth <= 0) {

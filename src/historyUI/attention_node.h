@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/text/rich_text.h"
+#include "style/style_color.h"
 
 #include <QList>
 #include <QObject>
@@ -150,6 +151,10 @@ private:
     int bubbleWidth_ = 0;
     int bubbleHeight_ = 0;
 };
+
+// The chat background's service colour, the style's before a background
+// was installed.
+const StyleColor& serviceFillColor();
 
 // The service plate both centred kinds paint: the text centred on a rounded
 // rectangle of the chat background's service colour.

@@ -123,8 +123,35 @@ void HistoryTreeView::rebuildBackground(const QRect& rect) {
     setPalette(palette);
 }
 
+bool HistoryTreeView::selectionPositionAt(const QPoint& pos, quint16& position) const {
+    quint16 symbol = 0;
+    bool pastMiddle = false, onText = false;
+    if (!selectionNode_ || !selectionNode_->hitTestSymbol(pos, symbol, pastMiddle, onText)) {
+        return false;
+    }
+    position = quint16(symbol + (pastMiddle ? 1 : 0));
+    return true;
+}
+
 void HistoryTreeView::mousePressEvent(QMouseEvent* e) {
     QTreeView::mousePressEvent(e);
+    selecting_ = false;
+    selectionAnchor_ = selectionEnd_ = 0;
+    if (e->button() != Qt::LeftButton) {
+        return;
+    }
+    auto* text = qobject_cast<HistoryItemText*>(nodeAt(e->pos()));
+    if (!text) {
+        return;
+    }
+    if (selectionNode_ && selectionNode_ != text) {
+        selectionNode_->setSelection(0, 0);
+        emit updateItemBase(selectionNode_);
+    }
+    selectionNode_ = text;
+    text->setSelection(0, 0);
+    emit updateItemBase(text);
+    selecting_ = selectionPositionAt(e->pos(), selectionAnchor_);
 }
 
 void HistoryTreeView::mouseMoveEvent(QMouseEvent* e) {
@@ -136,6 +163,11 @@ void HistoryTreeView::mouseMoveEvent(QMouseEvent* e) {
     Qt::CursorShape shape = Qt::ArrowCursor;
     node->cursorAt(e->pos(), shape);
     setCursor(shape);
+    quint16 position = 0;
+    if (selecting_ && node == selectionNode_ && selectionPositionAt(e->pos(), position)) {
+        selectionEnd_ = position;
+        selectionNode_->setSelection(qMin(selectionAnchor_, selectionEnd_), qMax(selectionAnchor_, selectionEnd_));
+    }
     viewport()->update(visualRect(indexAt(e->pos())));
     if (hoverNode_ && hoverNode_ != node) {
         emit updateItemBase(hoverNode_);
@@ -145,6 +177,8 @@ void HistoryTreeView::mouseMoveEvent(QMouseEvent* e) {
 
 void HistoryTreeView::mouseReleaseEvent(QMouseEvent* e) {
     QTreeView::mouseReleaseEvent(e);
+    selecting_ = false;
+    selectionAnchor_ = selectionEnd_ = 0;
     if (e->button() == Qt::LeftButton) {
         if (HistoryItemBase* node = nodeAt(e->pos())) {
             node->clickAt(e->pos());

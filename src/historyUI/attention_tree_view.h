@@ -6,7 +6,7 @@
 
 class HistoryTreeScrollerBar;
 
-#include "historyUI/attention_node.h"
+#include "historyUI/attention_text_node.h"
 
 // The attention list: a flat, headerless, unindented tree scrolled per
 // pixel over the chat background (with the group watermark while the
@@ -48,10 +48,17 @@ protected:
 
 private:
     void rebuildBackground(const QRect& rect);
+    // The selection position under the pointer in the selection node's
+    // text; false outside it.
+    bool selectionPositionAt(const QPoint& pos, quint16& position) const;
 
     HistoryTreeScrollerBar* scrollerBar_;
     QPointer<HistoryItemBase> hoverNode_;
     bool watermarkEnabled_ = false;
     QString watermarkText_;
     QPixmap watermark_;
+    bool selecting_ = false;
+    quint16 selectionAnchor_ = 0;
+    quint16 selectionEnd_ = 0;
+    QPointer<HistoryItemText> selectionNode_;
 };

@@ -5,14 +5,14 @@
 #include "style/style_constants.h"
 #include "style/style_screen.h"
 #include "xmpp/model/user.h"
-#include "xmpp/session/xmppmanager.h"
+#include "xmpp/model/sessioncontext.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QPainter>
 #include <QtMath>
 
 QString currentWatermarkText() {
-    const QString name = Xmpp::XmppManager::currentUsername();
+    const QString name = Xmpp::Session::currentUsername();
     Xmpp::User* user = name.isEmpty() ? nullptr : Xmpp::XmppPeerStorage::instance()->user(name);
     if (!user) {
         return QString();

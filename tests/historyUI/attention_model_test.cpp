@@ -224,12 +224,12 @@ TEST_F(AttentionModelTest, TheWatermarkShowsTheLastFourDigitsOfTheUsersNumber) {
         user.setNickname(QStringLiteral("Ada"));
         user.setDuty(QStringLiteral("Sales"));
         Xmpp::XmppPeerStorage::instance()->addUser(user, false);
-        Xmpp::setSignedInUser(QString::fromLatin1(c.id));
+        session_.name = QString::fromLatin1(c.id);
         EXPECT_EQ(currentWatermarkText(), QString::fromUtf8(c.text)) << c.id;
     }
-    Xmpp::setSignedInUser(QStringLiteral("u999"));
+    session_.name = QStringLiteral("u999");
     EXPECT_TRUE(currentWatermarkText().isEmpty());
-    Xmpp::setSignedInUser(QString());
+    session_.name = QStringLiteral("u1001");
     const QPixmap layer = paintWatermarkLayer(QSize(300, 200), QStringLiteral("Sales - Ada  4567"));
     EXPECT_EQ(layer.size(), QSize(300, 200));
     const QImage image = layer.toImage();
