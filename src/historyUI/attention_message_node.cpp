@@ -508,13 +508,9 @@ bool HistoryItemMessageBase::addMentionEntry(PopupMenu* menu, const QPoint& pos)
     return true;
 }
 
-void HistoryItemMessageBase::addStoreEntry(PopupMenu* menu, const QPoint& pos) {
-    if (!inBubble(pos) || chatId.isEmpty()) {
-        return;
-    }
-    // In the user's own chat the store is the notebook's categories.
-    addContextEntry(menu, ContextAction::StoreToCloud,
-                    langText(chatId == currentUser() ? lng_context_move_to_category : lng_context_store_to_cloud));
+void HistoryItemMessageBase::addStoreEntry(PopupMenu*, const QPoint&) {
+    // The cloud notebook's store and categories are not part of this
+    // program yet: no entry that would do nothing.
 }
 
 void HistoryItemMessageBase::addReplyEntry(PopupMenu* menu, const QPoint& pos) {

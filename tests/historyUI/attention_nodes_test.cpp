@@ -270,7 +270,7 @@ TEST_F(AttentionNodesTest, TheContextMenuFollowsTheSpotTheChatAndTheUsersRights)
     ASSERT_FALSE(received->avatarRect().isEmpty());
     EXPECT_EQ(menuOf(received.get(), received->avatarRect().center()), QStringList{mention});
     const QStringList bubbleMenu = menuOf(received.get(), received->bubbleRect().center());
-    EXPECT_EQ(bubbleMenu, QStringList({langText(lng_context_store_to_cloud), langText(lng_context_reply_msg),
+    EXPECT_EQ(bubbleMenu, QStringList({langText(lng_context_reply_msg),
                                        langText(lng_context_copy_text), langText(lng_context_forward_msg),
                                        langText(lng_context_delete_msg)}));
     group()->setVoiceState(true);
