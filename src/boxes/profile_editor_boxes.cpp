@@ -10,6 +10,8 @@ namespace {
 
 // The profile's short names are at most this many characters.
 constexpr int kNameLimit = 15;
+// And the department group at most this many.
+constexpr int kDepartmentGroupLimit = 48;
 
 }  // namespace
 
@@ -69,9 +71,7 @@ bool ChangeSelfNicknameBox::checkText(const QString &typed) {
 JoinGroupBox::JoinGroupBox(const QString &group)
     : PropertySetBox(langText(lng_join_group_title), langText(lng_join_group_application_hint), QString(), Check()),
       group_(group) {
-    confirmButton()->setText(langText(lng_join_group_submit_application));
-    resizeEvent(nullptr);
-    prepareSnapshot();
+    setConfirmText(langText(lng_join_group_submit_application));
 }
 
 bool JoinGroupBox::checkText(const QString &typed) {
@@ -91,4 +91,57 @@ bool JoinGroupBox::checkText(const QString &typed) {
         setBusy(true);
     }
     return false;
+}
+
+SubscribeUserBox::SubscribeUserBox(const QString &user)
+    : PropertySetBox(langText(lng_subscribe_user_title), langText(lng_subscribe_user_hint), QString(), Check()),
+      user_(user) {
+    setConfirmText(langText(lng_subscribe_user_submit_application));
+}
+
+bool SubscribeUserBox::checkText(const QString &typed) {
+    if (!Xmpp::XmppManager::instance()->subscribeContact(user_, typed.trimmed())) {
+        showError(langText(lng_velk_error_server_tiemout));
+        return false;
+    }
+    emit requestSent(user_);
+    return true;
+}
+
+SetDepartmentGroupBox::SetDepartmentGroupBox(const QString &departmentGroup, Done done)
+    : PropertySetBox(langText(lng_department_setting_title), langText(lng_department_intro_button_ph),
+                     departmentGroup, Check()),
+      done_(std::move(done)) {
+    if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
+        connect(manager, &Xmpp::XmppManager::setDepartmentGroupResult, this, &SetDepartmentGroupBox::onResult);
+    }
+}
+
+bool SetDepartmentGroupBox::checkText(const QString &typed) {
+    const QString group = typed.trimmed();
+    if (group.size() > kDepartmentGroupLimit) {
+        showError(langText(lng_department_setting_too_long));
+    } else if (Xmpp::XmppManager::instance()->setDepartmentGroup(group).isEmpty()) {
+        showError(langText(lng_velk_error_server_tiemout));
+    } else {
+        sent_ = group;
+        setBusy(true);
+    }
+    return false;
+}
+
+void SetDepartmentGroupBox::onResult(bool ok, const QString &departmentGroup, const QString &) {
+    // Another box's answer, or one that came after this box gave up.
+    if (!busy() || (ok && departmentGroup != sent_)) {
+        return;
+    }
+    setBusy(false);
+    if (!ok) {
+        showError(langText(lng_velk_error_server_tiemout));
+        return;
+    }
+    if (done_) {
+        done_(departmentGroup);
+    }
+    emit closed();
 }

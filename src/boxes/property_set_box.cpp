@@ -1,5 +1,6 @@
 #include "boxes/property_set_box.h"
 
+#include "gui/box_button.h"
 #include "gui/flat_input.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
@@ -19,6 +20,12 @@ PropertySetBox::PropertySetBox(const QString &title, const QString &placeholder,
 
 QString PropertySetBox::text() const {
     return field()->text();
+}
+
+void PropertySetBox::setConfirmText(const QString &text) {
+    confirmButton()->setText(text);
+    resizeEvent(nullptr);
+    prepareSnapshot();
 }
 
 bool PropertySetBox::checkText(const QString &text) {

@@ -24,6 +24,8 @@ public slots:
 protected:
     // Subclasses that send the change themselves answer here.
     virtual bool checkText(const QString &text);
+    // Another text on the confirm button, the box laid out again for it.
+    void setConfirmText(const QString &text);
 
 private:
     Check check_;

@@ -152,6 +152,8 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
         {"alias", [] { return new SetUserAliasBox(QStringLiteral("u1002"), QStringLiteral("Bruno")); }},
         {"nickname", [] { return new ChangeSelfNicknameBox(QStringLiteral("Aurora"), QStringLiteral("u1001")); }},
         {"join-group", [] { return new JoinGroupBox(QStringLiteral("u2002_7")); }},
+        {"subscribe-user", [] { return new SubscribeUserBox(QStringLiteral("u2002")); }},
+        {"department-group", [] { return new SetDepartmentGroupBox(QStringLiteral("Platform"), {}); }},
         {"password", [] { return new ChangePasswordBox; }},
         {"download-path", [] { return new DownloadPathBox; }},
         {"waiting", [] { return new WaitingBox; }},

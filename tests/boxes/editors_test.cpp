@@ -10,12 +10,15 @@
 #include "gui/link_button.h"
 #include "lang/langtext.h"
 #include "live_box_fixture.h"
+#include "support/test_environment.h"
 #include "xmpp/model/recordfields.h"
+#include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -185,6 +188,73 @@ TEST_F(LiveBoxes, JoinApplicationReachesTheGroupAndARefusalShows) {
             EXPECT_EQ(rows[0].toObject().value("reason").toString(), QStringLiteral("let me in"));
         }
     }
+}
+
+// u2002, not yet a contact, waits on Debian's slixmpp: the request and its
+// comment reach it as they were typed.
+TEST_F(LiveBoxes, AContactRequestReachesTheUserWithItsComment) {
+    // Addresses are made on the signed-in server's domain, as after a sign-in.
+    XmppServerInfo::instance()->xmppDomain = server->domain();
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {TestEnvironment::sourceDir() + QStringLiteral("/tests/boxes/slixmpp_subscription.py"),
+                QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                QString::number(server->port()), QStringLiteral("--jid"),
+                QStringLiteral("u2002@%1/slixmpp").arg(server->domain()), QStringLiteral("--password"),
+                QStringLiteral("demo-2002"), QStringLiteral("--ca"), server->certificatePath(), QStringLiteral("--peer"),
+                QStringLiteral("u1001@") + server->domain()});
+    ASSERT_TRUE(peer.waitForStarted(10000));
+    QByteArray said;
+    ASSERT_TRUE(waitUntil([&] { return (said += peer.readAll()).contains("ready"); }, 40000)) << said.constData();
+
+    SubscribeUserBox box(QStringLiteral("u2002"));
+    appear(box);
+    EXPECT_EQ(box.confirmButton()->text(), langText(lng_subscribe_user_submit_application));
+    QSignalSpy closed(&box, &LayeredWidget::closed), sent(&box, &SubscribeUserBox::requestSent);
+    typeInto(box.field(), QStringLiteral("  Ada from Engineering, about the launch  "));
+    clickOn(box.confirmButton());
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).toString(), QStringLiteral("u2002"));
+    // The event loop runs while waiting: the request is still to be written.
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 40000));
+    said += peer.readAll();
+    EXPECT_EQ(peer.exitCode(), 0) << said.constData();
+    EXPECT_TRUE(said.contains("subscribe u1001@" + server->domain().toUtf8() + " Ada from Engineering, about the launch\n"))
+        << said.constData();
+}
+
+TEST_F(LiveBoxes, TheDepartmentGroupReachesTheServerAndTheCaller) {
+    QStringList done;
+    SetDepartmentGroupBox box(QStringLiteral("Backend"), [&](const QString &group) { done << group; });
+    appear(box);
+    EXPECT_EQ(box.text(), QStringLiteral("Backend"));
+    QSignalSpy closed(&box, &LayeredWidget::closed);
+    // 49 characters are one too many; nothing is sent.
+    typeInto(box.field(), QString(49, QLatin1Char('g')));
+    pressEnter(box.field());
+    EXPECT_EQ(box.errorText(), langText(lng_department_setting_too_long));
+    // A refusal keeps the box open and tells nobody.
+    ASSERT_TRUE(server->setIqFault(faults::error(QStringLiteral("/protocol/xmpp/iq/userpublicinfo"))));
+    typeInto(box.field(), QStringLiteral("Platform"));
+    pressEnter(box.field());
+    ASSERT_TRUE(waitUntil([&] { return !box.errorText().isEmpty(); }, 15000));
+    EXPECT_EQ(box.errorText(), langText(lng_velk_error_server_tiemout));
+    EXPECT_TRUE(done.isEmpty());
+    EXPECT_EQ(closed.count(), 0);
+    ASSERT_TRUE(server->clearFaults());
+
+    // 48 characters, the spaces around them trimmed, are taken.
+    const QString longest = QStringLiteral("Platform, storage and the build farm team, Kyiv.");
+    ASSERT_EQ(longest.size(), 48);
+    typeInto(box.field(), QStringLiteral("  ") + longest + QStringLiteral(" "));
+    pressEnter(box.field());
+    ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 15000)) << qPrintable(box.errorText());
+    EXPECT_EQ(done, QStringList{longest});
+    const QJsonArray rows = rowsWhere(QStringLiteral("department_groups"), QStringLiteral("account"), account());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value("department_group").toString(), longest);
 }
 
 TEST_F(LiveBoxes, PasswordChangeSignsInWithTheNewOneOnly) {

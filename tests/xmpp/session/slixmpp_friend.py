@@ -63,19 +63,15 @@ def read_properties(xml):
     return found
 
 
-class Friend(slixmpp.ClientXMPP):
+class Account(slixmpp.ClientXMPP):
+    """An account of the run's server, trusting its CA, whose outcome is the
+    exit code: 1 when the sign-in is refused or the stream drops."""
+
     def __init__(self, args):
         super().__init__(args.jid, args.password)
         self.args = args
-        self.received = 0
-        self.replied = False
-        self.confirmed = False
         self.outcome = asyncio.get_event_loop().create_future()
-        context = ssl.create_default_context(cafile=args.ca)
-        self.ssl_context = context
-        self.add_event_handler("session_start", self.started)
-        self.add_event_handler("message", self.message)
-        self.register_handler(Callback("any message", MatchXPath("{jabber:client}message"), self.answer))
+        self.ssl_context = ssl.create_default_context(cafile=args.ca)
         self.add_event_handler("failed_auth", lambda _e: self.finish(1, "sign-in refused"))
         self.add_event_handler("disconnected", lambda _e: self.finish(1, "disconnected"))
 
@@ -84,6 +80,17 @@ class Friend(slixmpp.ClientXMPP):
             print(line, flush=True)
         if not self.outcome.done():
             self.outcome.set_result(code)
+
+
+class Friend(Account):
+    def __init__(self, args):
+        super().__init__(args)
+        self.received = 0
+        self.replied = False
+        self.confirmed = False
+        self.add_event_handler("session_start", self.started)
+        self.add_event_handler("message", self.message)
+        self.register_handler(Callback("any message", MatchXPath("{jabber:client}message"), self.answer))
 
     def started(self, _event):
         self.send_presence()
