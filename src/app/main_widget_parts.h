@@ -2,6 +2,7 @@
 
 #include "app/services.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -225,6 +226,22 @@ public:
         (void)peerName;
         (void)messageId;
         return false;
+    }
+    // The screenshot tool's sending: each returns the new message's id,
+    // empty when nothing went. The picture as a photo into the open chat.
+    virtual QString sendImageToOpenChat(const QImage& image) {
+        (void)image;
+        return QString();
+    }
+    // A photo of the two pictures to the peer.
+    virtual QString uploadPhotoContent(const QImage& full, const QImage& thumb, int flag, const QString& caption,
+                                       const QString& peerName) {
+        (void)full;
+        (void)thumb;
+        (void)flag;
+        (void)caption;
+        (void)peerName;
+        return QString();
     }
 
     // Forwarding's share; a page that does not answer sends nothing.

@@ -121,7 +121,7 @@ public:
     // message's id (empty when nothing went).
     QString sendPhotoImage(const QImage& image, const QString& peerName, const QString& replyTo, bool attention) override;
     QString uploadPhotoContent(const QImage& full, const QImage& thumb, int flag, const QString& caption,
-                               const QString& peerName);
+                               const QString& peerName) override;
     QString sendVideoFile(const QString& path, const QImage& thumbnail, bool attention, const QString& replyTo,
                           const QString& peerName) override;
     QString sendDocumentFile(const QString& path, bool attention, const QString& replyTo, const QString& peerName) override;
@@ -132,7 +132,7 @@ public:
     // The number taken.
     int sendFiles(const QStringList& paths, int kind = MediaSending::Automatic);
     // The open chat's picture: a pasted or dropped image.
-    QString sendImageToOpenChat(const QImage& image);
+    QString sendImageToOpenChat(const QImage& image) override;
     // Dropped or pasted data: local files, else a picture. False when it
     // holds neither or the open chat takes no media.
     bool sendMediaData(const QMimeData* data);

@@ -1,5 +1,7 @@
 #include "historyUI/media_sending.h"
 
+#include "images/photo_sizes.h"
+
 #include "app/app_registry.h"
 #include "app/media_records.h"
 #include "app/message_item_registry.h"
@@ -40,9 +42,6 @@
 namespace {
 
 constexpr int kSendFailed = 2;
-constexpr int kThumbSide = 640;
-constexpr int kFullSide = 1280;
-constexpr qint64 kHalvedArea = 8192000;
 constexpr int kJpegQuality = 87;
 
 using Xmpp::Message;
@@ -71,28 +70,6 @@ bool jpegEndsWhole(const QString& path) {
         end.chop(1);
     }
     return end.endsWith("\xFF\xD9");
-}
-
-QImage thumbnailOf(const QImage& image) {
-    if (image.width() > kThumbSide || image.height() > kThumbSide) {
-        return image.scaled(kThumbSide, kThumbSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    return image;
-}
-
-// The full picture as a photo sends it: halved only when it is large in
-// both senses, so a long, narrow shot keeps its size.
-QImage fullOf(const QImage& image) {
-    const int w = image.width();
-    const int h = image.height();
-    if (w <= kFullSide && h <= kFullSide) {
-        return image;
-    }
-    const int k = qint64(w) * h >= kHalvedArea ? 2 : 1;
-    if (k == 1) {
-        return image;
-    }
-    return image.scaled(w / k, h / k, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 QByteArray jpegBytes(const QImage& image) {
@@ -189,10 +166,10 @@ struct MediaSending::PreparedPhoto {
             photo.problem = reader.errorString();
             return photo;
         }
-        const QImage full = fullOf(image);
+        const QImage full = Images::photoFull(image);
         // A JPEG that needs no change goes as it is, byte for byte.
         const bool keep = jpeg && full.size() == image.size() && reader.transformation() == QImageIOHandler::TransformationNone;
-        return fromImages(full, thumbnailOf(image), keep ? path : QString());
+        return fromImages(full, Images::photoThumbnail(image), keep ? path : QString());
     }
 };
 
@@ -237,7 +214,7 @@ QString MediaSending::sendPhotoImage(const QImage& image, const QString& peerNam
         LOG_ERROR(QStringLiteral("uploadPhotoContent failed, full or thumb is null"));
         return QString();
     }
-    return uploadPhotoContent(fullOf(image), thumbnailOf(image), 0, QString(), peerName, replyTo, attention);
+    return uploadPhotoContent(Images::photoFull(image), Images::photoThumbnail(image), 0, QString(), peerName, replyTo, attention);
 }
 
 QString MediaSending::sendPrepared(const PreparedPhoto& photo, const QString& peerName, const QString& replyTo,
@@ -264,7 +241,7 @@ QString MediaSending::sendVideoFile(const QString& path, const QImage& thumbnail
     attachment.size = storedSize(QFileInfo(path).size());
     QString thumbPath;
     if (!thumbnail.isNull()) {
-        const QImage preview = thumbnailOf(thumbnail);
+        const QImage preview = Images::photoThumbnail(thumbnail);
         const Local::CachedFile written = Local::writeCacheFile(QStringLiteral("video_thumb.jpg"), jpegBytes(preview));
         if (written.size > 0) {
             thumbPath = written.path;

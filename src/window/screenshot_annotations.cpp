@@ -153,7 +153,7 @@ void ScreenShotPart::endStroke(const QPoint& point) {
     const QRect pixels = layerPixels(strokeArea_);
     strokes_.append({pixels, strokeBase_.copy(pixels)});
     strokeBase_ = QImage();
-    actions_.append({ShotAction::Stroke});
+    actions_.append({ShotAction::Stroke, -1, false, QPoint()});
     strokeTopLefts_.append(strokeTopLeft_);
     strokeBottomRights_.append(strokeBottomRight_);
     painting_ = false;
@@ -180,7 +180,7 @@ void ScreenShotPart::addTextBox(const QPoint& point) {
     box->show();
     box->setFocus();
     textBoxes_.append(box);
-    actions_.append({ShotAction::Text, box->textIndex(), true});
+    actions_.append({ShotAction::Text, box->textIndex(), true, QPoint()});
     updateUndoButton();
     connect(box, &ScreenShotEditor::textsIndexChanged, this, &ScreenShotPart::setNowText);
     connect(box, &ScreenShotEditor::fontChanged, this, &ScreenShotPart::changeFont);

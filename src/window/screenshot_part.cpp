@@ -82,6 +82,9 @@ ScreenShotPart::ScreenShotPart(QWidget* parent, bool hideApp, int screen)
     connect(bar_, &ScreenShotBar::shotText, this, &ScreenShotPart::onTexting);
     connect(bar_, &ScreenShotBar::shotRefused, this, &ScreenShotPart::exit);
     connect(bar_, &ScreenShotBar::shotPaintUndo, this, &ScreenShotPart::undo);
+    connect(bar_, &ScreenShotBar::shotConfirmed, this, &ScreenShotPart::savePixMap);
+    connect(bar_, &ScreenShotBar::shotSave, this, &ScreenShotPart::save);
+    connect(bar_, &ScreenShotBar::shotCollect, this, &ScreenShotPart::collect);
 }
 
 ScreenShotPart::~ScreenShotPart() {
@@ -213,6 +216,8 @@ void ScreenShotPart::keyPressEvent(QKeyEvent* e) {
         exit();
     } else if (regionChosen_ && e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_Z) {
         undo();
+    } else if (regionChosen_ && e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_S) {
+        save();
     }
 }
 
@@ -363,7 +368,7 @@ void ScreenShotPart::mouseReleaseEvent(QMouseEvent* e) {
         strokeBottomRights_.append(strokeBottomRight_);
         regionChosen_ = true;
     } else {
-        actions_.append({ShotAction::Selection});
+        actions_.append({ShotAction::Selection, -1, false, QPoint()});
     }
     updateUndoButton();
     drag_ = SelectionDrag::None;
@@ -462,6 +467,8 @@ void ScreenShotPart::placeToolbars(bool hideAll, bool force) {
             x = selection_.left();
         }
         bar_->move(x, y);
+        // Collecting sends through the signed-in chat view.
+        bar_->collectButton()->setEnabled(ScreenShot::signedInWidget() != nullptr);
         bar_->show();
         bar_->raise();
     }

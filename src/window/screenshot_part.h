@@ -68,6 +68,10 @@ public:
     qint64 strokeHistoryBytes() const;
 
     ScreenShot::SelectionHit hitTest(const QPoint& point) const;
+    // The selection with its strokes and text boxes as the shot's picture,
+    // without the frames, the handles, the toolbar and the panels; null
+    // when the screen gave no grab.
+    QPixmap grabShot();
     // The size label, "<w>x<h> px", and where its baseline starts: above
     // the selection, or inside its top when there is no room above.
     QString sizeLabel() const;
@@ -79,6 +83,9 @@ public:
     void placeToolbars(bool hideAll, bool force);
 
 public slots:
+    // Confirm: the picture goes to the clipboard and into the preview box
+    // that offers to send it into the open chat.
+    void savePixMap();
     void onPainting(bool on);
     void onRecting(bool on);
     void onElipsing(bool on);
@@ -87,6 +94,11 @@ public slots:
     void undo();
     // Ends the capture in every window.
     void exit();
+    // Asks for a file once the capture is gone, and writes the picture.
+    void save();
+    // Sends the picture as a photo to the user's own chat and files it in
+    // the cloud notebook.
+    void collect();
     // The text pen's colour and size go to the box being edited, all its text.
     void changeFont();
     void setNowText(int index);
@@ -206,10 +218,28 @@ private:
     int screen_;
 };
 
+class KWindow;
+class MainWidget;
+
 // The running capture, shared by its windows.
 namespace ScreenShot {
 // The screen whose window took the first press; -1 while none owns it.
 extern int activeCaptureScreen;
 // The windows of the running capture, in creation order.
 extern QList<ScreenShotPart*> captureWindows;
+
+// The application's main window, and its main widget while signed in.
+KWindow* mainWindow();
+MainWidget* signedInWidget();
+
+// The photo a collected shot sends.
+struct CollectPictures {
+    QImage full;
+    QImage thumbnail;
+};
+CollectPictures collectPictures(const QImage& image);
+
+// Writes the picture in the format of the path's suffix; a failure is
+// logged and, with a window, shown in an inform box naming the path.
+bool writeShot(const QPixmap& picture, const QString& path, KWindow* window);
 }  // namespace ScreenShot

@@ -37,7 +37,7 @@ TEST(Langdump, PrintsOneKeyAndEveryKey) {
     }
     const QStringList all = runLangdump({QStringLiteral("--all")}, &exitCode);
     EXPECT_EQ(exitCode, 0);
-    ASSERT_EQ(all.size(), 1694);
+    ASSERT_EQ(all.size(), 1695);
     EXPECT_EQ(all.at(0), QStringLiteral("0\tlng_app_link_name\tVelkChat"));
     EXPECT_EQ(all.at(1688).section(QLatin1Char('\t'), 0, 1), QStringLiteral("1688\tlng_file_save_as_suffix_info"));
     EXPECT_EQ(all.at(lng_intro_sign_up_error_invalidnickname), QString::number(lng_intro_sign_up_error_invalidnickname) + QStringLiteral("\tlng_intro_sign_up_error_invalidnickname\t"
@@ -46,7 +46,7 @@ TEST(Langdump, PrintsOneKeyAndEveryKey) {
 
     runLangdump({QStringLiteral("lng_no_such_key")}, &exitCode);
     EXPECT_EQ(exitCode, 1);
-    runLangdump({QStringLiteral("1694")}, &exitCode);
+    runLangdump({QStringLiteral("1695")}, &exitCode);
     EXPECT_EQ(exitCode, 1);
     runLangdump({}, &exitCode);
     EXPECT_EQ(exitCode, 2);

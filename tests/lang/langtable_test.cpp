@@ -39,7 +39,7 @@ TEST(LangTable, KeysSitAtTheirFixedValues) {
     for (const Anchor &anchor : anchors) {
         EXPECT_STREQ(langKeyName(anchor.value), anchor.name) << anchor.value;
     }
-    EXPECT_EQ(lngkeys_cnt, 1694);
+    EXPECT_EQ(lngkeys_cnt, 1695);
     EXPECT_EQ(lngtags_cnt, 77);
     EXPECT_EQ(langKeyName(lngkeys_cnt), nullptr);
     EXPECT_EQ(langKeyName(-1), nullptr);
@@ -88,7 +88,7 @@ TEST(LangTable, NamesAreUniqueAndOfTheThreeKinds) {
     }
     EXPECT_EQ(names.size(), lngkeys_cnt);
     EXPECT_EQ(plain, 1369);
-    EXPECT_EQ(tagged, 226);
+    EXPECT_EQ(tagged, 227);
     EXPECT_EQ(forms, 99);
 }
 

@@ -1,0 +1,129 @@
+// How a capture ends offscreen: the collect sizes, saved files read back in
+// their format, a failed write reported with its path, and confirm and
+// collect ending the capture when there is no picture or no signed-in
+// window to take it.
+#include "screenshot_fixture.h"
+#include "window_fixture.h"
+
+#include "boxes/confirm_box.h"
+#include "gui/flat_label.h"
+#include "window/background_widget.h"
+#include "window/screenshot_bar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// A picture of four coloured quadrants.
+QPixmap quadrants(int w, int h) {
+    QPixmap picture(w, h);
+    QPainter p(&picture);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
+    p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::yellow);
+    return picture;
+}
+
+// What ImageMagick reads in the file: "<format> <width>x<height>".
+QString identified(const QString& path) {
+    QProcess identify;
+    identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), path});
+    if (!identify.waitForFinished(20000)) {
+        return QStringLiteral("identify did not finish");
+    }
+    return QString::fromLatin1(identify.readAllStandardOutput()).trimmed();
+}
+
+TEST(ScreenShotCollect, TheThumbnailFitsAndOnlyALargeShotIsHalved) {
+    struct Case {
+        QSize shot;
+        QSize full;
+        QSize thumbnail;
+    };
+    const Case cases[] = {
+        {{2000, 1000}, {2000, 1000}, {640, 320}},
+        {{4000, 2500}, {2000, 1250}, {640, 400}},
+        {{600, 800}, {600, 800}, {480, 640}},
+        {{300, 200}, {300, 200}, {300, 200}},
+        {{8192, 1000}, {4096, 500}, {640, 78}},
+    };
+    for (const Case& c : cases) {
+        QImage shot(c.shot, QImage::Format_RGB32);
+        shot.fill(Qt::gray);
+        const ScreenShot::CollectPictures pictures = ScreenShot::collectPictures(shot);
+        EXPECT_EQ(pictures.full.size(), c.full) << c.shot.width() << "x" << c.shot.height();
+        EXPECT_EQ(pictures.thumbnail.size(), c.thumbnail) << c.shot.width() << "x" << c.shot.height();
+    }
+}
+
+class ScreenShotSaveTest : public WindowTest {};
+
+TEST_F(ScreenShotSaveTest, ASavedShotIsReadBackInTheFormatOfItsSuffix) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QPixmap picture = quadrants(120, 80);
+    const struct {
+        const char* name;
+        const char* format;
+    } cases[] = {{"shot.png", "PNG"}, {"shot.jpg", "JPEG"}, {"shot.jpeg", "JPEG"}, {"shot.bmp", "BMP"}};
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QLatin1String(c.name));
+        EXPECT_TRUE(ScreenShot::writeShot(picture, path, window_.get())) << c.name;
+        // ImageMagick names the BMP Qt writes "BMP3".
+        const QStringList read = identified(path).split(QLatin1Char(' '));
+        EXPECT_TRUE(read.value(0).startsWith(QLatin1String(c.format))) << c.name << " read as " << read.value(0).toStdString();
+        EXPECT_EQ(read.value(1), QStringLiteral("120x80")) << c.name;
+    }
+    EXPECT_EQ(window_->layer(), nullptr);
+    const QImage back(folder.filePath(QStringLiteral("shot.png")));
+    EXPECT_EQ(back.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(back.pixelColor(110, 70), QColor(Qt::yellow));
+}
+
+TEST_F(ScreenShotSaveTest, AFailedWriteShowsTheInformBoxWithThePath) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A file where the folder should be stops the write, whoever runs it
+    // (a read-only folder does not stop root).
+    QFile blocker(folder.filePath(QStringLiteral("taken")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = folder.filePath(QStringLiteral("taken/shot.png"));
+    EXPECT_FALSE(ScreenShot::writeShot(quadrants(20, 20), path, window_.get()));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_NE(window_->layer(), nullptr);
+    auto* box = qobject_cast<InformBox*>(window_->layer()->box());
+    ASSERT_NE(box, nullptr);
+    FlatLabel* label = box->findChild<FlatLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains(path)) << label->text().toStdString();
+}
+
+TEST_F(ScreenShotTest, ConfirmAndCollectWithoutAPictureOrASignedInWindowOnlyEndTheCapture) {
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    for (const char* action : {"confirm", "collect", "save"}) {
+        ScreenShotPart* part = openSelected({10, 10}, {100, 100});
+        // Offscreen the grab is blank, and no window is signed in.
+        ASSERT_TRUE(part->grabShot().isNull());
+        EXPECT_FALSE(part->bar()->collectButton()->isEnabled());
+        if (QByteArray(action) == "confirm") {
+            part->bar()->confirmButton()->click();
+        } else if (QByteArray(action) == "collect") {
+            part->collect();
+        } else {
+            key(part, Qt::Key_S, Qt::ControlModifier);
+        }
+        EXPECT_TRUE(ScreenShot::captureWindows.isEmpty()) << action;
+        EXPECT_EQ(ScreenShot::activeCaptureScreen, -1) << action;
+        settle();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+}  // namespace
