@@ -7,6 +7,7 @@
 #include "app/window_state.h"
 #include "style/style_constants.h"
 #include "window/kwindow.h"
+#include "window/link_opening.h"
 #include "window/main_audio.h"
 #include "xmpp/session/xmppmanager.h"
 
@@ -21,6 +22,7 @@ MainWidget::MainWidget(QWidget* parent)
     sidePanel_ = parts.createSidePanel ? parts.createSidePanel(this) : nullptr;
 
     App::initBackground(App::kDefaultBackgroundId, QImage());
+    LinkOpening::installLinkActions();
     if (parent) {
         setGeometry(0, int(titleHeight), parent->width(), parent->height() - int(titleHeight));
     }

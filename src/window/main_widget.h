@@ -142,6 +142,28 @@ public:
     // The ids waiting to be forwarded, in the order they go.
     const QStringList& forwardingSet() const { return forwarding_; }
 
+    // Resending failed messages (main_widget_resend.cpp): the question,
+    // then a copy by the message's kind; the failed one is destroyed on both
+    // sides once its copy is on its way (a share stays).
+    void confirmResend(const QString& chatId, const QString& messageId) override;
+    void resendFailedMsg(const QString& peerName, const QString& messageId);
+    bool resendVoice(const QString& peerName, const QString& messageId, const QString& replyTo);
+    bool resendPhoto(const QString& peerName, const QString& messageId, const QString& replyTo);
+    bool resendVideo(const QString& peerName, const QString& messageId, const QString& replyTo);
+    bool resendFile(const QString& peerName, const QString& messageId, const QString& replyTo);
+    // The file kept on this computer under the key (a message id or an
+    // object key) while it is still there; empty otherwise.
+    static QString keptFile(const QString& key);
+    // Contact cards and opened pages (main_widget_cards.cpp).
+    // The card's JSON for the peer.
+    static QString cardContent(Xmpp::Peer* peer);
+    // A card of the peer into the history's chat; whether it went.
+    bool sendCard(History* history, Xmpp::Peer* peer, bool attention);
+    void openSharedLink(const QString& address) override;
+    void openChannelArticle(const QString& channelInnerId, const QString& articleId,
+                            const QString& articleJson) override;
+    void openArticleOutside(const QString& articleId);
+
     // Sending typed text and its results (main_widget_send.cpp).
     bool sendMessage(History* history, const QString& text, const QString& replyTo, const QStringList& atNames,
                      bool attention) override;
@@ -357,6 +379,8 @@ private:
     void refuseForward(const QString& text, bool modal = false);
     void refreshForwardingTexts();
     void clearForwardingSet();
+    // The resend's notice, in the place of the question when it still shows.
+    void showResendError(const QString& text);
     void sendReadReceipts(const QString& peerName, qint64 upToMs);
     void assignCloudCategory(qint64 category, quint64 seqNo);
 

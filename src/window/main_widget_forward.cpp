@@ -68,12 +68,11 @@ bool isMedia(int type) {
            type == Xmpp::Message::File;
 }
 
-QString localPathOf(const QString& cloudKey) {
-    if (cloudKey.isEmpty()) {
-        return QString();
-    }
-    const QString path = Local::localFilePath(cloudKey, true).path;
-    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+// The message's file on this computer: the copy kept under its id (a sent
+// or downloaded file), else under its object key.
+QString localPathOf(const Xmpp::Message& message) {
+    const QString path = MainWidget::keptFile(message.uniqueId());
+    return path.isEmpty() ? MainWidget::keptFile(message.attachment().key) : path;
 }
 
 }  // namespace
@@ -305,7 +304,7 @@ QStringList MainWidget::resendMediaCopy(const QString& peerName, const Xmpp::Mes
     }
     case Xmpp::Message::Video: {
         VideoRecord* video = App::videoRecordById(id);
-        const QString path = localPathOf(source.attachment().key);
+        const QString path = localPathOf(source);
         onThisComputer = !path.isEmpty();
         if (onThisComputer) {
             const QImage thumb = video->thumb ? video->thumb->pix().toImage() : QImage();
@@ -314,7 +313,7 @@ QStringList MainWidget::resendMediaCopy(const QString& peerName, const Xmpp::Mes
         break;
     }
     case Xmpp::Message::File: {
-        const QString path = localPathOf(source.attachment().key);
+        const QString path = localPathOf(source);
         onThisComputer = !path.isEmpty();
         if (onThisComputer) {
             sent = chatPage_->sendDocumentFile(path, attention, QString(), peerName);

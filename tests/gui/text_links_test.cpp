@@ -180,6 +180,10 @@ TEST_F(LinkClicks, OtherSchemesAndProgramsAskFirst) {
     }
     // A host ending in a program's extension is no program.
     EXPECT_EQ(click(TextLink("https://example.com/"), Qt::LeftButton), Calls{"browser:https://example.com/"});
+    // A mail address goes to the mail program at once.
+    calls.clear();
+    openLinkAddress(QStringLiteral("mailto:team@example.com"));
+    EXPECT_EQ(calls, Calls{"system:mailto:team@example.com"});
 
     userAgrees = true;
     EXPECT_EQ(click(TextLink("smb://server/share"), Qt::LeftButton),

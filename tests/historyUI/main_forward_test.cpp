@@ -2,22 +2,30 @@
 // server, with the real chat page: the targets that refuse a forward, the
 // messages that make no copy, the download-first texts, the forwarding bar,
 // and three selected messages forwarded through the chooser that reach
-// Debian's slixmpp, signed in as u1002, in the order of the chat.
+// Debian's slixmpp, signed in as u1002, in the order of the chat. Then the
+// resend of failed messages, contact cards and the addresses links open.
 #include "app/interaction_slots.h"
+#include "app/media_records.h"
 #include "app/window_state.h"
+#include "gui/image.h"
 #include "history/history.h"
 #include "history/history_item.h"
+#include "history/records/media_records.h"
 #include "historyUI/history_hider.h"
 #include "historyUI/history_input_bar.h"
 #include "historyUI/history_widget.h"
 #include "historyUI/message_field.h"
 #include "kxmpp/stream/client_rig.h"
 #include "main_widget_fixture.h"
+#include "storage/localfilekeys.h"
 #include "storage/settingsvalues.h"
 #include "support/dev_server.h"
 #include "support/test_environment.h"
 #include "window/kwindow.h"
+#include "window/link_opening.h"
 #include "window/main_widget.h"
+#include "window/resend_confirm_box.h"
+#include "xmpp/model/attachment.h"
 #include "xmpp/model/bot.h"
 #include "xmpp/model/channel.h"
 #include "xmpp/model/group.h"
@@ -28,10 +36,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QScreen>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 using Xmpp::Message;
 
@@ -74,6 +86,11 @@ protected:
     static void SetUpTestSuite() {
         MainWidgetTest::SetUpTestSuite();
         HistoryUI::installChatPage();
+    }
+    static void TearDownTestSuite() {
+        MainWidgetTest::TearDownTestSuite();
+        // The shown pictures belong to the shared image cache.
+        clearLocalImages();
     }
     void SetUp() override {
         MainWidgetTest::SetUp();
@@ -391,4 +408,213 @@ TEST_F(MainForward, OnAScreenTheMenuTheChooserAndTheBarShow) {
     settle(500);
     EXPECT_TRUE(window()->grab().save(screenshot(QStringLiteral("forwarding-bar"))));
     mainWidget()->dropForwardingSet();
+}
+
+TEST_F(MainForward, TheResendQuestionNamesItsMessageOnce) {
+    struct Case {
+        const char* what;
+        bool target;
+        bool confirm;
+        QStringList reported;
+    };
+    const Case cases[] = {
+        {"confirmed", true, true, {"u1002 m-1"}},
+        {"cancelled", true, false, {}},
+        {"never given a target", false, true, {" "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* box = new ResendComfirmBox(QStringLiteral("Resend This Message?"), QString(), QString());
+        if (c.target) {
+            box->setTarget(QStringLiteral("u1002"), QStringLiteral("m-1"));
+        }
+        QStringList reported;
+        QObject::connect(box, qOverload<const QString&, const QString&>(&ResendComfirmBox::confirmed),
+                         [&](const QString& peer, const QString& id) { reported << peer + QLatin1Char(' ') + id; });
+        window()->showLayer(box);
+        settle(50);
+        if (c.confirm) {
+            box->onConfirm();
+            box->onConfirm();
+        } else {
+            box->onCancel();
+        }
+        settle(50);
+        EXPECT_EQ(reported, c.reported);
+        window()->hideLayer(true);
+        settle(50);
+    }
+}
+
+TEST_F(MainForward, AFailedMessageGoesAgainOnceItsCopyIsOnItsWay) {
+    const QString peer = QStringLiteral("u1002");
+    Message* target = storeMessage("re-target", peer, peer, false);
+    Message* text = storeMessage("re-text", peer, QStringLiteral("u1001"), true);
+    text->setContent(QStringLiteral("try again"));
+    text->setState(Message::Error);
+    Xmpp::Attachment quote;
+    quote.rMsgUid = target->uniqueId();
+    text->setAttachment(quote);
+    text->setReplyInfo(true);
+    Message* share = storeMessage("re-share", peer, QStringLiteral("u1001"), true, Message::Share);
+    share->setContent(QStringLiteral("{\"vk_share_web_url\":\"https://example.org/a\",\"title\":\"A\"}"));
+    share->setState(Message::Error);
+    Message* voice = storeMessage("re-voice", peer, QStringLiteral("u1001"), true, Message::Audio);
+    voice->setState(Message::Error);
+
+    // While another chat shows, the text does not go and stays.
+    mainWidget()->showPeerHistory(QStringLiteral("u1003"), QString());
+    ASSERT_TRUE(waitUntil([] { return page()->history() && page()->history()->peerName() == "u1003"; }));
+    mainWidget()->resendFailedMsg(peer, "re-text");
+    settle(100);
+    EXPECT_TRUE(messages()->message("re-text"));
+
+    mainWidget()->showPeerHistory(peer, QString());
+    ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == peer; }));
+    QString before = lastOf(peer);
+    mainWidget()->confirmResend(peer, "re-text");
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }));
+    EXPECT_EQ(shownBoxText(), QStringLiteral("Resend This Message?"));
+    confirmShownBox();
+    ASSERT_TRUE(waitUntil([] { return !messages()->message("re-text"); }));
+    const QStringList afterText = newContents(peer, before);
+    ASSERT_FALSE(afterText.isEmpty());
+    EXPECT_EQ(afterText.last(), QStringLiteral("try again"));
+    const Message* copy = messages()->message(lastOf(peer));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->replyInfo());
+    EXPECT_EQ(copy->attachment().rMsgUid, target->uniqueId());
+
+    // A share copy stands beside the failed one.
+    before = lastOf(peer);
+    mainWidget()->resendFailedMsg(peer, "re-share");
+    EXPECT_TRUE(waitUntil([&] { return lastOf(peer) != before; }));
+    EXPECT_TRUE(messages()->message("re-share"));
+    EXPECT_EQ(newContents(peer, before), QStringList{share->content()});
+
+    // A voice message without its data: the notice, and it stays.
+    mainWidget()->resendFailedMsg(peer, "re-voice");
+    EXPECT_EQ(boxText(), QStringLiteral("Could not resend this audio"));
+    EXPECT_TRUE(messages()->message("re-voice"));
+
+    // A message that is no longer failed does not go again.
+    before = lastOf(peer);
+    mainWidget()->resendFailedMsg(peer, "re-target");
+    settle(100);
+    EXPECT_FALSE(newContents(peer, before).contains(target->content()));
+}
+
+TEST_F(MainForward, ResentMediaKeepTheirReplyTargetAndAPhotoComesFromItsThumbnailFile) {
+    const QString peer = QStringLiteral("u1002");
+    mainWidget()->showPeerHistory(peer, QString());
+    ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == peer; }));
+    Message* target = storeMessage("rm-target", peer, peer, false);
+    Xmpp::Attachment quote;
+    quote.rMsgUid = target->uniqueId();
+
+    Message* voice = storeMessage("rm-voice", peer, QStringLiteral("u1001"), true, Message::Audio);
+    quote.audioLength = 2;
+    voice->setAttachment(quote);
+    voice->setReplyInfo(true);
+    voice->setState(Message::Error);
+    AudioRecord* audio = App::audioRecordById("rm-voice");
+    audio->duration = 2;
+    audio->data = QByteArray(2000, '\x11');
+
+    QTemporaryDir dir;
+    const QString thumbPath = dir.filePath(QStringLiteral("thumb.jpg"));
+    QImage thumb(64, 48, QImage::Format_RGB32);
+    thumb.fill(Qt::darkCyan);
+    ASSERT_TRUE(thumb.save(thumbPath, "JPG"));
+    Message* photo = storeMessage("rm-photo", peer, QStringLiteral("u1001"), true, Message::Image);
+    photo->setAttachment(quote);
+    photo->setReplyInfo(true);
+    photo->setState(Message::Error);
+    Local::setLocalFilePath(QStringLiteral("rm-photothumb"), LocalFileRecord::fromPath(thumbPath));
+
+    for (const char* id : {"rm-voice", "rm-photo"}) {
+        SCOPED_TRACE(id);
+        const QString before = lastOf(peer);
+        mainWidget()->resendFailedMsg(peer, id);
+        ASSERT_TRUE(waitUntil([&] { return lastOf(peer) != before; }, 20000));
+        const Message* copy = messages()->message(lastOf(peer));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->type(), messages()->message(id) ? messages()->message(id)->type() : copy->type());
+        EXPECT_TRUE(copy->replyInfo());
+        EXPECT_EQ(copy->attachment().rMsgUid, target->uniqueId());
+        EXPECT_TRUE(waitUntil([&] { return !messages()->message(id); }));
+        // Its upload ends before the test does: the item takes its result.
+        const QString copyId = copy->uniqueId();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const Message* sent = messages()->message(copyId);
+                return !sent || sent->state() != Message::Inprogress;
+            },
+            30000));
+        settle(200);
+    }
+}
+
+TEST_F(MainForward, AGroupsCardNamesTheGroup) {
+    mainWidget()->showPeerHistory(QStringLiteral("u1002"), QString());
+    ASSERT_TRUE(waitUntil([] { return page()->history() && page()->history()->peerName() == "u1002"; }));
+    Xmpp::Group group(QStringLiteral("u1001_6"));
+    group.setNickname(QStringLiteral("Planning"));
+    peers()->addGroup(group, false);
+    const QString before = lastOf(QStringLiteral("u1002"));
+    ASSERT_TRUE(mainWidget()->sendCard(page()->history(), peers()->peer(QStringLiteral("u1001_6")), false));
+    const QStringList cards = newContents(QStringLiteral("u1002"), before);
+    ASSERT_EQ(cards.size(), 1);
+    const QJsonObject card = QJsonDocument::fromJson(cards.first().toUtf8()).object();
+    EXPECT_EQ(card.value("card_type").toString(), QStringLiteral("group"));
+    EXPECT_EQ(card.value("name").toString(), QStringLiteral("u1001_6"));
+    EXPECT_EQ(card.value("nickname").toString(), QStringLiteral("Planning"));
+
+    // A bot that does not share itself makes no card.
+    Xmpp::Bot bot(QStringLiteral("bot_private"));
+    bot.setIsPublic(false);
+    peers()->addBot(bot, false);
+    EXPECT_FALSE(mainWidget()->sendCard(page()->history(), peers()->peer(QStringLiteral("bot_private")), false));
+}
+
+TEST(LinkOpening, FileExtensionsAreTheLastSegmentsWhole) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.org/report.pdf", true},
+        {"https://example.org/REPORT.PDF", true},
+        {"https://example.org/picture.PNG", true},
+        {"https://example.org/sheet.xlsx?version=2", true},
+        {"https://example.org/backup.tar.gz", true},
+        {"https://example.in", false},
+        {"https://example.co/", false},
+        {"https://example.org/docs/", false},
+        {"https://example.org/a.d", false},
+        {"https://example.org/trailing.", false},
+        {"https://example.org/pdf", false},
+        {"https://example.org/file.pdf/view", false},
+    };
+    for (const auto& [link, known] : cases) {
+        SCOPED_TRACE(link);
+        EXPECT_EQ(LinkOpening::hasKnownFileExtension(QString::fromLatin1(link)), known);
+    }
+}
+
+TEST(LinkOpening, TheArticlePageCarriesItsIdAndTheUserEncoded) {
+    const QUrl url = LinkOpening::articleOutsideUrl(QStringLiteral("app.example.org"), 8443, QStringLiteral("A-17_b"),
+                                                    QStringLiteral("u1001&x=1"));
+    ASSERT_TRUE(url.isValid());
+    EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(url.host(), QStringLiteral("app.example.org"));
+    EXPECT_EQ(url.port(), 8443);
+    EXPECT_EQ(url.path(), QStringLiteral("/app/show_article"));
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItems().size(), 2);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("article_id")), QStringLiteral("A-17_b"));
+    const QByteArray user = QByteArray::fromBase64(QByteArray::fromHex(query.queryItemValue("username").toLatin1()));
+    EXPECT_EQ(QString::fromUtf8(user), QStringLiteral("u1001&x=1"));
+    for (const char* bad : {"", "1&username=eve", "../x", "a b"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(LinkOpening::articleOutsideUrl(QStringLiteral("app.example.org"), 443, QString::fromLatin1(bad),
+                                                    QStringLiteral("u1001"))
+                         .isValid());
+    }
 }

@@ -90,6 +90,11 @@ void openLinkAddress(const QString &address, bool confirmed) {
         return;
     }
     const QUrl parsed(url);
+    // A mail address is the mail program's, without a question.
+    if (parsed.scheme().toLower() == QLatin1String("mailto")) {
+        openWithSystem(parsed);
+        return;
+    }
     if (!confirmed && (!isWebScheme(parsed.scheme().toLower()) || namesExecutable(parsed))) {
         confirmLinkAddress(url);
         return;

@@ -47,9 +47,9 @@ LinkActions &linkActions();
 QString internalLinkFor(const QString &url);
 
 // Opens an address of a link. Only http, https and ftp reach the browser or
-// the system's handler at once; internal links go to the main widget; any
-// other scheme and executable file types wait for the confirmation box, which
-// `confirmed` says was already shown.
+// the system's handler at once, and mailto the system's; internal links go
+// to the main widget; any other scheme and executable file types wait for
+// the confirmation box, which `confirmed` says was already shown.
 void openLinkAddress(const QString &url, bool confirmed = false);
 
 // Shows the confirmation box for the address; agreeing opens it.
