@@ -50,8 +50,8 @@ QStringList candidatesOf(ContactsBox::Mode mode, const QString &groupName) {
 
 }  // namespace
 
-ContactsBox::ContactsBox(Mode mode, const QString &groupName, const QString &callId)
-    : AbstractBox(int(baseBoxWideWidth)), mode_(mode), groupName_(groupName), callId_(callId),
+ContactsBox::ContactsBox(Mode mode, const QString &groupName, const QString &callId, int width)
+    : AbstractBox(width < 0 ? int(baseBoxWideWidth) : width), mode_(mode), groupName_(groupName), callId_(callId),
       filter_(new FlatInput(this, dialogsFilter, langText(lng_dlg_filter))), list_(new ListView(this, this, this)) {
     openChat = [](const QString &peerName) {
         if (App::MainWidgetSeam *main = App::mainWidget()) {

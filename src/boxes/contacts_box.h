@@ -40,7 +40,9 @@ public:
     enum Mode { Chooser, CallMembers, Invite };
     static constexpr int searchDelayMs = 900;
 
-    explicit ContactsBox(Mode mode, const QString &groupName = QString(), const QString &callId = QString());
+    // width -1: the wide box's.
+    explicit ContactsBox(Mode mode, const QString &groupName = QString(), const QString &callId = QString(),
+                         int width = -1);
     ~ContactsBox() override;
 
     Mode mode() const { return mode_; }

@@ -3,6 +3,7 @@
 // mode.
 #include "box_input.h"
 #include "boxes/contacts_box.h"
+#include "boxes/invite_to_group_box.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
 #include "kxmpp/stream/client_rig.h"
@@ -10,6 +11,7 @@
 #include "xmpp/model/group.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,6 +104,37 @@ TEST_F(LiveContacts, CallAndInviteModesHandTheChosenPeopleOn) {
     EXPECT_EQ(invites, QStringList{"u1001_7:u2001"});
     QTest::qWait(ContactsBox::searchDelayMs + 200);
     EXPECT_TRUE(directoryQueries().isEmpty()) << "only the chooser asks the directory";
+}
+
+// The invitation box sends the invitation itself: the picked contact is a
+// member on the server, the others are not.
+TEST_F(LiveContacts, TheInvitationBoxInvitesThePickedContactsOnTheServer) {
+    ASSERT_TRUE(server->seed(QJsonObject{{"groups", QJsonObject{{"u1001_9", QJsonObject{{"name", "Night shift"},
+                                                                                      {"owner", "u1001"},
+                                                                                      {"members", QJsonArray{"u1003"}}}}}}}));
+    ASSERT_TRUE(Xmpp::XmppPeerStorage::instance()->fillGroup(QStringLiteral("u1001_9"), [](Xmpp::Group &group) {
+        group.setNickname(QStringLiteral("Night shift"));
+        group.setOwner(QStringLiteral("u1001"));
+        group.setMembers({QStringLiteral("u1001"), QStringLiteral("u1003")});
+    }));
+    InviteToGroupPeerSelectBox box(QStringLiteral("u1001_9"), 364);
+    appear(box);
+    EXPECT_EQ(box.width(), 364);
+    EXPECT_EQ(box.shownNames(), (QStringList{"u1002", "u2001"}));
+    click(box, QStringLiteral("u2001"));
+    clickOn(box.confirmButton());
+    const auto members = [&] {
+        QStringList accounts;
+        for (const QJsonValue &row : server->rows(QStringLiteral("group_members"))) {
+            if (row.toObject().value("group_id").toString() == QStringLiteral("u1001_9")) {
+                accounts << row.toObject().value("account").toString();
+            }
+        }
+        accounts.sort();
+        return accounts;
+    };
+    EXPECT_TRUE(waitUntil([&] { return members().contains(QStringLiteral("u2001")); }, 15000)) << qPrintable(members().join(','));
+    EXPECT_FALSE(members().contains(QStringLiteral("u1002")));
 }
 
 }  // namespace
