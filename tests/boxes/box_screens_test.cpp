@@ -21,6 +21,7 @@
 #include "boxes/passcode_box.h"
 #include "boxes/photo_crop_box.h"
 #include "boxes/photo_send_preview_box.h"
+#include "boxes/organization_public_peer_box.h"
 #include "boxes/profile_editor_boxes.h"
 #include "boxes/property_set_box.h"
 #include "boxes/qr_code_box.h"
@@ -154,6 +155,7 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
         {"join-group", [] { return new JoinGroupBox(QStringLiteral("u2002_7")); }},
         {"subscribe-user", [] { return new SubscribeUserBox(QStringLiteral("u2002")); }},
         {"department-group", [] { return new SetDepartmentGroupBox(QStringLiteral("Platform"), {}); }},
+        {"public-peers", [] { return new OrganizationPublicPeerBox; }},
         {"password", [] { return new ChangePasswordBox; }},
         {"download-path", [] { return new DownloadPathBox; }},
         {"waiting", [] { return new WaitingBox; }},
