@@ -55,6 +55,18 @@ void askServerAbout(const QString& name) {
 
 }  // namespace
 
+void askServerAboutCardSubject(const QString& name) {
+    if (App::isUserIdPairString(name)) {
+        // Asked whatever the store holds: the group's record may have changed.
+        if (Xmpp::XmppManager* session = Xmpp::XmppManager::instance()) {
+            session->searchGroupsForCardMsg(name);
+        }
+    }
+    if (!Xmpp::XmppPeerStorage::instance()->peer(name)) {
+        askServerAbout(name);
+    }
+}
+
 CardFields readCardFields(const QString& content) {
     const QJsonObject object = QJsonDocument::fromJson(content.toUtf8()).object();
     const auto text = [&object](const char* key) { return object.value(QLatin1String(key)).toString(); };
@@ -78,15 +90,8 @@ int cardLabelKey(const QString& name) {
 }
 
 HistoryContact::HistoryContact(const QString& content) : content_(content), fields_(readCardFields(content)) {
-    if (App::isUserIdPairString(fields_.name)) {
-        // Asked whatever the store holds: the group's record may have changed.
-        if (Xmpp::XmppManager* session = Xmpp::XmppManager::instance()) {
-            session->searchGroupsForCardMsg(fields_.name);
-        }
-    }
-    if (!peer()) {
-        askServerAbout(fields_.name);
-    }
+    askServerAboutCardSubject(fields_.name);
+    peer();
     maxWidth = int(historyCardInitialWidth);
     const StyleFont& font = historyCardFont;
     velkIdText_.setText(font, fields_.velkId, plainRichTextOptions);

@@ -22,6 +22,11 @@ CardFields readCardFields(const QString& content);
 // group, a bot or a channel; -1 for the customer service, which has none.
 int cardLabelKey(const QString& name);
 
+// Asks the server about the card's subject: a group always (its record may
+// have changed), anyone else when the peer store does not hold them. Only
+// the server's answer is stored.
+void askServerAboutCardSubject(const QString& name);
+
 // A contact card: the subject's kind, avatar, nickname and account id.
 //
 // The peer store learns a missing subject only from the server: the card

@@ -41,9 +41,11 @@ int separatorTop() {
     return iconSide() + 2 * int(historyVotePaddingTop);
 }
 
+}  // namespace
+
 // One image per logo for every poll message, made from the interface's
 // picture on first use and, like the default avatars, never deleted.
-Image* logo(App::MediaPicture slot) {
+Image* pollLogo(App::MediaPicture slot) {
     static auto* made = new std::map<int, Image*>;
     Image*& held = (*made)[int(slot)];
     if (!held) {
@@ -55,8 +57,6 @@ Image* logo(App::MediaPicture slot) {
     }
     return held;
 }
-
-}  // namespace
 
 PollFields readPollFields(const QString& content, const char* idKey, const char* subjectKey) {
     const QJsonObject object = QJsonDocument::fromJson(content.toUtf8()).object();
@@ -143,7 +143,7 @@ void PollMedia::getState(TextLinkPtr& link, int& cursor, int x, int y, const His
 }
 
 HistoryVote::HistoryVote(const QString& groupId, const QString& content)
-    : PollMedia(groupId, content, "vote_id", "vote_subject", logo(App::MediaPicture::voteMsgLogo),
+    : PollMedia(groupId, content, "vote_id", "vote_subject", pollLogo(App::MediaPicture::voteMsgLogo),
                 historyVoteTitleFont) {
     openLink_ = std::make_shared<GroupVoteOpenLink>(groupId_, fields_.id);
     const int lineHeight = historyVoteTitleFont->height;
@@ -181,7 +181,7 @@ void HistoryVote::drawBelowSubject(QPainter& p, int W, int top) const {
 }
 
 HistoryReview::HistoryReview(const QString& groupId, const QString& content)
-    : PollMedia(groupId, content, "review_id", "review_subject", logo(App::MediaPicture::reviewMsgLogo),
+    : PollMedia(groupId, content, "review_id", "review_subject", pollLogo(App::MediaPicture::reviewMsgLogo),
                 historyVoteTitleFont) {
     openLink_ = std::make_shared<GroupReviewOpenLink>(groupId_, fields_.id);
 }

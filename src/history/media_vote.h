@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/media_setup.h"
 #include "gui/text/rich_text.h"
 #include "history/history_item.h"
 
@@ -20,6 +21,10 @@ struct PollFields {
 // idKey and subjectKey name the JSON members ("vote_id", "vote_subject");
 // an id that is not an integral number reads as 0.
 PollFields readPollFields(const QString& content, const char* idKey, const char* subjectKey);
+
+// The vote's or review's logo, made once from the shared picture; null
+// while the picture is missing.
+Image* pollLogo(App::MediaPicture slot);
 
 // A group vote or review: the logo, the subject in at most three lines
 // and, below a separator, the time; opens the group's box at its id.

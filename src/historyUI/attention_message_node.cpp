@@ -8,6 +8,7 @@
 #include "core/text_measure.h"
 #include "gui/gui_media.h"
 #include "gui/popup_menu.h"
+#include "gui/text/text_style.h"
 #include "history/history_message.h"
 #include "history/history_style.h"
 #include "history/history_text_options.h"
@@ -80,6 +81,14 @@ const SpriteRect* statusIcon(int kind) {
     default:
         return nullptr;
     }
+}
+
+// The highlight's strength t ms after the chat view started it: up over
+// the first 500 ms, then down over 3000 ms.
+double highlightStrength(qint64 t) {
+    const double appear = historyHighlightAppearDuration;
+    const double fade = historyHighlightFadeDuration;
+    return t <= appear ? t / appear : qMax(0., 1. - (t - appear) / fade);
 }
 
 bool clickableStatus(int kind) {
@@ -336,6 +345,52 @@ void HistoryItemMessageBase::paintBubbleBackground(QPainter* painter, const QRec
                         (outgoing ? historyMsgOutBg : historyMsgInBg).brush(),
                         outgoing ? HistoryCorners::Out : HistoryCorners::In, &shadow);
     bubbleRect_ = bubble;
+}
+
+QRect HistoryItemMessageBase::paintRowStart(QPainter* painter, const NodePaintContext& context) {
+    const FlatLabelStyle& style = outgoing ? historyMsgOutPalette : historyMsgInPalette;
+    if (App::MainWidgetSeam* main = App::mainWidget()) {
+        const qint64 t = main->highlightElapsed(id());
+        if (t > historyHighlightAppearDuration + historyHighlightFadeDuration) {
+            main->stopHighlight();
+        } else if (t > 0) {
+            const double opacity = painter->opacity();
+            painter->setOpacity(opacity * highlightStrength(t));
+            painter->fillRect(context.rect, style.selectOverlayColor.brush());
+            painter->setOpacity(opacity);
+        }
+    }
+    setCurrentTextStyle(&style);
+    QRect bubble = bubbleStart(context.rect);
+    paintAvatar(painter, bubble);
+    return bubble;
+}
+
+QRect HistoryItemMessageBase::paintBubbleFrame(QPainter* painter, const NodePaintContext& context) {
+    QRect bubble = paintRowStart(painter, context);
+    paintBubbleBackground(painter, bubble);
+    bubble.setTop(bubble.top() + historyMsgPadding.top());
+    paintSenderName(painter, bubble);
+    paintReplyBlock(painter, bubble);
+    return bubble;
+}
+
+void HistoryItemMessageBase::paintRowEnd(QPainter* painter, const NodePaintContext& context) {
+    setCurrentTextStyle(nullptr);
+    paintTimeAndStatus(painter, bubbleRect_, bubbleRect_.contains(context.mouse));
+}
+
+bool HistoryItemMessageBase::cursorOverAreas(QPoint pos, Qt::CursorShape& shape, std::initializer_list<QRect> areas) {
+    if (HistoryItemMessageBase::cursorAt(pos, shape)) {
+        return true;
+    }
+    for (const QRect& area : areas) {
+        if (area.contains(pos)) {
+            shape = Qt::PointingHandCursor;
+            return true;
+        }
+    }
+    return false;
 }
 
 void HistoryItemMessageBase::paintTimeAndStatus(QPainter* painter, QRect bubble, bool pointerOverBubble) {

@@ -5,6 +5,8 @@
 
 #include <QRect>
 
+#include <initializer_list>
+
 namespace Xmpp {
 class Message;
 }  // namespace Xmpp
@@ -100,6 +102,17 @@ protected:
     void paintSenderName(QPainter* painter, QRect& bubble);
     void paintReplyBlock(QPainter* painter, QRect& bubble);
     void paintBubbleBackground(QPainter* painter, const QRect& bubble);
+    // The start every kind paints with: the text style by direction, the
+    // chat view's highlight over the row and the avatar; the bubble's
+    // rectangle, moved past the avatar.
+    QRect paintRowStart(QPainter* painter, const NodePaintContext& context);
+    // That start, then the bubble, the sender's name and the quoted block;
+    // the bubble's rectangle from the content's top on.
+    QRect paintBubbleFrame(QPainter* painter, const NodePaintContext& context);
+    // The default text style again, then the time corner and the status.
+    void paintRowEnd(QPainter* painter, const NodePaintContext& context);
+    // The base's answer, else the pointing hand over any of the areas.
+    bool cursorOverAreas(QPoint pos, Qt::CursorShape& shape, std::initializer_list<QRect> areas);
     void paintTimeAndStatus(QPainter* painter, QRect bubble, bool pointerOverBubble);
     // The bubble's first rectangle in the row: left for a received message,
     // right for an outgoing one.

@@ -36,14 +36,6 @@ LinkKind kindOf(const TextLinkPtr& link) {
     return dynamic_cast<TextLink*>(raw) ? LinkKind::Web : LinkKind::None;
 }
 
-// The highlight's strength t ms after the chat view started it: up over
-// the first 500 ms, then down over 3000 ms.
-double highlightStrength(qint64 t) {
-    const double appear = historyHighlightAppearDuration;
-    const double fade = historyHighlightFadeDuration;
-    return t <= appear ? t / appear : qMax(0., 1. - (t - appear) / fade);
-}
-
 }  // namespace
 
 HistoryItemText::HistoryItemText(const QString& id, QObject* parent)
@@ -93,26 +85,7 @@ void HistoryItemText::setSelection(quint16 from, quint16 to) {
 }
 
 void HistoryItemText::paint(QPainter* painter, const NodePaintContext& context) {
-    const FlatLabelStyle& style = outgoing ? historyMsgOutPalette : historyMsgInPalette;
-    if (App::MainWidgetSeam* main = App::mainWidget()) {
-        const qint64 t = main->highlightElapsed(id());
-        if (t > historyHighlightAppearDuration + historyHighlightFadeDuration) {
-            main->stopHighlight();
-        } else if (t > 0) {
-            const double opacity = painter->opacity();
-            painter->setOpacity(opacity * highlightStrength(t));
-            painter->fillRect(context.rect, style.selectOverlayColor.brush());
-            painter->setOpacity(opacity);
-        }
-    }
-    setCurrentTextStyle(&style);
-    QRect bubble = bubbleStart(context.rect);
-    paintAvatar(painter, bubble);
-    paintBubbleBackground(painter, bubble);
-    bubble.setTop(bubble.top() + historyMsgPadding.top());
-    paintSenderName(painter, bubble);
-    paintReplyBlock(painter, bubble);
-
+    const QRect bubble = paintBubbleFrame(painter, context);
     const QMargins& pad = historyMsgPadding;
     const int width = bubble.width() - pad.left() - pad.right();
     textRect_ = QRect(bubble.left() + pad.left(), bubble.top(), width, body_.heightForWidth(qMax(width, 1)));
@@ -120,8 +93,7 @@ void HistoryItemText::paint(QPainter* painter, const NodePaintContext& context) 
     painter->setPen(historyMsgTextFg.pen());
     body_.paint(*painter, textRect_.left(), textRect_.top(), width, Qt::AlignLeft, 0, -1, selectionFrom_,
                 selectionTo_);
-    setCurrentTextStyle(nullptr);
-    paintTimeAndStatus(painter, bubbleRect_, bubbleRect_.contains(context.mouse));
+    paintRowEnd(painter, context);
 }
 
 bool HistoryItemText::cursorAt(QPoint pos, Qt::CursorShape& shape) {

@@ -3,6 +3,8 @@
 // offscreen on the real stores at 100 %.
 #include "history_fixture.h"
 
+#include "attention_rows.h"
+
 #include "core/qt_printers.h"
 #include "gui/popup_menu.h"
 #include "historyUI/attention_node_factory.h"
@@ -32,30 +34,7 @@ protected:
         m->setState(Message::Success);
         return m;
     }
-    std::unique_ptr<HistoryItemText> textNode(Message* m) {
-        std::unique_ptr<HistoryItemBase> node(createAttentionNode(m));
-        auto* text = dynamic_cast<HistoryItemText*>(node.get());
-        EXPECT_TRUE(text);
-        node.release();
-        return std::unique_ptr<HistoryItemText>(text);
-    }
-    // Lays the row out for the width and paints it once, so that its hit
-    // areas are known.
-    static void paintRow(HistoryItemBase* node, int width, QPoint mouse = QPoint(-1, -1)) {
-        const int height = node->layoutHeight(width);
-        QImage canvas(width, qMax(height, 1), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        QPainter p(&canvas);
-        node->paint(&p, NodePaintContext{QRect(0, 0, width, height), mouse});
-    }
-    static QStringList menuOf(HistoryItemBase* node, QPoint pos) {
-        std::unique_ptr<PopupMenu> menu(node->contextMenu(pos));
-        QStringList texts;
-        for (int i = 0; menu && !menu->rowText(i).isEmpty(); ++i) {
-            texts << menu->rowText(i);
-        }
-        return texts;
-    }
+    static std::unique_ptr<HistoryItemText> textNode(Message* m) { return attentionRow<HistoryItemText>(m); }
     static Xmpp::Group* group() { return Xmpp::XmppPeerStorage::instance()->group(QString::fromLatin1(kGroup)); }
 };
 

@@ -70,13 +70,43 @@ protected:
         out->setAttachment(quote);
         out->setReplyInfo(true);
         messages << out;
+        const auto file = [&](const QString& id, int hour, Message::ChatMessageType type, Message::MessageDir dir) {
+            Message* m = message(id, hour, dir, type, QString());
+            Xmpp::Attachment attachment;
+            attachment.key = id + QStringLiteral("-key");
+            attachment.width = 320;
+            attachment.height = 180;
+            attachment.size = 2400000;
+            attachment.audioLength = 12;
+            attachment.srcUri = QStringLiteral("quarterly report.pdf");
+            m->setAttachment(attachment);
+            return m;
+        };
+        messages << file(QStringLiteral("image"), 11, Message::Image, Message::Recv);
+        messages << file(QStringLiteral("video"), 12, Message::Video, Message::Recv);
+        messages << file(QStringLiteral("voice"), 13, Message::Audio, Message::Send);
+        messages << file(QStringLiteral("file"), 14, Message::File, Message::Recv);
+        messages << message(QStringLiteral("card"), 15, Message::Recv, Message::Card,
+                            QStringLiteral("{\"name\":\"u3\",\"velkid\":\"v-3003\",\"nickname\":\"Bruno\"}"));
+        messages << message(QStringLiteral("share"), 16, Message::Recv, Message::Share,
+                            QStringLiteral("{\"vk_share_web_url\":\"https://example.com/a\",\"vk_share_app_name\":"
+                                           "\"Docs\",\"vk_share_web_title\":\"Release plan for the spring\","
+                                           "\"vk_share_web_des\":\"What ships when, and who owns it\"}"));
+        messages << message(QStringLiteral("article"), 17, Message::Recv, Message::ChannelArticle,
+                            QStringLiteral("[{\"article_id\":\"a1\",\"title\":\"Quarterly numbers are in\","
+                                           "\"digest\":\"Revenue grew in every region this quarter.\"}]"));
+        messages << message(QStringLiteral("vote"), 18, Message::Send, Message::GroupVote,
+                            QStringLiteral("{\"vote_id\":4,\"vote_subject\":\"Team lunch on Friday?\","
+                                           "\"vote_option1\":\"Yes\",\"vote_option2\":\"No\"}"));
+        messages << message(QStringLiteral("review"), 19, Message::Recv, Message::GroupReview,
+                            QStringLiteral("{\"review_id\":5,\"review_subject\":\"Review the new office plan\"}"));
         HistoryModel model;
         HistoryDelegate delegate;
         HistoryTreeView view;
         view.setModel(&model);
         view.setItemDelegate(&delegate);
         const int width = App::scaled(600);
-        view.resize(width, App::scaled(560));
+        view.resize(width, App::scaled(2300));
         model.setWidth(width);
         for (Message* m : messages) {
             model.addItem(createAttentionNode(m));
@@ -85,7 +115,9 @@ protected:
         view.show();
         QSignalSpy read(&delegate, &HistoryDelegate::itemRead);
         const QImage shot = view.grab().toImage();
-        EXPECT_EQ(read.count(), 2);  // the two texts, not the tip
+        // The texts, the picture, the card, share, article, vote and review;
+        // not the tip, the video, the voice message or the file.
+        EXPECT_EQ(read.count(), 8);
         EXPECT_FALSE(view.watermarkText().isEmpty());
         return shot;
     }
