@@ -230,6 +230,12 @@ public:
         (void)what;
         return false;
     }
+    // The share chooser's confirmed target: the target's chat opens and the
+    // card of the shared peer goes there.
+    virtual void shareCard(const QString& targetName, const QString& sharedPeerName) {
+        (void)targetName;
+        (void)sharedPeerName;
+    }
     // The two lines of the forwarding bar; false when nothing is set to go.
     virtual bool forwardingBarInfo(QString& from, QString& text) {
         (void)from;

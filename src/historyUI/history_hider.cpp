@@ -28,8 +28,15 @@ QString shownName(const QString& peerName) {
 }  // namespace
 
 HistoryHider::HistoryHider(QWidget* mainWidget, bool forwardSelected)
+    : HistoryHider(mainWidget, forwardSelected, QString()) {}
+
+HistoryHider::HistoryHider(QWidget* mainWidget, const QString& sharedPeerName)
+    : HistoryHider(mainWidget, false, sharedPeerName) {}
+
+HistoryHider::HistoryHider(QWidget* mainWidget, bool forwardSelected, const QString& sharedPeerName)
     : KWidget(mainWidget),
       forwardSelected_(forwardSelected),
+      sharedPeer_(sharedPeerName),
       send_(new BoxButton(this, langText(lng_forward_send), baseBoxButton)),
       cancel_(new BoxButton(this, langText(lng_cancel), baseBoxCancelButton)) {
     send_->hide();
@@ -50,10 +57,25 @@ bool HistoryHider::offerPeer(const QString& peerName) {
 }
 
 QString HistoryHider::questionText() const {
-    return offered_.isEmpty() ? QString() : lng_forward_confirm(lt_recipient_tag, shownName(offered_));
+    if (offered_.isEmpty()) {
+        return QString();
+    }
+    if (sharedPeer_.isEmpty()) {
+        return lng_forward_confirm(lt_recipient_tag, shownName(offered_));
+    }
+    Xmpp::Peer* target = Xmpp::XmppPeerStorage::instance()->peer(offered_);
+    if (target && target->isSelf()) {
+        return langText(lng_forward_card_to_velk_cloud);
+    }
+    return target && target->isGroup() ? lng_forward_card_to_group(lt_recipient_tag, shownName(offered_))
+                                       : lng_forward_card_to_friend(lt_recipient_tag, shownName(offered_));
 }
 
 bool HistoryHider::hasContent() const {
+    if (!sharedPeer_.isEmpty()) {
+        Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
+        return peers && peers->peer(sharedPeer_);
+    }
     if (!forwardSelected_) {
         return !App::contextMessageId().isEmpty();
     }
@@ -67,7 +89,9 @@ void HistoryHider::forward() {
         return;
     }
     const QString target = offered_;
-    if (App::MainWidgetSeam* main = App::mainWidget()) {
+    if (App::MainWidgetSeam* main = App::mainWidget(); main && !sharedPeer_.isEmpty()) {
+        main->shareCard(target, sharedPeer_);
+    } else if (main) {
         main->prepareForward(target, int(forwardSelected_ ? App::ForwardWhat::SelectedMessages
                                                           : App::ForwardWhat::ContextMessage));
     }

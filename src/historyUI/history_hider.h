@@ -10,13 +10,17 @@ class BoxButton;
 // The forward chooser: laid over the chat while the user picks in the chat
 // list where the messages go, it asks to confirm the picked chat and then
 // hands the forward to the main widget. The messages are the selection of
-// the chat's list, or the message under the context menu. It deletes itself
-// once hidden; the main widget learns of it by its destruction. GUI thread.
+// the chat's list, or the message under the context menu; in its share form
+// it sends a peer's contact card instead (a user, a group, a channel or a
+// bot). It deletes itself once hidden; the main widget learns of it by its
+// destruction. GUI thread.
 class HistoryHider : public KWidget, public App::ForwardChooserPart {
     Q_OBJECT
 
 public:
     HistoryHider(QWidget* mainWidget, bool forwardSelected);
+    // The share form for the peer's card.
+    HistoryHider(QWidget* mainWidget, const QString& sharedPeerName);
 
     // App::ForwardChooserPart
     QWidget* widget() override { return this; }
@@ -41,12 +45,15 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    HistoryHider(QWidget* mainWidget, bool forwardSelected, const QString& sharedPeerName);
     // The box in the middle: the prompt or the question, with the buttons
     // while a chat is offered.
     QRect boxRect() const;
     void placeButtons();
 
     const bool forwardSelected_;
+    // The peer whose card the share form sends; empty for messages.
+    const QString sharedPeer_;
     QString offered_;
     BoxButton* send_;
     BoxButton* cancel_;

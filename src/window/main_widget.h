@@ -159,6 +159,7 @@ public:
     static QString cardContent(Xmpp::Peer* peer);
     // A card of the peer into the history's chat; whether it went.
     bool sendCard(History* history, Xmpp::Peer* peer, bool attention);
+    void shareCard(const QString& targetName, const QString& sharedPeerName) override;
     void openSharedLink(const QString& address) override;
     void openChannelArticle(const QString& channelInnerId, const QString& articleId,
                             const QString& articleJson) override;

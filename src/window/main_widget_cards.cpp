@@ -13,6 +13,7 @@
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/store/peerstore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,6 +75,15 @@ bool MainWidget::sendCard(History* history, Xmpp::Peer* peer, bool attention) {
     history->addNewMessage(message, MessageAddMode::Incoming);
     sendForwardingSet(history, false);
     return true;
+}
+
+void MainWidget::shareCard(const QString& targetName, const QString& sharedPeerName) {
+    Xmpp::Peer* shared = Xmpp::XmppPeerStorage::instance()->peer(sharedPeerName);
+    if (!shared || !Xmpp::XmppPeerStorage::instance()->peer(targetName)) {
+        return;
+    }
+    showPeerHistory(targetName, QString(), false);
+    sendCard(Histories::findOrInsert(targetName, 0), shared, false);
 }
 
 void MainWidget::openSharedLink(const QString& address) {

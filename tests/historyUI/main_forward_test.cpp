@@ -618,3 +618,30 @@ TEST(LinkOpening, TheArticlePageCarriesItsIdAndTheUserEncoded) {
                          .isValid());
     }
 }
+
+// The profile's share form: the chosen chat gets the peer's card.
+TEST_F(MainForward, TheShareFormSendsThePeersCardToTheChosenChat) {
+    auto* chooser = new HistoryHider(mainWidget(), QStringLiteral("u1003"));
+    ASSERT_TRUE(chooser->hasContent());
+    mainWidget()->showForwardLayer(chooser);
+    ASSERT_EQ(mainWidget()->forwardChooser(), chooser);
+    mainWidget()->choosePeer(QStringLiteral("u1002"), QString());
+    EXPECT_TRUE(chooser->questionText().startsWith(QStringLiteral("Share contact to friend ")))
+        << chooser->questionText().toStdString();
+    const QString before = lastOf(QStringLiteral("u1002"));
+    chooser->forward();
+    ASSERT_TRUE(waitUntil([] { return !mainWidget()->forwardChooser(); }));
+    const QStringList cards = newContents(QStringLiteral("u1002"), before);
+    ASSERT_EQ(cards.size(), 1);
+    const QJsonObject card = QJsonDocument::fromJson(cards.first().toUtf8()).object();
+    EXPECT_EQ(card.value("card_type").toString(), QStringLiteral("single"));
+    EXPECT_EQ(card.value("name").toString(), QStringLiteral("u1003"));
+
+    // Into the own chat the question names the cloud notebook.
+    auto* again = new HistoryHider(mainWidget(), QStringLiteral("u1003"));
+    mainWidget()->showForwardLayer(again);
+    mainWidget()->choosePeer(QStringLiteral("u1001"), QString());
+    EXPECT_EQ(again->questionText(), QStringLiteral("Share contact to my velk cloud?"));
+    again->startHide();
+    settle(50);
+}
