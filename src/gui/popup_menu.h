@@ -40,6 +40,9 @@ public:
     QAction *addAction(QAction *action);
 
     void popup(const QPoint &globalPos, PopupMenu *parentMenu = nullptr, bool byKeyboard = false);
+    // Off: a top-level menu that is shown again and again (the tray's) stays
+    // when it hides.
+    void setDeleteOnHide(bool on) { deleteOnHide_ = on; }
     void hideMenu(bool fast = false);
 
     int selectedIndex() const { return selected_; }

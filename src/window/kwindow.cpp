@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/logs.h"
 #include "gui/gui_hooks.h"
+#include "gui/popup_menu.h"
 #include "lang/langtext.h"
 #include "storage/clearmanager.h"
 #include "storage/settingsvalues.h"
@@ -17,6 +18,7 @@
 #include "window/background_widget.h"
 #include "window/main_widget.h"
 #include "window/plain_title_bar.h"
+#include "window/tray_icon.h"
 #include "xmpp/session/xmppmanager.h"
 
 #include <QApplication>
@@ -53,6 +55,11 @@ KWindow::KWindow(std::unique_ptr<Platform::NativeWindow> native) : PsMainWindow(
     connect(&activeTimer_, &QTimer::timeout, this, [this] { updateIsActive(); });
     autoLock_ = new AutoLock(this);
     connect(autoLock_, &AutoLock::checkRequested, this, &KWindow::checkAutoLock);
+    const int sides[3] = {16, 32, 64};
+    for (int i = 0; i != 3; ++i) {
+        icons_[i] = icon256().scaledToWidth(sides[i], Qt::SmoothTransformation);
+        largeIcons_[i] = iconLarge256().scaledToWidth(sides[i], Qt::SmoothTransformation);
+    }
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The desktop session ends: the program quits once, as on any quit.
@@ -79,6 +86,9 @@ KWindow::~KWindow() {
     qApp->removeEventFilter(this);
     delete clearManager_;
     clearManager_ = nullptr;
+    trayIcon_.reset();
+    delete trayMenu_;
+    trayMenu_ = nullptr;
     for (App::WindowPage **page : {&intro_, &main_, &settings_, &passcode_}) {
         if (*page) {
             delete (*page)->pageWidget();
@@ -109,12 +119,6 @@ void KWindow::prepareWindow() {
     title_->titleWidget()->setGeometry(0, 0, width(), titleHeight());
     title_->titleWidget()->show();
     psRestoreGeometry();
-}
-
-void KWindow::prepareTray() {
-    // The tray icon and its menu come with the tray; the first show is here.
-    psShowFirstTime();
-    raiseOverlays();
 }
 
 int KWindow::titleHeight() const {
@@ -439,18 +443,6 @@ int KWindow::hitTest(const QPoint &p) const {
     return rect().contains(p) ? 1 : 0;
 }
 
-QImage KWindow::iconWithCounter(int size, int count, const StyleColor &, bool) {
-    // The unread badge is drawn with the tray; until then only the icon.
-    Q_UNUSED(count);
-    const int side = size < 0 ? ((size == -16 || size == -20 || size == -24) ? -size : 32) : size;
-    QImage result(side, side, QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    if (size > 0 && !windowIcon().isNull()) {
-        result = windowIcon().pixmap(side, side).toImage();
-    }
-    return result;
-}
-
 void KWindow::recordUserAction() {
     App::setLastUserAction(qint64(elapsedMs()));
     App::setDesktopLocked(false);
@@ -540,6 +532,8 @@ void KWindow::changeEvent(QEvent *e) {
                                                      : Qt::WindowNoState);
     } else if (e->type() == QEvent::ActivationChange) {
         updateIsActive(kActiveCheckMs);
+        // The tray menu's first entry hides an active window, else shows it.
+        QTimer::singleShot(1, this, [this] { updateTrayMenu(); });
     }
 }
 

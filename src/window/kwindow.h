@@ -20,6 +20,7 @@ class ClearManager;
 }  // namespace Local
 
 class AutoLock;
+class QAction;
 class BackgroundWidget;
 class LayeredWidget;
 
@@ -69,6 +70,10 @@ public:
     bool contentOverlapped(QWidget *widget, const QRect &rect) const;
 
     int hitTest(const QPoint &point) const override;
+    // The icon of 16, 32 or 64 px (other sizes 64) with the unread badge:
+    // in its corner on the large-glyph icon (smallIcon), else the badge
+    // image of half the size over its bottom right quarter. A negative size
+    // asks for the badge image alone.
     QImage iconWithCounter(int size, int count, const StyleColor &bg, bool smallIcon) override;
 
     void activate() override;
@@ -115,6 +120,9 @@ public:
     void clearNotifications() override {}
     void updateTitleButtons() override;
     void notifyItemRemoved(App::MessageItem *) override {}
+    // The window and tray icons and the title bar's badge follow the unread
+    // count.
+    void updateCounter() override;
 
     // LayerOwner
     bool isCurrentLayer(const BackgroundWidget *layer) const override { return layer && layer == layer_; }
@@ -130,6 +138,24 @@ signals:
     void windowStateChanged(Qt::WindowState state);
 
 public slots:
+    // The tray. A click on the icon hides an active window and brings any
+    // other back; a right click pops up the menu. A balloon's click brings
+    // the window back and shows the pending applications.
+    void showFromTray(QSystemTrayIcon::ActivationReason reason = QSystemTrayIcon::Unknown) override;
+    // False when the application quits or there is no tray.
+    bool minimizeToTray();
+    void toggleTray(QSystemTrayIcon::ActivationReason reason = QSystemTrayIcon::Unknown) override;
+    void toggleDisplayNotifyFromTray();
+    void logoutFromTray();
+    void quitFromTray();
+    // A balloon over the tray, when notices are on.
+    void showTrayTips(const QString &tips);
+    void showUserOrGroupRequest() override;
+    // The application's name, the user's nickname, department and group.
+    void updateTrayToolTips();
+    void onSelfUpdate() { updateTrayToolTips(); }
+    void updateTrayMenu(bool force = false) override;
+
     void updateIsActive(int timeout = 0);
     // With a local passcode set and no lock shown: locks once the user was
     // idle for the auto-lock delay, else checks again when that is due.
@@ -191,6 +217,11 @@ private:
     bool active_ = false;
     bool inactivePress_ = false;
     bool prepared_ = false;
+    bool trayPrepared_ = false;
+    // The tray menu's entries, in their order.
+    QVector<QAction *> trayActions_;
+    // The application icon and its large-glyph form at 16, 32 and 64 px.
+    QImage icons_[3], largeIcons_[3];
 
     QPointer<loginCodeVerifyBox> codeBox_;
     QPointer<loginPasswordBox> passwordBox_;

@@ -7,7 +7,7 @@
 #include "window/kwindow.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTimer>
 
 #include "app/app_registry.h"
@@ -30,6 +30,7 @@
 #include "xmpp/session/syncversions.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/savedaccounts.h"
+#include "xmpp/velkmanager/departmentmanager.h"
 
 namespace {
 
@@ -54,10 +55,13 @@ void KWindow::connectSession() {
                         << connect(session, &XmppManager::serverDiscoverFailed, this, &KWindow::onDiscoveryFaild)
                         << connect(session, &XmppManager::loginFailed, this, &KWindow::onXmppSetupFailed)
                         << connect(session, &XmppManager::loginSucceed, this, &KWindow::onSessionLoggedIn)
-                        << connect(session, &XmppManager::xmppStreamError, this, &KWindow::onXmppStreamError);
-    // The banner (connectionChanged, velkConnectStateChanged) and the tray
-    // tool tips (peersSelfUpdated, allSyncFetched, the first departments)
-    // join here with the window parts that show them.
+                        << connect(session, &XmppManager::xmppStreamError, this, &KWindow::onXmppStreamError)
+                        << connect(session, &XmppManager::peersSelfUpdated, this, &KWindow::updateTrayToolTips)
+                        << connect(session, &XmppManager::allSyncFetched, this, &KWindow::updateTrayToolTips)
+                        << connect(DepartmentManager::instance(), &DepartmentManager::firstLoadedDepartments, this,
+                                   &KWindow::updateTrayToolTips);
+    // The banner (connectionChanged, velkConnectStateChanged) joins here with
+    // the window part that shows it.
 }
 
 void KWindow::disconnectSession() {
@@ -170,6 +174,7 @@ void KWindow::onSessionLoggedIn() {
     if (!widget || !widget->dialogsWidget()) {
         XmppManager::instance()->fetchAllData();
     }
+    updateTrayToolTips();
 }
 
 void KWindow::showLogoutNotice(const QString& text) {
@@ -265,6 +270,7 @@ void KWindow::onLogoutAndQuit() {
 void KWindow::onLogoutSure() {
     streamEnded_ = false;
     App::logOut();
+    updateTrayToolTips();
 }
 
 void KWindow::onLogoutAndQuitSure() {
@@ -280,6 +286,7 @@ void KWindow::onSyncDataSure() {
     }
     streamEnded_ = false;
     App::logOut();
+    updateTrayToolTips();
     // The next sign-in starts from empty databases.
     if (!address.isEmpty()) {
         Local::removeDb(address);
@@ -287,8 +294,13 @@ void KWindow::onSyncDataSure() {
 }
 
 void KWindow::closeEvent(QCloseEvent* e) {
-    // The tray comes with the main widget's last part: until then no close
-    // hides the window, and every close quits.
+    // Signed in, the window only goes to the tray; a desktop session that
+    // ends or a tray that is missing quits.
+    if (!XmppManager::currentUsername().isEmpty() && !qApp->isSavingSession() && !App::quitting() &&
+        minimizeToTray()) {
+        e->ignore();
+        return;
+    }
     e->accept();
     App::quit();
 }

@@ -1,9 +1,17 @@
 #include "window/ps_main_window.h"
 
+#include "gui/popup_menu.h"
+#include "lang/langtext.h"
 #include "storage/settingsfile.h"
 #include "style/style_constants.h"
 #include "window/system_menu.h"
+#include "window/tray_icon.h"
+#include "window/unread_badge.h"
 #include "window/window_position.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
 
 namespace {
 
@@ -30,7 +38,10 @@ Qt::Edges frameAreaEdges(int area) {
 }
 
 PsMainWindow::PsMainWindow(std::unique_ptr<Platform::NativeWindow> native, QWidget *parent)
-    : QMainWindow(parent), native_(native ? std::move(native) : Platform::createNativeWindow()) {
+    : QMainWindow(parent),
+      native_(native ? std::move(native) : Platform::createNativeWindow()),
+      icon256_(QStringLiteral(":/gui/art/app_icon_256.png")),
+      iconLarge256_(QStringLiteral(":/gui/art/app_icon_large_256.png")) {
     // The window draws its own title bar; the window manager draws nothing.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 }
@@ -124,4 +135,60 @@ bool PsMainWindow::psStartFrameDrag(const QPoint &point) {
     }
     const Qt::Edges edges = frameAreaEdges(area);
     return edges && native_->startSystemResize(edges);
+}
+
+void PsMainWindow::psSetupTray() {
+    if (trayIcon_) {
+        return;
+    }
+    trayIcon_ = makeTrayIcon();
+    if (!trayIcon_) {
+        return;
+    }
+    trayIcon_->setIcon(QIcon(QPixmap::fromImage(icon256_)));
+    trayToolTip_ = langText(lng_app_title);
+    trayIcon_->setToolTip(trayToolTip_);
+    connect(trayIcon_.get(), &TrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        toggleTray(reason);
+    });
+    connect(trayIcon_.get(), &TrayIcon::messageClicked, this, [this] {
+        showFromTray(QSystemTrayIcon::Unknown);
+        showUserOrGroupRequest();
+    });
+    updateTrayMenu(false);
+    psUpdateCounter();
+    trayIcon_->show();
+}
+
+void PsMainWindow::psSetTrayToolTip(const QString &text) {
+    trayToolTip_ = text;
+    psUpdateCounter();
+}
+
+void PsMainWindow::psUpdateCounter() {
+    const UnreadBadge unread = currentUnreadBadge();
+    const StyleColor &bg = unread.muted ? titleCounterMutedBg : trayCounterBg;
+    QIcon small;
+    small.addPixmap(QPixmap::fromImage(iconWithCounter(16, unread.count, bg, true)));
+    small.addPixmap(QPixmap::fromImage(iconWithCounter(32, unread.count, bg, true)));
+    QIcon big;
+    big.addPixmap(QPixmap::fromImage(iconWithCounter(32, unread.count, bg, false)));
+    big.addPixmap(QPixmap::fromImage(iconWithCounter(64, unread.count, bg, false)));
+    setWindowIcon(big);
+    if (trayIcon_) {
+        trayIcon_->setIcon(small);
+        // The count goes with the first line, the user's name.
+        QString tip = trayToolTip_;
+        if (unread.count > 0) {
+            const int end = tip.indexOf(QLatin1Char('\n'));
+            tip.insert(end < 0 ? tip.size() : end, QStringLiteral(" (%1)").arg(unread.count));
+        }
+        trayIcon_->setToolTip(tip);
+    }
+}
+
+void PsMainWindow::psShowTrayMenu() {
+    if (trayMenu_) {
+        trayMenu_->popup(QCursor::pos());
+    }
 }

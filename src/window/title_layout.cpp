@@ -10,14 +10,13 @@
 #include "gui/gui_media.h"
 #include "gui/iconed_button.h"
 #include "gui/image_button.h"
-#include "history/history.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "style/style_screen.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "window/title_buttons.h"
-#include "xmpp/session/xmppmanager.h"
+#include "window/unread_badge.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -156,18 +155,10 @@ void TitleWidget::updateUnreadBadge() {
     if (App::wideMode()) {
         return;
     }
-    const Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
-    const int unread = Histories::unreadTotal();
-    int count = unread;
-    if (manager) {
-        count += manager->friendRequests().size();
-        const auto lists = manager->groupApplicationLists();
-        for (auto group = lists.cbegin(); group != lists.cend(); ++group) {
-            count += group.value().size();
-        }
-    }
+    const UnreadBadge unread = currentUnreadBadge();
+    const int count = unread.count;
     if (count > 0) {
-        const bool muted = unread > 0 && Histories::unreadNotifiedTotal() == 0;
+        const bool muted = unread.muted;
         int size = retinaFlag ? -32 : -16;
         switch (interfaceScale()) {
             case 2: size = -20; break;

@@ -376,6 +376,7 @@ def offline(pen):
 
 SHAPES = {
     'logo': coloured(art.logo, BLUE),
+    'logo_large': art.logo_large,
     'logo_round': round_badge(art.logo),
     'padlock_round': round_badge(art.padlock(False), GREEN),
     'padlock': coloured(art.padlock(False), GREEN),

@@ -269,6 +269,13 @@ def logo(pen):
     pen.poly([(0.36, 0.6), (0.5, 0.6), (0.34, 0.76)], color=WHITE)
 
 
+def logo_large(pen):
+    """The logo with its glyph grown to the edge, for the 16 and 32 px icons."""
+    pen.circle(0.5, 0.5, 0.5, color=GREEN)
+    pen.rect(0.14, 0.2, 0.86, 0.68, color=WHITE, radius=0.16)
+    pen.poly([(0.28, 0.64), (0.5, 0.64), (0.24, 0.88)], color=WHITE)
+
+
 def speech_bubbles(pen):
     pen.rect(0.08, 0.16, 0.72, 0.6, color=LIGHT, radius=0.12)
     pen.poly([(0.2, 0.58), (0.36, 0.58), (0.16, 0.74)], color=LIGHT)
