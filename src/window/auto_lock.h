@@ -23,6 +23,11 @@ public:
     explicit AutoLock(QObject *parent = nullptr, Clock clock = Clock(), IdleSource idle = IdleSource());
 
     void setSources(Clock clock, IdleSource idle);
+    // The window's clock and the user's idle time (the last recorded user
+    // action standing in when the display cannot tell), for every part of
+    // the window that asks.
+    quint64 now() const { return clock_(); }
+    qint64 idleNow() const { return idleMs(clock_()); }
     // True when the window is to lock now: idle for the delay, or a check
     // due more than 3 s ago (the machine slept). Otherwise the timer is armed
     // for the idle time still missing.

@@ -16,6 +16,7 @@
 #include "style/style_constants.h"
 #include "window/auto_lock.h"
 #include "window/background_widget.h"
+#include "window/connecting_widget.h"
 #include "window/main_widget.h"
 #include "window/plain_title_bar.h"
 #include "window/tray_icon.h"
@@ -86,6 +87,8 @@ KWindow::~KWindow() {
     qApp->removeEventFilter(this);
     delete clearManager_;
     clearManager_ = nullptr;
+    delete connecting_;
+    connecting_ = nullptr;
     trayIcon_.reset();
     delete trayMenu_;
     trayMenu_ = nullptr;
@@ -119,6 +122,11 @@ void KWindow::prepareWindow() {
     title_->titleWidget()->setGeometry(0, 0, width(), titleHeight());
     title_->titleWidget()->show();
     psRestoreGeometry();
+    // The banner follows the session from the login page on, across logouts.
+    if (Xmpp::XmppManager *session = Xmpp::XmppManager::instance()) {
+        connect(session, &Xmpp::XmppManager::connectionChanged, this, &KWindow::updateStatus);
+        connect(session, &Xmpp::XmppManager::velkConnectStateChanged, this, &KWindow::updateStatus);
+    }
 }
 
 int KWindow::titleHeight() const {
@@ -313,6 +321,9 @@ void KWindow::raiseOverlays() {
     }
     if (layer_) {
         layer_->raise();
+    }
+    if (connecting_) {
+        connecting_->raise();
     }
 }
 
@@ -509,6 +520,7 @@ void KWindow::resizeEvent(QResizeEvent *e) {
     if (layer_) {
         layer_->setGeometry(0, 0, width(), height());
     }
+    placeConnectingBanner();
     if (positionReady()) {
         positionTimer().start(kPositionSaveMs);
     }

@@ -20,6 +20,7 @@ class ClearManager;
 }  // namespace Local
 
 class AutoLock;
+class ConnectingWidget;
 class QAction;
 class BackgroundWidget;
 class LayeredWidget;
@@ -98,6 +99,11 @@ public:
     // Set by a stream error that ended the session with a text, until the
     // next logout; the connecting banner stays hidden meanwhile.
     bool streamEnded() const { return streamEnded_; }
+    // The strip at the bottom left that tells what the session is doing;
+    // null while it is ready.
+    ConnectingWidget *connectingBanner() const { return connecting_; }
+    void showConnectingBanner(const QString &text);
+    void hideConnectingBanner();
 
     App::WindowPage *introPage() const { return intro_; }
     App::WindowPage *mainPage() const { return main_; }
@@ -156,6 +162,11 @@ public slots:
     void onSelfUpdate() { updateTrayToolTips(); }
     void updateTrayMenu(bool force = false) override;
 
+    // Shows, updates or hides the connecting banner by the session's
+    // progress.
+    void updateStatus();
+    void onVelkConnectStateChanged() { updateStatus(); }
+
     void updateIsActive(int timeout = 0);
     // With a local passcode set and no lock shown: locks once the user was
     // idle for the auto-lock delay, else checks again when that is due.
@@ -195,6 +206,8 @@ private:
     // widget.
     App::WindowPage *makeMainPage();
     void endPage(App::WindowPage *&page);
+    // At the bottom left, as wide as the main page's chat list.
+    void placeConnectingBanner();
     void closeLayerNow();
     int titleHeight() const;
     void recordUserAction();
@@ -213,6 +226,7 @@ private:
     BackgroundWidget *layer_ = nullptr;
     Local::ClearManager *clearManager_ = nullptr;
     AutoLock *autoLock_ = nullptr;
+    ConnectingWidget *connecting_ = nullptr;
     QTimer activeTimer_, inactiveTimer_;
     bool active_ = false;
     bool inactivePress_ = false;

@@ -60,8 +60,6 @@ void KWindow::connectSession() {
                         << connect(session, &XmppManager::allSyncFetched, this, &KWindow::updateTrayToolTips)
                         << connect(DepartmentManager::instance(), &DepartmentManager::firstLoadedDepartments, this,
                                    &KWindow::updateTrayToolTips);
-    // The banner (connectionChanged, velkConnectStateChanged) joins here with
-    // the window part that shows it.
 }
 
 void KWindow::disconnectSession() {
@@ -99,6 +97,7 @@ void KWindow::setupXmpp() {
     const QString token = startOptions().startToken;
     if (!token.isEmpty()) {
         session->tokenLogin(0, token, resource);
+        updateStatus();
         return;
     }
     Xmpp::SavedAccounts* accounts = Xmpp::SavedAccounts::instance();
@@ -112,12 +111,14 @@ void KWindow::setupXmpp() {
         loginUsedSavedCredential_ = true;
         session->login(account, credential.isEmpty() ? QStringLiteral("0") : credential, resource,
                        QStringLiteral("0"), true);
+        updateStatus();
     } else if (kind == kPasswordMechanism) {
         if (credential.isEmpty()) {
             showPasswordLoginBox();
         } else {
             loginUsedSavedCredential_ = true;
             session->passwordLogin(account, credential, resource, true);
+            updateStatus();
         }
     }
 }
@@ -142,6 +143,7 @@ void KWindow::showPasswordLoginBox() {
 
 void KWindow::onXmppSetupSucceed() {
     forgetReloginBoxes();
+    updateStatus();
 }
 
 void KWindow::forgetReloginBoxes() {
@@ -191,6 +193,7 @@ void KWindow::onXmppSetupFailed(Xmpp::XmppAuthFailCode failCode, const QString& 
     switch (failCode) {
     case Xmpp::AuthFailConnection:
         // Only the banner tells of it.
+        updateStatus();
         break;
     case Xmpp::AuthFailBadPassword: {
         session->onLoginTokenInvalid();
@@ -234,6 +237,8 @@ void KWindow::onXmppStreamError(Xmpp::XmppStreamError errorCode, const QString& 
     LOG_ERROR(QStringLiteral("KWindow::onXmppStreamError code:%1, info:%2").arg(int(errorCode)).arg(errorInfo));
     if (errorCode == Xmpp::StreamErrorSessionEnded) {
         streamEnded_ = true;
+        // The session is over: nothing is on its way any more.
+        hideConnectingBanner();
         showLogoutNotice(errorInfo);
     } else if (errorCode == Xmpp::StreamErrorAccountLocked) {
         showLogoutNotice(langText(lng_user_locked_and_exit));
