@@ -457,6 +457,9 @@ int KWindow::hitTest(const QPoint &p) const {
 void KWindow::recordUserAction() {
     App::setLastUserAction(qint64(elapsedMs()));
     App::setDesktopLocked(false);
+    if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr; widget && widget->idle()) {
+        widget->checkIdleFinish();
+    }
 }
 
 bool KWindow::eventFilter(QObject *object, QEvent *event) {
@@ -466,9 +469,16 @@ bool KWindow::eventFilter(QObject *object, QEvent *event) {
         case QEvent::TouchBegin:
             recordUserAction();
             break;
+        case QEvent::MouseMove:
+            // A move counts only as the end of an idle spell.
+            if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr; widget && widget->idle()) {
+                recordUserAction();
+            }
+            break;
         case QEvent::ApplicationActivate:
             if (object == qApp) {
                 recordUserAction();
+                QTimer::singleShot(1, this, &KWindow::checkHistoryActivation);
             }
             break;
         case QEvent::FileOpen:
@@ -544,8 +554,9 @@ void KWindow::changeEvent(QEvent *e) {
                                                      : Qt::WindowNoState);
     } else if (e->type() == QEvent::ActivationChange) {
         updateIsActive(kActiveCheckMs);
-        // The tray menu's first entry hides an active window, else shows it.
-        QTimer::singleShot(1, this, [this] { updateTrayMenu(); });
+        // The open chat may be read now; the tray menu's first entry hides
+        // an active window, else shows it.
+        QTimer::singleShot(1, this, &KWindow::checkHistoryActivation);
     }
 }
 
@@ -563,6 +574,9 @@ void KWindow::updateIsActive(int timeout) {
         return;
     }
     active_ = isWindowActive();
+    if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr) {
+        widget->updateOnline();
+    }
 }
 
 bool KWindow::isWindowActive() const {

@@ -166,6 +166,10 @@ public slots:
     // progress.
     void updateStatus();
     void onVelkConnectStateChanged() { updateStatus(); }
+    // The open chat counts as read while the window is active and the main
+    // page shows it to a user who is there, with no settings page over it.
+    bool isChatActive() const;
+    void checkHistoryActivation();
 
     void updateIsActive(int timeout = 0);
     // With a local passcode set and no lock shown: locks once the user was

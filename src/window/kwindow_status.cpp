@@ -1,10 +1,11 @@
-// The main window's connecting banner: what the session is doing while it
-// is not ready.
+// The main window's status: the connecting banner (what the session is
+// doing while it is not ready) and whether the open chat counts as read.
 
 #include "window/kwindow.h"
 
 #include "app/main_widget_parts.h"
 #include "app/window_pages.h"
+#include "history/history.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "window/auto_lock.h"
@@ -12,6 +13,8 @@
 #include "window/connecting_widget.h"
 #include "window/main_widget.h"
 #include "xmpp/session/xmppmanager.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -88,4 +91,18 @@ void KWindow::placeConnectingBanner() {
     }
     connecting_->setGeometry(0, height() - connecting_->height(), width, connecting_->height());
     connecting_->update();
+}
+
+bool KWindow::isChatActive() const {
+    const auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr;
+    return isWindowActive() && widget && widget->readsOpenChat() &&
+           !(settings_ && settings_->pageWidget()->isVisible());
+}
+
+void KWindow::checkHistoryActivation() {
+    auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr;
+    if (widget && isChatActive() && widget->historyWidget()) {
+        widget->reportChatRead(Histories::find(widget->historyWidget()->openPeerName()), false);
+    }
+    QTimer::singleShot(1, this, [this] { updateTrayMenu(); });
 }

@@ -31,6 +31,7 @@ MainWidget::MainWidget(QWidget* parent)
     }
     connectSession();
     connectChildren();
+    setUpPresence();
 
     if (chatList_) {
         chatList_->widget()->show();
@@ -172,7 +173,7 @@ void MainWidget::startMain() {
 }
 
 bool MainWidget::readsOpenChat() const {
-    return !idle_ && isVisible() && chatPage_ && chatPage_->showsChatToUser();
+    return !idle() && isVisible() && chatPage_ && chatPage_->showsChatToUser();
 }
 
 void MainWidget::onParentResize(const QSize& size) {

@@ -24,6 +24,7 @@
 #include <functional>
 
 class ConfirmBox;
+class OnlinePresence;
 class History;
 class QPainter;
 
@@ -59,6 +60,9 @@ public:
 
     // Whether the open chat counts as read by the user.
     bool readsOpenChat() const;
+    // The user has been idle for a while; cleared by the first input.
+    bool idle() const;
+    OnlinePresence* presence() const { return presence_; }
 
     // Empties the content: side panel, open chat, header, chat list.
     void clearAll();
@@ -251,6 +255,11 @@ signals:
     void securityModeChange();
 
 public slots:
+    // Whether the user is at the machine: re-checked on a timer, when the
+    // window's state or activation changes and at the first input after an
+    // idle spell. gotOtherOffline redraws the online line whatever changed.
+    void updateOnline(bool gotOtherOffline = false);
+    void checkIdleFinish();
     void onParentResize(const QSize& size);
     // Opens the peer's chat at the message; an empty peer shows none. back
     // slides the chat in as a return.
@@ -324,6 +333,8 @@ private slots:
 
 private:
     void connectSession();
+    void setUpPresence();
+    void updateOnlineDisplay();
     // Connects a signal of the session manager to the slot, which runs only
     // while this is the window's main widget.
     template <typename Signal, typename... Args>
@@ -433,7 +444,7 @@ private:
     QTimer backgroundTimer_;
 
     bool started_ = false;
-    bool idle_ = false;
+    OnlinePresence* presence_ = nullptr;
     bool exited_ = false;
     // The start link's friend the user agreed to add.
     QString confirmedFriend_;
