@@ -2,6 +2,7 @@
 
 #include "app/app_registry.h"
 #include "app/application.h"
+#include "app/client_identity.h"
 #include "app/services.h"
 #include "gui/cloud_image_loader.h"
 #include "core/logs.h"
@@ -10,6 +11,7 @@
 #include "xmpp/cloud/cloudfiletransmitter.h"
 #include "xmpp/cloud/cloudimagefileloader.h"
 #include "xmpp/cloud/fileuploader.h"
+#include "xmpp/session/xmppmanager.h"
 
 #include <QPointer>
 
@@ -71,12 +73,25 @@ void fillCloudFileHooks() {
     static ProcessCloudFiles cloudFiles;
     services().cloudFiles = &cloudFiles;
     Local::StorageHooks& hooks = Local::hooks();
-    hooks.uploadFilePath = [](const QString& user, const QString& path, int option, const QString& textOption,
-                              int timeoutSeconds, int retries, const CloudFileKey& key) {
-        // The main widget's logs-sent slot is not built yet: the outcome
-        // reaches the log only.
-        return CloudFileManager::instance()->uploadFilePath(user, path, option, textOption, timeoutSeconds, retries,
-                                                            key, FileResultHandlerPtr());
+    // The log collection names its zip after the user and the platform.
+    hooks.currentUsername = [] { return Xmpp::XmppManager::currentUsername(); };
+    hooks.platformString = [] { return App::platformString(); };
+    // The log collection's upload: its outcome goes to the main widget of
+    // the moment, if there is one.
+    hooks.uploadFilePath = [](const QString& user, const QString& path, int, const QString&, int timeoutSeconds,
+                              int retries, const CloudFileKey& key) {
+        CloudUploadRequest request;
+        request.peer = user;
+        request.path = path;
+        request.key = key;
+        request.timeoutSeconds = timeoutSeconds;
+        request.retries = retries;
+        CloudFileManager::instance()->upload(request, [](const CloudTransferOutcome& outcome) {
+            if (App::MainWidgetSeam* widget = App::mainWidget()) {
+                widget->onLogsSent(outcome.result, outcome.key.first, outcome.key.second, outcome.objectKey);
+            }
+        });
+        return true;
     };
     hooks.localLoaded = [](CloudFileCallBack* loader, const StoredImage& image, const QByteArray& format,
                            const QPixmap& pixmap) {

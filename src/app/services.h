@@ -298,6 +298,15 @@ public:
         (void)code;
         (void)messageId;
     }
+    // The upload of a log collection's zip ended (0 success); the key holds
+    // the collection's id and the zip's name, the file id what the store
+    // reads it back under.
+    virtual void onLogsSent(int result, const QString& collectId, const QString& zipName, const QString& fileId) {
+        (void)result;
+        (void)collectId;
+        (void)zipName;
+        (void)fileId;
+    }
 };
 
 // The main window. Owned by the Application, which makes it in startApp.

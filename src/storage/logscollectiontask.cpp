@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <zip.h>
 
@@ -63,6 +64,14 @@ bool addEntry(zipFile zip, const QString &canonicalPath, const QByteArray &conte
 }
 
 }  // namespace
+
+QString LogsCollectionTask::logsFolder() { return ::logsFolder(); }
+
+bool LogsCollectionTask::isCollectId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9_-]{1,64}\\z"));
+    return pattern.match(id).hasMatch();
+}
 
 LogsCollectionTask::LogsCollectionTask(const QString &collectId, const QString &startTime, const QString &endTime)
     : collectId_(collectId), startTime_(startTime), endTime_(endTime)

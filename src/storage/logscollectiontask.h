@@ -24,6 +24,12 @@ public:
     static constexpr int kUploadTimeoutSeconds = 20864;
     static constexpr int kUploadRetries = 3;
 
+    // The working folder's DebugLogs, with a closing slash.
+    static QString logsFolder();
+    // A collection id the server may send: [A-Za-z0-9_-]{1,64}. It goes back
+    // to the server and into the upload's key, so nothing else is taken.
+    static bool isCollectId(const QString &id);
+
     // The time form of the request's start and end: "yyyy-MM-dd hh:mm:ss:00",
     // local time.
     static const QString kTimeFormat;

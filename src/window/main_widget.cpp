@@ -128,6 +128,7 @@ void MainWidget::connectSession() {
     listen(&XmppManager::peersSubscribedChannelsRemoved, &MainWidget::onPeersSubscribedChannelsRemoved);
     listen(&XmppManager::peersSubscribedBotsRemoved, &MainWidget::onPeersSubscribedBotsRemoved);
     listen(&XmppManager::peerUnreadUpdate, &MainWidget::onPeerUnreadUpdate);
+    listen(&XmppManager::logsCollectionCmdReceived, &MainWidget::onLogsCollection);
 }
 
 void MainWidget::connectChildren() {

@@ -25,6 +25,7 @@
 
 class ConfirmBox;
 class OnlinePresence;
+class TaskQueue;
 class History;
 class QPainter;
 
@@ -260,6 +261,12 @@ public slots:
     // idle spell. gotOtherOffline redraws the online line whatever changed.
     void updateOnline(bool gotOtherOffline = false);
     void checkIdleFinish();
+    // The server's order to collect the debug logs of a period: they are
+    // packed into a zip of DebugLogs and uploaded, and the server is told
+    // where. A collection id outside [A-Za-z0-9_-]{1,64} is refused.
+    void onLogsCollection(const QString& collectId, const QString& startTime, const QString& endTime);
+    // The zip went up (0) or did not (it stays then, and nothing is told).
+    void onLogsSent(int result, const QString& collectId, const QString& zipName, const QString& fileId) override;
     void onParentResize(const QSize& size);
     // Opens the peer's chat at the message; an empty peer shows none. back
     // slides the chat in as a return.
@@ -445,6 +452,7 @@ private:
 
     bool started_ = false;
     OnlinePresence* presence_ = nullptr;
+    TaskQueue* logsQueue_ = nullptr;
     bool exited_ = false;
     // The start link's friend the user agreed to add.
     QString confirmedFriend_;

@@ -253,6 +253,16 @@ bool DevServer::dropAfter(const QString &account, int stanzas)
     return !control(QStringLiteral("drop-after"), {{"account", account}, {"count", stanzas}}).isEmpty();
 }
 
+bool DevServer::collectLogs(const QString &account, const QString &collectId, const QString &startTime,
+                            const QString &endTime)
+{
+    return !control(QStringLiteral("collect-logs"), {{"account", account},
+                                                     {"collect_id", collectId},
+                                                     {"start_time", startTime},
+                                                     {"end_time", endTime}})
+                .isEmpty();
+}
+
 bool DevServer::clearFaults()
 {
     return !control(QStringLiteral("clear-faults")).isEmpty();

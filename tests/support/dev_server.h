@@ -137,6 +137,11 @@ public:
     bool endSessions(const QString &account, const QString &description);
     // The account's connections close after it sent that many more stanzas.
     bool dropAfter(const QString &account, int stanzas);
+    // Orders the account's devices to collect their debug logs of the
+    // period ("yyyy-MM-dd hh:mm:ss:00" texts); they answer at
+    // /app/log/collect_result (table log_collections).
+    bool collectLogs(const QString &account, const QString &collectId, const QString &startTime,
+                     const QString &endTime);
     bool clearFaults();
 
     // Adds a data set (Options::data's form) to the running server.

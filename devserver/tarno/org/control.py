@@ -11,7 +11,7 @@ from aiohttp import web
 from ..store import DROP
 from ..stores import faults as store_faults
 from .. import organisation
-from . import accountsync, bots, changedsessions, changes, rooms, sessions
+from . import accountsync, bots, changedsessions, changes, logrequest, rooms, sessions
 
 log = logging.getLogger("control")
 
@@ -113,6 +113,12 @@ def make_application(program):
     async def seed_history(body):
         return {"last": changedsessions.seed_history(store, body)}
 
+    async def collect_logs(body):
+        # {"account", "collect_id", "start_time", "end_time"}: the order to
+        # collect the debug logs of that period, to each of its devices
+        return {} if logrequest.collect_logs(program, str(body["account"]), str(body["collect_id"]),
+                                             str(body.get("start_time", "")), str(body.get("end_time", ""))) else None
+
     commands = {"fault": fault, "update-bot": update_bot, "end-sessions": end_sessions, "drop-after": drop_after,
                 "clear-faults": clear_faults, "clear-all": clear_all, "seed": seed, "sasl-refusal": sasl_refusal, "rows": rows, "app-answer": app_answer,
                 "update-publish": update_publish,
@@ -120,6 +126,7 @@ def make_application(program):
                 "store-fault": store_fault,
                 "seed-history": seed_history}
 
+    commands["collect-logs"] = collect_logs
     commands.update(changes.control_commands(program))
 
     async def serve(request):
