@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "boxes/menu_boxes.h"
 #include "boxes/organization_contact_box.h"
+#include "boxes/subscriptions_box.h"
 #include "dialogs/dialogs_widget.h"
 #include "gui/animation.h"
 #include "history/history_seam.h"
@@ -41,6 +42,8 @@ void fillMainWindowFactory() {
     Boxes::menuBoxes().createContactsBox = []() -> LayeredWidget* {
         return new OrganizationContactBox(int(baseBoxWideWidth));
     };
+    Boxes::menuBoxes().createChannelBox = []() -> LayeredWidget* { return new ChannelBox; };
+    Boxes::menuBoxes().createBotBox = []() -> LayeredWidget* { return new BotBox; };
 }
 
 }  // namespace App

@@ -51,7 +51,8 @@ QStringList candidatesOf(ContactsBox::Mode mode, const QString &groupName) {
 }  // namespace
 
 ContactsBox::ContactsBox(Mode mode, const QString &groupName, const QString &callId, int width)
-    : AbstractBox(width < 0 ? int(baseBoxWideWidth) : width), mode_(mode), groupName_(groupName), callId_(callId),
+    : AbstractBox(width < 0 ? int(baseBoxWideWidth) : width),
+      PeerRows([this](const QString &name) { return rowPeer(name); }), mode_(mode), groupName_(groupName), callId_(callId),
       filter_(new FlatInput(this, dialogsFilter, langText(lng_dlg_filter))), list_(new ListView(this, this, this)) {
     openChat = [](const QString &peerName) {
         if (App::MainWidgetSeam *main = App::mainWidget()) {
@@ -95,21 +96,12 @@ ContactsBox::ContactsBox(Mode mode, const QString &groupName, const QString &cal
 ContactsBox::~ContactsBox() {
     delete list_;
     list_ = nullptr;
-    qDeleteAll(nodes_);
 }
 
 Xmpp::Peer *ContactsBox::rowPeer(const QString &name) const {
     Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
     Xmpp::Peer *peer = found_.peer(name);
     return peer ? peer : store->peer(name);
-}
-
-OrganizationInnerPeer *ContactsBox::rowNode(const QString &name) {
-    OrganizationInnerPeer *&node = nodes_[name];
-    if (!node) {
-        node = new OrganizationInnerPeer(name, [this](const QString &n) { return rowPeer(n); });
-    }
-    return node;
 }
 
 void ContactsBox::fillRows() {
@@ -214,39 +206,9 @@ void ContactsBox::itemEvent(ListView *view, int index, int kind) {
     list_->inner().updateItem(index);
 }
 
-void ContactsBox::itemCursor(ListView *view, int index, int kind, int &cursorShape) {
-    Q_UNUSED(view);
-    Q_UNUSED(kind);
-    if (index >= 0 && index < shown_.size()) {
-        cursorShape = Qt::PointingHandCursor;
-    }
-}
-
-int ContactsBox::itemCount(ListView *view) {
-    Q_UNUSED(view);
-    return shown_.size();
-}
-
-void ContactsBox::setupItem(ListView *view, int index, int width) {
-    Q_UNUSED(width);
-    if (ListViewItem *item = view->inner().item(index)) {
-        item->height = int(orgRowHeight);
-    }
-}
-
 void ContactsBox::paintItem(QPainter &p, ListView *view, int index, int state) {
-    const ListViewItem *item = view->inner().item(index);
-    if (!item || index >= shown_.size()) {
-        return;
-    }
-    const QString name = shown_.at(index);
-    const QSize size(item->width, item->height);
-    if (state & ItemStateHover) {
-        p.fillRect(0, 1, size.width(), size.height() - 1, baseRowOverBgColor.brush());
-    }
-    p.save();
-    rowNode(name)->paint(p, int(orgTreeLeft), size, chosen_.contains(name), found_.contains(name));
-    p.restore();
+    const QString name = shown_.value(index);
+    paintRow(p, view, index, state, chosen_.contains(name), found_.contains(name));
 }
 
 void ContactsBox::resizeEvent(QResizeEvent *e) {

@@ -2,6 +2,7 @@
 
 #include "boxes/abstract_box.h"
 #include "boxes/directory_peers.h"
+#include "boxes/peer_rows.h"
 #include "gui/list_view.h"
 #include "xmpp/iq/xmppresult.h"
 
@@ -16,7 +17,6 @@
 
 class BoxButton;
 class FlatInput;
-class OrganizationInnerPeer;
 
 namespace Xmpp {
 class Peer;
@@ -33,7 +33,7 @@ class Peer;
 //   group.
 // Rows are picked by a click in the last two modes; the field filters them
 // by name.
-class ContactsBox : public AbstractBox, public ListViewDelegate, public ListViewDataSource {
+class ContactsBox : public AbstractBox, public PeerRows {
     Q_OBJECT
 
 public:
@@ -49,8 +49,7 @@ public:
     FlatInput *filter() const { return filter_; }
     ListView *listView() const { return list_; }
     BoxButton *confirmButton() const { return confirm_; }
-    // The names of the rows shown, in order, and those picked.
-    QStringList shownNames() const { return shown_; }
+    // The names picked.
     QStringList chosenNames() const { return chosen_; }
     bool searching() const { return !usersRequest_.isEmpty() || !groupsRequest_.isEmpty(); }
 
@@ -63,9 +62,6 @@ public:
 
     void paintItem(QPainter &p, ListView *view, int index, int state) override;
     void itemEvent(ListView *view, int index, int kind) override;
-    void itemCursor(ListView *view, int index, int kind, int &cursorShape) override;
-    int itemCount(ListView *view) override;
-    void setupItem(ListView *view, int index, int width) override;
 
 public slots:
     void onSearchByUsername();
@@ -80,7 +76,6 @@ private:
     void onFilterChanged();
     void fillRows();
     Xmpp::Peer *rowPeer(const QString &name) const;
-    OrganizationInnerPeer *rowNode(const QString &name);
 
     const Mode mode_;
     const QString groupName_;
@@ -91,12 +86,10 @@ private:
     BoxButton *cancel_ = nullptr;
     // The peer store's candidates of the mode, in order.
     QStringList candidates_;
-    QStringList shown_;
     QStringList chosen_;
     // The directory's finds for the last search, users first.
     QStringList foundUsers_, foundGroups_;
     DirectoryPeers found_;
     QString usersRequest_, groupsRequest_;
     QTimer searchTimer_;
-    QHash<QString, OrganizationInnerPeer *> nodes_;
 };

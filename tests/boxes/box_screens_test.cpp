@@ -23,6 +23,7 @@
 #include "boxes/photo_send_preview_box.h"
 #include "boxes/organization_public_peer_box.h"
 #include "boxes/profile_editor_boxes.h"
+#include "boxes/subscriptions_box.h"
 #include "boxes/property_set_box.h"
 #include "boxes/qr_code_box.h"
 #include "boxes/upgrade_boxes.h"
@@ -156,6 +157,7 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
         {"subscribe-user", [] { return new SubscribeUserBox(QStringLiteral("u2002")); }},
         {"department-group", [] { return new SetDepartmentGroupBox(QStringLiteral("Platform"), {}); }},
         {"public-peers", [] { return new OrganizationPublicPeerBox; }},
+        {"channels", [] { return new ChannelBox; }},
         {"password", [] { return new ChangePasswordBox; }},
         {"download-path", [] { return new DownloadPathBox; }},
         {"waiting", [] { return new WaitingBox; }},

@@ -5,6 +5,7 @@
 #include "boxes/label_chosen_box.h"
 #include "boxes/profile_editor_boxes.h"
 #include "boxes/property_set_box.h"
+#include "boxes/subscriptions_box.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
 #include "gui/link_button.h"
@@ -255,6 +256,49 @@ TEST_F(LiveBoxes, TheDepartmentGroupReachesTheServerAndTheCaller) {
     const QJsonArray rows = rowsWhere(QStringLiteral("department_groups"), QStringLiteral("account"), account());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toObject().value("department_group").toString(), longest);
+}
+
+// The channels box lists the account's channels; a typed key finds another
+// on the server, whose click subscribes, and a subscribed row opens its chat.
+TEST_F(LiveBoxes, TheChannelBoxFindsSubscribesAndOpensAChannel) {
+    Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
+    ASSERT_TRUE(server->seed(QJsonObject{{"channels", QJsonObject{{"c3", QJsonObject{{"name", "Canteen menu"},
+                                                                                   {"description", "What is cooking"},
+                                                                                   {"organization", "Tarnovelix"},
+                                                                                   {"manager", "u1002"}}}}}}));
+    ASSERT_TRUE(waitUntil([&] { return store->isSubscribedChannel(QStringLiteral("c1")); }, 15000));
+    ChannelBox box;
+    QStringList opened;
+    box.openChat = [&](const QString &name) { opened << name; };
+    appear(box);
+    QSignalSpy closed(&box, &LayeredWidget::closed);
+    EXPECT_EQ(box.shownNames(), QStringList{"c1"});
+
+    typeInto(box.filter(), QStringLiteral("Canteen"));
+    EXPECT_TRUE(box.shownNames().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return box.shownNames() == QStringList{"c3"}; }, 15000))
+        << qPrintable(box.shownNames().join(','));
+    EXPECT_FALSE(store->isSubscribedChannel(QStringLiteral("c3")));
+    box.itemEvent(box.listView(), 0, Click);
+    ASSERT_TRUE(waitUntil([&] { return store->isSubscribedChannel(QStringLiteral("c3")); }, 15000));
+    EXPECT_EQ(closed.count(), 0);
+    bool stored = false;
+    for (const QJsonValue &row : rowsWhere(QStringLiteral("subscriptions"), QStringLiteral("account"), account())) {
+        stored = stored || row.toObject().value("peer").toString() == QStringLiteral("c3");
+    }
+    EXPECT_TRUE(stored);
+
+    box.itemEvent(box.listView(), 0, Click);
+    EXPECT_EQ(opened, QStringList{"c3"});
+    EXPECT_EQ(closed.count(), 1);
+
+    // The bots' box lists the account's bot and filters it by name.
+    ASSERT_TRUE(waitUntil([&] { return store->isSubscribedBot(QStringLiteral("bot_helpdesk")); }, 15000));
+    BotBox bots;
+    appear(bots);
+    EXPECT_EQ(bots.shownNames(), QStringList{"bot_helpdesk"});
+    typeInto(bots.filter(), QStringLiteral("helpdesk"));
+    EXPECT_EQ(bots.shownNames(), QStringList{"bot_helpdesk"});
 }
 
 TEST_F(LiveBoxes, PasswordChangeSignsInWithTheNewOneOnly) {
