@@ -373,6 +373,9 @@ struct MainWidgetParts {
     std::function<StackPagePart*(QWidget* mainWidget, Xmpp::Peer* peer, const QVariant& extra)> createProfilePage;
     std::function<OverviewPagePart*(QWidget* mainWidget, Xmpp::Peer* peer, int kind, qint64 category)>
         createOverviewPage;
+    // The chooser of where a shared link (with its text) goes.
+    std::function<ForwardChooserPart*(QWidget* mainWidget, const QString& url, const QString& text)>
+        createShareChooser;
 };
 
 // Filled on the GUI thread before the first main widget is made.

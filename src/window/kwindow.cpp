@@ -17,6 +17,7 @@
 #include "window/auto_lock.h"
 #include "window/background_widget.h"
 #include "window/connecting_widget.h"
+#include "window/internal_link.h"
 #include "window/main_widget.h"
 #include "window/plain_title_bar.h"
 #include "window/tray_icon.h"
@@ -454,6 +455,19 @@ int KWindow::hitTest(const QPoint &p) const {
     return rect().contains(p) ? 1 : 0;
 }
 
+void KWindow::openLinkEvent(QFileOpenEvent *event) {
+    const QString link = QString::fromUtf8(event->url().toEncoded()).trimmed();
+    if (link.startsWith(QLatin1String("qv://"), Qt::CaseInsensitive)) {
+        pendingInternalLink() = link;
+    }
+    if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr; widget && !pendingInternalLink().isEmpty()) {
+        const QString pending = pendingInternalLink();
+        pendingInternalLink().clear();
+        widget->openInternalUrl(pending);
+    }
+    activate();
+}
+
 void KWindow::recordUserAction() {
     App::setLastUserAction(qint64(elapsedMs()));
     App::setDesktopLocked(false);
@@ -483,7 +497,7 @@ bool KWindow::eventFilter(QObject *object, QEvent *event) {
             break;
         case QEvent::FileOpen:
             if (object == qApp) {
-                activate();
+                openLinkEvent(static_cast<QFileOpenEvent *>(event));
             }
             break;
         default:

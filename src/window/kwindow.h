@@ -22,6 +22,7 @@ class ClearManager;
 class AutoLock;
 class ConnectingWidget;
 class QAction;
+class QFileOpenEvent;
 class BackgroundWidget;
 class LayeredWidget;
 
@@ -215,6 +216,9 @@ private:
     void closeLayerNow();
     int titleHeight() const;
     void recordUserAction();
+    // An activated link: a "qv://" one waits for the main widget, or opens
+    // at once when there is one; the window comes forward.
+    void openLinkEvent(QFileOpenEvent *event);
     // The login handling's part of setupMain: the session's signals, then
     // the databases of a session already signed in, else the sign-in.
     void joinSession();

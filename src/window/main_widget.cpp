@@ -167,6 +167,7 @@ bool MainWidget::windowActive() const {
 }
 
 void MainWidget::startMain() {
+    openPendingInternalLink();
     started_ = true;
     if (chatList_) {
         chatList_->loadDialogs();

@@ -71,6 +71,9 @@ public:
     void checkPendingShare();
     // The peer's chat, opened on the next pass of the event loop.
     void openPeerLink(const QString& peerName, bool profile);
+    // A "qv://" link: a peer's chat or profile, an invitation (read only), or
+    // a link with a text to share through the share chooser.
+    void openInternalUrl(const QString& link);
 
     // The receipts' shared steps. Messages whose conversation is not the
     // named peer are left alone.
@@ -340,6 +343,8 @@ private slots:
 
 private:
     void connectSession();
+    // The link that came before this widget, once.
+    void openPendingInternalLink();
     void setUpPresence();
     void updateOnlineDisplay();
     // Connects a signal of the session manager to the slot, which runs only

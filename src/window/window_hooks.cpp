@@ -1,6 +1,8 @@
 #include "window/window_hooks.h"
 
+#include "app/app_registry.h"
 #include "app/main_widget_parts.h"
+#include "gui/text/link_actions.h"
 #include "app/window_pages.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
@@ -9,6 +11,12 @@
 #include "window/top_bar_widget.h"
 
 void fillWindowHooks() {
+    // A "qv://" link clicked in a text.
+    linkActions().openInternalLink = [](const QString& url) {
+        if (auto* main = dynamic_cast<MainWidget*>(App::mainWidget())) {
+            main->openInternalUrl(url);
+        }
+    };
     App::windowPages().createTitle = [](QWidget* window) -> App::WindowTitle* {
         auto* main = qobject_cast<KWindow*>(window);
         return main ? new TitleWidget(main) : nullptr;
