@@ -5,15 +5,24 @@
 #include "style/style_screen.h"
 #include "style/style_startup.h"
 
-// The interface at 200 % for a benchmark program: styles, pictures and the
-// sprite sheet, started once.
-inline void startStylesAt200() {
-    static const bool started = [] {
-        applyScreenFacts(192., 1.);
+// The interface at a screen's DPI for a benchmark program: styles, pictures
+// and the sprite sheet, started once (the first call's DPI holds).
+inline void startBenchStyles(double dpi) {
+    static const bool started = [dpi] {
+        applyScreenFacts(dpi, 1.);
         startStyles();
         initArtResources();
         loadGuiMediaFromResources();
         return true;
     }();
     Q_UNUSED(started);
+}
+
+// At 200 %.
+inline void startStylesAt200() {
+    startBenchStyles(192.);
+}
+
+inline void startStylesAt100() {
+    startBenchStyles(96.);
 }

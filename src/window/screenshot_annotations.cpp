@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,18 @@ namespace {
 QRect toPixels(const QRect& area, double ratio) {
     const QRectF scaled(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio);
     return scaled.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// Puts the source's pixels at the target's pixel position as they are,
+// whatever the pictures' pixel ratio.
+void copyPixels(QImage& target, const QPoint& at, const QImage& source, const QRect& from) {
+    const QRect area = QRect(at, from.size()) & target.rect();
+    const int bytes = area.width() * 4;
+    for (int y = 0; y < area.height(); ++y) {
+        memcpy(target.scanLine(area.top() + y) + area.left() * 4,
+               source.constScanLine(from.top() + (area.top() - at.y()) + y) + (from.left() + area.left() - at.x()) * 4,
+               bytes);
+    }
 }
 
 }  // namespace
@@ -89,21 +102,17 @@ void ScreenShotPart::drawShape() {
     const int reach = pen.width() / 2 + 2;
     const QRect covered = r.adjusted(-reach, -reach, reach, reach);
     QRect changed = covered;
-    QPainter p(&annotationLayer_);
     if (!pen_) {
         // Only the area the last shape covered goes back to the stroke's
         // base, not the whole layer.
         const QRect pixels = layerPixels(shapeArea_);
         if (!pixels.isEmpty()) {
-            p.save();
-            p.resetTransform();
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(pixels.topLeft(), strokeBase_, pixels);
-            p.restore();
+            copyPixels(annotationLayer_, pixels.topLeft(), strokeBase_, pixels);
         }
         changed |= shapeArea_;
         shapeArea_ = covered;
     }
+    QPainter p(&annotationLayer_);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     p.setPen(pen);
@@ -331,11 +340,7 @@ void ScreenShotPart::undo() {
         break;
     case ShotAction::Stroke: {
         const StrokeUndo stroke = strokes_.takeLast();
-        QPainter p(&annotationLayer_);
-        p.resetTransform();
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(stroke.area.topLeft(), stroke.before);
-        p.end();
+        copyPixels(annotationLayer_, stroke.area.topLeft(), stroke.before, stroke.before.rect());
         strokeTopLefts_.removeLast();
         strokeBottomRights_.removeLast();
         strokeTopLeft_ = strokeTopLefts_.last();

@@ -165,6 +165,9 @@ void ScreenShotPart::drawSelection(bool withoutHandles) {
 void ScreenShotPart::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     setWindowState(windowState() | Qt::WindowFullScreen);
+    // Escape and the text boxes' typing need the keyboard.
+    raise();
+    activateWindow();
     setCursor(Qt::ArrowCursor);
     setMouseTracking(false);
     update();
