@@ -52,7 +52,7 @@ TEST_F(Media, EverySlotIsFilledOnceAndASecondRunReloadsNothing) {
         EXPECT_FALSE(slot->isNull()) << "slot " << i << " " << App::kMediaPictureFiles[i].name;
         keys.push_back(slot->cacheKey());
     }
-    EXPECT_EQ(int(MediaPicture::Count), 131);
+    EXPECT_EQ(int(MediaPicture::Count), 133);
     const GuiMedia &media = guiMedia();
     for (const QPixmap *p : {&media.sprite, &media.checked, &media.checkedGray, &media.unchecked, &media.uncheckedGray,
                              &media.voteTypeSelected, &media.voteTypeUnselected, &media.emoji, &media.emojiLarge}) {
