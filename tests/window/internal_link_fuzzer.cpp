@@ -3,7 +3,6 @@
 #include "window/internal_link.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -12,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                 QStringLiteral("qv://join?invite=") + text}) {
         const InternalLink read = readInternalLink(link);
         if (read.kind == InternalLink::Kind::Resolve && (read.peer.isEmpty() || read.peer.contains(QLatin1Char('/')))) {
-            abort();
+            __builtin_trap();
         }
         if (read.kind == InternalLink::Kind::Share && read.url.isEmpty()) {
-            abort();
+            __builtin_trap();
         }
     }
     return 0;

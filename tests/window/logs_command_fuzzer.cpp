@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -40,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Xmpp::LogCollectionRequest::fromBody(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)));
     const bool taken = LogsCollectionTask::isCollectId(request.collectId);
     if (taken && (request.collectId.size() > 64 || request.collectId.contains(QLatin1Char('/')))) {
-        abort();
+        __builtin_trap();
     }
     const QString zip = LogsCollectionTask::logsCollection(QStringLiteral("u1_desktop_win"), request.startTime,
                                                            request.endTime, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
     if (!zip.isEmpty()) {
         if (zip.contains(QLatin1Char('/')) || !QFile::exists(folder + zip)) {
-            abort();
+            __builtin_trap();
         }
         QFile::remove(folder + zip);
     }
