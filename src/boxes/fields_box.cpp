@@ -21,9 +21,12 @@ FieldsBox::FieldsBox(const QString &title, const QString &confirmText, int width
 
 FieldsBox::~FieldsBox() = default;
 
-void FieldsBox::addField(FlatInput *field) {
+void FieldsBox::addField(FlatInput *field, bool submitsOnEnter) {
     field->setParent(this);
     fields_.push_back(field);
+    if (!submitsOnEnter) {
+        return;
+    }
     connect(field, &QLineEdit::returnPressed, this, [this] {
         if (!busy_) {
             onSubmit();

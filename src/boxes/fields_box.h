@@ -38,7 +38,8 @@ public slots:
 protected:
     FieldsBox(const QString &title, const QString &confirmText, int width = -1);
 
-    void addField(FlatInput *field);
+    // Enter in the field submits unless it only filters the box's own part.
+    void addField(FlatInput *field, bool submitsOnEnter = true);
     // Sizes the box for its fields and a part of its own under the error
     // line; the subclass calls prepareSnapshot after.
     void finishFields(int ownHeight = 0);

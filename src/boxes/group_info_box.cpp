@@ -18,6 +18,16 @@ enum Field { Name = 0 };
 
 }  // namespace
 
+QString newOwnGroupId() {
+    return Xmpp::XmppManager::currentUsername() + QLatin1Char('_') + QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+void uploadGroupPhoto(const QImage &photo, const QString &groupId) {
+    if (Application *application = App::app()) {
+        application->uploadProfilePhoto(photo, groupId);
+    }
+}
+
 GroupInfoBox::GroupInfoBox(int kind, const QStringList &members)
     : FieldsBox(langText(kind == ChannelKind ? lng_create_channel_title : lng_create_group_title),
                 langText(lng_create_group_create)),
@@ -50,9 +60,7 @@ void GroupInfoBox::onSubmit() {
         showError(langText(lng_velk_error_server_tiemout), Name);
         return;
     }
-    // The server takes ids of the owner's name, an underscore and digits.
-    const QString me = Xmpp::XmppManager::currentUsername();
-    groupId_ = me + QLatin1Char('_') + QString::number(QDateTime::currentMSecsSinceEpoch());
+    groupId_ = newOwnGroupId();
     // The subject is the name the members see.
     requestId_ = Xmpp::XmppManager::instance()->createGroup(groupId_, members_, name, QString(), false);
     if (requestId_.isEmpty()) {
@@ -75,9 +83,7 @@ void GroupInfoBox::onCreated(const QString &requestId, int result) {
     }
     // The server made the group: its photo can go up now.
     if (!photo_.isNull()) {
-        if (Application *application = App::app()) {
-            application->uploadProfilePhoto(photo_, groupId_);
-        }
+        uploadGroupPhoto(photo_, groupId_);
     }
     emit groupCreated(groupId_);
     emit closed();

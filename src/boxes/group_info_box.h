@@ -5,6 +5,14 @@
 #include <QImage>
 #include <QStringList>
 
+// A new id for a group the signed-in user creates: the server takes ids of
+// the owner's name, an underscore and digits.
+QString newOwnGroupId();
+
+// Hands a new group's picture to the application's avatar upload, when an
+// application runs.
+void uploadGroupPhoto(const QImage &photo, const QString &groupId);
+
 // A new group of the signed-in user: its name (1 to 15 characters, the
 // subject its members see), the members the caller chose and an optional
 // picture.

@@ -92,6 +92,13 @@ void PublicPeerBoxInner::itemEvent(ListView *view, int index, int kind) {
     }
 }
 
+void PublicPeerBoxInner::updateRow(const QString &peerName) {
+    const int index = names_.indexOf(peerName);
+    if (index >= 0) {
+        list_->inner().updateItem(index);
+    }
+}
+
 void PublicPeerBoxInner::itemCursor(ListView *view, int index, int kind, int &cursorShape) {
     Q_UNUSED(view);
     Q_UNUSED(kind);
@@ -128,7 +135,7 @@ void PublicPeerBoxInner::paintItem(QPainter &p, ListView *view, int index, int s
         p.fillRect(0, 0, size.width(), size.height(), orgPeerRowOverBg.brush());
     }
     p.save();
-    node->paint(p, int(orgTreeLeft), size, false, false);
+    node->paint(p, int(orgTreeLeft), size, isChosen && isChosen(name), false);
     p.restore();
 }
 

@@ -41,6 +41,11 @@ public:
     bool allLoaded() const { return allLoaded_; }
     ListView *listView() const { return list_; }
 
+    // Whether a row is drawn as chosen; none is when unset.
+    std::function<bool(const QString &peerName)> isChosen;
+    // Repaints the row of the name, when it is shown.
+    void updateRow(const QString &peerName);
+
     void paintItem(QPainter &p, ListView *view, int index, int state) override;
     void itemEvent(ListView *view, int index, int kind) override;
     void itemCursor(ListView *view, int index, int kind, int &cursorShape) override;

@@ -5,7 +5,9 @@
 #include "window/layer_owner.h"
 #include "window/ps_main_window.h"
 
+#include <QImage>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QVector>
 
@@ -183,6 +185,15 @@ public slots:
     void onClearFinished(int task, void *manager);
     void onClearFailed(int task, void *manager);
     void updateGlobalMenu() {}
+
+    // A new group or channel, and a group made of or joined by people of the
+    // public directory: a box over any box open, once a main page exists
+    // (a hidden window comes back first for the new group or channel).
+    void onShowNewGroup();
+    void onShowNewChannel();
+    void onShowGroupCreateByPublicUser(const QStringList &selected, const QString &creationName,
+                                       const QString &creationSubject, const QImage &creationPhoto);
+    void onShowGroupInvitePublicUser(const QStringList &selected, const QString &groupName);
 
     // Login and logout handling.
     void setupXmpp();

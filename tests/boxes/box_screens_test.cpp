@@ -22,6 +22,7 @@
 #include "boxes/photo_crop_box.h"
 #include "boxes/photo_send_preview_box.h"
 #include "boxes/organization_public_peer_box.h"
+#include "boxes/public_user_select_box.h"
 #include "boxes/profile_editor_boxes.h"
 #include "boxes/subscriptions_box.h"
 #include "boxes/property_set_box.h"
@@ -182,6 +183,7 @@ TEST_F(BoxScreens, EachBoxShowsInTheLayerAndTheEditorTakesTypedText) {
              return new MembersReadGroupMessageBox(QStringLiteral("Launch team"), 0, unread, read);
          }},
         {"new-group", [] { return new GroupInfoBox(GroupInfoBox::GroupKind); }},
+        {"public-people-picker", [] { return new PublicUserSelectBox(PublicUserSelectBox::CreateGroup); }},
         {"groups", [] {
              return new SimpleFoldListBox({QStringLiteral("u1001_1"), QStringLiteral("u1001_8"),
                                            QStringLiteral("u2002_7")});

@@ -3,13 +3,21 @@
 #include "box_input.h"
 #include "boxes/organization_public_peer_box.h"
 #include "boxes/public_peer_box_inner.h"
+#include "boxes/public_user_select_box.h"
+#include "gui/box_button.h"
+#include "lang/langtext.h"
+#include "xmpp/model/group.h"
 #include "gui/flat_input.h"
 #include "gui/link_button.h"
 #include "gui/scroll_area.h"
 #include "kxmpp/stream/client_rig.h"
 #include "organization_fixture.h"
+#include "gui_test_support.h"
+#include "style_test_support.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -106,6 +114,104 @@ TEST_F(PublicDirectory, TheBoxFiltersTheShownListAndOpensTheChosenChat) {
     box.shownList()->itemEvent(box.shownList()->listView(), 0, Click);
     EXPECT_EQ(opened, QStringList{"u40029"});
     EXPECT_EQ(closed.count(), 1);
+}
+
+// The picker of public people makes a group of those picked, with the shown
+// name and picture the caller gave, or invites them into a group.
+TEST_F(PublicDirectory, ThePublicPeoplePickerCreatesAGroupOrInvitesIntoOne) {
+    PublicUserSelectBox create(PublicUserSelectBox::CreateGroup);
+    QVector<QPair<QString, QSize>> uploaded;
+    create.uploadPhoto = [&](const QImage &photo, const QString &id) { uploaded.append({id, photo.size()}); };
+    create.setSelectedNames({QStringLiteral("u1002"), account()});
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    create.setCreatePhoto(photo);
+    appear(create);
+    QSignalSpy created(&create, &PublicUserSelectBox::groupCreated), closed(&create, &LayeredWidget::closed);
+    ASSERT_TRUE(answered(*create.list()));
+    const QStringList names = create.list()->names();
+    ASSERT_GE(names.size(), 5);
+    ASSERT_EQ(names.value(1), QStringLiteral("u1002"));
+    EXPECT_EQ(names.value(0), account());
+
+    // A click picks a row and a second drops it; the account never counts.
+    for (int row : {0, 2, 3, 3}) {
+        create.list()->itemEvent(create.list()->listView(), row, Click);
+    }
+    EXPECT_EQ(create.selectedNames().join(' '), QStringLiteral("u1002 ") + names.value(2));
+
+    // Enter in the filter only filters; the shown name is the caller's.
+    pressEnter(create.field());
+    EXPECT_TRUE(create.errorText().isEmpty());
+    const struct {
+        QString subject;
+        LanguageKey error;
+    } refused[] = {{QStringLiteral("  "), lng_set_groupname_empty},
+                   {QString(PublicUserSelectBox::nameLimit + 1, QLatin1Char('n')), lng_create_group_title_toolong}};
+    for (const auto &c : refused) {
+        create.setCreateSubject(c.subject);
+        clickOn(create.confirmButton());
+        EXPECT_EQ(create.errorText(), langText(c.error));
+    }
+    EXPECT_EQ(created.count(), 0);
+
+    create.setCreateSubject(QStringLiteral("Night desk"));
+    clickOn(create.confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 15000)) << qPrintable(create.errorText());
+    ASSERT_EQ(created.count(), 1);
+    const QString id = created.value(0).value(0).toString();
+    EXPECT_TRUE(id.startsWith(account() + QLatin1Char('_')));
+    const QJsonArray groups = rowsWhere(QStringLiteral("groups"), QStringLiteral("id"), id);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].toObject().value("name").toString(), QStringLiteral("Night desk"));
+    const auto members = [&] {
+        QStringList accounts;
+        for (const QJsonValue &row : rowsWhere(QStringLiteral("group_members"), QStringLiteral("group_id"), id)) {
+            accounts << row.toObject().value("account").toString();
+        }
+        accounts.sort();
+        return accounts;
+    };
+    QStringList expected{account(), QStringLiteral("u1002"), names.value(2)};
+    expected.sort();
+    EXPECT_EQ(members().join(' '), expected.join(' '));
+    // The picture goes up only once the server made the group.
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_EQ(uploaded[0].first, id);
+    EXPECT_EQ(uploaded[0].second, photo.size());
+
+    // The invitation leaves out those in the group, as the account's store
+    // knows them.
+    ASSERT_TRUE(Xmpp::XmppPeerStorage::instance()->fillGroup(id, [&](Xmpp::Group &group) {
+        group.setOwner(account());
+        group.setMembers(expected);
+    }));
+    PublicUserSelectBox invite(PublicUserSelectBox::InviteToGroup);
+    invite.setGroup(id);
+    appear(invite);
+    QSignalSpy inviteClosed(&invite, &LayeredWidget::closed);
+    ASSERT_TRUE(answered(*invite.list()));
+    invite.list()->itemEvent(invite.list()->listView(), 4, Click);
+    clickOn(invite.confirmButton());
+    EXPECT_EQ(inviteClosed.count(), 1);
+    expected << names.value(4);
+    expected.sort();
+    EXPECT_TRUE(waitUntil([&] { return members() == expected; }, 15000)) << qPrintable(members().join(' '));
+}
+
+// The picker with its first page, a row picked, at both scales.
+TEST_F(PublicDirectory, ThePublicPeoplePickerIsPicturedAtBothScales) {
+    for (int scale : {k100, k200}) {
+        startGuiAt(scale);
+        PublicUserSelectBox box(PublicUserSelectBox::CreateGroup);
+        box.setSelectedNames({QStringLiteral("u1002")});
+        appear(box);
+        ASSERT_TRUE(answered(*box.list()));
+        const QString folder = qEnvironmentVariable("TVX_BINARY_DIR", QDir::tempPath());
+        EXPECT_TRUE(grabWidget(&box).save(
+            QStringLiteral("%1/public_people_picker_%2.png").arg(folder).arg(scale == k100 ? 100 : 200)));
+    }
+    startGuiAt(k100);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The window's layer: showing, stacking, closing and the focus afterwards,
 // with boxes answered by clicks and keys on a hand-driven clock.
 #include "boxes/confirm_box.h"
+#include "boxes/group_info_box.h"
+#include "boxes/public_user_select_box.h"
 #include "gui/box_button.h"
 #include "window/background_widget.h"
 #include "window_fixture.h"
@@ -249,6 +251,35 @@ TEST_F(LayerTest, OverlapAsksTheVisibleBox) {
     EXPECT_TRUE(window_->contentOverlapped(window_.get(), boxRect.adjusted(5, 5, -5, -5)));
     EXPECT_FALSE(window_->contentOverlapped(window_.get(), QRect(0, 0, 10, 10)));
     Q_UNUSED(page);
+}
+
+// The group boxes wait for a main page, then stack over the box open.
+TEST_F(LayerTest, GroupBoxesStackOverTheOpenBoxOnceAMainPageExists) {
+    window_->onShowNewGroup();
+    window_->onShowGroupInvitePublicUser({QStringLiteral("u1002")}, QStringLiteral("u1001_1"));
+    EXPECT_EQ(window_->layer(), nullptr);
+
+    window_->setupMain(false);
+    ConfirmBox *open = box("open");
+    window_->showLayer(open, true);
+    window_->onShowNewChannel();
+    BackgroundWidget *layer = window_->layer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(qobject_cast<GroupInfoBox *>(layer->box()), nullptr);
+    EXPECT_EQ(layer->hiddenBoxes(), QList<LayeredWidget *>{open});
+
+    window_->onShowGroupCreateByPublicUser({QStringLiteral("u1002"), QStringLiteral("u1003")},
+                                           QStringLiteral("u1001_5"), QStringLiteral("Night desk"), QImage());
+    auto *create = qobject_cast<PublicUserSelectBox *>(window_->layer()->box());
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->mode(), PublicUserSelectBox::CreateGroup);
+    EXPECT_EQ(create->selectedNames(), (QStringList{"u1002", "u1003"}));
+
+    window_->onShowGroupInvitePublicUser({QStringLiteral("u1004")}, QStringLiteral("u1001_5"));
+    auto *invite = qobject_cast<PublicUserSelectBox *>(window_->layer()->box());
+    ASSERT_NE(invite, nullptr);
+    EXPECT_EQ(invite->mode(), PublicUserSelectBox::InviteToGroup);
+    EXPECT_EQ(window_->layer()->hiddenBoxes().size(), 3);
 }
 
 }  // namespace
