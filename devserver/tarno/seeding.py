@@ -44,6 +44,7 @@ class Seeding:
                 self._put("departments", (key, item.get("parent", ""), item["name"], item.get("priority", 0),
                                           item.get("count", 0), int(item.get("is_virtual", False)),
                                           int(item.get("can_show", False))))
+        self._public_switches(data)
         for owner, bundle in data.get("key_bundles", {}).items():
             if self._fresh("key_bundle", owner):
                 self._put("key_bundles", (owner, bytes.fromhex(bundle)))
@@ -62,6 +63,22 @@ class Seeding:
             for kind, version in kinds.items():
                 if self._fresh("version", account, int(kind)):
                     self._put("versions", (account, int(kind), version))
+
+    def _public_switches(self, data):
+        """Who chose to be found in the public directory: {"user": {account:
+        on}, "group": {group id: on}}."""
+        switches = data.get("public_switches", {})
+        if not switches:
+            return
+        # the table is the group properties' own, made when first asked
+        from .org.properties import SCHEMA as PROPERTY_TABLES
+        for statement in PROPERTY_TABLES.split(";"):
+            if statement.strip():
+                self.db.execute(statement)
+        for kind, ids in switches.items():
+            for peer, on in ids.items():
+                if self._fresh("public_switch", kind, peer):
+                    self._put("public_switches", (kind, peer, int(on)))
 
     def _accounts(self, data):
         for name, account in data.get("accounts", {}).items():

@@ -1,6 +1,7 @@
 // The public directory lists against the organisation data set: their pages
 // and filters as the directory receives them.
 #include "box_input.h"
+#include "boxes/contacts_box.h"
 #include "boxes/organization_public_peer_box.h"
 #include "boxes/public_peer_box_inner.h"
 #include "boxes/public_user_select_box.h"
@@ -81,6 +82,32 @@ TEST_F(PublicDirectory, GroupsAskedFromIndexZeroGoOutFromOne) {
     // The demo group never switched itself public.
     EXPECT_TRUE(list.names().isEmpty());
     EXPECT_TRUE(list.allLoaded());
+}
+
+// Who switched the public directory off stays out of its lists, while the
+// contacts chooser, which asks without the switch, still finds them.
+TEST_F(PublicDirectory, PeopleAndGroupsWhoAreNotSearchableStayOutOfThePublicLists) {
+    const QString hidden = QStringLiteral("u50007"), filter = QStringLiteral("Person 2-7");
+    PublicUserBoxInner people;
+    people.setFilter(filter);
+    ASSERT_TRUE(answered(people));
+    // Quality's people numbered 7 and 70 to 79, but the one switched off.
+    EXPECT_EQ(people.names().size(), 10);
+    EXPECT_FALSE(people.names().contains(hidden));
+    EXPECT_TRUE(people.names().contains(QStringLiteral("u50070")));
+
+    PublicGroupBoxInner groups;
+    groups.setFilter(QString());
+    ASSERT_TRUE(answered(groups));
+    EXPECT_TRUE(groups.names().contains(QStringLiteral("u30000_1")));
+    EXPECT_FALSE(groups.names().contains(QStringLiteral("u30000_2")));
+
+    ContactsBox chooser(ContactsBox::Chooser);
+    appear(chooser);
+    typeInto(chooser.filter(), filter);
+    ASSERT_TRUE(waitUntil([&] { return chooser.shownNames().contains(hidden) && !chooser.searching(); }, 10000))
+        << qPrintable(chooser.shownNames().join(' '));
+    EXPECT_EQ(directoryQueries().value(0), QStringLiteral("users 0 200 Person 2-7 1"));
 }
 
 // The box shows one list at a time; the filter asks the shown list's
