@@ -31,6 +31,8 @@ public:
     void addItem(HistoryItemBase* item);
     HistoryItemBase* itemById(const QString& id) const;
     bool hasItem(const QString& id) const;
+    // The nodes added with addItem that are still held.
+    int itemCount() const { return itemsById_.size(); }
     // Removes the node, and its day header when no other child is left.
     void removeItemById(const QString& id);
     // Removes and destroys every node.
@@ -44,6 +46,8 @@ public:
     int contentHeight() const;
     // At least 1; does nothing before the first message.
     void setTopSpaceHeight(int height);
+    // Null before the first message and after clear.
+    HistoryItemSpace* topSpace() const { return topSpace_; }
     int width() const { return width_; }
     void setWidth(int width);
 
