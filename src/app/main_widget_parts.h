@@ -376,6 +376,12 @@ struct MainWidgetParts {
     // The chooser of where a shared link (with its text) goes.
     std::function<ForwardChooserPart*(QWidget* mainWidget, const QString& url, const QString& text)>
         createShareChooser;
+    // The windows of their own of a group's votes and of its reviews, for
+    // the group and the vote's (review's) id, -1 for none: top-level widgets
+    // the main widget shows, one of each kind at a time. Left empty, they
+    // do not open.
+    std::function<QWidget*(const QString& groupName, qint64 id)> createGroupVoteWindow;
+    std::function<QWidget*(const QString& groupName, qint64 id)> createGroupReviewWindow;
 };
 
 // Filled on the GUI thread before the first main widget is made.

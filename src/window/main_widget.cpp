@@ -9,6 +9,7 @@
 #include "window/kwindow.h"
 #include "window/link_opening.h"
 #include "window/main_audio.h"
+#include "window/standalone_windows.h"
 #include "xmpp/session/xmppmanager.h"
 
 #include <QApplication>
@@ -62,6 +63,12 @@ MainWidget::~MainWidget() {
         forwardChooser_->widget()->disconnect(this);
     }
     stack_.clear();
+    // The windows of their own show the signed-in account's data: they go
+    // with it, unless a newer main widget took over meanwhile.
+    auto* window = qobject_cast<KWindow*>(parentWidget());
+    if (!window || !window->mainWidget() || isCurrent()) {
+        StandaloneWindows::closeAll();
+    }
     if (isCurrent()) {
         if (chatPage_) {
             chatPage_->showHistory(QString(), QString());

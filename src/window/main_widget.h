@@ -3,6 +3,7 @@
 #include "app/main_widget_parts.h"
 #include "app/services.h"
 #include "app/window_pages.h"
+#include "boxes/abstract_box.h"
 #include "gui/kwidget.h"
 #include "gui/animation.h"
 #include "window/read_receipts_in_flight.h"
@@ -219,6 +220,23 @@ public:
     // Starts a capture with one window per screen (screenshot_part.cpp);
     // hideApp: the main window was hidden for it and shows again at its end.
     void showScreenShot(bool hideApp);
+    // The screenshot tool's entry points (main_widget_shortcuts.cpp), only
+    // while this is the window's main widget: 0 a capture, 1 a capture with
+    // the window hidden, 2 the whole desktop onto the clipboard and offered
+    // for sending into the open chat.
+    void captureScreen(int mode);
+    // The picture in the sending preview; sending puts it into the open
+    // chat.
+    void offerImageToCurrentChat(const QImage& image);
+    void sendImageToCurrentChat(const QImage& image);
+
+    // The conference box that can be brought back (main_widget_windows.cpp).
+    void setVideoConference(AbstractBox* box);
+    // True when the box was the one held; it is forgotten then.
+    bool destoryVideoConference(AbstractBox* box);
+    // The held box in the window's layer again.
+    void showVideoConference();
+    AbstractBox* videoConference() const { return conference_; }
 
     // Layout (main_widget_layout.cpp).
     // The chat list column's width at a main widget width.
@@ -259,6 +277,14 @@ signals:
     void securityModeChange();
 
 public slots:
+    // The windows of their own, one of each kind: a group's votes or
+    // reviews (another group's window gives way), the channels' top
+    // articles, and the workspace when the server offers it.
+    void showGroupVote(const QString& groupName, qint64 voteId) override;
+    void showGroupReview(const QString& groupName, qint64 reviewId) override;
+    static void showTopArticle();
+    static void showWorkspace();
+
     // Whether the user is at the machine: re-checked on a timer, when the
     // window's state or activation changes and at the first input after an
     // idle spell. gotOtherOffline redraws the online line whatever changed.
@@ -337,6 +363,9 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    // Ctrl+S the security mode's switch; Alt+F1, F2, F3 the screenshot
+    // tool's entry points 0, 1, 2.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private slots:
     void activateChatList();
@@ -468,4 +497,5 @@ private:
     QPointer<QWidget> groupBox_;
     ReadStatusRequest readStatusRequest_;
     ReadReceiptsInFlight receiptsInFlight_;
+    QPointer<AbstractBox> conference_;
 };

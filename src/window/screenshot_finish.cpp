@@ -3,13 +3,11 @@
 #include "app/app_registry.h"
 #include "app/cloud_store_requests.h"
 #include "boxes/confirm_box.h"
-#include "boxes/photo_send_preview_box.h"
 #include "core/logs.h"
 #include "gui/file_dialog.h"
 #include "images/photo_sizes.h"
 #include "lang/langfunctions.h"
 #include "lang/langtext.h"
-#include "window/background_widget.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "window/screenshot_bar.h"
@@ -101,19 +99,10 @@ QPixmap ScreenShotPart::grabShot() {
 void ScreenShotPart::savePixMap() {
     const QPixmap picture = grabShot();
     accept();
-    KWindow* window = ScreenShot::mainWindow();
-    if (!picture.isNull() && window && ScreenShot::signedInWidget()) {
+    MainWidget* main = ScreenShot::signedInWidget();
+    if (!picture.isNull() && main) {
         QApplication::clipboard()->setPixmap(picture);
-        auto* box = new PhotoSendPreviewBox(picture.toImage(), [](const QImage& image) {
-            if (App::ChatPagePart* page = ScreenShot::chatPage()) {
-                page->sendImageToOpenChat(image);
-            }
-        });
-        if (BackgroundWidget* layer = window->layer()) {
-            layer->replaceInner(box);
-        } else {
-            window->showLayer(box);
-        }
+        main->offerImageToCurrentChat(picture.toImage());
     }
     exit();
 }

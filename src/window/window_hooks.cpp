@@ -4,6 +4,7 @@
 #include "app/main_widget_parts.h"
 #include "gui/text/link_actions.h"
 #include "app/window_pages.h"
+#include "boxes/menu_boxes.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "window/passcode_widget.h"
@@ -15,6 +16,18 @@ void fillWindowHooks() {
     linkActions().openInternalLink = [](const QString& url) {
         if (auto* main = dynamic_cast<MainWidget*>(App::mainWidget())) {
             main->openInternalUrl(url);
+        }
+    };
+    Boxes::MenuBoxes& menu = Boxes::menuBoxes();
+    menu.openTopArticle = [] { MainWidget::showTopArticle(); };
+    menu.openWorkspace = [] { MainWidget::showWorkspace(); };
+    menu.conferenceRunning = [] {
+        auto* main = dynamic_cast<MainWidget*>(App::mainWidget());
+        return main && main->videoConference();
+    };
+    menu.showConference = [] {
+        if (auto* main = dynamic_cast<MainWidget*>(App::mainWidget())) {
+            main->showVideoConference();
         }
     };
     App::windowPages().createTitle = [](QWidget* window) -> App::WindowTitle* {

@@ -1,5 +1,6 @@
 #pragma once
 
 // Registers what the window folder builds for the program: the title bar
-// above the pages and the main widget's chat top bar.
+// above the pages, the main widget's chat top bar, and the title menu's
+// windows of their own and held conference.
 void fillWindowHooks();

@@ -7,6 +7,7 @@
 #include "kxmpp/stream/client_rig.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
+#include "window/window_hooks.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/session/xmppmanager.h"
@@ -113,4 +114,10 @@ QStringList MainWidgetTest::takeLog() {
     QStringList taken = log;
     log.clear();
     return taken;
+}
+
+void TitledMainWidgetTest::SetUpTestSuite() {
+    // Before the window is made, which makes its title bar then.
+    fillWindowHooks();
+    MainWidgetTest::SetUpTestSuite();
 }

@@ -4,6 +4,7 @@
 #include "login_window.h"
 #include "window/main_audio.h"
 
+#include <QImage>
 #include <QObject>
 #include <QStringList>
 #include <QWidget>
@@ -76,6 +77,10 @@ public:
     qint64 highlightElapsed(const QString& messageId) const override { return messageId == highlighted ? 120 : 0; }
     void stopHighlight() override { log_->append("highlight stopped"); }
     void newUnreadMessage(History* history, App::MessageItem* item) override;
+    QString sendImageToOpenChat(const QImage& image) override {
+        log_->append(QStringLiteral("send image %1x%2").arg(image.width()).arg(image.height()));
+        return QString();
+    }
     void scrollHistoryToEnd(History*) override {}
     void historyItemsLeft(History*) override {}
 
@@ -159,4 +164,10 @@ protected:
     static RecordingAudio audio;
     // The lines the platform notification hook was handed.
     static QStringList notices;
+};
+
+// The same with the window's real title bar and the window folder's hooks.
+class TitledMainWidgetTest : public MainWidgetTest {
+protected:
+    static void SetUpTestSuite();
 };

@@ -25,7 +25,6 @@
 #include "window/main_widget.h"
 #include "window/title_buttons.h"
 #include "window/title_widget.h"
-#include "window/window_hooks.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
 
@@ -48,13 +47,8 @@ QStringList shownEntries(TitleWidget* title) {
 
 }  // namespace
 
-class TitleTest : public MainWidgetTest {
+class TitleTest : public TitledMainWidgetTest {
 protected:
-    static void SetUpTestSuite() {
-        fillWindowHooks();
-        MainWidgetTest::SetUpTestSuite();
-    }
-
     void SetUp() override {
         MainWidgetTest::SetUp();
         ASSERT_TRUE(title());
