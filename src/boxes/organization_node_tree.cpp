@@ -1,5 +1,7 @@
 #include "boxes/organization_node_tree.h"
 
+#include <algorithm>
+
 void OrganizationNodeTree::insertChild(const OrganizationNodeKey &parent, const OrganizationNodeKey &child) {
     QVector<OrganizationNodeKey> &list = children_[parent];
     list.removeAll(child);
@@ -8,6 +10,15 @@ void OrganizationNodeTree::insertChild(const OrganizationNodeKey &parent, const 
     if (status != statusKeys_.constEnd() && *status != child && list.removeAll(*status)) {
         list.append(*status);
     }
+}
+
+void OrganizationNodeTree::appendNewChildren(const OrganizationNodeKey &parent,
+                                             const QVector<OrganizationNodeKey> &children) {
+    QVector<OrganizationNodeKey> &list = children_[parent];
+    const auto status = statusKeys_.constFind(parent);
+    const bool statusLast = status != statusKeys_.constEnd() && !list.isEmpty() && list.last() == *status;
+    list.insert(statusLast ? list.size() - 1 : list.size(), children.size(), OrganizationNodeKey());
+    std::copy(children.begin(), children.end(), list.end() - children.size() - (statusLast ? 1 : 0));
 }
 
 void OrganizationNodeTree::setStatusKey(const OrganizationNodeKey &parent, const OrganizationNodeKey &status) {

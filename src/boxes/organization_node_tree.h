@@ -14,6 +14,9 @@ public:
     // Appends the child, dropping an earlier place of the same key; the
     // parent's status key stays last.
     void insertChild(const OrganizationNodeKey &parent, const OrganizationNodeKey &child);
+    // Appends children the parent does not have yet, in order; the status
+    // key stays last.
+    void appendNewChildren(const OrganizationNodeKey &parent, const QVector<OrganizationNodeKey> &children);
     // Replaces the parent's status key; the new one is its last child.
     void setStatusKey(const OrganizationNodeKey &parent, const OrganizationNodeKey &status);
     // Empty when the parent has no status key.

@@ -25,6 +25,8 @@ struct OrganizationNodeKey {
     bool operator!=(const OrganizationNodeKey &other) const { return !(*this == other); }
 };
 
+Q_DECLARE_TYPEINFO(OrganizationNodeKey, Q_MOVABLE_TYPE);
+
 inline uint qHash(const OrganizationNodeKey &key, uint seed = 0) {
     return ::qHash(key.id, seed) ^ ::qHash(key.name, seed);
 }

@@ -13,6 +13,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 OrganizationNodeKey departmentKey(qint64 id) {
@@ -36,6 +38,10 @@ OrganizationTreeInner::OrganizationTreeInner(QWidget *parent)
     autoSearchTimer_.setSingleShot(true);
     autoSearchTimer_.setTimerType(Qt::PreciseTimer);
     autoSearchTimer_.setInterval(autoSearchDelayMs);
+    queryDepartmentPage = [](quint64 department, quint64 start, quint64 length) {
+        Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+        return manager ? manager->queryDepartmentPublicUsers(department, start, length, QString()) : QString();
+    };
     if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
         connect(manager, &Xmpp::XmppManager::queryDepartmentPublicUserResult, this,
                 &OrganizationTreeInner::onQueryDepartmentPublicUserResult);
@@ -116,8 +122,7 @@ void OrganizationTreeInner::queryRoot() {
     }
     allSpread_ = false;
     emit headerChanged();
-    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
-    rootRequestId_ = manager ? manager->queryDepartmentPublicUsers(0, 0, pageSize, QString()) : QString();
+    rootRequestId_ = queryDepartmentPage ? queryDepartmentPage(0, 0, pageSize) : QString();
     if (!rootRequestId_.isEmpty()) {
         needRootQuery_ = false;
         departmentRequests_.insert(0, rootRequestId_);
@@ -126,9 +131,7 @@ void OrganizationTreeInner::queryRoot() {
 }
 
 bool OrganizationTreeInner::queryDepartment(qint64 id, int start) {
-    Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
-    const QString requestId =
-        manager ? manager->queryDepartmentPublicUsers(quint64(id), quint64(start), pageSize, QString()) : QString();
+    const QString requestId = queryDepartmentPage ? queryDepartmentPage(quint64(id), quint64(start), pageSize) : QString();
     if (requestId.isEmpty()) {
         return false;
     }
@@ -176,14 +179,33 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     }
     DepartmentManager *departments = DepartmentManager::instance();
     int taken = 0;
+    // The page's new people by department, in the order they came: each
+    // department takes them as one block of children and of rows.
+    QVector<qint64> homes;
+    QHash<qint64, QVector<OrganizationNodeKey>> placed;
     for (Xmpp::User *user : qAsConst(users)) {
         ++taken;
         user->setDepartment(departments->department(user->departmentID()));
         if (usersByName_.keep(user) && !nodes_.contains(userKey(user->name()))) {
-            placeUserNode(user);
+            const qint64 home = placeUserNode(user);
+            if (home >= 0) {
+                QVector<OrganizationNodeKey> &block = placed[home];
+                if (block.isEmpty()) {
+                    homes << home;
+                }
+                block << userKey(user->name());
+            }
         }
     }
     users.clear();
+    for (qint64 home : qAsConst(homes)) {
+        const QVector<OrganizationNodeKey> &block = placed[home];
+        const OrganizationNodeKey parent = departmentKey(home);
+        nodeTree_.appendNewChildren(parent, block);
+        if (home == 0 || department(home)->spread) {
+            insertRows(positionOfNewChild(parent, block.first()), block);
+        }
+    }
     if (OrganizationInnerOrgnization *queried = department(qint64(departmentid))) {
         queried->canLoadMore = taken >= pageSize;
         queried->pagedCount += taken;
@@ -216,21 +238,17 @@ void OrganizationTreeInner::insertDepartmentNode(qint64 parentId, qint64 id, con
     nodeTree_.insertChild(departmentKey(parentId), departmentKey(id));
 }
 
-void OrganizationTreeInner::placeUserNode(Xmpp::User *user) {
+qint64 OrganizationTreeInner::placeUserNode(Xmpp::User *user) {
     OrganizationInnerOrgnization *home = department(qint64(user->departmentID()));
     if (!home) {
-        return;
+        return -1;
     }
     const QString name = user->name();
     auto *node = new OrganizationInnerPeer(name, [this](const QString &n) { return usersByName_.peer(n); });
     node->setLevel(home->level() + 1);
     nodes_.insert(userKey(name), node);
     home->loadedNames << name;
-    const OrganizationNodeKey parent = departmentKey(home->id);
-    nodeTree_.insertChild(parent, userKey(name));
-    if (home->id == 0 || home->spread) {
-        insertRow(positionOfNewChild(parent, userKey(name)), userKey(name));
-    }
+    return home->id;
 }
 
 void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString &text) {
@@ -239,20 +257,20 @@ void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString 
         return;
     }
     const OrganizationNodeKey key = statusKeyOf(departmentId);
-    const bool shown = departmentId == 0 || home->spread;
-    if (shown) {
-        const int old = rowKeys_.indexOf(key);
-        if (old >= 0) {
-            removeRow(old);
-        }
-    }
     auto *node = new OrganizationInnerTips(departmentId, text);
     node->setLevel(home->level() + 1);
     delete nodes_.take(key);
     nodes_.insert(key, node);
     const OrganizationNodeKey parent = departmentKey(departmentId);
     nodeTree_.setStatusKey(parent, key);
-    if (shown) {
+    if (departmentId != 0 && !home->spread) {
+        return;
+    }
+    // A shown status row stays in its place, after the department's people.
+    const int old = rowKeys_.indexOf(key);
+    if (old >= 0 && !searchMode()) {
+        listView_->inner().updateItem(old);
+    } else if (old < 0) {
         insertRow(positionOfNewChild(parent, key), key);
     }
 }
@@ -293,6 +311,17 @@ bool OrganizationTreeInner::insertRow(int index, const OrganizationNodeKey &key)
         listView_->inner().insertItem(index);
     }
     return true;
+}
+
+void OrganizationTreeInner::insertRows(int index, const QVector<OrganizationNodeKey> &keys) {
+    if (index < 0 || index > rowKeys_.size() || keys.isEmpty()) {
+        return;
+    }
+    rowKeys_.insert(index, keys.size(), OrganizationNodeKey());
+    std::copy(keys.begin(), keys.end(), rowKeys_.begin() + index);
+    if (!searchMode()) {
+        listView_->inner().insertItems(index, keys.size());
+    }
 }
 
 void OrganizationTreeInner::removeRow(int index) {

@@ -28,10 +28,11 @@ class User;
 // (the chat list's address book, the organisation box) opens the profile
 // or the chat. Nothing is asked of the server until onRefresh.
 //
-// Rows are inserted and removed one at a time where the walk of the tree
-// puts them (departments first at the top level, users and the status row
-// before the sub-departments further down); the list reloads only at the
-// root answer, at onRefresh, on mode changes and on search answers.
+// Rows are inserted and removed where the walk of the tree puts them
+// (departments first at the top level, users and the status row before the
+// sub-departments further down), a page's people in one block; the list
+// reloads only at the root answer, at onRefresh, on mode changes and on
+// search answers.
 //
 // The users of the answers this tree asked for are its own: kept by name
 // (first arrival) until onRefresh or the end, the later copies dropped.
@@ -55,6 +56,9 @@ public:
     void cancelAutoSearch();
     // Milliseconds of the process clock; tests give their own.
     void setClock(std::function<qint64()> clock);
+    // Sends a department's page (department 0: the root) and returns the
+    // request's id, empty when it was not sent; the session's by default.
+    std::function<QString(quint64 department, quint64 start, quint64 length)> queryDepartmentPage;
 
     bool searchMode() const { return !filterText_.isEmpty(); }
     bool allSpread() const { return allSpread_; }
@@ -111,11 +115,15 @@ private:
     void queryRoot();
     void buildDepartmentTree();
     void insertDepartmentNode(qint64 parentId, qint64 id, const QString &name, qint64 count);
-    void placeUserNode(Xmpp::User *user);
+    // The user's node for their department, whose id it returns; -1 when
+    // the tree has no such department. The caller adds it to the tree.
+    qint64 placeUserNode(Xmpp::User *user);
     void setDepartmentTip(qint64 departmentId, const QString &text);
     // The walk's index of a new child of a shown department.
     int positionOfNewChild(const OrganizationNodeKey &parent, const OrganizationNodeKey &child) const;
     bool insertRow(int index, const OrganizationNodeKey &key);
+    // New rows that follow each other in the walk, none of them shown yet.
+    void insertRows(int index, const QVector<OrganizationNodeKey> &keys);
     void removeRow(int index);
     int visibleRowsUnder(const OrganizationNodeKey &key) const;
     void spreadDepartment(qint64 id);

@@ -84,19 +84,22 @@ void ListViewScrollInner::shiftStates(int from, int delta) {
     }
 }
 
-void ListViewScrollInner::insertItem(int index) {
+void ListViewScrollInner::insertItems(int index, int count) {
     int h = 0;
     {
         QMutexLocker lock(&itemsMutex_);
-        if (index < 0 || index > items_.size()) {
+        if (index < 0 || index > items_.size() || count <= 0) {
             return;
         }
-        auto *item = new ListViewItem();
-        item->width = width();
-        items_.insert(index, item);
-        view_->setupItem(index, width());
-        h = item->height;
-        shiftStates(index, 1);
+        items_.insert(index, count, nullptr);
+        for (int i = index; i < index + count; ++i) {
+            auto *item = new ListViewItem();
+            item->width = width();
+            items_[i] = item;
+            view_->setupItem(i, width());
+            h += item->height;
+        }
+        shiftStates(index, count);
     }
     if (h > 0) {
         resize(width(), height() + h);

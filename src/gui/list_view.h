@@ -55,7 +55,7 @@ struct ListViewItem {
 
 // Says how many rows there are and sets each row's margins and height. It
 // must not call a locking operation of the same list (clear, reload,
-// insertItem, removeItem, updateItem) from setupItem.
+// insertItem(s), removeItem, updateItem) from setupItem.
 class ListViewDataSource {
 public:
     virtual int itemCount(ListView *view) = 0;
@@ -99,7 +99,9 @@ public:
 
     void reload();
     void clear();
-    void insertItem(int index);
+    void insertItem(int index) { insertItems(index, 1); }
+    // count new rows from index on, laid out once.
+    void insertItems(int index, int count);
     void removeItem(int index);
     void updateItem(int index);
     void select(int index);

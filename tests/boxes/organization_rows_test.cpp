@@ -32,7 +32,7 @@ OrganizationNodeKey status(qint64 id) {
 
 TEST(OrganizationNodeTree, ChildrenKeepTheirOrderAndTheStatusKeyStaysLast) {
     struct Step {
-        enum { Insert, Status } what;
+        enum { Insert, Append, Status } what;
         OrganizationNodeKey parent, key;
     };
     struct Case {
@@ -54,6 +54,11 @@ TEST(OrganizationNodeTree, ChildrenKeepTheirOrderAndTheStatusKeyStaysLast) {
          {user("u1"), status(7)}},
         {"setting the same status key again keeps one",
          {{Step::Status, dep(1), status(1)}, {Step::Status, dep(1), status(1)}}, {status(1)}},
+        {"a block of new children goes before the status key",
+         {{Step::Insert, dep(1), user("u1")}, {Step::Status, dep(1), status(1)}, {Step::Append, dep(1), user("u2")}},
+         {user("u1"), user("u2"), user("b"), status(1)}},
+        {"a block without a status key is appended",
+         {{Step::Insert, dep(1), dep(2)}, {Step::Append, dep(1), user("u2")}}, {dep(2), user("u2"), user("b")}},
         {"another parent's children stay apart",
          {{Step::Insert, dep(2), user("u1")}, {Step::Insert, dep(1), user("u2")}}, {user("u2")}},
     };
@@ -63,6 +68,8 @@ TEST(OrganizationNodeTree, ChildrenKeepTheirOrderAndTheStatusKeyStaysLast) {
         for (const Step &step : c.steps) {
             if (step.what == Step::Insert) {
                 tree.insertChild(step.parent, step.key);
+            } else if (step.what == Step::Append) {
+                tree.appendNewChildren(step.parent, {step.key, user("b")});
             } else {
                 tree.setStatusKey(step.parent, step.key);
             }

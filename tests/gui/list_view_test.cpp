@@ -108,6 +108,28 @@ TEST_F(List, InsertAndRemoveShiftTheStateRows) {
     EXPECT_EQ(inner.count(), 4);
 }
 
+// A block of rows lays out as the same rows inserted one by one would.
+TEST_F(List, ABlockInsertShiftsStatesAndLaysOutOnce) {
+    ListView *v = make();
+    ListViewScrollInner &inner = v->inner();
+    v->select(2);
+    rows.heights.insert(rows.heights.begin() + 1, {3, 4, 5});
+    inner.insertItems(1, 3);
+    EXPECT_EQ(inner.selected(), 5);
+    EXPECT_EQ(inner.count(), 7);
+    EXPECT_EQ(inner.height(), 112);
+    int top = 0;
+    for (int i = 0; i < inner.count(); ++i) {
+        EXPECT_EQ(inner.item(i)->top, top) << i;
+        EXPECT_EQ(inner.item(i)->height, rows.heights.at(size_t(i))) << i;
+        top += rows.heights.at(size_t(i));
+    }
+    for (const std::pair<int, int> refused : {std::pair<int, int>{-1, 2}, {8, 1}, {2, 0}}) {
+        inner.insertItems(refused.first, refused.second);
+        EXPECT_EQ(inner.count(), 7) << refused.first << " " << refused.second;
+    }
+}
+
 TEST_F(List, SelectOutOfRangeSelectsNothingAndTellsNobody) {
     ListView *v = make();
     v->select(1);

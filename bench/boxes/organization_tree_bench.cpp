@@ -1,0 +1,157 @@
+// Spread All on a tree of 2,000 departments, then a page of 300 people for
+// each of 100 departments through the tree's result slot with their row
+// inserts, beside one ListView reload of the same number of rows.
+#include "boxes/organization_tree_inner.h"
+#include "gui/list_view.h"
+#include "style/style_constants.h"
+#include "styles_at_200.h"
+#include "xmpp/model/user.h"
+#include "xmpp/velkmanager/departmentmanager.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kTop = 20, kMiddle = 9, kLeaves = 10;  // 20 + 180 + 1,800 departments
+constexpr int kPagedDepartments = 100;
+constexpr int kWidth = 364, kHeight = 600;
+
+// Ids from 1: the top level, then each top department's middle ones, then
+// each middle department's leaves.
+QByteArray departmentsJson() {
+    QJsonArray records;
+    int id = 0;
+    const auto add = [&](int parent, const QString &name) {
+        records.append(QJsonObject{{"department_id", ++id}, {"parent_department_id", parent}, {"name", name},
+                                   {"priority", id}, {"count", 300}});
+        return id;
+    };
+    QVector<int> tops, middles;
+    for (int i = 0; i < kTop; ++i) {
+        tops << add(0, QStringLiteral("Division %1").arg(i));
+    }
+    for (int top : tops) {
+        for (int i = 0; i < kMiddle; ++i) {
+            middles << add(top, QStringLiteral("Group %1-%2").arg(top).arg(i));
+        }
+    }
+    for (int middle : middles) {
+        for (int i = 0; i < kLeaves; ++i) {
+            add(middle, QStringLiteral("Team %1-%2").arg(middle).arg(i));
+        }
+    }
+    return QJsonDocument(records).toJson(QJsonDocument::Compact);
+}
+
+QVector<Xmpp::User *> pageOf(qint64 department) {
+    QVector<Xmpp::User *> users;
+    users.reserve(OrganizationTreeInner::pageSize);
+    for (int i = 0; i < OrganizationTreeInner::pageSize; ++i) {
+        auto *user = new Xmpp::User(QStringLiteral("u%1_%2").arg(department).arg(i));
+        user->persist = false;
+        user->setNickname(QStringLiteral("Person %1-%2").arg(department).arg(i));
+        user->setDepartmentID(quint64(department));
+        users << user;
+    }
+    return users;
+}
+
+// A tree that has its root answer, its queries recorded by department.
+struct Tree {
+    Tree() {
+        tree.resize(kWidth, kHeight);
+        tree.queryDepartmentPage = [this](quint64 department, quint64, quint64) {
+            const QString id = QString::number(++sent);
+            requests.insert(department, id);
+            return id;
+        };
+        tree.onRefresh();
+        QVector<Xmpp::User *> none;
+        tree.onQueryDepartmentPublicUserResult(true, 0, none, 0, QString(), requests.value(0));
+    }
+    OrganizationTreeInner tree;
+    QHash<quint64, QString> requests;
+    int sent = 0;
+};
+
+void prepare() {
+    startStylesAt100();
+    static const bool loaded = [] {
+        DepartmentManager::instance()->loadFromJson(departmentsJson());
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
+// The leaves paged: the last 100 departments.
+QVector<qint64> pagedDepartments() {
+    QVector<qint64> ids;
+    const int total = kTop + kTop * kMiddle + kTop * kMiddle * kLeaves;
+    for (int id = total - kPagedDepartments + 1; id <= total; ++id) {
+        ids << id;
+    }
+    return ids;
+}
+
+int finalRows = 0;
+
+void BM_SpreadAllThenPages(benchmark::State &state) {
+    prepare();
+    const QVector<qint64> paged = pagedDepartments();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<Tree>();
+        QVector<QVector<Xmpp::User *>> pages;
+        for (qint64 id : paged) {
+            pages << pageOf(id);
+        }
+        state.ResumeTiming();
+        tree->tree.onSpreadAll();
+        for (int i = 0; i < paged.size(); ++i) {
+            tree->tree.onQueryDepartmentPublicUserResult(true, quint64(paged[i]), pages[i], 0, QString(),
+                                                         tree->requests.value(quint64(paged[i])));
+        }
+        state.PauseTiming();
+        finalRows = tree->tree.rowKeys().size();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = finalRows;
+}
+BENCHMARK(BM_SpreadAllThenPages)->Unit(benchmark::kMillisecond);
+
+// The same number of rows of the tree's row height, laid out by one reload.
+class Rows : public ListViewDelegate, public ListViewDataSource {
+public:
+    explicit Rows(int count) : count_(count) {}
+    void paintItem(QPainter &, ListView *, int, int) override {}
+    int itemCount(ListView *) override { return count_; }
+    void setupItem(ListView *view, int index, int) override { view->inner().item(index)->height = int(orgRowHeight); }
+
+private:
+    int count_;
+};
+
+void BM_BaselineListViewReload(benchmark::State &state) {
+    prepare();
+    if (finalRows == 0) {
+        state.SkipWithError("runs after the tree's benchmark, which counts the rows");
+        return;
+    }
+    Rows rows(finalRows);
+    ListView view(nullptr, &rows, &rows);
+    view.resize(kWidth, kHeight);
+    for (auto _ : state) {
+        view.reload();
+        benchmark::DoNotOptimize(view.inner().height());
+    }
+    state.counters["rows"] = finalRows;
+}
+BENCHMARK(BM_BaselineListViewReload)->Unit(benchmark::kMillisecond);
+
+}  // namespace
