@@ -115,6 +115,8 @@ public:
         (void)messageId;
     }
     virtual void showPeerProfile(const QString& peerName) { (void)peerName; }
+    // A call from the chat or the profile of the peer.
+    virtual void startCallWith(const QString& peerName) { (void)peerName; }
     // A call to the callees (the caller first) under the call id; video
     // and the subject's text as the member chooser gives them.
     virtual void startCall(const QString& callId, const QString& subject, const QStringList& callees, bool video,

@@ -136,6 +136,7 @@ void MainWidget::connectSession() {
     listen(&XmppManager::peersSubscribedBotsRemoved, &MainWidget::onPeersSubscribedBotsRemoved);
     listen(&XmppManager::peerUnreadUpdate, &MainWidget::onPeerUnreadUpdate);
     listen(&XmppManager::logsCollectionCmdReceived, &MainWidget::onLogsCollection);
+    listen(&XmppManager::incomingVoipCall, &MainWidget::onIncomingVoipCall);
 }
 
 void MainWidget::connectChildren() {

@@ -230,6 +230,17 @@ public:
     void offerImageToCurrentChat(const QImage& image);
     void sendImageToCurrentChat(const QImage& image);
 
+    // Calls (main_widget_calls.cpp). A caller address reduced to a user id:
+    // before the first "@", after the last ":", with "u" in front when it
+    // has none.
+    static QString callerUserId(const QString& caller);
+    // A call from a chat: the held conference box again; else, in the
+    // security mode, the member chooser for a group, or a call to a contact
+    // (never to oneself or customer service).
+    void startCallWith(const QString& peerName) override;
+    void startCall(const QString& callId, const QString& subject, const QStringList& callees, bool video,
+                   const QString& text) override;
+
     // The conference box that can be brought back (main_widget_windows.cpp).
     void setVideoConference(AbstractBox* box);
     // True when the box was the one held; it is forgotten then.
@@ -284,6 +295,14 @@ public slots:
     void showGroupReview(const QString& groupName, qint64 reviewId) override;
     static void showTopArticle();
     static void showWorkspace();
+
+    // An invitation to a call: it counts only as a video call in the
+    // security mode, with calls offered and none under way, from a known
+    // user other than oneself who may call here (a contact, or a member of
+    // the group it names or of one of the account's groups), and shows the
+    // calls folder's box.
+    void onIncomingVoipCall(const Xmpp::PeerName& peer, const QString& callId, const QString& subject,
+                            const QString& caller, const QVariantList& callees, bool isVideo, bool isConference);
 
     // Whether the user is at the machine: re-checked on a timer, when the
     // window's state or activation changes and at the first input after an
