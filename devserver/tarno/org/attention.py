@@ -1,5 +1,8 @@
 """A group's attention messages and pinned messages, kept per account, and
-the workspace applications. Marks and confirmations are answered at once and
+the workspace applications. A message sent as an attention message is marked
+for every member; the owner and the managers mark and unmark any message, a
+plain member only their own, and not while only the owner may speak. Marks
+and confirmations (of pinned and attention messages) are answered at once and
 then announced to every device of the account, the asking one included: the
 clients change their copies only on that notice."""
 
@@ -7,6 +10,10 @@ from ..schema import pb
 from . import conversations, sessions
 from .channels import ok
 from .iqs import Refusal, handles
+from .properties import prepared
+
+ATTENTION = "message.prop.attention"
+MARKING_ROLES = ("owner", "manager")
 
 MAX_PAGE = 100
 CONFIRMED = 9
@@ -62,11 +69,39 @@ def _known_numbers(store, group, numbers):
                                 (conversation, seq)).fetchone()]
 
 
+def mark_sent(store, group, seq, props):
+    """A group message sent as an attention message is one for every member."""
+    if not props.get(ATTENTION):
+        return
+    with store.transaction():
+        store.db.executemany("INSERT OR IGNORE INTO attention_marks VALUES (?, ?, ?)",
+                             [(member, group, seq) for member in store.group_members(group)])
+
+
+def _may_mark(request, group, numbers):
+    """Refused unless the asking account may change the marks of all those
+    messages."""
+    store = request.store
+    if store.group_role(group, request.account) in MARKING_ROLES:
+        return
+    voice = prepared(request).execute("SELECT value FROM group_properties WHERE group_id = ? AND name = ?",
+                                      (group, "only_owner_voice")).fetchone()
+    if voice is not None and voice["value"] == "True":
+        raise Refusal("forbidden", "only the owner and the managers mark messages in this group")
+    conversation = conversations.group(group)
+    for seq in numbers:
+        row = store.db.execute("SELECT sender FROM messages WHERE conversation = ? AND seq = ?",
+                               (conversation, seq)).fetchone()
+        if row["sender"] != request.account:
+            raise Refusal("forbidden", "a member marks only their own messages")
+
+
 @handles("/protocol/xmpp/iq/attentionmessagemanagement", pb.AttentionMessageManagementRequest)
 def mark_attention(request, query):
     group = _group_of(request, query.sessionId)
     store = request.store
     numbers = _known_numbers(store, group, query.seqNos)
+    _may_mark(request, group, numbers)
     with store.transaction():
         for seq in numbers:
             if query.cancel:
@@ -103,7 +138,9 @@ def confirm_pinned(request, query):
     group = _group_of(request, query.sessionId)
     store = request.store
     numbers = [seq for seq in query.seqNos
-               if store.db.execute("SELECT 1 FROM pinned WHERE group_id = ? AND seq = ?", (group, seq)).fetchone()]
+               if store.db.execute("SELECT 1 FROM pinned WHERE group_id = ? AND seq = ?", (group, seq)).fetchone()
+               or store.db.execute("SELECT 1 FROM attention_marks WHERE account = ? AND group_id = ? AND seq = ?",
+                                   (request.account, group, seq)).fetchone()]
     with store.transaction():
         store.db.executemany("INSERT OR IGNORE INTO pin_confirmations VALUES (?, ?, ?)",
                              [(request.account, group, seq) for seq in numbers])

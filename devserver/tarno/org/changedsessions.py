@@ -105,22 +105,25 @@ def message_statuses(request, query):
 
 def seed_history(store, body):
     """The test driver's stored history: {"account", "peer", "sender", "from",
-    "template", "count", "prefix"} appends count copies of the template
-    stanza (a chat message in the client namespace) to the conversation of
-    account and peer, numbered on from its newest, with the ids
-    "<prefix>-<n>". Returns the newest sequence number."""
+    "template", "count", "prefix", optional "spacing_ms"} appends count copies
+    of the template stanza (a chat message in the client namespace) to the
+    conversation of account and peer, numbered on from its newest, with the
+    ids "<prefix>-<n>", stamped now or, with a spacing, that many ms apart up
+    to now. Returns the newest sequence number."""
     account, peer = str(body["account"]), str(body["peer"])
     conversation = conversations.group(peer) if conversations.is_group_id(peer) else \
         conversations.single(account, peer)
     template = ET.fromstring(str(body["template"]))
     count = max(0, min(int(body["count"]), 5000))
+    spacing = max(0, min(int(body.get("spacing_ms", 0)), 86400000))
+    first_stamp = store_now_ms() - spacing * count
     db = store.db
     with store.transaction():
         row = db.execute("SELECT last_seq FROM conversations WHERE key = ?", (conversation,)).fetchone()
         last = row["last_seq"] if row else 0
         for seq in range(last + 1, last + count + 1):
             message_id = "%s-%d" % (body["prefix"], seq - last)
-            timestamp = store_now_ms()
+            timestamp = first_stamp + spacing * (seq - last) if spacing else store_now_ms()
             copy = ET.fromstring(ET.tostring(template))
             copy.set("id", message_id)
             copy.set("from", str(body["from"]))

@@ -12,7 +12,7 @@ import logging
 import uuid
 
 from ..store import now_ms as store_now_ms
-from . import conversations, wire
+from . import attention, conversations, wire
 
 log = logging.getLogger("messages")
 
@@ -99,6 +99,8 @@ def handle(program, stanza):
                                    props.get(SECURITY) == "encryption", stamp)
         targets = sorted(recipients)
         log.info("message %s numbered %d in %s", message_id, row["seq"], conversation)
+        if stanza.get("type") != "chat":
+            attention.mark_sent(store, wire.node_of(stanza.get("tarno-to") or ""), row["seq"], props)
     else:
         # a resend: the sender had no confirmation; the others have it already
         targets = [wire.bare(sender_full)]

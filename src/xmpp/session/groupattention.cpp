@@ -54,7 +54,10 @@ bool readAttentionPage(XmppResult result, const GroupAttentionMsgsGetIQ &iq, Gro
 // The page of a group's attention messages: the held message of each
 // entry's stanza, else one made from it and linked into the group's
 // attention chain. Entries whose stanza does not read, or that a new
-// message would file in another chat, are skipped.
+// message would file in another chat, are skipped. The page is the
+// server's list of the marks: a stanza marked later than it was sent does
+// not say so itself, and a held message of the group not marked yet is
+// marked.
 QStringList takeAttentionPage(const QString &group, const GroupAttentionMessageGetResponse &reply)
 {
     XmppMessageStorage *store = XmppMessageStorage::instance();
@@ -69,7 +72,10 @@ QStringList takeAttentionPage(const QString &group, const GroupAttentionMessageG
         const QString uniqueId = stanza.msgId();
         if (uniqueId.isEmpty())
             continue;
-        if (!store->message(uniqueId)) {
+        if (Message *held = store->message(uniqueId)) {
+            if (held->with() == group && !held->attention())
+                store->setAttention(uniqueId);
+        } else {
             auto message = std::make_unique<Message>(uniqueId);
             if (!message->parse(&stanza) || message->with() != group) {
                 LOG_WARNING(QStringLiteral("group attention msg %1 skipped: not a message of the group").arg(uniqueId));
@@ -79,6 +85,7 @@ QStringList takeAttentionPage(const QString &group, const GroupAttentionMessageG
                 message->setDir(Message::Send);
                 message->setState(Message::Success);
             }
+            message->setAttention(true);
             store->addAttentionMessage(group, message.release());
         }
         uids << uniqueId;

@@ -134,6 +134,8 @@ TEST_F(GroupAttention, PagesGoOutWithTheSessionIdAndANegativeLength)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->seqNo(), sent[2].seq);
     EXPECT_EQ(stored->dir(), Xmpp::Message::Recv);
+    // Its stanza does not say so, but the page holds only attention messages.
+    EXPECT_TRUE(stored->attention());
 
     // The pinned page: a 64-bit start and four at most.
     seen.lines.clear();
@@ -194,7 +196,8 @@ TEST_F(GroupAttention, MarksChangeLocallyOnlyWhenThePresenceComes)
         quint64 seq;
         bool attention;
     };
-    for (const Case &c : {Case{sent[1].seq, true}, Case{sent[1].seq, false}}) {
+    // The page stored the second as an attention message of this device.
+    for (const Case &c : {Case{sent[1].seq, false}, Case{sent[1].seq, true}}) {
         SCOPED_TRACE(c.attention);
         second.elements.clear();
         Xmpp::Message *message = XmppMessageStorage::instance()->messageBySeq(kGroup, c.seq);

@@ -8,13 +8,15 @@
 #include <QJsonArray>
 #include <QXmlStreamWriter>
 
-QString historyTemplate(const QString &to, const QString &chatType)
+QString historyTemplate(const QString &to, const QString &chatType, const QString &destroy)
 {
     Xmpp::ChatMessage message = textMessage(to, chatType, QStringLiteral("template"), QStringLiteral("hello"));
     message.setSecurity(QStringLiteral("plain"));
     message.setWith(to);
     message.setImMsgType(QStringLiteral("text"));
     message.setTimestamp(QStringLiteral("1"));
+    if (!destroy.isEmpty())
+        message.setDestroy(destroy);
     QString xml;
     QXmlStreamWriter writer(&xml);
     message.toXml(&writer);

@@ -13,8 +13,9 @@
 // sent, read back through its control requests.
 
 // A plain text chat message as a peer's client sends it, the form of the
-// server's stored history.
-QString historyTemplate(const QString &to, const QString &chatType);
+// server's stored history; without a destroy value it is one to burn after
+// reading.
+QString historyTemplate(const QString &to, const QString &chatType, const QString &destroy = QString());
 
 namespace Xmpp {
 class Message;
