@@ -308,6 +308,17 @@ public:
     virtual QString shownPeerName() const { return QString(); }
     // Places itself within the chat page's column.
     virtual void placeInColumn(const QRect& column, bool wide) { (void)column, (void)wide; }
+    // The chat's messages of the topic (with its "#"), or the group member's
+    // messages; the same content again only lays the panel out.
+    virtual void showTopic(const QString& peerName, const QString& topic) { (void)peerName, (void)topic; }
+    virtual void showMemberMessages(const QString& groupName, const QString& memberName) {
+        (void)groupName, (void)memberName;
+    }
+    // The message leaves the panel's list.
+    virtual void removeMessage(const QString& messageId) { (void)messageId; }
+    // Shows itself sliding in from the right when hidden.
+    virtual void slideIn() {}
+    virtual void takeFocus() {}
 };
 
 // The profile page and the shared-media overview page, which open over the

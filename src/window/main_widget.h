@@ -320,6 +320,11 @@ public slots:
     // slides the chat in as a return.
     void showPeerHistory(const QString& peerName, const QString& messageId);
     void showPeerHistory(const QString& peerName, const QString& messageId, bool back);
+    // The side panel over the chat (main_widget_topics.cpp): a topic of the
+    // chat, or one member's messages of the group, slid in with the focus.
+    void showTopicInPanel(const QString& peerName, const QString& topic);
+    void showMemberMessagesInPanel(const QString& groupName, const QString& memberName);
+    void removePanelMessage(const QString& messageId);
     void onTopBarClick();
     // The chat page showed a chat.
     void onHistoryShown(History* history, const QString& messageId);
@@ -464,6 +469,10 @@ private:
     void pushOpenChat();
     void hideChatPage();
     void hideSidePanel();
+    // The chat page's column from the top of the widget, where the side
+    // panel lies.
+    QRect sidePanelColumn() const;
+    void slideSidePanelIn();
     // The new profile or overview page takes the chat page's place.
     void placeStackPage(App::StackPagePart* page);
     void leaveChatForStackPage();

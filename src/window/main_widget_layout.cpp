@@ -75,7 +75,7 @@ void MainWidget::layoutChildren() {
         forwardChooser_->widget()->setGeometry(mirrored(QRect(pageLeft, 0, pageWidth, h)));
     }
     if (sidePanel_ && !sidePanel_->widget()->isHidden()) {
-        sidePanel_->placeInColumn(QRect(pageRect.x(), 0, pageRect.width(), h), wide);
+        sidePanel_->placeInColumn(sidePanelColumn(), wide);
     }
     for (App::StackPagePart* page : {static_cast<App::StackPagePart*>(profile_),
                                      static_cast<App::StackPagePart*>(overview_)}) {

@@ -1,15 +1,19 @@
 #include "window/window_hooks.h"
 
 #include "app/app_registry.h"
+#include "app/interaction_slots.h"
 #include "app/main_widget_parts.h"
-#include "gui/text/link_actions.h"
 #include "app/window_pages.h"
 #include "boxes/menu_boxes.h"
+#include "gui/text/link_actions.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "window/passcode_widget.h"
 #include "window/title_widget.h"
 #include "window/top_bar_widget.h"
+#include "window/topic_side_panel.h"
+#include "xmpp/model/message.h"
+#include "xmpp/store/messagestore.h"
 
 void fillWindowHooks() {
     // A "qv://" link clicked in a text.
@@ -30,6 +34,15 @@ void fillWindowHooks() {
             main->showVideoConference();
         }
     };
+    // A topic tag clicked in a message: the topic of that message's chat.
+    linkActions().showHashtag = [](const QString& tag) {
+        auto* main = dynamic_cast<MainWidget*>(App::mainWidget());
+        const QString messageId = App::pressLinkItemId();
+        Xmpp::Message* message = messageId.isEmpty() ? nullptr : Xmpp::XmppMessageStorage::instance()->message(messageId);
+        if (main && message) {
+            main->showTopicInPanel(message->with(), tag);
+        }
+    };
     App::windowPages().createTitle = [](QWidget* window) -> App::WindowTitle* {
         auto* main = qobject_cast<KWindow*>(window);
         return main ? new TitleWidget(main) : nullptr;
@@ -41,5 +54,8 @@ void fillWindowHooks() {
     App::mainWidgetParts().createChatHeader = [](QWidget* mainWidget) -> App::ChatHeaderPart* {
         auto* main = qobject_cast<MainWidget*>(mainWidget);
         return main ? new TopBarWidget(main) : nullptr;
+    };
+    App::mainWidgetParts().createSidePanel = [](QWidget* mainWidget) -> App::SidePanelPart* {
+        return new SideBarWidget(mainWidget);
     };
 }

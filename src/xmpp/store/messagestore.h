@@ -140,10 +140,14 @@ public:
     void clearAttention(const QString &uniqueId);
     QString nearestSequencedAttention(const QString &uniqueId, bool backward);
 
-    // The messages of a topic from the start on towards older ones.
-    QVector<QString> loadTopicMessages(const QString &topic, const QString &startId, int count);
-    // The topic's messages, oldest first, as text lines in the file; the
-    // path, or an empty text when the peer, the topic or the file fails.
+    // The text messages of a topic from the start on towards older ones.
+    // With a sender, that sender's messages of every kind but tips instead,
+    // whatever their topic.
+    QVector<QString> loadTopicMessages(const QString &topic, const QString &startId, int count,
+                                       const QString &sender = QString());
+    // The topic's messages, oldest first, as text lines in UTF-8 with a byte
+    // order mark; the path, or an empty text when the peer, the topic or the
+    // file fails.
     QString exportTopic(const QString &peerId, const QString &topic, const QString &path);
 
     // At most one request per key each 60000 ms.

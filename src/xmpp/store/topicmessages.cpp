@@ -21,9 +21,15 @@ bool inTopic(const Message *message, const QString &topic)
     return message->type() == Message::Text && topicSubject(message->content()) == topic;
 }
 
+bool fromSender(const Message *message, const QString &sender)
+{
+    return message->src() == sender && message->type() != Message::Unknown && message->type() != Message::Tips;
+}
+
 }  // namespace
 
-QVector<QString> XmppMessageStorage::loadTopicMessages(const QString &topic, const QString &startId, int count)
+QVector<QString> XmppMessageStorage::loadTopicMessages(const QString &topic, const QString &startId, int count,
+                                                       const QString &sender)
 {
     QVector<QString> ids;
     if (startId.isEmpty()) {
@@ -39,7 +45,7 @@ QVector<QString> XmppMessageStorage::loadTopicMessages(const QString &topic, con
             Message *message = messageLocked(id);
             if (!message)
                 break;
-            if (inTopic(message, topic))
+            if (sender.isEmpty() ? inTopic(message, topic) : fromSender(message, sender))
                 ids.append(id);
         }
         id = prevOf(id);
@@ -77,7 +83,10 @@ QString XmppMessageStorage::exportTopic(const QString &peerId, const QString &to
             cursor = messageLocked(cursor->prev());
         }
     }
+    // Emoji and scripts outside the system's code page stay whole.
     QTextStream out(&file);
+    out.setCodec("UTF-8");
+    out.setGenerateByteOrderMark(true);
     const QString timeLabel = langText(lng_group_export_history_time);
     for (const QString &id : qAsConst(ids)) {
         QString sender, content, time;
@@ -102,14 +111,15 @@ QString XmppMessageStorage::exportTopic(const QString &peerId, const QString &to
 }
 
 TopicMessageLoadTask::TopicMessageLoadTask(const QString &peerId, const QString &topic, const QString &startId,
-                                           int count, PageReceiver receiver)
-    : m_peerId(peerId), m_topic(topic), m_startId(startId), m_count(count), m_receiver(std::move(receiver))
+                                           int count, PageReceiver receiver, const QString &sender)
+    : m_peerId(peerId), m_topic(topic), m_sender(sender), m_startId(startId), m_count(count),
+      m_receiver(std::move(receiver))
 {
 }
 
 void TopicMessageLoadTask::process()
 {
-    m_result = XmppMessageStorage::instance()->loadTopicMessages(m_topic, m_startId, m_count);
+    m_result = XmppMessageStorage::instance()->loadTopicMessages(m_topic, m_startId, m_count, m_sender);
 }
 
 void TopicMessageLoadTask::finish()

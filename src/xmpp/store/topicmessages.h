@@ -7,18 +7,20 @@
 
 namespace Xmpp {
 
-// A page of one topic's messages, newest first, as a history page.
+// A page of one topic's messages, newest first, as a history page; with a
+// sender, of that sender's messages instead.
 class TopicMessageLoadTask : public Task
 {
 public:
     TopicMessageLoadTask(const QString &peerId, const QString &topic, const QString &startId, int count,
-                         PageReceiver receiver);
+                         PageReceiver receiver, const QString &sender = QString());
     void process() override;
     void finish() override;
 
 private:
     QString m_peerId;
     QString m_topic;
+    QString m_sender;
     QString m_startId;
     int m_count;
     PageReceiver m_receiver;

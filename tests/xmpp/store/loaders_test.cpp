@@ -285,11 +285,14 @@ TEST_F(LoaderTest, TopicPagesAndTheExportFile)
     // A member the peer store holds no user for.
     peers()->group(QStringLiteral("u2_1"))->setMembers({QStringLiteral("u2"), QStringLiteral("u1001"), QStringLiteral("u3"), QStringLiteral("u9")});
     add(QStringLiteral("t4"), QStringLiteral("u2_1"), 1700000003000, 4, QStringLiteral("u9"))->setContent(QStringLiteral("#plans from a stranger"));
-    add(QStringLiteral("t5"), QStringLiteral("u2_1"), 1700000004000, 5, QStringLiteral("u2"))->setContent(QStringLiteral("#plans second\tline"));
+    add(QStringLiteral("t5"), QStringLiteral("u2_1"), 1700000004000, 5, QStringLiteral("u2"))->setContent(QString::fromUtf8("#plans 计划 \xF0\x9F\x98\x80\tline"));
 
     EXPECT_EQ(listOf(messages()->loadTopicMessages(QStringLiteral("plans"), QStringLiteral("t5"), 10)), idsOf({"t5", "t4", "t1"}));
     EXPECT_EQ(listOf(messages()->loadTopicMessages(QStringLiteral("plans"), QStringLiteral("t5"), 1)), idsOf({"t5"}));
     EXPECT_TRUE(messages()->loadTopicMessages(QStringLiteral("plans"), QString(), 10).isEmpty());
+    // One sender's messages whatever their topic.
+    EXPECT_EQ(listOf(messages()->loadTopicMessages(QString(), QStringLiteral("t5"), 10, QStringLiteral("u3"))),
+              idsOf({"t3", "t1"}));
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("plans.txt"));
@@ -301,8 +304,10 @@ TEST_F(LoaderTest, TopicPagesAndTheExportFile)
     EXPECT_EQ(exported, path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("nick u3: #plans first\r\nTime: 2023-11-14 22:13:20:123\r\n\r\n"
-                                         "nick u2: #plans second\tline\r\nTime: 2023-11-14 22:13:24:000\r\n\r\n"));
+    // UTF-8 with a byte order mark, whatever the system's code page.
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBFnick u3: #plans first\r\nTime: 2023-11-14 22:13:20:123\r\n\r\n"
+                                         "nick u2: #plans \xE8\xAE\xA1\xE5\x88\x92 \xF0\x9F\x98\x80\tline\r\n"
+                                         "Time: 2023-11-14 22:13:24:000\r\n\r\n"));
     file.close();
 
     EXPECT_EQ(messages()->exportTopic(QStringLiteral("u2_1"), QStringLiteral("nothing"), path), path);
