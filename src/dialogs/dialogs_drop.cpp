@@ -1,15 +1,14 @@
 #include "dialogs/dialogs_drop.h"
 
-#include <QDropEvent>
+#include "app/forward_drag_types.h"
 
-const char* const kForwardMimeTypes[3] = {"application/x-kd-forward-selected", "application/x-kd-forward-pressed-link",
-                                          "application/x-kd-forward-pressed"};
+#include <QDropEvent>
 
 namespace {
 
 bool isForwardType(const QString& format) {
-    for (const char* type : kForwardMimeTypes) {
-        if (format == QLatin1String(type)) {
+    for (const App::ForwardDragType& type : App::forwardDragTypes) {
+        if (format == QLatin1String(type.format)) {
             return true;
         }
     }
@@ -20,15 +19,7 @@ bool isForwardType(const QString& format) {
 
 bool isForwardDrag(const QDropEvent& e) {
     // Qt names a source only for drags started in this process.
-    if (!e.source() || !e.mimeData()) {
-        return false;
-    }
-    for (const char* type : kForwardMimeTypes) {
-        if (e.mimeData()->hasFormat(QLatin1String(type))) {
-            return true;
-        }
-    }
-    return false;
+    return e.source() && App::carriesForward(e.mimeData());
 }
 
 bool canDropOnChat(const QMimeData* data) {

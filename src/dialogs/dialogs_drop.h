@@ -6,10 +6,6 @@
 
 class QDropEvent;
 
-// The types a chat view's message drag carries: selected messages, a pressed
-// link's message, a pressed message.
-extern const char* const kForwardMimeTypes[3];
-
 // The drag carries messages to forward and comes from a widget of this
 // program: another program's forged forward data is never taken as one.
 bool isForwardDrag(const QDropEvent& e);

@@ -1,13 +1,11 @@
 #include "historyUI/history_drag.h"
 
+#include "app/forward_drag_types.h"
+
 #include <QMimeData>
 #include <QUrl>
 
 namespace HistoryDrag {
-
-const QLatin1String kForwardSelected("application/x-kd-forward-selected");
-const QLatin1String kForwardPressedLink("application/x-kd-forward-pressed-link");
-const QLatin1String kForwardPressed("application/x-kd-forward-pressed");
 
 LinkPress linkPressKind(const QLatin1String& typeName) {
     static const QLatin1String media[] = {
@@ -35,13 +33,13 @@ QMimeData* mimeData(const Payload& payload) {
     auto* data = new QMimeData();
     switch (payload.kind) {
     case Payload::Selected:
-        data->setData(kForwardSelected, "1");
+        data->setData(App::forwardDragFormat(App::ForwardWhat::SelectedMessages), "1");
         break;
     case Payload::PressedLink:
-        data->setData(kForwardPressedLink, "1");
+        data->setData(App::forwardDragFormat(App::ForwardWhat::PressedLinkMessage), "1");
         break;
     case Payload::Pressed:
-        data->setData(kForwardPressed, "1");
+        data->setData(App::forwardDragFormat(App::ForwardWhat::PressedMessage), "1");
         break;
     default:
         break;

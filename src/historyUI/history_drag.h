@@ -8,11 +8,6 @@ class QMimeData;
 // The drags the message list starts, and the drops the chat page takes.
 namespace HistoryDrag {
 
-// The payload types of a forwarding drag, read by the chat list's rows.
-extern const QLatin1String kForwardSelected;     // the list's selection
-extern const QLatin1String kForwardPressedLink;  // the message whose link was pressed
-extern const QLatin1String kForwardPressed;      // the pressed message
-
 // How a press on a link is treated, by the link's type name. A share link
 // reports the vote link's name and goes with the votes.
 enum class LinkPress {

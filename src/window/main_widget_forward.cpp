@@ -3,6 +3,7 @@
 // the target in the order the chat shows the originals.
 #include "window/main_widget.h"
 
+#include "app/forward_drag_types.h"
 #include "app/interaction_slots.h"
 #include "app/media_records.h"
 #include "app/message_item_registry.h"
@@ -34,10 +35,6 @@
 #include <algorithm>
 
 namespace {
-
-const char* const kForwardSelected = "application/x-kd-forward-selected";
-const char* const kForwardPressedLink = "application/x-kd-forward-pressed-link";
-const char* const kForwardPressed = "application/x-kd-forward-pressed";
 
 Xmpp::XmppMessageStorage* messages() {
     return Xmpp::XmppMessageStorage::instance();
@@ -176,12 +173,9 @@ void MainWidget::dropOnChat(const QString& peerName, const QMimeData* data) {
         return;
     }
     // The chat list hands forward types on only from this program's drags.
-    if (data->hasFormat(QLatin1String(kForwardSelected))) {
-        prepareForward(peerName, int(App::ForwardWhat::SelectedMessages));
-    } else if (data->hasFormat(QLatin1String(kForwardPressedLink))) {
-        prepareForward(peerName, int(App::ForwardWhat::PressedLinkMessage));
-    } else if (data->hasFormat(QLatin1String(kForwardPressed))) {
-        prepareForward(peerName, int(App::ForwardWhat::PressedMessage));
+    App::ForwardWhat what;
+    if (App::carriesForward(data, &what)) {
+        prepareForward(peerName, int(what));
     } else {
         showPeerHistory(peerName, QString(), false);
         if (chatPage_) {

@@ -6,6 +6,7 @@
 #include "app/media_records.h"
 #include "gui/image.h"
 #include "history/history.h"
+#include "history/media_card.h"
 #include "history/outgoing_message.h"
 #include "history/records/media_records.h"
 #include "lang/langtext.h"
@@ -20,8 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -102,8 +101,7 @@ void MainWidget::resendFailedMsg(const QString& peerName, const QString& message
         sent = media = resendFile(peerName, messageId, replyTo);
         break;
     case Xmpp::Message::Card: {
-        const QString name =
-            QJsonDocument::fromJson(message->content().toUtf8()).object().value(QLatin1String("name")).toString();
+        const QString name = readCardFields(message->content()).name;
         Xmpp::Peer* described = name.isEmpty() ? nullptr : Xmpp::XmppPeerStorage::instance()->peer(name);
         sent = described && sendCard(history, described, attention);
         break;

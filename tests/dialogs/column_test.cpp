@@ -2,6 +2,7 @@
 #include "log_capture.h"
 
 #include "dialogs/address_inner.h"
+#include "app/forward_drag_types.h"
 #include "dialogs/dialogs_drop.h"
 #include "dialogs/dialogs_flags.h"
 #include "dialogs/dialogs_inner.h"
@@ -254,14 +255,14 @@ TEST_F(ColumnTest, DropsGoOnlyWhereTheUserMayPost) {
 
 TEST(DialogsDrop, AnotherProgramsForwardDataIsNoForward) {
     QMimeData data;
-    data.setData(QString::fromLatin1(kForwardMimeTypes[0]), "forged ids");
+    data.setData(QString::fromLatin1(App::forwardDragTypes[0].format), "forged ids");
     data.setText(QStringLiteral("hello"));
     // Built here, the event has no source widget, as a drag from another
     // program has none.
     QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, {});
     EXPECT_FALSE(isForwardDrag(drop));
     const std::unique_ptr<QMimeData> payload = dropPayload(drop);
-    EXPECT_FALSE(payload->hasFormat(QString::fromLatin1(kForwardMimeTypes[0])));
+    EXPECT_FALSE(payload->hasFormat(QString::fromLatin1(App::forwardDragTypes[0].format)));
     EXPECT_EQ(payload->text(), "hello");
     EXPECT_TRUE(canDropOnChat(payload.get()));
     EXPECT_FALSE(canDropOnChat(nullptr));
