@@ -20,6 +20,7 @@
 #include "style/style_startup.h"
 #include "../support/bench_session.h"
 #include "../support/history_styles.h"
+#include "../support/store_copy.h"
 #include "support/raw_leveldb.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/persistentbatch.h"
@@ -109,24 +110,11 @@ struct Store {
         Xmpp::XmppMessageStorage::instance()->clear();
         Local::closeDb();
         // The baseline's copy of the message database.
-        copyFolder(QDir(dir.path() + QStringLiteral("/kdata")), QDir(copy.path()));
+        BenchStoreCopy::copyFolder(QDir(dir.path() + QStringLiteral("/kdata")), QDir(copy.path()));
         open = reopenBenchSessionAccount();
     }
 
-    static void copyFolder(const QDir& from, const QDir& to) {
-        for (const QFileInfo& entry : from.entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
-            if (entry.isDir()) {
-                to.mkpath(entry.fileName());
-                copyFolder(QDir(entry.filePath()), QDir(to.filePath(entry.fileName())));
-            } else {
-                QFile::copy(entry.filePath(), to.filePath(entry.fileName()));
-            }
-        }
-    }
-
-    QString messageFolder() const {
-        return Local::initDbPath(copy.path() + QLatin1Char('/'), benchSessionAccount() + QStringLiteral("message"));
-    }
+    QString messageFolder() const { return BenchStoreCopy::messageFolder(copy.path()); }
 
     QTemporaryDir dir;
     QTemporaryDir copy;

@@ -16,14 +16,19 @@ namespace Xmpp {
 
 namespace {
 
-bool inTopic(const Message *message, const QString &topic)
+bool inTopic(Message::ChatMessageType type, const QString &content, const QString &topic)
 {
-    return message->type() == Message::Text && topicSubject(message->content()) == topic;
+    return type == Message::Text && topicSubject(content) == topic;
 }
 
-bool fromSender(const Message *message, const QString &sender)
+bool fromSender(Message::ChatMessageType type, const QString &src, const QString &sender)
 {
-    return message->src() == sender && message->type() != Message::Unknown && message->type() != Message::Tips;
+    return src == sender && type != Message::Unknown && type != Message::Tips;
+}
+
+bool inTopic(const Message *message, const QString &topic)
+{
+    return inTopic(message->type(), message->content(), topic);
 }
 
 }  // namespace
@@ -36,19 +41,41 @@ QVector<QString> XmppMessageStorage::loadTopicMessages(const QString &topic, con
         LOG_WARNING(QStringLiteral("loadTopicMessages, empty uuid"));
         return ids;
     }
+    const auto stored = [](const QString &id, const char *name) {
+        return Message::valueByIDAndValueName(id, QLatin1String(name), false);
+    };
     QString id = startId;
     QSet<QString> seen;
     while (!id.isEmpty() && ids.size() < count && !seen.contains(id)) {
         seen.insert(id);
+        // A rare topic walks thousands of messages: those not loaded yet are
+        // tested on the few entries the test needs instead of being restored.
+        Message::ChatMessageType type = Message::Unknown;
+        QString text, prev;
+        bool cached = false;
         {
             QMutexLocker lock(&m_storeLock);
-            Message *message = messageLocked(id);
-            if (!message)
-                break;
-            if (sender.isEmpty() ? inTopic(message, topic) : fromSender(message, sender))
-                ids.append(id);
+            if (const MessagePtr message = m_cache.value(id)) {
+                cached = true;
+                type = message->type();
+                text = sender.isEmpty() ? message->content() : message->src();
+                prev = message->prev();
+            }
         }
-        id = prevOf(id);
+        if (!cached) {
+            const QVariant storedType = stored(id, "type");
+            if (!storedType.isValid())
+                break;
+            type = Message::ChatMessageType(storedType.toInt());
+            if (!sender.isEmpty())
+                text = stored(id, "src").toString();
+            else if (type == Message::Text)
+                text = stored(id, "content").toString();
+            prev = stored(id, "prev").toString();
+        }
+        if (sender.isEmpty() ? inTopic(type, text, topic) : fromSender(type, text, sender))
+            ids.append(id);
+        id = prev;
     }
     return ids;
 }
