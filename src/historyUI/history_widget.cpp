@@ -1,5 +1,7 @@
 #include "historyUI/history_widget.h"
 
+#include "historyUI/attention_widget.h"
+
 #include "app/chat_background.h"
 #include "app/app_registry.h"
 #include "app/interaction_slots.h"
@@ -7,6 +9,7 @@
 #include "gui/file_dialog.h"
 #include "history/history.h"
 #include "history/history_item.h"
+#include "historyUI/attention_widget.h"
 #include "historyUI/history_drag.h"
 #include "historyUI/history_header.h"
 #include "historyUI/history_input_bar.h"
@@ -154,6 +157,7 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
 }
 
 void HistoryWidget::leaveHistory() {
+    closeAttentionPanel();
     if (!history_) {
         return;
     }
@@ -243,6 +247,9 @@ void HistoryWidget::layoutParts() {
     const int barHeight = input_->isHidden() ? 0 : input_->desiredHeight();
     input_->setGeometry(0, height() - barHeight, width(), barHeight);
     scroll_.setGeometry(0, 0, width(), listHeight());
+    if (attention_) {
+        attention_->setGeometry(attention_->x(), attention_->y(), width(), listHeight());
+    }
     if (history_) {
         int point = anchor.offset;
         inner_.updateSize(scroll_.width(), scroll_.height(), &point);
@@ -278,7 +285,35 @@ void HistoryWidget::onSend(const QString& text, const QString& replyTo, const QS
     if (!history_ || !main) {
         return;
     }
+    closeAttentionPanel();
     main->sendMessage(history_, text, replyTo, atNames, attention);
+}
+
+bool HistoryWidget::attentionPanelShown() const {
+    return !attention_.isNull();
+}
+
+void HistoryWidget::setAttentionPanelShown(bool shown) {
+    Xmpp::Peer* peer = history_ ? history_->peer() : nullptr;
+    if (!shown || !peer || !peer->asGroup()) {
+        closeAttentionPanel();
+        return;
+    }
+    if (!attention_) {
+        attention_ = new AttentionWidget(this);
+    }
+    attention_->setGeometry(0, 0, width(), listHeight());
+    attention_->setGroup(history_->peerName());
+    attention_->hide();
+    attention_->raise();
+    attention_->showAnimated();
+}
+
+void HistoryWidget::closeAttentionPanel() {
+    if (attention_) {
+        attention_->hideAnimated();
+        attention_ = nullptr;
+    }
 }
 
 bool HistoryWidget::takesMedia() const {

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class AttentionWidget;
 class History;
 class HistoryInputBar;
 class HistoryItem;
@@ -51,6 +52,10 @@ public:
     void peerMessagesRemoved(const QString& peerName) override;
     void itemAttentionChanged(App::MessageItem* item) override;
     void refreshAttentionBar() override {}
+    // The group's attention panel over the message list; another chat, a
+    // sent message or a chat that is no group closes it.
+    bool attentionPanelShown() const override;
+    void setAttentionPanelShown(bool shown) override;
     void remoteDestroy(const QString& peerName, const QStringList& messageIds) override;
     void peerRemoteDestroy(const QString& peerName, const QString& userName, qint64 timestampMs) override;
     void groupMembersRemoved(const QString& groupName, const QStringList& members) override;
@@ -181,6 +186,7 @@ private:
     ViewAnchor viewAnchor() const;
     void applyAnchor(const ViewAnchor& anchor, int grownAbove);
     int listHeight() const;
+    void closeAttentionPanel();
     // The list takes the history's new layout at the page's width.
     void relayoutList(int grownAbove = 0, HistoryItem* resizedItem = nullptr, bool keepBottom = false);
     void leaveHistory();
@@ -212,6 +218,8 @@ private:
     HistoryInputBar* input_;
     PendingMessages pending_;
     History* history_ = nullptr;
+    // The panel deletes itself once closed.
+    QPointer<AttentionWidget> attention_;
     int clearWatch_ = 0;
     QString messageId_;
     QStringList replyReturns_;

@@ -674,6 +674,7 @@ void TopBarWidget::onShowAttention() {
     if (widget && widget->historyWidget()) {
         widget->historyWidget()->setAttentionPanelShown(true);
     }
+    updateControls();
 }
 
 void TopBarWidget::onHideAttention() {

@@ -17,6 +17,7 @@
 #include "historyUI/attention_node.h"
 #include "historyUI/attention_tree_view.h"
 #include "historyUI/attention_widget.h"
+#include "historyUI/history_widget.h"
 #include "resources/art_resources.h"
 #include "storage/settingsvalues.h"
 #include "xmpp/e2e/e2ekeybundle.h"
@@ -25,9 +26,12 @@
 
 #include "protobuf/velkchat.pb.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 #include <QUuid>
@@ -280,6 +284,77 @@ TEST_F(AttentionPanelServer, APlainMembersChangesOfOthersMessagesAreRefused) {
     QTest::qWait(500);
     EXPECT_TRUE(panel->model()->hasItem(alert));
     EXPECT_TRUE(stored(alert));
+}
+
+// On a real X screen (attention_widget_server_screen_100 and _200): the
+// group's chat page, the panel opened over it, then scrolled up with the
+// wheel through xdotool; pictured into the build folder at each step.
+TEST_F(AttentionPanelServer, OnAScreenThePanelOpensOverTheGroupChatAndScrolls) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "pictures are taken on the X screen only";
+    }
+    const QString scale = qEnvironmentVariable("TVX_SCREEN_SCALE", QStringLiteral("100"));
+    startStylesAt(scale == QLatin1String("200") ? k200 : k100);
+    initHistoryTextOptions();
+    // Forty older attention messages held here, then one a member sends.
+    const qint64 base = QDateTime::currentMSecsSinceEpoch() - 40 * 3600 * 1000LL;
+    const QStringList texts = {QStringLiteral("Release train leaves on Thursday"),
+                               QStringLiteral("Please review the migration plan before the standup, it touches every service"),
+                               QStringLiteral("Freeze"), QStringLiteral("Badges for the new office are at the front desk")};
+    for (int n = 1; n <= 40; ++n) {
+        Xmpp::Message* held = holdMessage(kGroup, QStringLiteral("sc-%1").arg(n), quint64(5000 + n), base + n * 3600 * 1000LL);
+        held->setContent(texts.at(n % texts.size()));
+        Xmpp::XmppMessageStorage::instance()->setAttention(held->uniqueId());
+    }
+    OrgRig bruno(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("screen"));
+    ASSERT_TRUE(bruno.signedIn());
+
+    QWidget window;
+    window.resize(760, 640);
+    HistoryWidget page(&window);
+    page.setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    page.showHistory(kGroup, QString());
+    QTest::qWait(800);
+    const QString folder = qEnvironmentVariable("TVX_BINARY_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const auto picture = [&](const QString& name) {
+        QTest::qWait(400);
+        EXPECT_TRUE(window.grab().save(QStringLiteral("%1/attention-%2-%3.png").arg(folder, name, scale)));
+    };
+
+    page.setAttentionPanelShown(true);
+    ASSERT_TRUE(page.attentionPanelShown());
+    AttentionWidget* opened = page.findChild<AttentionWidget*>();
+    ASSERT_TRUE(opened);
+    panel = opened;
+    ASSERT_TRUE(waitUntil([&] { return panel->model()->itemCount() >= 30; }, 10000));
+    const QString alert = sendToGroup(bruno, QStringLiteral("All hands in the big room at ten"), true);
+    ASSERT_TRUE(waitUntil([&] { return panel->model()->hasItem(alert); }, 10000));
+    QScrollBar* bar = panel->view()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    picture(QStringLiteral("open"));
+
+    // The wheel over the panel, as the user turns it.
+    const QPoint centre = panel->mapToGlobal(panel->rect().center());
+    const int before = bar->value();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                                           QString::number(centre.y())}),
+              0);
+    for (int turn = 0; turn < 8; ++turn) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("4")});
+        QTest::qWait(60);
+    }
+    EXPECT_TRUE(waitUntil([&] { return bar->value() < before; }, 3000));
+    picture(QStringLiteral("scrolled"));
+
+    page.setAttentionPanelShown(false);
+    EXPECT_FALSE(page.attentionPanelShown());
+    EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }, 2000));
+    page.showHistory(QString(), QString());
+    startStylesAt(k100);
+    initHistoryTextOptions();
 }
 
 }  // namespace

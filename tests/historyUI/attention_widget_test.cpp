@@ -12,6 +12,7 @@
 #include "historyUI/attention_tree_view.h"
 #include "historyUI/attention_widget.h"
 #include "historyUI/attention_widget_requests.h"
+#include "historyUI/history_widget.h"
 #include "storage/settingsvalues.h"
 #include "xmpp/model/group.h"
 #include "xmpp/store/peerstore.h"
@@ -432,6 +433,40 @@ TEST_F(AttentionWidgetTest, ADeletedSessionClosesThePanel) {
     ASSERT_FALSE(panel_.isNull());
     panel_->onDeleteSessionReceived(kGroupId);
     EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 1000));
+}
+
+TEST_F(AttentionWidgetTest, TheChatPageOpensThePanelOverAGroupAndClosesItWithTheChat) {
+    attentionMessages(2);
+    HistoryWidget page(nullptr);
+    page.resize(600, 500);
+    page.show();
+    page.showHistory(QStringLiteral("u2"), QString());
+    page.setAttentionPanelShown(true);
+    EXPECT_FALSE(page.attentionPanelShown());
+
+    page.showHistory(kGroupId, QString());
+    page.setAttentionPanelShown(true);
+    ASSERT_TRUE(page.attentionPanelShown());
+    panel_ = page.findChild<AttentionWidget*>();
+    ASSERT_TRUE(panel_);
+    EXPECT_EQ(panel_->group(), kGroupId);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return panel_->y() == 0; }, 1000));
+    EXPECT_EQ(panel_->width(), 600);
+    settle();
+    EXPECT_EQ(shown().size(), 2);
+
+    // Another chat closes it; so does the top bar's other button.
+    page.showHistory(QStringLiteral("u2"), QString());
+    EXPECT_FALSE(page.attentionPanelShown());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 1000));
+    page.showHistory(kGroupId, QString());
+    page.setAttentionPanelShown(true);
+    panel_ = page.findChild<AttentionWidget*>();
+    ASSERT_TRUE(panel_);
+    page.setAttentionPanelShown(false);
+    EXPECT_FALSE(page.attentionPanelShown());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 1000));
+    page.showHistory(QString(), QString());
 }
 
 }  // namespace
