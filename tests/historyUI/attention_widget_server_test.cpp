@@ -20,6 +20,7 @@
 #include "historyUI/history_widget.h"
 #include "resources/art_resources.h"
 #include "storage/settingsvalues.h"
+#include "support/test_environment.h"
 #include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/model/remotedestroymessages.h"
 #include "xmpp/store/messagestore.h"
@@ -284,6 +285,35 @@ TEST_F(AttentionPanelServer, APlainMembersChangesOfOthersMessagesAreRefused) {
     QTest::qWait(500);
     EXPECT_TRUE(panel->model()->hasItem(alert));
     EXPECT_TRUE(stored(alert));
+}
+
+// Debian's slixmpp as the plain member u1003, writing the attention
+// properties itself: its group message shows in the owner's panel at once.
+TEST_F(AttentionPanelServer, AnAttentionMessageOfAnotherStackShowsLive) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return !panel->firstPageTask(); }, 10000));
+    const QString id = QStringLiteral("slix-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString chiara = QStringLiteral("u1003@") + server->domain();
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {TestEnvironment::sourceDir() + QStringLiteral("/tests/xmpp/session/slixmpp_friend.py"),
+                QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                QString::number(server->port()), QStringLiteral("--jid"), chiara + QStringLiteral("/slixmpp"),
+                QStringLiteral("--password"), QStringLiteral("demo-1003"), QStringLiteral("--ca"),
+                server->certificatePath(), QStringLiteral("--peer"), kGroup + QLatin1Char('@') + server->mucDomain(),
+                QStringLiteral("--chattype"), QStringLiteral("group"), QStringLiteral("--id"), id,
+                QStringLiteral("--text"), QStringLiteral("Fire drill at noon"), QStringLiteral("--extra"),
+                QStringLiteral("message.prop.attention=attention"), QStringLiteral("--extra"),
+                QStringLiteral("message.prop.attentionsender=") + chiara, QStringLiteral("--confirm"),
+                QStringLiteral("--timeout"), QStringLiteral("60")});
+    ASSERT_TRUE(peer.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 70000));
+    const QString output = QString::fromUtf8(peer.readAll());
+    ASSERT_TRUE(output.contains(QStringLiteral("confirmed ") + id)) << output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return panel->model()->hasItem(id); }, 10000));
+    EXPECT_EQ(stored(id)->attentioner(), chiara);
+    EXPECT_TRUE(marks(account()).contains(seqOf(id)));
 }
 
 // On a real X screen (attention_widget_server_screen_100 and _200): the
