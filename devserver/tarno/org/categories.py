@@ -1,5 +1,6 @@
-"""The cloud notebook's categories: each account's own, with server-made
-ids; notebook messages filed into them by sequence number, and pages of the
+"""The cloud notebook's categories: every account's two built-in ones (0 the
+default category, 1 favourites) and its own, with server-made ids above
+them; notebook messages filed into them by sequence number, and pages of the
 filed messages as their stored stanza XML, newest first."""
 
 from ..schema import pb
@@ -8,6 +9,7 @@ from .iqs import Refusal, _result_payload, handles
 
 NAME_LIMIT = 45
 PAGE_LIMIT = 100
+BUILT_IN = (0, 1)
 
 
 def _ok(response):
@@ -17,6 +19,8 @@ def _ok(response):
 
 
 def _own_category(request, category_id):
+    if category_id in BUILT_IN:
+        return {"id": category_id, "account": request.account, "name": "", "parent": 0}
     row = request.store.db.execute("SELECT * FROM categories WHERE id = ? AND account = ?",
                                    (category_id, request.account)).fetchone()
     if row is None:
@@ -36,8 +40,10 @@ def create(request, query):
     if query.parentDirectoryId:
         _own_category(request, query.parentDirectoryId)
     with request.store.transaction():
-        cursor = request.store.db.execute("INSERT INTO categories (account, name, parent) VALUES (?, ?, ?)",
-                                          (request.account, query.name, query.parentDirectoryId))
+        cursor = request.store.db.execute(
+            "INSERT INTO categories (id, account, name, parent) "
+            "VALUES ((SELECT MAX(COALESCE(MAX(id), 0), ?) + 1 FROM categories), ?, ?, ?)",
+            (max(BUILT_IN), request.account, query.name, query.parentDirectoryId))
     response = _ok(pb.PeltoDirectoryCreateResponse())
     response.directoryId = cursor.lastrowid
     return response
@@ -51,16 +57,22 @@ def list_categories(request, query):  # noqa: ARG001 - the request carries nothi
         record = response.peltoDirectory.add()
         record.directoryId = row["id"]
         record.name = row["name"]
-        record.count = db.execute("SELECT COUNT(*) FROM category_messages WHERE category = ?",
-                                  (row["id"],)).fetchone()[0]
+        record.count = db.execute("SELECT COUNT(*) FROM category_messages WHERE category = ? AND account = ?",
+                                  (row["id"], request.account)).fetchone()[0]
         if row["parent"]:
             record.parentDirectoryId = row["parent"]
     return _result_payload(query, response)
 
 
+def _made_category(request, category_id):
+    if category_id in BUILT_IN:
+        raise Refusal("not-allowed", "a built-in category stays as it is")
+    return _own_category(request, category_id)
+
+
 @handles("/protocol/xmpp/iq/peltodirectorymodify", pb.PeltoDirectoryModifyRequest)
 def rename(request, query):
-    _own_category(request, query.directoryId)
+    _made_category(request, query.directoryId)
     _check_name(query.name)
     with request.store.transaction():
         request.store.db.execute("UPDATE categories SET name = ? WHERE id = ?", (query.name, query.directoryId))
@@ -69,7 +81,7 @@ def rename(request, query):
 
 @handles("/protocol/xmpp/iq/peltodirectorydelete", pb.PeltoDirectoryDeleteRequest)
 def delete(request, query):
-    _own_category(request, query.directoryId)
+    _made_category(request, query.directoryId)
     with request.store.transaction():
         request.store.db.execute("DELETE FROM category_messages WHERE category = ?", (query.directoryId,))
         request.store.db.execute("DELETE FROM categories WHERE id = ?", (query.directoryId,))
@@ -101,11 +113,11 @@ def category_page(request, query):
     _own_category(request, query.directoryId)
     db = request.store.db
     rows = db.execute("SELECT m.content FROM category_messages c JOIN messages m ON m.conversation = ? AND m.seq = c.seq "
-                      "WHERE c.category = ? ORDER BY c.seq DESC LIMIT ? OFFSET ?",
-                      (_notebook(request), query.directoryId, min(query.len, PAGE_LIMIT),
+                      "WHERE c.category = ? AND c.account = ? ORDER BY c.seq DESC LIMIT ? OFFSET ?",
+                      (_notebook(request), query.directoryId, request.account, min(query.len, PAGE_LIMIT),
                        min(query.index, 1 << 62))).fetchall()
     response = _ok(pb.PeltoMessageDirectoryQueryResponse())
-    response.totalCount = db.execute("SELECT COUNT(*) FROM category_messages WHERE category = ?",
-                                     (query.directoryId,)).fetchone()[0]
+    response.totalCount = db.execute("SELECT COUNT(*) FROM category_messages WHERE category = ? AND account = ?",
+                                     (query.directoryId, request.account)).fetchone()[0]
     response.msgContent.extend(row["content"] for row in rows)
     return response

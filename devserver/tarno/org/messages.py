@@ -4,7 +4,8 @@ the server time, stored, delivered to every bound session of the recipients
 (the sender's own sessions get the stamped copy as its echo), and answered
 with a server receipt. A message the client sends again (same id) keeps its
 number and is confirmed again, not stored twice. Control messages (receipts
-and the like) are delivered time-stamped and confirmed, but they are no part
+and the like, but not the control-typed content such as pictures and files)
+are delivered time-stamped and confirmed, but they are no part
 of the chat's numbered history: the clients pull that history by number and
 would find a gap at every receipt."""
 
@@ -22,6 +23,11 @@ MESSAGE_ID = "message.prop.id"
 SECURITY = "message.prop.security"
 TYPE = "message.prop.type"
 CONTROL_TYPE = "message.prop.type.ctrl"
+CONTROL_KIND = "message.prop.ctrl.msgtype"
+# Control-typed messages that are chat content all the same: pictures,
+# voice, video, files, cards, votes, reviews, articles and web pages are
+# numbered and kept like texts.
+CONTENT_KINDS = ("audio", "image", "video", "file", "card", "muc_vote", "muc_review", "articles", "webpage")
 RECEIPTS_PATH = "/protocol/xmpp/extend/server-receipts"
 
 
@@ -88,7 +94,7 @@ def handle(program, stanza):
         return [wire.error_reply(stanza, refusal.condition, refusal.text)]
     store = program.store
     stamp = _stamper(stanza, stanza.get("tarno-to"), sender)
-    if props.get(TYPE) == CONTROL_TYPE:
+    if props.get(TYPE) == CONTROL_TYPE and props.get(CONTROL_KIND) not in CONTENT_KINDS:
         timestamp = store_now_ms()
         out = [program.deliver(target, stamp(None, timestamp)) for target in sorted(recipients)]
         out.append(receipt(program, sender_full, message_id, timestamp))

@@ -82,6 +82,14 @@ bool chainInvolves(const QString &chainIdText, const QString &name)
     return parts.size() >= 2 && (keyOwner(parts.at(0)) == owner || keyOwner(parts.at(1)) == owner);
 }
 
+// Both ends of a chain under one name: a group's chain (under its group id,
+// written by a member), or the account's own chat (under its address, which
+// has an "@": its own keys on both ends, no member).
+bool isGroupChain(const QString &self, const QString &other)
+{
+    return self == other && !self.contains(QLatin1Char('@'));
+}
+
 }  // namespace
 
 void SMKeysStore::ensureCreated() { instance(); }
@@ -485,7 +493,7 @@ bool SMKeysStore::sendingChain(const QString &self, const QString &other, int ot
     static const Sm2KeyPair none;
     const Sm2KeyPair &own = ownBundle == m_private.constEnd() ? none : ownBundle->identity;
     PublicKeyBundle peer;
-    const bool group = self == other;
+    const bool group = isGroupChain(self, other);
     const Sm2KeyPair &writer = group && writerBundle != m_private.constEnd() ? writerBundle->identity : none;
     if (own.isNull() || !publicKeysOf(other, &peer) || peer.signedPreKey.isEmpty()
         || group != !member.isEmpty() || (group && writer.isNull()))
@@ -528,7 +536,7 @@ bool SMKeysStore::receivingChain(const QString &self, const QString &other, int 
     QMutexLocker lock(&m_mutex);
     const auto own = m_private.constFind(keyOwner(self));
     PublicKeyBundle sender;
-    const bool group = self == other;
+    const bool group = isGroupChain(self, other);
     if (own == m_private.constEnd() || own->identity.isNull() || own->signedPreKey.isNull()
         || !publicKeysOf(other, &sender) || group != !member.isEmpty())
         return false;

@@ -35,6 +35,24 @@ protected:
     TestAccount bob{QStringLiteral("bob")};
 };
 
+// The account's own chat (its cloud notebook) has its own address at both
+// ends: a chain on its own keys, read back in its history, for a text and
+// for an attachment's state.
+TEST_F(MessageCipher, TheOwnChatGoesOnTheAccountsOwnKeys)
+{
+    TestAccount dana{QStringLiteral("dana@tarno.test")};
+    E2EMessageHeadRecord head;
+    const QByteArray content = e2eMessageEncryption(*dana.store, dana.name, dana.name, QStringLiteral("note"), head);
+    ASSERT_FALSE(content.isEmpty());
+    EXPECT_EQ(e2eMessageSentDecryption(*dana.store, head, dana.name, dana.name, content), QStringLiteral("note"));
+    E2ERatchetState file;
+    ASSERT_TRUE(e2eNewMessageState(*dana.store, dana.name, dana.name, &file));
+    E2EMessageHeadRecord fileHead;
+    const QByteArray body = e2eAttachmentEncryption(*dana.store, file, QStringLiteral("photo"), fileHead);
+    ASSERT_FALSE(body.isEmpty());
+    EXPECT_EQ(e2eMessageSentDecryption(*dana.store, fileHead, dana.name, dana.name, body), QStringLiteral("photo"));
+}
+
 TEST_F(MessageCipher, BothWaysAndInTheSendersOwnHistory)
 {
     const QString toBob = QStringLiteral("Hello Bob, \u4f60\u597d \U0001F600");
