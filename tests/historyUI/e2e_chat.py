@@ -317,6 +317,15 @@ class Messenger:
         time.sleep(2)
         self.picture("main")
 
+    def leave_security_mode(self, style):
+        """The title bar's brand button, then the confirmation."""
+        self.click(style("titleIconPos") + style("titleIconImg", 2) // 2,
+                   style("titleIconPos", 1) + style("titleIconImg", 3) // 2)
+        time.sleep(1)
+        self.picture("leave-security")
+        self.confirm_box(style)
+        time.sleep(1)
+
     def open_chat_by_search(self, style, name="Bru"):
         # The search field: the chat list's filter, dialogsFilterSkip in
         # from the column's corner below the title bar.
@@ -359,13 +368,7 @@ def plain_run(work, args, server, processes, clock, style):
     messenger = Messenger("plain", 100, work, args, server, processes, clock)
     messenger.sign_in()
 
-    # Out of the security mode: the brand button, then the confirmation.
-    messenger.click(style("titleIconPos") + style("titleIconImg", 2) // 2,
-                    style("titleIconPos", 1) + style("titleIconImg", 3) // 2)
-    time.sleep(1)
-    messenger.picture("leave-security")
-    messenger.confirm_box(style)
-    time.sleep(1)
+    messenger.leave_security_mode(style)
 
     messenger.open_chat_by_search(style)
     messenger.send_line(line)

@@ -3,7 +3,9 @@ standard SASL over STARTTLS, sends one plain chat message to the peer with
 the message properties written here by hand, and prints one line per chat
 message it gets from the peer ("received <id> <chat type> <security> <body>")
 until it has the number asked for. Exits 0 then, 1 on a time-out or a failed
-sign-in.
+sign-in. With --kinds it also takes the peer's pictures, files and other
+content messages, and each line names the message's kind before its body
+("received <id> <chat type> <security> <kind> <body>": text, image, file, ...).
 
 --chattype group sends to the group room named by --peer instead. Each
 --extra NAME=VALUE appends one more property after the usual ones, as a
@@ -17,7 +19,7 @@ until it has the number asked for.
 python3 slixmpp_friend.py --host H --port P --jid J --password W --ca FILE
                           --peer BARE --id ID --text TEXT --expect N
                           [--chattype single|group] [--extra NAME[=VALUE]]...
-                          [--confirm | --answer] [--timeout SECONDS]"""
+                          [--confirm | --answer] [--kinds] [--timeout SECONDS]"""
 
 import argparse
 import asyncio
@@ -34,6 +36,10 @@ from slixmpp.xmlstream.matcher import MatchXPath
 PROPERTIES_NS = "http://www.jivesoftware.com/xmlns/xmpp/properties"
 STANZAS_NS = "urn:ietf:params:xml:ns:xmpp-stanzas"
 TIMEOUT_S = 40
+
+
+# The kinds of the control messages that carry content, not receipts.
+CONTENT_KINDS = ("audio", "image", "video", "file", "card", "muc_vote", "muc_review", "articles", "webpage")
 
 
 def properties_element(props):
@@ -139,10 +145,14 @@ class Friend(Account):
         if message["type"] != "chat" or message["from"].bare != self.args.peer:
             return
         props = read_properties(message.xml)
-        if props.get("message.prop.type") != "message.prop.type.chat":
+        # Pictures, files and cards come as control messages naming their kind.
+        media = self.args.kinds and props.get("message.prop.type") == "message.prop.type.ctrl" \
+            and props.get("message.prop.ctrl.msgtype") in CONTENT_KINDS and props.get("message.prop.ctrl.msgtype")
+        if props.get("message.prop.type") != "message.prop.type.chat" and not media:
             return
-        print("received %s %s %s %s" % (props.get("message.prop.id", ""), props.get("message.prop.chattype", ""),
-                                        props.get("message.prop.security", ""), message["body"]), flush=True)
+        kind = (media or props.get("message.prop.im.msgtype") or "text") + " " if self.args.kinds else ""
+        print("received %s %s %s %s%s" % (props.get("message.prop.id", ""), props.get("message.prop.chattype", ""),
+                                          props.get("message.prop.security", ""), kind, message["body"]), flush=True)
         self.received += 1
         if self.args.answer:
             if not self.replied:
@@ -175,6 +185,7 @@ def main():
     parser.add_argument("--extra", action="append", default=[])
     parser.add_argument("--confirm", action="store_true")
     parser.add_argument("--answer", action="store_true")
+    parser.add_argument("--kinds", action="store_true")
     parser.add_argument("--timeout", type=float, default=TIMEOUT_S)
     args = parser.parse_args()
     logging.basicConfig(level=logging.ERROR, stream=sys.stderr)
