@@ -87,6 +87,14 @@ void messageItemDetached(MessageItem* item) {
     }
 }
 
+void forEachMessageItem(const std::function<void(MessageItem*)>& visit) {
+    for (const Conversation& items : qAsConst(registry())) {
+        for (MessageItem* item : items) {
+            visit(item);
+        }
+    }
+}
+
 void unregisterMessageItem(MessageItem* item, bool notify, const QString& conversation, bool fromOverview) {
     const auto found = registry().find(conversation);
     if (found == registry().end()) {

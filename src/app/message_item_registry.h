@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class History;
 
 // Finds the history item that shows a message: by conversation and unique
@@ -20,6 +22,8 @@ MessageItem* histItemByUniqueId(const QString& uniqueId);
 // The conversation's message items (kind 0) sent by senderId, by unique id.
 QList<MessageItem*> histItemsFromSender(const QString& conversation, const QString& senderId);
 
+// Every registered item of every conversation, each once.
+void forEachMessageItem(const std::function<void(MessageItem*)>& visit);
 // Null when the item is registered now; otherwise the item kept under its
 // key, and the caller deletes the new one. A detached item gives way to a
 // new attached one, which replaces it and deletes it.

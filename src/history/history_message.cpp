@@ -291,9 +291,19 @@ void HistoryMessage::measure() {
     fitNameWidth();
 }
 
+bool HistoryMessage::fitsNameLine() const {
+    return !media_ && showsSenderName();
+}
+
 void HistoryMessage::fitNameWidth() {
-    if (!media_ && showsSenderName()) {
-        maxWidth = qMax(maxWidth, senderNameText().maxWidth() + paddings());
+    if (fitsNameLine()) {
+        fitNameWidth(senderNameText().maxWidth());
+    }
+}
+
+void HistoryMessage::fitNameWidth(int nameWidth) {
+    if (fitsNameLine()) {
+        maxWidth = qMax(maxWidth, nameWidth + paddings());
     }
 }
 

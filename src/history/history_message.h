@@ -64,8 +64,13 @@ public:
 
     // The time texts again from the message's timestamp.
     void updateTime();
-    // Widens the natural width for the sender name line.
+    // Widens the natural width for the sender name line; the second form
+    // takes the name's width as measured by the caller (who measures each
+    // sender of a chat once).
     void fitNameWidth();
+    void fitNameWidth(int nameWidth);
+    // Whether the item shows a name line that its natural width must fit.
+    bool fitsNameLine() const;
     void initMedia(Xmpp::Message* message);
     void recreateMedia(Xmpp::Message* message, bool emitResize);
     // Asks the application server once for the article behind the text's

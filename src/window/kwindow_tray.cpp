@@ -3,6 +3,7 @@
 // window and tray icons.
 
 #include "window/kwindow.h"
+#include "window/main_widget.h"
 
 #include <QAction>
 #include <QPainter>
@@ -164,6 +165,9 @@ void KWindow::showUserOrGroupRequest() {
         pending = !group.value().isEmpty();
     }
     if (pending) {
+        if (auto* main = dynamic_cast<MainWidget*>(main_)) {
+            main->stopRequestReminder();
+        }
         showLayer(new ApplicationInformBox);
     }
 }

@@ -11,6 +11,7 @@
 #include "window/main_audio.h"
 #include "window/standalone_windows.h"
 #include "xmpp/session/xmppmanager.h"
+#include "xmpp/velkmanager/departmentmanager.h"
 
 #include <QApplication>
 
@@ -137,6 +138,15 @@ void MainWidget::connectSession() {
     listen(&XmppManager::peerUnreadUpdate, &MainWidget::onPeerUnreadUpdate);
     listen(&XmppManager::logsCollectionCmdReceived, &MainWidget::onLogsCollection);
     listen(&XmppManager::incomingVoipCall, &MainWidget::onIncomingVoipCall);
+    listen(&XmppManager::userSubscribedReqeust, &MainWidget::onUserSubscribedReqeust);
+    listen(&XmppManager::groupJoinReqeust, &MainWidget::onGroupsJoinRequest);
+    if (DepartmentManager* departments = DepartmentManager::instance()) {
+        connect(departments, &DepartmentManager::firstLoadedDepartments, this, [this] {
+            if (isCurrent()) {
+                onLoadedDepartment();
+            }
+        });
+    }
 }
 
 void MainWidget::connectChildren() {

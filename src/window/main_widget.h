@@ -26,6 +26,7 @@
 
 class ConfirmBox;
 class OnlinePresence;
+class RequestReminder;
 class TaskQueue;
 class History;
 class QPainter;
@@ -325,6 +326,15 @@ public slots:
     void showTopicInPanel(const QString& peerName, const QString& topic);
     void showMemberMessagesInPanel(const QString& groupName, const QString& memberName);
     void removePanelMessage(const QString& messageId);
+    // The friend and group-join applications' tray reminder
+    // (main_widget_reminders.cpp); made on first use.
+    RequestReminder* requestReminder();
+    // The applications were seen: no more reminders.
+    void stopRequestReminder();
+    // The tip that a card describes the user, and that a card's group was
+    // not found.
+    void showTipsBox();
+    void showGroupNotFoundBox();
     void onTopBarClick();
     // The chat page showed a chat.
     void onHistoryShown(History* history, const QString& messageId);
@@ -361,6 +371,11 @@ public slots:
     void updateInforms();
     void onSelfVelkChanged();
     void onResetVelkConfirmed();
+
+    // Applications and the department tree.
+    void onUserSubscribedReqeust();
+    void onGroupsJoinRequest();
+    void onLoadedDepartment();
 
     // Incoming messages and their indicators.
     void newMessageReceived(Xmpp::Message* message);
@@ -473,6 +488,8 @@ private:
     // panel lies.
     QRect sidePanelColumn() const;
     void slideSidePanelIn();
+    void remindRequest(const QString& text);
+    void showTip(const QString& text);
     // The new profile or overview page takes the chat page's place.
     void placeStackPage(App::StackPagePart* page);
     void leaveChatForStackPage();
@@ -526,4 +543,5 @@ private:
     ReadStatusRequest readStatusRequest_;
     ReadReceiptsInFlight receiptsInFlight_;
     QPointer<AbstractBox> conference_;
+    RequestReminder* reminder_ = nullptr;
 };

@@ -250,6 +250,10 @@ void TitleWidget::showUpdateBtn() {
             animationStart(this);
         } else {
             inform_->hide();
+            // No application left to announce: the tray stops reminding.
+            if (auto* main = dynamic_cast<MainWidget*>(window_->mainPage())) {
+                main->stopRequestReminder();
+            }
             window_->updateCounter();
             minimize_->show();
             close_->show();

@@ -1,0 +1,85 @@
+// The applications' tray reminder on a timer run fast, and the sender names
+// of group messages widened once the department tree is in, on the real
+// stores.
+#include "history_fixture.h"
+
+#include "history/history_item.h"
+#include "window/department_refresh.h"
+#include "window/request_reminder.h"
+#include "xmpp/model/user.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QTest>
+
+namespace {
+
+// The minute, made short.
+constexpr int kTickMs = 60;
+
+TEST(RequestReminderTest, ShownAtOnceThenTheNewestTextEachTickUntilStopped) {
+    QStringList shown;
+    RequestReminder reminder(nullptr, [&](const QString& text) { shown << text; });
+    reminder.timer()->setInterval(kTickMs);
+    const QString friendText = QStringLiteral("New friend request");
+    const QString groupText = QStringLiteral("New group request");
+
+    // Two applications within the minute: two balloons, the minute not
+    // started again by the second.
+    reminder.remind(friendText);
+    QTest::qWait(kTickMs / 2);
+    reminder.remind(friendText);
+    EXPECT_EQ(shown, QStringList({friendText, friendText}));
+    EXPECT_LT(reminder.timer()->remainingTime(), kTickMs * 3 / 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 3; }, 2000));
+    EXPECT_EQ(shown.last(), friendText);
+
+    // A group application replaces the text of the repeats.
+    reminder.remind(groupText);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 5; }, 2000));
+    EXPECT_EQ(shown.mid(3), QStringList({groupText, groupText}));
+
+    reminder.stop();
+    const int count = shown.size();
+    QTest::qWait(kTickMs * 3);
+    EXPECT_EQ(shown.size(), count);
+    EXPECT_FALSE(reminder.running());
+}
+
+class DepartmentRefreshTest : public HistoryTest {};
+
+TEST_F(DepartmentRefreshTest, ReceivedGroupMessagesWidenForTheLabelledName) {
+    History* group = Histories::findOrInsert(QStringLiteral("u2_1"), 0);
+    History* single = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    const struct {
+        const char* id;
+        History* history;
+        Xmpp::Message::MessageDir dir;
+        const char* sender;
+        bool widens;
+    } cases[] = {
+        {"in-group", group, Xmpp::Message::Recv, "u3", true},
+        {"out-group", group, Xmpp::Message::Send, "u1001", false},
+        {"in-single", single, Xmpp::Message::Recv, "u2", false},
+    };
+    QVector<int> before;
+    for (const auto& c : cases) {
+        Xmpp::Message* message = stored(QString::fromLatin1(c.id), c.history->peerName(), at(1, 9), c.dir,
+                                        QString::fromLatin1(c.sender));
+        message->setContent(QStringLiteral("ok"));
+        HistoryItem* item = c.history->createItem(nullptr, message);
+        ASSERT_TRUE(item) << c.id;
+        before << item->maxWidth;
+    }
+    for (const char* id : {"u1001", "u2", "u3"}) {
+        Xmpp::XmppPeerStorage::instance()->user(QString::fromLatin1(id))->setDepartmentGroup(
+            QStringLiteral("Platform engineering and operations"));
+    }
+    widenSenderNames();
+    for (int i = 0; i < 3; ++i) {
+        const auto& c = cases[i];
+        const int after = historyItem(c.history->peerName(), QString::fromLatin1(c.id))->maxWidth;
+        EXPECT_EQ(after > before[i], c.widens) << c.id << " " << before[i] << " " << after;
+    }
+}
+
+}  // namespace
