@@ -2,8 +2,9 @@
 // server restarts, on a real X screen under a window manager: the stream
 // drops, the banner tells of the reconnection (its picture goes to the
 // build folder, screenshots/banner-<scale>.png) and goes once the session
-// is back online.
+// is back online; the same when the link breaks while the server stays up.
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/media_setup.h"
@@ -16,6 +17,25 @@
 namespace {
 
 using Xmpp::XmppManager;
+
+// The banner's texts as the session goes through them, while it lives (the
+// window outlasts each test).
+class BannerTexts : public QStringList {
+public:
+    explicit BannerTexts(KWindow* window) {
+        connection_ = QObject::connect(XmppManager::instance(), &XmppManager::velkConnectStateChanged, [this, window] {
+            if (ConnectingWidget* banner = window->connectingBanner()) {
+                if (isEmpty() || last() != banner->text()) {
+                    append(banner->text());
+                }
+            }
+        });
+    }
+    ~BannerTexts() { QObject::disconnect(connection_); }
+
+private:
+    QMetaObject::Connection connection_;
+};
 
 class BannerScreenTest : public MainWidgetTest {
 protected:
@@ -34,14 +54,7 @@ TEST_F(BannerScreenTest, TheBannerTellsOfTheReconnectionAndGoesOnceOnline) {
     ASSERT_EQ(window()->connectingBanner(), nullptr);
 
     // The banner's texts as the session goes through them.
-    QStringList seen;
-    QObject::connect(session, &XmppManager::velkConnectStateChanged, window(), [&] {
-        if (ConnectingWidget* banner = window()->connectingBanner()) {
-            if (seen.isEmpty() || seen.last() != banner->text()) {
-                seen << banner->text();
-            }
-        }
-    });
+    BannerTexts seen(window());
     server->stop();
     ASSERT_TRUE(waitUntil([] { return window()->connectingBanner() != nullptr; }, 20000));
     ConnectingWidget* banner = window()->connectingBanner();
@@ -58,6 +71,25 @@ TEST_F(BannerScreenTest, TheBannerTellsOfTheReconnectionAndGoesOnceOnline) {
     EXPECT_TRUE(waitUntil([&] { return session->connectProgress == XmppManager::ProgressOnline; }, 60000));
     EXPECT_TRUE(waitUntil([] { return window()->connectingBanner() == nullptr; }, 5000));
     EXPECT_TRUE(seen.contains(QStringLiteral("Waiting to reconnect.."))) << seen.join(" | ").toStdString();
+}
+
+// The link to the server breaks without a stream end while the server stays
+// up (the server drops the account's connection at its next stanza): the
+// banner tells of the reconnection and goes once the session is online
+// again.
+TEST_F(BannerScreenTest, ABrokenLinkShowsTheBannerUntilTheSessionIsBack) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    XmppManager* session = XmppManager::instance();
+    ASSERT_TRUE(waitUntil([&] { return session->connectProgress == XmppManager::ProgressOnline; }, 30000));
+    ASSERT_EQ(window()->connectingBanner(), nullptr);
+    BannerTexts seen(window());
+    ASSERT_TRUE(server->dropAfter(QStringLiteral("u1001"), 1));
+    session->fetchAllData();
+    ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return session->connectProgress == XmppManager::ProgressOnline; }, 60000));
+    EXPECT_TRUE(waitUntil([] { return window()->connectingBanner() == nullptr; }, 5000));
+    EXPECT_FALSE(seen.filter(QRegularExpression(QStringLiteral("^(Waiting to reconnect|Connecting)"))).isEmpty())
+        << seen.join(" | ").toStdString();
 }
 
 }  // namespace
