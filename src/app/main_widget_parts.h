@@ -250,6 +250,16 @@ public:
     // The main widget's forwarding set changed: the bar above the input
     // shows it (forwardingBarInfo) or goes.
     virtual void updateForwardingBar() {}
+    // Sharing's share. The open chat's input field takes the draft its
+    // history holds now.
+    virtual void reloadDraft() {}
+    // The local files into the open chat, by the kind of sending (4: every
+    // one as a file); the number taken.
+    virtual int sendFiles(const QStringList& paths, int kind) {
+        (void)paths;
+        (void)kind;
+        return 0;
+    }
     // Dropped data that is no forward (files, a picture) for the open chat;
     // false when it takes none.
     virtual bool takeDroppedData(const QMimeData* data) {
@@ -393,6 +403,8 @@ struct MainWidgetParts {
     // do not open.
     std::function<QWidget*(const QString& groupName, qint64 id)> createGroupVoteWindow;
     std::function<QWidget*(const QString& groupName, qint64 id)> createGroupReviewWindow;
+    // The chooser of where a browser page's channel articles go.
+    std::function<ForwardChooserPart*(QWidget* mainWidget, const QString& articles)> createArticleChooser;
 };
 
 // Filled on the GUI thread before the first main widget is made.

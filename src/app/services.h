@@ -138,6 +138,34 @@ public:
         (void)groupName;
         (void)newOwner;
     }
+    // The group's other member operations, confirmed by their boxes: each
+    // asks the server, closes the window's layer and opens the group's chat.
+    virtual void kickMember(const QString& groupName, const QString& userId) {
+        (void)groupName;
+        (void)userId;
+    }
+    // The group's whole new list of managers.
+    virtual void setGroupManagers(const QString& groupName, const QStringList& managers) {
+        (void)groupName;
+        (void)managers;
+    }
+    // The current list with the user added, or without every occurrence of
+    // the user.
+    virtual void addGroupManager(const QString& groupName, const QStringList& managers, const QString& userId) {
+        (void)groupName, (void)managers, (void)userId;
+    }
+    virtual void removeGroupManager(const QString& groupName, const QStringList& managers, const QString& userId) {
+        (void)groupName, (void)managers, (void)userId;
+    }
+    // Answers the applicant's application to join the group.
+    virtual void acceptJoinRequest(const QString& groupName, const QString& applicant) {
+        (void)groupName;
+        (void)applicant;
+    }
+    virtual void rejectJoinRequest(const QString& groupName, const QString& applicant) {
+        (void)groupName;
+        (void)applicant;
+    }
     // Loads the wallpaper chosen in the gallery and makes it the chat
     // background once it is there.
     virtual void setChatBackground(const WallPaper& paper) { (void)paper; }
@@ -237,6 +265,26 @@ public:
     virtual void shareCard(const QString& targetName, const QString& sharedPeerName) {
         (void)targetName;
         (void)sharedPeerName;
+    }
+    // The share chooser's other confirmed targets. A link with its text goes
+    // into the target chat's input field, the text selected; false when the
+    // target takes no share (the refusal is shown).
+    virtual bool shareLinkTo(const QString& peerName, const QString& link, const QString& text) {
+        (void)peerName;
+        (void)link;
+        (void)text;
+        return false;
+    }
+    // The target's chat opens and the files go there, each as a file.
+    virtual void sendFilesTo(const QString& peerName, const QStringList& paths) {
+        (void)peerName;
+        (void)paths;
+    }
+    // The target's chat opens and a channel-article message per article of
+    // the articles text goes there.
+    virtual void shareBrowserArticlesTo(const QString& peerName, const QString& articles) {
+        (void)peerName;
+        (void)articles;
     }
     // The two lines of the forwarding bar; false when nothing is set to go.
     virtual bool forwardingBarInfo(QString& from, QString& text) {

@@ -10,6 +10,7 @@
 #include "xmpp/model/peer.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,15 +29,36 @@ QString shownName(const QString& peerName) {
 }  // namespace
 
 HistoryHider::HistoryHider(QWidget* mainWidget, bool forwardSelected)
-    : HistoryHider(mainWidget, forwardSelected, QString()) {}
+    : HistoryHider(mainWidget, Form::Messages, forwardSelected) {}
 
 HistoryHider::HistoryHider(QWidget* mainWidget, const QString& sharedPeerName)
-    : HistoryHider(mainWidget, false, sharedPeerName) {}
+    : HistoryHider(mainWidget, Form::Card, false) {
+    sharedPeer_ = sharedPeerName;
+}
 
-HistoryHider::HistoryHider(QWidget* mainWidget, bool forwardSelected, const QString& sharedPeerName)
+HistoryHider* HistoryHider::forLink(QWidget* mainWidget, const QString& link, const QString& text) {
+    auto* chooser = new HistoryHider(mainWidget, Form::Link, false);
+    chooser->shared_ = link;
+    chooser->sharedText_ = text;
+    return chooser;
+}
+
+HistoryHider* HistoryHider::forArticles(QWidget* mainWidget, const QString& articles) {
+    auto* chooser = new HistoryHider(mainWidget, Form::Articles, false);
+    chooser->shared_ = articles;
+    return chooser;
+}
+
+HistoryHider* HistoryHider::forFiles(QWidget* mainWidget, const QStringList& paths) {
+    auto* chooser = new HistoryHider(mainWidget, Form::Files, false);
+    chooser->files_ = paths;
+    return chooser;
+}
+
+HistoryHider::HistoryHider(QWidget* mainWidget, Form form, bool forwardSelected)
     : KWidget(mainWidget),
+      form_(form),
       forwardSelected_(forwardSelected),
-      sharedPeer_(sharedPeerName),
       send_(new BoxButton(this, langText(lng_forward_send), baseBoxButton)),
       cancel_(new BoxButton(this, langText(lng_cancel), baseBoxCancelButton)) {
     send_->hide();
@@ -60,21 +82,42 @@ QString HistoryHider::questionText() const {
     if (offered_.isEmpty()) {
         return QString();
     }
-    if (sharedPeer_.isEmpty()) {
-        return lng_forward_confirm(lt_recipient_tag, shownName(offered_));
+    const QString recipient = shownName(offered_);
+    switch (form_) {
+    case Form::Card: {
+        Xmpp::Peer* target = Xmpp::XmppPeerStorage::instance()->peer(offered_);
+        if (target && target->isSelf()) {
+            return langText(lng_forward_card_to_velk_cloud);
+        }
+        return target && target->isGroup() ? lng_forward_card_to_group(lt_recipient_tag, recipient)
+                                           : lng_forward_card_to_friend(lt_recipient_tag, recipient);
     }
-    Xmpp::Peer* target = Xmpp::XmppPeerStorage::instance()->peer(offered_);
-    if (target && target->isSelf()) {
-        return langText(lng_forward_card_to_velk_cloud);
+    case Form::Files:
+        return files_.size() == 1
+                   ? lng_forward_send_file_confirm(lt_name_tag, QFileInfo(files_.first()).fileName(),
+                                                   lt_recipient_tag, recipient)
+                   : lng_forward_send_files_confirm(lt_recipient_tag, recipient);
+    case Form::Messages:
+    case Form::Articles:
+    case Form::Link:
+        break;
     }
-    return target && target->isGroup() ? lng_forward_card_to_group(lt_recipient_tag, shownName(offered_))
-                                       : lng_forward_card_to_friend(lt_recipient_tag, shownName(offered_));
+    return lng_forward_confirm(lt_recipient_tag, recipient);
 }
 
 bool HistoryHider::hasContent() const {
-    if (!sharedPeer_.isEmpty()) {
+    switch (form_) {
+    case Form::Card: {
         Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
         return peers && peers->peer(sharedPeer_);
+    }
+    case Form::Articles:
+    case Form::Link:
+        return !shared_.isEmpty();
+    case Form::Files:
+        return !files_.isEmpty();
+    case Form::Messages:
+        break;
     }
     if (!forwardSelected_) {
         return !App::contextMessageId().isEmpty();
@@ -89,11 +132,25 @@ void HistoryHider::forward() {
         return;
     }
     const QString target = offered_;
-    if (App::MainWidgetSeam* main = App::mainWidget(); main && !sharedPeer_.isEmpty()) {
-        main->shareCard(target, sharedPeer_);
-    } else if (main) {
-        main->prepareForward(target, int(forwardSelected_ ? App::ForwardWhat::SelectedMessages
-                                                          : App::ForwardWhat::ContextMessage));
+    if (App::MainWidgetSeam* main = App::mainWidget()) {
+        switch (form_) {
+        case Form::Card:
+            main->shareCard(target, sharedPeer_);
+            break;
+        case Form::Articles:
+            main->shareBrowserArticlesTo(target, shared_);
+            break;
+        case Form::Link:
+            main->shareLinkTo(target, shared_, sharedText_);
+            break;
+        case Form::Files:
+            main->sendFilesTo(target, files_);
+            break;
+        case Form::Messages:
+            main->prepareForward(target, int(forwardSelected_ ? App::ForwardWhat::SelectedMessages
+                                                              : App::ForwardWhat::ContextMessage));
+            break;
+        }
     }
     emit forwarded();
     startHide();

@@ -126,22 +126,32 @@ void HistoryInputBar::setHistory(History* history) {
         const QString peer = history_->peerName();
         if (!draftsRead_.contains(peer)) {
             draftsRead_.insert(peer);
+            // A draft put there before the chat first showed (a shared
+            // link) keeps its own cursor; the stored cursor is the stored
+            // draft's.
             if (history_->draftText.isEmpty() && history_->draftExtraText.isEmpty()) {
                 const Local::MessageDraft draft = Local::readPeerInputText(peer);
                 history_->draftText = draft.text;
                 history_->draftExtraText = draft.reference;
+                const Local::MessageCursor stored = Local::readPeerInputCursor(peer);
+                history_->draftCursor = MessageCursor{stored.position, stored.anchor, stored.scroll};
             }
-            const Local::MessageCursor stored = Local::readPeerInputCursor(peer);
-            history_->draftCursor = MessageCursor{stored.position, stored.anchor, stored.scroll};
         }
-        restoring_ = true;
-        field_->setTextWithoutAnimation(MessageField::withoutControls(history_->draftText));
-        restoring_ = false;
-        setReplyTo(history_->draftExtraText);
-        field_->fitHeightToText();
-        history_->draftCursor.applyTo(field_, &restoring_);
+        applyDraft();
     }
     updateControls();
+}
+
+void HistoryInputBar::applyDraft() {
+    if (!history_) {
+        return;
+    }
+    restoring_ = true;
+    field_->setTextWithoutAnimation(MessageField::withoutControls(history_->draftText));
+    restoring_ = false;
+    setReplyTo(history_->draftExtraText);
+    field_->fitHeightToText();
+    history_->draftCursor.applyTo(field_, &restoring_);
 }
 
 void HistoryInputBar::saveDraft() {

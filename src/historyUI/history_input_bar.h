@@ -40,6 +40,9 @@ public:
     History* history() const { return history_; }
     // Writes the shown chat's draft to its history and the local store.
     void saveDraft();
+    // The field takes the shown chat's draft and cursor from its history
+    // again (they were set from outside).
+    void applyDraft();
 
 
     // The height the bar asks for at the current width; heightChanged()

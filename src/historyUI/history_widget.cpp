@@ -1,6 +1,7 @@
 #include "historyUI/history_widget.h"
 
 #include "historyUI/attention_widget.h"
+#include "historyUI/history_hider.h"
 
 #include "app/chat_background.h"
 #include "app/app_registry.h"
@@ -728,6 +729,12 @@ void HistoryWidget::clear() {
     update();
 }
 
+void HistoryWidget::reloadDraft() {
+    if (history_ && input_->history() == history_) {
+        input_->applyDraft();
+    }
+}
+
 void HistoryWidget::focusInput() {
     if (!history_) {
         return;
@@ -889,8 +896,14 @@ void HistoryWidget::keyPressEvent(QKeyEvent* e) {
 namespace HistoryUI {
 
 void installChatPage() {
-    App::mainWidgetParts().createChatPage = [](QWidget* mainWidget) -> App::ChatPagePart* {
-        return new HistoryWidget(mainWidget);
+    App::MainWidgetParts& parts = App::mainWidgetParts();
+    parts.createChatPage = [](QWidget* mainWidget) -> App::ChatPagePart* { return new HistoryWidget(mainWidget); };
+    parts.createShareChooser = [](QWidget* mainWidget, const QString& link,
+                                  const QString& text) -> App::ForwardChooserPart* {
+        return HistoryHider::forLink(mainWidget, link, text);
+    };
+    parts.createArticleChooser = [](QWidget* mainWidget, const QString& articles) -> App::ForwardChooserPart* {
+        return HistoryHider::forArticles(mainWidget, articles);
     };
 }
 

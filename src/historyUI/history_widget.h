@@ -135,7 +135,8 @@ public:
     // The files into the open chat, with the input bar's reply target and
     // attention; kind MediaSending::AsDocuments sends every one as a file.
     // The number taken.
-    int sendFiles(const QStringList& paths, int kind = MediaSending::Automatic);
+    int sendFiles(const QStringList& paths, int kind = MediaSending::Automatic) override;
+    void reloadDraft() override;
     // The open chat's picture: a pasted or dropped image.
     QString sendImageToOpenChat(const QImage& image) override;
     // Dropped or pasted data: local files, else a picture. False when it

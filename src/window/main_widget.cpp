@@ -60,8 +60,10 @@ MainWidget::MainWidget(QWidget* parent)
 }
 
 MainWidget::~MainWidget() {
-    if (forwardChooser_) {
-        forwardChooser_->widget()->disconnect(this);
+    // The children outlive this body (a chooser that was hiding, say); what
+    // they tell this widget while they go would reach a half-destroyed one.
+    for (QObject* child : children()) {
+        child->disconnect(this);
     }
     stack_.clear();
     // The windows of their own show the signed-in account's data: they go

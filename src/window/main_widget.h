@@ -13,6 +13,7 @@
 #include "xmpp/session/xmppsessiontypes.h"
 #include "xmpp/store/resulthandlers.h"
 
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -29,6 +30,7 @@ class OnlinePresence;
 class RequestReminder;
 class TaskQueue;
 class History;
+class QNetworkReply;
 class QPainter;
 
 namespace Xmpp {
@@ -118,8 +120,16 @@ public:
     // last such request is shown.
     void fetchGroupMsgStatus(const QString& groupName, const QString& messageId) override;
     // The group operations of the profile and contacts boxes
-    // (main_widget_groups.cpp).
+    // (main_widget_groups.cpp). Inviting does nothing for a peer that is no
+    // group.
+    void inviteMembers(const QString& groupName, const QStringList& userIds) override;
+    void kickMember(const QString& groupName, const QString& userId) override;
+    void setGroupManagers(const QString& groupName, const QStringList& managers) override;
+    void addGroupManager(const QString& groupName, const QStringList& managers, const QString& userId) override;
+    void removeGroupManager(const QString& groupName, const QStringList& managers, const QString& userId) override;
     void transferGroupOwner(const QString& groupName, const QString& newOwner) override;
+    void acceptJoinRequest(const QString& groupName, const QString& applicant) override;
+    void rejectJoinRequest(const QString& groupName, const QString& applicant) override;
     // App::MainWidgetSeam, for the chat list (main_widget_chat_list.cpp).
     QString openChatName() const override;
     QString openChatMessageId() const override;
@@ -151,6 +161,26 @@ public:
     void dropForwardingSet() override;
     // The ids waiting to be forwarded, in the order they go.
     const QStringList& forwardingSet() const { return forwarding_; }
+
+    // The answer to the application lookup of the share message uuid.
+    void onAppInfoReply(QNetworkReply* reply, const QString& uuid);
+    // The share record the lookup of the message completed (compact JSON
+    // with the eight share keys); the record as it was while its lookup
+    // runs, empty for a failed or unknown one.
+    QString shareRecord(const QString& uuid) const;
+
+    // Sharing links and files (main_widget_share.cpp).
+    bool shareLinkTo(const QString& peerName, const QString& link, const QString& text) override;
+    void sendFilesTo(const QString& peerName, const QStringList& paths) override;
+    // Channel articles (main_widget_articles.cpp). One message per article
+    // of the articles text into the peer's chat (its history made when
+    // missing); the new ids.
+    QStringList sendArticles(const QString& peerName, const QString& articles, bool attention);
+    void shareBrowserArticlesTo(const QString& peerName, const QString& articles) override;
+    // The chooser for the articles, which ends in shareBrowserArticlesTo.
+    void shareTextToFriend(const QString& articles);
+    // Into the user's own chat; an open one shows them at once.
+    QStringList storeBrowserArticles(const QString& peerName, const QString& articles);
 
     // Resending failed messages (main_widget_resend.cpp): the question,
     // then a copy by the message's kind; the failed one is destroyed on both
@@ -287,6 +317,10 @@ signals:
     // Queued: the chat switch happens after the running slot returns.
     void showPeerAsync(const QString& peerName, const QString& messageId);
     void securityModeChange();
+    // The share message's lookup of its application (uuid: the message's
+    // unique id) completed its share record, or failed and left it.
+    void parseShareSuccess(const QString& fileId);
+    void parseShareFailed(const QString& fileId);
 
 public slots:
     // The windows of their own, one of each kind: a group's votes or
@@ -317,6 +351,10 @@ public slots:
     // The zip went up (0) or did not (it stays then, and nothing is told).
     void onLogsSent(int result, const QString& collectId, const QString& zipName, const QString& fileId) override;
     void onParentResize(const QSize& size);
+    // Asks the application server for the sharing application's name and
+    // icons; the answer completes the share record of the message uuid
+    // (main_widget_web_share.cpp).
+    void searchShareParth(const QString& appid, const QString& uuid);
     // Opens the peer's chat at the message; an empty peer shows none. back
     // slides the chat in as a return.
     void showPeerHistory(const QString& peerName, const QString& messageId);
@@ -441,6 +479,10 @@ private:
                         const QString& value, const std::function<void()>& confirmed);
     void askToJoinPendingGroup(const QString& groupId);
     void openPendingChat(const QString& peerName);
+    // After a group operation: the window's layer (and the photo viewer)
+    // close; backToGroupChat then opens the group's chat.
+    void closeLayerAndViewer();
+    void backToGroupChat(const QString& groupName);
     // The histories' share (main_widget_histories.cpp). addToHistory
     // gives the name of the peer whose history took the message, empty when
     // none did.
@@ -544,4 +586,6 @@ private:
     ReadReceiptsInFlight receiptsInFlight_;
     QPointer<AbstractBox> conference_;
     RequestReminder* reminder_ = nullptr;
+    // The share record of each share message by its unique id.
+    QHash<QString, QString> shareRecords_;
 };

@@ -243,6 +243,11 @@ QStringList MainWidget::sendForwardedMessages(const QString& peerName, const QSt
     if (isMedia(source->type())) {
         return resendMediaCopy(peerName, *source, attention);
     }
+    // The copy is built anew from the stored article, with the same filtering
+    // as the browser's.
+    if (source->type() == Xmpp::Message::ChannelArticle) {
+        return sendArticles(peerName, source->content(), attention);
+    }
     std::unique_ptr<Xmpp::MessageFactory> factory = Xmpp::factoryForType(source->type());
     if (!factory) {
         return {};

@@ -1,13 +1,83 @@
+// The group operations that the group's profile and the contacts box ask for
+// once their boxes confirmed them. Their results come back through the
+// session's group signals, so nothing waits for them here; the user goes
+// back to the group's chat at once, whatever the server answers later.
 #include "window/kwindow.h"
 #include "window/main_widget.h"
+#include "xmpp/model/peer.h"
 #include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/peerstore.h"
 
-void MainWidget::transferGroupOwner(const QString& groupName, const QString& newOwner) {
-    // The result comes back through the session's group signals.
-    if (Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {
-        manager->transferGroupOwner(groupName, newOwner, {});
-    }
+namespace {
+
+Xmpp::XmppManager* session() {
+    return Xmpp::XmppManager::instance();
+}
+
+}  // namespace
+
+void MainWidget::closeLayerAndViewer() {
+    // The photo viewer is not part of this program yet; only the layer goes.
     if (auto* window = qobject_cast<KWindow*>(parentWidget()); window && window->layer()) {
         window->hideLayer();
     }
+}
+
+void MainWidget::backToGroupChat(const QString& groupName) {
+    closeLayerAndViewer();
+    showPeerHistory(groupName, QString(), false);
+}
+
+void MainWidget::inviteMembers(const QString& groupName, const QStringList& userIds) {
+    Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
+    Xmpp::Peer* peer = peers ? peers->peer(groupName) : nullptr;
+    if (peer && peer->isGroup() && session()) {
+        session()->inviteGroupMembers(groupName, userIds);
+    }
+}
+
+void MainWidget::kickMember(const QString& groupName, const QString& userId) {
+    if (session()) {
+        session()->kickGroupMembers(groupName, {userId}, {});
+    }
+    backToGroupChat(groupName);
+}
+
+void MainWidget::setGroupManagers(const QString& groupName, const QStringList& managers) {
+    if (session()) {
+        session()->setGroupManagers(groupName, managers);
+    }
+    backToGroupChat(groupName);
+}
+
+void MainWidget::addGroupManager(const QString& groupName, const QStringList& managers, const QString& userId) {
+    setGroupManagers(groupName, QStringList(managers) << userId);
+}
+
+void MainWidget::removeGroupManager(const QString& groupName, const QStringList& managers, const QString& userId) {
+    QStringList left = managers;
+    left.removeAll(userId);
+    setGroupManagers(groupName, left);
+}
+
+void MainWidget::transferGroupOwner(const QString& groupName, const QString& newOwner) {
+    if (session()) {
+        session()->transferGroupOwner(groupName, newOwner, {});
+    }
+    // The page the hand-over was chosen on stays.
+    closeLayerAndViewer();
+}
+
+void MainWidget::acceptJoinRequest(const QString& groupName, const QString& applicant) {
+    if (session()) {
+        session()->acceptJoinRequest({{groupName, applicant}});
+    }
+    backToGroupChat(groupName);
+}
+
+void MainWidget::rejectJoinRequest(const QString& groupName, const QString& applicant) {
+    if (session()) {
+        session()->rejectJoinRequest({{groupName, applicant}});
+    }
+    backToGroupChat(groupName);
 }

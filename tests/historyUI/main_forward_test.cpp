@@ -140,12 +140,6 @@ protected:
         settle(50);
         return newContents(target, before);
     }
-    static QString boxText() {
-        const QString text = shownBox() ? shownBoxText() : QString();
-        window()->hideLayer(true);
-        settle(50);
-        return text;
-    }
 
     bool securityWas_ = false;
 };
@@ -225,7 +219,7 @@ TEST_F(MainForward, TargetsThatRefuseAForwardAndMessagesThatMakeNoCopy) {
         bool accepted = false;
         const QStringList copies = forwardAndSend(c.target, c.kind, &accepted);
         EXPECT_EQ(accepted, c.accepted);
-        EXPECT_EQ(boxText(), c.box);
+        EXPECT_EQ(takeShownBoxText(), c.box);
         EXPECT_EQ(copies, c.copies);
         EXPECT_TRUE(mainWidget()->forwardingSet().isEmpty() || !c.accepted);
         mainWidget()->dropForwardingSet();
@@ -494,7 +488,7 @@ TEST_F(MainForward, AFailedMessageGoesAgainOnceItsCopyIsOnItsWay) {
 
     // A voice message without its data: the notice, and it stays.
     mainWidget()->resendFailedMsg(peer, "re-voice");
-    EXPECT_EQ(boxText(), QStringLiteral("Could not resend this audio"));
+    EXPECT_EQ(takeShownBoxText(), QStringLiteral("Could not resend this audio"));
     EXPECT_TRUE(messages()->message("re-voice"));
 
     // A message that is no longer failed does not go again.

@@ -116,6 +116,13 @@ QStringList MainWidgetTest::takeLog() {
     return taken;
 }
 
+QString MainWidgetTest::takeShownBoxText() {
+    const QString text = shownBox() ? shownBoxText() : QString();
+    window()->hideLayer(true);
+    settle(50);
+    return text;
+}
+
 void TitledMainWidgetTest::SetUpTestSuite() {
     // Before the window is made, which makes its title bar then.
     fillWindowHooks();

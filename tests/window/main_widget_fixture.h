@@ -159,6 +159,8 @@ protected:
     static Xmpp::Message* storeMessage(const QString& id, const QString& with, const QString& src,
                                        bool sent, int type = 1);
     QStringList takeLog();
+    // The text of the box the layer shows (empty for none), after closing it.
+    static QString takeShownBoxText();
 
     static QStringList log;
     static RecordingAudio audio;
