@@ -230,6 +230,7 @@ void HistoryItem::setMediaRead() {
     if (message_->dir() == Xmpp::Message::Send && message_->readState() > Xmpp::Message::Read) {
         return;
     }
+    message_->setMediaIsRead(true);
     Xmpp::XmppMessageStorage::instance()->setMessageRead(message_);
 }
 

@@ -74,6 +74,16 @@ public:
             audioPlayer->pauseResume(kind);
         }
     }
+    void clearStoppedAtStart(const AudioMsgUid& voice) override {
+        if (audioPlayer) {
+            audioPlayer->clearStoppedAtStart(voice);
+        }
+    }
+    void clearStoppedAtStart(const SongMsgUid& song) override {
+        if (audioPlayer) {
+            audioPlayer->clearStoppedAtStart(song);
+        }
+    }
 };
 
 MediaShell* installedShell = nullptr;

@@ -58,6 +58,10 @@ public:
     virtual void play(const AudioMsgUid& voice) = 0;
     virtual void play(const SongMsgUid& song) = 0;
     virtual void pauseResume(AudioTrackKind kind) = 0;
+    // The track that stopped at its start (state 4) for the media to be
+    // opened is taken as stopped.
+    virtual void clearStoppedAtStart(const AudioMsgUid& voice) { (void)voice; }
+    virtual void clearStoppedAtStart(const SongMsgUid& song) { (void)song; }
 };
 
 MediaShell& mediaShell();

@@ -33,6 +33,7 @@ MainWidget::MainWidget(QWidget* parent)
     }
     connectSession();
     connectChildren();
+    connectPlayer();
     setUpPresence();
 
     if (chatList_) {

@@ -6,6 +6,7 @@
 #include "boxes/abstract_box.h"
 #include "gui/kwidget.h"
 #include "gui/animation.h"
+#include "voip/audio_keys.h"
 #include "window/read_receipts_in_flight.h"
 #include "window/read_status_request.h"
 #include "window/stack_item.h"
@@ -26,6 +27,7 @@
 #include <functional>
 
 class ConfirmBox;
+class DocumentRecord;
 class OnlinePresence;
 class RequestReminder;
 class TaskQueue;
@@ -168,6 +170,15 @@ public:
     // with the eight share keys); the record as it was while its lookup
     // runs, empty for a failed or unknown one.
     QString shareRecord(const QString& uuid) const;
+
+    // Media downloads and playback (main_widget_media.cpp). A download that
+    // could not start points to the download folder's setting; any other
+    // failure offers to try again.
+    void mediaDownloadFailed(bool started, const std::function<void()>& retry) override;
+    // Received messages whose media was not read yet count as read, each
+    // with its read receipt.
+    void setMediaRead(const QList<App::MessageItem*>& items) override;
+    void documentPlayProgress(DocumentRecord* song, const QString& messageId) override;
 
     // Sharing links and files (main_widget_share.cpp).
     bool shareLinkTo(const QString& peerName, const QString& link, const QString& text) override;
@@ -317,6 +328,8 @@ signals:
     // Queued: the chat switch happens after the running slot returns.
     void showPeerAsync(const QString& peerName, const QString& messageId);
     void securityModeChange();
+    // A voice message's playing state changed (its chat and id).
+    void updateMsgAudioPlayStatus(const QString& peerName, const QString& messageId);
     // The share message's lookup of its application (uuid: the message's
     // unique id) completed its share record, or failed and left it.
     void parseShareSuccess(const QString& fileId);
@@ -355,6 +368,10 @@ public slots:
     // icons; the answer completes the share record of the message uuid
     // (main_widget_web_share.cpp).
     void searchShareParth(const QString& appid, const QString& uuid);
+    // The player's reports on a voice message and a song: one it stopped at
+    // its start to be opened is saved when only in memory, and opened.
+    void audioPlayProgress(const AudioMsgUid& voice);
+    void songPlayProgress(const SongMsgUid& song);
     // Opens the peer's chat at the message; an empty peer shows none. back
     // slides the chat in as a return.
     void showPeerHistory(const QString& peerName, const QString& messageId);
@@ -516,6 +533,9 @@ private:
     // The resend's notice, in the place of the question when it still shows.
     void showResendError(const QString& text);
     void sendReadReceipts(const QString& peerName, qint64 upToMs);
+    // Those of the ids not already on their way.
+    void sendReceiptsOf(const QString& peerName, const QStringList& messageIds);
+    void connectPlayer();
     void assignCloudCategory(qint64 category, quint64 seqNo);
 
     // Navigation's helpers.

@@ -154,12 +154,15 @@ void MainWidget::reportChatRead(History* history, bool force) {
 }
 
 void MainWidget::sendReadReceipts(const QString& peerName, qint64 upToMs) {
-    const QStringList unread = Xmpp::XmppMessageStorage::instance()->unreadMessages(peerName, upToMs);
+    sendReceiptsOf(peerName, Xmpp::XmppMessageStorage::instance()->unreadMessages(peerName, upToMs));
+}
+
+void MainWidget::sendReceiptsOf(const QString& peerName, const QStringList& messageIds) {
     Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
     if (!manager) {
         return;
     }
-    const QStringList toSend = receiptsInFlight_.admit(peerName, unread);
+    const QStringList toSend = receiptsInFlight_.admit(peerName, messageIds);
     if (toSend.isEmpty()) {
         return;
     }

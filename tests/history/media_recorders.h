@@ -68,4 +68,12 @@ struct RecordingPlayer final : MediaPlayer {
         state = AudioPlayerStarting;
     }
     void pauseResume(AudioTrackKind kind) override { calls << QStringLiteral("pauseResume %1").arg(int(kind)); }
+    void clearStoppedAtStart(const AudioMsgUid& cleared) override {
+        calls << QStringLiteral("clear voice ") + cleared.msgId;
+        state = AudioPlayerStopped;
+    }
+    void clearStoppedAtStart(const SongMsgUid& cleared) override {
+        calls << QStringLiteral("clear song ") + cleared.msgId;
+        state = AudioPlayerStopped;
+    }
 };

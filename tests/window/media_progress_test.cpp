@@ -1,0 +1,272 @@
+// The main widget's share of media downloads and playback on the messenger
+// signed in as u1001, with the real chat page and the loopback object
+// stores, the desktop and the audio player recorded: a download that cannot
+// start points to the settings, a store fault offers a retry that downloads
+// again, a finished file opens as asked (a program only in its folder), a
+// received voice message played counts as read with one read receipt, and
+// one the player stopped at its start with its data only in memory is saved
+// under the filter of its type and opened.
+#include "app/cloud_files.h"
+#include "app/media_records.h"
+#include "app/message_item_registry.h"
+#include "app/window_pages.h"
+#include "history/history.h"
+#include "history/history_item.h"
+#include "history/media_recorders.h"
+#include "history/records/media_records.h"
+#include "historyUI/history_widget.h"
+#include "kxmpp/stream/client_rig.h"
+#include "main_widget_fixture.h"
+#include "storage/localfilekeys.h"
+#include "storage/settingsvalues.h"
+#include "window/kwindow.h"
+#include "window/main_widget.h"
+#include "xmpp/cloud/cloudfilemanager.h"
+#include "xmpp/cloud/local_stores.h"
+#include "xmpp/model/attachment.h"
+#include "xmpp/store/messagestore.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using Xmpp::Message;
+
+namespace {
+
+Xmpp::XmppMessageStorage* messages() {
+    return Xmpp::XmppMessageStorage::instance();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class MediaProgress : public MainWidgetTest {
+protected:
+    static void SetUpTestSuite() {
+        MainWidgetTest::SetUpTestSuite();
+        HistoryUI::installChatPage();
+        App::fillCloudFileHooks();
+        App::windowPages().createSettings = [](QWidget* window) { return new BlankMainPage(window); };
+    }
+    static void TearDownTestSuite() {
+        App::windowPages().createSettings = nullptr;
+        MainWidgetTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        MainWidgetTest::SetUp();
+        securityWas_ = Local::settings().securityMode;
+        askWas_ = Local::settings().askDownloadPath;
+        Local::settings().securityMode = false;
+        pointAtLocalStores(*server, cloudFile::StoreKind::Chunk);
+        CloudFileManager::instance()->init();
+        setMediaShell(&shell);
+        setMediaPlayer(&player);
+        mainWidget()->showPeerHistory(QStringLiteral("u1002"), QString());
+        ASSERT_TRUE(waitUntil([] { return page() && page()->history(); }));
+    }
+    void TearDown() override {
+        setMediaShell(nullptr);
+        setMediaPlayer(nullptr);
+        server->control(QStringLiteral("clear-faults"), QJsonObject());
+        Local::settings().securityMode = securityWas_;
+        Local::settings().askDownloadPath = askWas_;
+        window()->hideLayer(true);
+        MainWidgetTest::TearDown();
+    }
+    static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
+    // A file sent into u1002's chat through the store; a fresh record of it,
+    // with no local copy, as the receiving side has it.
+    DocumentRecord* storedDocument(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QStringLiteral("sent-") + name);
+        EXPECT_TRUE(writeAll(path, bytes));
+        QString id;
+        const QMetaObject::Connection added = QObject::connect(
+            page()->mediaSending(), &MediaSending::messageAdded, [&](const QString& added) { id = added; });
+        EXPECT_EQ(page()->sendFiles({path}, 4), 1);
+        QObject::disconnect(added);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const Message* message = messages()->message(id);
+                return message && message->state() == Message::Success;
+            },
+            60000));
+        // The sender's own copy goes, so that the file comes from the store.
+        EXPECT_TRUE(QFile::remove(path));
+        const Message* sent = messages()->message(id);
+        App::FileValues values;
+        values.key = sent ? sent->attachment().key : QString();
+        values.size = bytes.size();
+        values.date = 1700000000000;
+        return App::documentSet(QStringLiteral("got-") + name, values, name);
+    }
+    static bool loaded(DocumentRecord* document) {
+        return waitUntil([&] { return !document->loader; }, 60000);
+    }
+
+    QTemporaryDir dir;
+    RecordingShell shell;
+    RecordingPlayer player;
+    bool securityWas_ = false;
+    bool askWas_ = false;
+};
+
+TEST_F(MediaProgress, FailedDownloadsAskAndTheRetryDownloadsAgain) {
+    const QByteArray bytes = QByteArray("report ").repeated(30000);
+    DocumentRecord* document = storedDocument(QStringLiteral("report.pdf"), bytes);
+    ASSERT_FALSE(document->file.cloudKey.first.isEmpty() && document->file.cloudKey.second.isEmpty());
+
+    // A folder nobody may write: the download cannot start.
+    document->save(QStringLiteral("/proc/tarnovelix/report.pdf"));
+    ASSERT_TRUE(loaded(document));
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 5000));
+    EXPECT_TRUE(shownBoxText().startsWith(QStringLiteral("File download could not be started.")));
+    confirmShownBox();
+    EXPECT_TRUE(waitUntil([] { return window()->settingsPage() != nullptr; }, 5000)) << "Settings opens";
+    window()->hideSettings(true);
+
+    // The store fails the transfer (every try of it): the box offers
+    // another, which downloads again into the same file once the store is
+    // well.
+    for (const char* store : {"chunk", "bucket"}) {
+        ASSERT_TRUE(server->control(QStringLiteral("store-fault"),
+                                    {{"store", store}, {"method", "GET"}, {"kind", "status"}, {"status", 500},
+                                     {"count", -1}})
+                        .value(QStringLiteral("ok"))
+                        .toBool());
+    }
+    const QString target = dir.filePath(QStringLiteral("report.pdf"));
+    document->save(target);
+    ASSERT_TRUE(loaded(document));
+    EXPECT_EQ(document->file.status, -1);
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 5000));
+    EXPECT_EQ(shownBoxText(), QStringLiteral("File download could not be finished.\n\nWould you like to try again?"));
+    server->control(QStringLiteral("clear-faults"), QJsonObject());
+    confirmShownBox();
+    EXPECT_TRUE(waitUntil([&] { return !document->loader && readAll(target) == bytes; }, 60000));
+    EXPECT_EQ(document->file.status, 1);
+    EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+}
+
+TEST_F(MediaProgress, AFinishedFileOpensAsAskedAProgramOnlyInItsFolder) {
+    struct Case {
+        const char* name;
+        int openOnSave;
+        QStringList calls;  // %1: the downloaded file
+    };
+    for (const Case& c : std::vector<Case>{
+             {"plan.pdf", 1, {"open %1"}},
+             {"notes.txt", -1, {"menu %1", "openWith %1"}},
+             {"setup.sh", 1, {"folder %1"}},
+             {"tool.exe", -1, {"menu %1", "openWith %1"}},  // the user picks what runs it
+             {"quiet.pdf", 0, {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        DocumentRecord* document = storedDocument(name, "plain words\n");
+        const QString target = dir.filePath(name);
+        shell.calls.clear();
+        document->save(target);
+        // What the click that started it asked for.
+        document->file.openOnSave = c.openOnSave;
+        document->file.openOnSaveId = document->id;
+        ASSERT_TRUE(loaded(document));
+        QStringList expected;
+        for (const QString& call : c.calls) {
+            expected << call.arg(target);
+        }
+        EXPECT_EQ(shell.calls, expected);
+    }
+}
+
+TEST_F(MediaProgress, AVoiceMessagePlayedCountsAsReadOnce) {
+    // A received voice message of u1002's chat, shown.
+    Message* voice = storeMessage(QStringLiteral("voice-in"), QStringLiteral("u1002"), QStringLiteral("u1002"),
+                                  false, Message::Audio);
+    HistoryItem* item = Histories::addNewMessage(voice, MessageAddMode::Incoming);
+    ASSERT_TRUE(item);
+    ASSERT_FALSE(voice->mediaIsRead());
+    mainWidget()->setMediaRead({item});
+    EXPECT_TRUE(voice->mediaIsRead());
+    EXPECT_EQ(mainWidget()->readReceiptsInFlight().inFlight(QStringLiteral("u1002")).count(voice->uniqueId()), 1);
+    // Played again: no second receipt.
+    mainWidget()->setMediaRead({item});
+    EXPECT_LE(mainWidget()->readReceiptsInFlight().inFlight(QStringLiteral("u1002")).count(voice->uniqueId()), 1);
+    // The server's answer marks it read and lets it go.
+    EXPECT_TRUE(waitUntil(
+        [&] { return !mainWidget()->readReceiptsInFlight().inFlight(QStringLiteral("u1002")).contains(voice->uniqueId()); },
+        10000));
+    EXPECT_EQ(voice->readState(), Message::Read);
+
+    // The user's own voice message is no one's to read.
+    Message* own = storeMessage(QStringLiteral("voice-out"), QStringLiteral("u1002"), QStringLiteral("u1001"),
+                                true, Message::Audio);
+    HistoryItem* ownItem = Histories::addNewMessage(own, MessageAddMode::Incoming);
+    mainWidget()->setMediaRead({ownItem});
+    EXPECT_FALSE(own->mediaIsRead());
+}
+
+TEST_F(MediaProgress, StoppedAtItsStartWithDataInMemoryItIsSavedAndOpened) {
+    Local::settings().askDownloadPath = true;
+    struct Case {
+        const char* mime;
+        QString filter;
+        QString proposed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"audio/mp3", "MP3 Audio (*.mp3);;All files (*.*)", ".mp3"},
+             {"audio/ogg", "OGG Opus Audio (*.ogg);;All files (*.*)", ".ogg"},
+         }) {
+        SCOPED_TRACE(c.mime);
+        const QString id = QStringLiteral("voice-") + QString::fromLatin1(c.mime).section('/', 1);
+        Message* message = storeMessage(id, QStringLiteral("u1002"), QStringLiteral("u1002"), false, Message::Audio);
+        AudioRecord* audio = App::audioRecordById(id);
+        audio->mimeType = QString::fromLatin1(c.mime);
+        audio->data = QByteArray("ID3 sound of ") + c.mime;
+        const QString chosen = dir.filePath(id + c.proposed);
+        shell.chosen = chosen;
+        shell.calls.clear();
+        player.voice = AudioMsgUid(audio, id);
+        player.state = AudioPlayerStoppedAtStart;
+        QSignalSpy status(mainWidget(), &MainWidget::updateMsgAudioPlayStatus);
+        mainWidget()->audioPlayProgress(player.voice);
+        ASSERT_EQ(shell.calls.size(), 2) << shell.calls.join(" | ").toStdString();
+        EXPECT_TRUE(shell.calls.at(0).startsWith(QStringLiteral("ask Save audio|") + c.filter + '|'))
+            << shell.calls.at(0).toStdString();
+        EXPECT_TRUE(shell.calls.at(0).endsWith(c.proposed));
+        EXPECT_EQ(shell.calls.at(1), QStringLiteral("open ") + chosen);
+        EXPECT_EQ(readAll(chosen), audio->data);
+        EXPECT_EQ(audio->localFile(false).path, chosen);
+        EXPECT_EQ(Local::localFilePath(id, false).path, chosen);
+        ASSERT_EQ(status.size(), 1);
+        EXPECT_EQ(status.first().at(1).toString(), message->uniqueId());
+        EXPECT_TRUE(player.calls.contains(QStringLiteral("clear voice ") + id));
+    }
+
+    // A cancelled dialog keeps the record without a file and opens nothing;
+    // another state saves nothing at all.
+    AudioRecord* audio = App::audioRecordById(QStringLiteral("voice-kept"));
+    storeMessage(QStringLiteral("voice-kept"), QStringLiteral("u1002"), QStringLiteral("u1002"), false, Message::Audio);
+    audio->data = "ID3";
+    player.voice = AudioMsgUid(audio, QStringLiteral("voice-kept"));
+    player.state = AudioPlayerStoppedAtStart;
+    shell.chosen.clear();
+    shell.calls.clear();
+    mainWidget()->audioPlayProgress(player.voice);
+    EXPECT_EQ(shell.calls.size(), 1);
+    EXPECT_TRUE(audio->localFile(false).path.isEmpty());
+    player.state = AudioPlayerPlaying;
+    shell.calls.clear();
+    mainWidget()->audioPlayProgress(player.voice);
+    EXPECT_TRUE(shell.calls.isEmpty());
+}
