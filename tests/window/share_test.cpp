@@ -12,6 +12,7 @@
 #include "kxmpp/stream/client_rig.h"
 #include "main_widget_fixture.h"
 #include "storage/settingsvalues.h"
+#include "app/window_state.h"
 #include "window/article_content.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
@@ -20,7 +21,11 @@
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -307,4 +312,52 @@ TEST_F(Sharing, ArticlesBecomeArticleMessages) {
     const QStringList storedIds = mainWidget()->storeBrowserArticles(self, articles);
     ASSERT_EQ(storedIds.size(), 2);
     EXPECT_TRUE(waitUntil([&] { return page()->list()->placedItem(storedIds.last()) != nullptr; }, 3000));
+}
+
+// On the X screen (window_share_screen_100 and _200): the files form's
+// question, then a link and its text chosen for a chat with a real click on
+// Send, landing in the field with the text selected; each pictured.
+TEST_F(Sharing, OnAScreenTheShareFormsAskAndTheLinkLandsInTheField) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "pictures are taken on the X screen only";
+    }
+    window()->resize(1000, 800);
+    window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    const QString folder = qEnvironmentVariable("TVX_BINARY_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString scale = qEnvironmentVariable("TVX_SCREEN_SCALE", QStringLiteral("100"));
+    auto picture = [&](const char* name) {
+        settle(300);
+        EXPECT_TRUE(window()->grab().save(QStringLiteral("%1/share-%2-%3.png").arg(folder, name, scale)));
+    };
+
+    mainWidget()->showForwardLayer(HistoryHider::forFiles(mainWidget(), {QStringLiteral("/tmp/votes 2026.xlsx")}));
+    mainWidget()->choosePeer(QStringLiteral("u1003"), QString());
+    picture("files-question");
+    mainWidget()->forwardChooser()->startHide();
+    settle(100);
+
+    mainWidget()->openInternalUrl(QStringLiteral("qv://msg_url?url=https%3A%2F%2Fdocs.tarno.test%2Fplan&text=Q1%20plan"));
+    mainWidget()->choosePeer(QStringLiteral("u1002"), QString());
+    picture("link-question");
+    if (App::wideMode()) {
+        auto* chooser = dynamic_cast<HistoryHider*>(mainWidget()->forwardChooser());
+        ASSERT_TRUE(chooser);
+        QWidget* send = nullptr;
+        for (auto* button : chooser->findChildren<QWidget*>()) {
+            if (!button->isHidden() && (!send || button->x() > send->x())) {
+                send = button;
+            }
+        }
+        ASSERT_TRUE(send);
+        const QPoint at = send->mapToGlobal(send->rect().center());
+        ASSERT_TRUE(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()),
+                                                                  QString::number(at.y()), "click", "1"}) == 0);
+    } else {
+        confirmShownBox();
+    }
+    ASSERT_TRUE(opened(QStringLiteral("u1002")));
+    picture("link-in-field");
+    EXPECT_EQ(fieldState(), QStringLiteral("https://docs.tarno.test/plan\nQ1 plan [29,36]"));
 }
