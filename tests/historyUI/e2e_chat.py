@@ -486,30 +486,28 @@ def secure_pair_run(work, args, server, processes, clock, style):
     print("secure, two messengers: %r and %r went both ways; the server holds only ciphertext" % (line, reply))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("program", "generated", "probe", "source", "out"):
-        parser.add_argument("--" + name, required=True)
-    parser.add_argument("--seconds", type=float, default=240)
-    args = parser.parse_args()
+def run_steps(args, prefix, messengers, steps):
+    """Starts the run's server in a fresh work folder and runs each step
+    (work, args, server, processes, clock, style) in turn; on a failure prints
+    what the programs wrote and the named messengers' logs. Everything started
+    is stopped at the end. 0 when every step passed, else 1."""
     args.friend = os.path.join(args.source, "tests/xmpp/session/slixmpp_friend.py")
     os.makedirs(args.out, exist_ok=True)
     clock = Clock(args.seconds)
     style = style_numbers(args.source)
     processes = Processes()
-    work = tempfile.mkdtemp(prefix="tvx-e2e-chat-")
+    work = tempfile.mkdtemp(prefix=prefix)
     try:
         server = Server(work, args, processes, clock)
-        plain_run(work, args, server, processes, clock, style)
-        secure_run(work, args, server, processes, clock, style)
-        secure_pair_run(work, args, server, processes, clock, style)
+        for step in steps:
+            step(work, args, server, processes, clock, style)
         return 0
     except (Failure, subprocess.SubprocessError) as failure:
         print("FAIL: %s" % failure, file=sys.stderr)
         for name in sorted(os.listdir(work)):
             if name.endswith(".out") or name.endswith(".log"):
                 print("--- %s\n%s" % (name, read_text(os.path.join(work, name))[-3000:]), file=sys.stderr)
-        for name in ("plain", "secure", "ada", "bruno"):
+        for name in messengers:
             log = os.path.join(work, name, "DebugLogs")
             for file in sorted(os.listdir(log)) if os.path.isdir(log) else []:
                 print("--- %s log\n%s" % (name, read_text(os.path.join(log, file))[-4000:]), file=sys.stderr)
@@ -517,6 +515,16 @@ def main():
     finally:
         processes.stop_all()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for name in ("program", "generated", "probe", "source", "out"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--seconds", type=float, default=240)
+    args = parser.parse_args()
+    return run_steps(args, "tvx-e2e-chat-", ("plain", "secure", "ada", "bruno"),
+                     (plain_run, secure_run, secure_pair_run))
 
 
 if __name__ == "__main__":

@@ -17,18 +17,15 @@ here is stopped at the end, within the time given.
 import argparse
 import io
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 import uuid
 
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_chat import (ADA, BRUNO, BRUNO_PASSWORD, PYTHON, Clock, Failure, Messenger, Processes, Server,  # noqa: E402
-                      read_text, style_numbers)
+from e2e_chat import (ADA, BRUNO, BRUNO_PASSWORD, PYTHON, Failure, Messenger, read_text,  # noqa: E402
+                      run_steps)
 
 PASTED_SIZE = (900, 600)
 THUMBNAIL_SIDE = 640
@@ -132,29 +129,7 @@ def main():
     for name in ("program", "generated", "source", "out"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--seconds", type=float, default=200)
-    args = parser.parse_args()
-    args.friend = os.path.join(args.source, "tests/xmpp/session/slixmpp_friend.py")
-    os.makedirs(args.out, exist_ok=True)
-    clock = Clock(args.seconds)
-    style = style_numbers(args.source)
-    processes = Processes()
-    work = tempfile.mkdtemp(prefix="tvx-e2e-media-")
-    try:
-        server = Server(work, args, processes, clock)
-        run(work, args, server, processes, clock, style)
-        return 0
-    except (Failure, subprocess.SubprocessError) as failure:
-        print("FAIL: %s" % failure, file=sys.stderr)
-        for name in sorted(os.listdir(work)):
-            if name.endswith(".out") or name.endswith(".log"):
-                print("--- %s\n%s" % (name, read_text(os.path.join(work, name))[-3000:]), file=sys.stderr)
-        log = os.path.join(work, "media", "DebugLogs")
-        for file in sorted(os.listdir(log)) if os.path.isdir(log) else []:
-            print("--- messenger log\n%s" % read_text(os.path.join(log, file))[-6000:], file=sys.stderr)
-        return 1
-    finally:
-        processes.stop_all()
-        shutil.rmtree(work, ignore_errors=True)
+    return run_steps(parser.parse_args(), "tvx-e2e-media-", ("media",), (run,))
 
 
 if __name__ == "__main__":
