@@ -1,5 +1,6 @@
 #include "historyUI/attention_delegate.h"
 
+#include "app/app_registry.h"
 #include "historyUI/attention_node.h"
 
 #include <QCursor>
@@ -31,6 +32,7 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     NodePaintContext context;
     context.rect = option.rect;
     context.mouse = option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+    context.mainWidget = App::mainWidget();
     node->paint(painter, context);
     if (!node->shown) {
         if (isReadWhenShown(node->type())) {

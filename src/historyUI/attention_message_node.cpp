@@ -349,7 +349,7 @@ void HistoryItemMessageBase::paintBubbleBackground(QPainter* painter, const QRec
 
 QRect HistoryItemMessageBase::paintRowStart(QPainter* painter, const NodePaintContext& context) {
     const FlatLabelStyle& style = outgoing ? historyMsgOutPalette : historyMsgInPalette;
-    if (App::MainWidgetSeam* main = App::mainWidget()) {
+    if (App::MainWidgetSeam* main = context.mainWidget) {
         const qint64 t = main->highlightElapsed(id());
         if (t > historyHighlightAppearDuration + historyHighlightFadeDuration) {
             main->stopHighlight();

@@ -12,12 +12,19 @@
 class PopupMenu;
 class QPainter;
 
+namespace App {
+class MainWidgetSeam;
+}  // namespace App
+
 // Where a node paints: its row in the view's viewport and the pointer in
 // the same coordinates. Every hit rectangle a node records while painting
 // is in these coordinates, and so are the positions its pointer calls get.
+// The main widget is whose chat view's highlight the message rows show
+// (the delegate passes the window's); without one no row is highlighted.
 struct NodePaintContext {
     QRect rect;
     QPoint mouse;
+    App::MainWidgetSeam* mainWidget = nullptr;
 };
 
 // A row of the attention panel's list: it knows its place in time, lays

@@ -5,11 +5,13 @@
 
 #include "attention_rows.h"
 
+#include "app/services.h"
 #include "core/qt_printers.h"
 #include "gui/popup_menu.h"
 #include "historyUI/attention_node_factory.h"
 #include "historyUI/attention_text_node.h"
 #include "lang/langtext.h"
+#include "style/style_constants.h"
 #include "xmpp/model/bot.h"
 #include "xmpp/model/channel.h"
 #include "xmpp/model/group.h"
@@ -36,6 +38,21 @@ protected:
     }
     static std::unique_ptr<HistoryItemText> textNode(Message* m) { return attentionRow<HistoryItemText>(m); }
     static Xmpp::Group* group() { return Xmpp::XmppPeerStorage::instance()->group(QString::fromLatin1(kGroup)); }
+};
+
+// The chat view's highlight of one message, started elapsed ms ago, as the
+// main widget reports it; counts the stops asked of it.
+struct HighlightingMainWidget : App::MainWidgetSeam {
+    QString id;
+    qint64 elapsed = 0;
+    int stops = 0;
+    void securityModeChanged() override {}
+    void repaintChatList() override {}
+    void resetState() override {}
+    void itemReplaced(App::MessageItem*, App::MessageItem*) override {}
+    void itemRemoved(App::MessageItem*, bool) override {}
+    qint64 highlightElapsed(const QString& messageId) override { return messageId == id ? elapsed : 0; }
+    void stopHighlight() override { ++stops; }
 };
 
 TEST_F(AttentionNodesTest, TheFactoryMakesTextsAndTipsAndNothingForBurntOrUnknownKinds) {
@@ -302,6 +319,67 @@ TEST_F(AttentionNodesTest, TheContextMenuFollowsTheSpotTheChatAndTheUsersRights)
         paintRow(node.get(), 600);
         EXPECT_FALSE(menuOf(node.get(), node->bubbleRect().center()).contains(remote)) << chat;
     }
+}
+
+TEST_F(AttentionNodesTest, TheHighlightFadesOverTheRowAndAvatarButNotTheBubbleAndStopsWhenDone) {
+    std::unique_ptr<HistoryItemText> node = textNode(message(QStringLiteral("lit"), QString::fromLatin1(kGroup)));
+    constexpr int kWidth = 600;
+    const int height = node->layoutHeight(kWidth);
+    const QColor base(Qt::white);
+    auto paintWith = [&](App::MainWidgetSeam* main) {
+        QImage canvas(kWidth, height, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(base);
+        QPainter p(&canvas);
+        node->paint(&p, NodePaintContext{QRect(0, 0, kWidth, height), QPoint(-1, -1), main});
+        return canvas;
+    };
+    const QImage plain = paintWith(nullptr);
+    ASSERT_FALSE(node->avatarRect().isEmpty());  // a received group row: the sender's avatar place
+    const QPoint avatar = node->avatarRect().center();
+    const QPoint margin(kWidth - 20, height / 2);  // right of a received bubble
+    const QPoint inBubble(node->bubbleRect().left() + 4, node->bubbleRect().center().y());
+    ASSERT_FALSE(node->bubbleRect().contains(margin));
+    EXPECT_EQ(plain.pixelColor(margin), base);
+    EXPECT_EQ(plain.pixelColor(avatar), base);
+
+    // The highlight colour over white at the strength times its own alpha.
+    const QColor overlay = historyMsgInPalette.selectOverlayColor.color();
+    auto blended = [&](double strength) {
+        const double a = overlay.alphaF() * strength;
+        auto mix = [&](int over, int under) { return qRound(over * a + under * (1 - a)); };
+        return QColor(mix(overlay.red(), base.red()), mix(overlay.green(), base.green()),
+                      mix(overlay.blue(), base.blue()));
+    };
+    auto near = [](const QColor& got, const QColor& want) {
+        return qAbs(got.red() - want.red()) <= 2 && qAbs(got.green() - want.green()) <= 2 &&
+               qAbs(got.blue() - want.blue()) <= 2;
+    };
+
+    HighlightingMainWidget main;
+    main.id = QStringLiteral("lit");
+    // Up over 500 ms, then down over 3000 ms.
+    const struct {
+        qint64 elapsed;
+        double strength;
+    } fades[] = {{250, .5}, {500, 1.}, {1000, 5. / 6.}, {2000, .5}, {3500, 0.}};
+    for (const auto& fade : fades) {
+        main.elapsed = fade.elapsed;
+        const QImage lit = paintWith(&main);
+        EXPECT_PRED2(near, lit.pixelColor(margin), blended(fade.strength)) << fade.elapsed;
+        EXPECT_PRED2(near, lit.pixelColor(avatar), blended(fade.strength)) << fade.elapsed;
+        EXPECT_EQ(lit.pixelColor(inBubble), plain.pixelColor(inBubble)) << fade.elapsed;
+    }
+    EXPECT_EQ(main.stops, 0);
+
+    // Past its end the highlight is stopped once and nothing is drawn for it.
+    main.elapsed = 3600;
+    EXPECT_EQ(paintWith(&main), plain);
+    EXPECT_EQ(main.stops, 1);
+    // Another message's highlight leaves this row alone.
+    main.id = QStringLiteral("other");
+    main.elapsed = 1000;
+    EXPECT_EQ(paintWith(&main), plain);
+    EXPECT_EQ(main.stops, 1);
 }
 
 }  // namespace
