@@ -25,7 +25,10 @@
 #include "xmpp/store/peerstore.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 
 namespace {
 
@@ -89,6 +92,26 @@ double highlightStrength(qint64 t) {
     const double appear = historyHighlightAppearDuration;
     const double fade = historyHighlightFadeDuration;
     return t <= appear ? t / appear : qMax(0., 1. - (t - appear) / fade);
+}
+
+// The time corner's text laid out once for all rows: a day has only 1,440
+// of them, and every row that comes into view paints one.
+const QStaticText& preparedTime(const QString& text, const QFont& font) {
+    static QHash<QString, QStaticText> prepared;
+    static QFont preparedFont;
+    if (font != preparedFont) {
+        prepared.clear();
+        preparedFont = font;
+    }
+    auto found = prepared.find(text);
+    if (found == prepared.end()) {
+        QStaticText made(text);
+        made.setTextFormat(Qt::PlainText);
+        made.setPerformanceHint(QStaticText::AggressiveCaching);
+        made.prepare(QTransform(), font);
+        found = prepared.insert(text, made);
+    }
+    return *found;
 }
 
 bool clickableStatus(int kind) {
@@ -429,7 +452,9 @@ void HistoryItemMessageBase::paintTimeAndStatus(QPainter* painter, QRect bubble,
             flag(App::MediaPicture::security_15);
         }
         painter->setPen((picture ? historyMsgDateImgFg : historyMsgTimeFg).pen());
-        timeText_.paintElided(*painter, x, y, timeWidth_, 1);
+        // On the time font's baseline, where the rich text would draw it.
+        const qreal top = y + font->ascent - QFontMetricsF(font->font).ascent();
+        painter->drawStaticText(QPointF(x, top), preparedTime(timeText_.text(), font->font));
     }
     if (!outgoing) {
         return;
