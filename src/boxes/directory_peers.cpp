@@ -6,11 +6,12 @@
 #include "xmpp/store/peerstore.h"
 
 bool DirectoryPeers::keep(Xmpp::Peer *peer) {
-    if (peers_.contains(peer->name())) {
+    Xmpp::Peer *&slot = peers_[peer->name()];
+    if (slot) {
         delete peer;
         return false;
     }
-    peers_.insert(peer->name(), peer);
+    slot = peer;
     return true;
 }
 

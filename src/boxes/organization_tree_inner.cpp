@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/logs.h"
+#include "core/pinyin.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
@@ -183,10 +184,18 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     // department takes them as one block of children and of rows.
     QVector<qint64> homes;
     QHash<qint64, QVector<OrganizationNodeKey>> placed;
+    // A page's people mostly share one department: its name's pinyin is
+    // worked out once.
+    QHash<quint64, QPair<QString, QString>> departmentNames;
     for (Xmpp::User *user : qAsConst(users)) {
         ++taken;
-        user->setDepartment(departments->department(user->departmentID()));
-        if (usersByName_.keep(user) && !nodes_.contains(userKey(user->name()))) {
+        auto name = departmentNames.find(user->departmentID());
+        if (name == departmentNames.end()) {
+            const QString text = departments->department(user->departmentID());
+            name = departmentNames.insert(user->departmentID(), qMakePair(text, textToPinyin(text).toLower()));
+        }
+        user->setDepartment(name->first, name->second);
+        if (usersByName_.keep(user)) {
             const qint64 home = placeUserNode(user);
             if (home >= 0) {
                 QVector<OrganizationNodeKey> &block = placed[home];
@@ -198,12 +207,19 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         }
     }
     users.clear();
+    // The queried department's status row follows its people's rows: where
+    // their block went tells where it is, without looking it up.
+    int queriedStatusRow = -1;
     for (qint64 home : qAsConst(homes)) {
         const QVector<OrganizationNodeKey> &block = placed[home];
         const OrganizationNodeKey parent = departmentKey(home);
         nodeTree_.appendNewChildren(parent, block);
         if (home == 0 || department(home)->spread) {
-            insertRows(positionOfNewChild(parent, block.first()), block);
+            const int at = positionOfNewChild(parent, block.first());
+            insertRows(at, block);
+            if (home == qint64(departmentid) && at >= 0) {
+                queriedStatusRow = at + block.size();
+            }
         }
     }
     if (OrganizationInnerOrgnization *queried = department(qint64(departmentid))) {
@@ -211,7 +227,8 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         queried->pagedCount += taken;
         if (queried->canLoadMore || queried->pagedCount >= pageSize) {
             setDepartmentTip(queried->id,
-                             langText(queried->canLoadMore ? lng_public_load_more : lng_public_load_finished));
+                             langText(queried->canLoadMore ? lng_public_load_more : lng_public_load_finished),
+                             queriedStatusRow);
         }
     }
     update();
@@ -244,14 +261,17 @@ qint64 OrganizationTreeInner::placeUserNode(Xmpp::User *user) {
         return -1;
     }
     const QString name = user->name();
-    auto *node = new OrganizationInnerPeer(name, [this](const QString &n) { return usersByName_.peer(n); });
-    node->setLevel(home->level() + 1);
-    nodes_.insert(userKey(name), node);
+    OrganizationInnerNode *&slot = nodes_[userKey(name)];
+    if (slot) {
+        return -1;
+    }
+    slot = new OrganizationInnerPeer(name, [this](const QString &n) { return usersByName_.peer(n); });
+    slot->setLevel(home->level() + 1);
     home->loadedNames << name;
     return home->id;
 }
 
-void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString &text) {
+void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString &text, int rowHint) {
     OrganizationInnerOrgnization *home = department(departmentId);
     if (!home) {
         return;
@@ -267,10 +287,15 @@ void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString 
         return;
     }
     // A shown status row stays in its place, after the department's people.
-    const int old = rowKeys_.indexOf(key);
-    if (old >= 0 && !searchMode()) {
-        listView_->inner().updateItem(old);
-    } else if (old < 0) {
+    const bool hinted = rowHint >= 0 && rowHint <= rowKeys_.size();
+    const int old = !hinted ? rowKeys_.indexOf(key) : rowKeys_.value(rowHint) == key ? rowHint : -1;
+    if (old >= 0) {
+        if (!searchMode()) {
+            listView_->inner().updateItem(old);
+        }
+    } else if (hinted) {
+        insertRows(rowHint, {key});
+    } else {
         insertRow(positionOfNewChild(parent, key), key);
     }
 }
@@ -374,9 +399,14 @@ void OrganizationTreeInner::spreadDepartment(qint64 id) {
             }
         }
     }
-    if (spread->loadedNames.isEmpty() && spread->canLoadMore && !departmentRequests_.contains(qulonglong(id))) {
-        spread->canLoadMore = false;
-        queryDepartment(id, 0);
+    queryFirstPageOf(spread);
+}
+
+void OrganizationTreeInner::queryFirstPageOf(OrganizationInnerOrgnization *opened) {
+    if (opened->loadedNames.isEmpty() && opened->canLoadMore &&
+        !departmentRequests_.contains(qulonglong(opened->id))) {
+        opened->canLoadMore = false;
+        queryDepartment(opened->id, 0);
     }
 }
 
@@ -400,7 +430,17 @@ void OrganizationTreeInner::foldDepartment(qint64 id) {
 void OrganizationTreeInner::onSpreadAll() {
     allSpread_ = true;
     emit headerChanged();
+    // With every department open the rows are the whole tree in order: made
+    // in one walk and laid out once instead of opening one department at a
+    // time.
     spreadAllUnder(OrganizationNodeTree::rootKey());
+    QVector<OrganizationNodeKey> rows;
+    rows.reserve(nodes_.size());
+    appendShownRows(OrganizationNodeTree::rootKey(), rows);
+    rowKeys_ = rows;
+    if (!searchMode()) {
+        listView_->reload();
+    }
     update();
 }
 
@@ -411,10 +451,37 @@ void OrganizationTreeInner::spreadAllUnder(const OrganizationNodeKey &key) {
             continue;
         }
         if (!nested->spread) {
-            spreadDepartment(nested->id);
             nested->spread = true;
+            queryFirstPageOf(nested);
         }
         spreadAllUnder(child);
+    }
+}
+
+void OrganizationTreeInner::appendShownRows(const OrganizationNodeKey &key, QVector<OrganizationNodeKey> &rows) const {
+    const QVector<OrganizationNodeKey> children = nodeTree_.children(key);
+    // The root lists its children as they came; an open department its
+    // people and status first, then its departments (as opening one does).
+    const bool root = key == OrganizationNodeTree::rootKey();
+    const auto appendWithOpened = [&](const OrganizationNodeKey &child) {
+        rows << child;
+        const OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
+        if (nested && nested->spread) {
+            appendShownRows(child, rows);
+        }
+    };
+    for (const OrganizationNodeKey &child : children) {
+        if (root || !isDepartment(child)) {
+            appendWithOpened(child);
+        }
+    }
+    if (root) {
+        return;
+    }
+    for (const OrganizationNodeKey &child : children) {
+        if (isDepartment(child)) {
+            appendWithOpened(child);
+        }
     }
 }
 

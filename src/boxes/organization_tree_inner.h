@@ -116,9 +116,11 @@ private:
     void buildDepartmentTree();
     void insertDepartmentNode(qint64 parentId, qint64 id, const QString &name, qint64 count);
     // The user's node for their department, whose id it returns; -1 when
-    // the tree has no such department. The caller adds it to the tree.
+    // the tree has no such department or the user has a node already. The
+    // caller adds it to the tree.
     qint64 placeUserNode(Xmpp::User *user);
-    void setDepartmentTip(qint64 departmentId, const QString &text);
+    // A row hint says where the status row is or goes (-1: looked up).
+    void setDepartmentTip(qint64 departmentId, const QString &text, int rowHint = -1);
     // The walk's index of a new child of a shown department.
     int positionOfNewChild(const OrganizationNodeKey &parent, const OrganizationNodeKey &child) const;
     bool insertRow(int index, const OrganizationNodeKey &key);
@@ -129,6 +131,11 @@ private:
     void spreadDepartment(qint64 id);
     void foldDepartment(qint64 id);
     void spreadAllUnder(const OrganizationNodeKey &key);
+    // The first page of a department just opened, unless it has one or it
+    // is asked already.
+    void queryFirstPageOf(OrganizationInnerOrgnization *opened);
+    // The rows under an open key, in the order the list shows them.
+    void appendShownRows(const OrganizationNodeKey &key, QVector<OrganizationNodeKey> &rows) const;
     // Sends the department's next page from start; false when not sent.
     bool queryDepartment(qint64 id, int start);
     void chooseRow(const QString &name, bool doubleClick);

@@ -186,6 +186,20 @@ TEST_F(OrganisationTree, SpreadAllAsksEachDepartmentOnceAndFoldAllClearsEveryLev
     EXPECT_EQ(rowsAfter(dep(1), 3).last(), person("u1003"));
     EXPECT_EQ(tree.rowOf(dep(100)), -1);
     EXPECT_EQ(departmentQueries().size(), 38);
+
+    // Spread All from a partly open tree lays out the rows that opening
+    // each department in turn, top down, gives.
+    tree.onSpreadAll();
+    const QVector<OrganizationNodeKey> all = tree.rowKeys();
+    EXPECT_EQ(tree.listView()->inner().count(), all.size());
+    tree.onFoldAll();
+    for (const OrganizationNodeKey &row : all) {
+        if (row.name.isEmpty()) {
+            click(tree, row);
+        }
+    }
+    EXPECT_EQ(tree.rowKeys(), all);
+    EXPECT_EQ(departmentQueries().size(), 38);
 }
 
 TEST_F(OrganisationTree, ClicksWithin300MsOfADoubleClickAreDropped) {

@@ -47,12 +47,22 @@ void Peer::takeSearchName(const QString &text, const QString &lowerPinyin)
 bool Peer::setSearchableText(const char *property, QString &field, QString &pinyinField,
                              const QString &value, bool rebuildSearchName)
 {
+    if (field == value) {
+        persistProperty(property, value);
+        return false;
+    }
+    return setSearchableText(property, field, pinyinField, value, textToPinyin(value).toLower(),
+                             rebuildSearchName);
+}
+
+bool Peer::setSearchableText(const char *property, QString &field, QString &pinyinField, const QString &value,
+                             const QString &pinyin, bool rebuildSearchName)
+{
     const QString old = field;
     field = value;
     persistProperty(property, value);
     if (old == value)
         return false;
-    const QString pinyin = textToPinyin(value).toLower();
     if (!pinyin.isEmpty())
         pinyinField = pinyin;
     if (!rebuildSearchName)

@@ -149,6 +149,10 @@ protected:
     // the search name. True when the value changed.
     bool setSearchableText(const char *property, QString &field, QString &pinyinField,
                            const QString &value, bool rebuildSearchName);
+    // The same with the value's lower-case pinyin already at hand (callers
+    // that give one text to many peers work it out once).
+    bool setSearchableText(const char *property, QString &field, QString &pinyinField, const QString &value,
+                           const QString &lowerPinyin, bool rebuildSearchName);
 
 private:
     // setSearchName with the text's lower-case pinyin already at hand.

@@ -139,6 +139,11 @@ void User::setDepartment(const QString &department)
     setSearchableText("department", m_department, m_departmentPinyin, department, false);
 }
 
+void User::setDepartment(const QString &department, const QString &lowerPinyin)
+{
+    setSearchableText("department", m_department, m_departmentPinyin, department, lowerPinyin, false);
+}
+
 void User::setDepartmentGroup(const QString &group)
 {
     setSearchableText("departmentGroup", m_departmentGroup, m_departmentGroupPinyin, group, false);

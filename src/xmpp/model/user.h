@@ -96,6 +96,8 @@ public:
     void setPublicSwitch(bool on);
     QString department() const { return m_department; }
     void setDepartment(const QString &department);
+    // With the name's lower-case pinyin already worked out.
+    void setDepartment(const QString &department, const QString &lowerPinyin);
     QString departmentGroup() const { return m_departmentGroup; }
     void setDepartmentGroup(const QString &group);
     quint64 departmentID() const { return m_departmentID; }
