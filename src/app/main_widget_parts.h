@@ -3,6 +3,7 @@
 #include "app/services.h"
 
 #include <QImage>
+#include <QWidget>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -100,6 +101,11 @@ public:
         (void)next;
         return {};
     }
+
+    // Its found messages follow the item the histories replace, and lose
+    // the one they destroy.
+    virtual void itemReplaced(MessageItem* oldItem, MessageItem* newItem) { (void)oldItem, (void)newItem; }
+    virtual void itemRemoved(MessageItem* item) { (void)item; }
 };
 
 // The answers to the main widget's delete and remote-destroy questions,
@@ -211,6 +217,14 @@ public:
         return 0;
     }
     virtual void stopHighlight() {}
+    // An item of the open chat goes: the page forgets what it held of it
+    // (its selection, the reply to it, its highlight). A replacement keeps
+    // the message, and the page repaints it.
+    virtual void itemRemoved(MessageItem* item) { (void)item; }
+    virtual void itemReplaced(MessageItem* oldItem, MessageItem* newItem) { (void)oldItem, (void)newItem; }
+    // The list moved under a pointer that stayed: what lies under the
+    // cursor is found again.
+    virtual void updateHoverFromCursor() {}
 
     // Sending's questions; a page that does not answer them sends nothing.
     // The page shows the peer's chat and its list lets the user write.
@@ -342,6 +356,12 @@ public:
     // Slides in over the pictures of the page and the header it replaces;
     // lastScrollTop (-1 for none) is where its list starts.
     virtual void slideIn(const QPixmap& page, const QPixmap& header, bool back, int lastScrollTop) = 0;
+    // Its inner list takes the keyboard focus while the page is visible.
+    virtual void focusList() {
+        if (widget()->isVisible()) {
+            widget()->setFocus();
+        }
+    }
 };
 
 using ProfilePagePart = StackPagePart;
@@ -354,6 +374,9 @@ public:
     virtual qint64 category() const = 0;
     // The selection actions of the top bar, on the page's own selection.
     virtual void selectionAction(ChatPagePart::SelectionAction action) { (void)action; }
+    // An item of the page's peer goes from the lists of shared media.
+    virtual void itemRemoved(MessageItem* item) { (void)item; }
+    virtual void updateHoverFromCursor() {}
 };
 
 // What a forward takes its messages from.
@@ -405,6 +428,8 @@ struct MainWidgetParts {
     std::function<QWidget*(const QString& groupName, qint64 id)> createGroupReviewWindow;
     // The chooser of where a browser page's channel articles go.
     std::function<ForwardChooserPart*(QWidget* mainWidget, const QString& articles)> createArticleChooser;
+    // The chooser of where local files go, each as a file.
+    std::function<ForwardChooserPart*(QWidget* mainWidget, const QStringList& paths)> createFilesChooser;
 };
 
 // Filled on the GUI thread before the first main widget is made.

@@ -65,8 +65,10 @@ MessageItem* registerMessageItem(MessageItem* item, const QString& conversation)
         return registered;
     }
     itemReplaced(registered, item);
-    delete registered;
+    // The new item holds the key before the old one goes, so that its
+    // going is seen as no loss of the message.
     items.insert(key, item);
+    delete registered;
     return nullptr;
 }
 

@@ -37,6 +37,8 @@ public:
     // The settings page: a wallpaper was chosen in the gallery, so its
     // background preview shows as loading and is made again.
     virtual void backgroundChosen() {}
+    // The settings page: the user's online state changed; its text follows.
+    virtual void refreshOnlineText() {}
 };
 
 // The bar above the pages.

@@ -19,6 +19,7 @@
 #include "gui/image_button.h"
 #include "gui/scroll_area.h"
 #include "history/history.h"
+#include "history/history_item.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
@@ -339,7 +340,9 @@ void DialogsWidget::clearRows() {
     dialogsCount_ = -1;
 }
 
-void DialogsWidget::activate() {}
+void DialogsWidget::activate() {
+    filter_->setFocus(Qt::OtherFocusReason);
+}
 
 // What the list and the main widget ask of each other.
 
@@ -350,6 +353,22 @@ void DialogsWidget::sortKeyChanged(History* history) {
 void DialogsWidget::refreshPeerRow(const QString& peerName) {
     if (History* history = Histories::find(peerName)) {
         list_->repaintHistoryRows(history, QString());
+    }
+}
+
+void DialogsWidget::itemReplaced(App::MessageItem* oldItem, App::MessageItem* newItem) {
+    auto* was = dynamic_cast<HistoryItem*>(oldItem);
+    auto* now = dynamic_cast<HistoryItem*>(newItem);
+    if (was && now) {
+        list_->replaceResultItem(was, now);
+        list_->update();
+    }
+}
+
+void DialogsWidget::itemRemoved(App::MessageItem* item) {
+    // The item is being destroyed: its HistoryItem part is all that is left.
+    if (auto* gone = dynamic_cast<HistoryItem*>(item)) {
+        list_->removeResultItem(gone);
     }
 }
 

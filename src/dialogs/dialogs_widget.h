@@ -40,6 +40,8 @@ public:
     void sortKeyChanged(History* history) override;
     void refreshPeerRow(const QString& peerName) override;
     void removePeerRow(const QString& peerName) override;
+    void itemReplaced(App::MessageItem* oldItem, App::MessageItem* newItem) override;
+    void itemRemoved(App::MessageItem* item) override;
     void loadContacts() override;
     void loadGroups() override;
     bool loadDialogs() override;

@@ -41,6 +41,13 @@ public:
     // The frames' size in logical pixels of the screen.
     QSize frameSize() const;
     HistoryItem *item() const { return item_; }
+    // The item that plays gave way to another item of the same message,
+    // which plays on.
+    void moveTo(HistoryItem *from, HistoryItem *to) {
+        if (item_ && item_ == from) {
+            item_ = to;
+        }
+    }
     int frame() const { return frame_; }
     int framesCount() const { return framesCount_; }
     int framesRead() const { return int(images_.size()); }

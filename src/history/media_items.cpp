@@ -16,6 +16,23 @@ QHash<const void*, QSet<HistoryItem*>>& shown() {
     return items;
 }
 
+QHash<QString, QSet<HistoryItem*>>& pages() {
+    static QHash<QString, QSet<HistoryItem*>> items;
+    return items;
+}
+
+template <typename Key>
+void removeFrom(QHash<Key, QSet<HistoryItem*>>& map, const Key& key, HistoryItem* item) {
+    auto found = map.find(key);
+    if (found == map.end()) {
+        return;
+    }
+    found->remove(item);
+    if (found->isEmpty()) {
+        map.erase(found);
+    }
+}
+
 }  // namespace
 
 void add(const void* record, HistoryItem* item) {
@@ -25,14 +42,7 @@ void add(const void* record, HistoryItem* item) {
 }
 
 void remove(const void* record, HistoryItem* item) {
-    auto found = shown().find(record);
-    if (found == shown().end()) {
-        return;
-    }
-    found->remove(item);
-    if (found->isEmpty()) {
-        shown().erase(found);
-    }
+    removeFrom(shown(), record, item);
 }
 
 QList<HistoryItem*> of(const void* record) {
@@ -59,6 +69,20 @@ void repaint(const void* record) {
     for (HistoryItem* item : of(record)) {
         widget->repaintHistoryItem(item->history() ? item->history()->peerName() : QString(), item);
     }
+}
+
+void addWebPage(const QString& pageId, HistoryItem* item) {
+    if (!pageId.isEmpty() && item) {
+        pages()[pageId].insert(item);
+    }
+}
+
+void removeWebPage(const QString& pageId, HistoryItem* item) {
+    removeFrom(pages(), pageId, item);
+}
+
+QList<HistoryItem*> ofWebPage(const QString& pageId) {
+    return pages().value(pageId).values();
 }
 
 }  // namespace MediaItems

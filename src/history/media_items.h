@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class HistoryItem;
 
@@ -16,5 +17,11 @@ QList<HistoryItem*> of(const void* record);
 void setRead(const void* record);
 // The main widget repaints each of them.
 void repaint(const void* record);
+
+// The items that show each web page, by the page's id (a link preview's or
+// a shared page's, which is its message's unique id).
+void addWebPage(const QString& pageId, HistoryItem* item);
+void removeWebPage(const QString& pageId, HistoryItem* item);
+QList<HistoryItem*> ofWebPage(const QString& pageId);
 
 }  // namespace MediaItems

@@ -116,10 +116,12 @@ bool WebPageMedia::isDisplayed() const {
 
 void WebPageMedia::linkItem(HistoryItem* item) {
     MediaItems::add(data_.get(), item);
+    MediaItems::addWebPage(data_->id, item);
 }
 
 void WebPageMedia::unlinkItem(HistoryItem* item) {
     MediaItems::remove(data_.get(), item);
+    MediaItems::removeWebPage(data_->id, item);
 }
 
 HistoryWebPage::HistoryWebPage(WebPageRecord* record) : WebPageMedia(record) {

@@ -905,6 +905,9 @@ void installChatPage() {
     parts.createArticleChooser = [](QWidget* mainWidget, const QString& articles) -> App::ForwardChooserPart* {
         return HistoryHider::forArticles(mainWidget, articles);
     };
+    parts.createFilesChooser = [](QWidget* mainWidget, const QStringList& paths) -> App::ForwardChooserPart* {
+        return HistoryHider::forFiles(mainWidget, paths);
+    };
 }
 
 }  // namespace HistoryUI

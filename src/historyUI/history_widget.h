@@ -65,6 +65,10 @@ public:
     void repaintItem(App::MessageItem* item) override;
     qint64 highlightElapsed(const QString& messageId) const override;
     void stopHighlight() override;
+    // An item of the open chat goes or gives way (history_widget_items.cpp).
+    void itemRemoved(App::MessageItem* item) override;
+    void itemReplaced(App::MessageItem* oldItem, App::MessageItem* newItem) override;
+    void updateHoverFromCursor() override { inner_.updateHoverFromCursor(); }
     // The header above the page: the open chat's title, and a press on it
     // opens the peer's profile.
     void paintHeader(QPainter& p, int width, int height, double hover, int reservedRight) override;

@@ -33,6 +33,7 @@ MainWidget::MainWidget(QWidget* parent)
     }
     connectSession();
     connectChildren();
+    connectItemServices();
     connectPlayer();
     setUpPresence();
 
@@ -212,15 +213,5 @@ void MainWidget::activateChatList() {
 void MainWidget::repaintChatList() {
     if (chatList_) {
         chatList_->widget()->update();
-    }
-}
-
-void MainWidget::setInnerFocus() {
-    if (chatPage_ && !chatPage_->openPeerName().isEmpty()) {
-        chatPage_->focusInput();
-    } else if (chatList_) {
-        chatList_->activate();
-    } else {
-        setFocus(Qt::OtherFocusReason);
     }
 }

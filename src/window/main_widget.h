@@ -3,7 +3,9 @@
 #include "app/main_widget_parts.h"
 #include "app/services.h"
 #include "app/window_pages.h"
+#include "app/media_setup.h"
 #include "boxes/abstract_box.h"
+#include "core/single_timer.h"
 #include "gui/kwidget.h"
 #include "gui/animation.h"
 #include "voip/audio_keys.h"
@@ -15,6 +17,7 @@
 #include "xmpp/store/resulthandlers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -25,6 +28,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class ConfirmBox;
 class DocumentRecord;
@@ -108,19 +112,26 @@ public:
     void securityModeChanged() override { emit securityModeChange(); }
     void repaintChatList() override;
     void resetState() override { clearAll(); }
-    // No chat list or chat view holds items yet to forget.
-    void itemReplaced(App::MessageItem*, App::MessageItem*) override {}
-    void itemRemoved(App::MessageItem*, bool) override {}
+    // Every view of the message follows the item the histories put in the
+    // old one's place, and forgets the one they destroy: the chat list, the
+    // open chat, the shared media, the side panel, the animated picture and
+    // the forwarding set (main_widget_item_services.cpp).
+    void itemReplaced(App::MessageItem* oldItem, App::MessageItem* newItem) override;
+    void itemRemoved(App::MessageItem* item, bool fromOverview) override;
     App::ChatViewSeam* chatView() override { return chatPage_; }
     App::ChatListSeam* chatList() override { return chatList_; }
     void repaintHistoryItem(const QString& peerName, App::MessageItem* item) override;
-    // The items' layout and highlight questions go to the open chat's list.
+    // The item is laid out again where it shows (null: the open chat's
+    // whole list); a history not on screen lays itself out at its next use.
     void itemResized(App::MessageItem* item, bool scroll = false) override;
+    // The highlight questions go to the open chat's list.
     qint64 highlightElapsed(const QString& messageId) override;
     void stopHighlight() override;
     // Asks the server who read the group message; only the answer to the
-    // last such request is shown.
+    // last such request is shown, and one that could not be sent leaves
+    // none to wait for.
     void fetchGroupMsgStatus(const QString& groupName, const QString& messageId) override;
+    const ReadStatusRequest& readStatusRequest() const { return readStatusRequest_; }
     // The group operations of the profile and contacts boxes
     // (main_widget_groups.cpp). Inviting does nothing for a peer that is no
     // group.
@@ -312,6 +323,19 @@ public:
     // The background picture made for the chat area, with where it is drawn;
     // null until it is made, some seconds after a new size was asked for.
     QPixmap cachedBackground(const QRect& forRect, int& x, int& y) override;
+    // Due 3000 ms after a new size was asked for; the application's clock
+    // jumps re-arm it for the time it still had.
+    const SingleTimer& backgroundTimer() const { return backgroundTimer_; }
+    // The wallpaper chosen in the gallery becomes the chat background once
+    // its picture is there; the default one is the built-in background 21.
+    void setChatBackground(const App::WallPaper& paper) override;
+    void checkChatBackground();
+    // The overview page's list, else the open chat's, finds again what lies
+    // under the cursor.
+    void updateHoverFromCursor();
+    // Web pages whose messages are to be laid out again; nothing marks any
+    // yet, so webPagesUpdate changes nothing unless a page was marked.
+    void markWebPageForUpdate(const QString& pageId) { webPagesToUpdate_.insert(pageId); }
 
     // App::WindowPage.
     QWidget* pageWidget() override { return this; }
@@ -403,6 +427,21 @@ public slots:
     void onLinksSelect() { selectOverviewKind(5); }
     void onForwardCancel();
     void onCacheBackground();
+    // The items showing each marked web page are measured and laid out
+    // again; the marks go.
+    void webPagesUpdate();
+    // Escape in the chat list: a chooser goes, the open chat is read, and
+    // the window places the focus.
+    void dialogsCancelled();
+    // The object stores refused an upload for lack of room: the account's
+    // cloud, a single chat's or a group chat's. The store's own text is not
+    // shown.
+    void onSeaweedCloudDiskFull();
+    void onSeaweedUploadFileError(const QString& error);
+    void onSeaweedGroupUploadFileError(const QString& error);
+    // A group vote's results were exported to the file list: the chooser
+    // offers to send them into a chat.
+    void onGroupVoteExportFeedback(const QString& fileList);
 
     // Account-wide events.
     void onLoginConflict(Xmpp::XmppAuthFailCode code);
@@ -475,6 +514,10 @@ private:
     template <typename Signal, typename... Args>
     void listen(Signal signal, void (MainWidget::*slot)(Args...));
     void connectChildren();
+    // The chat list's and the application's requests for the item services.
+    void connectItemServices();
+    // The forward chooser is gone: the pages it stood over come back.
+    void forwardChooserClosed();
     // Whether this is still the window's main widget (a slot may run after
     // a logout made another one).
     bool isCurrent() const;
@@ -589,7 +632,10 @@ private:
     QPixmap cachedBackground_;
     QPoint cachedBackgroundAt_;
     QRect cachedFor_, willCacheFor_;
-    QTimer backgroundTimer_;
+    SingleTimer backgroundTimer_;
+    // The gallery's choice until its picture is there.
+    std::unique_ptr<App::WallPaper> pendingBackground_;
+    QSet<QString> webPagesToUpdate_;
 
     bool started_ = false;
     OnlinePresence* presence_ = nullptr;
@@ -609,3 +655,7 @@ private:
     // The share record of each share message by its unique id.
     QHash<QString, QString> shareRecords_;
 };
+
+// The part of the chat background picture that fills the chat area, and
+// where it is drawn: the fit of the background cache for the picture in use.
+void backgroundFitRects(const QRect& area, QRect& source, QRect& target);

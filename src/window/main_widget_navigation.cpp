@@ -80,15 +80,19 @@ void MainWidget::setForwardChooser(App::ForwardChooserPart* chooser) {
         // The chooser deletes itself once hidden.
         connect(chooser->widget(), &QObject::destroyed, this, [this, chooser] {
             if (forwardChooser_ == chooser) {
-                forwardChooser_ = nullptr;
-                // The pages the chooser stood over come back.
-                showPages();
-                updateTitle();
+                forwardChooserClosed();
             }
         });
     }
     layoutChildren();
     raiseLayers();
+    updateTitle();
+}
+
+void MainWidget::forwardChooserClosed() {
+    forwardChooser_ = nullptr;
+    // The pages the chooser stood over come back.
+    showPages();
     updateTitle();
 }
 

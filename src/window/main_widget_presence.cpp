@@ -44,7 +44,16 @@ void MainWidget::checkIdleFinish() {
 }
 
 void MainWidget::updateOnlineDisplay() {
+    if (!isCurrent()) {
+        return;
+    }
+    // The open chat's header paints its peer's online line as it is now.
     if (header_) {
         header_->widget()->update();
+    }
+    auto* window = qobject_cast<KWindow*>(parentWidget());
+    if (App::WindowPage* settings = window ? window->settingsPage() : nullptr) {
+        settings->refreshOnlineText();
+        settings->pageWidget()->update();
     }
 }

@@ -115,12 +115,6 @@ void MainWidget::repaintHistoryItem(const QString& peerName, App::MessageItem*) 
     }
 }
 
-void MainWidget::itemResized(App::MessageItem* item, bool scroll) {
-    if (chatPage_) {
-        chatPage_->itemResized(item, scroll);
-    }
-}
-
 qint64 MainWidget::highlightElapsed(const QString& messageId) {
     return chatPage_ ? chatPage_->highlightElapsed(messageId) : 0;
 }
@@ -132,10 +126,13 @@ void MainWidget::stopHighlight() {
 }
 
 void MainWidget::fetchGroupMsgStatus(const QString& groupName, const QString& messageId) {
-    const QString requestId = Xmpp::XmppManager::instance()->fetchGroupMessageStatus(groupName, messageId);
-    if (!requestId.isEmpty()) {
-        readStatusRequest_.sent(requestId, QDateTime::currentMSecsSinceEpoch());
+    if (groupName.isEmpty() || messageId.isEmpty()) {
+        return;
     }
+    // A request that could not go out replaces the last one all the same:
+    // the answer to an older question is not what the user asked for now.
+    const QString requestId = Xmpp::XmppManager::instance()->fetchGroupMessageStatus(groupName, messageId);
+    readStatusRequest_.sent(requestId, requestId.isEmpty() ? 0 : QDateTime::currentMSecsSinceEpoch());
 }
 
 void MainWidget::onGroupMessageReadStatusFetched(const QString& requestId, const QString& groupName, int burnType,

@@ -26,6 +26,8 @@ public:
         return nowMs - sentAt <= kAnswerWindowMs;
     }
     bool pending() const { return !id_.isEmpty(); }
+    // 0 for a request that could not be sent.
+    qint64 sentAtMs() const { return sentAtMs_; }
 
 private:
     QString id_;

@@ -1,0 +1,469 @@
+// The main widget's services for items, focus, the background and small
+// requests, on the messenger signed in as u1001 to the local organisation
+// server, with the real chat list, chat page and side panel over the
+// account's leveldb store: every view of a message follows an item the
+// histories replace or destroy; where the focus goes; the chosen wallpaper
+// and the background timer; the stores' lack of room; the vote export's
+// chooser; the group readers' request; the refresh of marked web pages.
+#include "app/app_registry.h"
+#include "app/application.h"
+#include "app/chat_background.h"
+#include "app/media_setup.h"
+#include "core/clock.h"
+#include "dialogs/dialogs_inner.h"
+#include "dialogs/dialogs_widget.h"
+#include "gui/flat_input.h"
+#include "gui/animated_gif.h"
+#include "history/history.h"
+#include "history/history_item.h"
+#include "history/history_message.h"
+#include "kxmpp/stream/client_rig.h"
+#include "historyUI/history_hider.h"
+#include "historyUI/history_inner.h"
+#include "historyUI/history_input_bar.h"
+#include "historyUI/history_widget.h"
+#include "lang/langfunctions.h"
+#include "lang/langtext.h"
+#include "main_widget_fixture.h"
+#include "page_doubles.h"
+#include "picture_fixtures.h"
+#include "window/kwindow.h"
+#include "window/main_widget.h"
+#include "window/topic_side_list.h"
+#include "window/topic_side_panel.h"
+#include "window/window_hooks.h"
+#include "xmpp/model/message.h"
+#include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+const QString kGroup = QStringLiteral("u1001_1");
+
+bool attachedItem(const QString& id) {
+    const HistoryItem* item = historyItem(kGroup, id);
+    return item && item->attached();
+}
+
+}  // namespace
+
+class ItemServices : public MainWidgetTest {
+protected:
+    static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
+    static DialogsWidget* column() { return dynamic_cast<DialogsWidget*>(mainWidget()->dialogsWidget()); }
+    static SideBarWidget* panel() { return dynamic_cast<SideBarWidget*>(mainWidget()->sidePanel()); }
+    // The side panel's message rows, without its day separators.
+    static QStringList panelMessages() {
+        QStringList ids;
+        for (const QString& row : panel()->list()->rows()) {
+            if (!row.startsWith(QLatin1String("day:"))) {
+                ids << row;
+            }
+        }
+        return ids;
+    }
+
+    static void SetUpTestSuite() {
+        MainWidgetTest::SetUpTestSuite();
+        HistoryUI::installChatPage();
+        // The real top bar and side panel.
+        fillWindowHooks();
+        App::MainWidgetParts& parts = App::mainWidgetParts();
+        parts.createChatList = [](QWidget* parent) -> App::ChatListPart* { return new DialogsWidget(parent); };
+    }
+    // The test's own message ids, apart from those of the tests before.
+    static QString id(int i) { return QStringLiteral("items%1-%2").arg(run_).arg(i); }
+    static int run_;
+
+    void SetUp() override {
+        ++run_;
+        MainWidgetTest::SetUp();
+        ASSERT_TRUE(waitUntil([] { return Xmpp::XmppPeerStorage::instance()->peer(kGroup) != nullptr; }, 15000));
+        window()->resize(1100, 760);
+        window()->show();
+        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 3000));
+        // Three messages of the group, two of them of the "#plan" topic,
+        // from three senders.
+        const QStringList senders = {QStringLiteral("u1002"), QStringLiteral("u1003"), QStringLiteral("u1001")};
+        const QStringList texts = {QStringLiteral("#plan book the room"), QStringLiteral("Other talk"),
+                                   QStringLiteral("#plan send the agenda")};
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3 * 60000;
+        for (int i = 0; i < 3; ++i) {
+            Xmpp::Message* message = storeMessage(id(i + 1), kGroup, senders.at(i), i == 2);
+            message->setContent(texts.at(i));
+            message->setTimestamp(QString::number(start + i * 60000));
+        }
+    }
+    void TearDown() override {
+        animatedGif().stop();
+        window()->hideLayer(true);
+        MainWidgetTest::TearDown();
+    }
+    // At the newest of the test's messages unless told otherwise: the
+    // group's history may be loaded from before they were stored.
+    static void openGroup(const QString& messageId = QString()) {
+        mainWidget()->showPeerHistory(kGroup, messageId.isEmpty() ? id(3) : messageId);
+        ASSERT_TRUE(waitUntil([] { return attachedItem(id(1)) && attachedItem(id(3)); },
+                              20000));
+        settle(100);
+    }
+    static void openTopicPanel() {
+        mainWidget()->showTopicInPanel(kGroup, QStringLiteral("#plan"));
+        ASSERT_TRUE(waitUntil([] { return !panel()->list()->loading() && panelMessages().size() == 2; }, 10000));
+    }
+};
+
+int ItemServices::run_ = 0;
+
+TEST_F(ItemServices, AReplacedItemKeepsItsMessageInEveryViewAndADestroyedOneLeavesThem) {
+    // The chat is not open: its messages show through items of their own,
+    // a found message in the chat list, the topic panel's rows, and an
+    // animated picture playing in one of them.
+    Xmpp::Message* sent = Xmpp::XmppMessageStorage::instance()->message(id(3));
+    DialogsInner* list = column()->list();
+    list->setFilterText(QStringLiteral("agenda"));
+    list->addMessageResults({sent}, true, 1);
+    ASSERT_EQ(list->messageResultCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(openTopicPanel());
+    EXPECT_EQ(panelMessages(), (QStringList{id(1), id(3)}));
+    HistoryItem* early = historyItem(kGroup, id(3));
+    ASSERT_TRUE(early && !early->attached());
+    PictureFixtures pictures;
+    animatedGif().start(early, pictures.gif(QStringLiteral("three.gif"), 24, 16, 3, 10));
+    ASSERT_TRUE(animatedGif().playing());
+
+    // A placed item of the same message takes the detached one's place, as
+    // the registry lets it.
+    History* history = Histories::find(kGroup);
+    ASSERT_TRUE(history);
+    auto block = std::make_unique<HistoryItemBlock>(history);
+    HistoryItem* placed = regItem(kGroup, new HistoryMessage(history, block.get(), sent), false);
+    ASSERT_TRUE(placed);
+    block->items.append(placed);
+    EXPECT_EQ(historyItem(kGroup, id(3)), placed);
+    EXPECT_EQ(animatedGif().item(), placed) << "the picture plays on in the item that took over";
+    EXPECT_TRUE(animatedGif().playing());
+    EXPECT_EQ(panelMessages(), (QStringList{id(1), id(3)})) << "the message stays in the panel";
+    EXPECT_EQ(list->messageResultCount(), 1);
+    // The found message paints through the new item (the freed one would
+    // be read here).
+    list->grab();
+    panel()->grab();
+
+    // Destroyed with their messages, the items leave every view.
+    mainWidget()->deleteStoredMessages(kGroup, {id(1), id(3)});
+    EXPECT_FALSE(animatedGif().playing());
+    EXPECT_EQ(animatedGif().item(), nullptr);
+    EXPECT_EQ(list->messageResultCount(), 0);
+    EXPECT_TRUE(panelMessages().isEmpty());
+    EXPECT_TRUE(block->items.isEmpty());
+    list->grab();
+    panel()->grab();
+    QTest::qWait(100);  // the player's frames would reach the freed item now
+}
+
+TEST_F(ItemServices, ADestroyedItemOfTheOpenChatTakesItsSelectionReplyAndHighlightWithIt) {
+    ASSERT_NO_FATAL_FAILURE(openGroup(id(2)));
+    ASSERT_TRUE(waitUntil([] { return mainWidget()->highlightElapsed(id(2)) > 0; }, 5000));
+    HistoryInner::Selection selection;
+    selection.insert(id(2), HistoryItem::FullSelection);
+    selection.insert(id(3), HistoryItem::FullSelection);
+    page()->list()->setSelection(selection);
+    page()->inputBar()->setReplyTo(id(2));
+    ASSERT_EQ(page()->inputBar()->replyTo(), id(2));
+
+    // Another message going changes none of it.
+    mainWidget()->deleteStoredMessages(kGroup, {id(1)});
+    EXPECT_EQ(page()->list()->selection().keys(), (QStringList{id(2), id(3)}));
+    EXPECT_EQ(page()->inputBar()->replyTo(), id(2));
+    EXPECT_GT(mainWidget()->highlightElapsed(id(2)), 0);
+
+    mainWidget()->deleteStoredMessages(kGroup, {id(2)});
+    EXPECT_EQ(page()->list()->selection().keys(), QStringList{id(3)});
+    EXPECT_TRUE(page()->inputBar()->replyTo().isEmpty()) << "no reply to a message that is gone";
+    EXPECT_EQ(mainWidget()->highlightElapsed(id(2)), 0);
+}
+
+TEST_F(ItemServices, AForwardedMessageThatGoesLeavesTheForwardingBar) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    HistoryInner::Selection selection;
+    selection.insert(id(1), HistoryItem::FullSelection);
+    selection.insert(id(3), HistoryItem::FullSelection);
+    page()->list()->setSelection(selection);
+    ASSERT_TRUE(mainWidget()->prepareForward(QStringLiteral("u1002"), int(App::ForwardWhat::SelectedMessages)));
+    ASSERT_EQ(page()->openPeerName(), QStringLiteral("u1002"));
+    QString from, text;
+    ASSERT_TRUE(mainWidget()->forwardingBarInfo(from, text));
+    EXPECT_EQ(text, lng_forward_messages(lt_count_tag, 2));
+    const QString bothSenders = from;
+
+    // The forwarded chat's item goes with its message, while another chat
+    // is open.
+    mainWidget()->deleteStoredMessages(kGroup, {id(1)});
+    EXPECT_EQ(mainWidget()->forwardingSet(), QStringList{id(3)});
+    ASSERT_TRUE(mainWidget()->forwardingBarInfo(from, text));
+    EXPECT_EQ(text, historyItem(kGroup, id(3))->notificationText());
+    EXPECT_NE(from, bothSenders) << "only the sender left";
+    EXPECT_TRUE(!from.isEmpty() && bothSenders.contains(from)) << from.toStdString();
+
+    mainWidget()->deleteStoredMessages(kGroup, {id(3)});
+    EXPECT_TRUE(mainWidget()->forwardingSet().isEmpty());
+    EXPECT_FALSE(mainWidget()->forwardingBarInfo(from, text));
+}
+
+TEST_F(ItemServices, TheFocusGoesByWhatShowsOverTheChat) {
+    App::MainWidgetParts& parts = App::mainWidgetParts();
+    const auto pages = [](QWidget* parent, Xmpp::Peer* peer, int kind, qint64 category, const char* what) {
+        return new PageDouble(parent, peer, kind, category, &log, QString::fromLatin1(what));
+    };
+    parts.createProfilePage = [pages](QWidget* parent, Xmpp::Peer* peer, const QVariant&) -> App::StackPagePart* {
+        return pages(parent, peer, 0, 0, "profile");
+    };
+    parts.createOverviewPage = [pages](QWidget* parent, Xmpp::Peer* peer, int kind,
+                                       qint64 category) -> App::OverviewPagePart* {
+        return pages(parent, peer, kind, category, "overview");
+    };
+    Xmpp::Peer* friendPeer = Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"));
+    ASSERT_TRUE(friendPeer);
+    QPointer<HistoryHider> chooser;
+    const auto focused = [] { return window()->focusWidget(); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<QWidget*()> expected;
+    };
+    const Case cases[] = {
+        {"no chat open: the chat list",
+         [] { mainWidget()->showPeerHistory(QString(), QString()); },
+         [] { return static_cast<QWidget*>(column()->filterField()); }},
+        {"a chat open: its input",
+         [] { mainWidget()->showPeerHistory(QStringLiteral("u1002"), QString()); },
+         [] { return static_cast<QWidget*>(page()->inputBar()); }},
+        {"a chooser that asks about the chat offered to it",
+         [&chooser] {
+             chooser = HistoryHider::forFiles(mainWidget(), {QStringLiteral("/tmp/votes.xlsx")});
+             mainWidget()->showForwardLayer(chooser);
+             mainWidget()->choosePeer(QStringLiteral("u1003"), QString());
+         },
+         [&chooser] { return static_cast<QWidget*>(chooser.data()); }},
+        {"the profile page over the chat",
+         [&chooser, friendPeer] {
+             if (chooser) {
+                 chooser->startHide();
+             }
+             QTest::qWait(400);
+             mainWidget()->showPeerHistory(QStringLiteral("u1002"), QString());
+             mainWidget()->showPeerProfile(friendPeer, false);
+         },
+         [] { return mainWidget()->profilePage()->widget(); }},
+        {"the overview page before the profile",
+         [friendPeer] { mainWidget()->showOverview(friendPeer, 0, 0, false); },
+         [] { return mainWidget()->overviewPage()->widget(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        settle(500);
+        window()->setFocus();
+        mainWidget()->setInnerFocus();
+        QWidget* expected = c.expected();
+        ASSERT_TRUE(expected);
+        QWidget* now = focused();
+        EXPECT_TRUE(now == expected || expected->isAncestorOf(now))
+            << (now ? now->metaObject()->className() : "none");
+    }
+    parts.createProfilePage = nullptr;
+    parts.createOverviewPage = nullptr;
+}
+
+TEST_F(ItemServices, AVoteExportIsOfferedForAChatAndTheChatListPicksItsTarget) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    emit App::app()->groupVoteExportFeedback(QStringLiteral("/tmp/vote-results.xlsx"));
+    auto* chooser = dynamic_cast<HistoryHider*>(mainWidget()->forwardChooser());
+    ASSERT_TRUE(chooser) << "the files chooser";
+    EXPECT_TRUE(chooser->hasContent());
+
+    // Picked in the chat list while the chooser shows: offered to it, the
+    // open chat stays.
+    mainWidget()->choosePeer(QStringLiteral("u1002"), QString());
+    EXPECT_EQ(chooser->offeredPeer(), QStringLiteral("u1002"));
+    EXPECT_EQ(page()->openPeerName(), kGroup);
+
+    // Escape in the chat list: the chooser goes and the chat is what
+    // remains.
+    QPointer<HistoryHider> going(chooser);
+    emit column()->cancelled();
+    EXPECT_EQ(mainWidget()->forwardChooser(), nullptr);
+    EXPECT_TRUE(waitUntil([&going] { return going.isNull(); }, 3000));
+    EXPECT_EQ(page()->openPeerName(), kGroup);
+
+    // Without a chooser the pick opens the chat.
+    mainWidget()->choosePeer(QStringLiteral("u1002"), QString());
+    EXPECT_EQ(page()->openPeerName(), QStringLiteral("u1002"));
+}
+
+TEST_F(ItemServices, TheStoresLackOfRoomShowsItsOwnBoxNeverTheStoresText) {
+    const QString storeText = QStringLiteral("quota exceeded: 5368709120 of 5368709120 bytes, bucket b-17");
+    struct Case {
+        std::function<void()> raise;
+        int key;
+    } cases[] = {
+        {[] { emit App::app()->seaweedCloudDiskFull(); }, lng_lack_of_velk_cloud_capacity},
+        {[&storeText] { emit App::app()->seaweedUploadFileError(storeText); }, lng_lack_of_single_cloud_capacity},
+        {[&storeText] { emit App::app()->seaweedGroupUploadFileError(storeText); }, lng_lack_of_group_cloud_capacity},
+    };
+    for (const Case& c : cases) {
+        c.raise();
+        settle(100);
+        const QString shown = takeShownBoxText();
+        EXPECT_EQ(shown, langText(c.key));
+        EXPECT_FALSE(shown.contains(QStringLiteral("quota")));
+    }
+    EXPECT_EQ(langText(lng_lack_of_velk_cloud_capacity), QStringLiteral("Lack of velk cloud capacity"));
+}
+
+TEST_F(ItemServices, TheReadersAreAskedWithBothNamesAndARequestThatCannotGoWaitsForNoAnswer) {
+    const ReadStatusRequest& request = mainWidget()->readStatusRequest();
+    mainWidget()->fetchGroupMsgStatus(kGroup, QString());
+    mainWidget()->fetchGroupMsgStatus(QString(), id(1));
+    EXPECT_FALSE(request.pending());
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    mainWidget()->fetchGroupMsgStatus(kGroup, id(1));
+    EXPECT_TRUE(request.pending());
+    EXPECT_GE(request.sentAtMs(), before);
+
+    // The next request's stanza takes the link down; asked then, nothing
+    // can go and nothing is waited for.
+    ASSERT_TRUE(server->dropAfter(QStringLiteral("u1001"), 1));
+    mainWidget()->fetchGroupMsgStatus(kGroup, id(2));
+    ASSERT_TRUE(waitUntil([] { return Xmpp::XmppManager::instance()->connectState() != Xmpp::XmppManager::Connected; },
+                          20000));
+    mainWidget()->fetchGroupMsgStatus(kGroup, id(3));
+    EXPECT_FALSE(request.pending());
+    EXPECT_EQ(request.sentAtMs(), 0);
+    server->clearFaults();
+}
+
+TEST_F(ItemServices, AChosenWallpaperBecomesTheBackgroundOnceItsPictureIsThere) {
+    QPixmap own(40, 30);
+    own.fill(Qt::darkCyan);
+    struct Case {
+        const char* what;
+        qint32 id;
+        QPixmap thumb;
+        qint32 applied;
+        QSize picture;  // empty: the built-in one of the id
+    } cases[] = {
+        {"the default one is the built-in background 21", App::kDefaultBackgroundId, QPixmap(), 21, {}},
+        {"the plain built-in one", App::kInitialBackgroundId, QPixmap(), 0, {}},
+        {"a wallpaper of its own is its picture", 7, own, 7, {40, 30}},
+        {"one without its picture yet waits", 8, QPixmap(), 7, {40, 30}},
+    };
+    const QRect area(0, 0, 300, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App::WallPaper paper;
+        paper.id = c.id;
+        paper.thumb = c.thumb;
+        mainWidget()->setChatBackground(paper);
+        EXPECT_EQ(App::chatBackground().id, c.applied);
+        if (c.picture.isEmpty()) {
+            EXPECT_FALSE(App::chatBackground().picture.isNull());
+        } else {
+            EXPECT_EQ(App::chatBackground().picture.size(), c.picture);
+        }
+    }
+    // The cache made of an earlier picture goes with it.
+    int x = 0, y = 0;
+    (void)mainWidget()->cachedBackground(area, x, y);
+    mainWidget()->onCacheBackground();
+    ASSERT_FALSE(mainWidget()->cachedBackground(area, x, y).isNull());
+    mainWidget()->setChatBackground(App::WallPaper{App::kDefaultBackgroundId, QPixmap()});
+    EXPECT_TRUE(mainWidget()->cachedBackground(area, x, y).isNull());
+    EXPECT_EQ(App::chatBackground().id, App::kDefaultBackgroundId);
+}
+
+TEST_F(ItemServices, TheBackgroundTimerKeepsItsDueTimeThroughRepeatsAndClockJumps) {
+    const SingleTimer& timer = mainWidget()->backgroundTimer();
+    int x = 0, y = 0;
+    EXPECT_TRUE(mainWidget()->cachedBackground(QRect(0, 0, 640, 480), x, y).isNull());
+    ASSERT_TRUE(timer.isActive());
+    const quint64 due = timer.dueTime();
+    EXPECT_GT(due, elapsedMs());
+    EXPECT_LE(due, elapsedMs() + 3000);
+    EXPECT_GE(due + 100, elapsedMs() + 3000);
+    QTest::qWait(200);
+    EXPECT_TRUE(mainWidget()->cachedBackground(QRect(0, 0, 640, 480), x, y).isNull());
+    EXPECT_EQ(timer.dueTime(), due) << "the same size asked again";
+    // The clocks jumped: the timer is re-armed for the time it still has.
+    emit App::app()->adjustSingleTimers();
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.dueTime(), due);
+    EXPECT_LE(timer.remainingTime(), 2850);
+    EXPECT_TRUE(mainWidget()->cachedBackground(QRect(0, 0, 800, 480), x, y).isNull());
+    EXPECT_GT(timer.dueTime(), due) << "a new size starts it again";
+}
+
+TEST_F(ItemServices, TheFitRectsAreThoseOfTheBackgroundInUse) {
+    struct Case {
+        QSize picture, area;
+        QRect source, target;
+    } cases[] = {
+        // Relatively narrower: the middle 500 of 1000 columns.
+        {{1000, 500}, {400, 400}, {250, 0, 500, 500}, {0, 0, 400, 400}},
+        // A tall picture in a wide area: the middle 100 of 900 rows.
+        {{300, 900}, {600, 200}, {0, 400, 300, 100}, {0, 0, 600, 200}},
+        // 250 rows needed, 251 for the parity of 501, drawn from y 0.
+        {{1000, 501}, {800, 200}, {0, 125, 1000, 251}, {0, 0, 800, 201}},
+    };
+    for (const Case& c : cases) {
+        QImage picture(c.picture, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        App::initBackground(9, picture, true);
+        QRect source, target;
+        backgroundFitRects(QRect(QPoint(10, 20), c.area), source, target);
+        EXPECT_EQ(source, c.source) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(target, c.target) << c.picture.width() << "x" << c.picture.height();
+    }
+    App::initBackground(App::kDefaultBackgroundId, QImage(), true);
+}
+
+TEST_F(ItemServices, OnlyTheMarkedWebPagesAreMeasuredAgainOnce) {
+    const QStringList ids = {QStringLiteral("page-1"), QStringLiteral("page-2")};
+    for (const QString& id : ids) {
+        Xmpp::Message* share = storeMessage(id, kGroup, QStringLiteral("u1002"), false, int(Xmpp::Message::Share));
+        share->setContent(QStringLiteral(R"({"vk_share_web_title":"Quarterly plan","vk_share_web_des":"The room, )"
+                                         R"(the agenda and who comes","vk_share_web_url":"https://example.org/%1"})")
+                              .arg(id));
+    }
+    mainWidget()->showPeerHistory(kGroup, ids.at(1));
+    ASSERT_TRUE(waitUntil([&ids] { return attachedItem(ids.at(0)) && attachedItem(ids.at(1)); }, 20000));
+    HistoryItem* first = historyItem(kGroup, ids.at(0));
+    HistoryItem* second = historyItem(kGroup, ids.at(1));
+    const int width = first->maxWidth;
+    ASSERT_GT(width, 1);
+
+    // A page that no mark names, and no marks at all, change nothing.
+    first->maxWidth = second->maxWidth = 1;
+    mainWidget()->webPagesUpdate();
+    mainWidget()->markWebPageForUpdate(QStringLiteral("page-unknown"));
+    mainWidget()->webPagesUpdate();
+    EXPECT_EQ(first->maxWidth, 1);
+
+    mainWidget()->markWebPageForUpdate(ids.at(0));
+    mainWidget()->webPagesUpdate();
+    EXPECT_EQ(first->maxWidth, width) << "measured again";
+    EXPECT_EQ(second->maxWidth, 1) << "not marked";
+    // The marks are used up.
+    first->maxWidth = 1;
+    mainWidget()->webPagesUpdate();
+    EXPECT_EQ(first->maxWidth, 1);
+    first->maxWidth = second->maxWidth = width;
+}
