@@ -8,6 +8,7 @@
 #include "app/services.h"
 #include "core/logs.h"
 #include "core/text_checks.h"
+#include "gui/image.h"
 #include "history/history.h"
 #include "history/outgoing_message.h"
 #include "history/records/media_records.h"
@@ -38,6 +39,8 @@
 #include <QThreadPool>
 
 #include <climits>
+#include <future>
+#include <utility>
 
 namespace {
 
@@ -77,9 +80,10 @@ QByteArray jpegBytes(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     // JPEG has no alpha: transparent parts go white, not black.
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    {
+    QImage flat = image;
+    if (image.hasAlphaChannel()) {
+        flat = QImage(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
         QPainter(&flat).drawImage(0, 0, image);
     }
     if (!flat.save(&buffer, "JPG", kJpegQuality)) {
@@ -87,6 +91,27 @@ QByteArray jpegBytes(const QImage& image) {
     }
     return bytes;
 }
+
+// What a photo message shows while its pictures are made: the full
+// picture's size, and not loaded yet, so the item draws its loading dots.
+class PendingPicture : public Image {
+public:
+    explicit PendingPicture(const QSize& size) : Image("JPG"), size_(size) {}
+    int width() const override { return size_.width(); }
+    int height() const override { return size_.height(); }
+    int loadedWidth() const override { return 0; }
+    int loadedHeight() const override { return 0; }
+    bool isLoaded() const override { return false; }
+
+protected:
+    const QPixmap& sourcePixmap() const override { return none_; }
+    void dropPixmap() const override {}
+    void rebuildPixmap() const override {}
+
+private:
+    QSize size_;
+    QPixmap none_;
+};
 
 QString mimeOfVoice(const QByteArray& data) {
     if (data.startsWith("#!AMR")) {
@@ -123,11 +148,21 @@ struct MediaSending::PreparedPhoto {
     qint64 thumbBytes = 0;
     // Empty when ready; else why the picture cannot go as a photo.
     QString problem;
+    // What was encoded, for an item shown before its files were written.
+    QImage full;
+    QImage thumb;
 
-    // Worker side: nothing here touches the interface.
-    static PreparedPhoto fromImages(const QImage& full, const QImage& thumb, const QString& keptFile) {
+    // Worker side: nothing here touches the interface. The thumbnail is
+    // made and encoded beside the full picture's encoding.
+    static PreparedPhoto fromImages(const QImage& full, std::function<QImage()> makeThumb, const QString& keptFile) {
+        std::future<std::pair<QImage, QByteArray>> preview = std::async(std::launch::async, [&makeThumb] {
+            QImage thumb = makeThumb();
+            QByteArray bytes = jpegBytes(thumb);
+            return std::make_pair(std::move(thumb), std::move(bytes));
+        });
         PreparedPhoto photo;
         photo.size = full.size();
+        photo.full = full;
         photo.fullPath = keptFile;
         if (photo.fullPath.isEmpty()) {
             const Local::CachedFile written = Local::writeCacheFile(QStringLiteral("photo.jpg"), jpegBytes(full));
@@ -137,13 +172,15 @@ struct MediaSending::PreparedPhoto {
             }
             photo.fullPath = written.path;
         }
-        const Local::CachedFile preview = Local::writeCacheFile(QStringLiteral("photo_thumb.jpg"), jpegBytes(thumb));
-        if (preview.size <= 0) {
+        auto [thumb, bytes] = preview.get();
+        photo.thumb = thumb;
+        const Local::CachedFile written = Local::writeCacheFile(QStringLiteral("photo_thumb.jpg"), bytes);
+        if (written.size <= 0) {
             photo.problem = QStringLiteral("the thumbnail could not be written to the cache");
             return photo;
         }
-        photo.thumbPath = preview.path;
-        photo.thumbBytes = preview.size;
+        photo.thumbPath = written.path;
+        photo.thumbBytes = written.size;
         return photo;
     }
 
@@ -169,7 +206,7 @@ struct MediaSending::PreparedPhoto {
         const QImage full = Images::photoFull(image);
         // A JPEG that needs no change goes as it is, byte for byte.
         const bool keep = jpeg && full.size() == image.size() && reader.transformation() == QImageIOHandler::TransformationNone;
-        return fromImages(full, Images::photoThumbnail(image), keep ? path : QString());
+        return fromImages(full, [&image] { return Images::photoThumbnail(image); }, keep ? path : QString());
     }
 };
 
@@ -205,7 +242,8 @@ QString MediaSending::uploadPhotoContent(const QImage& full, const QImage& thumb
         LOG_ERROR(QStringLiteral("uploadPhotoContent failed, full or thumb is null"));
         return QString();
     }
-    return sendPrepared(PreparedPhoto::fromImages(full, thumb, QString()), peerName, replyTo, attention);
+    return sendPhotoLater(full.size(), peerName, replyTo, attention,
+                          [full, thumb] { return PreparedPhoto::fromImages(full, [thumb] { return thumb; }, QString()); });
 }
 
 QString MediaSending::sendPhotoImage(const QImage& image, const QString& peerName, const QString& replyTo,
@@ -214,7 +252,22 @@ QString MediaSending::sendPhotoImage(const QImage& image, const QString& peerNam
         LOG_ERROR(QStringLiteral("uploadPhotoContent failed, full or thumb is null"));
         return QString();
     }
-    return uploadPhotoContent(Images::photoFull(image), Images::photoThumbnail(image), 0, QString(), peerName, replyTo, attention);
+    // Scaling and encoding a camera's picture takes long: never on the
+    // interface's thread.
+    return sendPhotoLater(Images::photoFullSize(image.size()), peerName, replyTo, attention, [image] {
+        const QImage full = Images::photoFull(image);
+        return PreparedPhoto::fromImages(full, [&full] { return Images::photoThumbnail(full); }, QString());
+    });
+}
+
+Xmpp::Attachment MediaSending::photoAttachment(Xmpp::Attachment attachment, const PreparedPhoto& photo) {
+    attachment.srcUri = QFileInfo(photo.fullPath).fileName();
+    attachment.mimeType = QStringLiteral("image/jpeg");
+    attachment.width = photo.size.width();
+    attachment.height = photo.size.height();
+    attachment.size = storedSize(QFileInfo(photo.fullPath).size());
+    attachment.thumbSize = storedSize(photo.thumbBytes);
+    return attachment;
 }
 
 QString MediaSending::sendPrepared(const PreparedPhoto& photo, const QString& peerName, const QString& replyTo,
@@ -223,14 +276,8 @@ QString MediaSending::sendPrepared(const PreparedPhoto& photo, const QString& pe
         LOG_ERROR(QStringLiteral("photo to %1 not sent: %2").arg(peerName, photo.problem));
         return QString();
     }
-    Xmpp::Attachment attachment;
-    attachment.srcUri = QFileInfo(photo.fullPath).fileName();
-    attachment.mimeType = QStringLiteral("image/jpeg");
-    attachment.width = photo.size.width();
-    attachment.height = photo.size.height();
-    attachment.size = storedSize(QFileInfo(photo.fullPath).size());
-    attachment.thumbSize = storedSize(photo.thumbBytes);
-    return sendMessage(Message::Image, attachment, peerName, replyTo, attention, photo.fullPath, photo.thumbPath);
+    return sendMessage(Message::Image, photoAttachment(Xmpp::Attachment(), photo), peerName, replyTo, attention,
+                       photo.fullPath, photo.thumbPath);
 }
 
 QString MediaSending::sendVideoFile(const QString& path, const QImage& thumbnail, bool attention,
@@ -358,41 +405,132 @@ void MediaSending::photoPrepared(const Queued& queued, const PreparedPhoto& phot
     sendNextQueued();
 }
 
-QString MediaSending::sendMessage(int type, const Xmpp::Attachment& attachment, const QString& peerName,
-                                  const QString& replyTo, bool attention, const QString& filePath,
-                                  const QString& thumbPath) {
+Message* MediaSending::makeMessage(int type, const Xmpp::Attachment& attachment, const QString& peerName,
+                                   const QString& replyTo, bool attention) {
     Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(peerName);
     std::unique_ptr<Xmpp::MessageFactory> factory = Xmpp::factoryForType(type);
-    if (!peer || !factory || filePath.isEmpty()) {
-        LOG_ERROR(QStringLiteral("%1 not sent: no chat %2").arg(filePath, peerName));
-        return QString();
+    if (!peer || !factory) {
+        LOG_ERROR(QStringLiteral("%1 not sent: no chat %2").arg(attachment.srcUri, peerName));
+        return nullptr;
     }
     factory->setAttachment(attachment);
     factory->setWith(peerName);
     factory->setAttention(attention);
     Message* message = factory->create();
     if (!message) {
-        return QString();
+        return nullptr;
     }
     if (peer->isCustomerService() || peer->isChannel() || peer->isBot()) {
         message->setSecurity(false);
     }
     Outgoing::quoteReplyTarget(message, replyTo);
-    const QString id = message->uniqueId();
-    // Before the item is made, so that it shows the local copies.
-    Local::setLocalFilePath(id, LocalFileRecord::fromPath(filePath));
-    if (!thumbPath.isEmpty()) {
-        Local::setLocalFilePath(thumbKey(id), LocalFileRecord::fromPath(thumbPath));
-    }
+    return message;
+}
+
+void MediaSending::showMessage(const QString& peerName, Message* message) {
     Outgoing::store(peerName, message);
     if (History* history = Histories::findOrInsert(peerName, 0)) {
         history->addNewMessage(message, MessageAddMode::Incoming);
     }
+}
+
+void MediaSending::keepLocalCopies(const QString& messageId, const QString& filePath, const QString& thumbPath) {
+    Local::setLocalFilePath(messageId, LocalFileRecord::fromPath(filePath));
+    if (!thumbPath.isEmpty()) {
+        Local::setLocalFilePath(thumbKey(messageId), LocalFileRecord::fromPath(thumbPath));
+    }
+}
+
+QString MediaSending::sendMessage(int type, const Xmpp::Attachment& attachment, const QString& peerName,
+                                  const QString& replyTo, bool attention, const QString& filePath,
+                                  const QString& thumbPath) {
+    if (filePath.isEmpty()) {
+        LOG_ERROR(QStringLiteral("%1 not sent to %2: no file").arg(attachment.srcUri, peerName));
+        return QString();
+    }
+    Message* message = makeMessage(type, attachment, peerName, replyTo, attention);
+    if (!message) {
+        return QString();
+    }
+    const QString id = message->uniqueId();
+    // Before the item is made, so that it shows the local copies.
+    keepLocalCopies(id, filePath, thumbPath);
+    showMessage(peerName, message);
     if (!startUpload(message)) {
         fail(id);
     }
     emit messageAdded(id);
     return id;
+}
+
+QString MediaSending::sendPhotoLater(const QSize& size, const QString& peerName, const QString& replyTo,
+                                     bool attention, std::function<PreparedPhoto()> prepare) {
+    Xmpp::Attachment attachment;
+    attachment.srcUri = QStringLiteral("photo.jpg");
+    attachment.mimeType = QStringLiteral("image/jpeg");
+    attachment.width = size.width();
+    attachment.height = size.height();
+    Message* message = makeMessage(Message::Image, attachment, peerName, replyTo, attention);
+    if (!message) {
+        return QString();
+    }
+    const QString id = message->uniqueId();
+    // Shown at once at its size, with the loading dots until its pictures
+    // are made.
+    auto* pending = new PendingPicture(size);
+    PhotoRecord* record = App::photoSet(id, message->timestamp().toLongLong(), nullptr, nullptr, pending);
+    record->adopt(pending);
+    showMessage(peerName, message);
+    preparingPhotos_.insert(id);
+    QPointer<MediaSending> self(this);
+    QThreadPool::globalInstance()->start([self, id, prepare = std::move(prepare)] {
+        // Moved on, so that the interface thread holds the only copy of the
+        // pixels and its pixmaps take them without copying.
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, id, photo = prepare()]() mutable {
+                if (self) {
+                    self->photoMade(id, std::move(photo));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    emit messageAdded(id);
+    return id;
+}
+
+void MediaSending::photoMade(const QString& messageId, PreparedPhoto photo) {
+    if (!preparingPhotos_.remove(messageId)) {
+        // Cancelled meanwhile.
+        return;
+    }
+    Message* message = Xmpp::XmppMessageStorage::instance()->message(messageId);
+    if (!message) {
+        return;
+    }
+    if (!photo.problem.isEmpty()) {
+        LOG_ERROR(QStringLiteral("photo %1 to %2 not sent: %3").arg(messageId, message->with(), photo.problem));
+        fail(messageId);
+        return;
+    }
+    message->setAttachment(photoAttachment(message->attachment(), photo));
+    keepLocalCopies(messageId, photo.fullPath, photo.thumbPath);
+    if (PhotoRecord* record = App::photoRecordById(messageId)) {
+        // The pixels are at hand: the item does not read its files again.
+        Image* thumb = imageFromPixmap(QPixmap::fromImage(std::move(photo.thumb)), "JPG");
+        Image* full = imageFromPixmap(QPixmap::fromImage(std::move(photo.full)), "JPG");
+        Image* pending = record->full;
+        record->thumb = thumb;
+        record->medium = thumb;
+        record->full = full;
+        record->adopt(thumb);
+        record->adopt(full);
+        record->drop(pending);
+    }
+    onProgress(messageId);
+    if (!startUpload(message)) {
+        fail(messageId);
+    }
 }
 
 bool MediaSending::startUpload(Message* message) {
@@ -439,6 +577,10 @@ bool MediaSending::startUpload(Message* message) {
     return true;
 }
 
+bool MediaSending::uploading(const QString& messageId) const {
+    return uploads_.contains(messageId) || preparingPhotos_.contains(messageId);
+}
+
 bool MediaSending::uploadAgain(const QString& messageId) {
     Message* message = Xmpp::XmppMessageStorage::instance()->message(messageId);
     if (!message) {
@@ -452,6 +594,7 @@ bool MediaSending::uploadAgain(const QString& messageId) {
 }
 
 void MediaSending::cancel(const QString& messageId) {
+    preparingPhotos_.remove(messageId);
     if (uploads_.remove(messageId) && connected_) {
         connected_->cancelMedia(messageId);
     }

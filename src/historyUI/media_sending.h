@@ -66,8 +66,8 @@ public:
     // The file of a waiting message goes up (its peer's key bundle came);
     // false, the message failed, when its local copy is gone.
     bool uploadAgain(const QString& messageId);
-    // Messages whose file is on its way to the store.
-    bool uploading(const QString& messageId) const { return uploads_.contains(messageId); }
+    // Messages whose file is being made or on its way to the store.
+    bool uploading(const QString& messageId) const;
     // Stops the message's upload, if one runs; nothing more is reported.
     void cancel(const QString& messageId);
 
@@ -92,8 +92,20 @@ private:
     // Takes the queue's next path; a picture waits for its worker.
     void sendNextQueued();
     void photoPrepared(const Queued& queued, const PreparedPhoto& photo);
+    static Xmpp::Attachment photoAttachment(Xmpp::Attachment attachment, const PreparedPhoto& photo);
     QString sendPrepared(const PreparedPhoto& photo, const QString& peerName, const QString& replyTo,
                          bool attention);
+    // The new message of that kind with the attachment, neither stored
+    // nor shown; null, with a log line, without its chat.
+    Xmpp::Message* makeMessage(int type, const Xmpp::Attachment& attachment, const QString& peerName,
+                               const QString& replyTo, bool attention);
+    void showMessage(const QString& peerName, Xmpp::Message* message);
+    void keepLocalCopies(const QString& messageId, const QString& filePath, const QString& thumbPath);
+    // The photo's message is stored and shown at once; its pictures are
+    // made by prepare on a worker thread, then its upload starts.
+    QString sendPhotoLater(const QSize& size, const QString& peerName, const QString& replyTo, bool attention,
+                           std::function<PreparedPhoto()> prepare);
+    void photoMade(const QString& messageId, PreparedPhoto photo);
     // Builds, stores and shows the message of that kind with the
     // attachment, remembers its local copies, then starts its upload.
     QString sendMessage(int type, const Xmpp::Attachment& attachment, const QString& peerName,
@@ -112,4 +124,6 @@ private:
     QQueue<Queued> queue_;
     bool preparing_ = false;
     QSet<QString> uploads_;
+    // Photo messages shown whose pictures are still being made.
+    QSet<QString> preparingPhotos_;
 };

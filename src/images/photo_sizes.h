@@ -10,5 +10,7 @@ QImage photoThumbnail(const QImage& image);
 // Halved only when it is wider or taller than 1280 pixels and holds
 // 8,192,000 pixels or more, so that a long, narrow picture keeps its size.
 QImage photoFull(const QImage& image);
+// The size photoFull gives a picture of that size, found without scaling.
+QSize photoFullSize(const QSize& size);
 
 }  // namespace Images

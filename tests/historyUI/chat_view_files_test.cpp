@@ -5,8 +5,11 @@
 // refusals, a picture that does not read, and an upload the store cuts.
 #include "app/app_registry.h"
 #include "app/cloud_files.h"
+#include "app/media_records.h"
+#include "app/message_item_registry.h"
 #include "gui/image.h"
 #include "history/history.h"
+#include "history/records/media_records.h"
 #include "historyUI/history_input_bar.h"
 #include "historyUI/history_widget.h"
 #include "historyUI/message_field.h"
@@ -323,6 +326,49 @@ TEST_P(ChatViewFiles, AnUploadTheStoreCutsTurnsTheMessageError) {
     ASSERT_TRUE(settled(id));
     EXPECT_EQ(messages()->message(id)->state(), Message::Error);
     EXPECT_FALSE(page()->mediaSending()->uploading(id));
+}
+
+// A picture handed in (pasted, forwarded, resent) is shown at once at its
+// size with its loading dots; it is scaled and encoded on a worker and goes
+// up only then. One cancelled meanwhile keeps no files and goes nowhere.
+TEST_P(ChatViewFiles, AHandedInPictureShowsAtOnceAndIsMadeOnAWorker) {
+    QImage camera(3000, 2800, QImage::Format_RGB32);
+    for (int y = 0; y < camera.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(camera.scanLine(y));
+        for (int x = 0; x < camera.width(); ++x) {
+            line[x] = qRgb(x % 256, y % 256, (x * y) % 256);
+        }
+    }
+    const QString id = page()->sendPhotoImage(camera, QStringLiteral("u1002"), QString(), false);
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(page()->mediaSending()->uploading(id));
+    EXPECT_TRUE(Local::localFilePath(id, false).isEmpty());
+    ASSERT_NE(App::histItemById(QStringLiteral("u1002"), id), nullptr);
+    PhotoRecord* photo = App::photoRecordById(id);
+    EXPECT_FALSE(photo->full->isLoaded());
+    EXPECT_EQ(QSize(photo->full->width(), photo->full->height()), QSize(1500, 1400));
+
+    const QString cancelled = page()->sendPhotoImage(camera, QStringLiteral("u1002"), QString(), false);
+    ASSERT_FALSE(cancelled.isEmpty());
+    page()->mediaSending()->cancel(cancelled);
+    EXPECT_FALSE(page()->mediaSending()->uploading(cancelled));
+
+    ASSERT_TRUE(settled(id));
+    EXPECT_EQ(messages()->message(id)->state(), Message::Success);
+    QImage full;
+    ASSERT_TRUE(full.loadFromData(sentBytes(id), "JPG"));
+    EXPECT_EQ(full.size(), QSize(1500, 1400));
+    QImage thumb;
+    ASSERT_TRUE(thumb.load(Local::localFilePath(id + QStringLiteral("thumb"), false).path, "JPG"));
+    EXPECT_EQ(thumb.size(), QSize(640, 597));
+    EXPECT_TRUE(photo->full->isLoaded());
+    EXPECT_EQ(photo->full->loadedWidth(), 1500);
+    const Xmpp::Attachment sent = messages()->message(id)->attachment();
+    EXPECT_EQ(QSize(sent.width, sent.height), QSize(1500, 1400));
+    EXPECT_FALSE(sent.key.isEmpty());
+
+    EXPECT_TRUE(Local::localFilePath(cancelled, false).isEmpty());
+    EXPECT_EQ(messages()->message(cancelled)->state(), Message::Inprogress);
 }
 
 // On a real X screen (chat_view_files_screen_100 and _200): a sent picture
