@@ -109,6 +109,13 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
         return nullptr;
     }
     Message *message = store->message(id);
+    if (!message && chat.secureOutcome() == SecureOutcome::MemberKeyMissing) {
+        // A member's secure line whose keys this device does not hold yet:
+        // the receive path asks for them, keeps the line waiting and reads
+        // it once they are there, instead of it being filed unreadable.
+        emit chatDomRequested(PulledElement(owned.release()), status);
+        return nullptr;
+    }
     std::unique_ptr<Message> created;
     if (!message) {
         created = std::make_unique<Message>(id);

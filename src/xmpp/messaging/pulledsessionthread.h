@@ -19,7 +19,8 @@ using PulledElement = QSharedPointer<QDomElement>;
 
 // Files one page of chat history the server returned, on a thread of its
 // own. Kind 1 hands every record back to the manager as a live element;
-// kind 2 files the records into the message store here and then tells the
+// kind 2 files the records into the message store here (but hands back a
+// member's secure line that waits for the member's keys) and then tells the
 // session which chat received older history. The page is the base64 text of
 // a ChatSessionMessageGetResponse whose records hold message stanzas.
 class PulledSessionThread : public QThread

@@ -7,6 +7,7 @@
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
+#include "xmpp/model/messagefactory.h"
 #include "xmpp/model/peer.h"
 
 #include <QSignalSpy>
@@ -155,6 +156,47 @@ TEST_F(PulledHistoryTest, AHiddenGroupsScreenshotNoticeIsNotFiledForAPlainMember
     EXPECT_EQ(stores.recorded(), QStringList{QStringLiteral("tips shot u1_2 10 u7  ")});
     // Filed without being announced as a new message.
     EXPECT_EQ(session.calls(), QStringList{QStringLiteral("historyMsgPulled u1_2")});
+}
+
+// An older page holding a member's secure line: without the member's keys
+// the line goes back to the receive path (which asks for them and keeps it
+// waiting) instead of being filed unreadable; with them it is filed, read.
+TEST_F(PulledHistoryTest, KindTwoHandsAMembersSecureLineWithoutItsKeysToTheReceivePath)
+{
+    const QString group = QStringLiteral("u1_7");
+    stores.addGroup(group);
+    TestSession member(QStringLiteral("u1002"));
+    member.security = true;
+    TestSession::shareGroup(group, me_, member);
+    QString line;
+    QString id;
+    {
+        signIn(member);
+        auto factory = Xmpp::factoryForType(Message::Text);
+        factory->setWith(group);
+        factory->setContent(QStringLiteral("from a member"));
+        std::unique_ptr<Message> sent(factory->create());
+        std::unique_ptr<ChatMessage> stanza = sent->dump();
+        sent->removeAllProperties();
+        signIn(me_);
+        ASSERT_NE(stanza, nullptr);
+        stanza->setFrom(group + QStringLiteral("@conference.tarnovelix.test/u1002"));
+        stanza->setTo(QStringLiteral("u1001@tarnovelix.test"));
+        id = stanza->msgId();
+        line = xmlOf(*stanza);
+    }
+    const QString plain = chatRecord(QStringLiteral("p7"), QStringLiteral("u1002@tarnovelix.test/pc"));
+    stores.addUser(QStringLiteral("u1002"));
+
+    EXPECT_EQ(run(page({line, plain}), 2), QStringList{id + QStringLiteral(":3")});
+    EXPECT_EQ(stores.message(id), nullptr);
+    ASSERT_NE(stores.message(QStringLiteral("p7")), nullptr);
+
+    member.publishTo(me_);
+    EXPECT_TRUE(run(page({line}), 2).isEmpty());
+    ASSERT_NE(stores.message(id), nullptr);
+    EXPECT_EQ(stores.message(id)->content(), QStringLiteral("from a member"));
+    EXPECT_TRUE(stores.message(id)->security());
 }
 
 TEST_F(PulledHistoryTest, KindOneRecordsReachTheSessionThroughTheManager)
