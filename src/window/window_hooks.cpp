@@ -5,7 +5,9 @@
 #include "app/main_widget_parts.h"
 #include "app/window_pages.h"
 #include "boxes/menu_boxes.h"
+#include "gui/gui_hooks.h"
 #include "gui/text/link_actions.h"
+#include "history/history_item.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "window/passcode_widget.h"
@@ -57,5 +59,24 @@ void fillWindowHooks() {
     };
     App::mainWidgetParts().createSidePanel = [](QWidget* mainWidget) -> App::SidePanelPart* {
         return new SideBarWidget(mainWidget);
+    };
+    // The animated picture playing in a chat item: the item is measured for
+    // it, laid out again and repainted at each frame where it shows.
+    GuiHooks& gui = guiHooks();
+    gui.recountDimensions = [](HistoryItem* item) {
+        if (item) {
+            item->measure();
+        }
+    };
+    gui.historyItemResized = [](HistoryItem* item) {
+        if (App::MainWidgetSeam* main = App::mainWidget()) {
+            main->itemResized(item);
+        }
+    };
+    gui.repaintHistoryItem = [](HistoryItem* item) {
+        auto* main = dynamic_cast<MainWidget*>(App::mainWidget());
+        if (main && item && main->historyWidget()) {
+            main->historyWidget()->repaintItem(item);
+        }
     };
 }

@@ -45,6 +45,19 @@ namespace {
 
 const QString kGroup = QStringLiteral("u1001_1");
 
+// Counts the paints the widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+    int paints = 0;
+};
+
 bool attachedItem(const QString& id) {
     const HistoryItem* item = historyItem(kGroup, id);
     return item && item->attached();
@@ -165,6 +178,21 @@ TEST_F(ItemServices, AReplacedItemKeepsItsMessageInEveryViewAndADestroyedOneLeav
     list->grab();
     panel()->grab();
     QTest::qWait(100);  // the player's frames would reach the freed item now
+}
+
+TEST_F(ItemServices, AnAnimatedPictureRepaintsItsItemInTheOpenChatAtEachFrame) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    mainWidget()->stopHighlight();
+    settle(200);
+    PaintCounter counter(page()->list());
+    settle(400);
+    const int still = counter.paints;
+    PictureFixtures pictures;
+    animatedGif().start(historyItem(kGroup, id(3)), pictures.gif(QStringLiteral("frames.gif"), 24, 16, 3, 5));
+    ASSERT_TRUE(animatedGif().playing());
+    settle(400);
+    EXPECT_GE(counter.paints - still, 3) << "frames every 50 ms";
+    animatedGif().stop();
 }
 
 TEST_F(ItemServices, ADestroyedItemOfTheOpenChatTakesItsSelectionReplyAndHighlightWithIt) {
