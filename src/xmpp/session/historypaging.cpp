@@ -32,6 +32,16 @@ std::optional<HistoryStretch> catchUpStretch(quint64 held, quint64 last, quint64
     return HistoryStretch{last, -qint64(std::min(last - held, kCatchUpLimit))};
 }
 
+std::optional<HistoryStretch> continuedStretch(const HistoryStretch &asked, quint64 newestReceived)
+{
+    if (asked.length <= 0 || newestReceived == 0 || newestReceived < asked.seqNo)
+        return std::nullopt;
+    const quint64 end = asked.seqNo + quint64(asked.length) - 1;
+    if (newestReceived >= end)
+        return std::nullopt;
+    return HistoryStretch{newestReceived + 1, qint64(end - newestReceived)};
+}
+
 std::optional<HistoryStretch> olderPageStretch(bool connected, quint64 oldestShown, quint64 first, quint64 heldBelow,
                                                bool pagePending, quint64 count)
 {

@@ -24,6 +24,10 @@ struct HistoryStretch {
 // the chat's chain, which the older pages fill as the history pages into it.
 constexpr quint64 kCatchUpLimit = 1000;
 constexpr quint64 kOlderPageLength = 20;
+// The server cuts an answer short at its size budget; a pull towards newer
+// messages asks on from where the answer ended at most this often, and
+// what is still missing then stays a gap for the older pages.
+constexpr int kPullFollowUps = 16;
 
 // A received message numbered more than one above the held newest asks for
 // the numbers from held up; past the pull limit only the newest page below
@@ -36,6 +40,12 @@ std::optional<HistoryStretch> gapFillStretch(quint64 held, quint64 received);
 std::optional<HistoryStretch> catchUpStretch(quint64 held, quint64 last, quint64 first);
 // A session the sync reports as new: its newest message alone.
 std::optional<HistoryStretch> newSessionStretch(quint64 last, quint64 first);
+
+// What a pull towards newer messages asks next once its answer ended at
+// newestReceived (0: it brought nothing) before the stretch asked for did:
+// the rest of that stretch. None when the stretch is filled, nothing came,
+// or for a pull towards older messages.
+std::optional<HistoryStretch> continuedStretch(const HistoryStretch &asked, quint64 newestReceived);
 
 // A page of up to count (20) older messages below the oldest one shown,
 // down to the session's first number or to the newest one held below a

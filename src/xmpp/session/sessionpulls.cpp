@@ -65,18 +65,37 @@ quint64 heldBelow(const QString &peer, quint64 oldest)
     return below && below->seqNo() < oldest ? below->seqNo() : 0;
 }
 
-// A page the server answered covers the stretch below the request's number
-// + 1: what of it the server did not send, it does not hold either.
-void noteAnsweredPage(const ChatMsgReqeustIq &iq, const Peer &peer)
+// A session-message exchange as asked and as answered: the newest number
+// the answer brought, 0 for none or a refusal.
+struct AnsweredStretch {
+    QString sessionId;
+    HistoryStretch asked;
+    quint64 newest = 0;
+    bool answered = false;
+};
+
+AnsweredStretch readAnsweredStretch(const ChatMsgReqeustIq &iq)
 {
-    const ReadMessage<ChatSessionMessageGetResponse> answer =
-        readMessage<ChatSessionMessageGetResponse>(iq.resultText().toLatin1());
-    if (!answer.message.has_result() || answer.message.result().return_code() != 0)
-        return;
+    AnsweredStretch read;
     const ReadMessage<ChatSessionMessageGetRequest> asked =
         readMessage<ChatSessionMessageGetRequest>(iq.requestText().toLatin1());
-    if (asked.message.len() < 0)
-        XmppMessageStorage::instance()->markGapAnswered(peer.name(), asked.message.messageseqno() + 1);
+    read.sessionId = QString::fromStdString(asked.message.sessionid());
+    read.asked = {asked.message.messageseqno(), asked.message.len()};
+    const ReadMessage<ChatSessionMessageGetResponse> answer =
+        readMessage<ChatSessionMessageGetResponse>(iq.resultText().toLatin1());
+    read.answered = answer.message.has_result() && answer.message.result().return_code() == 0;
+    if (read.answered)
+        for (const IMMessage &message : answer.message.msgs())
+            read.newest = std::max<quint64>(read.newest, message.seqno());
+    return read;
+}
+
+// A page the server answered covers the stretch below the request's number
+// + 1: what of it the server did not send, it does not hold either.
+void noteAnsweredPage(const AnsweredStretch &read, const Peer &peer)
+{
+    if (read.answered && read.asked.length < 0)
+        XmppMessageStorage::instance()->markGapAnswered(peer.name(), read.asked.seqNo + 1);
 }
 
 }  // namespace
@@ -85,10 +104,10 @@ bool XmppManager::pullSessionMessages(const QString &peer, qint64 seqNo, qint64 
 {
     const QString sessionId = sessionIdOf(currentUsername(), peer);
     if (hasPeerKeyBundle(peer))
-        return requestChatMessages(sessionId, seqNo, length);
+        return sendSessionPull(sessionId, HistoryStretch{quint64(seqNo), length}, true, 0);
     {
         QMutexLocker lock(&m_pendingPullsLock);
-        m_pendingPulls[sessionId].append({PendingPull::SessionPull, sessionId, seqNo, length});
+        m_pendingPulls[sessionId].append({PendingPull::SessionPull, sessionId, seqNo, length, true});
     }
     queryPeerKeyBundle(peer);
     return true;
@@ -96,9 +115,42 @@ bool XmppManager::pullSessionMessages(const QString &peer, qint64 seqNo, qint64 
 
 bool XmppManager::requestChatMessages(const QString &sessionId, qint64 seqNo, qint64 length)
 {
-    return !sendRequest(sessionMessageIq(sessionId, quint64(seqNo), length, SessionPull), kSessionMessageSeconds,
-                        kSessionMessageRetries, &XmppManager::onRequestChatMsgResult)
+    return sendSessionPull(sessionId, HistoryStretch{quint64(seqNo), length}, false, 0);
+}
+
+bool XmppManager::sendSessionPull(const QString &sessionId, const HistoryStretch &stretch, bool endNumbered,
+                                  int followUp)
+{
+    ChatMsgReqeustIq *iq = sessionMessageIq(sessionId, stretch.seqNo, stretch.length, SessionPull);
+    iq->setEndNumbered(endNumbered);
+    iq->setFollowUp(followUp);
+    return !sendRequest(iq, kSessionMessageSeconds, kSessionMessageRetries, &XmppManager::onRequestChatMsgResult)
                 .isEmpty();
+}
+
+// The server ends an answer early once its messages pass its size budget:
+// a pull towards newer messages asks on from the last one it brought.
+void XmppManager::continueCutPull(const QString &sessionId, const HistoryStretch &asked, quint64 newest,
+                                  int followUps)
+{
+    const std::optional<HistoryStretch> rest = continuedStretch(asked, newest);
+    if (!rest)
+        return;
+    if (followUps >= kPullFollowUps) {
+        LOG_WARNING(QStringLiteral("pull of %1 ended at %2 after %3 answers: %4 from %5 are left to the history pages")
+                        .arg(sessionId)
+                        .arg(newest)
+                        .arg(followUps + 1)
+                        .arg(rest->length)
+                        .arg(rest->seqNo));
+        return;
+    }
+    LOG_INFO(QStringLiteral("pull of %1 cut at %2: pulls %3 from %4")
+                 .arg(sessionId)
+                 .arg(newest)
+                 .arg(rest->length)
+                 .arg(rest->seqNo));
+    sendSessionPull(sessionId, *rest, true, followUps + 1);
 }
 
 bool XmppManager::requestChatMessages(const QString &sessionId, int seqNo, int length)
@@ -157,7 +209,7 @@ void XmppManager::onPeerBundleKeysQueried(bool result, const QString &peername)
     for (const PendingPull &pull : pulls) {
         if (pull.kind == PendingPull::SessionPull) {
             if (result)
-                requestChatMessages(pull.sessionId, pull.seqNo, pull.length);
+                sendSessionPull(pull.sessionId, HistoryStretch{quint64(pull.seqNo), pull.length}, pull.endNumbered, 0);
         } else if (pull.kind == PendingPull::HistoryPage) {
             // A page that is not asked for leaves the chat free for the next.
             const bool sent = result && requestChatMessages(pull.sessionId, int(pull.seqNo), int(pull.length));
@@ -181,8 +233,11 @@ void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult result, KXmppStanza *s
             pagePeer->endHistoryRequest();
         return;
     }
+    const AnsweredStretch read = readAnsweredStretch(*iq);
     if (pagePeer)
-        noteAnsweredPage(*iq, *pagePeer);
+        noteAnsweredPage(read, *pagePeer);
+    if (iq->purpose() == SessionPull && iq->endNumbered())
+        continueCutPull(read.sessionId, read.asked, read.newest, iq->followUp());
     m_messageManager.startPulledSessionThread(iq->resultText().toLatin1(), iq->purpose(), pagePeer);
 }
 

@@ -61,6 +61,7 @@ namespace Xmpp {
 
 class CtrlMessage;
 class MessageSession;
+struct HistoryStretch;
 
 // The signed-in account's user name that currentUsername() reports; the
 // connection life cycle sets it at sign-in.
@@ -368,8 +369,10 @@ public:
     // Chat history from the server (sessionpulls.cpp). A pull asks for
     // length messages of the chat with peer (negative: counted back from
     // seqNo) and waits for the peer's key bundle when it is not known yet.
+    // Towards newer ones the stretch ends below a message the server
+    // numbered: where the server cuts its answer short, the rest is asked.
     bool pullSessionMessages(const QString &peer, qint64 seqNo, qint64 length);
-    // At once; the messages arrive as received ones.
+    // At once, as asked; the messages arrive as received ones.
     bool requestChatMessages(const QString &sessionId, qint64 seqNo, qint64 length);
     // Half a second later, as an older page of the chat; false for an empty
     // id or length.
@@ -884,6 +887,11 @@ private:
     void releaseMemberMessages(const QString &member, bool keysHeld);
     // Asks for what the server numbered between last and the received message.
     void pullSkippedMessages(const Message &message, quint64 last);
+    // A pull towards newer messages whose stretch ends below a numbered
+    // message (endNumbered) is asked on when the server cuts its answer
+    // short, followUps counting the pulls that went on already.
+    bool sendSessionPull(const QString &sessionId, const HistoryStretch &stretch, bool endNumbered, int followUp);
+    void continueCutPull(const QString &sessionId, const HistoryStretch &asked, quint64 newest, int followUps);
     // Keeps the stanza of a message whose peer is unknown while the stored
     // peers are not loaded; false when it need not or too many wait already.
     bool parkUntilPeersLoad(const ChatMessage &stanza, const Message &message);

@@ -24,6 +24,9 @@ struct PendingPull
     qint64 seqNo = 0;
     // Negative: counted back from seqNo.
     qint64 length = 0;
+    // The stretch ends below a message the server numbered, so an answer
+    // that ends before it was cut short.
+    bool endNumbered = false;
 };
 
 // Why a login failed, as the login screens show it.

@@ -18,6 +18,7 @@
 #include "xmpp/model/securemetadata.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/session/historypaging.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 #include "xmpp/store/resulthandlers.h"
@@ -1185,6 +1186,64 @@ TEST_F(ChatMessages, ANumberFarPastTheHeldOnesKeepsThemAndPagingFillsTheGap)
         return whole.contains(first) && whole.size() >= 1502;
     }, 10000));
     EXPECT_EQ(removed.count(), 0);
+}
+
+// The server ends an answer once its messages pass its size budget (2 MiB
+// of stored text): a pull of 600 large messages comes in several answers,
+// and the session asks on from each answer's last message until the gap
+// below the live one is filled.
+TEST_F(ChatMessages, APullTheServerCutShortIsAskedOnUntilTheGapIsFilled)
+{
+    const QString first = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), first);
+    ASSERT_TRUE(announcedOnce(first));
+    const quint64 held = stored(first)->seqNo();
+    const QString prefix = newId();
+    const int count = 600;
+    const QJsonObject seeded = server->control(
+        QStringLiteral("seed-history"),
+        QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"}, {"from", bruno->jid()},
+                    {"template", historyTemplate(bareJidOf(account()), QStringLiteral("single"), QString(),
+                                                 QString(8000, QLatin1Char('x')))},
+                    {"count", count}, {"prefix", prefix}});
+    ASSERT_EQ(seeded.value("last").toInt(), int(held + count));
+    LogCapture log;
+    const int mark = lastReceivedRow(*server);
+    const QString after = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), after);
+    ASSERT_TRUE(announcedOnce(after));
+    const auto seededId = [&](int n) { return QStringLiteral("%1-%2").arg(prefix).arg(n); };
+    ASSERT_TRUE(waitUntil([&] {
+        for (int n = 1; n <= count; ++n)
+            if (!stored(seededId(n)))
+                return false;
+        return true;
+    }, 90000));
+
+    // Each pull starts after the previous answer's last message and ends
+    // where the first one's stretch did.
+    const QStringList pulls = pullsAfter(mark, "u1001_u1002");
+    ASSERT_GE(pulls.size(), 3) << qPrintable(pulls.join(QLatin1Char(',')));
+    EXPECT_LE(pulls.size(), 1 + kPullFollowUps);
+    EXPECT_EQ(pulls.first(), QStringLiteral("%1 %2").arg(held).arg(count + 1));
+    quint64 previousStart = held;
+    for (const QString &pull : pulls.mid(1)) {
+        const QStringList parts = pull.split(QLatin1Char(' '));
+        const quint64 start = parts.at(0).toULongLong();
+        EXPECT_GT(start, previousStart + 1) << qPrintable(pull);
+        EXPECT_EQ(start + parts.at(1).toULongLong() - 1, held + count) << qPrintable(pull);
+        previousStart = start;
+    }
+    EXPECT_EQ(log.text().count(QStringLiteral("pull of u1001_u1002 cut at")), pulls.size() - 1);
+
+    // The chat runs from the live message down to the held one, each once.
+    const QVector<QString> chain =
+        XmppMessageStorage::instance()->loadMessages(QStringLiteral("u1002"), after, 0, 2000, true);
+    ASSERT_GE(chain.size(), count + 2);
+    EXPECT_EQ(chain.first(), after);
+    EXPECT_EQ(chain.at(count + 1), first);
+    for (int n = 1; n <= count; ++n)
+        EXPECT_EQ(chain.at(count + 1 - n), seededId(n)) << n;
 }
 
 }  // namespace

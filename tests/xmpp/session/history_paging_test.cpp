@@ -57,6 +57,33 @@ TEST(HistoryPaging, CatchUpTable)
     EXPECT_EQ(newSessionStretch(30, 31), Stretch(HistoryStretch{30, 0}));
 }
 
+// A pull towards newer messages whose answer ended early asks for the rest.
+TEST(HistoryPaging, ACutPullAsksOnFromItsLastMessage)
+{
+    const struct {
+        HistoryStretch asked;
+        quint64 newest;
+        Stretch rest;
+    } cases[] = {
+        {{100, 601}, 345, HistoryStretch{346, 355}},
+        {{100, 601}, 699, HistoryStretch{700, 1}},
+        {{100, 601}, 700, Stretch()},
+        // Past the stretch (the server sent newer ones), or nothing.
+        {{100, 601}, 900, Stretch()},
+        {{100, 601}, 0, Stretch()},
+        {{100, 601}, 60, Stretch()},
+        // Only the held first message came (it alone passed the budget).
+        {{100, 601}, 100, HistoryStretch{101, 600}},
+        {{0, 3}, 0, Stretch()},
+        {{0, 3}, 1, HistoryStretch{2, 1}},
+        // Towards older messages the rest stays a gap for the history pages.
+        {{4621, -1000}, 4621, Stretch()},
+        {{5000000000ull, 20}, 5000000009ull, HistoryStretch{5000000010ull, 10}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(continuedStretch(c.asked, c.newest), c.rest) << c.asked.seqNo << " " << c.asked.length << " " << c.newest;
+}
+
 TEST(HistoryPaging, OlderPageTable)
 {
     const struct {

@@ -8,9 +8,9 @@
 #include <QJsonArray>
 #include <QXmlStreamWriter>
 
-QString historyTemplate(const QString &to, const QString &chatType, const QString &destroy)
+QString historyTemplate(const QString &to, const QString &chatType, const QString &destroy, const QString &text)
 {
-    Xmpp::ChatMessage message = textMessage(to, chatType, QStringLiteral("template"), QStringLiteral("hello"));
+    Xmpp::ChatMessage message = textMessage(to, chatType, QStringLiteral("template"), text);
     message.setSecurity(QStringLiteral("plain"));
     message.setWith(to);
     message.setImMsgType(QStringLiteral("text"));

@@ -15,7 +15,8 @@
 // A plain text chat message as a peer's client sends it, the form of the
 // server's stored history; without a destroy value it is one to burn after
 // reading.
-QString historyTemplate(const QString &to, const QString &chatType, const QString &destroy = QString());
+QString historyTemplate(const QString &to, const QString &chatType, const QString &destroy = QString(),
+                        const QString &text = QStringLiteral("hello"));
 
 namespace Xmpp {
 class Message;
