@@ -293,6 +293,8 @@ public:
         return false;
     }
     virtual void dropForwardingSet() {}
+    // A copy of the message goes into the account's cloud notebook.
+    virtual void storeMessageToCloud(const QString& messageId) { (void)messageId; }
 
     // Deleting and remote destroy, as the chat page asks for them; each
     // skips without a body. The question for the context message (-1), its

@@ -588,9 +588,13 @@ bool HistoryItemMessageBase::addMentionEntry(PopupMenu* menu, const QPoint& pos)
     return true;
 }
 
-void HistoryItemMessageBase::addStoreEntry(PopupMenu*, const QPoint&) {
-    // The cloud notebook's store and categories are not part of this
-    // program yet: no entry that would do nothing.
+void HistoryItemMessageBase::addStoreEntry(PopupMenu* menu, const QPoint& pos) {
+    // In the account's own chat the entry would move the message to another
+    // category, whose chooser this program does not have: none is offered.
+    if (!inBubble(pos) || chatId.isEmpty() || chatId == currentUser()) {
+        return;
+    }
+    addContextEntry(menu, ContextAction::StoreToCloud, langText(lng_context_store_to_cloud));
 }
 
 void HistoryItemMessageBase::addReplyEntry(PopupMenu* menu, const QPoint& pos) {

@@ -31,6 +31,7 @@ enum class ContextAction {
     RemoteDestroy,
     ToggleAttention,
     ReadStatus,
+    StoreToCloud,
 };
 
 // The one relay of the process between the menus and the chat page. GUI

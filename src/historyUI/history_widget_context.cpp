@@ -86,6 +86,11 @@ void HistoryWidget::onContextAction(ContextAction action) {
     case ContextAction::Forward:
         chooseForwardTarget(false);
         break;
+    case ContextAction::StoreToCloud:
+        if (App::MainWidgetSeam* main = App::mainWidget()) {
+            main->storeMessageToCloud(message->uniqueId());
+        }
+        break;
     }
 }
 

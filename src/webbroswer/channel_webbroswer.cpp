@@ -271,14 +271,14 @@ void ChannelWebBroswer::onStoreToVelk() {
         if (steps.hasMainWidget()) {
             const QString id = steps.buildOutgoingMessage(session_->currentUsername(), url);
             if (!id.isEmpty()) {
-                App::storeToVelkCloud(id, 1);
+                App::storeToVelkCloud(id, App::kCollectedCloudCategory);
                 ++stored;
             }
         }
     } else if (allowForwarding && !articleRecord.isEmpty() && !username.isEmpty() && steps.hasMainWidget()) {
         for (const QString& id : steps.storeArticleMessages(username, articleRecord)) {
             if (!id.isEmpty()) {
-                App::storeToVelkCloud(id, 1);
+                App::storeToVelkCloud(id, App::kCollectedCloudCategory);
                 ++stored;
             }
         }

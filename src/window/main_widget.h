@@ -171,6 +171,7 @@ public:
     QStringList sendForwardedMessages(const QString& peerName, const QString& messageId, bool attention);
     QStringList resendMediaCopy(const QString& peerName, const Xmpp::Message& source, bool attention);
     bool forwardingBarInfo(QString& from, QString& text) override;
+    void storeMessageToCloud(const QString& messageId) override;
     void dropForwardingSet() override;
     // The ids waiting to be forwarded, in the order they go.
     const QStringList& forwardingSet() const { return forwarding_; }

@@ -3,6 +3,7 @@
 // the target in the order the chat shows the originals.
 #include "window/main_widget.h"
 
+#include "app/cloud_store_requests.h"
 #include "app/forward_drag_types.h"
 #include "app/interaction_slots.h"
 #include "app/media_records.h"
@@ -265,6 +266,19 @@ QStringList MainWidget::sendForwardedMessages(const QString& peerName, const QSt
     dispatchMessage(history, copy, attention);
     history->addNewMessage(copy, MessageAddMode::Incoming);
     return {id};
+}
+
+// The account's own chat is its cloud notebook: a copy of the message goes
+// there and, once sent, into the collected items' category.
+void MainWidget::storeMessageToCloud(const QString& messageId) {
+    const QString self = Xmpp::Session::currentUsername();
+    if (self.isEmpty() || !messages()->message(messageId)) {
+        return;
+    }
+    Histories::findOrInsert(self, 0);
+    for (const QString& copy : sendForwardedMessages(self, messageId, false)) {
+        App::storeToVelkCloud(copy, App::kCollectedCloudCategory);
+    }
 }
 
 QStringList MainWidget::resendMediaCopy(const QString& peerName, const Xmpp::Message& source, bool attention) {

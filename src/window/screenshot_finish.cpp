@@ -124,7 +124,7 @@ void ScreenShotPart::collect() {
         const QString id = page->uploadPhotoContent(pictures.full, pictures.thumbnail, 0, QString(),
                                                     Xmpp::XmppManager::currentUsername());
         if (!id.isEmpty()) {
-            App::storeToVelkCloud(id, 1);
+            App::storeToVelkCloud(id, App::kCollectedCloudCategory);
         }
     }
     exit();

@@ -266,7 +266,7 @@ TEST_F(AttentionNodesTest, TheContextMenuFollowsTheSpotTheChatAndTheUsersRights)
     ASSERT_FALSE(received->avatarRect().isEmpty());
     EXPECT_EQ(menuOf(received.get(), received->avatarRect().center()), QStringList{mention});
     const QStringList bubbleMenu = menuOf(received.get(), received->bubbleRect().center());
-    EXPECT_EQ(bubbleMenu, QStringList({langText(lng_context_reply_msg),
+    EXPECT_EQ(bubbleMenu, QStringList({langText(lng_context_store_to_cloud), langText(lng_context_reply_msg),
                                        langText(lng_context_copy_text), langText(lng_context_forward_msg),
                                        langText(lng_context_delete_msg)}));
     group()->setVoiceState(true);
@@ -306,6 +306,11 @@ TEST_F(AttentionNodesTest, TheContextMenuFollowsTheSpotTheChatAndTheUsersRights)
         textNode(message(QStringLiteral("single"), QStringLiteral("u2"), Message::Send));
     paintRow(single.get(), 600);
     EXPECT_TRUE(menuOf(single.get(), single->bubbleRect().center()).contains(remote));
+    // The account's own chat is the cloud notebook: nothing to store there.
+    std::unique_ptr<HistoryItemText> note =
+        textNode(message(QStringLiteral("note"), QStringLiteral("u1001"), Message::Send));
+    paintRow(note.get(), 600);
+    EXPECT_FALSE(menuOf(note.get(), note->bubbleRect().center()).contains(langText(lng_context_store_to_cloud)));
     Xmpp::Channel channel(QStringLiteral("channel_news"));
     Xmpp::XmppPeerStorage::instance()->addChannel(channel, false);
     Xmpp::Bot bot(QStringLiteral("bot_helper"));

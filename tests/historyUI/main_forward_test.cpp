@@ -4,6 +4,7 @@
 // and three selected messages forwarded through the chooser that reach
 // Debian's slixmpp, signed in as u1002, in the order of the chat. Then the
 // resend of failed messages, contact cards and the addresses links open.
+#include "app/cloud_store_requests.h"
 #include "app/interaction_slots.h"
 #include "app/media_records.h"
 #include "app/window_state.h"
@@ -11,6 +12,7 @@
 #include "history/history.h"
 #include "history/history_item.h"
 #include "history/records/media_records.h"
+#include "historyUI/context_actions.h"
 #include "historyUI/history_hider.h"
 #include "historyUI/history_input_bar.h"
 #include "historyUI/history_widget.h"
@@ -255,6 +257,27 @@ TEST_F(MainForward, TheBarNamesTheSendersAndTheCopiesFollowTheChatOrder) {
     ASSERT_TRUE(mainWidget()->forwardingBarInfo(from, text));
     EXPECT_EQ(text, QStringLiteral("text aa-second"));
     mainWidget()->dropForwardingSet();
+}
+
+// "Save to Velk Cloud" on a message of another chat: a copy goes into the
+// account's own chat and, once the server has it, into the collected items'
+// category of the cloud notebook.
+TEST_F(MainForward, AStoredMessageGoesAsACopyIntoTheCloudNotebook) {
+    const QString self = QStringLiteral("u1001");
+    source("to-keep", 20);
+    ASSERT_TRUE(openSources({"to-keep"}));
+    const QString before = lastOf(self);
+    App::setContextMessageId(QStringLiteral("to-keep"));
+    ContextActions::instance().trigger(ContextAction::StoreToCloud);
+    EXPECT_EQ(newContents(self, before), QStringList{QStringLiteral("text to-keep")});
+    const QString copy = lastOf(self);
+    ASSERT_NE(copy, QStringLiteral("to-keep"));
+    EXPECT_EQ(messages()->message(QStringLiteral("to-keep"))->with(), QStringLiteral("u1003"));
+    qint64 seq = -1;
+    ASSERT_TRUE(waitUntil([&] { return (seq = serverSeqOf(*server, copy)) >= 0; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return filedInCloudCategory(*server, self, App::kCollectedCloudCategory, seq); },
+                          20000));
+    EXPECT_EQ(App::takeCloudStoreRequest(copy, false), -1);
 }
 
 TEST_F(MainForward, ADropOfForwardDataOnARowForwardsThePressedMessage) {

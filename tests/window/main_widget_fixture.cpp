@@ -14,6 +14,8 @@
 #include "xmpp/store/messagestore.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 
 QStringList MainWidgetTest::log;
 RecordingAudio MainWidgetTest::audio;
@@ -127,4 +129,25 @@ void TitledMainWidgetTest::SetUpTestSuite() {
     // Before the window is made, which makes its title bar then.
     fillWindowHooks();
     MainWidgetTest::SetUpTestSuite();
+}
+
+qint64 serverSeqOf(DevServer& server, const QString& messageId) {
+    for (const QJsonValue& row : server.rows(QStringLiteral("messages"))) {
+        if (row.toObject().value(QStringLiteral("id")).toString() == messageId) {
+            return row.toObject().value(QStringLiteral("seq")).toVariant().toLongLong();
+        }
+    }
+    return -1;
+}
+
+bool filedInCloudCategory(DevServer& server, const QString& account, qint64 category, qint64 seq) {
+    for (const QJsonValue& row : server.rows(QStringLiteral("category_messages"))) {
+        const QJsonObject o = row.toObject();
+        if (o.value(QStringLiteral("account")).toString() == account &&
+            o.value(QStringLiteral("category")).toVariant().toLongLong() == category &&
+            o.value(QStringLiteral("seq")).toVariant().toLongLong() == seq) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -168,6 +168,12 @@ protected:
     static QStringList notices;
 };
 
+// What the organisation server holds: the number of the message in its
+// conversation (-1 when it holds none), and whether the account's cloud
+// notebook files that number under the category.
+qint64 serverSeqOf(DevServer& server, const QString& messageId);
+bool filedInCloudCategory(DevServer& server, const QString& account, qint64 category, qint64 seq);
+
 // The same with the window's real title bar and the window folder's hooks.
 class TitledMainWidgetTest : public MainWidgetTest {
 protected:

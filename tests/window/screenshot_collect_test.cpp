@@ -3,6 +3,7 @@
 // local organisation server, through the object store, and the server files
 // it under category 1 of the cloud notebook.
 #include "app/cloud_files.h"
+#include "app/cloud_store_requests.h"
 #include "app/media_setup.h"
 #include "historyUI/history_widget.h"
 #include "kxmpp/stream/client_rig.h"
@@ -29,29 +30,6 @@ namespace {
 
 Xmpp::XmppMessageStorage* messages() {
     return Xmpp::XmppMessageStorage::instance();
-}
-
-// The server's row of the message in the account's own conversation; -1
-// when it holds none.
-qint64 serverSeq(DevServer& server, const QString& id) {
-    for (const QJsonValue& row : server.rows(QStringLiteral("messages"))) {
-        if (row.toObject().value(QStringLiteral("id")).toString() == id) {
-            return row.toObject().value(QStringLiteral("seq")).toVariant().toLongLong();
-        }
-    }
-    return -1;
-}
-
-bool filed(DevServer& server, const QString& account, qint64 category, qint64 seq) {
-    for (const QJsonValue& row : server.rows(QStringLiteral("category_messages"))) {
-        const QJsonObject o = row.toObject();
-        if (o.value(QStringLiteral("account")).toString() == account &&
-            o.value(QStringLiteral("category")).toVariant().toLongLong() == category &&
-            o.value(QStringLiteral("seq")).toVariant().toLongLong() == seq) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -119,9 +97,9 @@ TEST_P(ScreenShotCollectTest, TheCollectedPhotoReachesTheOwnChatFiledUnderCatego
     EXPECT_EQ(message->security(), GetParam());
 
     qint64 seq = -1;
-    ASSERT_TRUE(waitUntil([&] { return (seq = serverSeq(*server, id)) >= 0; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return (seq = serverSeqOf(*server, id)) >= 0; }, 20000))
         << "the server holds no " << qPrintable(id);
-    EXPECT_TRUE(waitUntil([&] { return filed(*server, self, 1, seq); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return filedInCloudCategory(*server, self, App::kCollectedCloudCategory, seq); }, 20000));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndSecure, ScreenShotCollectTest, ::testing::Bool(),
