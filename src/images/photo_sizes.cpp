@@ -20,12 +20,22 @@ constexpr int kMostThreads = 8;
 // a smooth scale to exactly half is, but in bands on several threads (a
 // camera's picture holds tens of millions of pixels). Premultiplied or
 // opaque 32-bit pixels only, so that the plain mean is right.
-void halveRows(const QImage& source, QImage& target, int from, int to) {
-    const int width = target.width();
+// The rows are reached through the pictures' bits taken once beforehand:
+// the helpers never call into the pictures themselves.
+struct Halving {
+    const uchar* source;
+    qsizetype sourceLine;
+    uchar* target;
+    qsizetype targetLine;
+    int width;
+};
+
+void halveRows(const Halving& h, int from, int to) {
+    const int width = h.width;
     for (int y = from; y < to; ++y) {
-        const auto* upper = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
-        const auto* lower = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        const auto* upper = reinterpret_cast<const QRgb*>(h.source + 2 * y * h.sourceLine);
+        const auto* lower = reinterpret_cast<const QRgb*>(h.source + (2 * y + 1) * h.sourceLine);
+        auto* out = reinterpret_cast<QRgb*>(h.target + y * h.targetLine);
         for (int x = 0; x < width; ++x) {
             const QRgb a = upper[2 * x];
             const QRgb b = upper[2 * x + 1];
@@ -48,12 +58,14 @@ QImage halved(const QImage& source) {
     const int rows = target.height();
     const int threads = std::clamp(std::min(QThread::idealThreadCount(), kMostThreads), 1,
                                    std::max(1, rows / kRowsPerThread));
+    const Halving h{source.constBits(), source.bytesPerLine(), target.bits(), target.bytesPerLine(),
+                    target.width()};
     std::vector<std::thread> helpers;
     const int band = (rows + threads - 1) / threads;
     for (int i = 1; i < threads; ++i) {
-        helpers.emplace_back(halveRows, std::cref(source), std::ref(target), i * band, std::min(rows, (i + 1) * band));
+        helpers.emplace_back(halveRows, std::cref(h), i * band, std::min(rows, (i + 1) * band));
     }
-    halveRows(source, target, 0, std::min(rows, band));
+    halveRows(h, 0, std::min(rows, band));
     for (std::thread& helper : helpers) {
         helper.join();
     }
