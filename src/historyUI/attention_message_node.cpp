@@ -591,7 +591,8 @@ bool HistoryItemMessageBase::addMentionEntry(PopupMenu* menu, const QPoint& pos)
 void HistoryItemMessageBase::addStoreEntry(PopupMenu* menu, const QPoint& pos) {
     // In the account's own chat the entry would move the message to another
     // category, whose chooser this program does not have: none is offered.
-    if (!inBubble(pos) || chatId.isEmpty() || chatId == currentUser()) {
+    // Polls and reviews make no copy.
+    if (!inBubble(pos) || chatId.isEmpty() || chatId == currentUser() || type() == Vote || type() == Review) {
         return;
     }
     addContextEntry(menu, ContextAction::StoreToCloud, langText(lng_context_store_to_cloud));

@@ -84,7 +84,7 @@ TEST_F(AttentionContentTest, VoteOptionsFollowTheSubjectsLinesAndPollsAreNotForw
         EXPECT_EQ(height, vote->bubbleHeight() + 20);
         paintRow(vote.get(), 600);
     }
-    // Neither reply, forward, remote destroy nor attention for a poll.
+    // Neither store, reply, forward, remote destroy nor attention for a poll.
     std::unique_ptr<HistoryItemVote> own = attentionRow<HistoryItemVote>(
         content(QStringLiteral("own"), Message::GroupVote, QStringLiteral("{\"vote_id\":1}"), Message::Send));
     paintRow(own.get(), 600);

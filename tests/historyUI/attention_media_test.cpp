@@ -154,7 +154,8 @@ TEST_F(AttentionMediaTest, TheFileButtonGoesDownloadCancelOpenWith) {
     ASSERT_TRUE(file->document()->loader);
     EXPECT_EQ(file->statusLine(), formatTransferProgressText(0, 40000));
     EXPECT_EQ(menuOf(file.get(), file->contentRect().center()),
-              QStringList({langText(lng_context_reply_msg), langText(lng_context_cancel_download),
+              QStringList({langText(lng_context_store_to_cloud), langText(lng_context_reply_msg),
+                           langText(lng_context_cancel_download),
                            langText(lng_context_forward_file),
                            langText(lng_context_delete_file)}));
     // Cancel.

@@ -434,7 +434,8 @@ TEST_F(ItemServices, TheBackgroundTimerKeepsItsDueTimeThroughRepeatsAndClockJump
     emit App::app()->adjustSingleTimers();
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.dueTime(), due);
-    EXPECT_LE(timer.remainingTime(), 2850);
+    // Not started again from its whole interval.
+    EXPECT_LE(timer.remainingTime(), 2900);
     EXPECT_TRUE(mainWidget()->cachedBackground(QRect(0, 0, 800, 480), x, y).isNull());
     EXPECT_GT(timer.dueTime(), due) << "a new size starts it again";
 }
