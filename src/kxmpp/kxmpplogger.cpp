@@ -9,6 +9,13 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// The characters of a logged text or attribute value kept when payloads are.
+constexpr int kTrafficValueLimit = 256;
+
+} // namespace
+
 class KXmppLoggerPrivate
 {
 public:
@@ -100,39 +107,43 @@ void KXmppLogger::log(MessageType type, const QString &text)
         return;
 
     const bool traffic = type == SentMessage || type == ReceivedMessage;
-    const QString safeText = traffic ? KXmppTrafficMask::maskedCopy(text, d->logPayloads) : text;
-    const QString line = QDateTime::currentDateTime().toString() + QLatin1Char(' ') + messageTypeName(type)
-                         + QLatin1Char(' ') + safeText;
+    if (d->loggingType == SignalLogging) {
+        emit message(type, traffic ? KXmppTrafficMask::maskedCopy(text, d->logPayloads) : text);
+        return;
+    }
+    if (d->loggingType != FileLogging && d->loggingType != StdoutLogging)
+        return;
+    // Traffic is written a line per stanza, long values cut: a burst's
+    // chunks would make the file grow by their whole size.
+    QStringList texts = traffic ? KXmppTrafficMask::maskedStanzas(text, d->logPayloads, kTrafficValueLimit)
+                                : QStringList{text};
+    if (texts.isEmpty())
+        texts.append(QString());
+    // The year is in the file's name.
+    const QString head = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd hh:mm:ss.zzz "))
+                         + messageTypeName(type) + QLatin1Char(' ');
+    QString lines;
+    for (const QString &piece : qAsConst(texts))
+        lines += head + piece + QLatin1Char('\n');
 
-    switch (d->loggingType) {
-    case FileLogging: {
-        // A file that could not be opened is tried again with the next line.
-        if (!d->logFile || !d->logFile->isOpen()) {
-            d->logFile = std::make_unique<QFile>(d->logFilePath);
-            const bool opened = d->openFile ? d->openFile(*d->logFile)
-                                            : d->logFile->open(QIODevice::WriteOnly | QIODevice::Append);
-            if (!opened)
-                return;
-        }
-        QTextStream stream(d->logFile.get());
-        stream.setCodec("UTF-8");
-        stream << line << "\n";
-        stream.flush();
-        break;
-    }
-    case StdoutLogging: {
-        const QByteArray bytes = line.toLocal8Bit();
+    if (d->loggingType == StdoutLogging) {
+        const QByteArray bytes = lines.toLocal8Bit();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fputc('\n', stdout);
         std::fflush(stdout);
-        break;
+        return;
     }
-    case SignalLogging:
-        emit message(type, safeText);
-        break;
-    default:
-        break;
+    // A file that could not be opened is tried again with the next line.
+    if (!d->logFile || !d->logFile->isOpen()) {
+        d->logFile = std::make_unique<QFile>(d->logFilePath);
+        const bool opened = d->openFile ? d->openFile(*d->logFile)
+                                        : d->logFile->open(QIODevice::WriteOnly | QIODevice::Append);
+        if (!opened)
+            return;
     }
+    QTextStream stream(d->logFile.get());
+    stream.setCodec("UTF-8");
+    stream << lines;
+    stream.flush();
 }
 
 void KXmppLogger::setGauge(const QString &gauge, double value)

@@ -105,9 +105,12 @@ Mode childMode(const Frame *parent, const QString &name, const QString &ns)
 class Masker
 {
 public:
-    Masker(const QString &xml, bool keepPayloads)
+    // textLimit > 0 makes the log's brief form: long values cut, and of
+    // what is dropped only the outermost element's name and namespace.
+    Masker(const QString &xml, bool keepPayloads, int textLimit)
         : m_in(xml)
         , m_keepPayloads(keepPayloads)
+        , m_textLimit(textLimit)
     {
         m_out.reserve(xml.size());
     }
@@ -121,6 +124,23 @@ public:
                 text();
         }
         return m_out;
+    }
+
+    // The output in pieces, each ending where a top-level element or the
+    // stream's header did (the last one wherever the input ended).
+    QStringList pieces()
+    {
+        run();
+        m_ends.append(m_out.size());
+        QStringList pieces;
+        int start = 0;
+        for (int end : qAsConst(m_ends)) {
+            const QString piece = m_out.mid(start, end - start).trimmed();
+            if (!piece.isEmpty())
+                pieces.append(piece);
+            start = end;
+        }
+        return pieces;
     }
 
 private:
@@ -141,11 +161,38 @@ private:
         return !m_stack.isEmpty() && !dropsText(m_stack.last().mode);
     }
 
+    // A kept value past the limit: its first characters and its length.
+    QString bounded(const QString &value) const
+    {
+        if (m_textLimit <= 0 || value.size() <= m_textLimit)
+            return value;
+        return value.left(m_textLimit) + QStringLiteral("...(%1 chars)").arg(value.size());
+    }
+
+    bool brief() const { return m_textLimit > 0; }
+
+    // In the brief form nothing inside an element whose text is dropped is
+    // written, nor its end tag.
+    bool silenced() const { return brief() && !m_stack.isEmpty() && dropsText(m_stack.last().mode); }
+
+    // A long namespace in the brief form: its last part.
+    QString briefNamespace(const QString &ns) const
+    {
+        const int slash = ns.lastIndexOf(QLatin1Char('/'));
+        if (!brief() || ns.size() <= 24 || slash < 0 || slash + 1 >= ns.size())
+            return ns;
+        return QStringLiteral("../") + ns.mid(slash + 1);
+    }
+
     void emitText(const QString &chunk)
     {
-        if (keepsText() || chunk.trimmed().isEmpty())
+        if (keepsText())
+            m_out += bounded(chunk);
+        else if (chunk.trimmed().isEmpty() && !silenced())
             m_out += chunk;
     }
+
+    void endPiece() { m_ends.append(m_out.size()); }
 
     void text()
     {
@@ -213,13 +260,20 @@ private:
         m_pos += 2;
         const QString name = readName();
         m_pos = skipPast(QStringLiteral(">"));
-        for (int i = m_stack.size() - 1; i >= 0; --i) {
+        bool matched = false;
+        bool written = true;
+        for (int i = m_stack.size() - 1; i >= 0 && !matched; --i) {
             if (m_stack.at(i).name == name) {
+                written = !(brief() && dropsText(m_stack.at(i).mode));
                 m_stack.resize(i);
-                break;
+                matched = true;
             }
         }
-        m_out += QStringLiteral("</") + name + QLatin1Char('>');
+        if (written)
+            m_out += QStringLiteral("</") + name + QLatin1Char('>');
+        // The end of a stanza this chunk did not see begin still ends it.
+        if (m_stack.isEmpty() && (matched || contains(knownTopLevelNames, name)))
+            endPiece();
     }
 
     // Reads attributes up to ">" or "/>"; false when the tag is cut off.
@@ -291,31 +345,52 @@ private:
         else if (!parent && name == QLatin1String("iq"))
             kind = Kind::IqRoot;
 
-        m_out += QLatin1Char('<') + name;
-        for (const Attribute &attribute : qAsConst(attributes)) {
-            m_out += QLatin1Char(' ') + attribute.name;
-            if (attribute.quote.isNull())
-                continue;
-            const bool keepValue = attribute.name == QLatin1String("xmlns")
-                                   || (!dropsValues(mode) && !looksSecret(attribute.name));
-            m_out += QLatin1Char('=') + attribute.quote + (keepValue ? attribute.value : QString())
-                     + attribute.quote;
-        }
+        const bool insideDropped = silenced();
+        // The outermost dropped element of the brief form: its name and
+        // namespace, closed at once.
+        const bool collapsed = brief() && dropsText(mode);
+        if (!insideDropped)
+            writeStartTag(name, attributes, mode, collapsed);
         if (!complete) {
             // A cut-off tag: nothing after it can be placed, so nothing more is kept.
             m_pos = m_in.size();
             return;
         }
-        m_out += selfClosing ? QStringLiteral("/>") : QStringLiteral(">");
+        if (!insideDropped)
+            m_out += selfClosing || collapsed ? QStringLiteral("/>") : QStringLiteral(">");
         // The stream header stays open for the whole session; its children
         // are the stanzas, which are judged as top-level elements.
         if (!selfClosing && name != QLatin1String("stream:stream"))
             m_stack.append(Frame{name, ns, mode, kind});
+        else if (m_stack.isEmpty())
+            endPiece();
+    }
+
+    void writeStartTag(const QString &name, const QVector<Attribute> &attributes, Mode mode, bool collapsed)
+    {
+        m_out += QLatin1Char('<') + name;
+        for (const Attribute &attribute : attributes) {
+            const bool isNamespace = attribute.name == QLatin1String("xmlns");
+            const bool keepValue = isNamespace || (!dropsValues(mode) && !looksSecret(attribute.name));
+            // The brief form leaves out what it would write empty.
+            if (brief() && !keepValue)
+                continue;
+            if (collapsed && !isNamespace)
+                continue;
+            m_out += QLatin1Char(' ') + attribute.name;
+            if (attribute.quote.isNull())
+                continue;
+            const QString value = isNamespace ? briefNamespace(attribute.value) : bounded(attribute.value);
+            m_out += QLatin1Char('=') + attribute.quote + (keepValue ? value : QString()) + attribute.quote;
+        }
     }
 
     const QString &m_in;
     const bool m_keepPayloads;
+    const int m_textLimit;
     QString m_out;
+    // Where the pieces of the output end.
+    QVector<int> m_ends;
     int m_pos = 0;
     QVector<Frame> m_stack;
 };
@@ -326,7 +401,12 @@ namespace KXmppTrafficMask {
 
 QString maskedCopy(const QString &xml, bool keepPayloads)
 {
-    return Masker(xml, keepPayloads).run();
+    return Masker(xml, keepPayloads, 0).run();
+}
+
+QStringList maskedStanzas(const QString &xml, bool keepPayloads, int textLimit)
+{
+    return Masker(xml, keepPayloads, textLimit).pieces();
 }
 
 } // namespace KXmppTrafficMask

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Makes the copy of sent or received XML that may go into the traffic log.
 //
@@ -16,5 +17,14 @@
 namespace KXmppTrafficMask {
 
 QString maskedCopy(const QString &xml, bool keepPayloads);
+
+// The brief form for the log's lines: one piece per top-level element (a
+// stanza, the stream's header, the part of a stanza a chunk began or ended
+// inside), white space between them dropped; every kept text or attribute
+// value longer than textLimit characters cut to its first textLimit, its
+// full length noted ("...(N chars)"); of a dropped payload only its
+// outermost element's name and namespace, a long namespace by its last part
+// ("../properties"); attributes whose values are dropped left out.
+QStringList maskedStanzas(const QString &xml, bool keepPayloads, int textLimit);
 
 } // namespace KXmppTrafficMask

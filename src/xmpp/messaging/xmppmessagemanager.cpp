@@ -198,6 +198,10 @@ void XmppMessageManager::finishTask(const QString &key, int code, bool clear)
             ids = QStringList{message->msgId()};
         }
     }
+    // A chat message's confirmation is worth its line; a receipt's, one for
+    // each message taken in, is not.
+    if (code == Confirmed && !control)
+        LOG_INFO(QStringLiteral("message %1 task recv result.").arg(key));
     if (handler) {
         if (control) {
             for (const QString &id : ids)
@@ -225,17 +229,12 @@ void XmppMessageManager::messageTimeout(const QString &uid)
     finishTask(uid, TimedOut, false);
 }
 
-void XmppMessageManager::messageSent(const QString &uid)
-{
-    LOG_INFO(QStringLiteral("message %1 task recv result.").arg(uid));
-    finishTask(uid, Confirmed, true);
-}
+void XmppMessageManager::messageSent(const QString &uid) { finishTask(uid, Confirmed, true); }
 
 void XmppMessageManager::clearMessageTask(const QString &uid)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_tasks.erase(uid))
-        LOG_INFO(QStringLiteral("message %1 task cleared").arg(uid));
+    m_tasks.erase(uid);
 }
 
 void XmppMessageManager::setSuspended(bool suspended)

@@ -106,7 +106,8 @@ TEST_F(LoggerFile, TrafficIsMaskedBeforeItIsWritten)
     EXPECT_FALSE(text.contains(QStringLiteral("hunter2")));
     EXPECT_TRUE(text.contains(QStringLiteral(" SENT <response")));
     EXPECT_TRUE(text.contains(QStringLiteral("id='m1'")));
-    EXPECT_EQ(lines(path("traffic.txt")).size(), 2);
+    // A line for each stanza.
+    EXPECT_EQ(lines(path("traffic.txt")).size(), 3);
 }
 
 TEST(KXmppLogger, SignalLoggingCarriesTheBareText)
@@ -218,6 +219,46 @@ TEST(KXmppTrafficMask, Table)
                   (c.withPayloads.isEmpty() ? c.masked : c.withPayloads).toStdString())
             << c.name;
     }
+}
+
+// The log's lines: one per stanza, white space between them dropped, long
+// kept values cut with their length noted, of a dropped payload only its
+// outermost element's name and namespace; secrets as in the masked copy.
+TEST(KXmppTrafficMask, StanzasForTheLogsLines)
+{
+    const QString base64 = QString(600, QLatin1Char('Q'));
+    const struct {
+        const char *name;
+        QString in;
+        bool payloads;
+        QStringList pieces;
+    } cases[] = {
+        {"two stanzas and a keep-alive", "<presence/> <message id='m'><body>hi</body></message>\n", false,
+         {"<presence/>", "<message id='m'><body/></message>"}},
+        {"header, then a stanza cut off", "<?xml version='1.0'?><stream:stream to='d'><iq id='1'><query", false,
+         {"<?xml version='1.0'?><stream:stream to='d'>", "<iq id='1'><query"}},
+        {"the rest of a stanza begun in the last chunk", "ret</body></message><presence/>", true,
+         {"</body></message>", "<presence/>"}},
+        {"a long payload with payloads on", "<iq id='q'><x xmlns='urn:corp:x'>" + base64 + "</x></iq>", true,
+         {"<iq id='q'><x xmlns='urn:corp:x'>" + base64.left(256) + "...(600 chars)</x></iq>"}},
+        {"a long attribute value", "<message id='" + base64 + "'/>", false,
+         {"<message id='" + base64.left(256) + "...(600 chars)'/>"}},
+        {"a long payload with payloads off", "<iq id='q'><x xmlns='urn:corp:x'>" + base64 + "</x></iq>", false,
+         {"<iq id='q'><x xmlns='urn:corp:x'/></iq>"}},
+        {"properties with payloads off",
+         "<message to='a@b'><properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'><property>"
+         "<name>n</name><value type='string'>v</value></property></properties></message>",
+         false, {"<message to='a@b'><properties xmlns='../properties'/></message>"}},
+        {"dropped values leave their attributes out",
+         "<iq type='result' id='q'><upload xmlns='urn:corp:file' url='https://x/y'><token>t</token></upload></iq>",
+         false, {"<iq type='result' id='q'><upload xmlns='urn:corp:file'/></iq>"}},
+        {"a long secret stays out",
+         "<iq id='k'><query xmlns='jabber:iq:auth'><password>" + base64 + "</password></query></iq>", true,
+         {"<iq id='k'><query xmlns='jabber:iq:auth'><password/></query></iq>"}},
+        {"only white space", " \n ", false, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KXmppTrafficMask::maskedStanzas(c.in, c.payloads, 256), c.pieces) << c.name;
 }
 
 } // namespace
