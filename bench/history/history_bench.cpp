@@ -85,24 +85,16 @@ struct Store {
         startHistoryStyles();
         Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
         for (const char* id : {"u1001", "u1002"}) {
-            Xmpp::User user{QString::fromLatin1(id)};
-            user.setNickname(QStringLiteral("user ") + QLatin1String(id));
-            peers->addUser(user, false);
+            addBenchUser(QString::fromLatin1(id), QStringLiteral("user ") + QLatin1String(id));
         }
         peers->addContactId(kChat, false);
         const qint64 start = QDateTime(QDate(2026, 1, 1), QTime(8, 0)).toMSecsSinceEpoch();
         for (int i = 0; i < kMessages; ++i) {
-            auto* m = new Xmpp::Message(idOf(i));
-            m->setWith(kChat);
             const bool out = i % 3 == 0;
-            m->setSrc(out ? QStringLiteral("u1001") : kChat);
-            m->setDir(out ? Xmpp::Message::Send : Xmpp::Message::Recv);
-            m->setType(Xmpp::Message::Text);
-            m->setChatType(Xmpp::Message::SingleChat);
+            Xmpp::Message* m = newBenchText(idOf(i), kChat, out ? QStringLiteral("u1001") : kChat, out,
+                                            Xmpp::Message::SingleChat, textOf(i), start + qint64(i) * 45000);
             m->setState(Xmpp::Message::Success);
             m->setReadState(out ? Xmpp::Message::peerRead : Xmpp::Message::Read);
-            m->setContent(textOf(i));
-            m->setTimestamp(QString::number(start + qint64(i) * 45000));
             Xmpp::XmppMessageStorage::instance()->addMessage(kChat, m);
         }
         lastId = idOf(kMessages - 1);

@@ -3,6 +3,7 @@
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
 #include "xmpp/e2e/smkeysstore.h"
+#include "xmpp/model/message.h"
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
@@ -46,10 +47,30 @@ inline bool openBenchSessionAccount(const QString& folder, BenchSession* session
     return reopenBenchSessionAccount();
 }
 
-// A contact of u1001's in the peer store, under its nickname.
-inline void addBenchContact(const QString& id, const QString& nickname) {
+// A user in the peer store, under its nickname.
+inline void addBenchUser(const QString& id, const QString& nickname) {
     Xmpp::User record(id);
     record.setNickname(nickname);
     Xmpp::XmppPeerStorage::instance()->addUser(record, false);
+}
+
+// A contact of u1001's in the peer store, under its nickname.
+inline void addBenchContact(const QString& id, const QString& nickname) {
+    addBenchUser(id, nickname);
     Xmpp::XmppPeerStorage::instance()->addContactId(id, false);
+}
+
+// A text message of the chat written by src (sent by u1001 when sent), at
+// the time in ms; its states are the caller's to set.
+inline Xmpp::Message* newBenchText(const QString& id, const QString& chat, const QString& src, bool sent,
+                                   Xmpp::Message::ChatType chatType, const QString& content, qint64 time) {
+    auto* m = new Xmpp::Message(id);
+    m->setWith(chat);
+    m->setSrc(src);
+    m->setDir(sent ? Xmpp::Message::Send : Xmpp::Message::Recv);
+    m->setType(Xmpp::Message::Text);
+    m->setChatType(chatType);
+    m->setContent(content);
+    m->setTimestamp(QString::number(time));
+    return m;
 }

@@ -37,9 +37,7 @@ struct Chats {
         Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
         QStringList members{QStringLiteral("u1001")};
         for (int m = 0; m < kMembers; ++m) {
-            Xmpp::User user(memberOf(m));
-            user.setNickname(QStringLiteral("Member %1 Example").arg(m));
-            peers->addUser(user, false);
+            addBenchUser(memberOf(m), QStringLiteral("Member %1 Example").arg(m));
             members << memberOf(m);
         }
         for (int c = 0; c < kChats; ++c) {
@@ -51,14 +49,9 @@ struct Chats {
             peers->addGroup(group, false);
             History* history = Histories::findOrInsert(id, 0);
             for (int i = 0; i < kItems; ++i) {
-                auto* m = new Xmpp::Message(QStringLiteral("dept-%1-%2").arg(c).arg(i));
-                m->setWith(id);
-                m->setSrc(memberOf(i % kMembers));
-                m->setDir(Xmpp::Message::Recv);
-                m->setType(Xmpp::Message::Text);
-                m->setChatType(Xmpp::Message::GroupChat);
-                m->setContent(QStringLiteral("ok"));
-                m->setTimestamp(QString::number(1767254400000 + i * 1000));
+                Xmpp::Message* m = newBenchText(QStringLiteral("dept-%1-%2").arg(c).arg(i), id, memberOf(i % kMembers),
+                                                false, Xmpp::Message::GroupChat, QStringLiteral("ok"),
+                                                1767254400000 + i * 1000);
                 Xmpp::XmppMessageStorage::instance()->addMessage(id, m);
                 history->createItem(nullptr, m);
             }

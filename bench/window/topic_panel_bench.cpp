@@ -51,9 +51,7 @@ struct Store {
         startHistoryStyles();
         Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
         for (const char* id : {"u1001", "u1002", "u1003"}) {
-            Xmpp::User user{QString::fromLatin1(id)};
-            user.setNickname(QStringLiteral("user ") + QLatin1String(id));
-            peers->addUser(user, false);
+            addBenchUser(QString::fromLatin1(id), QStringLiteral("user ") + QLatin1String(id));
         }
         Xmpp::Group group(kGroup);
         group.setNickname(QStringLiteral("planning"));
@@ -62,17 +60,13 @@ struct Store {
         peers->addGroup(group, false);
         const qint64 start = QDateTime(QDate(2026, 1, 1), QTime(8, 0)).toMSecsSinceEpoch();
         for (int i = 0; i < kMessages; ++i) {
-            auto* m = new Xmpp::Message(idOf(i));
-            m->setWith(kGroup);
-            m->setSrc(i % 2 ? QStringLiteral("u1002") : QStringLiteral("u1003"));
-            m->setDir(Xmpp::Message::Recv);
-            m->setType(Xmpp::Message::Text);
-            m->setChatType(Xmpp::Message::GroupChat);
+            const QString text = i % kTopicEvery
+                                     ? QStringLiteral("status of the release, message %1").arg(i)
+                                     : QStringLiteral("#plan step %1: book the room and send the agenda").arg(i);
+            Xmpp::Message* m = newBenchText(idOf(i), kGroup, i % 2 ? QStringLiteral("u1002") : QStringLiteral("u1003"),
+                                            false, Xmpp::Message::GroupChat, text, start + qint64(i) * 45000);
             m->setState(Xmpp::Message::Success);
             m->setReadState(Xmpp::Message::Read);
-            m->setContent(i % kTopicEvery ? QStringLiteral("status of the release, message %1").arg(i)
-                                          : QStringLiteral("#plan step %1: book the room and send the agenda").arg(i));
-            m->setTimestamp(QString::number(start + qint64(i) * 45000));
             Xmpp::XmppMessageStorage::instance()->addMessage(kGroup, m);
         }
         Xmpp::XmppMessageStorage::instance()->clear();

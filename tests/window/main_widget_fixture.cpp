@@ -151,3 +151,13 @@ bool filedInCloudCategory(DevServer& server, const QString& account, qint64 cate
     }
     return false;
 }
+
+QWidget* rightmostShownChild(QWidget* parent) {
+    QWidget* found = nullptr;
+    for (auto* child : parent->findChildren<QWidget*>()) {
+        if (!child->isHidden() && (!found || child->x() > found->x())) {
+            found = child;
+        }
+    }
+    return found;
+}

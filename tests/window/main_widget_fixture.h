@@ -168,6 +168,10 @@ protected:
     static QStringList notices;
 };
 
+// The rightmost shown child of the widget (a question's Send button); null
+// for none.
+QWidget* rightmostShownChild(QWidget* parent);
+
 // What the organisation server holds: the number of the message in its
 // conversation (-1 when it holds none), and whether the account's cloud
 // notebook files that number under the category.

@@ -344,12 +344,7 @@ TEST_F(Sharing, OnAScreenTheShareFormsAskAndTheLinkLandsInTheField) {
     if (App::wideMode()) {
         auto* chooser = dynamic_cast<HistoryHider*>(mainWidget()->forwardChooser());
         ASSERT_TRUE(chooser);
-        QWidget* send = nullptr;
-        for (auto* button : chooser->findChildren<QWidget*>()) {
-            if (!button->isHidden() && (!send || button->x() > send->x())) {
-                send = button;
-            }
-        }
+        QWidget* send = rightmostShownChild(chooser);
         ASSERT_TRUE(send);
         const QPoint at = send->mapToGlobal(send->rect().center());
         ASSERT_TRUE(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()),
