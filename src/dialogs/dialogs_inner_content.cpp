@@ -347,7 +347,8 @@ void DialogsInner::onSortKeyChanged(History* history) {
     emit dialogMoved(from, to);
     if (added) {
         relayout(false);
-    } else if (state_ == Plain && from != to) {
+    } else if (state_ == Plain) {
+        // A row that keeps its place still shows a new last message.
         updateRtlAware(0, qMin(from, to), width() + otherPartWidth(), qAbs(from - to) + R);
     }
 }

@@ -11,7 +11,9 @@
 #include "xmpp/model/user.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -246,6 +248,32 @@ TEST_F(ContentTest, LoadedDialogsAreListedByKeyAndAKeyChangeMovesTheRow) {
     EXPECT_EQ(moved.at(0).at(0).toInt(), 2 * R);
     EXPECT_EQ(moved.at(0).at(1).toInt(), 0);
     EXPECT_EQ(inner->dialogList().main.begin()->history, last);
+}
+
+// A chat whose newest message changes while its row keeps its place still
+// shows that message: its row is painted again.
+TEST_F(ContentTest, AKeyChangeThatKeepsTheRowInPlaceRepaintsTheRow) {
+    listChat("u2", 2);
+    listChat("u3", 1);
+    inner->show();
+    QCoreApplication::processEvents();
+    struct PaintedRects : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                region += static_cast<QPaintEvent*>(e)->region();
+            }
+            return false;
+        }
+    } painted;
+    inner->installEventFilter(&painted);
+    History* top = inner->dialogList().main.begin()->history;
+    top->updateSortKey(at(5, 9), true);
+    inner->onSortKeyChanged(top);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inner->dialogList().main.begin()->history, top);
+    EXPECT_TRUE(painted.region.contains(QRect(0, 0, inner->width(), R)));
+    EXPECT_FALSE(painted.region.intersects(QRect(0, R, inner->width(), R)));
 }
 
 }  // namespace

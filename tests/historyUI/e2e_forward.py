@@ -127,6 +127,12 @@ def run(work, args, server, processes, clock, style):
     messenger.xdotool("mouseup", "1")
     time.sleep(1.5)
     messenger.picture("forward-dropped")
+    dropped = os.path.join(work, "dropped.png")
+    messenger.snapshot(dropped)
+    active = bands(Image.open(dropped).convert("RGB"), 62 * factor, ACTIVE_ROW, style("baseRowHeight") * factor - 2)
+    # Only Bruno's row, below Chiara's, is the open chat now.
+    if len(active) != 1 or active[0][0] <= rows[0][0]:
+        raise Failure("after the drop the active rows are %r, not Bruno's alone" % active)
     messenger.key("Return")
     expect_at_friend(clock, friend_out, [greeting] + lines)
     time.sleep(1.5)
