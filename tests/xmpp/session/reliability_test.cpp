@@ -11,14 +11,19 @@
 #include "server_history.h"
 #include "signin_fixture.h"
 
+#include "core/working_folder.h"
 #include "storage/localdatabase.h"
+#include "support/log_capture.h"
 #include "xmpp/model/message.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -243,6 +248,76 @@ TEST_F(Reliability, TheConnectionKilledThreeSecondsAfterEachReturn)
         },
         80);
     std::cout << "online again after each cut (ms): " << qPrintable(rounds.join(' ')) << std::endl;
+}
+
+// The bytes of the program log and the traffic log written so far.
+qint64 logBytes()
+{
+    QSet<QString> folders{QDir(workingFolder()).absoluteFilePath(QStringLiteral("DebugLogs")),
+                          QDir::current().absoluteFilePath(QStringLiteral("DebugLogs"))};
+    qint64 bytes = 0;
+    for (const QString &folder : folders)
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+            bytes += file.size();
+    return bytes;
+}
+
+// A burst of 1,000 messages writes a bounded log (program and traffic log
+// together, a line for each stanza and for each received message), and what
+// matters still stands in it: the one line of each pull, and the error of a
+// pull the server refused. The burst comes in three parts with 20 messages
+// the session was not sent between them, so that each gap is found by a
+// live message numbered past it: the first one's pull is refused, the
+// second one, asked right after, is filled.
+TEST_F(Reliability, ABurstOfAThousandWritesLessThanAMegabyteOfLog)
+{
+    signInOnline();
+    if (HasFatalFailure())
+        return;
+    LogCapture log;
+    const qint64 before = logBytes();
+    prefix = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+    const auto send = [&](const QString &part, int count) {
+        BurstSender sender(*server, prefix + part, count, 0);
+        return sender.done(120000) && waitUntil([&] {
+                   return messages->isStored(QStringLiteral("%1%2-%3").arg(prefix, part).arg(count));
+               }, 60000);
+    };
+    const auto skipTwenty = [&](const QString &name) {
+        return server->control(
+                   QStringLiteral("seed-history"),
+                   QJsonObject{{"account", account()}, {"peer", kPeer}, {"sender", kPeer},
+                               {"from", kPeer + QLatin1Char('@') + server->domain() + QStringLiteral("/pc")},
+                               {"template", historyTemplate(account() + QLatin1Char('@') + server->domain(),
+                                                            QStringLiteral("single"))},
+                               {"count", 20}, {"prefix", prefix + name}})
+            .value("last")
+            .toInt();
+    };
+    ASSERT_TRUE(send(QStringLiteral("a"), 400));
+    server->control(QStringLiteral("fault"), QJsonObject{{"kind", "error"},
+                                                         {"path", "/protocol/xmpp/iq/sessionmessage"},
+                                                         {"count", 1}});
+    const int refusedAt = skipTwenty(QStringLiteral("-refused"));
+    ASSERT_TRUE(send(QStringLiteral("b"), 300));
+    const QRegularExpression refusal(QStringLiteral("fetch session \\S+ failed"));
+    ASSERT_TRUE(waitUntil([&] { return log.text().contains(refusal); }, 60000));
+    const int pulledAt = skipTwenty(QStringLiteral("-pulled"));
+    ASSERT_TRUE(send(QStringLiteral("c"), 300));
+    EXPECT_TRUE(waitUntil([&] { return messages->isStored(prefix + QStringLiteral("-pulled-20")); }, 60000));
+    EXPECT_TRUE(messages->isStored(prefix + QStringLiteral("-pulled-1")));
+    settle(1000);
+
+    const qint64 written = logBytes() - before;
+    std::cout << "log written for 1000 messages: " << written << " bytes" << std::endl;
+    // Six stanzas travel for each message (it, its receipt, the receipt's
+    // copy and three server receipts), about 190 bytes a line.
+    EXPECT_LT(written, 1400 * 1000);
+    const QString text = log.text();
+    EXPECT_EQ(text.count(QStringLiteral("past the held %1: pulls 21 from").arg(refusedAt - 20)), 1);
+    EXPECT_EQ(text.count(QStringLiteral("past the held %1: pulls 21 from").arg(pulledAt - 20)), 1);
+    EXPECT_EQ(text.count(refusal), 1);
 }
 
 }  // namespace
