@@ -1,10 +1,13 @@
 #include "webbroswer/webfile_item.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
+#include <qplatformdefs.h>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include "webbroswer/link/link_names.h"
+#include "webbroswer/webfile_json.h"
 
 namespace {
 
@@ -51,22 +54,40 @@ void WebFileItem::fromStoredJson(const QByteArray& bytes) {
 }
 
 bool WebFileItem::fileExists() const {
-    return !savedPath.isEmpty() && QFileInfo(savedPath).isFile();
+    if (savedPath.isEmpty()) {
+        return false;
+    }
+    QT_STATBUF info;
+    return QT_STAT(QFile::encodeName(savedPath).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void WebFileItem::writeListEntry(QJsonObject& entry) const {
+// Members in the order the toolkit's JSON objects keep them: by name. A
+// progress entry leaves out the list entry's name and times.
+void WebFileItem::appendEntry(QByteArray& out, bool listed) const {
     using namespace BrowserLink::WebFileEntry;
-    entry.insert(QLatin1String(Name), name);
-    entry.insert(QLatin1String(CreateTime), createTime);
-    entry.insert(QLatin1String(UpdateTime), updateTime);
-    writeProgressEntry(entry);
-}
-
-void WebFileItem::writeProgressEntry(QJsonObject& entry) const {
-    using namespace BrowserLink::WebFileEntry;
-    entry.insert(QLatin1String(Key), key);
-    entry.insert(QLatin1String(FileSize), fileSize);
-    entry.insert(QLatin1String(Status), status);
-    entry.insert(QLatin1String(DownloadOffset), downloadOffset);
-    entry.insert(QLatin1String(FileExists), fileExists());
+    using namespace WebFileJson;
+    out.append('{');
+    if (listed) {
+        appendMemberName(out, CreateTime, true);
+        appendNumber(out, createTime);
+    }
+    appendMemberName(out, DownloadOffset, !listed);
+    appendNumber(out, downloadOffset);
+    appendMemberName(out, FileExists);
+    appendBool(out, fileExists());
+    appendMemberName(out, FileSize);
+    appendNumber(out, fileSize);
+    appendMemberName(out, Key);
+    appendString(out, key);
+    if (listed) {
+        appendMemberName(out, Name);
+        appendString(out, name);
+    }
+    appendMemberName(out, Status);
+    appendNumber(out, status);
+    if (listed) {
+        appendMemberName(out, UpdateTime);
+        appendNumber(out, updateTime);
+    }
+    out.append('}');
 }

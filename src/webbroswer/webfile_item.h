@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 
 // One entry of the web-file history: a file a page asked for, its address,
@@ -19,11 +18,11 @@ public:
     // texts and zeros.
     void fromStoredJson(const QByteArray& bytes);
 
-    // The forms the browser program gets: a list entry (every member) and
-    // a progress entry ("key", "fileSize", "downloadOffset", "status",
-    // "fileExists").
-    void writeListEntry(QJsonObject& entry) const;
-    void writeProgressEntry(QJsonObject& entry) const;
+    // The forms the browser program gets, appended as compact JSON objects:
+    // a list entry (every member) and a progress entry ("key", "fileSize",
+    // "downloadOffset", "status", "fileExists").
+    void appendListEntry(QByteArray& out) const { appendEntry(out, true); }
+    void appendProgressEntry(QByteArray& out) const { appendEntry(out, false); }
 
     // Whether the saved file is there.
     bool fileExists() const;
@@ -37,4 +36,7 @@ public:
     qint64 fileSize = 0;
     int status = 0;  // BrowserLink::DownloadStatus
     qint64 downloadOffset = 0;  // in memory only
+
+private:
+    void appendEntry(QByteArray& out, bool listed) const;
 };

@@ -3,13 +3,12 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QSet>
 #include <QUrl>
 
 #include <leveldb/db.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/hashing.h"
@@ -28,6 +27,8 @@ const char kListKey[] = "webfile:list";
 const QString kItemPrefix = QStringLiteral("webfile:item:");
 // Entries one file list names at most.
 const int kListBudget = 1000;
+// Entries not yet in memory from which they are read in one pass.
+const int kBulkLoad = 16;
 // The toolkit's data stream format the stored values keep (Qt 5.4 and 5.5).
 const int kStreamVersion = 16;
 
@@ -37,6 +38,26 @@ int status(Status value) {
 
 leveldb::Slice slice(const QByteArray& bytes) {
     return leveldb::Slice(bytes.constData(), size_t(bytes.size()));
+}
+
+quint32 bigEndian32(const char* data) {
+    const auto* bytes = reinterpret_cast<const uchar*>(data);
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
+}
+
+// A stored value's bytes read back; invalid when they do not read whole.
+QVariant storedVariant(const char* data, size_t size) {
+    // The entries' own form, a byte array that fills the value exactly, is
+    // read without a data stream: type 12, a zero null flag, the length.
+    if (size >= 9 && bigEndian32(data) == quint32(QMetaType::QByteArray) && data[4] == 0 &&
+        bigEndian32(data + 5) == size - 9) {
+        return QByteArray(data + 9, int(size - 9));
+    }
+    QDataStream stream(QByteArray::fromRawData(data, int(size)));
+    stream.setVersion(kStreamVersion);
+    QVariant value;
+    stream >> value;
+    return stream.status() == QDataStream::Ok ? value : QVariant();
 }
 
 }  // namespace
@@ -100,11 +121,7 @@ QVariant WebFileManager::getValue(const QString& key) {
     if (!db_->Get(leveldb::ReadOptions(), slice(key.toUtf8()), &bytes).ok()) {
         return QVariant();
     }
-    QDataStream stream(QByteArray::fromRawData(bytes.data(), int(bytes.size())));
-    stream.setVersion(kStreamVersion);
-    QVariant value;
-    stream >> value;
-    return stream.status() == QDataStream::Ok ? value : QVariant();
+    return storedVariant(bytes.data(), bytes.size());
 }
 
 bool WebFileManager::removeValue(const QString& key) {
@@ -135,7 +152,10 @@ WebFileItem* WebFileManager::findOrLoad(const QString& fileKey) {
     if (found != items_.constEnd()) {
         return found->get();
     }
-    const QVariant stored = getValue(kItemPrefix + fileKey);
+    return loadItem(fileKey, getValue(kItemPrefix + fileKey));
+}
+
+WebFileItem* WebFileManager::loadItem(const QString& fileKey, const QVariant& stored) {
     const QByteArray bytes = stored.type() == QVariant::ByteArray ? stored.toByteArray() : QByteArray();
     if (bytes.isEmpty()) {
         return nullptr;
@@ -149,6 +169,32 @@ WebFileItem* WebFileManager::findOrLoad(const QString& fileKey) {
     }
     items_.insert(fileKey, item);
     return item.get();
+}
+
+void WebFileManager::loadItems(const QStringList& fileKeys) {
+    QSet<QString> wanted;
+    for (const QString& key : fileKeys) {
+        if (!items_.contains(key)) {
+            wanted.insert(key);
+        }
+    }
+    // Single entries are read one by one; many at once in one pass over the
+    // database's entries, which reads far less than a lookup per key.
+    if (!db_ || wanted.size() < kBulkLoad) {
+        return;
+    }
+    const QByteArray prefix = kItemPrefix.toUtf8();
+    std::unique_ptr<leveldb::Iterator> entry(db_->NewIterator(leveldb::ReadOptions()));
+    for (entry->Seek(slice(prefix)); entry->Valid() && !wanted.isEmpty(); entry->Next()) {
+        const leveldb::Slice key = entry->key();
+        if (!key.starts_with(slice(prefix))) {
+            break;
+        }
+        const QString fileKey = QString::fromUtf8(key.data() + prefix.size(), int(key.size()) - prefix.size());
+        if (wanted.remove(fileKey)) {
+            loadItem(fileKey, storedVariant(entry->value().data(), entry->value().size()));
+        }
+    }
 }
 
 QString WebFileManager::addDownload(const QString& url, const QString& name) {
@@ -248,7 +294,11 @@ QString WebFileManager::fileName(const QString& fileKey) {
 }
 
 QByteArray WebFileManager::fileListJson() {
-    QJsonArray entries;
+    loadItems(fileKeys_.mid(0, kListBudget));
+    QByteArray json;
+    // About what an entry takes, so the bytes are seldom moved.
+    json.reserve(256 * std::min(kListBudget, fileKeys_.size()) + 2);
+    json.append('[');
     QStringList missing;
     int budget = kListBudget;
     for (const QString& key : qAsConst(fileKeys_)) {
@@ -256,9 +306,10 @@ QByteArray WebFileManager::fileListJson() {
             break;
         }
         if (const WebFileItem* item = findOrLoad(key)) {
-            QJsonObject entry;
-            item->writeListEntry(entry);
-            entries.append(entry);
+            if (budget != kListBudget) {
+                json.append(',');
+            }
+            item->appendListEntry(json);
             --budget;
         } else {
             missing.append(key);
@@ -270,19 +321,21 @@ QByteArray WebFileManager::fileListJson() {
         }
         saveFileKeys();
     }
-    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    return json.append(']');
 }
 
 QByteArray WebFileManager::downloadOffsetJson(const QStringList& fileKeys) {
-    QJsonArray entries;
+    loadItems(fileKeys);
+    QByteArray json = "[";
     for (const QString& key : fileKeys) {
         if (const WebFileItem* item = findOrLoad(key)) {
-            QJsonObject entry;
-            item->writeProgressEntry(entry);
-            entries.append(entry);
+            if (json.size() > 1) {
+                json.append(',');
+            }
+            item->appendProgressEntry(json);
         }
     }
-    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    return json.append(']');
 }
 
 void WebFileManager::openFileFolder(const QString& fileKey) {

@@ -80,6 +80,10 @@ private:
     // was running when the messenger stopped is no longer running); null
     // without one.
     WebFileItem* findOrLoad(const QString& fileKey);
+    // The entry made from its stored value (and kept), or null.
+    WebFileItem* loadItem(const QString& fileKey, const QVariant& stored);
+    // Reads those of the entries not yet in memory at once.
+    void loadItems(const QStringList& fileKeys);
     void store(const WebFileItem& item);
     void stopDownload(const QString& fileKey);
     void downloadProgress(const QString& fileKey, qint64 received, qint64 total);

@@ -116,6 +116,22 @@ TEST(BrowserLinkProtocol, ReaderCutsReadsIntoRecords) {
     }
 }
 
+// The unfinished tail is kept by reference to the reads; a read that only
+// points into its owner's buffer is copied, as the owner reuses the buffer.
+TEST(BrowserLinkProtocol, ReaderKeepsTheTailOfAReusedBuffer) {
+    RecordReader reader;
+    char buffer[8];
+    std::memcpy(buffer, "a:b:cd", 6);
+    EXPECT_TRUE(reader.feed(QByteArray::fromRawData(buffer, 6)).isEmpty());
+    std::memcpy(buffer, "xxxxxx", 6);
+    QByteArray owned("ef");
+    EXPECT_TRUE(reader.feed(owned).isEmpty());
+    owned[0] = 'y';
+    EXPECT_EQ(reader.pendingSize(), 8);
+    EXPECT_EQ(reader.feed("g;"), QList<QByteArray>{"a:b:cdefg"});
+    EXPECT_EQ(reader.pendingSize(), 0);
+}
+
 TEST(BrowserLinkProtocol, ReaderGivesTheSameRecordsInAnyChunking) {
     QByteArray stream;
     QList<QByteArray> expected;

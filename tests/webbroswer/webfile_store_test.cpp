@@ -13,12 +13,14 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <limits>
 #include <memory>
 
 #include "platform/mark_downloaded.h"
 #include "support/shared_dev_server.h"
 #include "support/raw_leveldb.h"
 #include "webbroswer/link_test_support.h"
+#include "webbroswer/webfile_json.h"
 #include "webbroswer/webfile_manager.h"
 #include "xmpp/net/velknetwork.h"
 
@@ -144,6 +146,82 @@ TEST_F(WebFileStore, NewestFirstAtMostAThousandAndGoneEntriesLeaveTheList) {
     reopen();
     EXPECT_EQ(list().size(), 1);
     EXPECT_EQ(files->getValue("webfile:list").toStringList(), QStringList{keys.first()});
+}
+
+// The list and progress bytes are the toolkit's own JSON of the same
+// members, whatever the texts and numbers hold; read back after a restart,
+// in one pass for many entries and one by one for a single key.
+TEST_F(WebFileStore, ListAndProgressBytesAreTheToolkitsJson) {
+    const QString existing = downloads.filePath("there.pdf");
+    QFile(existing).open(QIODevice::WriteOnly);
+    const struct {
+        const char* name;
+        QString text;
+        qint64 size;
+        int status;
+        QString saved;
+    } cases[] = {
+        {"plain", QStringLiteral("report.pdf"), 123456, 2, existing},
+        {"quotes and backslashes", QStringLiteral("a \"b\" \\ c/d"), 0, 0, QString()},
+        {"controls", QStringLiteral("tab\there\nnew\x01\x1f\x7f"), 1, 3, downloads.path()},
+        {"wide characters", QString::fromUtf8("\xe6\x8a\xa5\xe5\x91\x8a \xf0\x9f\x93\x84 \xe2\x80\xa8"), 5, 2,
+         QStringLiteral("/nonexistent/x.pdf")},
+        {"a lone surrogate", QString(QChar(0xd800)) + QStringLiteral("x"), 7, 2, existing},
+        {"2^53", QStringLiteral("big"), qint64(1) << 53, 2, existing},
+        {"a large size", QStringLiteral("large"), (qint64(1) << 53) - 1, 3, QString()},
+        {"a negative size", QStringLiteral("neg"), -(qint64(1) << 40), 0, QString()},
+    };
+    QStringList keys;
+    QJsonArray expected;
+    for (int i = 0; i < 24; ++i) {
+        const auto& c = cases[i % 8];
+        const QString key = QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0'));
+        WebFileItem item(key);
+        item.name = c.text;
+        item.url = QStringLiteral("https://h.test/") + c.text;
+        item.savedPath = c.saved;
+        item.fileSize = c.size;
+        item.status = c.status;
+        item.createTime = 1703000000000 + i;
+        item.updateTime = -i;
+        ASSERT_TRUE(files->putValue("webfile:item:" + key, item.toStoredJson()));
+        keys.append(key);
+        WebFileItem back(key);
+        back.fromStoredJson(item.toStoredJson());
+        expected.append(QJsonObject{{"key", key},
+                                    {"name", back.name},
+                                    {"createTime", back.createTime},
+                                    {"updateTime", back.updateTime},
+                                    {"fileSize", back.fileSize},
+                                    {"status", back.status},
+                                    {"downloadOffset", 0},
+                                    {"fileExists", c.saved == existing}});
+    }
+    files->putValue("webfile:list", keys);
+    reopen();
+    EXPECT_EQ(files->fileListJson(), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+    reopen();
+    for (int i = 0; i < 8; ++i) {
+        QJsonObject progress = expected.at(i).toObject();
+        for (const char* member : {"name", "createTime", "updateTime"}) {
+            progress.remove(member);
+        }
+        EXPECT_EQ(files->downloadOffsetJson({keys.at(i)}),
+                  QJsonDocument(QJsonArray{progress}).toJson(QJsonDocument::Compact))
+            << cases[i].name;
+    }
+}
+
+// Numbers sizes can reach in memory, beyond what doubles hold exactly.
+TEST(WebFileJson, NumbersAreWrittenAsTheToolkitWritesThem) {
+    for (const qint64 number : {qint64(0), qint64(-1), qint64(1703000000000), qint64(1) << 53, -(qint64(1) << 53),
+                                (qint64(1) << 53) + 1, qint64(123456789012345678), std::numeric_limits<qint64>::max(),
+                                std::numeric_limits<qint64>::min()}) {
+        QByteArray written;
+        WebFileJson::appendNumber(written, number);
+        const QByteArray toolkit = QJsonDocument(QJsonArray{QJsonValue(number)}).toJson(QJsonDocument::Compact);
+        EXPECT_EQ("[" + written + "]", toolkit) << number;
+    }
 }
 
 TEST_F(WebFileStore, ARunningDownloadIsReportedFailedAfterARestart) {

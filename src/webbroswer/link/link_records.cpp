@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace BrowserLink {
 
 QByteArray encodeRecord(const char* kind, const QByteArray& name, const QByteArray& payload) {
@@ -56,35 +60,122 @@ bool readFlag(const QString& text) {
     return text.trimmed().toLower() == QLatin1String("true");
 }
 
+namespace {
+
+const char* findStopBytewise(const char* at, const char* end) {
+    for (; at < end; ++at) {
+        if (*at == '\0' || *at == ';') {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
+#if defined(__x86_64__)
+// The 32 bytes at p with every NUL and ";" byte turned to zero and no other.
+__attribute__((target("avx2"))) inline __m256i stopsZeroed(const char* p) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_min_epu8(block, _mm256_xor_si256(block, _mm256_set1_epi8(';')));
+}
+
+__attribute__((target("avx2"))) inline unsigned zeroMask(__m256i bytes) {
+    return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
+}
+
+// The first NUL or ";" in [at, end), or null: one pass finds both the end
+// of the read's usable bytes and the next record's end, 128 bytes a step.
+__attribute__((target("avx2"))) const char* findStopWide(const char* at, const char* end) {
+    while (end - at >= 128) {
+        const __m256i low = _mm256_min_epu8(stopsZeroed(at), stopsZeroed(at + 32));
+        const __m256i high = _mm256_min_epu8(stopsZeroed(at + 64), stopsZeroed(at + 96));
+        if (zeroMask(_mm256_min_epu8(low, high))) {
+            break;
+        }
+        at += 128;
+    }
+    while (end - at >= 32) {
+        if (const unsigned mask = zeroMask(stopsZeroed(at))) {
+            return at + __builtin_ctz(mask);
+        }
+        at += 32;
+    }
+    return findStopBytewise(at, end);
+}
+
+const bool kWide = __builtin_cpu_supports("avx2");
+#endif
+
+const char* findStop(const char* at, const char* end) {
+#if defined(__x86_64__)
+    if (kWide) {
+        return findStopWide(at, end);
+    }
+#endif
+    const void* nul = std::memchr(at, '\0', size_t(end - at));
+    const char* usableEnd = nul ? static_cast<const char*>(nul) : end;
+    const void* semicolon = std::memchr(at, ';', size_t(usableEnd - at));
+    return semicolon ? static_cast<const char*>(semicolon) : static_cast<const char*>(nul);
+}
+
+}  // namespace
+
+void RecordReader::clear() {
+    pieces_.clear();
+    pendingSize_ = 0;
+}
+
+QByteArray RecordReader::pending() const {
+    QByteArray tail;
+    tail.reserve(pendingSize_);
+    for (const Piece& piece : pieces_) {
+        tail.append(piece.read.constData() + piece.from, piece.length);
+    }
+    return tail;
+}
+
+void RecordReader::keep(const QByteArray& bytes, int from, int length) {
+    if (length == 0) {
+        return;
+    }
+    // A raw-data array (no capacity of its own) points into memory its owner
+    // may change after this call: keep a copy of those bytes instead.
+    if (bytes.capacity() == 0) {
+        pieces_.append(Piece{QByteArray(bytes.constData() + from, length), 0, length});
+    } else {
+        pieces_.append(Piece{bytes, from, length});
+    }
+    pendingSize_ += length;
+}
+
+QByteArray RecordReader::join(const char* data, int length) {
+    if (pieces_.isEmpty()) {
+        return QByteArray(data, length);
+    }
+    QByteArray record(pendingSize_ + length, Qt::Uninitialized);
+    char* out = record.data();
+    for (const Piece& piece : qAsConst(pieces_)) {
+        std::memcpy(out, piece.read.constData() + piece.from, size_t(piece.length));
+        out += piece.length;
+    }
+    std::memcpy(out, data, size_t(length));
+    clear();
+    return record;
+}
+
 QList<QByteArray> RecordReader::feed(const QByteArray& bytes) {
     QList<QByteArray> records;
-    // The tail kept from earlier reads holds neither NUL nor ";", so only
-    // the new bytes need looking at.
     const char* data = bytes.constData();
-    const void* nul = std::memchr(data, '\0', size_t(bytes.size()));
-    const int usable = nul ? int(static_cast<const char*>(nul) - data) : bytes.size();
-    const void* lastSemicolon = usable > 0 ? memrchr(data, ';', size_t(usable)) : nullptr;
-    if (!lastSemicolon) {
-        pending_.append(data, usable);
-        return records;
+    const char* end = data + bytes.size();
+    const char* start = data;
+    while (const char* stop = findStop(start, end)) {
+        if (*stop == '\0') {
+            end = stop;
+            break;
+        }
+        records.append(join(start, int(stop - start)));
+        start = stop + 1;
     }
-    const int end = int(static_cast<const char*>(lastSemicolon) - data);
-    int position = 0;
-    if (!pending_.isEmpty()) {
-        const void* firstSemicolon = std::memchr(data, ';', size_t(end + 1));
-        const int first = int(static_cast<const char*>(firstSemicolon) - data);
-        pending_.append(data, first);
-        records.append(pending_);
-        pending_.clear();
-        position = first + 1;
-    }
-    while (position <= end) {
-        const char* start = data + position;
-        const char* stop = static_cast<const char*>(std::memchr(start, ';', size_t(end + 1 - position)));
-        records.append(QByteArray(start, int(stop - start)));
-        position = int(stop - data) + 1;
-    }
-    pending_ = QByteArray(data + end + 1, usable - end - 1);
+    keep(bytes, int(start - data), int(end - start));
     return records;
 }
 

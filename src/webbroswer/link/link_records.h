@@ -41,17 +41,31 @@ bool readFlag(const QString& text);
 // one read: they end at their first NUL byte (the rest of that read is
 // lost), complete records are returned in order without their ";" (empty
 // parts between two ";" included), and what follows the last ";" waits for
-// the next read. Only that unfinished tail is kept, so a long record
-// arriving in many reads costs time in proportion to its length.
+// the next read. Each byte is looked at once; the unfinished tail is kept
+// as shared references to the reads it came in (raw-data reads are copied,
+// their owner may reuse them) and a long record arriving in many reads is
+// copied once, when its ";" arrives.
 class RecordReader {
 public:
     QList<QByteArray> feed(const QByteArray& bytes);
     // Forgets an unfinished record (the connection went away).
-    void clear() { pending_.clear(); }
-    const QByteArray& pending() const { return pending_; }
+    void clear();
+    // The unfinished tail, joined.
+    QByteArray pending() const;
+    int pendingSize() const { return pendingSize_; }
 
 private:
-    QByteArray pending_;
+    struct Piece {
+        QByteArray read;
+        int from;
+        int length;
+    };
+    void keep(const QByteArray& bytes, int from, int length);
+    // The kept tail followed by length bytes at data, as one record.
+    QByteArray join(const char* data, int length);
+
+    QList<Piece> pieces_;
+    int pendingSize_ = 0;
 };
 
 }  // namespace BrowserLink
