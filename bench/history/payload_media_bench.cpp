@@ -1,21 +1,29 @@
-// Pointer moves over link previews and shares, and the building of votes
-// and forwarded articles with long subjects, each beside plain message
+// Pointer moves over link previews and shares, and the building of vote
+// and forwarded-article items with long subjects, each beside plain message
 // texts in the same run: 1,000 hit tests through getState over 200 link
 // previews and shares against the same over 200 laid-out texts, and 1,000
-// votes and articles built against 1,000 texts of the same length laid out.
+// vote and article items of a group chat built (measured and laid out at
+// the chat's width) against 1,000 received text items of the same length.
 #include "gui/text/rich_text.h"
+#include "history/history.h"
 #include "history/history_item.h"
+#include "history/history_message.h"
 #include "history/media_articles.h"
 #include "history/media_vote.h"
 #include "history/media_webpage.h"
 #include "history/records/media_records.h"
 #include "style/style_constants.h"
+#include "xmpp/model/group.h"
+#include "xmpp/model/message.h"
+#include "../support/bench_session.h"
 #include "../support/history_styles.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -27,6 +35,7 @@ constexpr int kParts = 200;
 constexpr int kMoves = 1000;
 constexpr int kBuilt = 1000;
 constexpr int kWidth = 400;
+constexpr int kChatWidth = 700;
 
 QString longText(int i) {
     QString text = QStringLiteral("%1 ").arg(i);
@@ -105,40 +114,83 @@ QString articleContent(int i) {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-void BM_BuildVotesAndArticles(benchmark::State& state) {
-    startHistoryStyles();
-    std::vector<QString> votes, articles;
-    for (int i = 0; i < kBuilt / 2; ++i) {
-        votes.push_back(voteContent(i));
-        articles.push_back(articleContent(i));
-    }
-    for (auto _ : state) {
+// The group chat the items are built for, on a benchmark account, with the
+// received messages of both runs: votes and forwarded articles, and plain
+// texts of the same length.
+struct ItemChat {
+    ItemChat() {
+        if (!openBenchSessionAccount(dir.path(), &session)) {
+            return;
+        }
+        startHistoryStyles();
+        for (const char* id : {"u1001", "u2"}) {
+            addBenchUser(QString::fromLatin1(id), QStringLiteral("user ") + QLatin1String(id));
+        }
+        Xmpp::Group group(kGroup);
+        group.setNickname(QStringLiteral("team"));
+        group.setOwner(QStringLiteral("u2"));
+        group.setMembers({QStringLiteral("u2"), QStringLiteral("u1001")});
+        Xmpp::XmppPeerStorage::instance()->addGroup(group, false);
+        history.reset(new History(kGroup));
+        const qint64 start = QDateTime(QDate(2026, 1, 1), QTime(8, 0)).toMSecsSinceEpoch();
+        auto received = [&](const QString& id, Xmpp::Message::ChatMessageType type, const QString& content, int i) {
+            Xmpp::Message* m = newBenchText(id, kGroup, QStringLiteral("u2"), false, Xmpp::Message::GroupChat,
+                                            content, start + qint64(i) * 45000);
+            m->setType(type);
+            return std::unique_ptr<Xmpp::Message>(m);
+        };
         for (int i = 0; i < kBuilt / 2; ++i) {
-            HistoryVote vote(QStringLiteral("u2_1"), votes[size_t(i)]);
-            HistoryArticle article(QStringLiteral("u2_1"), articles[size_t(i)]);
-            benchmark::DoNotOptimize(vote.subjectLines());
-            benchmark::DoNotOptimize(article.minHeight);
+            media.push_back(received(QStringLiteral("vote-%1").arg(i), Xmpp::Message::GroupVote, voteContent(i), i));
+            media.push_back(
+                received(QStringLiteral("article-%1").arg(i), Xmpp::Message::ChannelArticle, articleContent(i), i));
         }
+        for (int i = 0; i < kBuilt; ++i) {
+            texts.push_back(received(QStringLiteral("text-%1").arg(i), Xmpp::Message::Text, longText(i), i));
+        }
+        open = true;
     }
-    state.SetItemsProcessed(state.iterations() * kBuilt);
-}
-BENCHMARK(BM_BuildVotesAndArticles)->Unit(benchmark::kMillisecond);
 
-// The baseline: texts of the same length laid out as messages are.
-void BM_BuildPlainTexts(benchmark::State& state) {
-    startHistoryStyles();
-    std::vector<QString> texts;
-    for (int i = 0; i < kBuilt; ++i) {
-        texts.push_back(longText(i));
+    static constexpr const char* kGroupId = "u2_1";
+    const QString kGroup = QString::fromLatin1(kGroupId);
+    QTemporaryDir dir;
+    BenchSession session{false};
+    std::unique_ptr<History> history;
+    std::vector<std::unique_ptr<Xmpp::Message>> media, texts;
+    bool open = false;
+};
+
+ItemChat& itemChat() {
+    static ItemChat chat;
+    return chat;
+}
+
+// Each message becomes its item, measured and laid out at the chat's width,
+// as a chat places it.
+void buildItems(benchmark::State& state, const std::vector<std::unique_ptr<Xmpp::Message>>& messages) {
+    ItemChat& chat = itemChat();
+    if (!chat.open) {
+        state.SkipWithError("the benchmark account did not open");
+        return;
     }
     for (auto _ : state) {
-        for (const QString& text : texts) {
-            RichText laidOut(baseMessageFont, text, historyTextOptions().message);
-            benchmark::DoNotOptimize(laidOut.heightForWidth(kWidth - 26));
+        for (const auto& message : messages) {
+            HistoryMessage item(chat.history.get(), nullptr, message.get());
+            item.measure();
+            benchmark::DoNotOptimize(item.resize(kChatWidth));
         }
     }
-    state.SetItemsProcessed(state.iterations() * kBuilt);
+    state.SetItemsProcessed(state.iterations() * int64_t(messages.size()));
 }
-BENCHMARK(BM_BuildPlainTexts)->Unit(benchmark::kMillisecond);
+
+void BM_BuildVoteAndArticleItems(benchmark::State& state) {
+    buildItems(state, itemChat().media);
+}
+BENCHMARK(BM_BuildVoteAndArticleItems)->Unit(benchmark::kMillisecond);
+
+// The baseline: received text items of the same length in the same chat.
+void BM_BuildPlainTextItems(benchmark::State& state) {
+    buildItems(state, itemChat().texts);
+}
+BENCHMARK(BM_BuildPlainTextItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gui/text/text_style.h"
 #include "history/media_common.h"
 #include "history/message_links.h"
+#include "history/shortened_text.h"
 #include "lang/langtext.h"
 #include "painting/scaled.h"
 #include "style/style_constants.h"
@@ -39,10 +40,6 @@ int rowHeight() {
 
 int rowCover() {
     return int(historyArticlesRowThumbSize);
-}
-
-int layoutHeight(const StyleFont& font, const QString& text, int width) {
-    return RichText(font, text, plainRichTextOptions).heightForWidth(width);
 }
 
 }  // namespace
@@ -118,52 +115,6 @@ std::vector<ArticleRecord> readArticles(const QString& content) {
     return records;
 }
 
-RichText shortenedText(const QString& text, const StyleFont& font, int width, int lines, int cut, int step) {
-    const QString whole = text.left(cut);
-    const int limit = lines * font->height;
-    RichText laidOut(font, whole, plainRichTextOptions);
-    if (whole.size() <= 2 || laidOut.heightForWidth(width) <= limit) {
-        return laidOut;
-    }
-    // The longest cut, whole steps short of the text, that fits with "...".
-    // A shorter text never takes more lines, so the walk starts where the
-    // last allowed line of the whole text leaves room for the "..." and
-    // moves a step at a time; the last candidate that fitted is kept, laid
-    // out, for the caller.
-    const auto candidate = [&](int steps) {
-        return whole.left(qMax(0, whole.size() - steps * step)) + QStringLiteral("...");
-    };
-    RichText fitted;
-    int fittedSteps = -1;
-    const auto fits = [&](int steps) {
-        RichText shortened(font, candidate(steps), plainRichTextOptions);
-        if (shortened.heightForWidth(width) > limit) {
-            return false;
-        }
-        fitted = std::move(shortened);
-        fittedSteps = steps;
-        return true;
-    };
-    const int most = (whole.size() - 2 + step - 1) / step;  // down to 2 characters or fewer
-    const RichText::Symbol end = laidOut.symbolAt(qMax(width - 1 - font->elideWidth, 0), limit - 1, width);
-    const int kept = qBound(0, int(end.symbol) + 1, whole.size());
-    int steps = qBound(1, (whole.size() - kept + step - 1) / step, most);
-    if (steps < most && !fits(steps)) {
-        // Every count below this one was too long as well.
-        do {
-            ++steps;
-        } while (steps < most && !fits(steps));
-    } else {
-        while (steps > 1 && fits(steps - 1)) {
-            --steps;
-        }
-    }
-    if (fittedSteps == steps) {
-        return fitted;
-    }
-    return RichText(font, candidate(steps), plainRichTextOptions);
-}
-
 ArticlesMedia::ArticlesMedia(const QString& chatId, const QString& content)
     : chatId_(chatId), content_(content), articles_(readArticles(content)) {
     for (ArticleRecord& article : articles_) {
@@ -176,8 +127,9 @@ ArticlesMedia::ArticlesMedia(const QString& chatId, const QString& content)
         if (!article.allowForwarding) {
             allowForwarding_ = false;
         }
+        jsonTexts_.push_back(article.toJsonText());
         links_.push_back(
-            std::make_shared<ChannelArticleOpenLink>(article.channelInnerId, article.articleId, article.toJsonText()));
+            std::make_shared<ChannelArticleOpenLink>(article.channelInnerId, article.articleId, jsonTexts_.back()));
     }
 }
 
@@ -299,8 +251,8 @@ HistoryArticle::HistoryArticle(const QString& chatId, const QString& content) : 
     maxWidth = int(historyArticleWidth);
     // Each article again in the order of its open link's form.
     QStringList rewritten;
-    for (const ArticleRecord& article : articles_) {
-        rewritten << article.toJsonText().mid(1).chopped(1);
+    for (const QString& json : jsonTexts_) {
+        rewritten << json.mid(1).chopped(1);
     }
     content_ = QLatin1Char('[') + rewritten.join(QLatin1Char(',')) + QLatin1Char(']');
     minHeight = 0;

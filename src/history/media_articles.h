@@ -33,11 +33,6 @@ struct ArticleRecord {
 // without their covers.
 std::vector<ArticleRecord> readArticles(const QString& content);
 
-// The text cut to its first cut characters, then shortened by step
-// characters at a time, with "..." appended, until it takes at most lines
-// lines of the font at the width; laid out in that font.
-RichText shortenedText(const QString& text, const StyleFont& font, int width, int lines, int cut, int step);
-
 // What both article kinds share: the articles, their links and whether
 // the message may travel on.
 class ArticlesMedia : public HistoryMedia {
@@ -59,6 +54,8 @@ protected:
     QString previewLine_;
     QString content_;
     std::vector<ArticleRecord> articles_;
+    // Each article's toJsonText, made once.
+    std::vector<QString> jsonTexts_;
     std::vector<std::shared_ptr<ChannelArticleOpenLink>> links_;
     bool allowForwarding_ = true;
 };

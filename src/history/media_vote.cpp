@@ -4,6 +4,7 @@
 #include "gui/image.h"
 #include "gui/text/text_style.h"
 #include "history/media_articles.h"
+#include "history/shortened_text.h"
 #include "history/media_common.h"
 #include "history/message_links.h"
 #include "lang/langtext.h"

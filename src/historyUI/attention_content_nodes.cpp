@@ -10,6 +10,7 @@
 #include "gui/text/text_style.h"
 #include "history/default_avatars.h"
 #include "history/media_articles.h"
+#include "history/shortened_text.h"
 #include "history/media_vote.h"
 #include "history/message_links.h"
 #include "history/records/media_records.h"

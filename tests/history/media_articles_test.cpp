@@ -6,6 +6,7 @@
 #include "gui/image.h"
 #include "history/history_message.h"
 #include "history/media_articles.h"
+#include "history/shortened_text.h"
 #include "style/style_constants.h"
 #include "xmpp/model/channel.h"
 #include "xmpp/store/peerstore.h"
@@ -145,32 +146,60 @@ TEST_F(ArticleItems, TitlesAreCutAndShortenedToTheirLines) {
 }
 
 // Whatever the walk starts from, it ends at the longest cut that fits: the
-// same answer as trying every cut from the longest down.
+// same answer as trying every cut from the longest down. The texts include
+// what the reading off the last line must not get wrong: cuts inside words
+// and inside surrogate pairs and emoji, a link, right-to-left and CJK
+// lines, line feeds, spaces the layout drops and a word wider than a line.
 TEST_F(ArticleItems, ShortenedTextIsTheLongestCutThatFits) {
     const StyleFont& font = historyArticlesTitleFont;
-    const QString texts[] = {QString(60, QLatin1Char('W')) + QStringLiteral(" tail"),
-                             QStringLiteral("Quarterly planning review for the infrastructure department, "
-                                            "second round, with the budget figures attached and the notes"),
-                             QStringLiteral("a bb ccc dddd eeeee ffffff ggggggg hhhhhhhh iiiiiiiii jjjjjjjjjj kkkkkkkkkkk")};
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    QString emoji, surrogates;
+    for (int i = 0; i < 12; ++i) {
+        emoji += QStringLiteral("go %1%2 ").arg(i % 2 ? grin : family).arg(i);
+        surrogates += QString::fromUtf8("\xF0\x9D\x90\x80\xF0\x9D\x90\x81") + QLatin1Char(i % 3 ? 'x' : ' ');
+    }
+    const QString texts[] = {
+        QString(60, QLatin1Char('W')) + QStringLiteral(" tail"),
+        QStringLiteral("Quarterly planning review for the infrastructure department, "
+                       "second round, with the budget figures attached and the notes"),
+        QStringLiteral("a bb ccc dddd eeeee ffffff ggggggg hhhhhhhh iiiiiiiii jjjjjjjjjj kkkkkkkkkkk"),
+        emoji,
+        surrogates,
+        QStringLiteral("See https://news.tarno.test/articles/2026/quarterly-budget-review?id=77 and "
+                       "mail budget@tarno.test before Friday"),
+        QString::fromUtf8("\xD7\xA1\xD7\xA7\xD7\x99\xD7\xA8\xD7\xAA \xD7\xAA\xD7\xA7\xD7\xA6\xD7\x99\xD7\x91 "
+                          "\xD7\xA8\xD7\x91\xD7\xA2\xD7\x95\xD7\xA0\xD7\x99\xD7\xAA ")
+            .repeated(5),
+        QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xA7\xD8\xAC\xD8\xB9\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x85\xD9\x8A\xD8\xB2\xD8\xA7\xD9\x86\xD9\x8A\xD8\xA9 "
+                          "budget ")
+            .repeated(6),
+        QString::fromUtf8("\xE5\xAD\xA3\xE5\xBA\xA6\xE9\xA2\x84\xE7\xAE\x97\xE5\xAE\xA1\xE6\xA0\xB8\xE4\xBC\x9A\xE8\xAE\xAE").repeated(8),
+        QStringLiteral("First line of the notes\n   indented second line of the notes\nthird\tline with a tab"),
+        QStringLiteral("short ") + QString(80, QLatin1Char('m')) + QStringLiteral(" end"),
+    };
     for (const QString& text : texts) {
-        for (const int width : {40, 97, 150, 233, 370}) {
-            for (const int step : {1, 2}) {
-                const QString whole = text.left(100);
-                const int limit = 2 * font->height;
-                QString expected = whole;
-                if (RichText(font, whole, plainRichTextOptions).heightForWidth(width) > limit) {
-                    const int most = (whole.size() - 2 + step - 1) / step;
-                    int steps = 1;
-                    while (steps < most &&
-                           RichText(font, whole.left(whole.size() - steps * step) + QStringLiteral("..."),
-                                    plainRichTextOptions)
-                                   .heightForWidth(width) > limit) {
-                        ++steps;
+        for (const int lines : {2, 3}) {
+            for (const int width : {40, 97, 150, 233, 370}) {
+                for (const int step : {1, 2}) {
+                    const QString whole = text.left(100);
+                    const int limit = lines * font->height;
+                    QString expected = whole;
+                    if (RichText(font, whole, plainRichTextOptions).heightForWidth(width) > limit) {
+                        const int most = (whole.size() - 2 + step - 1) / step;
+                        int steps = 1;
+                        while (steps < most &&
+                               RichText(font, whole.left(whole.size() - steps * step) + QStringLiteral("..."),
+                                        plainRichTextOptions)
+                                       .heightForWidth(width) > limit) {
+                            ++steps;
+                        }
+                        expected = whole.left(qMax(0, whole.size() - steps * step)) + QStringLiteral("...");
                     }
-                    expected = whole.left(qMax(0, whole.size() - steps * step)) + QStringLiteral("...");
+                    EXPECT_EQ(shortenedText(text, font, width, lines, 100, step).text().toStdString(),
+                              RichText(font, expected, plainRichTextOptions).text().toStdString())
+                        << lines << " lines, width " << width << " step " << step << ": " << text.toStdString();
                 }
-                EXPECT_EQ(shortenedText(text, font, width, 2, 100, step).text(), expected)
-                    << "width " << width << " step " << step << ": " << text.toStdString();
             }
         }
     }

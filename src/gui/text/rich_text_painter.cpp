@@ -1,5 +1,7 @@
 #include "gui/text/rich_text_painter.h"
 
+#include "gui/text/rich_text_lines.h"
+
 #include "gui/text/text_bidi.h"
 #include "gui/text/text_emoji_paint.h"
 #include "style/style_constants.h"
@@ -283,6 +285,9 @@ bool RichTextPainter::finishLine(int lineEnd, int lastBlock) {
     bool go = true;
     if (countOnly_) {
         height_ += lineHeight_;
+        if (lineEnds_) {
+            lineEnds_->push_back(lineEnd);
+        }
     } else {
         go = drawLine(lineEnd, lastBlock);
     }
@@ -663,15 +668,32 @@ void RichText::paintElided(QPainter &p, int left, int top, int width, int lines,
     RichTextPainter(&p, this).drawElided(left, top, width, lines, align, elideRemoveFromEnd);
 }
 
-int RichText::heightForWidth(int width) const {
+int RichTextPainter::layoutWidth(const RichText *t, int width) {
     FixedWidth fixed = fixedFromPixels(width);
-    if (minResizeWidth_ < fixedFromPixels(NoResize)) {
-        fixed = std::max(fixed, minResizeWidth_);
+    if (t->minResizeWidth_ < fixedFromPixels(RichText::NoResize)) {
+        fixed = std::max(fixed, t->minResizeWidth_);
     }
-    if (fixed >= maxWidth_) {
+    return pixelsFloor(fixed);
+}
+
+int RichText::heightForWidth(int width) const {
+    const int w = RichTextPainter::layoutWidth(this, width);
+    if (fixedFromPixels(w) >= maxWidth_) {
         return minHeight_;
     }
-    return RichTextPainter(nullptr, this).countHeight(pixelsFloor(fixed));
+    return RichTextPainter(nullptr, this).countHeight(w);
+}
+
+std::vector<int> RichTextPainter::lineEnds(int w) {
+    std::vector<int> ends;
+    lineEnds_ = &ends;
+    countHeight(layoutWidth(t_, w));
+    lineEnds_ = nullptr;
+    return ends;
+}
+
+std::vector<int> richTextLineEnds(const RichText &text, int width) {
+    return RichTextPainter(nullptr, &text).lineEnds(width);
 }
 
 TextLinkPtr RichText::linkAt(int x, int y, int width, Qt::Alignment align) const {

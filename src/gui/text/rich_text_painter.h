@@ -22,6 +22,10 @@ public:
     void draw(int left, int top, int w, Qt::Alignment align, int yFrom, int yTo, int selectedFrom, int selectedTo);
     void drawElided(int left, int top, int w, int lines, Qt::Alignment align, int removeFromEnd);
     int countHeight(int w);
+    // Where each line of the count at that width ends.
+    std::vector<int> lineEnds(int w);
+    // The width a layout for `width` breaks at: never below the resize width.
+    static int layoutWidth(const RichText *t, int width);
     RichText::State stateAt(int x, int y, int w, Qt::Alignment align);
     RichText::Symbol symbolAt(int x, int y, int w, Qt::Alignment align);
 
@@ -74,6 +78,7 @@ private:
     int elideRemoveFromEnd_ = 0;
     bool countOnly_ = false;
     int height_ = 0;
+    std::vector<int> *lineEnds_ = nullptr;
 
     // The current line.
     int lineStart_ = 0;
