@@ -1,9 +1,8 @@
 // Spread All on a tree of 2,000 departments, then a page of 300 people for
 // each of 100 departments through the tree's result slot with their row
-// inserts, beside one ListView reload of the same number of rows.
+// inserts, beside one reload of the tree's list with the same final rows.
 #include "boxes/organization_tree_inner.h"
 #include "gui/list_view.h"
-#include "style/style_constants.h"
 #include "styles_at_200.h"
 #include "xmpp/model/user.h"
 #include "xmpp/velkmanager/departmentmanager.h"
@@ -98,59 +97,56 @@ QVector<qint64> pagedDepartments() {
     return ids;
 }
 
-int finalRows = 0;
+// The pages arrive through the result slot, as the session hands them on.
+void receivePages(Tree &tree, const QVector<qint64> &paged, QVector<QVector<Xmpp::User *>> &pages) {
+    for (int i = 0; i < paged.size(); ++i) {
+        tree.tree.onQueryDepartmentPublicUserResult(true, quint64(paged[i]), pages[i], 0, QString(),
+                                                    tree.requests.value(quint64(paged[i])));
+    }
+}
+
+QVector<QVector<Xmpp::User *>> pagesOf(const QVector<qint64> &paged) {
+    QVector<QVector<Xmpp::User *>> pages;
+    for (qint64 id : paged) {
+        pages << pageOf(id);
+    }
+    return pages;
+}
 
 void BM_SpreadAllThenPages(benchmark::State &state) {
     prepare();
     const QVector<qint64> paged = pagedDepartments();
+    int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<Tree>();
-        QVector<QVector<Xmpp::User *>> pages;
-        for (qint64 id : paged) {
-            pages << pageOf(id);
-        }
+        QVector<QVector<Xmpp::User *>> pages = pagesOf(paged);
         state.ResumeTiming();
         tree->tree.onSpreadAll();
-        for (int i = 0; i < paged.size(); ++i) {
-            tree->tree.onQueryDepartmentPublicUserResult(true, quint64(paged[i]), pages[i], 0, QString(),
-                                                         tree->requests.value(quint64(paged[i])));
-        }
+        receivePages(*tree, paged, pages);
         state.PauseTiming();
-        finalRows = tree->tree.rowKeys().size();
+        rows = tree->tree.rowKeys().size();
         tree.reset();
         state.ResumeTiming();
     }
-    state.counters["rows"] = finalRows;
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_SpreadAllThenPages)->Unit(benchmark::kMillisecond);
 
-// The same number of rows of the tree's row height, laid out by one reload.
-class Rows : public ListViewDelegate, public ListViewDataSource {
-public:
-    explicit Rows(int count) : count_(count) {}
-    void paintItem(QPainter &, ListView *, int, int) override {}
-    int itemCount(ListView *) override { return count_; }
-    void setupItem(ListView *view, int index, int) override { view->inner().item(index)->height = int(orgRowHeight); }
-
-private:
-    int count_;
-};
-
+// The same final rows, laid out again by one reload of the tree's list.
 void BM_BaselineListViewReload(benchmark::State &state) {
     prepare();
-    if (finalRows == 0) {
-        state.SkipWithError("runs after the tree's benchmark, which counts the rows");
-        return;
-    }
-    Rows rows(finalRows);
-    ListView view(nullptr, &rows, &rows);
-    view.resize(kWidth, kHeight);
+    const QVector<qint64> paged = pagedDepartments();
+    Tree tree;
+    QVector<QVector<Xmpp::User *>> pages = pagesOf(paged);
+    tree.tree.onSpreadAll();
+    receivePages(tree, paged, pages);
+    ListView *view = tree.tree.listView();
     for (auto _ : state) {
-        view.reload();
-        benchmark::DoNotOptimize(view.inner().height());
+        view->reload();
+        benchmark::DoNotOptimize(view->inner().height());
     }
-    state.counters["rows"] = finalRows;
+    state.counters["rows"] = view->inner().count();
 }
 BENCHMARK(BM_BaselineListViewReload)->Unit(benchmark::kMillisecond);
 

@@ -5,19 +5,97 @@
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QHash>
+#include <QtAlgorithms>
+
+namespace {
+
+// The table's index of a hash: the top bits after a Fibonacci mix, so that
+// names that differ only in their last characters spread over the table.
+size_t slotIndex(uint hash, size_t tableSize) {
+    const uint mixed = hash * 2654435769u;
+    return size_t(mixed >> (32 - qCountTrailingZeroBits(quint64(tableSize))));
+}
+
+// Seeded as the toolkit's own tables are, so that names a server picks
+// cannot be made to pile onto one slot.
+uint nameHash(const QString &name) {
+    return qHash(name, uint(qGlobalQHashSeed()));
+}
+
+}  // namespace
+
 bool DirectoryPeers::keep(Xmpp::Peer *peer) {
-    Xmpp::Peer *&slot = peers_[peer->name()];
-    if (slot) {
-        delete peer;
-        return false;
+    bool added = false;
+    keep(peer, &added);
+    return added;
+}
+
+DirectoryPeers::Kept &DirectoryPeers::keep(Xmpp::Peer *peer, bool *added) {
+    QString name = peer->name();
+    const uint hash = nameHash(name);
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+        grow();
     }
-    slot = peer;
-    return true;
+    const size_t slot = slotOf(name, hash);
+    *added = slots_[slot].entry < 0;
+    if (!*added) {
+        delete peer;
+        return entries_[size_t(slots_[slot].entry)].kept;
+    }
+    slots_[slot] = Slot{hash, int(entries_.size())};
+    entries_.push_back(Entry{std::move(name), Kept{peer, -1}});
+    return entries_.back().kept;
+}
+
+size_t DirectoryPeers::slotOf(const QString &name, uint hash) const {
+    const size_t mask = slots_.size() - 1;
+    size_t at = slotIndex(hash, slots_.size());
+    while (slots_[at].entry >= 0 && (slots_[at].hash != hash || entries_[size_t(slots_[at].entry)].name != name)) {
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+void DirectoryPeers::grow() {
+    std::vector<Slot> bigger(qMax<size_t>(64, slots_.size() * 2));
+    const size_t mask = bigger.size() - 1;
+    for (const Slot &slot : slots_) {
+        if (slot.entry >= 0) {
+            size_t at = slotIndex(slot.hash, bigger.size());
+            while (bigger[at].entry >= 0) {
+                at = (at + 1) & mask;
+            }
+            bigger[at] = slot;
+        }
+    }
+    slots_.swap(bigger);
+}
+
+const DirectoryPeers::Kept *DirectoryPeers::find(const QString &name) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const Slot &slot = slots_[slotOf(name, nameHash(name))];
+    return slot.entry >= 0 ? &entries_[size_t(slot.entry)].kept : nullptr;
+}
+
+Xmpp::Peer *DirectoryPeers::peer(const QString &name) const {
+    const Kept *kept = find(name);
+    return kept ? kept->peer : nullptr;
+}
+
+int DirectoryPeers::row(const QString &name) const {
+    const Kept *kept = find(name);
+    return kept ? kept->row : -1;
 }
 
 void DirectoryPeers::clear() {
-    qDeleteAll(peers_);
-    peers_.clear();
+    for (const Entry &entry : entries_) {
+        delete entry.kept.peer;
+    }
+    entries_.clear();
+    slots_.clear();
 }
 
 void DirectoryPeers::forget(const QString &requestId) {
@@ -32,7 +110,7 @@ bool DirectoryPeers::takeForgotten(const QString &requestId) {
 
 Xmpp::Peer *DirectoryPeers::storedPeer(const QString &name) {
     Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
-    Xmpp::Peer *found = peers_.value(name);
+    Xmpp::Peer *found = peer(name);
     Xmpp::Peer *stored = store->peer(name);
     if (!stored && found) {
         if (Xmpp::User *user = found->asUser()) {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QSet>
 #include <QString>
+
+#include <vector>
 
 namespace Xmpp {
 class Peer;
@@ -19,10 +20,23 @@ public:
     DirectoryPeers(const DirectoryPeers &) = delete;
     DirectoryPeers &operator=(const DirectoryPeers &) = delete;
 
+    // What the screen keeps of a name: the first peer of that name and the
+    // index of the name's row among the screen's own rows, -1 for none.
+    struct Kept {
+        Xmpp::Peer *peer = nullptr;
+        int row = -1;
+    };
+
     // False when the name was there: the peer is freed.
     bool keep(Xmpp::Peer *peer);
-    Xmpp::Peer *peer(const QString &name) const { return peers_.value(name); }
-    bool contains(const QString &name) const { return peers_.contains(name); }
+    // The name's entry: the peer's own when the name is new (then *added is
+    // true), else the one there, the peer being freed. Valid until the next
+    // keep or clear.
+    Kept &keep(Xmpp::Peer *peer, bool *added);
+    Xmpp::Peer *peer(const QString &name) const;
+    // The name's row, -1 when it has none or the name is not kept.
+    int row(const QString &name) const;
+    bool contains(const QString &name) const { return find(name) != nullptr; }
     void clear();
 
     // The request's answer, when it comes, is no longer wanted.
@@ -37,6 +51,24 @@ public:
     Xmpp::Peer *storedPeer(const QString &name);
 
 private:
-    QHash<QString, Xmpp::Peer *> peers_;
+    struct Entry {
+        QString name;
+        Kept kept;
+    };
+    struct Slot {
+        uint hash = 0;
+        int entry = -1;
+    };
+
+    const Kept *find(const QString &name) const;
+    // The slot holding the name, or the free one where it goes.
+    size_t slotOf(const QString &name, uint hash) const;
+    void grow();
+
+    // A page brings hundreds of names at once: they go into one array, found
+    // through an open table at most half full that keeps each name's hash,
+    // so most look-ups take one probe and a new name allocates nothing.
+    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;
     QSet<QString> forgotten_;
 };

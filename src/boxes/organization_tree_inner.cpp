@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,8 +27,8 @@ OrganizationNodeKey statusKeyOf(qint64 departmentId) {
     return OrganizationNodeKey{departmentId, organizationStatusRowName};
 }
 
-OrganizationNodeKey userKey(const QString &name) {
-    return OrganizationNodeKey{0, name};
+OrganizationNodeKey userKey(QString name) {
+    return OrganizationNodeKey{0, std::move(name)};
 }
 
 }  // namespace
@@ -68,6 +69,7 @@ void OrganizationTreeInner::setClock(std::function<qint64()> clock) {
 void OrganizationTreeInner::deleteNodes() {
     qDeleteAll(nodes_);
     nodes_.clear();
+    people_.clear();
 }
 
 void OrganizationTreeInner::resetRoot() {
@@ -85,6 +87,9 @@ OrganizationInnerOrgnization *OrganizationTreeInner::department(qint64 id) const
 }
 
 bool OrganizationTreeInner::isDepartment(const OrganizationNodeKey &key) const {
+    if (!key.name.isEmpty()) {
+        return false;
+    }
     const OrganizationInnerNode *found = nodes_.value(key);
     return found && found->kind() == OrganizationInnerNode::Department;
 }
@@ -179,47 +184,68 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         rootRequestId_.clear();
     }
     DepartmentManager *departments = DepartmentManager::instance();
-    int taken = 0;
-    // The page's new people by department, in the order they came: each
-    // department takes them as one block of children and of rows.
-    QVector<qint64> homes;
-    QHash<qint64, QVector<OrganizationNodeKey>> placed;
-    // A page's people mostly share one department: its name's pinyin is
-    // worked out once.
-    QHash<quint64, QPair<QString, QString>> departmentNames;
+    // What a page's people share with the others of their department, worked
+    // out once for each: its name and the name's pinyin, its node, and its
+    // new people, who go into the tree and into the rows as one block.
+    struct Home {
+        quint64 id;
+        QString name, pinyin;
+        OrganizationInnerOrgnization *node;
+        QVector<OrganizationNodeKey> people;
+    };
+    std::vector<Home> homes;
+    QHash<quint64, size_t> homeOf;
+    size_t current = 0;
+    const int taken = users.size();
     for (Xmpp::User *user : qAsConst(users)) {
-        ++taken;
-        auto name = departmentNames.find(user->departmentID());
-        if (name == departmentNames.end()) {
-            const QString text = departments->department(user->departmentID());
-            name = departmentNames.insert(user->departmentID(), qMakePair(text, textToPinyin(text).toLower()));
-        }
-        user->setDepartment(name->first, name->second);
-        if (usersByName_.keep(user)) {
-            const qint64 home = placeUserNode(user);
-            if (home >= 0) {
-                QVector<OrganizationNodeKey> &block = placed[home];
-                if (block.isEmpty()) {
-                    homes << home;
+        const quint64 departmentId = user->departmentID();
+        // A page's people mostly come one department after the other.
+        if (homes.empty() || homes[current].id != departmentId) {
+            auto found = homeOf.constFind(departmentId);
+            if (found == homeOf.constEnd()) {
+                const QString name = departments->department(departmentId);
+                homes.push_back(Home{departmentId, name, textToPinyin(name).toLower(),
+                                     department(qint64(departmentId)), {}});
+                if (departmentId == departmentid) {
+                    // Where most of the page goes.
+                    homes.back().people.reserve(users.size());
                 }
-                block << userKey(user->name());
+                found = homeOf.insert(departmentId, homes.size() - 1);
             }
+            current = *found;
         }
+        Home &home = homes[current];
+        user->setDepartment(home.name, home.pinyin);
+        // A later copy of a name is freed here; the name is still placed
+        // when it has no row yet (a search may have brought it first).
+        bool added = false;
+        DirectoryPeers::Kept &kept = usersByName_.keep(user, &added);
+        if (kept.row >= 0 || !home.node) {
+            continue;
+        }
+        QString name = kept.peer->name();
+        if (name == organizationStatusRowName) {
+            continue;
+        }
+        kept.row = placePerson(name, home.node);
+        home.people << userKey(std::move(name));
     }
     users.clear();
     // The queried department's status row follows its people's rows: where
     // their block went tells where it is, without looking it up.
     int queriedStatusRow = -1;
-    for (qint64 home : qAsConst(homes)) {
-        const QVector<OrganizationNodeKey> &block = placed[home];
-        const OrganizationNodeKey parent = departmentKey(home);
-        nodeTree_.appendNewChildren(parent, block);
-        if (home == 0 || department(home)->spread) {
-            const int at = positionOfNewChild(parent, block.first());
-            insertRows(at, block);
-            if (home == qint64(departmentid) && at >= 0) {
-                queriedStatusRow = at + block.size();
+    for (Home &home : homes) {
+        if (home.people.isEmpty()) {
+            continue;
+        }
+        const OrganizationNodeKey parent = departmentKey(qint64(home.id));
+        nodeTree_.appendNewChildren(parent, home.people);
+        if (home.id == 0 || home.node->spread) {
+            const int at = positionOfNewChild(parent, home.people.first());
+            if (home.id == departmentid && at >= 0) {
+                queriedStatusRow = at + home.people.size();
             }
+            insertRows(at, std::move(home.people));
         }
     }
     if (OrganizationInnerOrgnization *queried = department(qint64(departmentid))) {
@@ -255,20 +281,26 @@ void OrganizationTreeInner::insertDepartmentNode(qint64 parentId, qint64 id, con
     nodeTree_.insertChild(departmentKey(parentId), departmentKey(id));
 }
 
-qint64 OrganizationTreeInner::placeUserNode(Xmpp::User *user) {
-    OrganizationInnerOrgnization *home = department(qint64(user->departmentID()));
-    if (!home) {
-        return -1;
-    }
-    const QString name = user->name();
-    OrganizationInnerNode *&slot = nodes_[userKey(name)];
-    if (slot) {
-        return -1;
-    }
-    slot = new OrganizationInnerPeer(name, [this](const QString &n) { return usersByName_.peer(n); });
-    slot->setLevel(home->level() + 1);
+int OrganizationTreeInner::placePerson(const QString &name, OrganizationInnerOrgnization *home) {
+    people_.emplace_back(name, [this](const QString &n) { return usersByName_.peer(n); });
+    people_.back().setLevel(home->level() + 1);
     home->loadedNames << name;
-    return home->id;
+    return int(people_.size()) - 1;
+}
+
+const OrganizationInnerPeer *OrganizationTreeInner::personRow(const OrganizationNodeKey &key) const {
+    if (key.id != 0 || key.name.isEmpty()) {
+        return nullptr;
+    }
+    const int row = usersByName_.row(key.name);
+    return row >= 0 ? &people_[size_t(row)] : nullptr;
+}
+
+const OrganizationInnerNode *OrganizationTreeInner::node(const OrganizationNodeKey &key) const {
+    if (const OrganizationInnerPeer *person = personRow(key)) {
+        return person;
+    }
+    return nodes_.value(key);
 }
 
 void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString &text, int rowHint) {
@@ -338,12 +370,12 @@ bool OrganizationTreeInner::insertRow(int index, const OrganizationNodeKey &key)
     return true;
 }
 
-void OrganizationTreeInner::insertRows(int index, const QVector<OrganizationNodeKey> &keys) {
+void OrganizationTreeInner::insertRows(int index, QVector<OrganizationNodeKey> keys) {
     if (index < 0 || index > rowKeys_.size() || keys.isEmpty()) {
         return;
     }
     rowKeys_.insert(index, keys.size(), OrganizationNodeKey());
-    std::copy(keys.begin(), keys.end(), rowKeys_.begin() + index);
+    std::move(keys.begin(), keys.end(), rowKeys_.begin() + index);
     if (!searchMode()) {
         listView_->inner().insertItems(index, keys.size());
     }
@@ -360,7 +392,7 @@ void OrganizationTreeInner::removeRow(int index) {
 }
 
 int OrganizationTreeInner::visibleRowsUnder(const OrganizationNodeKey &key) const {
-    const OrganizationInnerNode *found = nodes_.value(key);
+    const OrganizationInnerNode *found = key.name.isEmpty() ? nodes_.value(key) : nullptr;
     if (!found || found->kind() != OrganizationInnerNode::Department ||
         !static_cast<const OrganizationInnerOrgnization *>(found)->spread) {
         return 0;
@@ -435,7 +467,7 @@ void OrganizationTreeInner::onSpreadAll() {
     // time.
     spreadAllUnder(OrganizationNodeTree::rootKey());
     QVector<OrganizationNodeKey> rows;
-    rows.reserve(nodes_.size());
+    rows.reserve(nodes_.size() + int(people_.size()));
     appendShownRows(OrganizationNodeTree::rootKey(), rows);
     rowKeys_ = rows;
     if (!searchMode()) {
@@ -661,7 +693,7 @@ const OrganizationInnerNode *OrganizationTreeInner::shownNode(int index) const {
         return index >= 0 && index < searchResultNames_.size() ? searchNodes_.value(searchResultNames_.at(index))
                                                                 : nullptr;
     }
-    return index >= 0 && index < rowKeys_.size() ? nodes_.value(rowKeys_.at(index)) : nullptr;
+    return index >= 0 && index < rowKeys_.size() ? node(rowKeys_.at(index)) : nullptr;
 }
 
 int OrganizationTreeInner::itemCount(ListView *view) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -63,7 +64,7 @@ public:
     bool searchMode() const { return !filterText_.isEmpty(); }
     bool allSpread() const { return allSpread_; }
     QVector<OrganizationNodeKey> rowKeys() const { return rowKeys_; }
-    const OrganizationInnerNode *node(const OrganizationNodeKey &key) const { return nodes_.value(key); }
+    const OrganizationInnerNode *node(const OrganizationNodeKey &key) const;
     OrganizationInnerOrgnization *department(qint64 id) const;
     QStringList searchResultNames() const { return searchResultNames_; }
     QString chosenName() const { return chosenName_; }
@@ -115,17 +116,18 @@ private:
     void queryRoot();
     void buildDepartmentTree();
     void insertDepartmentNode(qint64 parentId, qint64 id, const QString &name, qint64 count);
-    // The user's node for their department, whose id it returns; -1 when
-    // the tree has no such department or the user has a node already. The
-    // caller adds it to the tree.
-    qint64 placeUserNode(Xmpp::User *user);
+    // The person's row under the department, which the caller adds to the
+    // tree; the index of the row among people_.
+    int placePerson(const QString &name, OrganizationInnerOrgnization *home);
+    // A person's row, null for other keys or a name without a row.
+    const OrganizationInnerPeer *personRow(const OrganizationNodeKey &key) const;
     // A row hint says where the status row is or goes (-1: looked up).
     void setDepartmentTip(qint64 departmentId, const QString &text, int rowHint = -1);
     // The walk's index of a new child of a shown department.
     int positionOfNewChild(const OrganizationNodeKey &parent, const OrganizationNodeKey &child) const;
     bool insertRow(int index, const OrganizationNodeKey &key);
     // New rows that follow each other in the walk, none of them shown yet.
-    void insertRows(int index, const QVector<OrganizationNodeKey> &keys);
+    void insertRows(int index, QVector<OrganizationNodeKey> keys);
     void removeRow(int index);
     int visibleRowsUnder(const OrganizationNodeKey &key) const;
     void spreadDepartment(qint64 id);
@@ -145,7 +147,10 @@ private:
     ListView *listView_;
     bool allSpread_ = false;
     QVector<OrganizationNodeKey> rowKeys_;
+    // The root, the departments and the status rows; people's rows are in
+    // people_, found through usersByName_.
     QHash<OrganizationNodeKey, OrganizationInnerNode *> nodes_;
+    std::deque<OrganizationInnerPeer> people_;
     OrganizationNodeTree nodeTree_;
     DirectoryPeers usersByName_;
     QHash<qulonglong, QString> departmentRequests_;

@@ -1,17 +1,27 @@
 // The department tree's rows and shape, without a server: the tree's
-// insert and status-key order, and each kind of row painted at 100 % and
-// 200 % (pictures in the build folder).
+// insert and status-key order, each kind of row painted at 100 % and 200 %
+// (pictures in the build folder), the pages taken through the tree's result
+// slot and the table of names the directory's answers fill.
 #include "app/media_setup.h"
+#include "boxes/directory_peers.h"
 #include "boxes/organization_node_tree.h"
 #include "boxes/organization_nodes.h"
+#include "boxes/organization_tree_inner.h"
+#include "gui/list_view.h"
 #include "gui_test_support.h"
+#include "lang/langtext.h"
 #include "style_test_support.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/user.h"
+#include "xmpp/velkmanager/departmentmanager.h"
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -172,6 +182,172 @@ TEST(OrganizationNodes, EveryKindPaintsItsPartsAtBothScales) {
         const QString folder = qEnvironmentVariable("TVX_BINARY_DIR", QDir::tempPath());
         EXPECT_TRUE(sheet.save(QStringLiteral("%1/organization_rows_%2.png").arg(folder).arg(scale * 100)));
     }
+}
+
+Xmpp::User *userOf(const QString &name, quint64 department) {
+    auto *user = new Xmpp::User(name);
+    user->persist = false;
+    user->setDepartmentID(department);
+    return user;
+}
+
+// Engineering (1) over Platform (10) and Apps (11), then Sales (2).
+class TreePages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QJsonArray records;
+        const auto add = [&](int id, int parent, const char *name) {
+            records.append(QJsonObject{{"department_id", id}, {"parent_department_id", parent}, {"name", name},
+                                       {"priority", id}, {"count", 0}});
+        };
+        add(1, 0, "Engineering");
+        add(2, 0, "Sales");
+        add(10, 1, "Platform");
+        add(11, 1, "Apps");
+        DepartmentManager::instance()->loadFromJson(QJsonDocument(records).toJson());
+        tree.resize(364, 600);
+        tree.setClock([this] { return now; });
+        now += OrganizationTreeInner::actionGapMs;
+        tree.queryDepartmentPage = [this](quint64 department, quint64 start, quint64 length) {
+            asked << QStringLiteral("%1 %2 %3").arg(department).arg(start).arg(length);
+            const QString id = QString::number(asked.size());
+            requests.insert(department, id);
+            return id;
+        };
+        tree.onRefresh();
+    }
+    void TearDown() override { DepartmentManager::instance()->clear(); }
+
+    void answer(quint64 department, QVector<Xmpp::User *> users) {
+        tree.onQueryDepartmentPublicUserResult(true, department, users, 0, QString(), requests.value(department));
+    }
+    // n people of the department, named p<department>_<i> from the first.
+    static QVector<Xmpp::User *> page(quint64 department, int first, int n) {
+        QVector<Xmpp::User *> users;
+        for (int i = first; i < first + n; ++i) {
+            users << userOf(QStringLiteral("p%1_%2").arg(department).arg(i), department);
+        }
+        return users;
+    }
+    QVector<OrganizationNodeKey> rowsAfter(const OrganizationNodeKey &key, int count) const {
+        return tree.rowKeys().mid(tree.rowOf(key) + 1, count);
+    }
+    QString statusRowText(qint64 department) const {
+        const auto *row = static_cast<const OrganizationInnerTips *>(tree.node(status(department)));
+        return row ? row->text : QString();
+    }
+
+    qint64 now = 0;
+    OrganizationTreeInner tree;
+    QStringList asked;
+    QHash<quint64, QString> requests;
+};
+
+TEST_F(TreePages, APageGoesUnderItsDepartmentAndIsFoundByNameAfterwards) {
+    // The root page: people under their departments, one of the root's
+    // own, one of a department the tree does not hold.
+    answer(0, {userOf("u1", 1), userOf("u10", 10), userOf("u0", 0), userOf("lost", 99)});
+    EXPECT_EQ(tree.rowKeys(), (QVector<OrganizationNodeKey>{dep(1), dep(2), user("u0")}));
+    EXPECT_EQ(tree.node(user("lost")), nullptr);
+
+    tree.onSpreadAll();
+    EXPECT_EQ(asked, (QStringList{"0 0 300", "11 0 300", "2 0 300"}));
+    EXPECT_EQ(tree.rowKeys(), (QVector<OrganizationNodeKey>{dep(1), user("u1"), dep(10), user("u10"), dep(11),
+                                                             dep(2), user("u0")}));
+
+    // A full page: its people in order after the department, "Load more",
+    // then what followed.
+    answer(11, page(11, 0, OrganizationTreeInner::pageSize));
+    const int apps = tree.rowOf(dep(11));
+    EXPECT_EQ(tree.rowKeys().value(apps + 1), user("p11_0"));
+    EXPECT_EQ(tree.rowKeys().value(apps + 300), user("p11_299"));
+    EXPECT_EQ(rowsAfter(dep(11), 302).mid(300), (QVector<OrganizationNodeKey>{status(11), dep(2)}));
+    EXPECT_EQ(statusRowText(11), langText(lng_public_load_more));
+    EXPECT_EQ(tree.listView()->inner().count(), tree.rowKeys().size());
+    const OrganizationInnerOrgnization *appsNode = tree.department(11);
+    ASSERT_EQ(appsNode->loadedNames.size(), 300);
+    EXPECT_EQ(appsNode->loadedNames.at(299), QStringLiteral("p11_299"));
+    for (const QString &name : {QStringLiteral("p11_0"), QStringLiteral("p11_150"), QStringLiteral("p11_299")}) {
+        SCOPED_TRACE(qPrintable(name));
+        const OrganizationInnerNode *row = tree.node(user(name));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->kind(), OrganizationInnerNode::User);
+        EXPECT_EQ(row->level(), appsNode->level() + 1);
+        Xmpp::Peer *peer = static_cast<const OrganizationInnerPeer *>(row)->peer();
+        ASSERT_NE(peer, nullptr);
+        EXPECT_EQ(peer->name(), name);
+        EXPECT_EQ(peer->asUser()->department(), QStringLiteral("Apps"));
+    }
+    EXPECT_EQ(tree.node(user("p11_300")), nullptr);
+    EXPECT_EQ(tree.node(dep(11)), appsNode);
+}
+
+TEST_F(TreePages, ANameThatComesAgainKeepsItsFirstRowAndANameWithoutOneGetsIt) {
+    answer(0, {userOf("moved", 99)});
+    tree.onSpreadAll();
+    answer(11, page(11, 0, OrganizationTreeInner::pageSize));
+    const Xmpp::Peer *first = static_cast<const OrganizationInnerPeer *>(tree.node(user("p11_7")))->peer();
+
+    // The next page repeats a name (now said to be in Sales) and brings the
+    // one the root page could not place.
+    tree.itemEvent(tree.listView(), tree.rowOf(status(11)), Click);
+    EXPECT_EQ(asked.last(), QStringLiteral("11 300 300"));
+    EXPECT_EQ(statusRowText(11), langText(lng_public_load_excute));
+    QVector<Xmpp::User *> next = page(11, 300, 2);
+    next.insert(1, userOf("p11_7", 2));
+    answer(11, next);
+    answer(2, {userOf("moved", 2)});
+
+    EXPECT_EQ(rowsAfter(dep(11), 303).mid(299),
+              (QVector<OrganizationNodeKey>{user("p11_299"), user("p11_300"), user("p11_301"), status(11)}));
+    EXPECT_EQ(statusRowText(11), langText(lng_public_load_finished));
+    EXPECT_EQ(tree.department(11)->loadedNames.count(QStringLiteral("p11_7")), 1);
+    EXPECT_EQ(tree.department(2)->loadedNames, QStringList{"moved"});
+    EXPECT_EQ(static_cast<const OrganizationInnerPeer *>(tree.node(user("p11_7")))->peer(), first);
+    EXPECT_EQ(rowsAfter(dep(2), 1), QVector<OrganizationNodeKey>{user("moved")});
+    EXPECT_EQ(tree.node(user("moved"))->level(), 1);
+    EXPECT_EQ(tree.listView()->inner().count(), tree.rowKeys().size());
+
+    // Refresh forgets every row.
+    tree.onRefresh();
+    EXPECT_EQ(tree.node(user("p11_7")), nullptr);
+}
+
+TEST(DirectoryPeers, TheFirstOfEachNameIsFoundAmongThousandsAndCopiesAreFreed) {
+    DirectoryPeers peers;
+    // Names that differ only at their end, enough to grow the table often.
+    constexpr int count = 5000;
+    QVector<Xmpp::Peer *> firsts;
+    for (int i = 0; i < count; ++i) {
+        Xmpp::Peer *user = userOf(QStringLiteral("user_%1").arg(i), 0);
+        bool added = false;
+        DirectoryPeers::Kept &kept = peers.keep(user, &added);
+        ASSERT_TRUE(added) << i;
+        EXPECT_EQ(kept.peer, user);
+        EXPECT_EQ(kept.row, -1);
+        kept.row = i % 3 == 0 ? i : -1;
+        firsts << user;
+    }
+    for (int i = 0; i < count; i += 7) {
+        const QString name = QStringLiteral("user_%1").arg(i);
+        bool added = true;
+        EXPECT_EQ(peers.keep(userOf(name, 0), &added).peer, firsts[i]);
+        EXPECT_FALSE(added);
+        EXPECT_FALSE(peers.keep(userOf(name, 0)));
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("user_%1").arg(i);
+        ASSERT_EQ(peers.peer(name), firsts[i]) << i;
+        EXPECT_EQ(peers.row(name), i % 3 == 0 ? i : -1);
+    }
+    for (const QString &missing : {QString(), QStringLiteral("user_"), QStringLiteral("user_5000")}) {
+        EXPECT_FALSE(peers.contains(missing));
+        EXPECT_EQ(peers.peer(missing), nullptr);
+        EXPECT_EQ(peers.row(missing), -1);
+    }
+    peers.clear();
+    EXPECT_FALSE(peers.contains(QStringLiteral("user_0")));
+    EXPECT_TRUE(peers.keep(userOf(QStringLiteral("user_0"), 0)));
 }
 
 }  // namespace
