@@ -34,6 +34,31 @@ struct Attribute
     QChar quote;
 };
 
+QString valueOf(const QVector<Attribute> &attributes, const char *name)
+{
+    for (const Attribute &attribute : attributes) {
+        if (attribute.name == QLatin1String(name))
+            return attribute.value;
+    }
+    return QString();
+}
+
+// What the brief form needs of a message stanza whose start this chunk
+// holds to write it as one short line once its end comes.
+struct MessageSummary
+{
+    bool open = false;
+    int start = 0;
+    QString id;
+    QString from;
+    QString to;
+    QString type;
+    int children = 0;
+    QString childName;
+    QString childNs;
+    QString childId;
+};
+
 const char *const knownMessageNamespaces[] = {
     ns_chat_states, ns_receipts, ns_delay, ns_legacy_delay, ns_attention,
     ns_chat_markers, ns_extended_addressing, ns_stanza,
@@ -265,6 +290,8 @@ private:
         for (int i = m_stack.size() - 1; i >= 0 && !matched; --i) {
             if (m_stack.at(i).name == name) {
                 written = !(brief() && dropsText(m_stack.at(i).mode));
+                if (i == 0 && m_stack.at(i).kind == Kind::MessageRoot && writeShortMessage())
+                    written = false;
                 m_stack.resize(i);
                 matched = true;
             }
@@ -345,6 +372,21 @@ private:
         else if (!parent && name == QLatin1String("iq"))
             kind = Kind::IqRoot;
 
+        if (brief() && !parent)
+            m_message = MessageSummary();
+        if (brief() && kind == Kind::MessageRoot && complete && !selfClosing) {
+            m_message.open = true;
+            m_message.start = m_out.size();
+            m_message.id = valueOf(attributes, "id");
+            m_message.from = valueOf(attributes, "from");
+            m_message.to = valueOf(attributes, "to");
+            m_message.type = valueOf(attributes, "type");
+        } else if (m_message.open && parent && m_stack.size() == 1 && ++m_message.children == 1) {
+            m_message.childName = name;
+            m_message.childNs = ns;
+            m_message.childId = valueOf(attributes, "id");
+        }
+
         const bool insideDropped = silenced();
         // The outermost dropped element of the brief form: its name and
         // namespace, closed at once.
@@ -366,14 +408,43 @@ private:
             endPiece();
     }
 
+    // The brief form's line of a message that only carries a receipt
+    // ("received <id> from|to <address>") or that the server copies back to
+    // the very resource that sent it ("copy of own <id>"): the receipts and
+    // copies of a burst would otherwise be most of the log. Errors keep
+    // their full form. True when the line replaced the stanza's.
+    bool writeShortMessage()
+    {
+        const MessageSummary message = m_message;
+        m_message = MessageSummary();
+        if (!message.open || message.type == QLatin1String("error"))
+            return false;
+        QString line;
+        if (message.children == 1 && message.childName == QLatin1String("received")
+            && message.childNs.endsWith(QLatin1String("receipts")) && !message.childId.isEmpty()) {
+            line = QStringLiteral("received ") + bounded(message.childId)
+                   + (message.from.isEmpty() ? QStringLiteral(" to ") + bounded(message.to)
+                                             : QStringLiteral(" from ") + bounded(message.from));
+        } else if (!message.from.isEmpty() && message.from == message.to && !message.id.isEmpty()) {
+            line = QStringLiteral("copy of own ") + bounded(message.id);
+        } else {
+            return false;
+        }
+        m_out.truncate(message.start);
+        m_out += line;
+        return true;
+    }
+
     void writeStartTag(const QString &name, const QVector<Attribute> &attributes, Mode mode, bool collapsed)
     {
         m_out += QLatin1Char('<') + name;
         for (const Attribute &attribute : attributes) {
             const bool isNamespace = attribute.name == QLatin1String("xmlns");
             const bool keepValue = isNamespace || (!dropsValues(mode) && !looksSecret(attribute.name));
-            // The brief form leaves out what it would write empty.
-            if (brief() && !keepValue)
+            // The brief form leaves out what it would write empty, the
+            // language and the stream's own namespace.
+            if (brief() && (!keepValue || attribute.name == QLatin1String("xml:lang")
+                            || (isNamespace && attribute.value == QLatin1String(ns_client))))
                 continue;
             if (collapsed && !isNamespace)
                 continue;
@@ -393,6 +464,7 @@ private:
     QVector<int> m_ends;
     int m_pos = 0;
     QVector<Frame> m_stack;
+    MessageSummary m_message;
 };
 
 } // namespace

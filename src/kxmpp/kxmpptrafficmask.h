@@ -24,7 +24,10 @@ QString maskedCopy(const QString &xml, bool keepPayloads);
 // value longer than textLimit characters cut to its first textLimit, its
 // full length noted ("...(N chars)"); of a dropped payload only its
 // outermost element's name and namespace, a long namespace by its last part
-// ("../properties"); attributes whose values are dropped left out.
+// ("../properties"); attributes whose values are dropped left out, and the
+// language and the stream's own namespace too. A message that only carries a
+// receipt is the line "received <id> from|to <address>", one the server
+// copies back to the resource that sent it "copy of own <id>" (not errors).
 QStringList maskedStanzas(const QString &xml, bool keepPayloads, int textLimit);
 
 } // namespace KXmppTrafficMask

@@ -261,4 +261,46 @@ TEST(KXmppTrafficMask, StanzasForTheLogsLines)
         EXPECT_EQ(KXmppTrafficMask::maskedStanzas(c.in, c.payloads, 256), c.pieces) << c.name;
 }
 
+// The stanzas that travel for every message of a burst: a receipt is its
+// receipted id and its peer, the server's copy of an own stanza its id;
+// the language and the stream's own namespace are left out. Errors, stanzas
+// the chunk did not see end and an own presence keep their form.
+TEST(KXmppTrafficMask, ReceiptsAndOwnCopiesTakeAShortLine)
+{
+    const QString receipts = QStringLiteral("http://corp.example/protocol/xmpp/extend/server-receipts");
+    const struct {
+        const char *name;
+        QString in;
+        QStringList pieces;
+    } cases[] = {
+        {"a server receipt sent", "<message id=\"r-1\" to=\"receipts.d\"><received xmlns=\"" + receipts + "\" id=\"m7\"/></message>",
+         {"received m7 to receipts.d"}},
+        {"a server receipt received",
+         "<message xml:lang='en' from='receipts.d' to='u@d/r' id='org-1'><received xmlns='" + receipts
+             + "' id='m8' timestamp='17'/></message>",
+         {"received m8 from receipts.d"}},
+        {"a peer's delivery receipt", "<message from='p@d/x' id='a'><received xmlns='urn:xmpp:receipts' id='m9'/></message>",
+         {"received m9 from p@d/x"}},
+        {"the server's copy of an own message",
+         "<message id='own-1' xml:lang='en' to='u@d/r' type='chat' from='u@d/r'><body xmlns='jabber:client'>hi</body>"
+         "<properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'/></message>",
+         {"copy of own own-1"}},
+        {"a peer's message", "<message id='m' xml:lang='en' from='p@d/x' to='u@d/r' type='chat'><body xmlns='jabber:client'>hi</body></message>",
+         {"<message id='m' from='p@d/x' to='u@d/r' type='chat'><body/></message>"}},
+        {"a receipt that is an error",
+         "<message type='error' from='receipts.d' id='e'><received xmlns='urn:xmpp:receipts' id='m'/></message>",
+         {"<message type='error' from='receipts.d' id='e'><received xmlns='urn:xmpp:receipts' id='m'/></message>"}},
+        {"a receipt with no id", "<message from='p@d/x'><received xmlns='urn:xmpp:receipts'/></message>",
+         {"<message from='p@d/x'><received xmlns='urn:xmpp:receipts'/></message>"}},
+        {"a receipt the chunk did not see end", "<message id='a' to='s'><received xmlns='urn:xmpp:receipts' id='m'/>",
+         {"<message id='a' to='s'><received xmlns='urn:xmpp:receipts' id='m'/>"}},
+        {"an own presence", "<presence from='u@d/r' to='u@d/r'/>", {"<presence from='u@d/r' to='u@d/r'/>"}},
+        {"a receipt among other stanzas",
+         "<presence/><message from='p@d/x'><received xmlns='urn:xmpp:receipts' id='m1'/></message><iq id='1'/>",
+         {"<presence/>", "received m1 from p@d/x", "<iq id='1'/>"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KXmppTrafficMask::maskedStanzas(c.in, false, 256), c.pieces) << c.name;
+}
+
 } // namespace

@@ -89,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     readAndWrite(text);
     KXmppTrafficMask::maskedCopy(text, false);
     KXmppTrafficMask::maskedCopy(text, true);
+    KXmppTrafficMask::maskedStanzas(text, false, 256);
+    KXmppTrafficMask::maskedStanzas(text, true, 256);
     KXmppSaslDigestMd5::serializeMessage(KXmppSaslDigestMd5::parseMessage(bytes));
     KXmppUtils::datetimeFromString(text);
     KXmppUtils::timezoneOffsetFromString(text);

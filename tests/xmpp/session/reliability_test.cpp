@@ -312,8 +312,8 @@ TEST_F(Reliability, ABurstOfAThousandWritesLessThanAMegabyteOfLog)
     const qint64 written = logBytes() - before;
     std::cout << "log written for 1000 messages: " << written << " bytes" << std::endl;
     // Six stanzas travel for each message (it, its receipt, the receipt's
-    // copy and three server receipts), about 190 bytes a line.
-    EXPECT_LT(written, 1400 * 1000);
+    // copy and three server receipts), and it has its line in the program log.
+    EXPECT_LT(written, 1000 * 1000);
     const QString text = log.text();
     EXPECT_EQ(text.count(QStringLiteral("past the held %1: pulls 21 from").arg(refusedAt - 20)), 1);
     EXPECT_EQ(text.count(QStringLiteral("past the held %1: pulls 21 from").arg(pulledAt - 20)), 1);
