@@ -19,6 +19,12 @@ int ModelItemBase::compare(const ModelItemBase* other) const {
 
 int ModelItemBase::insertSorted(ModelItemBase* child) {
     child->setParent(this);
+    // A list arrives newest first: a child not newer than the last goes
+    // after it, with nothing to look through.
+    if (children.isEmpty() || child->compare(children.last()) != -1) {
+        children.append(child);
+        return children.size() - 1;
+    }
     for (int row = 0; row < children.size(); ++row) {
         if (child->compare(children[row]) == -1) {
             children.insert(row, child);
@@ -56,19 +62,35 @@ QString ModelItemFile::elidedName(int width, const QFontMetrics& metrics) {
         return fileName;
     }
     if (elidedCache.isEmpty() || width != elidedWidth || metrics != elidedMetrics) {
+        if (metrics != elidedMetrics) {
+            prefixWidths.clear();
+        }
         elidedWidth = width;
         elidedMetrics = metrics;
-        if (metrics.horizontalAdvance(fileName) <= width) {
+        const QString tail = fileName.right(5);
+        const QString probe = tail + QStringLiteral("...") + fileName.left(fileName.size() - 5);
+        // Each length is measured once for these metrics: a row that
+        // changes width looks up what it measured before.
+        if (prefixWidths.isEmpty()) {
+            prefixWidths.fill(-1, probe.size() + 1);
+        }
+        const auto prefixWidth = [&](int length) {
+            int& known = prefixWidths[length];
+            if (known < 0) {
+                known = length == probe.size() ? metrics.horizontalAdvance(fileName)
+                                               : metrics.horizontalAdvance(probe.left(length));
+            }
+            return known;
+        };
+        if (prefixWidth(probe.size()) <= width) {
             elidedCache = fileName;
         } else {
-            const QString tail = fileName.right(5);
-            const QString probe = tail + QStringLiteral("...") + fileName.left(fileName.size() - 5);
             int low = 0;
             int high = probe.size() - 1;
             int best = low;
             while (low <= high) {
                 const int mid = (low + high) / 2;
-                const int w = metrics.horizontalAdvance(probe.left(mid));
+                const int w = prefixWidth(mid);
                 if (w < width) {
                     best = mid;
                     low = mid + 1;
@@ -92,6 +114,7 @@ void ModelItemFile::setName(const QString& name) {
     }
     fileName = name;
     elidedCache.clear();
+    prefixWidths.clear();
     typeIcon = fileTypeOfName(name);
 }
 
@@ -114,7 +137,16 @@ void ModelItemFile::setDownloadOffset(quint64 bytes) {
     // Sizes are 64-bit; the product fits for any file below 16 EB / 1000.
     const quint64 permille = std::min<quint64>(offset >= size ? 1000 : offset * 1000 / size, 1000);
     progress = float(permille) / 10.0f;
-    progressLabel = QStringLiteral("%1 %").arg(double(progress));
+    progressLabel.clear();
+    progressKnown = true;
+}
+
+const QString& ModelItemFile::percentText() const {
+    // Made when a row shows it: only running downloads do.
+    if (progressLabel.isEmpty() && progressKnown) {
+        progressLabel = QStringLiteral("%1 %").arg(double(progress));
+    }
+    return progressLabel;
 }
 
 void ModelItemFile::setFileExists(bool fileExists) {
@@ -128,30 +160,40 @@ void ModelItemFile::setFileExists(bool fileExists) {
 }
 
 void ModelItemFile::updateFromJson(const QJsonObject& object) {
-    if (object.value(QStringLiteral("key")).toString() != fileKey) {
+    if (object.value(QLatin1String("key")).toString() != fileKey) {
         return;
     }
-    auto number = [&](const char* name) { return object.value(QLatin1String(name)).toVariant().toULongLong(); };
-    if (object.contains(QLatin1String("name"))) {
-        setName(object.value(QLatin1String("name")).toString());
+    // Members the object lacks change nothing; the size comes before the
+    // offset and the status before the presence.
+    auto member = [&](const char* name) { return object.value(QLatin1String(name)); };
+    auto number = [](const QJsonValue& value) { return value.toVariant().toULongLong(); };
+    const QJsonValue name = member("name");
+    if (!name.isUndefined()) {
+        setName(name.toString());
     }
-    if (object.contains(QLatin1String("createTime"))) {
-        created = number("createTime");
+    const QJsonValue createTime = member("createTime");
+    if (!createTime.isUndefined()) {
+        created = number(createTime);
     }
-    if (object.contains(QLatin1String("updateTime"))) {
-        updated = number("updateTime");
+    const QJsonValue updateTime = member("updateTime");
+    if (!updateTime.isUndefined()) {
+        updated = number(updateTime);
     }
-    if (object.contains(QLatin1String("fileSize"))) {
-        setFileSize(number("fileSize"));
+    const QJsonValue fileSize = member("fileSize");
+    if (!fileSize.isUndefined()) {
+        setFileSize(number(fileSize));
     }
-    if (object.contains(QLatin1String("status"))) {
-        setStatus(object.value(QLatin1String("status")).toInt());
+    const QJsonValue status = member("status");
+    if (!status.isUndefined()) {
+        setStatus(status.toInt());
     }
-    if (object.contains(QLatin1String("downloadOffset"))) {
-        setDownloadOffset(number("downloadOffset"));
+    const QJsonValue downloadOffset = member("downloadOffset");
+    if (!downloadOffset.isUndefined()) {
+        setDownloadOffset(number(downloadOffset));
     }
-    if (object.contains(QLatin1String("fileExists"))) {
-        setFileExists(object.value(QLatin1String("fileExists")).toBool());
+    const QJsonValue fileExists = member("fileExists");
+    if (!fileExists.isUndefined()) {
+        setFileExists(fileExists.toBool());
     }
 }
 
@@ -206,7 +248,7 @@ QString formatFileSize(quint64 bytes) {
         v /= 1024;
         ++i;
     }
-    return QStringLiteral("%1.%2 %3").arg(v / 10).arg(v % 10).arg(units[i]);
+    return QString::number(v / 10) + QLatin1Char('.') + QString::number(v % 10) + QLatin1Char(' ') + units[i];
 }
 
 DownloadFileModel::DownloadFileModel(ModelItemRoot* rootItem, QObject* parent)
@@ -261,6 +303,8 @@ bool DownloadFileModel::removeRows(int row, int count, const QModelIndex& parent
         return false;
     }
     beginRemoveRows(parent, row, row + count - 1);
+    // The kept day may be among the rows going.
+    lastGroup = nullptr;
     container->removeChildren(row, count);
     endRemoveRows();
     return true;
@@ -270,26 +314,59 @@ Qt::ItemFlags DownloadFileModel::flags(const QModelIndex&) const {
     return Qt::ItemIsEnabled;
 }
 
+ModelItemDate* DownloadFileModel::placeFile(ModelItemFile* file, bool& newGroup) {
+    // Files of one day mostly come together: the last day's range is kept,
+    // so a file of that day needs no conversion to local time.
+    const qint64 created = qint64(file->createTime());
+    if (!lastGroup || created < lastGroupStart || created >= lastGroupEnd) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(created).date();
+        lastGroup = nullptr;
+        for (ModelItemBase* child : root->childItems()) {
+            auto* date = qobject_cast<ModelItemDate*>(child);
+            if (date && date->date() == day) {
+                lastGroup = date;
+                break;
+            }
+        }
+        newGroup = !lastGroup;
+        if (newGroup) {
+            lastGroup = new ModelItemDate(day);
+            root->insertSorted(lastGroup);
+        }
+        lastGroupStart = qint64(lastGroup->dayStart());
+        lastGroupEnd = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+    } else {
+        newGroup = false;
+    }
+    lastGroup->insertSorted(file);
+    return lastGroup;
+}
+
 void DownloadFileModel::addFile(ModelItemFile* file) {
     if (!root || !file) {
         return;
     }
-    const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(file->createTime())).date();
-    ModelItemDate* group = nullptr;
-    for (ModelItemBase* child : root->childItems()) {
-        auto* date = qobject_cast<ModelItemDate*>(child);
-        if (date && date->date() == day) {
-            group = date;
-            break;
-        }
-    }
-    if (!group) {
-        group = new ModelItemDate(day);
-        const int row = root->insertSorted(group);
+    bool newGroup = false;
+    ModelItemDate* group = placeFile(file, newGroup);
+    if (newGroup) {
+        const int row = root->indexOfChild(group);
         insertRows(row, 1, QModelIndex());
     }
-    const int row = group->insertSorted(file);
+    const int row = group->indexOfChild(file);
     insertRows(row, 1, indexOf(group));
+}
+
+void DownloadFileModel::addFiles(const QList<ModelItemFile*>& files) {
+    if (!root || files.isEmpty()) {
+        return;
+    }
+    // One announcement for the whole list instead of one per file.
+    beginResetModel();
+    for (ModelItemFile* file : files) {
+        bool newGroup = false;
+        placeFile(file, newGroup);
+    }
+    endResetModel();
 }
 
 QModelIndex DownloadFileModel::indexOf(ModelItemBase* item) const {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QVector>
 #include <QString>
 
 // The download history as a tree: one invisible root, one group per local
@@ -89,7 +90,7 @@ public:
     const QPixmap& icon() const { return typeIcon; }
     const QString& sizeText() const { return sizeLabel; }
     float percent() const { return progress; }
-    const QString& percentText() const { return progressLabel; }
+    const QString& percentText() const;
 
     // The name shortened to the width, keeping its last five characters;
     // cached for the width and metrics it was made for.
@@ -109,6 +110,9 @@ private:
     QString elidedCache;
     int elidedWidth = 0;
     QFontMetrics elidedMetrics;
+    // The widths of the shortening's prefixes measured so far (-1 not yet),
+    // for elidedMetrics; the last one is the whole name's.
+    QVector<int> prefixWidths;
     quint64 created = 0;
     quint64 updated = 0;
     quint64 size = 0;
@@ -118,7 +122,10 @@ private:
     QPixmap typeIcon;
     QString sizeLabel;
     float progress = 0.0f;
-    QString progressLabel;
+    // The text of progress, made when first asked for; none before an
+    // offset of a known size arrived.
+    mutable QString progressLabel;
+    bool progressKnown = false;
 };
 
 // The file-type icon of a name, normal or grey (for a file gone from disk).
@@ -149,10 +156,18 @@ public:
     // Places a new file under the group of its creation day, making the
     // group when it is the day's first file.
     void addFile(ModelItemFile* file);
+    // Places many new files at once (as addFile would, one after another),
+    // announcing the model anew once.
+    void addFiles(const QList<ModelItemFile*>& files);
     QModelIndex indexOf(ModelItemBase* item) const;
 
 private:
     ModelItemBase* itemOf(const QModelIndex& index) const;
+    // Puts the file into its day's group, made when missing (newGroup).
+    ModelItemDate* placeFile(ModelItemFile* file, bool& newGroup);
 
     ModelItemRoot* root;
+    ModelItemDate* lastGroup = nullptr;
+    qint64 lastGroupStart = 0;
+    qint64 lastGroupEnd = 0;
 };

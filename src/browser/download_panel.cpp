@@ -142,19 +142,33 @@ void DownloadFileTree::repaintItem(ModelItemFile* file) {
 }
 
 void DownloadFileTree::applyFileList(const QJsonArray& data) {
+    // Into an empty history the whole list goes in at once.
+    bool fresh = model->rowCount() == 0;
+    QList<ModelItemFile*> added;
     for (const QJsonValue& value : data) {
         const QJsonObject object = value.toObject();
         const QString key = object.value(QLatin1String("key")).toString();
         if (ModelItemFile* known = items.value(key)) {
+            // A key listed twice changes the placed file, as one by one.
+            if (fresh) {
+                model->addFiles(added);
+                added.clear();
+                fresh = false;
+            }
             known->updateFromJson(object);
             repaintItem(known);
             continue;
         }
         auto* file = new ModelItemFile(key);
         file->updateFromJson(object);
-        model->addFile(file);
+        if (fresh) {
+            added.append(file);
+        } else {
+            model->addFile(file);
+        }
         items.insert(key, file);
     }
+    model->addFiles(added);
     startPolling();
 }
 

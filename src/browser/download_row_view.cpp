@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "browser/browser_pixmaps.h"
 #include "browser/browser_style.h"
 #include "browser/download_model.h"
@@ -119,7 +122,12 @@ QRect DownloadFileDelegate::removeIconRect(const QRect& row) const {
 }
 
 QRect DownloadFileDelegate::linkRect(const QRect& content, const QString& text) const {
-    const int width = fileMetrics.horizontalAdvance(text);
+    // The few link texts are measured once each.
+    auto known = linkWidths.constFind(text);
+    if (known == linkWidths.constEnd()) {
+        known = linkWidths.insert(text, fileMetrics.horizontalAdvance(text));
+    }
+    const int width = *known;
     const int right = content.right() - textInset;
     const int top = content.top() + (content.height() - fileMetrics.height()) / 2;
     return QRect(right - width, top, width, fileMetrics.height());
@@ -210,9 +218,12 @@ void DownloadFileDelegate::paintFile(QPainter* painter, const QStyleOptionViewIt
     const bool lastOfDay = day && day->isLastChild(file);
     const bool lastDay = !root || root->isLastChild(day);
     if (!lastOfDay || lastDay) {
-        painter->setPen(QPen(kSeparator, 1));
-        const int y = r.bottom();
-        painter->drawLine(c.left(), y, separatorRight, y);
+        // The pixels of a one-pixel line with square ends from the content's
+        // left to separatorRight (the same at any pixel ratio), filled
+        // rather than stroked.
+        const int left = std::min(c.left(), separatorRight);
+        painter->fillRect(QRectF(left - 0.5, r.bottom() - 0.5, std::abs(separatorRight - c.left()) + 1, 1.0),
+                          kSeparator);
     }
     painter->restore();
 }

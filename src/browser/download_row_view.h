@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QObject>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -101,6 +102,7 @@ private:
     const int lineGap;
     const int removeTop;
     const int textInset;
+    mutable QHash<QString, int> linkWidths;
 };
 
 // The history's tree view: presses on a row's links become signals and do

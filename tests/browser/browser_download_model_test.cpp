@@ -99,6 +99,30 @@ TEST(DownloadModel, ShortenedNamesKeepTheirEnd) {
     EXPECT_EQ(item.elidedName(1, metrics), QStringLiteral("...12345"));
 }
 
+// A row that changes width, font and name keeps what it measured only for
+// the same name and font: each answer is the one a fresh item gives.
+TEST(DownloadModel, ShortenedNamesAcrossWidthsFontsAndNames) {
+    BrowserStyle::initFor(96, 1.0);
+    QFont large = BrowserStyle::appFont();
+    large.setPixelSize(22);
+    const QFontMetrics small(BrowserStyle::appFont());
+    const QFontMetrics big(large);
+    ModelItemFile kept(QStringLiteral("k"));
+    kept.setName(QStringLiteral("quarterly report of the department with appendix.pdf"));
+    for (const QString& name : {QStringLiteral("quarterly report of the department with appendix.pdf"),
+                                QStringLiteral("WWWWWWWWWW iiiiiiiiii WWWWWWWWWW.docx")}) {
+        kept.setName(name);
+        for (const QFontMetrics* metrics : {&small, &big, &small}) {
+            for (int width : {400, 90, 250, 91, 30, 250}) {
+                ModelItemFile fresh(QStringLiteral("f"));
+                fresh.setName(name);
+                EXPECT_EQ(kept.elidedName(width, *metrics), fresh.elidedName(width, *metrics))
+                    << qPrintable(name) << " " << width;
+            }
+        }
+    }
+}
+
 TEST(DownloadModel, IconsFollowTheNameAndAMissingFinishedFile) {
     BrowserStyle::initFor(96, 1.0);
     BrowserPixmaps& pixmaps = BrowserPixmaps::instance();

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,6 +72,61 @@ TEST_F(PanelTest, OnlyTheAwaitedListReplyCounts) {
     // Applied once: the same reply again finds no awaited key.
     tree->onRequestFileList(reply(listKeys[1], {entry("c", 2, kDay1)}));
     EXPECT_EQ(tree->itemCount(), 1);
+}
+
+// The order of days and files in the tree, as "day: keys".
+QStringList treeOrder(DownloadFileModel* model) {
+    QStringList order;
+    for (int day = 0; day < model->rowCount(); ++day) {
+        const QModelIndex dayIndex = model->index(day, 0);
+        QStringList keys;
+        for (int row = 0; row < model->rowCount(dayIndex); ++row) {
+            keys << static_cast<ModelItemFile*>(model->index(row, 0, dayIndex).internalPointer())->key();
+        }
+        order << QString::number(static_cast<ModelItemBase*>(dayIndex.internalPointer())->time()) + ": " +
+                     keys.join(',');
+    }
+    return order;
+}
+
+// A list applied to an empty history goes in at once; the tree is the one
+// a file-by-file placement gives, out-of-order days, equal times and a key
+// listed twice included, and files added afterwards still find their day.
+TEST_F(PanelTest, AListIntoAnEmptyHistoryPlacesFilesAsOneByOne) {
+    QJsonArray data{entry("a", 2, kDay1 + 5), entry("b", 2, kDay0 + 7), entry("c", 2, kDay1 + 5),
+                    entry("d", 2, kDay1 + 9), entry("e", 2, kDay0 + 1), entry("b", 3, kDay1 + 20),
+                    entry("f", 2, kDay1 + 2)};
+    ModelItemRoot root;
+    DownloadFileModel expected(&root);
+    QMap<QString, ModelItemFile*> known;
+    for (const QJsonValue& value : data) {
+        const QString key = value.toObject().value("key").toString();
+        if (!known.contains(key)) {
+            known[key] = new ModelItemFile(key);
+            known[key]->updateFromJson(value.toObject());
+            expected.addFile(known[key]);
+        } else {
+            known[key]->updateFromJson(value.toObject());
+        }
+    }
+    list(data);
+    EXPECT_EQ(treeOrder(tree->fileModel()), treeOrder(&expected));
+    const QStringList order = treeOrder(tree->fileModel());
+    ASSERT_EQ(order.size(), 2);
+    EXPECT_TRUE(order[0].endsWith(": d,a,c,f")) << order[0].toStdString();
+    EXPECT_TRUE(order[1].endsWith(": b,e")) << order[1].toStdString();
+    EXPECT_EQ(tree->item("b")->status(), 3);
+
+    list({entry("g", 2, kDay0 + 3), entry("h", 2, kDay1 + 30)});
+    auto* g = new ModelItemFile("g");
+    g->updateFromJson(entry("g", 2, kDay0 + 3));
+    expected.addFile(g);
+    auto* h = new ModelItemFile("h");
+    h->updateFromJson(entry("h", 2, kDay1 + 30));
+    expected.addFile(h);
+    EXPECT_EQ(treeOrder(tree->fileModel()), treeOrder(&expected));
+    const QString after = treeOrder(tree->fileModel()).join('|');
+    EXPECT_TRUE(after.contains(QRegularExpression(": h,d,a,c,f\\|.*: b,g,e$"))) << after.toStdString();
 }
 
 TEST_F(PanelTest, RunningDownloadsArePolledAndRepolledWhenUnanswered) {
