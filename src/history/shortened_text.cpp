@@ -1,6 +1,7 @@
 #include "history/shortened_text.h"
 
 #include "gui/text/rich_text_lines.h"
+#include "gui/text/text_blocks.h"
 #include "gui/text/text_shaping.h"
 
 #include <QTextBoundaryFinder>
@@ -10,10 +11,32 @@
 
 namespace {
 
+// Whether the characters from..to lie in one unstyled text block and
+// below Hebrew, the first script written right to left or joined.
+bool isPlainRun(const RichText& text, int from, int to) {
+    const TextBlocks& blocks = text.blocks();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const int start = blocks[i]->from();
+        const int end = i + 1 < blocks.size() ? blocks[i + 1]->from() : text.text().size();
+        if (from >= start && from < end) {
+            if (blocks[i]->type() != BlockText || blocks[i]->flags() || to > end) {
+                return false;
+            }
+            break;
+        }
+    }
+    for (int i = from; i < to; ++i) {
+        if (text.text().at(i).unicode() >= 0x0590) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // One text's shortening: its candidates are its first characters with
 // "..." after them, fewer by step characters each time, and the longest
 // candidate that takes at most the allowed lines is the answer. A shorter
-// candidate never takes more lines.
+// candidate never takes more lines, unless it cuts into an emoji sequence.
 class Shortening {
 public:
     Shortening(const QString& whole, const StyleFont& font, int width, int lines, int step)
@@ -34,6 +57,10 @@ private:
     // Whether what the candidate leaves on the last allowed line, with the
     // "...", takes one line: 1 yes, 0 no, -1 when the line cannot tell.
     int lastLineFits(int steps) const;
+    // Whether the candidate's rest on the last allowed line is, by the
+    // line's own advances, wider than the line by more than shaping in
+    // another context could change: then it is not laid out to tell.
+    bool clearlyTooLong(int steps) const;
     // The candidate the last allowed line points to, the next longer one
     // not fitting there; -1 when the line cannot tell.
     int walkLastLine();
@@ -56,8 +83,16 @@ private:
     const int most_;
     int lineStart_ = 0;
     int readTo_ = 0;
-    // Cluster starts of the last allowed line, from its start to readTo_.
+    // Of the last allowed line, from its start to readTo_: the grapheme
+    // and glyph cluster starts and the advances before each character.
     std::vector<bool> lineClusters_;
+    std::vector<bool> glyphClusters_;
+    std::vector<FixedWidth> advancesBefore_;
+    // The first place after its start where the line may break, and
+    // whether it is plain text of one run in a script shaped letter by
+    // letter, left to right.
+    int firstBreak_ = 0;
+    bool plainLine_ = false;
     int lineHeight_ = 0;
     RichText fitted_;
     int fittedSteps_ = -1;
@@ -84,6 +119,7 @@ bool Shortening::findLastLine(const RichText& laidOut) {
     // A cut may also keep the start of the next line's first word; the
     // walk reads a few of its characters and tries any further ones.
     readTo_ = qMin(ends[size_t(allowed)], ends[size_t(allowed - 1)] + 8);
+    plainLine_ = isPlainRun(laidOut, lineStart_, readTo_);
     return lineStart_ < ends[size_t(allowed - 1)];
 }
 
@@ -101,6 +137,25 @@ int Shortening::lastLineFits(int steps) const {
         return -1;
     }
     return line.heightForWidth(width_) <= lineHeight_ ? 1 : 0;
+}
+
+bool Shortening::clearlyTooLong(int steps) const {
+    // The line keeps the advances it has in the whole text up to the last
+    // character before the cut, which is shaped again beside the "...":
+    // only a pair of glyphs may be set closer there (kerned), and that
+    // pair is what is measured.
+    const int cut = cutAt(steps);
+    const int kept = cut - lineStart_;
+    if (!plainLine_ || kept < 2 || cut >= readTo_ || firstBreak_ >= kept - 1 || !glyphClusters_[size_t(kept)] ||
+        !glyphClusters_[size_t(kept - 1)]) {
+        return false;
+    }
+    const ShapedText end(whole_.mid(cut - 1, 1) + QStringLiteral("..."), font_->font);
+    const FixedWidth width = advancesBefore_[size_t(kept - 1)] + end.width(0, end.size()) -
+                             qMin<FixedWidth>(end.rightBearing(end.size() - 1), 0);
+    // An eighth of a pixel to spare, for a font that sets a glyph by more
+    // than its next neighbour.
+    return width > fixedFromPixels(width_) + fixedFromPixels(1) / 8;
 }
 
 bool Shortening::cutsBetweenClusters(int steps) {
@@ -124,21 +179,24 @@ int Shortening::walkLastLine() {
     const FixedWidth room = fixedFromPixels(width_) - shaped.width(length, shaped.size()) +
                             qMin<FixedWidth>(shaped.rightBearing(shaped.size() - 1), 0);
     lineClusters_.resize(size_t(length));
+    glyphClusters_.resize(size_t(length));
+    advancesBefore_.assign(size_t(length) + 1, 0);
+    firstBreak_ = length;
     for (int i = 0; i < length; ++i) {
         lineClusters_[size_t(i)] = shaped.isGraphemeStart(i);
-    }
-    FixedWidth used = 0;
-    int kept = lineStart_;
-    for (int i = 0; i < length; ++i) {
-        used += shaped.advance(i);
-        if (used > room) {
-            break;
+        glyphClusters_[size_t(i)] = shaped.isClusterStart(i);
+        advancesBefore_[size_t(i) + 1] = advancesBefore_[size_t(i)] + shaped.advance(i);
+        if (i > 0 && firstBreak_ == length && (shaped.isLineBreak(i) || shaped.isWhiteSpace(i))) {
+            firstBreak_ = i;
         }
-        kept = lineStart_ + i + 1;
     }
-    int steps = stepsKeeping(kept);
+    int kept = 0;
+    while (kept < length && advancesBefore_[size_t(kept) + 1] <= room) {
+        ++kept;
+    }
+    int steps = stepsKeeping(lineStart_ + kept);
     for (int longer = steps - 1; longer >= 1; --longer) {
-        const int fits = lastLineFits(longer);
+        const int fits = clearlyTooLong(longer) ? 0 : lastLineFits(longer);
         if (fits < 0) {
             return -1;
         }

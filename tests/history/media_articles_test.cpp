@@ -151,7 +151,6 @@ TEST_F(ArticleItems, TitlesAreCutAndShortenedToTheirLines) {
 // and inside surrogate pairs and emoji, a link, right-to-left and CJK
 // lines, line feeds, spaces the layout drops and a word wider than a line.
 TEST_F(ArticleItems, ShortenedTextIsTheLongestCutThatFits) {
-    const StyleFont& font = historyArticlesTitleFont;
     const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
     QString emoji, surrogates;
@@ -177,28 +176,36 @@ TEST_F(ArticleItems, ShortenedTextIsTheLongestCutThatFits) {
         QString::fromUtf8("\xE5\xAD\xA3\xE5\xBA\xA6\xE9\xA2\x84\xE7\xAE\x97\xE5\xAE\xA1\xE6\xA0\xB8\xE4\xBC\x9A\xE8\xAE\xAE").repeated(8),
         QStringLiteral("First line of the notes\n   indented second line of the notes\nthird\tline with a tab"),
         QStringLiteral("short ") + QString(80, QLatin1Char('m')) + QStringLiteral(" end"),
+        // Pairs a font sets closer beside the "...".
+        QStringLiteral("TYPE VALLEY WAVY AVATAR Tuesday PTA: T.V. Yo-yo F.Y.I. rr.ff.yy.ww.vv. LT.AV.WA.Ty.Vo.Pa."),
     };
-    for (const QString& text : texts) {
-        for (const int lines : {2, 3}) {
-            for (const int width : {40, 97, 150, 233, 370}) {
-                for (const int step : {1, 2}) {
-                    const QString whole = text.left(100);
-                    const int limit = lines * font->height;
-                    QString expected = whole;
-                    if (RichText(font, whole, plainRichTextOptions).heightForWidth(width) > limit) {
-                        const int most = (whole.size() - 2 + step - 1) / step;
-                        int steps = 1;
-                        while (steps < most &&
-                               RichText(font, whole.left(whole.size() - steps * step) + QStringLiteral("..."),
-                                        plainRichTextOptions)
-                                       .heightForWidth(width) > limit) {
-                            ++steps;
-                        }
-                        expected = whole.left(qMax(0, whole.size() - steps * step)) + QStringLiteral("...");
+    // Each cut tried, from the longest down, until one fits.
+    const auto tryingEveryCut = [](const QString& whole, const StyleFont& font, int width, int lines, int step) {
+        const int limit = lines * font->height;
+        if (RichText(font, whole, plainRichTextOptions).heightForWidth(width) <= limit) {
+            return whole;
+        }
+        const int most = (whole.size() - 2 + step - 1) / step;
+        int steps = 1;
+        while (steps < most &&
+               RichText(font, whole.left(whole.size() - steps * step) + QStringLiteral("..."), plainRichTextOptions)
+                       .heightForWidth(width) > limit) {
+            ++steps;
+        }
+        return whole.left(qMax(0, whole.size() - steps * step)) + QStringLiteral("...");
+    };
+    // The fonts of article titles and digests and of vote subjects.
+    for (const StyleFont* font : {&historyArticlesTitleFont, &historyArticleDigestFont, &historyVoteTitleFont}) {
+        for (const QString& text : texts) {
+            for (const int lines : {2, 3}) {
+                for (const int width : {40, 97, 150, 156, 205, 233, 270, 370}) {
+                    for (const int step : {1, 2}) {
+                        const QString expected = tryingEveryCut(text.left(100), *font, width, lines, step);
+                        EXPECT_EQ(shortenedText(text, *font, width, lines, 100, step).text().toStdString(),
+                                  RichText(*font, expected, plainRichTextOptions).text().toStdString())
+                            << (*font)->size << " px, " << lines << " lines, width " << width << " step " << step
+                            << ": " << text.toStdString();
                     }
-                    EXPECT_EQ(shortenedText(text, font, width, lines, 100, step).text().toStdString(),
-                              RichText(font, expected, plainRichTextOptions).text().toStdString())
-                        << lines << " lines, width " << width << " step " << step << ": " << text.toStdString();
                 }
             }
         }
