@@ -3,15 +3,14 @@
 // events, replies), and as the messenger's answer to the script bridge.
 // Records that open a page are skipped: they start the web engine.
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImageReader>
 
-#include "browser/browser_style.h"
 #include "browser/transport.h"
 #include "browser/velk_js_bridge.h"
 #include "images/picture_budget.h"
 #include "webbroswer/link/link_names.h"
 #include "webbroswer/link/link_records.h"
+#include "fuzz_browser_app.h"
 
 namespace {
 
@@ -32,13 +31,7 @@ bool pictureFits(const QByteArray& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    Q_UNUSED(app);
-    BrowserStyle::initFor(96, 1.0);
+    startBrowserFuzzApplication();
     return 0;
 }
 

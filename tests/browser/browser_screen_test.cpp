@@ -151,45 +151,62 @@ protected:
             browser.kill();
             browser.waitForFinished(5000);
         }
-        pages.closeWriteChannel();
-        if (!pages.waitForFinished(5000)) {
-            pages.kill();
-            pages.waitForFinished(5000);
-        }
+        stopServer(pages);
+        stopServer(elsewhere);
     }
 
     void makeCertificates() {
         const QString d = home.path();
         ASSERT_TRUE(run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
                                     "/CN=Tarnovelix test CA", "-keyout", d + "/ca.key", "-out", d + "/ca.pem"}));
-        ASSERT_TRUE(run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
-                                    d + "/server.key", "-out", d + "/server.csr"}));
-        QFile extensions(d + "/san.ext");
-        ASSERT_TRUE(extensions.open(QIODevice::WriteOnly));
-        extensions.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
-        extensions.close();
-        ASSERT_TRUE(run("openssl", {"x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey",
-                                    d + "/ca.key", "-CAcreateserial", "-days", "2", "-extfile", d + "/san.ext",
-                                    "-out", d + "/server.pem"}));
+        issueCertificate("server", "localhost", "DNS:localhost,IP:127.0.0.1");
+        // Signed by the same trusted authority, but for another name.
+        issueCertificate("elsewhere", "elsewhere.test", "DNS:elsewhere.test");
         const QString nss = QStringLiteral("sql:") + d + "/.pki/nssdb";
         QDir().mkpath(d + "/.pki/nssdb");
         ASSERT_TRUE(run("certutil", {"-d", nss, "-N", "--empty-password"}));
         ASSERT_TRUE(run("certutil", {"-d", nss, "-A", "-t", "C,,", "-n", "tarnovelix-test-ca", "-i", d + "/ca.pem"}));
     }
+    // <name>.pem and <name>.key, issued by the run's authority.
+    void issueCertificate(const QString& name, const QString& commonName, const QByteArray& altNames) {
+        const QString d = home.path();
+        ASSERT_TRUE(run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + commonName, "-keyout",
+                                    d + "/" + name + ".key", "-out", d + "/" + name + ".csr"}));
+        QFile extensions(d + "/" + name + ".ext");
+        ASSERT_TRUE(extensions.open(QIODevice::WriteOnly));
+        extensions.write("subjectAltName=" + altNames + "\nextendedKeyUsage=serverAuth\n");
+        extensions.close();
+        ASSERT_TRUE(run("openssl", {"x509", "-req", "-in", d + "/" + name + ".csr", "-CA", d + "/ca.pem", "-CAkey",
+                                    d + "/ca.key", "-CAcreateserial", "-days", "2", "-extfile",
+                                    d + "/" + name + ".ext", "-out", d + "/" + name + ".pem"}));
+    }
 
     void startPageServer() {
         logPath = home.path() + "/requests.log";
-        pages.start("/usr/bin/python3", {TestEnvironment::sourceDir() + "/tests/browser/page_server.py",
-                                         home.path() + "/server.pem", home.path() + "/server.key", logPath});
-        ASSERT_TRUE(pages.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pages.canReadLine(); }, 10000));
-        port = QString::fromLatin1(pages.readLine()).section(' ', 1).trimmed().toInt();
+        port = startServer(pages, "server", logPath);
         ASSERT_GT(port, 0);
     }
+    // A page server under the named certificate; its port.
+    int startServer(QProcess& server, const QString& certificate, const QString& log) {
+        server.start("/usr/bin/python3", {TestEnvironment::sourceDir() + "/tests/browser/page_server.py",
+                                          home.path() + "/" + certificate + ".pem",
+                                          home.path() + "/" + certificate + ".key", log});
+        if (!server.waitForStarted(5000) || !QTest::qWaitFor([&] { return server.canReadLine(); }, 10000)) {
+            return 0;
+        }
+        return QString::fromLatin1(server.readLine()).section(' ', 1).trimmed().toInt();
+    }
+    static void stopServer(QProcess& server) {
+        server.closeWriteChannel();
+        if (!server.waitForFinished(5000)) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
+    }
 
-    QList<QJsonObject> requests() const {
+    QList<QJsonObject> requests(const QString& path = QString()) const {
         QList<QJsonObject> found;
-        QFile log(logPath);
+        QFile log(path.isEmpty() ? logPath : path);
         if (log.open(QIODevice::ReadOnly)) {
             for (const QByteArray& line : log.readAll().split('\n')) {
                 if (!line.isEmpty()) {
@@ -297,6 +314,7 @@ protected:
     QString logPath;
     int port = 0;
     QProcess pages;
+    QProcess elsewhere;
     QProcess browser;
 };
 
@@ -441,6 +459,22 @@ TEST_F(BrowserScreenTest, TheMessengerOpensAnArticle) {
     const int reported = messenger.named(Feedback::SavePosition).size();
     QTest::qWait(2000);
     EXPECT_EQ(messenger.named(Feedback::SavePosition).size(), reported);
+
+    // A page whose certificate names another host is not shown: the engine
+    // turns the connection down before asking for anything.
+    {
+        const QString log = home.path() + "/elsewhere.log";
+        const int elsewherePort = startServer(elsewhere, "elsewhere", log);
+        ASSERT_GT(elsewherePort, 0);
+        messenger.send(Kind::Event, Event::ShowUrl, QStringLiteral("https://localhost:%1/article").arg(elsewherePort));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !requests(log).isEmpty(); }, 20000)) << "the engine never came";
+        QTest::qWait(1000);
+        screenshot("browser_other_name");
+        const QList<QJsonObject> seen = requests(log);
+        for (const QJsonObject& entry : seen) {
+            EXPECT_TRUE(entry.contains("refused")) << QJsonDocument(entry).toJson().constData();
+        }
+    }
 
     // A copy from another origin gets no token and no answers.
     const int asked = messenger.named(Iq::CurrentUserInfo).size();

@@ -110,8 +110,20 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
+class Server(ThreadingHTTPServer):
+    def get_request(self):
+        # A client that turns the certificate down ends the handshake here,
+        # before any request: logged, so a test can tell it came.
+        try:
+            return super().get_request()
+        except OSError as error:
+            with open(self.log_path, 'a', encoding='utf-8') as log:
+                log.write(json.dumps({'refused': str(error)}) + '\n')
+            raise
+
+
 def main(argv):
-    server = ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+    server = Server(('127.0.0.1', 0), Handler)
     server.log_path = argv[3]
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(argv[1], argv[2])
