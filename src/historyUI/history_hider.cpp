@@ -11,9 +11,12 @@
 #include "xmpp/store/peerstore.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -24,6 +27,13 @@ QString shownName(const QString& peerName) {
         return peerName;
     }
     return peer->nickname().isEmpty() ? peer->fullName() : peer->nickname();
+}
+
+// The whole pixels the label takes: its width rounded up, since eliding
+// compares the text's exact width, which may lie a fraction above the
+// rounded one.
+int labelWidth(const QString& text) {
+    return int(std::ceil(QFontMetricsF(chatForwardLabelFont->font).horizontalAdvance(text)));
 }
 
 }  // namespace
@@ -169,7 +179,7 @@ QRect HistoryHider::boxRect() const {
     const QMargins& padding = chatForwardLabelPadding;
     const QString text = offered_.isEmpty() ? langText(lng_forward_choose) : questionText();
     const int maxText = qMax(0, width() - 2 * (padding.left() + padding.right()));
-    const int textWidth = qMin(maxText, chatForwardLabelFont->metrics.horizontalAdvance(text));
+    const int textWidth = qMin(maxText, labelWidth(text));
     int w = textWidth + padding.left() + padding.right();
     int h = chatForwardLabelFont->height + padding.top() + padding.bottom();
     if (!offered_.isEmpty()) {

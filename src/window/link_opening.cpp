@@ -5,9 +5,12 @@
 #include "boxes/confirm_box.h"
 #include "gui/text/link_actions.h"
 #include "lang/langtext.h"
+#include "platform/web_browser_start.h"
+#include "webbroswer/channel_webbroswer.h"
 #include "window/kwindow.h"
 #include "window/known_file_extensions.h"
 #include "window/main_widget.h"
+#include "xmpp/model/sessioncontext.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
@@ -54,6 +57,31 @@ bool hasKnownFileExtension(const QString& link) {
     return false;
 }
 
+BrowserWindow& browserWindow() {
+    static BrowserWindow window{[] { return psCheckWebBrowserFiles(); }, &ChannelWebBroswer::ensureCreated};
+    return window;
+}
+
+bool openInBrowserWindow(const QString& link) {
+    // The browser program shows web pages; an ftp address or anything else
+    // stays the system's.
+    const QString scheme = QUrl(link).scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || !browserWindow().filesPresent()) {
+        return false;
+    }
+    // A link of a message never carries the account's token.
+    browserWindow().controller()->openUrl(link, false);
+    return true;
+}
+
+bool openArticleInBrowserWindow(const QString& channelId, const QString& articleId, const QString& articles) {
+    if (!browserWindow().filesPresent()) {
+        return false;
+    }
+    browserWindow().controller()->openArticle(Xmpp::Session::currentUsername(), channelId, articleId, articles);
+    return true;
+}
+
 QUrl articleOutsideUrl(const QString& host, quint16 port, const QString& articleId, const QString& userName) {
     static const QRegularExpression plainId(QStringLiteral("\\A[A-Za-z0-9_-]{1,64}\\z"));
     if (host.isEmpty() || !plainId.match(articleId).hasMatch()) {
@@ -77,6 +105,7 @@ void installLinkActions() {
     LinkActions& actions = linkActions();
     actions.hasKnownFileExtension = &hasKnownFileExtension;
     actions.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    actions.openInBrowser = &openInBrowserWindow;
     actions.confirmOpen = [](const QString& url, std::function<void()> confirmed) {
         if (KWindow* window = signedInWindow()) {
             window->showLayer(new ConfirmBox(langText(lng_open_this_link) + QStringLiteral("\n\n") + url,

@@ -6,6 +6,7 @@
 #include "app/chat_background.h"
 #include "app/window_state.h"
 #include "style/style_constants.h"
+#include "window/browser_steps.h"
 #include "window/kwindow.h"
 #include "window/link_opening.h"
 #include "window/main_audio.h"
@@ -25,6 +26,8 @@ MainWidget::MainWidget(QWidget* parent)
 
     App::initBackground(App::kDefaultBackgroundId, QImage());
     LinkOpening::installLinkActions();
+    browserSteps_ = std::make_unique<MainWidgetBrowserSteps>(this);
+    setBrowserWindowSteps(browserSteps_.get());
     if (parent) {
         setGeometry(0, int(titleHeight), parent->width(), parent->height() - int(titleHeight));
     }
@@ -68,6 +71,11 @@ MainWidget::~MainWidget() {
         child->disconnect(this);
     }
     stack_.clear();
+    // The browser window's requests do nothing once the account's widget
+    // is gone; a newer widget's steps stay.
+    if (&browserWindowSteps() == browserSteps_.get()) {
+        setBrowserWindowSteps(nullptr);
+    }
     // The windows of their own show the signed-in account's data: they go
     // with it, unless a newer main widget took over meanwhile.
     auto* window = qobject_cast<KWindow*>(parentWidget());

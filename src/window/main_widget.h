@@ -31,6 +31,7 @@
 #include <memory>
 
 class ConfirmBox;
+class MainWidgetBrowserSteps;
 class DocumentRecord;
 class OnlinePresence;
 class RequestReminder;
@@ -192,6 +193,9 @@ public:
     void setMediaRead(const QList<App::MessageItem*>& items) override;
     void documentPlayProgress(DocumentRecord* song, const QString& messageId) override;
 
+    // Whether this is still the window's main widget (a slot may run after
+    // a logout made another one).
+    bool isCurrent() const;
     // Sharing links and files (main_widget_share.cpp).
     bool shareLinkTo(const QString& peerName, const QString& link, const QString& text) override;
     void sendFilesTo(const QString& peerName, const QStringList& paths) override;
@@ -202,6 +206,9 @@ public:
     void shareBrowserArticlesTo(const QString& peerName, const QString& articles) override;
     // The chooser for the articles, which ends in shareBrowserArticlesTo.
     void shareTextToFriend(const QString& articles);
+    // The chooser of where a link (with its text) goes, into the chosen
+    // chat's field.
+    void showShareChooser(const QString& url, const QString& text);
     // Into the user's own chat; an open one shows them at once.
     QStringList storeBrowserArticles(const QString& peerName, const QString& articles);
 
@@ -229,6 +236,10 @@ public:
     void openArticleOutside(const QString& articleId);
 
     // Sending typed text and its results (main_widget_send.cpp).
+    // One part of a typed text as a new message: stored, dispatched and
+    // shown; its id, empty when none was made.
+    QString buildOutgoingMessage(const QString& peerName, const QString& text, const QString& replyTo,
+                                 const QStringList& atNames, bool attention);
     bool sendMessage(History* history, const QString& text, const QString& replyTo, const QStringList& atNames,
                      bool attention) override;
     void reportChatRead(History* history, bool force) override;
@@ -519,9 +530,6 @@ private:
     void connectItemServices();
     // The forward chooser is gone: the pages it stood over come back.
     void forwardChooserClosed();
-    // Whether this is still the window's main widget (a slot may run after
-    // a logout made another one).
-    bool isCurrent() const;
     // The window counts as active: the active window, visible, not minimised.
     bool windowActive() const;
     // The new-message ring unless a voice message plays.
@@ -565,10 +573,6 @@ private:
     void clearHistories();
     // The item shown for the message rebuilt from it; null when none shows.
     App::MessageItem* rebuildItem(const QString& peerName, const QString& messageId, Xmpp::Message* message);
-    // One part of a typed text as a new message: stored, dispatched and
-    // shown; its id, empty when none was made.
-    QString buildOutgoingMessage(const QString& peerName, const QString& text, const QString& replyTo,
-                                 const QStringList& atNames, bool attention);
     void rememberHashtags(const QString& text);
     // Forwarding's helpers.
     void refuseForward(const QString& text, bool modal = false);
@@ -655,6 +659,8 @@ private:
     RequestReminder* reminder_ = nullptr;
     // The share record of each share message by its unique id.
     QHash<QString, QString> shareRecords_;
+    // What the browser window asks of this widget, in force from its start.
+    std::unique_ptr<MainWidgetBrowserSteps> browserSteps_;
 };
 
 // The part of the chat background picture that fills the chat area, and

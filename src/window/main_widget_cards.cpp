@@ -93,11 +93,13 @@ void MainWidget::openSharedLink(const QString& address) {
 
 void MainWidget::openChannelArticle(const QString& channelInnerId, const QString& articleId,
                                     const QString& articleJson) {
-    (void)channelInnerId;
-    (void)articleJson;
-    // Until the browser window is driven from here, the article opens on the
-    // application server's page in the system's browser.
-    QTimer::singleShot(1, this, [this, articleId] { openArticleOutside(articleId); });
+    // After the click handler has returned, so the browser's window comes up
+    // outside the mouse event.
+    QTimer::singleShot(1, this, [this, channelInnerId, articleId, articleJson] {
+        if (!LinkOpening::openArticleInBrowserWindow(channelInnerId, articleId, articleJson)) {
+            openArticleOutside(articleId);
+        }
+    });
 }
 
 void MainWidget::openArticleOutside(const QString& articleId) {

@@ -16,17 +16,20 @@ void MainWidget::openInternalUrl(const QString& link) {
             // Invitations are read and go no further.
             LOG_INFO(QStringLiteral("an invitation link was opened"));
             break;
-        case InternalLink::Kind::Share: {
-            const auto& create = App::mainWidgetParts().createShareChooser;
-            if (App::ForwardChooserPart* chooser = create ? create(this, read.url, read.text) : nullptr) {
-                showForwardLayer(chooser);
-            } else {
-                LOG_WARNING(QStringLiteral("a link to share was opened, but nothing chooses where it goes"));
-            }
+        case InternalLink::Kind::Share:
+            showShareChooser(read.url, read.text);
             break;
-        }
         case InternalLink::Kind::None:
             break;
+    }
+}
+
+void MainWidget::showShareChooser(const QString& url, const QString& text) {
+    const auto& create = App::mainWidgetParts().createShareChooser;
+    if (App::ForwardChooserPart* chooser = create ? create(this, url, text) : nullptr) {
+        showForwardLayer(chooser);
+    } else {
+        LOG_WARNING(QStringLiteral("a link to share was opened, but nothing chooses where it goes"));
     }
 }
 

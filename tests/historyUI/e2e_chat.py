@@ -196,9 +196,11 @@ class Messenger:
     log and data live there."""
 
     def __init__(self, name, scale, work, args, server, processes, clock, account=(ADA, ADA_PASSWORD),
-                 display=None):
+                 display=None, environment=None, start=True):
+        """environment: more variables for the program; start=False leaves the
+        start to the caller, once it has put more files beside the copy."""
         self.name, self.scale, self.processes, self.clock, self.out = name, scale, processes, clock, args.out
-        self.account, self.display = account, display
+        self.account, self.display, self.environment = account, display, environment or {}
         self.folder = os.path.join(work, name)
         os.makedirs(self.folder)
         program = os.path.join(self.folder, "Tarnovelix")
@@ -209,11 +211,12 @@ class Messenger:
                       % (server.app_port, server.ca, os.urandom(32).hex(), os.urandom(16).hex()))
         self.output = os.path.join(work, name + ".out")
         self.runs = 0
-        self.start()
+        if start:
+            self.start()
 
     def start(self):
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(self.scale // 100),
-                   ASAN_OPTIONS="detect_leaks=0")
+                   ASAN_OPTIONS="detect_leaks=0", **self.environment)
         if self.display:
             env["DISPLAY"] = self.display
         with open(self.output, "a") as log:
@@ -383,8 +386,7 @@ def plain_run(work, args, server, processes, clock, style):
     pasted = "".join("p%04d" % n for n in range(PASTE_LENGTH // 5))
     messenger.paste(pasted, work)
     expect_at_friend(clock, friend_out, [line, pasted[:MESSAGE_LENGTH], pasted[MESSAGE_LENGTH:]])
-    if friend.wait(min(30, max(1, clock.left()))) != 0:
-        raise Failure("slixmpp ended with status %s" % friend.returncode)
+    friend_finished(friend, clock)
     processes.stop(friend)
     messenger.stop()
     messenger.start()
@@ -394,6 +396,12 @@ def plain_run(work, args, server, processes, clock, style):
     messenger.stop()
     print("plain: the messenger sent %r, showed the reply %s and sent the paste as %d + %d characters"
           % (line, reply_id, MESSAGE_LENGTH, PASTE_LENGTH - MESSAGE_LENGTH))
+
+
+def friend_finished(friend, clock):
+    """slixmpp has ended by itself, having got what it waited for."""
+    if friend.wait(min(30, max(1, clock.left()))) != 0:
+        raise Failure("slixmpp ended with status %s" % friend.returncode)
 
 
 def expect_at_friend(clock, friend_out, texts):

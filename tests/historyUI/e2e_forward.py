@@ -25,7 +25,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_chat import (ADA, BRUNO, BRUNO_PASSWORD, PYTHON, Failure, Messenger,  # noqa: E402
-                      expect_at_friend, read_text, run_steps)
+                      expect_at_friend, friend_finished, run_steps)
 
 OUT_BUBBLE = (0xEF, 0xFD, 0xDE)   # historyMsgOutBg
 ACTIVE_ROW = (0x64, 0xAE, 0x6F)   # dialogsActiveBg
@@ -137,8 +137,7 @@ def run(work, args, server, processes, clock, style):
     expect_at_friend(clock, friend_out, [greeting] + lines)
     time.sleep(1.5)
     messenger.picture("forward-sent")
-    if friend.wait(min(30, max(1, clock.left()))) != 0:
-        raise Failure("slixmpp ended with status %s" % friend.returncode)
+    friend_finished(friend, clock)
     messenger.stop()
     print("forward at %d %%: three messages dragged onto Bruno's row reached him in chat order" % args.scale)
 

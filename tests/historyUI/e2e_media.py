@@ -24,8 +24,8 @@ import uuid
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_chat import (ADA, BRUNO, BRUNO_PASSWORD, PYTHON, Failure, Messenger, read_text,  # noqa: E402
-                      run_steps)
+from e2e_chat import (ADA, BRUNO, BRUNO_PASSWORD, PYTHON, Failure, Messenger,  # noqa: E402
+                      friend_finished, read_text, run_steps)
 
 PASTED_SIZE = (900, 600)
 THUMBNAIL_SIDE = 640
@@ -117,8 +117,7 @@ def run(work, args, server, processes, clock, style):
     clock.wait_for("the JPEG byte for byte in the store", lambda: original in stored_objects(server), 30)
     time.sleep(2)
     messenger.picture("pasted-file")
-    if friend.wait(min(30, max(1, clock.left()))) != 0:
-        raise Failure("slixmpp ended with status %s" % friend.returncode)
+    friend_finished(friend, clock)
     messenger.stop()
     print("media: a pasted %dx%d picture reached Bruno as a photo with its thumbnail, a pasted JPEG file byte for "
           "byte" % PASTED_SIZE)

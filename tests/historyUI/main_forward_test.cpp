@@ -18,7 +18,7 @@
 #include "historyUI/history_widget.h"
 #include "historyUI/message_field.h"
 #include "kxmpp/stream/client_rig.h"
-#include "main_widget_fixture.h"
+#include "chat_page_fixture.h"
 #include "storage/localfilekeys.h"
 #include "storage/settingsvalues.h"
 #include "support/dev_server.h"
@@ -83,28 +83,13 @@ QString lastOf(const QString& peerName) {
 
 }  // namespace
 
-class MainForward : public MainWidgetTest {
+class MainForward : public ChatPageTest {
 protected:
-    static void SetUpTestSuite() {
-        MainWidgetTest::SetUpTestSuite();
-        HistoryUI::installChatPage();
-    }
     static void TearDownTestSuite() {
-        MainWidgetTest::TearDownTestSuite();
+        ChatPageTest::TearDownTestSuite();
         // The shown pictures belong to the shared image cache.
         clearLocalImages();
     }
-    void SetUp() override {
-        MainWidgetTest::SetUp();
-        securityWas_ = Local::settings().securityMode;
-        Local::settings().securityMode = false;
-    }
-    void TearDown() override {
-        window()->hideLayer(true);
-        Local::settings().securityMode = securityWas_;
-        MainWidgetTest::TearDown();
-    }
-    static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
     // A message of u1003's chat at that minute of the day.
     static Message* source(const QString& id, int minute, int type = Message::Text) {
         Message* message = storeMessage(id, QStringLiteral("u1003"), QStringLiteral("u1003"), false, type);
@@ -142,8 +127,6 @@ protected:
         settle(50);
         return newContents(target, before);
     }
-
-    bool securityWas_ = false;
 };
 
 TEST_F(MainForward, TargetsThatRefuseAForwardAndMessagesThatMakeNoCopy) {

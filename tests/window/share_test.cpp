@@ -10,7 +10,7 @@
 #include "historyUI/history_widget.h"
 #include "historyUI/message_field.h"
 #include "kxmpp/stream/client_rig.h"
-#include "main_widget_fixture.h"
+#include "chat_page_fixture.h"
 #include "storage/settingsvalues.h"
 #include "app/window_state.h"
 #include "window/article_content.h"
@@ -101,25 +101,13 @@ TEST(ArticleContents, OnlyTheArticlesOwnKeysGoOneArticleAMessage) {
     }
 }
 
-class Sharing : public MainWidgetTest {
+class Sharing : public ChatPageTest {
 protected:
-    static void SetUpTestSuite() {
-        MainWidgetTest::SetUpTestSuite();
-        HistoryUI::installChatPage();
-    }
     void SetUp() override {
-        MainWidgetTest::SetUp();
-        securityWas_ = Local::settings().securityMode;
-        Local::settings().securityMode = false;
+        ChatPageTest::SetUp();
         ASSERT_TRUE(waitUntil([] { return peers()->peer("u1002") && peers()->peer("u2001"); }, 15000));
         ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 3000));
     }
-    void TearDown() override {
-        window()->hideLayer(true);
-        Local::settings().securityMode = securityWas_;
-        MainWidgetTest::TearDown();
-    }
-    static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
     static MessageField* field() { return page()->inputBar()->field(); }
     // The field's text, and its selection as anchor and position.
     static QString fieldState() {
@@ -129,7 +117,6 @@ protected:
     static bool opened(const QString& peerName) {
         return waitUntil([&] { return page()->history() && page()->history()->peerName() == peerName; }, 5000);
     }
-    bool securityWas_ = false;
 };
 
 TEST_F(Sharing, ALinkGoesIntoTheInputFieldWithItsTextSelected) {

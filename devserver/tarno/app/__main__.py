@@ -13,7 +13,7 @@ from aiohttp import web
 
 from .. import settings as run_settings, store as run_store
 from ..store import DROP
-from . import app_info, departments, desktop_login, discovery, get_user, log_collection, parse_content_url, partners, upgrade, web_files  # noqa: F401 - importing an endpoint module registers it
+from . import app_info, article_page, departments, desktop_login, discovery, get_user, log_collection, parse_content_url, partners, upgrade, web_files  # noqa: F401 - importing an endpoint module registers it
 from .routes import ROUTES, Context
 
 log = logging.getLogger("app")
