@@ -85,10 +85,11 @@ bool killOwnConnectionsTo(quint16 port)
         const QRegularExpressionMatch match = local.match(line);
         if (!line.contains(own) || !match.hasMatch())
             continue;
-        cut = QProcess::execute(QStringLiteral("ss"), {QStringLiteral("-K"), QStringLiteral("-tn"), QStringLiteral("sport"),
-                                                       QStringLiteral("="), QStringLiteral(":%1").arg(match.captured(1))})
-                  == 0
-              || cut;
+        // Its table of what it cut is read here, not printed.
+        QProcess kill;
+        kill.start(QStringLiteral("ss"), {QStringLiteral("-K"), QStringLiteral("-tn"), QStringLiteral("sport"),
+                                          QStringLiteral("="), QStringLiteral(":%1").arg(match.captured(1))});
+        cut = (kill.waitForFinished(5000) && kill.exitStatus() == QProcess::NormalExit && kill.exitCode() == 0) || cut;
     }
     return cut;
 }
