@@ -4,9 +4,11 @@
 // plain against 300 secure ones as the server delivers them; each parsed on
 // the message worker, decrypted when secure, acknowledged, filed in the
 // message store and announced. Beside them, in the same run: the same
-// stanzas parsed alone, and one raw leveldb WriteBatch of the same number of
-// entries. The catch-up should stay well under a second; a secure message
-// within three times a plain one.
+// thousand pulled by the same request by an independent client (slixmpp),
+// the same stanzas parsed alone, and one raw leveldb WriteBatch of the same
+// number of entries. The catch-up should stay within 1.2 times the slixmpp
+// client, its share after the first message within three times parsing
+// alone; a secure message within three times a plain one.
 //
 // Each secure message can be decrypted once only (a second time is a
 // replay), so every benchmark runs one iteration over stanzas of its own.
@@ -18,6 +20,7 @@
 #include "session_bench_rig.h"
 #include "support/log_capture.h"
 #include "support/raw_leveldb.h"
+#include "support/test_environment.h"
 #include "xmpp/session/secure_writer.h"
 
 #include "core/crypto_random.h"
@@ -40,6 +43,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -209,6 +214,24 @@ void takeIn(benchmark::State &state, const Batch &batch)
     allRead(state, batch);
 }
 
+// The newest number among the batch's messages, read without opening them
+// (a secure message opens once).
+quint64 newestSeqNoOf(const Batch &batch)
+{
+    quint64 newest = 0;
+    for (const QDomElement &element : batch.delivered)
+        newest = qMax(newest, Xmpp::readReportedMessage(App::xmlBytes(element)).seqNo);
+    return newest;
+}
+
+// The first-message time and the share of each message after it.
+void reportCatchUp(benchmark::State &state, double firstMs, double totalMs, int count)
+{
+    state.counters["first_ms"] = firstMs;
+    state.counters["after_first_ms"] = totalMs - firstMs;
+    state.counters["per_message_after_first_ms"] = count > 1 ? (totalMs - firstMs) / (count - 1) : 0.0;
+}
+
 // Asks the server for the thousand it keeps, counted back from the newest,
 // and waits until every one is filed.
 void BM_CatchUpOf1000HalfSecure(benchmark::State &state)
@@ -217,23 +240,21 @@ void BM_CatchUpOf1000HalfSecure(benchmark::State &state)
         return;
     const Batch &batch = rig()->catchUp;
     Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
-    quint64 newestSeqNo = 0;
+    const quint64 newestSeqNo = newestSeqNoOf(batch);
     QSet<QString> waiting;
-    for (const QDomElement &element : batch.delivered) {
-        // Read without opening it: a secure message opens once.
-        newestSeqNo = qMax(newestSeqNo, Xmpp::readReportedMessage(App::xmlBytes(element)).seqNo);
+    for (const QDomElement &element : batch.delivered)
         waiting.insert(element.attribute(QStringLiteral("id")));
-    }
     // Secure ones are announced while the security mode is on.
     manager->setSecurityModeSource([] { return true; });
     // The server's share: until the first pulled message is filed, the
     // answer of about a megabyte was on its way through the local server.
     QElapsedTimer clock;
-    qint64 firstFiledMs = -1;
+    qint64 firstFiledNs = -1;
+    qint64 totalNs = 0;
     QObject counter;
     QObject::connect(manager, &Xmpp::XmppManager::newMessageReceived, &counter, [&](Message *m) {
-        if (firstFiledMs < 0)
-            firstFiledMs = clock.elapsed();
+        if (firstFiledNs < 0)
+            firstFiledNs = clock.nsecsElapsed();
         waiting.remove(m->uniqueId());
     });
     for (auto _ : state) {
@@ -243,13 +264,58 @@ void BM_CatchUpOf1000HalfSecure(benchmark::State &state)
             state.SkipWithError("not every message was filed");
             return;
         }
-        state.counters["client_ms"] = double(clock.elapsed() - firstFiledMs);
+        totalNs = clock.nsecsElapsed();
     }
     manager->setSecurityModeSource(nullptr);
-    state.counters["first_filed_ms"] = double(firstFiledMs);
+    reportCatchUp(state, double(firstFiledNs) / 1e6, double(totalNs) / 1e6, int(batch.delivered.size()));
+    state.SetLabel("against BM_SlixmppCatchUpOf1000");
     allRead(state, batch);
 }
 BENCHMARK(BM_CatchUpOf1000HalfSecure)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The same thousand pulled by the same request from the same server by an
+// independent client (slixmpp, in a process of its own, signed in as another
+// device of the account): the time it reports from its request to the last
+// message read. It leaves the secure ones closed.
+void BM_SlixmppCatchUpOf1000(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    DevServer &server = *rig()->server;
+    const Batch &batch = rig()->catchUp;
+    for (auto _ : state) {
+        QProcess client;
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(QStringLiteral("/usr/bin/python3"),
+                     {TestEnvironment::sourceDir() + QStringLiteral("/bench/xmpp/session/slixmpp_catch_up.py"),
+                      QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                      QString::number(server.port()), QStringLiteral("--jid"),
+                      QStringLiteral("u1001@") + server.domain() + QStringLiteral("/slix"), QStringLiteral("--password"),
+                      QStringLiteral("demo-1001"), QStringLiteral("--ca"), server.certificatePath(),
+                      QStringLiteral("--namespace-base"), server.namespaceBase(), QStringLiteral("--generated"),
+                      TestEnvironment::binaryDir() + QStringLiteral("/devserver"), QStringLiteral("--session"),
+                      QStringLiteral("u1001_u1002"), QStringLiteral("--seq"), QString::number(newestSeqNoOf(batch)),
+                      QStringLiteral("--length"), QString::number(-kCatchUp)});
+        if (!waitUntil([&] { return client.state() == QProcess::NotRunning; }, 90000)) {
+            client.kill();
+            client.waitForFinished(5000);
+            state.SkipWithError("the slixmpp client did not end");
+            return;
+        }
+        const QString output = QString::fromUtf8(client.readAll());
+        const QRegularExpressionMatch figures =
+            QRegularExpression(QStringLiteral("pulled (\\d+) in ([0-9.]+) first ([0-9.]+)")).match(output);
+        if (client.exitCode() != 0 || !figures.hasMatch() || figures.captured(1).toInt() != kCatchUp) {
+            state.SkipWithError(qPrintable(QStringLiteral("the slixmpp client failed: ") + output.trimmed()));
+            return;
+        }
+        const double totalMs = figures.captured(2).toDouble();
+        state.SetIterationTime(totalMs / 1000);
+        reportCatchUp(state, figures.captured(3).toDouble(), totalMs, kCatchUp);
+    }
+    state.SetItemsProcessed(kCatchUp);
+}
+BENCHMARK(BM_SlixmppCatchUpOf1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_PlainMessagesTakenIn(benchmark::State &state) { takeIn(state, rig()->plain); }
 BENCHMARK(BM_PlainMessagesTakenIn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -262,6 +328,8 @@ void BM_BaselineSameStanzasParsedAlone(benchmark::State &state)
     if (!ready(state))
         return;
     const Batch &batch = rig()->catchUp;
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         for (const QDomElement &element : batch.delivered) {
             Xmpp::ChatMessage stanza;
@@ -269,6 +337,8 @@ void BM_BaselineSameStanzasParsedAlone(benchmark::State &state)
             benchmark::DoNotOptimize(stanza.msgId());
         }
     }
+    state.counters["per_message_ms"] =
+        double(clock.nsecsElapsed()) / 1e6 / double(state.iterations() * int64_t(batch.delivered.size()));
     state.SetItemsProcessed(state.iterations() * int64_t(batch.delivered.size()));
 }
 BENCHMARK(BM_BaselineSameStanzasParsedAlone)->Unit(benchmark::kMillisecond);
