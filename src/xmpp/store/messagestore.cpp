@@ -423,28 +423,59 @@ void XmppMessageStorage::orderHistory(Peer *peer)
     LOG_INFO(QStringLiteral("history order of %1 made for %2 messages").arg(chat).arg(seen.size()));
 }
 
+namespace {
+
+bool inUnreadChain(Peer *peer, const Message *message)
+{
+    return !message->prevUnread().isEmpty() || peer->firstUnreadMessage() == message->uniqueId();
+}
+
+}  // namespace
+
 void XmppMessageStorage::linkUnread(Peer *peer, Message *message)
 {
     if (message->dir() != Message::Recv || message->readState() != Message::Unread)
         return;
     const qint64 time = timeOf(message);
     const QString id = message->uniqueId();
-    // A catch-up brings thousands of unread messages, each newer than the
-    // last: the walk from the oldest unread one would make it quadratic.
-    // The newest unread one is remembered, and used when it still ends the
-    // chain.
+    // A catch-up brings thousands of unread messages, one after the other,
+    // often stamped in one millisecond and older than those the sign-in
+    // brought: the walk from the oldest unread one would make it quadratic.
+    // The newest unread one and the one last linked are remembered, and used
+    // when they still hold their places.
+    unlink(peer, message, kUnread);
     Message *newest = messageLocked(m_newestUnread.value(peer->name()));
-    if (newest && newest != message && newest->nextUnread().isEmpty()
-        && (!newest->prevUnread().isEmpty() || peer->firstUnreadMessage() == newest->uniqueId())
+    if (newest && newest != message && newest->nextUnread().isEmpty() && inUnreadChain(peer, newest)
         && timeOf(newest) < time) {
-        unlink(peer, message, kUnread);
         message->setPrevUnread(newest->uniqueId());
         newest->setNextUnread(id);
+    } else if (Message *before = unreadPlaceNearLast(peer, message, time)) {
+        placeAnchorSide(peer, message, kUnread, before);
     } else {
         link(peer, message, kUnread, [time](const Message *cursor) { return timeOf(cursor) >= time; });
     }
     if (message->nextUnread().isEmpty())
         m_newestUnread.insert(peer->name(), id);
+    m_lastUnread.insert(peer->name(), id);
+}
+
+Message *XmppMessageStorage::unreadPlaceNearLast(Peer *peer, const Message *message, qint64 time)
+{
+    Message *last = messageLocked(m_lastUnread.value(peer->name()));
+    if (!last || last == message || !inUnreadChain(peer, last))
+        return nullptr;
+    // The walk places the message before the first one of its time or
+    // later; in the chain, kept in time order, that is the one of its time
+    // or later whose older neighbour is older.
+    for (Message *candidate : {last, messageLocked(last->nextUnread())}) {
+        if (!candidate || timeOf(candidate) < time)
+            continue;
+        if (peer->firstUnreadMessage() == candidate->uniqueId())
+            return candidate;
+        const Message *older = messageLocked(candidate->prevUnread());
+        return older && timeOf(older) < time ? candidate : nullptr;
+    }
+    return nullptr;
 }
 
 void XmppMessageStorage::linkAttention(Peer *peer, Message *message)
@@ -565,6 +596,7 @@ void XmppMessageStorage::clear()
         cache.swap(m_cache);
         removed.swap(m_removed);
         m_newestUnread.clear();
+        m_lastUnread.clear();
         m_answeredGaps.clear();
         m_orderedChats.clear();
         m_lastOlder.clear();

@@ -175,6 +175,9 @@ private:
     Peer *admitLocked(const QString &peerId, Message *message);
     void linkMessage(Peer *peer, Message *message);
     void linkUnread(Peer *peer, Message *message);
+    // The unread message that the one of the time goes before, when it is
+    // the last one linked or the one after it; null when neither is.
+    Message *unreadPlaceNearLast(Peer *peer, const Message *message, qint64 time);
     void linkAttention(Peer *peer, Message *message);
     void unlinkAll(Peer *peer, Message *message);
     void unlinkHistory(Peer *peer, Message *message);
@@ -218,6 +221,8 @@ private:
     // Per peer, the unread message last linked at the newest end: a hint,
     // checked before use.
     QHash<QString, QString> m_newestUnread;
+    // Per peer, the unread message last linked: a hint, checked before use.
+    QHash<QString, QString> m_lastUnread;
 
     mutable QMutex m_throttleLock;
     QHash<QString, qint64> m_requested;

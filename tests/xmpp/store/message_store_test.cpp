@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <random>
 
 using Xmpp::Message;
 
@@ -184,6 +185,53 @@ TEST_F(MessageStoreTest, TheUnreadChainStaysInTimeOrderAsItsNewestEndMoves)
     EXPECT_EQ(unread(QStringLiteral("u2")), expected);
     add(QStringLiteral("u50"), QStringLiteral("u2"), 50, 8);
     EXPECT_EQ(unread(QStringLiteral("u2")), expected + ids({"u50"}));
+}
+
+TEST_F(MessageStoreTest, UnreadMessagesInBurstsTakeTheWalksPlaces)
+{
+    // The server stamps a burst in one millisecond, and a catch-up brings a
+    // page older than the newer ones the sign-in brought: each message goes
+    // before the oldest unread one of its time or later, as the walk from
+    // the oldest unread one places it, also after removals, older ones of
+    // the same time, and a restart that drops what was remembered.
+    std::mt19937 random(59);
+    const auto burst = [&random](int i) { return qint64(100 + i / 40) - (random() % 5 == 0 ? random() % 3 : 0); };
+    std::vector<qint64> ascending, olderPage, descending;
+    for (int i = 0; i < 300; ++i) {
+        ascending.push_back(burst(i));
+        olderPage.push_back(i < 60 ? 1000 + i / 20 : burst(i));
+        descending.push_back(400 - burst(i));
+    }
+    const struct {
+        const char *name;
+        std::vector<qint64> times;
+    } cases[] = {{"ascending", ascending}, {"older page", olderPage}, {"descending", descending}};
+    quint64 seqNo = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages()->removeMessages(QStringLiteral("u2"), QStringList());
+        QList<QPair<QString, qint64>> expected;
+        for (int i = 0; i < int(c.times.size()); ++i) {
+            const QString id = QStringLiteral("%1-%2").arg(QLatin1String(c.name)).arg(i);
+            if (!expected.isEmpty() && random() % 9 == 0) {
+                const int gone = int(random() % unsigned(expected.size()));
+                messages()->removeMessage(QStringLiteral("u2"), expected.takeAt(gone).first);
+            }
+            if (i == 150) {
+                restart();
+                peers()->loadPeers();
+            }
+            add(id, QStringLiteral("u2"), c.times[i], ++seqNo);
+            int place = 0;
+            while (place < expected.size() && expected[place].second < c.times[i])
+                ++place;
+            expected.insert(place, {id, c.times[i]});
+        }
+        QStringList order;
+        for (const auto &entry : qAsConst(expected))
+            order << entry.first;
+        EXPECT_EQ(unread(QStringLiteral("u2")), order);
+    }
 }
 
 TEST_F(MessageStoreTest, AttentionChainOfAGroupIsOrderedByTime)
