@@ -1,6 +1,7 @@
 // The link's reader on what the biggest records bring: a 1000-entry
 // "getFileListRes" (about 270 KB) and a 4 MB picture setting, fed in 4 KB
-// reads, beside one linear scan for ";" over the same reads.
+// reads, beside one linear scan for ";" over the same reads (and, for the
+// floor a whole record costs, one copy of the reads into one array).
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -76,6 +77,32 @@ void scanForSemicolons(benchmark::State& state, const QByteArray& record) {
     state.SetBytesProcessed(state.iterations() * record.size());
 }
 
+// The one copy a record spanning many reads needs to come out whole: the
+// floor under the reader beside the bare scan.
+void joinReads(benchmark::State& state, const QByteArray& record) {
+    const QList<QByteArray> pieces = reads(record);
+    for (auto _ : state) {
+        QByteArray whole(record.size(), Qt::Uninitialized);
+        char* out = whole.data();
+        for (const QByteArray& piece : pieces) {
+            std::memcpy(out, piece.constData(), size_t(piece.size()));
+            out += piece.size();
+        }
+        benchmark::DoNotOptimize(whole.data());
+    }
+    state.SetBytesProcessed(state.iterations() * record.size());
+}
+
+void BM_JoinFileList(benchmark::State& state) {
+    static const QByteArray record = fileListRecord();
+    joinReads(state, record);
+}
+
+void BM_JoinPicture(benchmark::State& state) {
+    static const QByteArray record = pictureRecord();
+    joinReads(state, record);
+}
+
 void BM_LinkReaderFileList(benchmark::State& state) {
     static const QByteArray record = fileListRecord();
     readWithTheLinkReader(state, record);
@@ -101,7 +128,9 @@ void BM_ScanPicture(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ScanFileList);
+BENCHMARK(BM_JoinFileList);
 BENCHMARK(BM_LinkReaderFileList);
 BENCHMARK(BM_ScanPicture);
+BENCHMARK(BM_JoinPicture);
 BENCHMARK(BM_LinkReaderPicture);
 BENCHMARK_MAIN();

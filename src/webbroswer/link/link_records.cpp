@@ -140,20 +140,20 @@ void RecordReader::keep(const QByteArray& bytes, int from, int length) {
     // A raw-data array (no capacity of its own) points into memory its owner
     // may change after this call: keep a copy of those bytes instead.
     if (bytes.capacity() == 0) {
-        pieces_.append(Piece{QByteArray(bytes.constData() + from, length), 0, length});
+        pieces_.push_back(Piece{QByteArray(bytes.constData() + from, length), 0, length});
     } else {
-        pieces_.append(Piece{bytes, from, length});
+        pieces_.push_back(Piece{bytes, from, length});
     }
     pendingSize_ += length;
 }
 
 QByteArray RecordReader::join(const char* data, int length) {
-    if (pieces_.isEmpty()) {
+    if (pieces_.empty()) {
         return QByteArray(data, length);
     }
     QByteArray record(pendingSize_ + length, Qt::Uninitialized);
     char* out = record.data();
-    for (const Piece& piece : qAsConst(pieces_)) {
+    for (const Piece& piece : pieces_) {
         std::memcpy(out, piece.read.constData() + piece.from, size_t(piece.length));
         out += piece.length;
     }

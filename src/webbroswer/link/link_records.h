@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 // The framing of the browser link, the same for both programs. A record is
 // kind ":" name ":" value ";" where the value is the standard base64 text
 // of the payload bytes; all record text is ASCII. Writers always write the
@@ -64,7 +66,7 @@ private:
     // The kept tail followed by length bytes at data, as one record.
     QByteArray join(const char* data, int length);
 
-    QList<Piece> pieces_;
+    std::vector<Piece> pieces_;
     int pendingSize_ = 0;
 };
 
