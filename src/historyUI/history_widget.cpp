@@ -732,6 +732,8 @@ void HistoryWidget::clear() {
 void HistoryWidget::reloadDraft() {
     if (history_ && input_->history() == history_) {
         input_->applyDraft();
+        // The draft's selected part is there to be typed over.
+        focusInput();
     }
 }
 

@@ -241,10 +241,8 @@ def exchange(work, args, server, processes, clock, style, page, friend, friend_o
     messenger.picture("share-question")
     messenger.click(*question_send(work, messenger, list_right, style, factor))
     time.sleep(1.5)
+    # The field holds the address, and the focus.
     messenger.picture("share-field")
-    # The field holds the address; the search field kept the focus of the
-    # row's click, so the field is clicked first, as a user would.
-    messenger.click((list_right + width) // 2 // factor, height // factor - 80)
     messenger.key("Return")
     expect_at_friend(clock, friend_out, [greeting, page])
     time.sleep(1)

@@ -163,13 +163,17 @@ TEST_F(Sharing, ALinkGoesIntoTheInputFieldWithItsTextSelected) {
     const MessageCursor& saved = Histories::find(QStringLiteral("u1002"))->draftCursor;
     EXPECT_EQ(QStringLiteral("%1,%2").arg(saved.anchor).arg(saved.position), QStringLiteral("2,5"));
 
-    // Into the open chat: the field takes it at once; an empty text leaves
-    // the cursor after the line feed.
+    // Into the open chat: the field takes it at once, and the focus from
+    // wherever the chooser's click left it; an empty text leaves the cursor
+    // after the line feed.
     mainWidget()->showPeerHistory(fresh, QString());
     ASSERT_TRUE(opened(fresh));
+    mainWidget()->setFocus();
+    ASSERT_NE(window()->focusWidget(), field());
     ASSERT_TRUE(mainWidget()->shareLinkTo(fresh, QStringLiteral("qv://x"), QString()));
     EXPECT_EQ(page()->history()->peerName(), fresh);
     EXPECT_EQ(fieldState(), QStringLiteral("qv://x\n [7,7]"));
+    EXPECT_EQ(window()->focusWidget(), field());
 }
 
 TEST_F(Sharing, TheChooserHandsEachFormToItsOperation) {
