@@ -16,6 +16,7 @@
 #include "xmpp/model/sessioncontext.h"
 
 #include <QDateTime>
+#include <QDomDocument>
 #include <QMutexLocker>
 #include <QThread>
 #include <QUuid>
@@ -400,6 +401,22 @@ void XmppMessageManager::onChatDomRequested(const PulledElement &element, int st
     handleStanza(copy);
 }
 
+void XmppMessageManager::onChatTextRequested(const QByteArray &text, const QString &id, const QString &type,
+                                             int status)
+{
+    if (!id.isEmpty() && messageStore())
+        messageStore()->recordServerStatus(id, status);
+    // A refusal of a message still being sent ends its task, which takes
+    // the element.
+    if (type == QLatin1String("error") && hasTask(id)) {
+        QDomDocument document;
+        if (document.setContent(text, true))
+            handleStanza(document.documentElement());
+        return;
+    }
+    m_worker->submitText(text);
+}
+
 void XmppMessageManager::rereadChatElement(const QByteArray &elementText) { m_worker->submitText(elementText); }
 
 void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int kind, Peer *peer)
@@ -409,6 +426,7 @@ void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int ki
     // Queued across the threads: the argument type must be known by name.
     qRegisterMetaType<PulledElement>();
     connect(pulled, &PulledSessionThread::chatDomRequested, this, &XmppMessageManager::onChatDomRequested);
+    connect(pulled, &PulledSessionThread::chatTextRequested, this, &XmppMessageManager::onChatTextRequested);
     pulled->start(QThread::InheritPriority);
 }
 

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <functional>
+
 using namespace Xmpp;
 
 namespace {
@@ -228,18 +230,25 @@ TEST_F(MessagingTest, AnEchoConfirmsAndRequestsWhatIsMissing)
 
 TEST_F(MessagingTest, AServerErrorForAPendingMessageEndsItAtOnce)
 {
-    LogCapture log;
-    auto handler = QSharedPointer<ResultRecorder>::create();
-    ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 10, 6, handler));
-    QSignalSpy received(manager.get(), &XmppMessageManager::messageReceived);
-    EXPECT_TRUE(manager->handleStanza(elementOf(QStringLiteral(
+    // Live, and as a pulled page's record hands it back.
+    const QString error = QStringLiteral(
         "<message xmlns=\"jabber:client\" type=\"error\" id=\"m1\" from=\"u1002@tarnovelix.test\">"
-        "<error type=\"cancel\"><service-unavailable xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></message>"))));
-    EXPECT_EQ(handler->results, QStringList{QStringLiteral("message 1 m1")});
-    EXPECT_TRUE(log.contains(QStringLiteral("service-unavailable")));
-    EXPECT_FALSE(manager->hasTask(QStringLiteral("m1")));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(received.count(), 0);
+        "<error type=\"cancel\"><service-unavailable xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></message>");
+    const std::function<void()> deliveries[] = {
+        [&] { EXPECT_TRUE(manager->handleStanza(elementOf(error))); },
+        [&] { manager->onChatTextRequested(error.toUtf8(), QStringLiteral("m1"), QStringLiteral("error"), 3); }};
+    for (const auto &deliver : deliveries) {
+        LogCapture log;
+        auto handler = QSharedPointer<ResultRecorder>::create();
+        ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 10, 6, handler));
+        QSignalSpy received(manager.get(), &XmppMessageManager::messageReceived);
+        deliver();
+        EXPECT_EQ(handler->results, QStringList{QStringLiteral("message 1 m1")});
+        EXPECT_TRUE(log.contains(QStringLiteral("service-unavailable")));
+        EXPECT_FALSE(manager->hasTask(QStringLiteral("m1")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(received.count(), 0);
+    }
 }
 
 TEST_F(MessagingTest, ReceivedMessagesOfAKnownChatTypeReachTheSession)

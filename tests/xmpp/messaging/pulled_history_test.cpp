@@ -1,5 +1,6 @@
-// Pages of pulled history: kind 1 back to the manager as live elements,
-// kind 2 filed on the page's own thread.
+// Pages of pulled history: kind 1 back to the manager (chat messages as the
+// text the manager's worker reads, others as live elements), kind 2 filed
+// on the page's own thread.
 #include "xmpp/messaging/messaging_fixture.h"
 
 #include "protobuf/velkchat.pb.h"
@@ -61,7 +62,9 @@ QByteArray page(const QStringList &contents, int code = 0, bool withResult = tru
 class PulledHistoryTest : public MessagingTest
 {
 protected:
-    // Runs a page on its own thread and returns the ids it handed back.
+    // Runs a page on its own thread and returns the ids it handed back as
+    // elements ("<id>:<status>") and as texts ("text <id> <type>:<status>",
+    // the id and type read again from the text).
     QStringList run(const QByteArray &text, int kind, Peer *peer = nullptr)
     {
         PulledSessionThread thread(nullptr, &session, text, kind, peer);
@@ -69,6 +72,14 @@ protected:
         QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
                          [&](const PulledElement &element, int status) {
                              handedBack.append(QStringLiteral("%1:%2").arg(element->attribute(QStringLiteral("id"))).arg(status));
+                         },
+                         Qt::DirectConnection);
+        QObject::connect(&thread, &PulledSessionThread::chatTextRequested, &thread,
+                         [&](const QByteArray &stanza, const QString &id, const QString &type, int status) {
+                             const QDomElement read = elementOf(QString::fromUtf8(stanza));
+                             EXPECT_EQ(read.attribute(QStringLiteral("id")), id);
+                             EXPECT_EQ(read.attribute(QStringLiteral("type")), type);
+                             handedBack.append(QStringLiteral("text %1 %2:%3").arg(id, type).arg(status));
                          },
                          Qt::DirectConnection);
         thread.start();
@@ -79,12 +90,17 @@ protected:
 
 TEST_F(PulledHistoryTest, KindOneHandsEveryWellFormedRecordBackInOrder)
 {
-    const QStringList records = {chatRecord(QStringLiteral("a"), QStringLiteral("u1002@tarnovelix.test/pc")),
-                                 chatRecord(QStringLiteral("b"), QStringLiteral("u1002@tarnovelix.test/pc")),
-                                 QStringLiteral("<message><unclosed"),
-                                 chatRecord(QStringLiteral("c"), QStringLiteral("u1002@tarnovelix.test/pc")),
-                                 chatRecord(QStringLiteral("d"), QStringLiteral("u1002@tarnovelix.test/pc"))};
-    EXPECT_EQ(run(page(records), 1), (QStringList{"a:3", "b:3", "c:3", "d:3"}));
+    const QStringList records = {
+        chatRecord(QStringLiteral("a"), QStringLiteral("u1002@tarnovelix.test/pc")),
+        chatRecord(QStringLiteral("b"), QStringLiteral("u1002@tarnovelix.test/pc")),
+        QStringLiteral("<message><unclosed"),
+        QStringLiteral("<message type=\"normal\" id=\"n\"><body>notice</body></message>"),
+        QStringLiteral("<message type=\"chat\" id=\"r\"><received xmlns=\"urn:xmpp:receipts\" id=\"a\"/></message>"),
+        QStringLiteral("<message type=\"chat\"><body>no id</body></message>"),
+        chatRecord(QStringLiteral("c"), QStringLiteral("u1002@tarnovelix.test/pc")),
+        QStringLiteral("<message type=\"error\" id=\"e\"><error type=\"cancel\"/></message>")};
+    EXPECT_EQ(run(page(records), 1),
+              (QStringList{"text a chat:3", "text b chat:3", "n:3", "r:3", ":3", "text c chat:3", "text e error:3"}));
     EXPECT_TRUE(run(QByteArray(), 1).isEmpty());
     EXPECT_TRUE(run(page(records), 7).isEmpty());
 }
