@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "browser/browser_pixmaps.h"
 #include "browser/browser_style.h"
@@ -222,7 +221,7 @@ void DownloadFileDelegate::paintFile(QPainter* painter, const QStyleOptionViewIt
         // left to separatorRight (the same at any pixel ratio), filled
         // rather than stroked.
         const int left = std::min(c.left(), separatorRight);
-        painter->fillRect(QRectF(left - 0.5, r.bottom() - 0.5, std::abs(separatorRight - c.left()) + 1, 1.0),
+        painter->fillRect(QRectF(left - 0.5, r.bottom() - 0.5, qAbs(separatorRight - c.left()) + 1, 1.0),
                           kSeparator);
     }
     painter->restore();
