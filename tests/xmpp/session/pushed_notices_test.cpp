@@ -609,11 +609,15 @@ TEST_F(InfoSyncPushes, NoticeEdgeCases)
     notice.set_versioncode(1);
     notice.set_listversioncode(1);
     seen.clear();
+    mark = lastReceived();
     ASSERT_TRUE(change("push-notice", {{"account", account()},
                                        {"stanza", "message"},
                                        {"path", "/protocol/muc#roomupdate"},
                                        {"roominfo", roomInfo("u1001_1", notice)}}));
     ASSERT_TRUE(seenAll({"group u1001_1", "notice 42"}));
+    // Its group-list request is waited for, so that the next step's is not
+    // taken for it and none is left in flight for the next test.
+    ASSERT_TRUE(syncAsked(4));
     EXPECT_EQ(team->owner(), ownerBefore);
     EXPECT_EQ(team->news(), QStringLiteral("Kick-off Monday"));
 
