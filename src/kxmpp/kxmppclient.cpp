@@ -85,6 +85,11 @@ public:
     // Runs while a connection is up; when it fires the connection counts
     // as a success that ends the back-off.
     QTimer *stableTimer = nullptr;
+    // Runs while a connection is up; when it fires, losing the connection
+    // to the network (not to the server's closing tag or error) ends the
+    // back-off.
+    QTimer *workingTimer = nullptr;
+    bool connectionWorked = false;
 };
 
 KXmppClient::KXmppClient(QObject *parent)
@@ -113,6 +118,12 @@ KXmppClient::KXmppClient(QObject *parent)
     d->stableTimer->setSingleShot(true);
     d->stableTimer->setInterval(stableConnectionMs);
     connect(d->stableTimer, &QTimer::timeout, this, [this] { d->reconnectionTries = 0; });
+
+    d->workingTimer = new QTimer(this);
+    d->workingTimer->setObjectName(QStringLiteral("workingConnectionTimer"));
+    d->workingTimer->setSingleShot(true);
+    d->workingTimer->setInterval(workingConnectionMs);
+    connect(d->workingTimer, &QTimer::timeout, this, [this] { d->connectionWorked = true; });
 
     setLogger(KXmppLogger::defaultLogger());
 
@@ -227,6 +238,8 @@ void KXmppClient::resetReconnection()
     d->failingSince.invalidate();
     d->reconnectionTimer->stop();
     d->stableTimer->stop();
+    d->workingTimer->stop();
+    d->connectionWorked = false;
 }
 
 void KXmppClient::connectToServer(const KXmppConfiguration &configuration, const KXmppPresence &initialPresence)
@@ -320,6 +333,8 @@ void KXmppClient::_q_streamConnected()
     // A server that takes the sign-in and then ends the stream would
     // otherwise be signed in to again and again without a pause.
     d->stableTimer->start();
+    d->connectionWorked = false;
+    d->workingTimer->start();
     emit connected();
     if (d->stream->isAuthenticated() && configuration().sendInitialPresence())
         d->stream->sendPacket(d->clientPresence);
@@ -328,6 +343,7 @@ void KXmppClient::_q_streamConnected()
 void KXmppClient::_q_streamDisconnected()
 {
     d->stableTimer->stop();
+    d->workingTimer->stop();
     emit disconnected();
 }
 
@@ -344,6 +360,9 @@ int KXmppClient::reconnectDelay(Error error) const
 void KXmppClient::_q_streamError(KXmppClient::Error error, const QDomElement &nodeRecv)
 {
     d->stableTimer->stop();
+    d->workingTimer->stop();
+    const bool linkDropped = d->connectionWorked && error == SocketError && !d->stream->endedByServer();
+    d->connectionWorked = false;
     if (configuration().autoReconnectionEnabled() && !d->userDisconnected && !d->receivedConflict
         && !d->finalFailure) {
         const QString condition = d->stream->streamErrorCondition();
@@ -378,8 +397,14 @@ void KXmppClient::_q_streamError(KXmppClient::Error error, const QDomElement &no
         } else if (!d->attemptFailed) {
             if (!d->failingSince.isValid())
                 d->failingSince.start();
-            ++d->reconnectionTries;
-            d->reconnectionTimer->start(reconnectDelay(error));
+            if (linkDropped) {
+                d->reconnectionTries = 1;
+                d->reconnectionTimer->start(firstReconnectDelayMs
+                                            + QRandomGenerator::global()->bounded(refusedRetrySpreadMs + 1));
+            } else {
+                ++d->reconnectionTries;
+                d->reconnectionTimer->start(reconnectDelay(error));
+            }
         }
         d->attemptFailed = true;
     }

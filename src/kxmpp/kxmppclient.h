@@ -25,7 +25,12 @@ class KXmppRosterManager;
 // connection attempt counts as failed once, however many signals its failure
 // raised, and only a connection that stayed up for stableConnectionMs (or a
 // connectToServer) starts the count again: a server that takes the sign-in
-// and then ends the stream is not signed in to without a pause. The first
+// and then ends the stream is not signed in to without a pause. A connection
+// that stayed up for workingConnectionMs and was then lost without the server
+// ending its stream or reporting an error (the network dropped it) starts the
+// count again as well and is tried again within the refused connection's
+// spread: the server did not turn the client away, so the user is not kept
+// waiting for a back-off meant for it. The first
 // failure of a count waits 1 ms (1000 ms after a keep-alive time-out), the
 // second 5000 ms, and every later one twice as long as the one before, up to
 // five minutes; each delay gets a random part of up to a quarter of it, and
@@ -61,6 +66,7 @@ public:
     Q_ENUM(State)
 
     static constexpr int stableConnectionMs = 60000;
+    static constexpr int workingConnectionMs = 2000;
 
     explicit KXmppClient(QObject *parent = nullptr);
     ~KXmppClient() override;

@@ -101,6 +101,7 @@ void KXmppOutgoingClient::connectToHost()
     d->streamErrorCondition.clear();
     d->refusalRepeats = false;
     d->connectionRefused = false;
+    d->endedByServer = false;
     if (!d->config.host().isEmpty() && d->config.port() != 0) {
         connectToAddress(d->config.host(), quint16(d->config.port()));
         return;
@@ -228,6 +229,7 @@ bool KXmppOutgoingClient::hangUp()
 void KXmppOutgoingClient::streamClosedByServer()
 {
     debug(QStringLiteral("Stream closed by the server"));
+    d->endedByServer = true;
     // The connection is lost as surely as if the server had dropped it.
     if (hangUp())
         emit error(KXmppClient::SocketError, QDomElement());
@@ -307,6 +309,11 @@ bool KXmppOutgoingClient::refusalRepeats() const
 bool KXmppOutgoingClient::connectionRefused() const
 {
     return d->connectionRefused;
+}
+
+bool KXmppOutgoingClient::endedByServer() const
+{
+    return d->endedByServer;
 }
 
 const QList<KXmppRosterIq::Item> *KXmppOutgoingClient::streamedRosterItems(const QDomElement &iq) const

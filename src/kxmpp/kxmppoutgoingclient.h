@@ -77,6 +77,9 @@ public:
     // The host refused this attempt's connection outright (nothing listens
     // on its port, as while a server restarts); cleared by connectToHost.
     bool connectionRefused() const;
+    // The server ended this attempt's stream with its closing tag; cleared
+    // by connectToHost.
+    bool endedByServer() const;
     // The items of the roster iq being handled, which the stream read as
     // values and left out of its query; null for any other element.
     const QList<KXmppRosterIq::Item> *streamedRosterItems(const QDomElement &iq) const;

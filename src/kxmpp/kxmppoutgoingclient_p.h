@@ -54,6 +54,8 @@ public:
     // The host of this attempt refused the connection outright: nothing
     // listens on its port.
     bool connectionRefused = false;
+    // The server ended this attempt's stream with its closing tag.
+    bool endedByServer = false;
     // The input was refused: what still arrives is dropped unread.
     bool discardingInput = false;
     QTimer *closeTimer = nullptr;

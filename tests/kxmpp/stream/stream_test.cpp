@@ -503,6 +503,48 @@ TEST(Stream, ASignInThatDoesNotLastKeepsTheBackOff)
     rig.client->disconnectFromServer();
 }
 
+// A connection that worked for a while and was then lost without the
+// server ending its stream is the network's doing: each return waits only
+// the first delay and a spread of under a second, while the same drop soon
+// after the sign-in still slows the returns down.
+TEST(Stream, ALinkThatDropsAfterWorkingIsTriedAgainAtOnce)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    QObject::connect(&peer, &ScriptedPeer::sessionEstablished, [&] {
+        const int connection = peer.connections;
+        QTimer::singleShot(300, &peer, [&peer, connection] {
+            if (peer.connections == connection)
+                peer.dropConnection();
+        });
+    });
+    for (const bool worked : {true, false}) {
+        ClientRig rig;
+        QTimer *working = rig.client->findChild<QTimer *>(QStringLiteral("workingConnectionTimer"));
+        ASSERT_NE(working, nullptr);
+        EXPECT_EQ(working->interval(), KXmppClient::workingConnectionMs);
+        if (worked)
+            working->setInterval(100);
+        QVector<int> delays;
+        QObject::connect(rig.client.get(), &KXmppClient::error, [&](KXmppClient::Error, const QDomElement &) {
+            if (reconnectTimer(rig)->isActive())
+                delays.append(reconnectTimer(rig)->interval());
+        });
+        ASSERT_TRUE(rig.signIn(configFor(peer)));
+        for (int drops = 1; drops <= 3; ++drops) {
+            ASSERT_TRUE(waitUntil([&] { return delays.size() == drops; }, 5000)) << worked << drops;
+            QMetaObject::invokeMethod(rig.client.get(), "_q_reconnect");
+            ASSERT_TRUE(waitUntil([&] { return rig.connectedCount == drops + 1; }, 5000)) << worked << drops;
+        }
+        if (worked)
+            EXPECT_LE(*std::max_element(delays.begin(), delays.end()), 751);
+        else
+            EXPECT_GE(delays[1], 5000);
+        reconnectTimer(rig)->stop();
+        rig.client->disconnectFromServer();
+    }
+}
+
 TEST(Stream, ClientsThatFailTogetherComeBackSpreadOut)
 {
     QTcpServer closed;

@@ -219,15 +219,13 @@ TEST_F(Reliability, ProsodyAndTheOrganisationProgramRestarted)
     });
 }
 
-// A connection that ends 3 s after each return: the client slows its
-// returns as it does for any server that keeps ending its streams soon after
-// sign-in, so each return comes within its back-off's delay (under 45 s for
-// the fourth, whose delay is 20 s and its spread), not at once; nothing is
-// lost on the way. The times of each round are printed.
+// A connection cut 3 s after each return: the cut is the network's doing
+// (the server never ended the stream), so the client is online again within
+// 2 s of each cut, and nothing is lost on the way. The times of each round
+// are printed.
 TEST_F(Reliability, TheConnectionKilledThreeSecondsAfterEachReturn)
 {
     constexpr int kRounds = 4;
-    constexpr int kBackWithinMs = 45000;
     QStringList rounds;
     burstThrough(
         [&]() -> qint64 {
@@ -238,10 +236,11 @@ TEST_F(Reliability, TheConnectionKilledThreeSecondsAfterEachReturn)
                     return -1;
                 }
                 settle(500);
-                const qint64 late = onlineWithin(at, kBackWithinMs);
+                const qint64 late = onlineWithin(at, 60000);
                 rounds << QString::number(late);
                 if (late < 0)
                     return -1;
+                EXPECT_LE(late, kOnlineAgainMs) << "round " << round;
                 settle(3000);
             }
             return 0;
