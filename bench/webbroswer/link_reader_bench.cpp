@@ -1,7 +1,8 @@
 // The link's reader on what the biggest records bring: a 1000-entry
 // "getFileListRes" (about 270 KB) and a 4 MB picture setting, fed in 4 KB
-// reads, beside one linear scan for ";" over the same reads (and, for the
-// floor a whole record costs, one copy of the reads into one array).
+// reads, beside one linear scan for ";" over the same reads; and, for what
+// handing a record out as one array would cost, one copy of the reads into a
+// fresh array and into one kept between records.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -49,10 +50,14 @@ void readWithTheLinkReader(benchmark::State& state, const QByteArray& record) {
     for (auto _ : state) {
         BrowserLink::RecordReader reader;
         int records = 0;
+        int size = 0;
         for (const QByteArray& piece : pieces) {
-            records += reader.feed(piece).size();
+            for (const BrowserLink::RecordText& text : reader.feed(piece)) {
+                ++records;
+                size += text.size();
+            }
         }
-        if (records != 1) {
+        if (records != 1 || size != record.size() - 1) {
             state.SkipWithError("the record did not come out whole");
             return;
         }
@@ -93,6 +98,67 @@ void joinReads(benchmark::State& state, const QByteArray& record) {
     state.SetBytesProcessed(state.iterations() * record.size());
 }
 
+// The same copy into one array kept between records (warm pages, capacity
+// reused): what a reader that joins into a buffer of its own would pay.
+void joinReadsWarm(benchmark::State& state, const QByteArray& record) {
+    const QList<QByteArray> pieces = reads(record);
+    QByteArray whole(record.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        char* out = whole.data();
+        for (const QByteArray& piece : pieces) {
+            std::memcpy(out, piece.constData(), size_t(piece.size()));
+            out += piece.size();
+        }
+        benchmark::DoNotOptimize(whole.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * record.size());
+}
+
+// What the browser program does with the picture record once it is read:
+// its payload decoded straight from the reads' slices, beside joining the
+// record and decoding it with the toolkit.
+void BM_PayloadFromSlicesPicture(benchmark::State& state) {
+    static const QByteArray record = pictureRecord();
+    const QList<QByteArray> pieces = reads(record);
+    for (auto _ : state) {
+        BrowserLink::RecordReader reader;
+        QList<BrowserLink::RecordText> records;
+        for (const QByteArray& piece : pieces) {
+            records += reader.feed(piece);
+        }
+        const QByteArray payload = BrowserLink::parseRecord(records.value(0)).payload();
+        benchmark::DoNotOptimize(payload.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * record.size());
+    state.SetLabel("against BM_PayloadJoinedPicture");
+}
+
+void BM_PayloadJoinedPicture(benchmark::State& state) {
+    static const QByteArray record = pictureRecord();
+    const QList<QByteArray> pieces = reads(record);
+    const int value = record.lastIndexOf(':') + 1;
+    for (auto _ : state) {
+        QByteArray whole;
+        for (const QByteArray& piece : pieces) {
+            whole += piece;
+        }
+        const QByteArray payload = QByteArray::fromBase64(whole.mid(value, whole.size() - value - 1));
+        benchmark::DoNotOptimize(payload.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * record.size());
+}
+
+void BM_JoinWarmFileList(benchmark::State& state) {
+    static const QByteArray record = fileListRecord();
+    joinReadsWarm(state, record);
+}
+
+void BM_JoinWarmPicture(benchmark::State& state) {
+    static const QByteArray record = pictureRecord();
+    joinReadsWarm(state, record);
+}
+
 void BM_JoinFileList(benchmark::State& state) {
     static const QByteArray record = fileListRecord();
     joinReads(state, record);
@@ -129,8 +195,12 @@ void BM_ScanPicture(benchmark::State& state) {
 
 BENCHMARK(BM_ScanFileList);
 BENCHMARK(BM_JoinFileList);
+BENCHMARK(BM_JoinWarmFileList);
 BENCHMARK(BM_LinkReaderFileList);
 BENCHMARK(BM_ScanPicture);
 BENCHMARK(BM_JoinPicture);
+BENCHMARK(BM_JoinWarmPicture);
 BENCHMARK(BM_LinkReaderPicture);
+BENCHMARK(BM_PayloadJoinedPicture);
+BENCHMARK(BM_PayloadFromSlicesPicture);
 BENCHMARK_MAIN();

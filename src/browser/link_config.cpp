@@ -114,6 +114,15 @@ bool applyList(const QByteArray& name, const QString& text) {
 }  // namespace
 
 void applyLinkConfig(const QByteArray& name, const QByteArray& payload) {
+    // Pictures first: their megabytes are never read as text.
+    for (const auto& entry : kPictures) {
+        if (name == entry.first) {
+            QPixmap picture;
+            picture.loadFromData(payload);
+            (BrowserPixmaps::instance().*entry.second)(adaptPixmapToScreen(picture));
+            return;
+        }
+    }
     const QString text = QString::fromUtf8(payload);
     for (const auto& entry : kTexts) {
         if (name == entry.first) {
@@ -135,14 +144,6 @@ void applyLinkConfig(const QByteArray& name, const QByteArray& payload) {
             if (value > 0) {
                 entry.second(value);
             }
-            return;
-        }
-    }
-    for (const auto& entry : kPictures) {
-        if (name == entry.first) {
-            QPixmap picture;
-            picture.loadFromData(payload);
-            (BrowserPixmaps::instance().*entry.second)(adaptPixmapToScreen(picture));
             return;
         }
     }

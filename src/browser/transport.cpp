@@ -77,13 +77,13 @@ void transport::endLink() {
 void transport::socketReading() {
     qDebug() << "socketReading";
     QMutexLocker locker(&bufferLock);
-    const QList<QByteArray> records = reader.feed(socket.readAll());
-    for (const QByteArray& record : records) {
+    const QList<BrowserLink::RecordText> records = reader.feed(socket.readAll());
+    for (const BrowserLink::RecordText& record : records) {
         dispatchRecord(record.trimmed());
     }
 }
 
-void transport::dispatchRecord(const QByteArray& text) {
+void transport::dispatchRecord(const BrowserLink::RecordText& text) {
     const BrowserLink::Record record = BrowserLink::parseRecord(text);
     if (record.fieldCount < 2) {
         return;

@@ -24,7 +24,7 @@ public:
     void connectToMainProgram(const QString& socketName);
 
     // Handles one record, without its ";".
-    void dispatchRecord(const QByteArray& text);
+    void dispatchRecord(const BrowserLink::RecordText& text);
     void handleEvent(const QByteArray& name, const QByteArray& payload);
     void handleWebfileReply(const QByteArray& name, const QByteArray& payload);
     void handleIqReply(const QByteArray& name, const QByteArray& payload);

@@ -187,7 +187,7 @@ void ChannelWebBroswerProcess::removeClients() {
     emit clientDisconnected();
 }
 
-void ChannelWebBroswerProcess::dispatchRecord(const QByteArray& text) {
+void ChannelWebBroswerProcess::dispatchRecord(const BrowserLink::RecordText& text) {
     const BrowserLink::Record record = BrowserLink::parseRecord(text);
     // Every kind the messenger acts on needs all three fields; config and
     // event records only ever go the other way and are dropped.

@@ -111,7 +111,7 @@ private:
     // a nested event loop (a save dialog) makes later reads only queue
     // their records, which follow once it returns.
     void dispatchQueued();
-    void dispatchRecord(const QByteArray& record);
+    void dispatchRecord(const BrowserLink::RecordText& record);
     void handleFeedback(const BrowserLink::Record& record);
     void handleWebFile(const BrowserLink::Record& record);
     void handleIq(const BrowserLink::Record& record);
@@ -123,7 +123,7 @@ private:
     QLocalServer server_;
     QPointer<QLocalSocket> client_;
     BrowserLink::RecordReader reader_;
-    QList<QByteArray> queue_;
+    QList<BrowserLink::RecordText> queue_;
     bool dispatching_ = false;
     // The browser programs started and not yet connected, newest last.
     QList<qint64> startedProcesses_;

@@ -1,5 +1,6 @@
-// Arbitrary bytes as what the messenger sends the browser program: cut into
-// records by the link's reader and dispatched (config values, picture bytes,
+// Arbitrary bytes as what the messenger sends the browser program, in reads
+// of 1 to 64 bytes as the first byte says: cut into records by the link's
+// reader and dispatched as the slices it hands out (config values, picture bytes,
 // events, replies), and as the messenger's answer to the script bridge.
 // Records that open a page are skipped: they start the web engine.
 #include <QBuffer>
@@ -38,7 +39,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     BrowserLink::RecordReader reader;
-    for (const QByteArray& text : reader.feed(bytes)) {
+    QList<BrowserLink::RecordText> records;
+    const int chunk = bytes.isEmpty() ? 1 : 1 + uchar(bytes.at(0)) % 64;
+    for (int at = 0; at < bytes.size(); at += chunk) {
+        records += reader.feed(bytes.mid(at, chunk));
+    }
+    for (const BrowserLink::RecordText& text : records) {
         const BrowserLink::Record record = BrowserLink::parseRecord(text.trimmed());
         if (record.name == BrowserLink::Event::ShowUrl || !pictureFits(record.payload())) {
             continue;

@@ -103,7 +103,7 @@ public:
 
 private:
     void read() {
-        for (const QByteArray& text : reader.feed(link->readAll())) {
+        for (const BrowserLink::RecordText& text : reader.feed(link->readAll())) {
             const BrowserLink::Record parsed = BrowserLink::parseRecord(text);
             records << Record{parsed.kind, parsed.name, parsed.payloadText()};
             answer(records.last());

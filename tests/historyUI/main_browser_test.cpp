@@ -87,7 +87,7 @@ protected:
         QString shown;
         waitUntil(
             [&] {
-                for (const QByteArray& text : reader.feed(browser.readAll())) {
+                for (const BrowserLink::RecordText& text : reader.feed(browser.readAll())) {
                     const BrowserLink::Record record = BrowserLink::parseRecord(text);
                     if (record.kind == "event" && record.name == "showUrl") {
                         shown = record.payloadText();

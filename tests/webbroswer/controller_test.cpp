@@ -125,9 +125,9 @@ protected:
         settle(20);
         received += browser.readAll();
         QStringList lines;
-        const QList<QByteArray> texts = reader.feed(received);
+        const QList<BrowserLink::RecordText> texts = reader.feed(received);
         received.clear();
-        for (const QByteArray& text : texts) {
+        for (const BrowserLink::RecordText& text : texts) {
             const BrowserLink::Record record = BrowserLink::parseRecord(text);
             lines << QString::fromLatin1(record.kind + ':' + record.name + ' ') + record.payloadText();
         }

@@ -23,12 +23,31 @@ using namespace BrowserLink;
 
 namespace {
 
+QList<QByteArray> joined(const QList<RecordText>& records) {
+    QList<QByteArray> arrays;
+    for (const RecordText& record : records) {
+        arrays.append(record.join());
+    }
+    return arrays;
+}
+
 QList<QByteArray> feedAll(RecordReader& reader, const QList<QByteArray>& reads) {
     QList<QByteArray> records;
     for (const QByteArray& read : reads) {
-        records += reader.feed(read);
+        records += joined(reader.feed(read));
     }
     return records;
+}
+
+// The one record that the reads make, as the reader hands it out.
+RecordText readOne(const QList<QByteArray>& reads) {
+    RecordReader reader;
+    QList<RecordText> records;
+    for (const QByteArray& read : reads) {
+        records += reader.feed(read);
+    }
+    EXPECT_EQ(records.size(), 1);
+    return records.value(0);
 }
 
 }  // namespace
@@ -63,21 +82,57 @@ TEST(BrowserLinkProtocol, RecordFields) {
         EXPECT_EQ(record.fieldCount, c.fields) << c.text.constData();
         EXPECT_EQ(record.kind, c.kind) << c.text.constData();
         EXPECT_EQ(record.name, c.name) << c.text.constData();
-        EXPECT_EQ(record.value, c.value) << c.text.constData();
+        EXPECT_EQ(record.value.join(), c.value) << c.text.constData();
     }
 }
 
 TEST(BrowserLinkProtocol, LenientBase64AndTextPayloads) {
     Record record;
-    record.value = "Y W*J\nj";
+    record.value = QByteArray("Y W*J\nj");
     EXPECT_EQ(record.payload(), QByteArray("abc"));
-    record.value = "";
+    record.value = QByteArray();
     EXPECT_TRUE(record.payload().isEmpty());
     // The text ends at the first NUL of the payload.
     record.value = QByteArray("ab\0cd", 5).toBase64();
     EXPECT_EQ(record.payloadText(), QStringLiteral("ab"));
     record.value = QByteArray("10,10,540,850,0").toBase64();
     EXPECT_EQ(record.payloadText(), QStringLiteral("10,10,540,850,0"));
+}
+
+// A value that came in several reads is decoded slice by slice with the
+// bits carried over: the same bytes as the toolkit's lenient decoding of the
+// joined value, wherever the reads were cut, and the fourth field is never
+// read.
+TEST(BrowserLinkProtocol, PayloadAcrossReadsIsTheToolkitsLenientDecoding) {
+    const QByteArray values[] = {
+        "Zm9vYmFy", "Zm9vYmE=", "Zm9vYg==", "Zm9v=YmFy", "Y W*J\nj", "QQ", "QUI", "A", "====",
+        "\x80\xffQUJD\x7f", "QUJD:RUZH", QByteArray("QU\0JD", 5).toBase64() + "!\t" + QByteArray(70, 'z'),
+    };
+    for (const QByteArray& value : values) {
+        const int fourth = value.indexOf(':');
+        const QByteArray expected = QByteArray::fromBase64(fourth < 0 ? value : value.left(fourth));
+        const QByteArray text = "webfile:getFileListRes:" + value;
+        for (int i = 0; i <= value.size(); ++i) {
+            for (int j = i; j <= value.size(); ++j) {
+                const int at = text.size() - value.size();
+                const Record record =
+                    parseRecord(readOne({text.left(at + i), text.mid(at + i, j - i), text.mid(at + j) + ";"}));
+                ASSERT_EQ(record.payload(), expected) << value.constData() << " cut at " << i << ", " << j;
+            }
+        }
+    }
+}
+
+// The browser program trims each record: white space across reads, inside
+// and at both ends, as the toolkit trims the joined bytes.
+TEST(BrowserLinkProtocol, TrimmingAcrossReads) {
+    const QList<QList<QByteArray>> cases = {
+        {" \t", "\r\n event:active", ":; "}, {"  ", " ", " ;"}, {"a b", " ", "\n;"}, {";"}, {"\va\f;"},
+    };
+    for (const QList<QByteArray>& reads : cases) {
+        const RecordText record = readOne(reads);
+        EXPECT_EQ(record.trimmed().join(), record.join().trimmed()) << reads.join('|').constData();
+    }
 }
 
 TEST(BrowserLinkProtocol, Flags) {
@@ -128,26 +183,41 @@ TEST(BrowserLinkProtocol, ReaderKeepsTheTailOfAReusedBuffer) {
     EXPECT_TRUE(reader.feed(owned).isEmpty());
     owned[0] = 'y';
     EXPECT_EQ(reader.pendingSize(), 8);
-    EXPECT_EQ(reader.feed("g;"), QList<QByteArray>{"a:b:cdefg"});
+    EXPECT_EQ(joined(reader.feed("g;")), QList<QByteArray>{"a:b:cdefg"});
     EXPECT_EQ(reader.pendingSize(), 0);
+    // Records handed out are slices of the reads too: the same holds for them.
+    std::memcpy(buffer, "k:n:v;w", 7);
+    const QList<RecordText> records = reader.feed(QByteArray::fromRawData(buffer, 7));
+    std::memcpy(buffer, "xxxxxxx", 7);
+    EXPECT_EQ(joined(records), QList<QByteArray>{"k:n:v"});
+    EXPECT_EQ(reader.pending(), QByteArray("w"));
 }
 
 TEST(BrowserLinkProtocol, ReaderGivesTheSameRecordsInAnyChunking) {
     QByteArray stream;
     QList<QByteArray> expected;
+    QList<QByteArray> payloads;
     for (int i = 0; i < 40; ++i) {
-        const QByteArray record = encodeRecord(Kind::Config, Config::Title, QByteArray(i * 7, char('a' + i % 26)));
+        payloads.append(QByteArray(i * 7, char('a' + i % 26)) + char(i * 37));
+        const QByteArray record = encodeRecord(Kind::Config, Config::Title, payloads.last());
         stream += record;
         expected.append(record.left(record.size() - 1));
     }
     for (int chunk : {1, 2, 3, 7, 64, 4096, stream.size()}) {
         RecordReader reader;
-        QList<QByteArray> reads;
+        QList<RecordText> records;
         for (int at = 0; at < stream.size(); at += chunk) {
-            reads.append(stream.mid(at, chunk));
+            records += reader.feed(stream.mid(at, chunk));
         }
-        EXPECT_EQ(feedAll(reader, reads), expected) << chunk;
+        EXPECT_EQ(joined(records), expected) << chunk;
         EXPECT_TRUE(reader.pending().isEmpty());
+        QList<QByteArray> decoded;
+        for (const RecordText& text : records) {
+            const Record record = parseRecord(text);
+            EXPECT_EQ(record.kind + ':' + record.name, QByteArray("config:title")) << chunk;
+            decoded.append(record.payload());
+        }
+        EXPECT_EQ(decoded, payloads) << chunk;
     }
 }
 

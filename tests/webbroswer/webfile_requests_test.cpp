@@ -64,7 +64,7 @@ protected:
         browser.flush();
         QStringList replies;
         waitFor([&] {
-            for (const QByteArray& text : reader.feed(browser.readAll())) {
+            for (const BrowserLink::RecordText& text : reader.feed(browser.readAll())) {
                 const BrowserLink::Record record = BrowserLink::parseRecord(text);
                 const QJsonObject reply = QJsonDocument::fromJson(record.payload()).object();
                 if (record.name == "getFileListRes" && reply.value("key").toString() == "end") {

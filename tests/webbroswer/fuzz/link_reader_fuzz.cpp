@@ -1,7 +1,8 @@
 // The link's reader and record parser on arbitrary bytes in arbitrary
 // chunks: whatever the chunking, the records that come out are those of the
-// whole stream read at once (with the NUL rule applied per read), and no
-// record holds a ";".
+// whole stream read at once (with the NUL rule applied per read), no record
+// holds a ";", and a record handed out as slices of the reads parses,
+// trims and decodes exactly as its joined bytes do with the toolkit.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     BrowserLink::RecordReader reader;
     QByteArray seen;  // the stream as the reader sees it: each read up to its NUL
-    QList<QByteArray> records;
+    QList<BrowserLink::RecordText> records;
     while (input.remaining_bytes() > 0) {
         const size_t chunk = input.ConsumeIntegralInRange<size_t>(0, 64);
         const std::string bytes = input.ConsumeBytesAsString(chunk);
@@ -34,13 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     QList<QByteArray> expected = seen.split(';');
     const QByteArray tail = expected.takeLast();
-    check(records == expected);
+    check(records.size() == expected.size());
     check(reader.pending() == tail);
-    for (const QByteArray& text : records) {
+    for (int i = 0; i < records.size(); ++i) {
+        const BrowserLink::RecordText& text = records.at(i);
+        check(text.join() == expected.at(i) && text.size() == expected.at(i).size());
+        check(text.trimmed().join() == expected.at(i).trimmed());
         const BrowserLink::Record record = BrowserLink::parseRecord(text);
-        check(record.fieldCount >= 1 && record.fieldCount <= 3);
-        check(!record.kind.contains(':') && !record.name.contains(':') && !record.value.contains(':'));
-        (void)record.payload();
+        const BrowserLink::Record whole = BrowserLink::parseRecord(expected.at(i));
+        check(record.fieldCount >= 1 && record.fieldCount <= 3 && record.fieldCount == whole.fieldCount);
+        check(record.kind == whole.kind && record.name == whole.name && record.value.join() == whole.value.join());
+        const QByteArray value = record.value.join();
+        check(!record.kind.contains(':') && !record.name.contains(':') && !value.contains(':'));
+        check(record.payload() == QByteArray::fromBase64(value));
         (void)record.payloadText();
     }
     return 0;
