@@ -49,15 +49,16 @@ void readWithTheLinkReader(benchmark::State& state, const QByteArray& record) {
     const QList<QByteArray> pieces = reads(record);
     for (auto _ : state) {
         BrowserLink::RecordReader reader;
-        int records = 0;
+        int count = 0;
         int size = 0;
         for (const QByteArray& piece : pieces) {
-            for (const BrowserLink::RecordText& text : reader.feed(piece)) {
-                ++records;
+            const QList<BrowserLink::RecordText> records = reader.feed(piece);
+            for (const BrowserLink::RecordText& text : records) {
+                ++count;
                 size += text.size();
             }
         }
-        if (records != 1 || size != record.size() - 1) {
+        if (count != 1 || size != record.size() - 1) {
             state.SkipWithError("the record did not come out whole");
             return;
         }
