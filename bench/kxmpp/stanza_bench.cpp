@@ -1,10 +1,12 @@
-// Reading and re-writing a realistic mix of stanzas, beside the DOM reading
-// alone and a bare QXmlStreamReader pass over the same bytes (the floor any
-// reader sits on).
+// Reading a realistic mix of stanzas as the stream does (the stream parser
+// fed 4 KB writes, each element read into its stanza class), and reading and
+// re-writing them, beside the DOM reading alone and a bare QXmlStreamReader
+// pass over the same bytes (the floor any reader sits on).
 #include "kxmpp/kxmppbindiq.h"
 #include "kxmpp/kxmppiq.h"
 #include "kxmpp/kxmppmessage.h"
 #include "kxmpp/kxmpppresence.h"
+#include "kxmpp/kxmppstreamparser.h"
 
 #include <QDomDocument>
 #include <QXmlStreamReader>
@@ -128,6 +130,59 @@ void BM_DomDocumentOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same stanzas as one stream, in the writes a socket hands over.
+const QByteArray &streamBytes(int total)
+{
+    static QByteArray built;
+    static int builtFor = -1;
+    if (builtFor != total) {
+        QString text = QStringLiteral("<stream:stream xmlns='jabber:client' "
+                                      "xmlns:stream='http://etherx.jabber.org/streams' id='b' version='1.0'>");
+        for (int i = 0; i < total; ++i)
+            text += stanza(i);
+        built = text.toUtf8();
+        builtFor = total;
+    }
+    return built;
+}
+
+void BM_StreamReadIntoStanzas(benchmark::State &state)
+{
+    const QByteArray &bytes = streamBytes(int(state.range(0)));
+    constexpr int write = 4096;
+    for (auto _ : state) {
+        KXmppStreamParser parser;
+        QVector<KXmppStreamParser::Item> items;
+        qint64 read = 0;
+        for (int at = 0; at < bytes.size(); at += write) {
+            parser.feed(QByteArray::fromRawData(bytes.constData() + at, qMin(write, bytes.size() - at)), &items);
+            for (const KXmppStreamParser::Item &item : qAsConst(items))
+                if (item.kind == KXmppStreamParser::Item::Element)
+                    read += ::read(item.element)->id().size();
+            items.clear();
+        }
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BareXmlStreamReaderOverTheStream(benchmark::State &state)
+{
+    const QByteArray &bytes = streamBytes(int(state.range(0)));
+    for (auto _ : state) {
+        QXmlStreamReader reader(bytes);
+        qint64 tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_BareXmlStreamReader(benchmark::State &state)
 {
     const QList<QString> &input = chunks(int(state.range(0)));
@@ -151,6 +206,8 @@ void BM_BareXmlStreamReader(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_StreamReadIntoStanzas)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareXmlStreamReaderOverTheStream)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StanzasParseAndWrite)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DomDocumentOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareXmlStreamReader)->Arg(100000)->Unit(benchmark::kMillisecond);
