@@ -69,14 +69,21 @@ void OrganizationTreeInner::setClock(std::function<qint64()> clock) {
 void OrganizationTreeInner::deleteNodes() {
     qDeleteAll(nodes_);
     nodes_.clear();
-    people_.clear();
+    qDeleteAll(personNodes_);
+    personNodes_.clear();
+    blocks_.clear();
+    root_ = nullptr;
 }
 
 void OrganizationTreeInner::resetRoot() {
     deleteNodes();
-    auto *root = new OrganizationInnerOrgnization(0, 0, QString(), 0);
-    root->setLevel(-1);
-    nodes_.insert(OrganizationNodeTree::rootKey(), root);
+    root_ = new OrganizationInnerOrgnization(0, 0, QString(), 0);
+    root_->setLevel(-1);
+    // Its rows are always shown.
+    root_->spread = true;
+    root_->block = 0;
+    blocks_.push_back(root_);
+    nodes_.insert(departmentKey(0), root_);
 }
 
 OrganizationInnerOrgnization *OrganizationTreeInner::department(qint64 id) const {
@@ -86,21 +93,11 @@ OrganizationInnerOrgnization *OrganizationTreeInner::department(qint64 id) const
                : nullptr;
 }
 
-bool OrganizationTreeInner::isDepartment(const OrganizationNodeKey &key) const {
-    if (!key.name.isEmpty()) {
-        return false;
-    }
-    const OrganizationInnerNode *found = nodes_.value(key);
-    return found && found->kind() == OrganizationInnerNode::Department;
-}
-
 // Loading
 
 void OrganizationTreeInner::onRefresh() {
     allSpread_ = false;
-    rowKeys_.clear();
     resetRoot();
-    nodeTree_.clear();
     usersByName_.clear();
     for (const QString &id : qAsConst(departmentRequests_)) {
         usersByName_.forget(id);
@@ -178,25 +175,27 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     }
     if (requestId == rootRequestId_) {
         buildDepartmentTree();
-        rowKeys_ = nodeTree_.children(OrganizationNodeTree::rootKey());
         listView_->reload();
         layoutList();
         rootRequestId_.clear();
     }
     DepartmentManager *departments = DepartmentManager::instance();
     // What a page's people share with the others of their department, worked
-    // out once for each: its name and the name's pinyin, its node, and its
-    // new people, who go into the tree and into the rows as one block.
+    // out once for each: its name and the name's pinyin, its node, and the
+    // names that join its block. They join it one department at a time, so
+    // that each department's rows are placed from blocks the list already
+    // shows.
     struct Home {
         quint64 id;
         QString name, pinyin;
         OrganizationInnerOrgnization *node;
-        QVector<OrganizationNodeKey> people;
+        QStringList placed;
     };
     std::vector<Home> homes;
     QHash<quint64, size_t> homeOf;
     size_t current = 0;
     const int taken = users.size();
+    usersByName_.reserve(taken);
     for (Xmpp::User *user : qAsConst(users)) {
         const quint64 departmentId = user->departmentID();
         // A page's people mostly come one department after the other.
@@ -208,7 +207,7 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
                                      department(qint64(departmentId)), {}});
                 if (departmentId == departmentid) {
                     // Where most of the page goes.
-                    homes.back().people.reserve(users.size());
+                    homes.back().placed.reserve(taken);
                 }
                 found = homeOf.insert(departmentId, homes.size() - 1);
             }
@@ -220,32 +219,34 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         // when it has no row yet (a search may have brought it first).
         bool added = false;
         DirectoryPeers::Kept &kept = usersByName_.keep(user, &added);
-        if (kept.row >= 0 || !home.node) {
+        if (kept.block >= 0 || !home.node) {
             continue;
         }
         QString name = kept.peer->name();
         if (name == organizationStatusRowName) {
             continue;
         }
-        kept.row = placePerson(name, home.node);
-        home.people << userKey(std::move(name));
+        kept.block = home.node->block;
+        kept.row = home.node->loadedNames.size() + home.placed.size();
+        home.placed.append(std::move(name));
     }
     users.clear();
-    // The queried department's status row follows its people's rows: where
-    // their block went tells where it is, without looking it up.
-    int queriedStatusRow = -1;
     for (Home &home : homes) {
-        if (home.people.isEmpty()) {
+        const int placed = home.placed.size();
+        if (placed == 0) {
             continue;
         }
-        const OrganizationNodeKey parent = departmentKey(qint64(home.id));
-        nodeTree_.appendNewChildren(parent, home.people);
-        if (home.id == 0 || home.node->spread) {
-            const int at = positionOfNewChild(parent, home.people.first());
-            if (home.id == departmentid && at >= 0) {
-                queriedStatusRow = at + home.people.size();
-            }
-            insertRows(at, std::move(home.people));
+        QStringList &names = home.node->loadedNames;
+        const int at = names.size();
+        if (names.isEmpty()) {
+            names.swap(home.placed);
+        } else {
+            names += home.placed;
+        }
+        addShownRows(home.node, placed);
+        const int first = firstPersonRow(home.node);
+        if (first >= 0) {
+            insertListRows(first + at, placed);
         }
     }
     if (OrganizationInnerOrgnization *queried = department(qint64(departmentid))) {
@@ -253,8 +254,7 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         queried->pagedCount += taken;
         if (queried->canLoadMore || queried->pagedCount >= pageSize) {
             setDepartmentTip(queried->id,
-                             langText(queried->canLoadMore ? lng_public_load_more : lng_public_load_finished),
-                             queriedStatusRow);
+                             langText(queried->canLoadMore ? lng_public_load_more : lng_public_load_finished));
         }
     }
     update();
@@ -277,33 +277,34 @@ void OrganizationTreeInner::insertDepartmentNode(qint64 parentId, qint64 id, con
     parent->hasChildren = true;
     auto *node = new OrganizationInnerOrgnization(parentId, id, name, count);
     node->setLevel(parent->level() + 1);
+    node->parentNode = parent;
+    node->block = int(blocks_.size());
+    blocks_.push_back(node);
     nodes_.insert(departmentKey(id), node);
-    nodeTree_.insertChild(departmentKey(parentId), departmentKey(id));
+    parent->departments << node;
+    addShownRows(parent, 1);
 }
 
-int OrganizationTreeInner::placePerson(const QString &name, OrganizationInnerOrgnization *home) {
-    people_.emplace_back(name, [this](const QString &n) { return usersByName_.peer(n); });
-    people_.back().setLevel(home->level() + 1);
-    home->loadedNames << name;
-    return int(people_.size()) - 1;
-}
-
-const OrganizationInnerPeer *OrganizationTreeInner::personRow(const OrganizationNodeKey &key) const {
-    if (key.id != 0 || key.name.isEmpty()) {
-        return nullptr;
+const OrganizationInnerPeer *OrganizationTreeInner::personNode(const OrganizationInnerOrgnization *home,
+                                                               int index) const {
+    const QString &name = home->loadedNames.at(index);
+    OrganizationInnerPeer *&made = personNodes_[name];
+    if (!made) {
+        made = new OrganizationInnerPeer(name, [this](const QString &n) { return usersByName_.peer(n); });
+        made->setLevel(home->level() + 1);
     }
-    const int row = usersByName_.row(key.name);
-    return row >= 0 ? &people_[size_t(row)] : nullptr;
+    return made;
 }
 
 const OrganizationInnerNode *OrganizationTreeInner::node(const OrganizationNodeKey &key) const {
-    if (const OrganizationInnerPeer *person = personRow(key)) {
-        return person;
+    if (key.id == 0 && !key.name.isEmpty() && key.name != organizationStatusRowName) {
+        const DirectoryPeers::Kept *kept = usersByName_.find(key.name);
+        return kept && kept->block >= 0 ? personNode(blocks_[size_t(kept->block)], kept->row) : nullptr;
     }
     return nodes_.value(key);
 }
 
-void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString &text, int rowHint) {
+void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString &text) {
     OrganizationInnerOrgnization *home = department(departmentId);
     if (!home) {
         return;
@@ -313,123 +314,212 @@ void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString 
     node->setLevel(home->level() + 1);
     delete nodes_.take(key);
     nodes_.insert(key, node);
-    const OrganizationNodeKey parent = departmentKey(departmentId);
-    nodeTree_.setStatusKey(parent, key);
-    if (departmentId != 0 && !home->spread) {
+    const bool had = home->hasStatusRow;
+    if (!had) {
+        home->hasStatusRow = true;
+        addShownRows(home, 1);
+    }
+    // The status row follows the department's people.
+    const int first = firstPersonRow(home);
+    if (first < 0) {
         return;
     }
-    // A shown status row stays in its place, after the department's people.
-    const bool hinted = rowHint >= 0 && rowHint <= rowKeys_.size();
-    const int old = !hinted ? rowKeys_.indexOf(key) : rowKeys_.value(rowHint) == key ? rowHint : -1;
-    if (old >= 0) {
-        if (!searchMode()) {
-            listView_->inner().updateItem(old);
-        }
-    } else if (hinted) {
-        insertRows(rowHint, {key});
-    } else {
-        insertRow(positionOfNewChild(parent, key), key);
+    const int row = first + home->loadedNames.size();
+    if (!had) {
+        insertListRows(row, 1);
+    } else if (!searchMode()) {
+        listView_->inner().updateItem(row);
     }
 }
 
 // Rows
 
-int OrganizationTreeInner::positionOfNewChild(const OrganizationNodeKey &parent,
-                                              const OrganizationNodeKey &child) const {
-    const QVector<OrganizationNodeKey> children = nodeTree_.children(parent);
-    int index = 0;
-    if (parent == OrganizationNodeTree::rootKey()) {
-        for (const OrganizationNodeKey &before : children) {
-            if (before == child) {
+int OrganizationTreeInner::rowOfDepartment(const OrganizationInnerOrgnization *shown) const {
+    const OrganizationInnerOrgnization *parent = shown->parentNode;
+    if (!parent || !parent->spread) {
+        return -1;
+    }
+    int row = 0;
+    if (parent != root_) {
+        row = rowOfDepartment(parent);
+        if (row < 0) {
+            return -1;
+        }
+        row += 1 + parent->loadedNames.size() + (parent->hasStatusRow ? 1 : 0);
+    }
+    for (const OrganizationInnerOrgnization *before : parent->departments) {
+        if (before == shown) {
+            return row;
+        }
+        row += 1 + (before->spread ? before->rowsWhenSpread : 0);
+    }
+    return -1;
+}
+
+int OrganizationTreeInner::firstPersonRow(const OrganizationInnerOrgnization *home) const {
+    if (!home->spread) {
+        return -1;
+    }
+    if (home == root_) {
+        // At the top level the departments come first.
+        return home->rowsWhenSpread - home->loadedNames.size() - (home->hasStatusRow ? 1 : 0);
+    }
+    const int row = rowOfDepartment(home);
+    return row < 0 ? -1 : row + 1;
+}
+
+int OrganizationTreeInner::rowOf(const OrganizationNodeKey &key) const {
+    if (key.name.isEmpty()) {
+        const OrganizationInnerOrgnization *shown = department(key.id);
+        return shown ? rowOfDepartment(shown) : -1;
+    }
+    if (key.name == organizationStatusRowName) {
+        const OrganizationInnerOrgnization *home = department(key.id);
+        const int first = home && home->hasStatusRow ? firstPersonRow(home) : -1;
+        return first < 0 ? -1 : first + home->loadedNames.size();
+    }
+    const DirectoryPeers::Kept *kept = key.id == 0 ? usersByName_.find(key.name) : nullptr;
+    if (!kept || kept->block < 0) {
+        return -1;
+    }
+    const int first = firstPersonRow(blocks_[size_t(kept->block)]);
+    return first < 0 ? -1 : first + kept->row;
+}
+
+OrganizationTreeInner::ShownRow OrganizationTreeInner::rowAt(int index) const {
+    if (index < 0 || index >= root_->rowsWhenSpread) {
+        return {};
+    }
+    OrganizationInnerOrgnization *open = root_;
+    int left = index;
+    // Each turn goes down into the spread department that holds the row.
+    for (;;) {
+        const int people = open->loadedNames.size();
+        if (open != root_) {
+            if (left < people) {
+                return {OrganizationInnerNode::User, open, left};
+            }
+            left -= people;
+            if (open->hasStatusRow) {
+                if (left == 0) {
+                    return {OrganizationInnerNode::Status, open, -1};
+                }
+                --left;
+            }
+        }
+        OrganizationInnerOrgnization *inside = nullptr;
+        for (OrganizationInnerOrgnization *child : qAsConst(open->departments)) {
+            if (left == 0) {
+                return {OrganizationInnerNode::Department, child, -1};
+            }
+            --left;
+            const int under = child->spread ? child->rowsWhenSpread : 0;
+            if (left < under) {
+                inside = child;
                 break;
             }
-            index += 1 + visibleRowsUnder(before);
+            left -= under;
         }
-        return index;
-    }
-    index = rowKeys_.indexOf(parent) + 1;
-    for (const OrganizationNodeKey &before : children) {
-        if (before == child) {
-            break;
+        if (inside) {
+            open = inside;
+            continue;
         }
-        if (!isDepartment(before)) {
-            ++index;
+        if (open == root_ && left < people) {
+            return {OrganizationInnerNode::User, open, left};
+        }
+        if (open == root_ && open->hasStatusRow && left == people) {
+            return {OrganizationInnerNode::Status, open, -1};
+        }
+        return {};
+    }
+}
+
+void OrganizationTreeInner::addShownRows(OrganizationInnerOrgnization *from, int delta) {
+    for (OrganizationInnerOrgnization *at = from; at; at = at->parentNode) {
+        at->rowsWhenSpread += delta;
+        // A folded department's rows do not reach the rows above it.
+        if (!at->spread) {
+            return;
         }
     }
-    return index;
 }
 
-bool OrganizationTreeInner::insertRow(int index, const OrganizationNodeKey &key) {
-    if (index < 0 || index > rowKeys_.size() || rowKeys_.contains(key)) {
-        return false;
+int OrganizationTreeInner::recountRows(OrganizationInnerOrgnization *counted) {
+    int rows = counted->loadedNames.size() + (counted->hasStatusRow ? 1 : 0);
+    for (OrganizationInnerOrgnization *child : qAsConst(counted->departments)) {
+        const int under = recountRows(child);
+        rows += 1 + (child->spread ? under : 0);
     }
-    rowKeys_.insert(index, key);
-    if (!searchMode()) {
-        listView_->inner().insertItem(index);
-    }
-    return true;
-}
-
-void OrganizationTreeInner::insertRows(int index, QVector<OrganizationNodeKey> keys) {
-    if (index < 0 || index > rowKeys_.size() || keys.isEmpty()) {
-        return;
-    }
-    rowKeys_.insert(index, keys.size(), OrganizationNodeKey());
-    std::move(keys.begin(), keys.end(), rowKeys_.begin() + index);
-    if (!searchMode()) {
-        listView_->inner().insertItems(index, keys.size());
-    }
-}
-
-void OrganizationTreeInner::removeRow(int index) {
-    if (index < 0 || index >= rowKeys_.size()) {
-        return;
-    }
-    rowKeys_.remove(index);
-    if (!searchMode()) {
-        listView_->inner().removeItem(index);
-    }
-}
-
-int OrganizationTreeInner::visibleRowsUnder(const OrganizationNodeKey &key) const {
-    const OrganizationInnerNode *found = key.name.isEmpty() ? nodes_.value(key) : nullptr;
-    if (!found || found->kind() != OrganizationInnerNode::Department ||
-        !static_cast<const OrganizationInnerOrgnization *>(found)->spread) {
-        return 0;
-    }
-    int rows = 0;
-    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
-        rows += 1 + visibleRowsUnder(child);
-    }
+    counted->rowsWhenSpread = rows;
     return rows;
 }
 
-void OrganizationTreeInner::spreadDepartment(qint64 id) {
-    OrganizationInnerOrgnization *spread = department(id);
-    if (!spread) {
+void OrganizationTreeInner::foldNested(OrganizationInnerOrgnization *folded) {
+    for (OrganizationInnerOrgnization *child : qAsConst(folded->departments)) {
+        if (child->spread) {
+            foldNested(child);
+            child->spread = false;
+        }
+    }
+    folded->rowsWhenSpread =
+        folded->loadedNames.size() + (folded->hasStatusRow ? 1 : 0) + folded->departments.size();
+}
+
+void OrganizationTreeInner::insertListRows(int index, int count) {
+    if (!searchMode() && count > 0) {
+        listView_->inner().insertItems(index, count);
+    }
+}
+
+void OrganizationTreeInner::removeListRows(int index, int count) {
+    if (searchMode()) {
         return;
     }
-    const OrganizationNodeKey key = departmentKey(id);
-    const QVector<OrganizationNodeKey> children = nodeTree_.children(key);
-    if (id == 0) {
-        int index = 0;
-        for (const OrganizationNodeKey &child : children) {
-            insertRow(index++, child);
+    // From the last, so that each removal leaves the fewest rows to move.
+    for (int row = index + count - 1; row >= index; --row) {
+        listView_->inner().removeItem(row);
+    }
+}
+
+QVector<OrganizationNodeKey> OrganizationTreeInner::rowKeys() const {
+    QVector<OrganizationNodeKey> rows;
+    rows.reserve(root_->rowsWhenSpread);
+    appendShownRows(root_, rows);
+    return rows;
+}
+
+void OrganizationTreeInner::appendShownRows(const OrganizationInnerOrgnization *open,
+                                            QVector<OrganizationNodeKey> &rows) const {
+    // An open department shows its people and status first, then its
+    // departments; the root its departments first.
+    const auto appendOwn = [&] {
+        for (const QString &name : open->loadedNames) {
+            rows << userKey(name);
         }
-    } else {
-        int index = rowKeys_.indexOf(key) + 1;
-        if (index > 0) {
-            for (const OrganizationNodeKey &child : children) {
-                if (!isDepartment(child) && insertRow(index, child)) {
-                    ++index;
-                }
-            }
-            for (const OrganizationNodeKey &child : children) {
-                if (isDepartment(child) && insertRow(index, child)) {
-                    ++index;
-                }
-            }
+        if (open->hasStatusRow) {
+            rows << statusKeyOf(open->id);
         }
+    };
+    if (open != root_) {
+        appendOwn();
+    }
+    for (const OrganizationInnerOrgnization *child : open->departments) {
+        rows << departmentKey(child->id);
+        if (child->spread) {
+            appendShownRows(child, rows);
+        }
+    }
+    if (open == root_) {
+        appendOwn();
+    }
+}
+
+void OrganizationTreeInner::spreadDepartment(OrganizationInnerOrgnization *spread) {
+    spread->spread = true;
+    addShownRows(spread->parentNode, spread->rowsWhenSpread);
+    const int first = firstPersonRow(spread);
+    if (first >= 0) {
+        insertListRows(first, spread->rowsWhenSpread);
     }
     queryFirstPageOf(spread);
 }
@@ -442,89 +532,47 @@ void OrganizationTreeInner::queryFirstPageOf(OrganizationInnerOrgnization *opene
     }
 }
 
-void OrganizationTreeInner::foldDepartment(qint64 id) {
-    for (const OrganizationNodeKey &child : nodeTree_.children(departmentKey(id))) {
-        OrganizationInnerNode *found = nodes_.value(child);
-        if (found && found->kind() == OrganizationInnerNode::Department) {
-            auto *nested = static_cast<OrganizationInnerOrgnization *>(found);
-            if (nested->spread) {
-                foldDepartment(nested->id);
-                nested->spread = false;
-            }
-        }
-        const int row = rowKeys_.indexOf(child);
-        if (row >= 0) {
-            removeRow(row);
-        }
+void OrganizationTreeInner::foldDepartment(OrganizationInnerOrgnization *folded) {
+    const int rows = folded->rowsWhenSpread;
+    const int first = firstPersonRow(folded);
+    foldNested(folded);
+    folded->spread = false;
+    addShownRows(folded->parentNode, -rows);
+    if (first >= 0) {
+        removeListRows(first, rows);
     }
 }
 
 void OrganizationTreeInner::onSpreadAll() {
     allSpread_ = true;
     emit headerChanged();
-    // With every department open the rows are the whole tree in order: made
-    // in one walk and laid out once instead of opening one department at a
+    // With every department open the rows are the whole tree: counted in
+    // one walk and laid out once instead of opening one department at a
     // time.
-    spreadAllUnder(OrganizationNodeTree::rootKey());
-    QVector<OrganizationNodeKey> rows;
-    rows.reserve(nodes_.size() + int(people_.size()));
-    appendShownRows(OrganizationNodeTree::rootKey(), rows);
-    rowKeys_ = rows;
+    spreadAllUnder(root_);
+    recountRows(root_);
     if (!searchMode()) {
         listView_->reload();
     }
     update();
 }
 
-void OrganizationTreeInner::spreadAllUnder(const OrganizationNodeKey &key) {
-    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
-        OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
-        if (!nested) {
-            continue;
-        }
+void OrganizationTreeInner::spreadAllUnder(OrganizationInnerOrgnization *open) {
+    for (OrganizationInnerOrgnization *nested : qAsConst(open->departments)) {
         if (!nested->spread) {
             nested->spread = true;
             queryFirstPageOf(nested);
         }
-        spreadAllUnder(child);
-    }
-}
-
-void OrganizationTreeInner::appendShownRows(const OrganizationNodeKey &key, QVector<OrganizationNodeKey> &rows) const {
-    const QVector<OrganizationNodeKey> children = nodeTree_.children(key);
-    // The root lists its children as they came; an open department its
-    // people and status first, then its departments (as opening one does).
-    const bool root = key == OrganizationNodeTree::rootKey();
-    const auto appendWithOpened = [&](const OrganizationNodeKey &child) {
-        rows << child;
-        const OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
-        if (nested && nested->spread) {
-            appendShownRows(child, rows);
-        }
-    };
-    for (const OrganizationNodeKey &child : children) {
-        if (root || !isDepartment(child)) {
-            appendWithOpened(child);
-        }
-    }
-    if (root) {
-        return;
-    }
-    for (const OrganizationNodeKey &child : children) {
-        if (isDepartment(child)) {
-            appendWithOpened(child);
-        }
+        spreadAllUnder(nested);
     }
 }
 
 void OrganizationTreeInner::onFoldAll() {
     allSpread_ = false;
     emit headerChanged();
-    for (const OrganizationNodeKey &child : nodeTree_.children(OrganizationNodeTree::rootKey())) {
-        OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
-        if (nested && nested->spread) {
-            foldDepartment(nested->id);
-            nested->spread = false;
+    for (OrganizationInnerOrgnization *nested : qAsConst(root_->departments)) {
+        if (nested->spread) {
+            foldDepartment(nested);
         }
     }
     update();
@@ -638,13 +686,11 @@ void OrganizationTreeInner::itemEvent(ListView *view, int index, int kind) {
         if (doubleClick) {
             return;
         }
-        auto *clicked = department(rowKeys_.at(index).id);
+        auto *clicked = department(static_cast<const OrganizationInnerOrgnization *>(row)->id);
         if (clicked->spread) {
-            foldDepartment(clicked->id);
-            clicked->spread = false;
+            foldDepartment(clicked);
         } else {
-            spreadDepartment(clicked->id);
-            clicked->spread = true;
+            spreadDepartment(clicked);
         }
         listView_->inner().update();
         update();
@@ -652,7 +698,7 @@ void OrganizationTreeInner::itemEvent(ListView *view, int index, int kind) {
     }
     case OrganizationInnerNode::User:
     case OrganizationInnerNode::Group:
-        chooseRow(rowKeys_.at(index).name, doubleClick);
+        chooseRow(static_cast<const OrganizationInnerPeer *>(row)->name, doubleClick);
         return;
     case OrganizationInnerNode::Status: {
         const qint64 id = static_cast<const OrganizationInnerTips *>(row)->departmentId;
@@ -693,12 +739,23 @@ const OrganizationInnerNode *OrganizationTreeInner::shownNode(int index) const {
         return index >= 0 && index < searchResultNames_.size() ? searchNodes_.value(searchResultNames_.at(index))
                                                                 : nullptr;
     }
-    return index >= 0 && index < rowKeys_.size() ? node(rowKeys_.at(index)) : nullptr;
+    const ShownRow shown = rowAt(index);
+    if (!shown.home) {
+        return nullptr;
+    }
+    switch (shown.kind) {
+    case OrganizationInnerNode::User:
+        return personNode(shown.home, shown.index);
+    case OrganizationInnerNode::Status:
+        return nodes_.value(statusKeyOf(shown.home->id));
+    default:
+        return shown.home;
+    }
 }
 
 int OrganizationTreeInner::itemCount(ListView *view) {
     Q_UNUSED(view);
-    return searchMode() ? searchResultNames_.size() : rowKeys_.size();
+    return searchMode() ? searchResultNames_.size() : root_->rowsWhenSpread;
 }
 
 void OrganizationTreeInner::setupItem(ListView *view, int index, int width) {
@@ -745,7 +802,7 @@ QString OrganizationTreeInner::statusText() const {
     if (!rootRequestId_.isEmpty() || !departmentRequests_.isEmpty()) {
         return langText(lng_channel_filtering);
     }
-    return rowKeys_.size() <= 1 ? langText(lng_public_load_finished) : QString();
+    return root_->rowsWhenSpread <= 1 ? langText(lng_public_load_finished) : QString();
 }
 
 void OrganizationTreeInner::paintEvent(QPaintEvent *e) {
