@@ -16,6 +16,20 @@ QByteArray encodeRecord(const char* kind, const QByteArray& name, const QByteArr
 // The payload is the UTF-8 bytes of the text.
 QByteArray encodeTextRecord(const char* kind, const QByteArray& name, const QString& text);
 
+// A run of bytes of one read, kept by sharing the read.
+struct RecordSlice {
+    QByteArray read;
+    int from;
+    int length;
+};
+
+}  // namespace BrowserLink
+
+// Moved by its bytes when the slices grow: no reference counts touched.
+Q_DECLARE_TYPEINFO(BrowserLink::RecordSlice, Q_MOVABLE_TYPE);
+
+namespace BrowserLink {
+
 // The bytes of one record as the reader cut them: slices of the reads they
 // came in, shared with those reads and never copied, so a record of
 // megabytes that arrived in thousands of reads costs no join. Small records
@@ -47,11 +61,7 @@ public:
 
 private:
     friend class RecordReader;
-    struct Slice {
-        QByteArray read;
-        int from;
-        int length;
-    };
+    using Slice = RecordSlice;
     void append(const QByteArray& read, int from, int length);
 
     // Shared, so that handing a record on copies no slice.
