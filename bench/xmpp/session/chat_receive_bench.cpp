@@ -43,11 +43,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -193,6 +195,26 @@ bool allRead(benchmark::State &state, const Batch &batch)
     return true;
 }
 
+// Runs the event loop as the application's own does, blocking until the next
+// event (a polling wait would pause between its passes and count the
+// pauses), until the check holds after an announcement of the signal or the
+// time runs out.
+template <typename Signal>
+bool runUntilAnnounced(Signal signal, const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QObject guard;
+    QObject::connect(Xmpp::XmppManager::instance(), signal, &guard, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 // Hands the stanzas to the manager as its stream does and waits until every
 // one is filed and announced.
 void takeIn(benchmark::State &state, const Batch &batch)
@@ -206,7 +228,8 @@ void takeIn(benchmark::State &state, const Batch &batch)
     for (auto _ : state) {
         for (const QDomElement &element : batch.delivered)
             manager->messageManager().handleStanza(element);
-        if (!waitUntil([&] { return filed >= int(batch.delivered.size()); }, 60000)) {
+        if (!runUntilAnnounced(&Xmpp::XmppManager::onlineNewMessageReceived,
+                               [&] { return filed >= int(batch.delivered.size()); }, 60000)) {
             state.SkipWithError("not every message was filed");
             return;
         }
@@ -260,7 +283,7 @@ void BM_CatchUpOf1000HalfSecure(benchmark::State &state)
     for (auto _ : state) {
         clock.start();
         manager->requestChatMessages(QStringLiteral("u1001_u1002"), qint64(newestSeqNo), -qint64(kCatchUp));
-        if (!waitUntil([&] { return waiting.isEmpty(); }, 60000)) {
+        if (!runUntilAnnounced(&Xmpp::XmppManager::newMessageReceived, [&] { return waiting.isEmpty(); }, 60000)) {
             state.SkipWithError("not every message was filed");
             return;
         }

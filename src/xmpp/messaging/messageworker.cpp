@@ -5,16 +5,12 @@
 
 #include <QDomDocument>
 #include <QXmlStreamReader>
-#include <QMetaType>
 #include <QThread>
 
 namespace Xmpp {
 
 MessageWorker::MessageWorker(QThread *thread)
 {
-    static const int registered = qRegisterMetaType<QSharedPointer<Xmpp::ChatMessage>>(
-        "QSharedPointer<Xmpp::ChatMessage>");
-    Q_UNUSED(registered);
     moveToThread(thread);
     connect(this, &MessageWorker::handleChatElementString, this, &MessageWorker::onHandleChatElementString);
     thread->start(QThread::InheritPriority);
@@ -36,7 +32,25 @@ QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &te
 
 void MessageWorker::onHandleChatElementString(const QByteArray &eleString)
 {
-    emit receiveChatMessage(parseElementText(eleString));
+    const QSharedPointer<ChatMessage> parsed = parseElementText(eleString);
+    bool announce = false;
+    {
+        QMutexLocker lock(&m_parsedLock);
+        m_parsed.append(parsed);
+        announce = !m_announced;
+        m_announced = true;
+    }
+    if (announce)
+        emit messagesReady();
+}
+
+ParsedMessages MessageWorker::takeParsed()
+{
+    ParsedMessages taken;
+    QMutexLocker lock(&m_parsedLock);
+    taken.swap(m_parsed);
+    m_announced = false;
+    return taken;
 }
 
 }  // namespace Xmpp

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
+#include <QVector>
 
 class QDomElement;
 class QThread;
@@ -11,9 +13,12 @@ namespace Xmpp {
 
 class ChatMessage;
 
+using ParsedMessages = QVector<QSharedPointer<ChatMessage>>;
+
 // Parses and decrypts received chat elements on the worker thread; each
-// element crosses as its UTF-8 text and comes back as a parsed message,
-// in arrival order.
+// element crosses as its UTF-8 text and its parsed message waits, in arrival
+// order, until the GUI thread takes what has gathered, so that messages
+// arriving together are handled together.
 class MessageWorker : public QObject
 {
     Q_OBJECT
@@ -28,16 +33,28 @@ public:
     // until the keys to read it came).
     void submitText(const QByteArray &elementText) { emit handleChatElementString(elementText); }
 
+    // GUI thread: the parsed messages, oldest first; those parsed later come
+    // with messagesReady again.
+    ParsedMessages takeParsed();
+
     // The parse of one element's text; an unreadable text gives an empty
     // message. Any thread.
     static QSharedPointer<ChatMessage> parseElementText(const QByteArray &text);
 
 signals:
     void handleChatElementString(const QByteArray &eleString);
-    void receiveChatMessage(const QSharedPointer<Xmpp::ChatMessage> &out);
+    // Parsed messages wait to be taken: sent once for all that gather until
+    // the next take.
+    void messagesReady();
 
 private slots:
     void onHandleChatElementString(const QByteArray &eleString);
+
+private:
+    QMutex m_parsedLock;
+    ParsedMessages m_parsed;
+    // messagesReady was sent and the take it asks for has not come yet.
+    bool m_announced = false;
 };
 
 }  // namespace Xmpp

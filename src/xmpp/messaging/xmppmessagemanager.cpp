@@ -14,12 +14,15 @@
 #include "xmpp/model/message.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/model/sessioncontext.h"
+#include "xmpp/store/messagestore.h"
 
 #include <QDateTime>
 #include <QDomDocument>
 #include <QMutexLocker>
 #include <QThread>
 #include <QUuid>
+
+#include <optional>
 
 namespace Xmpp {
 
@@ -39,6 +42,30 @@ QString errorText(const QDomElement &element)
     return condition.isNull() ? error.attribute(QStringLiteral("type")) : condition.tagName();
 }
 
+// The most messages of one run: it holds the store, so that other threads'
+// look-ups wait for all of it.
+constexpr int kRunLimit = 100;
+
+// The messages the worker parsed, in arrival order. Each stretch of chat
+// messages is filed in runs; a control message or the echo of an own
+// message ends the stretch before it and is handled alone, as it came.
+void handOver(XmppMessageManager &manager, const ParsedMessages &messages)
+{
+    std::optional<XmppMessageStorage::FilingRun> run;
+    int inRun = 0;
+    for (const QSharedPointer<ChatMessage> &message : messages) {
+        const bool alone = !message || message->isControlMessage() || manager.hasTask(message->msgId());
+        if (alone || inRun == kRunLimit) {
+            run.reset();
+            inRun = 0;
+        }
+        if (!alone && !run)
+            run.emplace();
+        inRun += alone ? 0 : 1;
+        manager.onReceiveChatMessage(message);
+    }
+}
+
 }  // namespace
 
 XmppMessageManager::XmppMessageManager()
@@ -53,7 +80,9 @@ XmppMessageManager::XmppMessageManager()
     connect(this, &XmppMessageManager::taskResend, this, &XmppMessageManager::messageResend);
     connect(this, &XmppMessageManager::taskTimeout, this, &XmppMessageManager::messageTimeout);
     connect(this, &XmppMessageManager::taskFinish, this, &XmppMessageManager::messageSent);
-    connect(m_worker.get(), &MessageWorker::receiveChatMessage, this, &XmppMessageManager::onReceiveChatMessage);
+    connect(
+        m_worker.get(), &MessageWorker::messagesReady, this,
+        [this] { handOver(*this, m_worker->takeParsed()); }, Qt::QueuedConnection);
 }
 
 XmppMessageManager::~XmppMessageManager()

@@ -7,6 +7,8 @@
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace Xmpp {
@@ -112,7 +114,8 @@ void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
     m_memberKeyWaits.settle(jidUserPart(stanza->from()), stanza->seqNo().toULongLong());
 
     XmppMessageStorage *store = XmppMessageStorage::instance();
-    Message *held = Message::cached(uuid) ? store->message(uuid) : nullptr;
+    // A copy filed earlier in the same run is held too, though not written yet.
+    Message *held = store->heldMessage(uuid);
     if (held) {
         LOG_INFO(QStringLiteral("recv msg %1 has been cached, may be duplicate").arg(uuid));
         if (absorbDuplicate(*stanza, held))
@@ -325,14 +328,10 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
     // The store hands text messages to the topic registry as it files them.
     store->addMessage(message->with(), message);
 
-    if (message->attention())
-        emit receiveAttentionMsg(message->with());
-    if (message->mentionsSelf())
-        emit receiveAtMsg(message->with());
+    bool repliesToOwn = false;
     if (message->replyInfo()) {
         Message *replied = store->message(message->attachment().rMsgUid);
-        if (replied && replied->dir() == Message::Send)
-            emit receiveReplayMsg(message->with());
+        repliesToOwn = replied && replied->dir() == Message::Send;
     }
     pullSkippedMessages(*message, last);
 
@@ -342,10 +341,28 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
         if (message->chatType() == Message::SingleChat)
             sendRecvReceipt(message->with(), message->uniqueId());
     }
-    if ((m_securityMode && m_securityMode()) || !message->security())
-        emit newMessageReceived(message);
-    if (status < 0)
-        emit onlineNewMessageReceived(message);
+    // The receivers read the message's entries and its chat from the
+    // database: filed in a run, it is announced once the run is written.
+    const QString with = message->with();
+    const bool attention = message->attention();
+    const bool mention = message->mentionsSelf();
+    const bool shown = (m_securityMode && m_securityMode()) || !message->security();
+    const bool live = status < 0;
+    const QPointer<Message> filed(message);
+    XmppMessageStorage::FilingRun::afterEnd([=] {
+        if (attention)
+            emit receiveAttentionMsg(with);
+        if (mention)
+            emit receiveAtMsg(with);
+        if (repliesToOwn)
+            emit receiveReplayMsg(with);
+        if (!filed)
+            return;
+        if (shown)
+            emit newMessageReceived(filed);
+        if (live)
+            emit onlineNewMessageReceived(filed);
+    });
 }
 
 }  // namespace Xmpp

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 namespace Xmpp {
 
@@ -88,7 +89,51 @@ QString olderIndexNumber(quint64 seqNo)
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// This thread's open filing runs and what waits for the outermost one's end.
+struct RunState {
+    int depth = 0;
+    std::vector<std::function<void()>> afterEnd;
+};
+
+thread_local RunState runs;
+
 }  // namespace
+
+XmppMessageStorage::FilingRun::FilingRun()
+{
+    instance()->m_storeLock.lock();
+    m_batch = std::make_unique<PersistentBatchScope>();
+    ++runs.depth;
+}
+
+XmppMessageStorage::FilingRun::~FilingRun() { end(); }
+
+bool XmppMessageStorage::FilingRun::end()
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    const bool written = m_batch->commit();
+    m_batch.reset();
+    instance()->m_storeLock.unlock();
+    if (--runs.depth > 0)
+        return written;
+    // A work may open a run of its own and give more work: that runs at
+    // that run's end.
+    std::vector<std::function<void()>> works;
+    works.swap(runs.afterEnd);
+    for (const std::function<void()> &work : works)
+        work();
+    return written;
+}
+
+void XmppMessageStorage::FilingRun::afterEnd(std::function<void()> work)
+{
+    if (runs.depth == 0)
+        work();
+    else
+        runs.afterEnd.push_back(std::move(work));
+}
 
 XmppMessageStorage *XmppMessageStorage::instance()
 {
@@ -102,6 +147,17 @@ Message *XmppMessageStorage::message(const QString &uniqueId)
 {
     QMutexLocker lock(&m_storeLock);
     return messageLocked(uniqueId);
+}
+
+Message *XmppMessageStorage::heldMessage(const QString &uniqueId)
+{
+    QMutexLocker lock(&m_storeLock);
+    if (uniqueId.isEmpty())
+        return nullptr;
+    auto found = m_cache.constFind(uniqueId);
+    if (found != m_cache.constEnd())
+        return found.value().data();
+    return Message::cached(uniqueId) ? messageLocked(uniqueId) : nullptr;
 }
 
 Message *XmppMessageStorage::messageLocked(const QString &uniqueId)
@@ -524,11 +580,13 @@ void XmppMessageStorage::removeMessage(const QString &peerId, const QString &uni
         PersistentBatchScope batch;
         unlinkAll(peer, message);
         m_removed.append(m_cache.take(uniqueId));
+        // Through the batch: a run may hold the index entry's put yet.
         if (sequenced(message)) {
-            Local::messageDbRemove(Message::sequenceIndexKey(peerId, QString::number(message->seqNo())));
+            PersistentBatchScope::remove(StoreDatabase::Message,
+                                         Message::sequenceIndexKey(peerId, QString::number(message->seqNo())));
             const QString older = olderIndexNumber(message->seqNo());
             if (!older.isEmpty())
-                Local::messageDbRemove(Message::sequenceIndexKey(peerId, older));
+                PersistentBatchScope::remove(StoreDatabase::Message, Message::sequenceIndexKey(peerId, older));
         }
         message->removeAllProperties();
     }
@@ -589,7 +647,7 @@ void XmppMessageStorage::removeMessagesFrom(const QString &peerId, const QString
 
 void XmppMessageStorage::clear()
 {
-    QMap<QString, MessagePtr> cache;
+    QHash<QString, MessagePtr> cache;
     QVector<MessagePtr> removed;
     {
         QMutexLocker lock(&m_storeLock);
@@ -692,8 +750,12 @@ QVector<MessagePtr> XmppMessageStorage::rebuildSearchList()
         for (const MessagePtr &message : qAsConst(m_cache))
             list.append(message);
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const MessagePtr &a, const MessagePtr &b) { return timeOf(a.data()) > timeOf(b.data()); });
+    // Messages of one millisecond by id, as the search has always listed them.
+    std::sort(list.begin(), list.end(), [](const MessagePtr &a, const MessagePtr &b) {
+        const qint64 timeA = timeOf(a.data());
+        const qint64 timeB = timeOf(b.data());
+        return timeA > timeB || (timeA == timeB && a->uniqueId() < b->uniqueId());
+    });
     return list;
 }
 

@@ -11,10 +11,12 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 namespace Xmpp {
 
 class Message;
+class PersistentBatchScope;
 class Peer;
 struct DialogEntry;
 struct SessionSeqInfo;
@@ -55,10 +57,44 @@ public:
     static XmppMessageStorage *instance();
     static void setListener(MessageStoreListener *listener);
 
+    // Messages filed together, as one: from its start to its end a run holds
+    // the store for its thread, so that no other thread's chain change falls
+    // between its messages, and every entry the thread writes gathers in one
+    // batch per database (see PersistentBatchScope). The end commits them,
+    // each message with its links, before the store is let go; a failed
+    // commit writes nothing of the run (or, when only the info database
+    // fails, none of the anchors leading into it). A run inside another one
+    // (or inside a batch scope) joins it.
+    class FilingRun
+    {
+    public:
+        FilingRun();
+        ~FilingRun();
+        FilingRun(const FilingRun &) = delete;
+        FilingRun &operator=(const FilingRun &) = delete;
+
+        // Commits now and lets the store go; true when every batch was
+        // written (a joined run leaves that to the outer one).
+        bool end();
+        // Runs the work once this thread's outermost run has ended: what the
+        // work's receivers read of the database is then written. At once
+        // when no run is open. Works run in the order they were given.
+        static void afterEnd(std::function<void()> work);
+
+    private:
+        std::unique_ptr<PersistentBatchScope> m_batch;
+        bool m_open = true;
+    };
+
     // The cached object, or one restored from the database (a message still
     // being sent or downloaded when the program stopped comes back failed);
     // null for an empty id or one with nothing stored.
     Message *message(const QString &uniqueId);
+    // The object of a received copy's id: the cached one, which may have
+    // been filed in an open run and not be written yet, or the stored one;
+    // null when neither holds the id. Only the timestamp entry is read for
+    // an id that is not cached.
+    Message *heldMessage(const QString &uniqueId);
     // Caches the message under its own unique id; the store owns it then.
     void insert(const QString &uniqueId, Message *message);
     // Caches the message and links it into the peer's chains (tips messages
@@ -208,7 +244,7 @@ private:
     QStringList historyIds(Peer *peer);
 
     QRecursiveMutex m_storeLock;
-    QMap<QString, MessagePtr> m_cache;
+    QHash<QString, MessagePtr> m_cache;
     // Removed messages, kept alive for pointers the interface still holds.
     QVector<MessagePtr> m_removed;
     // Per peer, the numbers above the gaps the server answered for.
@@ -228,7 +264,7 @@ private:
     QHash<QString, qint64> m_requested;
 
     QMutex m_statusLock;
-    QMap<QString, int> m_serverStatus;
+    QHash<QString, int> m_serverStatus;
 };
 
 }  // namespace Xmpp

@@ -276,6 +276,44 @@ TEST_F(ChatMessages, ThirdAccountReusingAnIdChangesNothing)
     EXPECT_EQ(unread(QStringLiteral("u1003")), chiaraUnread);
 }
 
+TEST_F(ChatMessages, MessagesFiledInOneRunAreAnnouncedInOrderOnceWritten)
+{
+    XmppMessageStorage *store = XmppMessageStorage::instance();
+    const int before = unread(QStringLiteral("u1002"));
+    const QString first = newId();
+    const QString second = newId();
+    // What a receiver reads of the database when it is told.
+    QStringList readBack;
+    const auto reader = QObject::connect(XmppManager::instance(), &XmppManager::newMessageReceived, [&](Message *m) {
+        readBack << m->uniqueId() + (store->isStored(m->uniqueId()) ? QStringLiteral(" stored") : QString());
+    });
+    LogCapture log;
+    {
+        // The live messages' own runs join this one.
+        XmppMessageStorage::FilingRun run;
+        sendText(*bruno, QStringLiteral("single"), account(), first);
+        sendText(*bruno, QStringLiteral("single"), account(), second);
+        ASSERT_TRUE(waitUntil([&] { return store->heldMessage(first) && store->heldMessage(second); }, 15000));
+        // A copy of the first, and another sender's message under its id,
+        // within the same run: the run's own filing holds the id.
+        const QDomElement copy = phone->waitForMessage(first);
+        ASSERT_FALSE(copy.isNull());
+        receive(copy);
+        sendText(*chiara, QStringLiteral("single"), account(), first);
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("its id belongs to another sender")); }, 15000));
+        EXPECT_TRUE(announced.isEmpty());
+        EXPECT_FALSE(store->isStored(first));
+        EXPECT_EQ(XmppPeerStorage::instance()->peer(QStringLiteral("u1002"))->lastMessage(), second);
+    }
+    QObject::disconnect(reader);
+    EXPECT_EQ(announced, (QStringList{first, second}));
+    EXPECT_EQ(online, (QStringList{first, second}));
+    EXPECT_EQ(readBack, (QStringList{first + QStringLiteral(" stored"), second + QStringLiteral(" stored")}));
+    EXPECT_EQ(unread(QStringLiteral("u1002")), before + 2);
+    EXPECT_EQ(stored(first)->src(), QStringLiteral("u1002"));
+    EXPECT_EQ(stored(second)->prev(), first);
+}
+
 TEST_F(ChatMessages, OwnMessageFromAnotherDeviceIsSentSideAndNotUnread)
 {
     const int before = unread(QStringLiteral("u1002"));

@@ -148,6 +148,68 @@ TEST_F(MessageStoreTest, AnAddedMessageIsOneWritePerDatabase)
     EXPECT_TRUE(log.contains(QStringLiteral("batch commit failed in the message database"))) << log.text().toStdString();
 }
 
+TEST_F(MessageStoreTest, AFilingRunIsWrittenWholeOnceItEnds)
+{
+    add(QStringLiteral("m10"), QStringLiteral("u2"), 10, 1);
+    add(QStringLiteral("m20"), QStringLiteral("u2"), 20, 2);
+    const int messageBefore = loggedWrites(messageFolder());
+    const int infoBefore = loggedWrites(infoFolder());
+    QStringList after;
+    {
+        Xmpp::XmppMessageStorage::FilingRun run;
+        add(QStringLiteral("r30"), QStringLiteral("u2"), 30, 3);
+        add(QStringLiteral("r15"), QStringLiteral("u2"), 15, 15);
+        add(QStringLiteral("r40"), QStringLiteral("u2"), 40, 4);
+        Xmpp::XmppMessageStorage::FilingRun::afterEnd(
+            [&] { after << QStringLiteral("first %1").arg(messages()->isStored(QStringLiteral("r40"))); });
+        {
+            // A run inside joins: its work too waits for the outer end.
+            Xmpp::XmppMessageStorage::FilingRun inner;
+            add(QStringLiteral("gone"), QStringLiteral("u2"), 50, 5);
+            Xmpp::XmppMessageStorage::FilingRun::afterEnd([&] { after << QStringLiteral("second"); });
+        }
+        // Filed and removed in the run: its number's entry goes too.
+        messages()->removeMessage(QStringLiteral("u2"), QStringLiteral("gone"));
+        EXPECT_TRUE(after.isEmpty());
+        EXPECT_EQ(loggedWrites(messageFolder()), messageBefore);
+        EXPECT_FALSE(messages()->isStored(QStringLiteral("r30")));
+        // The cache serves the run's messages before they are written.
+        EXPECT_EQ(messages()->heldMessage(QStringLiteral("r30")), messages()->message(QStringLiteral("r30")));
+    }
+    EXPECT_EQ(after, ids({"first 1", "second"}));
+    EXPECT_EQ(loggedWrites(messageFolder()) - messageBefore, 1);
+    EXPECT_EQ(loggedWrites(infoFolder()) - infoBefore, 1);
+    Xmpp::XmppMessageStorage::FilingRun::afterEnd([&] { after << QStringLiteral("at once"); });
+    EXPECT_EQ(after.last(), QStringLiteral("at once"));
+
+    const QStringList expected = ids({"r40", "r30", "m20", "r15", "m10"});
+    restart();
+    peers()->loadPeers();
+    EXPECT_EQ(history(QStringLiteral("u2")), expected);
+    EXPECT_EQ(unread(QStringLiteral("u2")), ids({"m10", "r15", "m20", "r30", "r40"}));
+    EXPECT_FALSE(Local::messageDbGet(Message::sequenceIndexKey(QStringLiteral("u2"), QStringLiteral("5"))).isValid());
+    EXPECT_EQ(messages()->heldMessage(QStringLiteral("r15")), messages()->message(QStringLiteral("r15")));
+    EXPECT_FALSE(messages()->heldMessage(QStringLiteral("gone")));
+
+    // A run whose commit is refused leaves nothing of it: no message, no
+    // link of a stored one, no anchor.
+    LogCapture log;
+    {
+        Xmpp::XmppMessageStorage::FilingRun run;
+        add(QStringLiteral("f60"), QStringLiteral("u2"), 60, 6);
+        add(QStringLiteral("f25"), QStringLiteral("u2"), 25, 25);
+        Xmpp::PersistentBatchScope::put(Xmpp::StoreDatabase::Message, QString(), 1);
+        EXPECT_FALSE(run.end());
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("batch commit failed in the message database"))) << log.text().toStdString();
+    restart();
+    peers()->loadPeers();
+    EXPECT_EQ(history(QStringLiteral("u2")), expected);
+    EXPECT_EQ(unread(QStringLiteral("u2")), ids({"m10", "r15", "m20", "r30", "r40"}));
+    EXPECT_FALSE(messages()->isStored(QStringLiteral("f60")));
+    EXPECT_FALSE(messages()->isStored(QStringLiteral("f25")));
+}
+
 TEST_F(MessageStoreTest, OnlyUnreadReceivedMessagesEnterTheUnreadChain)
 {
     Message *sent = make(QStringLiteral("sent"), QStringLiteral("u2"), QStringLiteral("u1001"), 5, 1, Message::Send);
