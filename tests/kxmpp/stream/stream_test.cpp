@@ -448,18 +448,24 @@ TEST(Stream, ReconnectsBackOffWithJitterAndCountEachFailureOnce)
     rig.client->disconnectFromServer();
 }
 
+// Ends each session the peer sets up by end, ms after its sign-in.
+void endEverySessionAfter(ScriptedPeer &peer, int ms, void (*end)(ScriptedPeer &))
+{
+    QObject::connect(&peer, &ScriptedPeer::sessionEstablished, [&peer, ms, end] {
+        const int connection = peer.connections;
+        QTimer::singleShot(ms, &peer, [&peer, connection, end] {
+            if (peer.connections == connection)
+                end(peer);
+        });
+    });
+}
+
 TEST(Stream, ASignInThatDoesNotLastKeepsTheBackOff)
 {
     // The server ends every stream 0.3 s after the sign-in.
     ScriptedPeer peer;
     ASSERT_TRUE(peer.start());
-    QObject::connect(&peer, &ScriptedPeer::sessionEstablished, [&] {
-        const int connection = peer.connections;
-        QTimer::singleShot(300, &peer, [&peer, connection] {
-            if (peer.connections == connection)
-                peer.send("</stream:stream>");
-        });
-    });
+    endEverySessionAfter(peer, 300, [](ScriptedPeer &p) { p.send("</stream:stream>"); });
     ClientRig rig;
     QVector<int> delays;
     QObject::connect(rig.client.get(), &KXmppClient::error, [&](KXmppClient::Error, const QDomElement &) {
@@ -511,13 +517,7 @@ TEST(Stream, ALinkThatDropsAfterWorkingIsTriedAgainAtOnce)
 {
     ScriptedPeer peer;
     ASSERT_TRUE(peer.start());
-    QObject::connect(&peer, &ScriptedPeer::sessionEstablished, [&] {
-        const int connection = peer.connections;
-        QTimer::singleShot(300, &peer, [&peer, connection] {
-            if (peer.connections == connection)
-                peer.dropConnection();
-        });
-    });
+    endEverySessionAfter(peer, 300, [](ScriptedPeer &p) { p.dropConnection(); });
     for (const bool worked : {true, false}) {
         ClientRig rig;
         QTimer *working = rig.client->findChild<QTimer *>(QStringLiteral("workingConnectionTimer"));
