@@ -228,7 +228,10 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         }
         kept.block = home.node->block;
         kept.row = home.node->loadedNames.size() + home.placed.size();
-        home.placed.append(std::move(name));
+        // Swapped in: the list has no moving append, and a copy's count
+        // change on every name is dearer than the rest of its placing.
+        home.placed.append(QString());
+        home.placed.last().swap(name);
     }
     users.clear();
     for (Home &home : homes) {
