@@ -573,9 +573,20 @@ void OrganizationTreeInner::spreadAllUnder(OrganizationInnerOrgnization *open) {
 void OrganizationTreeInner::onFoldAll() {
     allSpread_ = false;
     emit headerChanged();
+    // Laid out once, as Spread All does: taking the rows out one at a time
+    // moves every row after them each time.
+    bool folded = false;
     for (OrganizationInnerOrgnization *nested : qAsConst(root_->departments)) {
         if (nested->spread) {
-            foldDepartment(nested);
+            foldNested(nested);
+            nested->spread = false;
+            folded = true;
+        }
+    }
+    if (folded) {
+        recountRows(root_);
+        if (!searchMode()) {
+            listView_->reload();
         }
     }
     update();

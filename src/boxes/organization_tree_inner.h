@@ -35,7 +35,7 @@ class User;
 // of the tree puts them (departments first at the top level, users and the
 // status row before the sub-departments further down), a page's people in
 // one run; the list reloads only at the root answer, at onRefresh, on mode
-// changes and on search answers.
+// changes, on search answers and on Spread All and Fold All.
 //
 // The users of the answers this tree asked for are its own: kept by name
 // (first arrival) until onRefresh or the end, the later copies dropped.
