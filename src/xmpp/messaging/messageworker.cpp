@@ -30,9 +30,23 @@ QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &te
     return message;
 }
 
-void MessageWorker::onHandleChatElementString(const QByteArray &eleString)
+void MessageWorker::submitElement(std::unique_ptr<QDomElement> element)
 {
-    const QSharedPointer<ChatMessage> parsed = parseElementText(eleString);
+    // The call holds the tree, and is freed on the worker thread once run.
+    QMetaObject::invokeMethod(
+        this,
+        [this, element = std::move(element)] {
+            QSharedPointer<ChatMessage> parsed(new ChatMessage);
+            parsed->parse(*element);
+            keep(parsed);
+        },
+        Qt::QueuedConnection);
+}
+
+void MessageWorker::onHandleChatElementString(const QByteArray &eleString) { keep(parseElementText(eleString)); }
+
+void MessageWorker::keep(const QSharedPointer<ChatMessage> &parsed)
+{
     bool announce = false;
     {
         QMutexLocker lock(&m_parsedLock);
@@ -51,6 +65,16 @@ ParsedMessages MessageWorker::takeParsed()
     taken.swap(m_parsed);
     m_announced = false;
     return taken;
+}
+
+void MessageWorker::release(ParsedMessages messages)
+{
+    if (messages.isEmpty())
+        return;
+    // The call holds the last references, and is destroyed on the worker
+    // thread once run.
+    QMetaObject::invokeMethod(
+        this, [held = std::move(messages)] { Q_UNUSED(held); }, Qt::QueuedConnection);
 }
 
 }  // namespace Xmpp

@@ -6,6 +6,8 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <memory>
+
 class QDomElement;
 class QThread;
 
@@ -32,10 +34,17 @@ public:
     // GUI thread: an element's text parsed again (a secure message kept
     // until the keys to read it came).
     void submitText(const QByteArray &elementText) { emit handleChatElementString(elementText); }
+    // GUI thread: an element whose tree no other thread holds (a pulled
+    // record's), read and freed on the worker thread, after what was handed
+    // in before.
+    void submitElement(std::unique_ptr<QDomElement> element);
 
     // GUI thread: the parsed messages, oldest first; those parsed later come
     // with messagesReady again.
     ParsedMessages takeParsed();
+    // GUI thread: taken messages this thread is done with; they (and their
+    // element trees) are freed on the worker thread.
+    void release(ParsedMessages messages);
 
     // The parse of one element's text; an unreadable text gives an empty
     // message. Any thread.
@@ -51,6 +60,9 @@ private slots:
     void onHandleChatElementString(const QByteArray &eleString);
 
 private:
+    // Worker thread.
+    void keep(const QSharedPointer<ChatMessage> &parsed);
+
     QMutex m_parsedLock;
     ParsedMessages m_parsed;
     // messagesReady was sent and the take it asks for has not come yet.

@@ -1,12 +1,10 @@
 #include "xmpp/messaging/pulledsessionthread.h"
 
 #include "core/logs.h"
-#include "core/path_helpers.h"
 #include "protobuf/velkchat.pb.h"
 #include "xmpp/messaging/chatelements.h"
 #include "xmpp/messaging/messagingseams.h"
 #include "xmpp/messaging/screenshotnotice.h"
-#include "xmpp/model/ackmessage.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/peer.h"
@@ -72,7 +70,7 @@ Peer *PulledSessionThread::fileRecords()
         if (!element)
             continue;
         if (m_kind == 1) {
-            handBack(element, int(record.status()));
+            emit chatDomRequested(PulledElement(element), int(record.status()));
             continue;
         }
         Message *message = processPulledRecord(element, int(record.status()));
@@ -80,17 +78,6 @@ Peer *PulledSessionThread::fileRecords()
             filed = peerStore()->peer(message->with());
     }
     return filed;
-}
-
-void PulledSessionThread::handBack(QDomElement *element, int status)
-{
-    std::unique_ptr<QDomElement> owned(element);
-    if (owned->tagName() == QLatin1String("message") && isChatElement(*owned) && !AckMessage::isServerReceipt(*owned)) {
-        emit chatTextRequested(App::xmlBytes(*owned), owned->attribute(QStringLiteral("id")),
-                               owned->attribute(QStringLiteral("type")), status);
-        return;
-    }
-    emit chatDomRequested(PulledElement(owned.release()), status);
 }
 
 Message *PulledSessionThread::processPulledRecord(QDomElement *element, int status)

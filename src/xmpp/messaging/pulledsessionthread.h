@@ -18,9 +18,9 @@ class Peer;
 using PulledElement = QSharedPointer<QDomElement>;
 
 // Files one page of chat history the server returned, on a thread of its
-// own. Kind 1 hands every record back to the manager: a chat message as
-// the text its worker reads (the tree is made and dropped here, not on the
-// manager's thread), any other as a live element; kind 2 files the
+// own. Kind 1 hands every record back to the manager as a live element (the
+// tree made here, which a chat message's worker reads and frees, not the
+// manager's thread); kind 2 files the
 // records into the message store here (but hands back a member's secure
 // line that waits for the member's keys) and then tells the session which
 // chat received older history. The page is the base64 text of
@@ -41,9 +41,6 @@ public:
 
 signals:
     void chatDomRequested(const Xmpp::PulledElement &element, int status);
-    // A chat message record (a chat element, not a server receipt): its
-    // text as the manager's worker gets it, its id and type.
-    void chatTextRequested(const QByteArray &text, const QString &id, const QString &type, int status);
 
 protected:
     void run() override;
@@ -51,8 +48,6 @@ protected:
 private:
     // The peer of the first filed message of a kind-2 page.
     Peer *fileRecords();
-    // One kind-1 record back to the manager; takes the element.
-    void handBack(QDomElement *element, int status);
 
     MessageSession *m_session;
     QByteArray m_page;

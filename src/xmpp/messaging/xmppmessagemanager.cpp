@@ -82,7 +82,12 @@ XmppMessageManager::XmppMessageManager()
     connect(this, &XmppMessageManager::taskFinish, this, &XmppMessageManager::messageSent);
     connect(
         m_worker.get(), &MessageWorker::messagesReady, this,
-        [this] { handOver(*this, m_worker->takeParsed()); }, Qt::QueuedConnection);
+        [this] {
+            ParsedMessages parsed = m_worker->takeParsed();
+            handOver(*this, parsed);
+            m_worker->release(std::move(parsed));
+        },
+        Qt::QueuedConnection);
 }
 
 XmppMessageManager::~XmppMessageManager()
@@ -423,27 +428,21 @@ void XmppMessageManager::onChatDomRequested(const PulledElement &element, int st
 {
     if (!element || element->tagName() != QLatin1String("message"))
         return;
-    const QDomElement copy = element->cloneNode(true).toElement();
-    const QString id = copy.attribute(QStringLiteral("id"));
+    const QString id = element->attribute(QStringLiteral("id"));
     if (!id.isEmpty() && messageStore())
         messageStore()->recordServerStatus(id, status);
-    handleStanza(copy);
-}
-
-void XmppMessageManager::onChatTextRequested(const QByteArray &text, const QString &id, const QString &type,
-                                             int status)
-{
-    if (!id.isEmpty() && messageStore())
-        messageStore()->recordServerStatus(id, status);
-    // A refusal of a message still being sent ends its task, which takes
-    // the element.
-    if (type == QLatin1String("error") && hasTask(id)) {
-        QDomDocument document;
-        if (document.setContent(text, true))
-            handleStanza(document.documentElement());
+    // A chat record reaches the worker as the tree the page's thread made:
+    // this thread neither copies it nor writes it out nor frees it. A
+    // refusal of a message still being sent ends its task here, as a live
+    // one does.
+    const bool refusal = element->attribute(QStringLiteral("type")) == QLatin1String("error") && hasTask(id);
+    if (isChatElement(*element) && !AckMessage::isServerReceipt(*element) && !refusal) {
+        auto taken = std::make_unique<QDomElement>();
+        std::swap(*taken, *element);
+        m_worker->submitElement(std::move(taken));
         return;
     }
-    m_worker->submitText(text);
+    handleStanza(element->cloneNode(true).toElement());
 }
 
 void XmppMessageManager::rereadChatElement(const QByteArray &elementText) { m_worker->submitText(elementText); }
@@ -455,7 +454,6 @@ void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int ki
     // Queued across the threads: the argument type must be known by name.
     qRegisterMetaType<PulledElement>();
     connect(pulled, &PulledSessionThread::chatDomRequested, this, &XmppMessageManager::onChatDomRequested);
-    connect(pulled, &PulledSessionThread::chatTextRequested, this, &XmppMessageManager::onChatTextRequested);
     pulled->start(QThread::InheritPriority);
 }
 

@@ -110,11 +110,8 @@ signals:
 
 public slots:
     void onReceiveChatMessage(const QSharedPointer<Xmpp::ChatMessage> &msg);
-    // Takes the element.
+    // A pulled record, as handleStanza takes it; takes the element.
     void onChatDomRequested(const PulledElement &element, int status);
-    // A pulled chat message's text, id and type, as handleStanza takes its
-    // element.
-    void onChatTextRequested(const QByteArray &text, const QString &id, const QString &type, int status);
     void timeoutHandler();
     void messageResend(const QString &uid);
     void messageTimeout(const QString &uid);

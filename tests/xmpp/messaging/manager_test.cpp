@@ -236,7 +236,7 @@ TEST_F(MessagingTest, AServerErrorForAPendingMessageEndsItAtOnce)
         "<error type=\"cancel\"><service-unavailable xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></message>");
     const std::function<void()> deliveries[] = {
         [&] { EXPECT_TRUE(manager->handleStanza(elementOf(error))); },
-        [&] { manager->onChatTextRequested(error.toUtf8(), QStringLiteral("m1"), QStringLiteral("error"), 3); }};
+        [&] { manager->onChatDomRequested(PulledElement::create(elementOf(error)), 3); }};
     for (const auto &deliver : deliveries) {
         LogCapture log;
         auto handler = QSharedPointer<ResultRecorder>::create();
@@ -260,6 +260,23 @@ TEST_F(MessagingTest, ReceivedMessagesOfAKnownChatTypeReachTheSession)
     manager->onReceiveChatMessage(MessageWorker::parseElementText("<broken"));
     manager->onReceiveChatMessage(QSharedPointer<ChatMessage>());
     EXPECT_EQ(arrived, QStringList{QStringLiteral("c1")});
+}
+
+TEST_F(MessagingTest, APulledChatRecordIsReadOnTheWorkerInItsTurn)
+{
+    QStringList arrived;
+    QObject::connect(manager.get(), &XmppMessageManager::messageReceived,
+                     [&](ChatMessage *message) { arrived.append(message->msgId()); });
+    const PulledElement pulled = PulledElement::create(
+        elementOf(echoXml(QStringLiteral("p1"), QStringLiteral("1"), QStringLiteral("channel"))));
+    EXPECT_TRUE(manager->handleStanza(elementOf(echoXml(QStringLiteral("live1"), QStringLiteral("1"), QStringLiteral("channel")))));
+    manager->onChatDomRequested(pulled, 3);
+    EXPECT_TRUE(manager->handleStanza(elementOf(echoXml(QStringLiteral("live2"), QStringLiteral("1"), QStringLiteral("channel")))));
+    // The record's tree went to the worker whole, not a copy of it.
+    EXPECT_TRUE(pulled->isNull());
+    EXPECT_TRUE(stores.recorded().contains(QStringLiteral("status p1 3")));
+    ASSERT_TRUE(waitFor([&] { return arrived.size() == 3; }));
+    EXPECT_EQ(arrived, (QStringList{QStringLiteral("live1"), QStringLiteral("p1"), QStringLiteral("live2")}));
 }
 
 TEST_F(MessagingTest, PulledRecordsThatAreNoMessageAreDropped)

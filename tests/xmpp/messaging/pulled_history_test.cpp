@@ -62,9 +62,8 @@ QByteArray page(const QStringList &contents, int code = 0, bool withResult = tru
 class PulledHistoryTest : public MessagingTest
 {
 protected:
-    // Runs a page on its own thread and returns the ids it handed back as
-    // elements ("<id>:<status>") and as texts ("text <id> <type>:<status>",
-    // the id and type read again from the text).
+    // Runs a page on its own thread and returns the ids it handed back
+    // ("<id>:<status>").
     QStringList run(const QByteArray &text, int kind, Peer *peer = nullptr)
     {
         PulledSessionThread thread(nullptr, &session, text, kind, peer);
@@ -72,14 +71,6 @@ protected:
         QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
                          [&](const PulledElement &element, int status) {
                              handedBack.append(QStringLiteral("%1:%2").arg(element->attribute(QStringLiteral("id"))).arg(status));
-                         },
-                         Qt::DirectConnection);
-        QObject::connect(&thread, &PulledSessionThread::chatTextRequested, &thread,
-                         [&](const QByteArray &stanza, const QString &id, const QString &type, int status) {
-                             const QDomElement read = elementOf(QString::fromUtf8(stanza));
-                             EXPECT_EQ(read.attribute(QStringLiteral("id")), id);
-                             EXPECT_EQ(read.attribute(QStringLiteral("type")), type);
-                             handedBack.append(QStringLiteral("text %1 %2:%3").arg(id, type).arg(status));
                          },
                          Qt::DirectConnection);
         thread.start();
@@ -100,7 +91,7 @@ TEST_F(PulledHistoryTest, KindOneHandsEveryWellFormedRecordBackInOrder)
         chatRecord(QStringLiteral("c"), QStringLiteral("u1002@tarnovelix.test/pc")),
         QStringLiteral("<message type=\"error\" id=\"e\"><error type=\"cancel\"/></message>")};
     EXPECT_EQ(run(page(records), 1),
-              (QStringList{"text a chat:3", "text b chat:3", "n:3", "r:3", ":3", "text c chat:3", "text e error:3"}));
+              (QStringList{"a:3", "b:3", "n:3", "r:3", ":3", "c:3", "e:3"}));
     EXPECT_TRUE(run(QByteArray(), 1).isEmpty());
     EXPECT_TRUE(run(page(records), 7).isEmpty());
 }
