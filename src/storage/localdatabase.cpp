@@ -8,6 +8,7 @@
 #include "storage/databaselock.h"
 #include "storage/databasevalue.h"
 #include "storage/filekey.h"
+#include "storage/messagedbrecord.h"
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
 
@@ -21,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Local {
 namespace {
@@ -293,6 +295,42 @@ QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below
         return QString();
     }
     return QString::fromStdString(it->key().ToString());
+}
+
+QVector<QVariant> messageDbRecord(const QString& head, const QStringList& sortedNames) {
+    QVector<QVariant> values(sortedNames.size());
+    QMutexLocker lock(&databaseMutex());
+    DatabaseState& s = state();
+    leveldb::DB* db = s.messageDb.get();
+    if (!db || !s.cipher || head.isEmpty() || sortedNames.isEmpty()) {
+        return values;
+    }
+    std::string headBuffer;
+    const std::string headBytes = keyBytes(head, headBuffer).ToString();
+    std::vector<std::string> names;
+    names.reserve(size_t(sortedNames.size()));
+    for (const QString& name : sortedNames) {
+        names.push_back(name.toStdString());
+    }
+    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+    it->Seek(headBytes + names.front());
+    size_t next = 0;
+    for (; it->Valid() && next < names.size(); it->Next()) {
+        leveldb::Slice key = it->key();
+        if (!key.starts_with(headBytes)) {
+            break;
+        }
+        key.remove_prefix(headBytes.size());
+        // Names below the key are absent; the key itself may be one.
+        while (next < names.size() && key.compare(names[next]) > 0) {
+            ++next;
+        }
+        if (next < names.size() && key.compare(names[next]) == 0) {
+            std::string stored = it->value().ToString();
+            values[int(next++)] = decodeDbValue(stored, *s.cipher);
+        }
+    }
+    return values;
 }
 
 bool infoDbWrite(const DbBatch& batch) { return write(Which::Info, batch); }

@@ -1,6 +1,7 @@
 #include "xmpp/model/message.h"
 
 #include "storage/localdatabase.h"
+#include "storage/messagedbrecord.h"
 #include "xmpp/model/sessioncontext.h"
 
 #include <QMetaEnum>
@@ -92,6 +93,20 @@ QString Message::sequenceIndexKey(const QString &with, const QString &seqNoText)
 bool Message::cached(const QString &uniqueId)
 {
     return valueByIDAndValueName(uniqueId, QStringLiteral("timestamp"), false).isValid();
+}
+
+Message::StoredOwner Message::storedOwner(const QString &uniqueId)
+{
+    StoredOwner owner;
+    if (uniqueId.isEmpty())
+        return owner;
+    // In the database's order of the names.
+    static const QStringList names = {QStringLiteral("src"), QStringLiteral("timestamp"), QStringLiteral("with")};
+    const QVector<QVariant> values = Local::messageDbRecord(entryKey(kKeyPrefix, uniqueId, QString()), names);
+    owner.src = values[0];
+    owner.stored = values[1].isValid();
+    owner.with = values[2];
+    return owner;
 }
 
 QVariant Message::valueByIDAndValueName(const QString &uniqueId, const QString &valueName, bool cache)

@@ -87,6 +87,16 @@ public:
     static QString sequenceIndexKey(const QString &with, const QString &seqNoText);
     // True when the message database holds the timestamp entry of that id.
     static bool cached(const QString &uniqueId);
+    // What a received copy of an id is checked against, read by one seek:
+    // whether the id is stored (as cached tells) and the sender and chat
+    // it was stored for (invalid when absent).
+    struct StoredOwner
+    {
+        bool stored = false;
+        QVariant src;
+        QVariant with;
+    };
+    static StoredOwner storedOwner(const QString &uniqueId);
     // The stored value of one property of a message id.
     static QVariant valueByIDAndValueName(const QString &uniqueId, const QString &valueName,
                                           bool cache);
@@ -195,6 +205,8 @@ public:
     // id, a sender the address does not match, an id already stored for
     // another sender or conversation, or a save that failed.
     bool parse(Xmpp::ChatMessage *msg);
+    // The same, with the id's stored entries already read.
+    bool parse(Xmpp::ChatMessage *msg, const StoredOwner &stored);
     // The stanza to send, or null: for kinds that are never sent, and for a
     // secure message whose encryption failed, which then moves to Error so
     // that nothing goes out in the clear.

@@ -51,7 +51,9 @@ bool senderMatches(const ChatMessage &msg, const QString &sender)
 
 }  // namespace
 
-bool Message::parse(ChatMessage *msg)
+bool Message::parse(ChatMessage *msg) { return parse(msg, storedOwner(msg ? msg->msgId() : QString())); }
+
+bool Message::parse(ChatMessage *msg, const StoredOwner &stored)
 {
     if (!msg || msg->isRejected())
         return false;
@@ -68,10 +70,8 @@ bool Message::parse(ChatMessage *msg)
     }
     // A peer chooses the id: one already stored belongs to its first sender
     // and conversation, and nobody else's stanza may rewrite it.
-    const QVariant storedSrc = valueByIDAndValueName(uniqueId(), QStringLiteral("src"), false);
-    const QVariant storedWith = valueByIDAndValueName(uniqueId(), QStringLiteral("with"), false);
-    if ((storedSrc.isValid() && storedSrc.toString() != src()) ||
-        (storedWith.isValid() && storedWith.toString() != with())) {
+    if ((stored.src.isValid() && stored.src.toString() != src()) ||
+        (stored.with.isValid() && stored.with.toString() != with())) {
         dropBatch();
         refuseStanza(*msg, QStringLiteral("its id is stored for another sender or conversation"));
         return false;

@@ -114,8 +114,15 @@ void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
     m_memberKeyWaits.settle(jidUserPart(stanza->from()), stanza->seqNo().toULongLong());
 
     XmppMessageStorage *store = XmppMessageStorage::instance();
-    // A copy filed earlier in the same run is held too, though not written yet.
-    Message *held = store->heldMessage(uuid);
+    // A copy filed earlier in the same run is held too, though not written
+    // yet; for an id not cached, one look-up serves the duplicate and the
+    // owner checks.
+    Message *held = store->cachedMessage(uuid);
+    Message::StoredOwner stored;
+    if (!held) {
+        stored = Message::storedOwner(uuid);
+        held = stored.stored ? store->message(uuid) : nullptr;
+    }
     if (held) {
         LOG_INFO(QStringLiteral("recv msg %1 has been cached, may be duplicate").arg(uuid));
         if (absorbDuplicate(*stanza, held))
@@ -132,7 +139,7 @@ void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
         message = new Message(uuid);
         // The parse checks the sender against the address and refuses an id
         // stored for another sender or chat, logging why.
-        if (!message->parse(stanza)) {
+        if (!message->parse(stanza, stored)) {
             delete message;
             return;
         }

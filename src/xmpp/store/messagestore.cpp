@@ -149,15 +149,10 @@ Message *XmppMessageStorage::message(const QString &uniqueId)
     return messageLocked(uniqueId);
 }
 
-Message *XmppMessageStorage::heldMessage(const QString &uniqueId)
+Message *XmppMessageStorage::cachedMessage(const QString &uniqueId)
 {
     QMutexLocker lock(&m_storeLock);
-    if (uniqueId.isEmpty())
-        return nullptr;
-    auto found = m_cache.constFind(uniqueId);
-    if (found != m_cache.constEnd())
-        return found.value().data();
-    return Message::cached(uniqueId) ? messageLocked(uniqueId) : nullptr;
+    return m_cache.value(uniqueId).data();
 }
 
 Message *XmppMessageStorage::messageLocked(const QString &uniqueId)

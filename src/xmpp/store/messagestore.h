@@ -90,11 +90,9 @@ public:
     // being sent or downloaded when the program stopped comes back failed);
     // null for an empty id or one with nothing stored.
     Message *message(const QString &uniqueId);
-    // The object of a received copy's id: the cached one, which may have
-    // been filed in an open run and not be written yet, or the stored one;
-    // null when neither holds the id. Only the timestamp entry is read for
-    // an id that is not cached.
-    Message *heldMessage(const QString &uniqueId);
+    // The cached object, which may have been filed in an open run and not
+    // be written yet; null when none is cached (nothing is read).
+    Message *cachedMessage(const QString &uniqueId);
     // Caches the message under its own unique id; the store owns it then.
     void insert(const QString &uniqueId, Message *message);
     // Caches the message and links it into the peer's chains (tips messages

@@ -293,7 +293,7 @@ TEST_F(ChatMessages, MessagesFiledInOneRunAreAnnouncedInOrderOnceWritten)
         XmppMessageStorage::FilingRun run;
         sendText(*bruno, QStringLiteral("single"), account(), first);
         sendText(*bruno, QStringLiteral("single"), account(), second);
-        ASSERT_TRUE(waitUntil([&] { return store->heldMessage(first) && store->heldMessage(second); }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return store->cachedMessage(first) && store->cachedMessage(second); }, 15000));
         // A copy of the first, and another sender's message under its id,
         // within the same run: the run's own filing holds the id.
         const QDomElement copy = phone->waitForMessage(first);

@@ -174,7 +174,7 @@ TEST_F(MessageStoreTest, AFilingRunIsWrittenWholeOnceItEnds)
         EXPECT_EQ(loggedWrites(messageFolder()), messageBefore);
         EXPECT_FALSE(messages()->isStored(QStringLiteral("r30")));
         // The cache serves the run's messages before they are written.
-        EXPECT_EQ(messages()->heldMessage(QStringLiteral("r30")), messages()->message(QStringLiteral("r30")));
+        EXPECT_EQ(messages()->cachedMessage(QStringLiteral("r30")), messages()->message(QStringLiteral("r30")));
     }
     EXPECT_EQ(after, ids({"first 1", "second"}));
     EXPECT_EQ(loggedWrites(messageFolder()) - messageBefore, 1);
@@ -188,8 +188,6 @@ TEST_F(MessageStoreTest, AFilingRunIsWrittenWholeOnceItEnds)
     EXPECT_EQ(history(QStringLiteral("u2")), expected);
     EXPECT_EQ(unread(QStringLiteral("u2")), ids({"m10", "r15", "m20", "r30", "r40"}));
     EXPECT_FALSE(Local::messageDbGet(Message::sequenceIndexKey(QStringLiteral("u2"), QStringLiteral("5"))).isValid());
-    EXPECT_EQ(messages()->heldMessage(QStringLiteral("r15")), messages()->message(QStringLiteral("r15")));
-    EXPECT_FALSE(messages()->heldMessage(QStringLiteral("gone")));
 
     // A run whose commit is refused leaves nothing of it: no message, no
     // link of a stored one, no anchor.
@@ -208,6 +206,42 @@ TEST_F(MessageStoreTest, AFilingRunIsWrittenWholeOnceItEnds)
     EXPECT_EQ(unread(QStringLiteral("u2")), ids({"m10", "r15", "m20", "r30", "r40"}));
     EXPECT_FALSE(messages()->isStored(QStringLiteral("f60")));
     EXPECT_FALSE(messages()->isStored(QStringLiteral("f25")));
+}
+
+TEST_F(MessageStoreTest, TheStoredOwnerOfAnIdIsReadWithoutMixingItsNeighbours)
+{
+    // Ids whose keys sort right before and after each other's.
+    std::unique_ptr<Message> made[] = {
+        std::unique_ptr<Message>(make(QStringLiteral("abc"), QStringLiteral("u2"), QStringLiteral("u2"), 10, 1)),
+        std::unique_ptr<Message>(make(QStringLiteral("abc-x"), QStringLiteral("u3"), QStringLiteral("u3"), 11, 2)),
+        std::unique_ptr<Message>(make(QStringLiteral("abcd"), QStringLiteral("u2_1"), QStringLiteral("u3"), 12, 3)),
+        std::unique_ptr<Message>(make(QStringLiteral("a:b"), QStringLiteral("u3"), QStringLiteral("u1001"), 13, 4)),
+        std::unique_ptr<Message>(make(QStringLiteral("untimed"), QStringLiteral("u2"), QStringLiteral("u2"), 14, 5))};
+    ASSERT_TRUE(Local::messageDbRemove(QStringLiteral("message:untimed:timestamp")));
+    const struct {
+        const char *id;
+        bool stored;
+        QVariant src, with;
+    } cases[] = {
+        {"abc", true, QStringLiteral("u2"), QStringLiteral("u2")},
+        {"abc-x", true, QStringLiteral("u3"), QStringLiteral("u3")},
+        {"abcd", true, QStringLiteral("u3"), QStringLiteral("u2_1")},
+        {"a:b", true, QStringLiteral("u1001"), QStringLiteral("u3")},
+        {"untimed", false, QStringLiteral("u2"), QStringLiteral("u2")},
+        {"ab", false, QVariant(), QVariant()},
+        {"abc-", false, QVariant(), QVariant()},
+        {"zzz", false, QVariant(), QVariant()},
+        {"", false, QVariant(), QVariant()},
+    };
+    for (const auto &c : cases) {
+        const Message::StoredOwner owner = Message::storedOwner(QString::fromLatin1(c.id));
+        EXPECT_EQ(owner.stored, c.stored) << c.id;
+        EXPECT_EQ(owner.stored, Message::cached(QString::fromLatin1(c.id))) << c.id;
+        EXPECT_EQ(owner.src, c.src) << c.id;
+        EXPECT_EQ(owner.with, c.with) << c.id;
+    }
+    Local::closeDb();
+    EXPECT_FALSE(Message::storedOwner(QStringLiteral("abc")).src.isValid());
 }
 
 TEST_F(MessageStoreTest, OnlyUnreadReceivedMessagesEnterTheUnreadChain)
