@@ -476,6 +476,9 @@ void XmppMessageStorage::orderHistory(Peer *peer)
 
 namespace {
 
+// How far on from the unread message last linked a place is looked for.
+constexpr int kUnreadStepsNearLast = 64;
+
 bool inUnreadChain(Peer *peer, const Message *message)
 {
     return !message->prevUnread().isEmpty() || peer->firstUnreadMessage() == message->uniqueId();
@@ -517,16 +520,21 @@ Message *XmppMessageStorage::unreadPlaceNearLast(Peer *peer, const Message *mess
         return nullptr;
     // The walk places the message before the first one of its time or
     // later; in the chain, kept in time order, that is the one of its time
-    // or later whose older neighbour is older.
-    for (Message *candidate : {last, messageLocked(last->nextUnread())}) {
-        if (!candidate || timeOf(candidate) < time)
-            continue;
-        if (peer->firstUnreadMessage() == candidate->uniqueId())
-            return candidate;
-        const Message *older = messageLocked(candidate->prevUnread());
-        return older && timeOf(older) < time ? candidate : nullptr;
+    // or later whose older neighbour is older. Between the last one and that
+    // place there may stand the rest of the last one's millisecond (a later
+    // arrival went before the earlier ones): a few steps on, not a walk.
+    Message *candidate = last;
+    for (int steps = 0; candidate && timeOf(candidate) < time; ++steps) {
+        if (steps == kUnreadStepsNearLast)
+            return nullptr;
+        candidate = messageLocked(candidate->nextUnread());
     }
-    return nullptr;
+    if (!candidate)
+        return nullptr;
+    if (peer->firstUnreadMessage() == candidate->uniqueId())
+        return candidate;
+    const Message *older = messageLocked(candidate->prevUnread());
+    return older && timeOf(older) < time ? candidate : nullptr;
 }
 
 void XmppMessageStorage::linkAttention(Peer *peer, Message *message)

@@ -210,7 +210,7 @@ private:
     void linkMessage(Peer *peer, Message *message);
     void linkUnread(Peer *peer, Message *message);
     // The unread message that the one of the time goes before, when it is
-    // the last one linked or the one after it; null when neither is.
+    // the last one linked or one of the few after it; null otherwise.
     Message *unreadPlaceNearLast(Peer *peer, const Message *message, qint64 time);
     void linkAttention(Peer *peer, Message *message);
     void unlinkAll(Peer *peer, Message *message);
