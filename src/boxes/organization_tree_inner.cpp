@@ -179,15 +179,13 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         layoutList();
         rootRequestId_.clear();
     }
-    DepartmentManager *departments = DepartmentManager::instance();
-    // What a page's people share with the others of their department, worked
-    // out once for each: its name and the name's pinyin, its node, and the
-    // names that join its block. They join it one department at a time, so
-    // that each department's rows are placed from blocks the list already
-    // shows.
+    // What a page's people share with the others of their department,
+    // worked out once for each: its node and the names that join its block.
+    // They join it one department at a time, so that each department's rows
+    // are placed from blocks the list already shows. A person's department
+    // name is set when the tree hands the person out (keptPeer).
     struct Home {
         quint64 id;
-        QString name, pinyin;
         OrganizationInnerOrgnization *node;
         QStringList placed;
     };
@@ -202,9 +200,7 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         if (homes.empty() || homes[current].id != departmentId) {
             auto found = homeOf.constFind(departmentId);
             if (found == homeOf.constEnd()) {
-                const QString name = departments->department(departmentId);
-                homes.push_back(Home{departmentId, name, textToPinyin(name).toLower(),
-                                     department(qint64(departmentId)), {}});
+                homes.push_back(Home{departmentId, department(qint64(departmentId)), {}});
                 if (departmentId == departmentid) {
                     // Where most of the page goes.
                     homes.back().placed.reserve(taken);
@@ -214,7 +210,6 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
             current = *found;
         }
         Home &home = homes[current];
-        user->setDepartment(home.name, home.pinyin);
         // A later copy of a name is freed here; the name is still placed
         // when it has no row yet (a search may have brought it first).
         bool added = false;
@@ -293,7 +288,7 @@ const OrganizationInnerPeer *OrganizationTreeInner::personNode(const Organizatio
     const QString &name = home->loadedNames.at(index);
     OrganizationInnerPeer *&made = personNodes_[name];
     if (!made) {
-        made = new OrganizationInnerPeer(name, [this](const QString &n) { return usersByName_.peer(n); });
+        made = new OrganizationInnerPeer(name, [this](const QString &n) { return keptPeer(n); });
         made->setLevel(home->level() + 1);
     }
     return made;
@@ -654,7 +649,7 @@ void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::
         const bool user = peer->isUser(), group = peer->isGroup();
         usersByName_.keep(peer);
         if (!searchNodes_.contains(name) && (user || group)) {
-            const OrganizationPeerLookup lookup = [this](const QString &n) { return usersByName_.peer(n); };
+            const OrganizationPeerLookup lookup = [this](const QString &n) { return keptPeer(n); };
             searchNodes_.insert(name, user ? new OrganizationInnerPeer(name, lookup)
                                            : new OrganizationInnerGroup(name, lookup));
         }
@@ -667,7 +662,23 @@ void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::
 
 // Clicks
 
+Xmpp::Peer *OrganizationTreeInner::keptPeer(const QString &name) const {
+    Xmpp::Peer *kept = usersByName_.peer(name);
+    Xmpp::User *user = kept ? kept->asUser() : nullptr;
+    // Set here rather than for each person of every page: most are never
+    // painted nor chosen.
+    if (user && user->departmentID() != 0 && user->department().isEmpty()) {
+        const QString department = DepartmentManager::instance()->department(qint64(user->departmentID()));
+        if (!department.isEmpty()) {
+            user->setDepartment(department, textToPinyin(department).toLower());
+        }
+    }
+    return kept;
+}
+
 void OrganizationTreeInner::chooseRow(const QString &name, bool doubleClick) {
+    // The store's copy is made from the kept one, its department set.
+    keptPeer(name);
     if (!usersByName_.storedPeer(name)) {
         return;
     }

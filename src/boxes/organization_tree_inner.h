@@ -158,6 +158,8 @@ private:
     void appendShownRows(const OrganizationInnerOrgnization *department, QVector<OrganizationNodeKey> &rows) const;
     // Sends the department's next page from start; false when not sent.
     bool queryDepartment(qint64 id, int start);
+    // The first copy of a name, a user with its department's name set.
+    Xmpp::Peer *keptPeer(const QString &name) const;
     void chooseRow(const QString &name, bool doubleClick);
 
     ListView *listView_;
