@@ -3,6 +3,8 @@
 #include "core/logs.h"
 #include "storage/localdatabase.h"
 
+#include <QHash>
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -24,6 +26,31 @@ struct Gathering {
 thread_local Gathering current;
 
 const char *nameOf(StoreDatabase database) { return database == StoreDatabase::Message ? "message" : "info"; }
+
+// The batch without the entries a later one of the same key overrides (a
+// run of messages sets their links and states more than once): the same
+// database afterwards, for less to encipher and insert.
+Local::DbBatch latestOnly(Local::DbBatch batch)
+{
+    const QVector<Local::DbBatch::Entry> &entries = batch.entries();
+    QHash<QString, int> last;
+    last.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        last.insert(entries[i].key, i);
+    if (last.size() == entries.size())
+        return batch;
+    Local::DbBatch latest;
+    for (int i = 0; i < entries.size(); ++i) {
+        const Local::DbBatch::Entry &entry = entries[i];
+        if (last.value(entry.key) != i)
+            continue;
+        if (entry.removed)
+            latest.remove(entry.key);
+        else
+            latest.put(entry.key, entry.value);
+    }
+    return latest;
+}
 
 }  // namespace
 
@@ -71,7 +98,7 @@ bool PersistentBatchScope::commit()
     batches.swap(current.batches);
     for (int i = 0; i < kDatabases; ++i) {
         const Local::DbBatch &batch = batches[size_t(i)];
-        if (batch.isEmpty() || writeStoreBatch(StoreDatabase(i), batch))
+        if (batch.isEmpty() || writeStoreBatch(StoreDatabase(i), latestOnly(batch)))
             continue;
         int unwritten = 0;
         for (int later = i; later < kDatabases; ++later)

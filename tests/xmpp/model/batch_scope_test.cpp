@@ -69,6 +69,29 @@ TEST_F(ModelTest, ABatchScopeWritesEverythingAtTheEndOfTheOutermostScope)
     EXPECT_EQ(infoEntry("user:u2:nickname").toString(), QStringLiteral("Ann"));
 }
 
+TEST_F(ModelTest, TheLastEntryOfAKeyInAScopeIsTheOneThatStays)
+{
+    Local::messageDbPut(QStringLiteral("k:removed"), 1);
+    {
+        PersistentBatchScope scope;
+        for (int value : {1, 2, 3})
+            PersistentBatchScope::put(StoreDatabase::Message, QStringLiteral("k:changed"), value);
+        PersistentBatchScope::put(StoreDatabase::Message, QStringLiteral("k:put then removed"), 1);
+        PersistentBatchScope::remove(StoreDatabase::Message, QStringLiteral("k:put then removed"));
+        PersistentBatchScope::remove(StoreDatabase::Message, QStringLiteral("k:removed then put"));
+        PersistentBatchScope::put(StoreDatabase::Message, QStringLiteral("k:removed then put"), 4);
+        PersistentBatchScope::remove(StoreDatabase::Message, QStringLiteral("k:removed"));
+        PersistentBatchScope::put(StoreDatabase::Info, QStringLiteral("k:changed"), 5);
+        PersistentBatchScope::put(StoreDatabase::Info, QStringLiteral("k:changed"), 6);
+    }
+    reopenDatabases();
+    EXPECT_EQ(messageEntry("k:changed").toInt(), 3);
+    EXPECT_FALSE(messageEntry("k:put then removed").isValid());
+    EXPECT_EQ(messageEntry("k:removed then put").toInt(), 4);
+    EXPECT_FALSE(messageEntry("k:removed").isValid());
+    EXPECT_EQ(infoEntry("k:changed").toInt(), 6);
+}
+
 TEST_F(ModelTest, AFailedBatchCommitIsLoggedAndKeepsWhatAnEarlierDatabaseWrote)
 {
     struct Case {
