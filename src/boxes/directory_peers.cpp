@@ -35,7 +35,7 @@ DirectoryPeers::Kept &DirectoryPeers::keep(Xmpp::Peer *peer, bool *added) {
     QString name = peer->name();
     const uint hash = nameHash(name);
     if ((entries_.size() + 1) * 2 > slots_.size()) {
-        grow(entries_.size() + 1);
+        grow();
     }
     const size_t slot = slotOf(name, hash);
     *added = slots_[slot].entry < 0;
@@ -57,22 +57,8 @@ size_t DirectoryPeers::slotOf(const QString &name, uint hash) const {
     return at;
 }
 
-void DirectoryPeers::reserve(int more) {
-    const size_t names = entries_.size() + size_t(qMax(more, 0));
-    if (names > entries_.capacity()) {
-        entries_.reserve(qMax(names, entries_.capacity() * 2));
-    }
-    if (names * 2 > slots_.size()) {
-        grow(names);
-    }
-}
-
-void DirectoryPeers::grow(size_t names) {
-    size_t size = qMax<size_t>(64, slots_.size() * 2);
-    while (size < names * 2) {
-        size *= 2;
-    }
-    std::vector<Slot> bigger(size);
+void DirectoryPeers::grow() {
+    std::vector<Slot> bigger(qMax<size_t>(64, slots_.size() * 2));
     const size_t mask = bigger.size() - 1;
     for (const Slot &slot : slots_) {
         if (slot.entry >= 0) {

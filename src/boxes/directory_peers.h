@@ -20,14 +20,11 @@ public:
     DirectoryPeers(const DirectoryPeers &) = delete;
     DirectoryPeers &operator=(const DirectoryPeers &) = delete;
 
-    // What the screen keeps of a name: the first peer of that name and
-    // where the name's row is among the screen's own rows: the block it is
-    // in (a screen that keeps one list of rows leaves it) and its index
-    // there, -1 for none.
+    // What the screen keeps of a name: the first peer of that name and the
+    // index of the name's row among the screen's own rows, -1 for none.
     struct Kept {
         Xmpp::Peer *peer = nullptr;
         int row = -1;
-        int block = -1;
     };
 
     // False when the name was there: the peer is freed.
@@ -36,12 +33,7 @@ public:
     // true), else the one there, the peer being freed. Valid until the next
     // keep or clear.
     Kept &keep(Xmpp::Peer *peer, bool *added);
-    // Makes room for that many more names at once, so that a page's names
-    // go in without the table growing on the way.
-    void reserve(int more);
     Xmpp::Peer *peer(const QString &name) const;
-    // The name's entry, null when the name is not kept.
-    const Kept *find(const QString &name) const;
     // The name's row, -1 when it has none or the name is not kept.
     int row(const QString &name) const;
     bool contains(const QString &name) const { return find(name) != nullptr; }
@@ -68,10 +60,10 @@ private:
         int entry = -1;
     };
 
+    const Kept *find(const QString &name) const;
     // The slot holding the name, or the free one where it goes.
     size_t slotOf(const QString &name, uint hash) const;
-    // Doubles the table until it holds that many names at most half full.
-    void grow(size_t names);
+    void grow();
 
     // A page brings hundreds of names at once: they go into one array, found
     // through an open table at most half full that keeps each name's hash,

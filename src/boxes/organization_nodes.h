@@ -4,7 +4,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
 #include <functional>
 
@@ -73,22 +72,8 @@ public:
     bool spread = false;
     // Another page of members may be asked for.
     bool canLoadMore = true;
-    // The users placed under it, in arrival order: its block of people's
-    // rows, each found by its index here.
+    // The users placed under it, in arrival order.
     QStringList loadedNames;
-    // Whether its status row is there.
-    bool hasStatusRow = false;
-    // The rows shown under it while it is spread: its people, its status
-    // row, its departments and what each spread one shows in turn. The root
-    // is always spread.
-    int rowsWhenSpread = 0;
-    // Its place among its tree's departments.
-    int block = -1;
-    // Null for the root.
-    OrganizationInnerOrgnization *parentNode = nullptr;
-    // In the order they came; the rows show them after the people and the
-    // status row, at the top level before them.
-    QVector<OrganizationInnerOrgnization *> departments;
     // The people its pages brought, placed here or not: where its next page
     // starts. The root's pages bring everyone, whose rows go under their own
     // departments.

@@ -69,21 +69,14 @@ void OrganizationTreeInner::setClock(std::function<qint64()> clock) {
 void OrganizationTreeInner::deleteNodes() {
     qDeleteAll(nodes_);
     nodes_.clear();
-    qDeleteAll(personNodes_);
-    personNodes_.clear();
-    blocks_.clear();
-    root_ = nullptr;
+    people_.clear();
 }
 
 void OrganizationTreeInner::resetRoot() {
     deleteNodes();
-    root_ = new OrganizationInnerOrgnization(0, 0, QString(), 0);
-    root_->setLevel(-1);
-    // Its rows are always shown.
-    root_->spread = true;
-    root_->block = 0;
-    blocks_.push_back(root_);
-    nodes_.insert(departmentKey(0), root_);
+    auto *root = new OrganizationInnerOrgnization(0, 0, QString(), 0);
+    root->setLevel(-1);
+    nodes_.insert(OrganizationNodeTree::rootKey(), root);
 }
 
 OrganizationInnerOrgnization *OrganizationTreeInner::department(qint64 id) const {
@@ -93,11 +86,21 @@ OrganizationInnerOrgnization *OrganizationTreeInner::department(qint64 id) const
                : nullptr;
 }
 
+bool OrganizationTreeInner::isDepartment(const OrganizationNodeKey &key) const {
+    if (!key.name.isEmpty()) {
+        return false;
+    }
+    const OrganizationInnerNode *found = nodes_.value(key);
+    return found && found->kind() == OrganizationInnerNode::Department;
+}
+
 // Loading
 
 void OrganizationTreeInner::onRefresh() {
     allSpread_ = false;
+    rowKeys_.clear();
     resetRoot();
+    nodeTree_.clear();
     usersByName_.clear();
     for (const QString &id : qAsConst(departmentRequests_)) {
         usersByName_.forget(id);
@@ -175,76 +178,74 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     }
     if (requestId == rootRequestId_) {
         buildDepartmentTree();
+        rowKeys_ = nodeTree_.children(OrganizationNodeTree::rootKey());
         listView_->reload();
         layoutList();
         rootRequestId_.clear();
     }
-    // What a page's people share with the others of their department,
-    // worked out once for each: its node and the names that join its block.
-    // They join it one department at a time, so that each department's rows
-    // are placed from blocks the list already shows. A person's department
-    // name is set when the tree hands the person out (keptPeer).
+    DepartmentManager *departments = DepartmentManager::instance();
+    // What a page's people share with the others of their department, worked
+    // out once for each: its name and the name's pinyin, its node, and its
+    // new people, who go into the tree and into the rows as one block.
     struct Home {
         quint64 id;
+        QString name, pinyin;
         OrganizationInnerOrgnization *node;
-        QStringList placed;
+        QVector<OrganizationNodeKey> people;
     };
     std::vector<Home> homes;
     QHash<quint64, size_t> homeOf;
     size_t current = 0;
     const int taken = users.size();
-    usersByName_.reserve(taken);
     for (Xmpp::User *user : qAsConst(users)) {
         const quint64 departmentId = user->departmentID();
         // A page's people mostly come one department after the other.
         if (homes.empty() || homes[current].id != departmentId) {
             auto found = homeOf.constFind(departmentId);
             if (found == homeOf.constEnd()) {
-                homes.push_back(Home{departmentId, department(qint64(departmentId)), {}});
+                const QString name = departments->department(departmentId);
+                homes.push_back(Home{departmentId, name, textToPinyin(name).toLower(),
+                                     department(qint64(departmentId)), {}});
                 if (departmentId == departmentid) {
                     // Where most of the page goes.
-                    homes.back().placed.reserve(taken);
+                    homes.back().people.reserve(users.size());
                 }
                 found = homeOf.insert(departmentId, homes.size() - 1);
             }
             current = *found;
         }
         Home &home = homes[current];
+        user->setDepartment(home.name, home.pinyin);
         // A later copy of a name is freed here; the name is still placed
         // when it has no row yet (a search may have brought it first).
         bool added = false;
         DirectoryPeers::Kept &kept = usersByName_.keep(user, &added);
-        if (kept.block >= 0 || !home.node) {
+        if (kept.row >= 0 || !home.node) {
             continue;
         }
         QString name = kept.peer->name();
         if (name == organizationStatusRowName) {
             continue;
         }
-        kept.block = home.node->block;
-        kept.row = home.node->loadedNames.size() + home.placed.size();
-        // Swapped in: the list has no moving append, and a copy's count
-        // change on every name is dearer than the rest of its placing.
-        home.placed.append(QString());
-        home.placed.last().swap(name);
+        kept.row = placePerson(name, home.node);
+        home.people << userKey(std::move(name));
     }
     users.clear();
+    // The queried department's status row follows its people's rows: where
+    // their block went tells where it is, without looking it up.
+    int queriedStatusRow = -1;
     for (Home &home : homes) {
-        const int placed = home.placed.size();
-        if (placed == 0) {
+        if (home.people.isEmpty()) {
             continue;
         }
-        QStringList &names = home.node->loadedNames;
-        const int at = names.size();
-        if (names.isEmpty()) {
-            names.swap(home.placed);
-        } else {
-            names += home.placed;
-        }
-        addShownRows(home.node, placed);
-        const int first = firstPersonRow(home.node);
-        if (first >= 0) {
-            insertListRows(first + at, placed);
+        const OrganizationNodeKey parent = departmentKey(qint64(home.id));
+        nodeTree_.appendNewChildren(parent, home.people);
+        if (home.id == 0 || home.node->spread) {
+            const int at = positionOfNewChild(parent, home.people.first());
+            if (home.id == departmentid && at >= 0) {
+                queriedStatusRow = at + home.people.size();
+            }
+            insertRows(at, std::move(home.people));
         }
     }
     if (OrganizationInnerOrgnization *queried = department(qint64(departmentid))) {
@@ -252,7 +253,8 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         queried->pagedCount += taken;
         if (queried->canLoadMore || queried->pagedCount >= pageSize) {
             setDepartmentTip(queried->id,
-                             langText(queried->canLoadMore ? lng_public_load_more : lng_public_load_finished));
+                             langText(queried->canLoadMore ? lng_public_load_more : lng_public_load_finished),
+                             queriedStatusRow);
         }
     }
     update();
@@ -275,34 +277,33 @@ void OrganizationTreeInner::insertDepartmentNode(qint64 parentId, qint64 id, con
     parent->hasChildren = true;
     auto *node = new OrganizationInnerOrgnization(parentId, id, name, count);
     node->setLevel(parent->level() + 1);
-    node->parentNode = parent;
-    node->block = int(blocks_.size());
-    blocks_.push_back(node);
     nodes_.insert(departmentKey(id), node);
-    parent->departments << node;
-    addShownRows(parent, 1);
+    nodeTree_.insertChild(departmentKey(parentId), departmentKey(id));
 }
 
-const OrganizationInnerPeer *OrganizationTreeInner::personNode(const OrganizationInnerOrgnization *home,
-                                                               int index) const {
-    const QString &name = home->loadedNames.at(index);
-    OrganizationInnerPeer *&made = personNodes_[name];
-    if (!made) {
-        made = new OrganizationInnerPeer(name, [this](const QString &n) { return keptPeer(n); });
-        made->setLevel(home->level() + 1);
+int OrganizationTreeInner::placePerson(const QString &name, OrganizationInnerOrgnization *home) {
+    people_.emplace_back(name, [this](const QString &n) { return usersByName_.peer(n); });
+    people_.back().setLevel(home->level() + 1);
+    home->loadedNames << name;
+    return int(people_.size()) - 1;
+}
+
+const OrganizationInnerPeer *OrganizationTreeInner::personRow(const OrganizationNodeKey &key) const {
+    if (key.id != 0 || key.name.isEmpty()) {
+        return nullptr;
     }
-    return made;
+    const int row = usersByName_.row(key.name);
+    return row >= 0 ? &people_[size_t(row)] : nullptr;
 }
 
 const OrganizationInnerNode *OrganizationTreeInner::node(const OrganizationNodeKey &key) const {
-    if (key.id == 0 && !key.name.isEmpty() && key.name != organizationStatusRowName) {
-        const DirectoryPeers::Kept *kept = usersByName_.find(key.name);
-        return kept && kept->block >= 0 ? personNode(blocks_[size_t(kept->block)], kept->row) : nullptr;
+    if (const OrganizationInnerPeer *person = personRow(key)) {
+        return person;
     }
     return nodes_.value(key);
 }
 
-void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString &text) {
+void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString &text, int rowHint) {
     OrganizationInnerOrgnization *home = department(departmentId);
     if (!home) {
         return;
@@ -312,212 +313,123 @@ void OrganizationTreeInner::setDepartmentTip(qint64 departmentId, const QString 
     node->setLevel(home->level() + 1);
     delete nodes_.take(key);
     nodes_.insert(key, node);
-    const bool had = home->hasStatusRow;
-    if (!had) {
-        home->hasStatusRow = true;
-        addShownRows(home, 1);
-    }
-    // The status row follows the department's people.
-    const int first = firstPersonRow(home);
-    if (first < 0) {
+    const OrganizationNodeKey parent = departmentKey(departmentId);
+    nodeTree_.setStatusKey(parent, key);
+    if (departmentId != 0 && !home->spread) {
         return;
     }
-    const int row = first + home->loadedNames.size();
-    if (!had) {
-        insertListRows(row, 1);
-    } else if (!searchMode()) {
-        listView_->inner().updateItem(row);
+    // A shown status row stays in its place, after the department's people.
+    const bool hinted = rowHint >= 0 && rowHint <= rowKeys_.size();
+    const int old = !hinted ? rowKeys_.indexOf(key) : rowKeys_.value(rowHint) == key ? rowHint : -1;
+    if (old >= 0) {
+        if (!searchMode()) {
+            listView_->inner().updateItem(old);
+        }
+    } else if (hinted) {
+        insertRows(rowHint, {key});
+    } else {
+        insertRow(positionOfNewChild(parent, key), key);
     }
 }
 
 // Rows
 
-int OrganizationTreeInner::rowOfDepartment(const OrganizationInnerOrgnization *shown) const {
-    const OrganizationInnerOrgnization *parent = shown->parentNode;
-    if (!parent || !parent->spread) {
-        return -1;
-    }
-    int row = 0;
-    if (parent != root_) {
-        row = rowOfDepartment(parent);
-        if (row < 0) {
-            return -1;
-        }
-        row += 1 + parent->loadedNames.size() + (parent->hasStatusRow ? 1 : 0);
-    }
-    for (const OrganizationInnerOrgnization *before : parent->departments) {
-        if (before == shown) {
-            return row;
-        }
-        row += 1 + (before->spread ? before->rowsWhenSpread : 0);
-    }
-    return -1;
-}
-
-int OrganizationTreeInner::firstPersonRow(const OrganizationInnerOrgnization *home) const {
-    if (!home->spread) {
-        return -1;
-    }
-    if (home == root_) {
-        // At the top level the departments come first.
-        return home->rowsWhenSpread - home->loadedNames.size() - (home->hasStatusRow ? 1 : 0);
-    }
-    const int row = rowOfDepartment(home);
-    return row < 0 ? -1 : row + 1;
-}
-
-int OrganizationTreeInner::rowOf(const OrganizationNodeKey &key) const {
-    if (key.name.isEmpty()) {
-        const OrganizationInnerOrgnization *shown = department(key.id);
-        return shown ? rowOfDepartment(shown) : -1;
-    }
-    if (key.name == organizationStatusRowName) {
-        const OrganizationInnerOrgnization *home = department(key.id);
-        const int first = home && home->hasStatusRow ? firstPersonRow(home) : -1;
-        return first < 0 ? -1 : first + home->loadedNames.size();
-    }
-    const DirectoryPeers::Kept *kept = key.id == 0 ? usersByName_.find(key.name) : nullptr;
-    if (!kept || kept->block < 0) {
-        return -1;
-    }
-    const int first = firstPersonRow(blocks_[size_t(kept->block)]);
-    return first < 0 ? -1 : first + kept->row;
-}
-
-OrganizationTreeInner::ShownRow OrganizationTreeInner::rowAt(int index) const {
-    if (index < 0 || index >= root_->rowsWhenSpread) {
-        return {};
-    }
-    OrganizationInnerOrgnization *open = root_;
-    int left = index;
-    // Each turn goes down into the spread department that holds the row.
-    for (;;) {
-        const int people = open->loadedNames.size();
-        if (open != root_) {
-            if (left < people) {
-                return {OrganizationInnerNode::User, open, left};
-            }
-            left -= people;
-            if (open->hasStatusRow) {
-                if (left == 0) {
-                    return {OrganizationInnerNode::Status, open, -1};
-                }
-                --left;
-            }
-        }
-        OrganizationInnerOrgnization *inside = nullptr;
-        for (OrganizationInnerOrgnization *child : qAsConst(open->departments)) {
-            if (left == 0) {
-                return {OrganizationInnerNode::Department, child, -1};
-            }
-            --left;
-            const int under = child->spread ? child->rowsWhenSpread : 0;
-            if (left < under) {
-                inside = child;
+int OrganizationTreeInner::positionOfNewChild(const OrganizationNodeKey &parent,
+                                              const OrganizationNodeKey &child) const {
+    const QVector<OrganizationNodeKey> children = nodeTree_.children(parent);
+    int index = 0;
+    if (parent == OrganizationNodeTree::rootKey()) {
+        for (const OrganizationNodeKey &before : children) {
+            if (before == child) {
                 break;
             }
-            left -= under;
+            index += 1 + visibleRowsUnder(before);
         }
-        if (inside) {
-            open = inside;
-            continue;
-        }
-        if (open == root_ && left < people) {
-            return {OrganizationInnerNode::User, open, left};
-        }
-        if (open == root_ && open->hasStatusRow && left == people) {
-            return {OrganizationInnerNode::Status, open, -1};
-        }
-        return {};
+        return index;
     }
-}
-
-void OrganizationTreeInner::addShownRows(OrganizationInnerOrgnization *from, int delta) {
-    for (OrganizationInnerOrgnization *at = from; at; at = at->parentNode) {
-        at->rowsWhenSpread += delta;
-        // A folded department's rows do not reach the rows above it.
-        if (!at->spread) {
-            return;
+    index = rowKeys_.indexOf(parent) + 1;
+    for (const OrganizationNodeKey &before : children) {
+        if (before == child) {
+            break;
+        }
+        if (!isDepartment(before)) {
+            ++index;
         }
     }
+    return index;
 }
 
-int OrganizationTreeInner::recountRows(OrganizationInnerOrgnization *counted) {
-    int rows = counted->loadedNames.size() + (counted->hasStatusRow ? 1 : 0);
-    for (OrganizationInnerOrgnization *child : qAsConst(counted->departments)) {
-        const int under = recountRows(child);
-        rows += 1 + (child->spread ? under : 0);
+bool OrganizationTreeInner::insertRow(int index, const OrganizationNodeKey &key) {
+    if (index < 0 || index > rowKeys_.size() || rowKeys_.contains(key)) {
+        return false;
     }
-    counted->rowsWhenSpread = rows;
-    return rows;
-}
-
-void OrganizationTreeInner::foldNested(OrganizationInnerOrgnization *folded) {
-    for (OrganizationInnerOrgnization *child : qAsConst(folded->departments)) {
-        if (child->spread) {
-            foldNested(child);
-            child->spread = false;
-        }
+    rowKeys_.insert(index, key);
+    if (!searchMode()) {
+        listView_->inner().insertItem(index);
     }
-    folded->rowsWhenSpread =
-        folded->loadedNames.size() + (folded->hasStatusRow ? 1 : 0) + folded->departments.size();
+    return true;
 }
 
-void OrganizationTreeInner::insertListRows(int index, int count) {
-    if (!searchMode() && count > 0) {
-        listView_->inner().insertItems(index, count);
-    }
-}
-
-void OrganizationTreeInner::removeListRows(int index, int count) {
-    if (searchMode()) {
+void OrganizationTreeInner::insertRows(int index, QVector<OrganizationNodeKey> keys) {
+    if (index < 0 || index > rowKeys_.size() || keys.isEmpty()) {
         return;
     }
-    // From the last, so that each removal leaves the fewest rows to move.
-    for (int row = index + count - 1; row >= index; --row) {
-        listView_->inner().removeItem(row);
+    rowKeys_.insert(index, keys.size(), OrganizationNodeKey());
+    std::move(keys.begin(), keys.end(), rowKeys_.begin() + index);
+    if (!searchMode()) {
+        listView_->inner().insertItems(index, keys.size());
     }
 }
 
-QVector<OrganizationNodeKey> OrganizationTreeInner::rowKeys() const {
-    QVector<OrganizationNodeKey> rows;
-    rows.reserve(root_->rowsWhenSpread);
-    appendShownRows(root_, rows);
+void OrganizationTreeInner::removeRow(int index) {
+    if (index < 0 || index >= rowKeys_.size()) {
+        return;
+    }
+    rowKeys_.remove(index);
+    if (!searchMode()) {
+        listView_->inner().removeItem(index);
+    }
+}
+
+int OrganizationTreeInner::visibleRowsUnder(const OrganizationNodeKey &key) const {
+    const OrganizationInnerNode *found = key.name.isEmpty() ? nodes_.value(key) : nullptr;
+    if (!found || found->kind() != OrganizationInnerNode::Department ||
+        !static_cast<const OrganizationInnerOrgnization *>(found)->spread) {
+        return 0;
+    }
+    int rows = 0;
+    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
+        rows += 1 + visibleRowsUnder(child);
+    }
     return rows;
 }
 
-void OrganizationTreeInner::appendShownRows(const OrganizationInnerOrgnization *open,
-                                            QVector<OrganizationNodeKey> &rows) const {
-    // An open department shows its people and status first, then its
-    // departments; the root its departments first.
-    const auto appendOwn = [&] {
-        for (const QString &name : open->loadedNames) {
-            rows << userKey(name);
-        }
-        if (open->hasStatusRow) {
-            rows << statusKeyOf(open->id);
-        }
-    };
-    if (open != root_) {
-        appendOwn();
+void OrganizationTreeInner::spreadDepartment(qint64 id) {
+    OrganizationInnerOrgnization *spread = department(id);
+    if (!spread) {
+        return;
     }
-    for (const OrganizationInnerOrgnization *child : open->departments) {
-        rows << departmentKey(child->id);
-        if (child->spread) {
-            appendShownRows(child, rows);
+    const OrganizationNodeKey key = departmentKey(id);
+    const QVector<OrganizationNodeKey> children = nodeTree_.children(key);
+    if (id == 0) {
+        int index = 0;
+        for (const OrganizationNodeKey &child : children) {
+            insertRow(index++, child);
         }
-    }
-    if (open == root_) {
-        appendOwn();
-    }
-}
-
-void OrganizationTreeInner::spreadDepartment(OrganizationInnerOrgnization *spread) {
-    spread->spread = true;
-    addShownRows(spread->parentNode, spread->rowsWhenSpread);
-    const int first = firstPersonRow(spread);
-    if (first >= 0) {
-        insertListRows(first, spread->rowsWhenSpread);
+    } else {
+        int index = rowKeys_.indexOf(key) + 1;
+        if (index > 0) {
+            for (const OrganizationNodeKey &child : children) {
+                if (!isDepartment(child) && insertRow(index, child)) {
+                    ++index;
+                }
+            }
+            for (const OrganizationNodeKey &child : children) {
+                if (isDepartment(child) && insertRow(index, child)) {
+                    ++index;
+                }
+            }
+        }
     }
     queryFirstPageOf(spread);
 }
@@ -530,58 +442,89 @@ void OrganizationTreeInner::queryFirstPageOf(OrganizationInnerOrgnization *opene
     }
 }
 
-void OrganizationTreeInner::foldDepartment(OrganizationInnerOrgnization *folded) {
-    const int rows = folded->rowsWhenSpread;
-    const int first = firstPersonRow(folded);
-    foldNested(folded);
-    folded->spread = false;
-    addShownRows(folded->parentNode, -rows);
-    if (first >= 0) {
-        removeListRows(first, rows);
+void OrganizationTreeInner::foldDepartment(qint64 id) {
+    for (const OrganizationNodeKey &child : nodeTree_.children(departmentKey(id))) {
+        OrganizationInnerNode *found = nodes_.value(child);
+        if (found && found->kind() == OrganizationInnerNode::Department) {
+            auto *nested = static_cast<OrganizationInnerOrgnization *>(found);
+            if (nested->spread) {
+                foldDepartment(nested->id);
+                nested->spread = false;
+            }
+        }
+        const int row = rowKeys_.indexOf(child);
+        if (row >= 0) {
+            removeRow(row);
+        }
     }
 }
 
 void OrganizationTreeInner::onSpreadAll() {
     allSpread_ = true;
     emit headerChanged();
-    // With every department open the rows are the whole tree: counted in
-    // one walk and laid out once instead of opening one department at a
+    // With every department open the rows are the whole tree in order: made
+    // in one walk and laid out once instead of opening one department at a
     // time.
-    spreadAllUnder(root_);
-    recountRows(root_);
+    spreadAllUnder(OrganizationNodeTree::rootKey());
+    QVector<OrganizationNodeKey> rows;
+    rows.reserve(nodes_.size() + int(people_.size()));
+    appendShownRows(OrganizationNodeTree::rootKey(), rows);
+    rowKeys_ = rows;
     if (!searchMode()) {
         listView_->reload();
     }
     update();
 }
 
-void OrganizationTreeInner::spreadAllUnder(OrganizationInnerOrgnization *open) {
-    for (OrganizationInnerOrgnization *nested : qAsConst(open->departments)) {
+void OrganizationTreeInner::spreadAllUnder(const OrganizationNodeKey &key) {
+    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
+        OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
+        if (!nested) {
+            continue;
+        }
         if (!nested->spread) {
             nested->spread = true;
             queryFirstPageOf(nested);
         }
-        spreadAllUnder(nested);
+        spreadAllUnder(child);
+    }
+}
+
+void OrganizationTreeInner::appendShownRows(const OrganizationNodeKey &key, QVector<OrganizationNodeKey> &rows) const {
+    const QVector<OrganizationNodeKey> children = nodeTree_.children(key);
+    // The root lists its children as they came; an open department its
+    // people and status first, then its departments (as opening one does).
+    const bool root = key == OrganizationNodeTree::rootKey();
+    const auto appendWithOpened = [&](const OrganizationNodeKey &child) {
+        rows << child;
+        const OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
+        if (nested && nested->spread) {
+            appendShownRows(child, rows);
+        }
+    };
+    for (const OrganizationNodeKey &child : children) {
+        if (root || !isDepartment(child)) {
+            appendWithOpened(child);
+        }
+    }
+    if (root) {
+        return;
+    }
+    for (const OrganizationNodeKey &child : children) {
+        if (isDepartment(child)) {
+            appendWithOpened(child);
+        }
     }
 }
 
 void OrganizationTreeInner::onFoldAll() {
     allSpread_ = false;
     emit headerChanged();
-    // Laid out once, as Spread All does: taking the rows out one at a time
-    // moves every row after them each time.
-    bool folded = false;
-    for (OrganizationInnerOrgnization *nested : qAsConst(root_->departments)) {
-        if (nested->spread) {
-            foldNested(nested);
+    for (const OrganizationNodeKey &child : nodeTree_.children(OrganizationNodeTree::rootKey())) {
+        OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
+        if (nested && nested->spread) {
+            foldDepartment(nested->id);
             nested->spread = false;
-            folded = true;
-        }
-    }
-    if (folded) {
-        recountRows(root_);
-        if (!searchMode()) {
-            listView_->reload();
         }
     }
     update();
@@ -649,7 +592,7 @@ void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::
         const bool user = peer->isUser(), group = peer->isGroup();
         usersByName_.keep(peer);
         if (!searchNodes_.contains(name) && (user || group)) {
-            const OrganizationPeerLookup lookup = [this](const QString &n) { return keptPeer(n); };
+            const OrganizationPeerLookup lookup = [this](const QString &n) { return usersByName_.peer(n); };
             searchNodes_.insert(name, user ? new OrganizationInnerPeer(name, lookup)
                                            : new OrganizationInnerGroup(name, lookup));
         }
@@ -662,23 +605,7 @@ void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::
 
 // Clicks
 
-Xmpp::Peer *OrganizationTreeInner::keptPeer(const QString &name) const {
-    Xmpp::Peer *kept = usersByName_.peer(name);
-    Xmpp::User *user = kept ? kept->asUser() : nullptr;
-    // Set here rather than for each person of every page: most are never
-    // painted nor chosen.
-    if (user && user->departmentID() != 0 && user->department().isEmpty()) {
-        const QString department = DepartmentManager::instance()->department(qint64(user->departmentID()));
-        if (!department.isEmpty()) {
-            user->setDepartment(department, textToPinyin(department).toLower());
-        }
-    }
-    return kept;
-}
-
 void OrganizationTreeInner::chooseRow(const QString &name, bool doubleClick) {
-    // The store's copy is made from the kept one, its department set.
-    keptPeer(name);
     if (!usersByName_.storedPeer(name)) {
         return;
     }
@@ -711,11 +638,13 @@ void OrganizationTreeInner::itemEvent(ListView *view, int index, int kind) {
         if (doubleClick) {
             return;
         }
-        auto *clicked = department(static_cast<const OrganizationInnerOrgnization *>(row)->id);
+        auto *clicked = department(rowKeys_.at(index).id);
         if (clicked->spread) {
-            foldDepartment(clicked);
+            foldDepartment(clicked->id);
+            clicked->spread = false;
         } else {
-            spreadDepartment(clicked);
+            spreadDepartment(clicked->id);
+            clicked->spread = true;
         }
         listView_->inner().update();
         update();
@@ -723,7 +652,7 @@ void OrganizationTreeInner::itemEvent(ListView *view, int index, int kind) {
     }
     case OrganizationInnerNode::User:
     case OrganizationInnerNode::Group:
-        chooseRow(static_cast<const OrganizationInnerPeer *>(row)->name, doubleClick);
+        chooseRow(rowKeys_.at(index).name, doubleClick);
         return;
     case OrganizationInnerNode::Status: {
         const qint64 id = static_cast<const OrganizationInnerTips *>(row)->departmentId;
@@ -764,23 +693,12 @@ const OrganizationInnerNode *OrganizationTreeInner::shownNode(int index) const {
         return index >= 0 && index < searchResultNames_.size() ? searchNodes_.value(searchResultNames_.at(index))
                                                                 : nullptr;
     }
-    const ShownRow shown = rowAt(index);
-    if (!shown.home) {
-        return nullptr;
-    }
-    switch (shown.kind) {
-    case OrganizationInnerNode::User:
-        return personNode(shown.home, shown.index);
-    case OrganizationInnerNode::Status:
-        return nodes_.value(statusKeyOf(shown.home->id));
-    default:
-        return shown.home;
-    }
+    return index >= 0 && index < rowKeys_.size() ? node(rowKeys_.at(index)) : nullptr;
 }
 
 int OrganizationTreeInner::itemCount(ListView *view) {
     Q_UNUSED(view);
-    return searchMode() ? searchResultNames_.size() : root_->rowsWhenSpread;
+    return searchMode() ? searchResultNames_.size() : rowKeys_.size();
 }
 
 void OrganizationTreeInner::setupItem(ListView *view, int index, int width) {
@@ -827,7 +745,7 @@ QString OrganizationTreeInner::statusText() const {
     if (!rootRequestId_.isEmpty() || !departmentRequests_.isEmpty()) {
         return langText(lng_channel_filtering);
     }
-    return root_->rowsWhenSpread <= 1 ? langText(lng_public_load_finished) : QString();
+    return rowKeys_.size() <= 1 ? langText(lng_public_load_finished) : QString();
 }
 
 void OrganizationTreeInner::paintEvent(QPaintEvent *e) {

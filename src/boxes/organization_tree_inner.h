@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boxes/directory_peers.h"
+#include "boxes/organization_node_tree.h"
 #include "boxes/organization_nodes.h"
 #include "gui/kwidget.h"
 #include "gui/list_view.h"
@@ -12,7 +13,7 @@
 #include <QTimer>
 #include <QVector>
 
-#include <vector>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -28,14 +29,11 @@ class User;
 // (the chat list's address book, the organisation box) opens the profile
 // or the chat. Nothing is asked of the server until onRefresh.
 //
-// The rows are not kept as a list: each department counts the rows shown
-// under it, so a row's place is found from the counts along its path, and
-// a page's people stay one block under their department, a person's row
-// being (department, index). Rows are inserted and removed where the walk
-// of the tree puts them (departments first at the top level, users and the
-// status row before the sub-departments further down), a page's people in
-// one run; the list reloads only at the root answer, at onRefresh, on mode
-// changes, on search answers and on Spread All and Fold All.
+// Rows are inserted and removed where the walk of the tree puts them
+// (departments first at the top level, users and the status row before the
+// sub-departments further down), a page's people in one block; the list
+// reloads only at the root answer, at onRefresh, on mode changes and on
+// search answers.
 //
 // The users of the answers this tree asked for are its own: kept by name
 // (first arrival) until onRefresh or the end, the later copies dropped.
@@ -65,8 +63,7 @@ public:
 
     bool searchMode() const { return !filterText_.isEmpty(); }
     bool allSpread() const { return allSpread_; }
-    // The rows of tree mode in order, made from the tree.
-    QVector<OrganizationNodeKey> rowKeys() const;
+    QVector<OrganizationNodeKey> rowKeys() const { return rowKeys_; }
     const OrganizationInnerNode *node(const OrganizationNodeKey &key) const;
     OrganizationInnerOrgnization *department(qint64 id) const;
     QStringList searchResultNames() const { return searchResultNames_; }
@@ -80,9 +77,7 @@ public:
     QString statusText() const;
     ListView *listView() const { return listView_; }
     // The row of a key in tree mode, -1 when it is not shown.
-    int rowOf(const OrganizationNodeKey &key) const;
-    // What the list shows at a row, in either mode; null past the end.
-    const OrganizationInnerNode *shownNode(int index) const;
+    int rowOf(const OrganizationNodeKey &key) const { return rowKeys_.indexOf(key); }
 
     // The list's delegate and data source.
     void paintItem(QPainter &p, ListView *view, int index, int state) override;
@@ -116,62 +111,47 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    // What tree mode shows at a row: a department (index -1), a person
-    // (the index among its department's people) or a status row.
-    struct ShownRow {
-        OrganizationInnerNode::Kind kind = OrganizationInnerNode::Department;
-        OrganizationInnerOrgnization *home = nullptr;
-        int index = -1;
-    };
-
     void deleteNodes();
     void resetRoot();
     void queryRoot();
     void buildDepartmentTree();
     void insertDepartmentNode(qint64 parentId, qint64 id, const QString &name, qint64 count);
-    void setDepartmentTip(qint64 departmentId, const QString &text);
-    // A person's row made the first time it is asked for.
-    const OrganizationInnerPeer *personNode(const OrganizationInnerOrgnization *home, int index) const;
-    ShownRow rowAt(int index) const;
-    // -1 when the department is not shown (the root never is).
-    int rowOfDepartment(const OrganizationInnerOrgnization *department) const;
-    // The row of the department's first person, -1 when its rows are not
-    // shown.
-    int firstPersonRow(const OrganizationInnerOrgnization *department) const;
-    // The department shows that many more rows: so do the spread ones
-    // above it.
-    void addShownRows(OrganizationInnerOrgnization *from, int delta);
-    // Counts every department's rows again from its children.
-    int recountRows(OrganizationInnerOrgnization *department);
-    // Folds the departments under it; its count is then its own rows.
-    void foldNested(OrganizationInnerOrgnization *department);
-    // The list view follows the rows outside search mode.
-    void insertListRows(int index, int count);
-    void removeListRows(int index, int count);
-    void spreadDepartment(OrganizationInnerOrgnization *department);
-    void foldDepartment(OrganizationInnerOrgnization *department);
-    void spreadAllUnder(OrganizationInnerOrgnization *department);
+    // The person's row under the department, which the caller adds to the
+    // tree; the index of the row among people_.
+    int placePerson(const QString &name, OrganizationInnerOrgnization *home);
+    // A person's row, null for other keys or a name without a row.
+    const OrganizationInnerPeer *personRow(const OrganizationNodeKey &key) const;
+    // A row hint says where the status row is or goes (-1: looked up).
+    void setDepartmentTip(qint64 departmentId, const QString &text, int rowHint = -1);
+    // The walk's index of a new child of a shown department.
+    int positionOfNewChild(const OrganizationNodeKey &parent, const OrganizationNodeKey &child) const;
+    bool insertRow(int index, const OrganizationNodeKey &key);
+    // New rows that follow each other in the walk, none of them shown yet.
+    void insertRows(int index, QVector<OrganizationNodeKey> keys);
+    void removeRow(int index);
+    int visibleRowsUnder(const OrganizationNodeKey &key) const;
+    void spreadDepartment(qint64 id);
+    void foldDepartment(qint64 id);
+    void spreadAllUnder(const OrganizationNodeKey &key);
     // The first page of a department just opened, unless it has one or it
     // is asked already.
     void queryFirstPageOf(OrganizationInnerOrgnization *opened);
-    // The rows under an open department, in the order the list shows them.
-    void appendShownRows(const OrganizationInnerOrgnization *department, QVector<OrganizationNodeKey> &rows) const;
+    // The rows under an open key, in the order the list shows them.
+    void appendShownRows(const OrganizationNodeKey &key, QVector<OrganizationNodeKey> &rows) const;
     // Sends the department's next page from start; false when not sent.
     bool queryDepartment(qint64 id, int start);
-    // The first copy of a name, a user with its department's name set.
-    Xmpp::Peer *keptPeer(const QString &name) const;
     void chooseRow(const QString &name, bool doubleClick);
+    const OrganizationInnerNode *shownNode(int index) const;
+    bool isDepartment(const OrganizationNodeKey &key) const;
 
     ListView *listView_;
     bool allSpread_ = false;
-    // The root, the departments and the status rows.
+    QVector<OrganizationNodeKey> rowKeys_;
+    // The root, the departments and the status rows; people's rows are in
+    // people_, found through usersByName_.
     QHash<OrganizationNodeKey, OrganizationInnerNode *> nodes_;
-    OrganizationInnerOrgnization *root_ = nullptr;
-    // The departments by their block, the root first.
-    std::vector<OrganizationInnerOrgnization *> blocks_;
-    // People's rows asked for (painted or looked up), by name.
-    mutable QHash<QString, OrganizationInnerPeer *> personNodes_;
-    // The first copy of each name and where its row is.
+    std::deque<OrganizationInnerPeer> people_;
+    OrganizationNodeTree nodeTree_;
     DirectoryPeers usersByName_;
     QHash<qulonglong, QString> departmentRequests_;
     QString rootRequestId_;

@@ -4,6 +4,7 @@
 // slot and the table of names the directory's answers fill.
 #include "app/media_setup.h"
 #include "boxes/directory_peers.h"
+#include "boxes/organization_node_tree.h"
 #include "boxes/organization_nodes.h"
 #include "boxes/organization_tree_inner.h"
 #include "gui/list_view.h"
@@ -26,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -38,6 +38,64 @@ OrganizationNodeKey user(const QString &name) {
 }
 OrganizationNodeKey status(qint64 id) {
     return {id, organizationStatusRowName};
+}
+
+TEST(OrganizationNodeTree, ChildrenKeepTheirOrderAndTheStatusKeyStaysLast) {
+    struct Step {
+        enum { Insert, Append, Status } what;
+        OrganizationNodeKey parent, key;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        QVector<OrganizationNodeKey> children;  // of dep(1)
+    };
+    const Case cases[] = {
+        {"appended in order", {{Step::Insert, dep(1), dep(2)}, {Step::Insert, dep(1), user("u1")}},
+         {dep(2), user("u1")}},
+        {"an earlier place is dropped",
+         {{Step::Insert, dep(1), user("u1")}, {Step::Insert, dep(1), user("u2")}, {Step::Insert, dep(1), user("u1")}},
+         {user("u2"), user("u1")}},
+        {"a child after the status key goes before it",
+         {{Step::Insert, dep(1), user("u1")}, {Step::Status, dep(1), status(1)}, {Step::Insert, dep(1), user("u2")}},
+         {user("u1"), user("u2"), status(1)}},
+        {"a new status key replaces the old one at the end",
+         {{Step::Status, dep(1), status(1)}, {Step::Insert, dep(1), user("u1")}, {Step::Status, dep(1), status(7)}},
+         {user("u1"), status(7)}},
+        {"setting the same status key again keeps one",
+         {{Step::Status, dep(1), status(1)}, {Step::Status, dep(1), status(1)}}, {status(1)}},
+        {"a block of new children goes before the status key",
+         {{Step::Insert, dep(1), user("u1")}, {Step::Status, dep(1), status(1)}, {Step::Append, dep(1), user("u2")}},
+         {user("u1"), user("u2"), user("b"), status(1)}},
+        {"a block without a status key is appended",
+         {{Step::Insert, dep(1), dep(2)}, {Step::Append, dep(1), user("u2")}}, {dep(2), user("u2"), user("b")}},
+        {"another parent's children stay apart",
+         {{Step::Insert, dep(2), user("u1")}, {Step::Insert, dep(1), user("u2")}}, {user("u2")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrganizationNodeTree tree;
+        for (const Step &step : c.steps) {
+            if (step.what == Step::Insert) {
+                tree.insertChild(step.parent, step.key);
+            } else if (step.what == Step::Append) {
+                tree.appendNewChildren(step.parent, {step.key, user("b")});
+            } else {
+                tree.setStatusKey(step.parent, step.key);
+            }
+        }
+        EXPECT_EQ(tree.children(dep(1)), c.children);
+    }
+    OrganizationNodeTree tree;
+    tree.setStatusKey(dep(1), status(1));
+    tree.insertChild(OrganizationNodeTree::rootKey(), dep(1));
+    bool found = false;
+    EXPECT_EQ(tree.statusKey(dep(1), &found), status(1));
+    EXPECT_TRUE(found);
+    tree.clear();
+    EXPECT_TRUE(tree.children(OrganizationNodeTree::rootKey()).isEmpty());
+    tree.statusKey(dep(1), &found);
+    EXPECT_FALSE(found);
 }
 
 // Columns of the painted row holding anything but the background.
@@ -253,106 +311,6 @@ TEST_F(TreePages, ANameThatComesAgainKeepsItsFirstRowAndANameWithoutOneGetsIt) {
     // Refresh forgets every row.
     tree.onRefresh();
     EXPECT_EQ(tree.node(user("p11_7")), nullptr);
-}
-
-// A deeper tree: Engineering (1) over Platform (10, over Core 100 and
-// Tools 101) and Apps (11), Sales (2) over Retail (20), and Legal (3).
-class CountedRows : public TreePages {
-protected:
-    void SetUp() override {
-        TreePages::SetUp();
-        QJsonArray records;
-        for (const auto &d : std::vector<std::pair<int, int>>{
-                 {1, 0}, {10, 1}, {100, 10}, {101, 10}, {11, 1}, {2, 0}, {20, 2}, {3, 0}}) {
-            records.append(QJsonObject{{"department_id", d.first}, {"parent_department_id", d.second},
-                                       {"name", QStringLiteral("D%1").arg(d.first)}, {"priority", d.first},
-                                       {"count", 0}});
-        }
-        DepartmentManager::instance()->loadFromJson(QJsonDocument(records).toJson());
-        asked.clear();
-        requests.clear();
-        tree.onRefresh();
-    }
-
-    // The rows as the walk of the tree lists them against the counted
-    // places: each key's row, each row's node, the list's length.
-    void expectCountsMatchTheWalk() {
-        const QVector<OrganizationNodeKey> keys = tree.rowKeys();
-        if (!tree.searchMode()) {
-            ASSERT_EQ(tree.listView()->inner().count(), keys.size());
-            ASSERT_EQ(tree.itemCount(tree.listView()), keys.size());
-            EXPECT_EQ(tree.shownNode(keys.size()), nullptr);
-        }
-        for (int i = 0; i < keys.size(); ++i) {
-            ASSERT_EQ(tree.rowOf(keys[i]), i) << keys[i].id << " " << qPrintable(keys[i].name);
-            const OrganizationInnerNode *shown = tree.node(keys[i]);
-            ASSERT_NE(shown, nullptr) << i;
-            if (!tree.searchMode()) {
-                ASSERT_EQ(tree.shownNode(i), shown) << i;
-            }
-        }
-        for (qint64 id : {1, 10, 100, 101, 11, 2, 20, 3}) {
-            if (!keys.contains(dep(id))) {
-                EXPECT_EQ(tree.rowOf(dep(id)), -1) << id;
-            }
-        }
-    }
-};
-
-TEST_F(CountedRows, RowPlacesFollowTheWalkThroughRandomOperations) {
-    const QVector<qint64> homes{0, 1, 10, 100, 101, 11, 2, 20, 3, 99};
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(seed);
-        std::mt19937 random(seed);
-        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-        QHash<qint64, int> named;
-        for (int step = 0; step < 300; ++step) {
-            const int what = pick(100);
-            const QList<qulonglong> pending = tree.pendingDepartments();
-            if (what < 45 && !pending.isEmpty()) {
-                // A page of the asked department, with some of another's
-                // people, some repeated names, some of no known department.
-                const qulonglong asked = pending.at(pick(pending.size()));
-                const int sizes[] = {0, 1, 7, OrganizationTreeInner::pageSize};
-                QVector<Xmpp::User *> users;
-                for (int n = sizes[pick(4)], i = 0; i < n; ++i) {
-                    const qint64 home = pick(5) == 0 ? homes[pick(homes.size())] : qint64(asked);
-                    const bool again = named.value(home) > 0 && pick(8) == 0;
-                    const int index = again ? pick(named.value(home)) : named[home]++;
-                    users << userOf(QStringLiteral("p%1_%2").arg(home).arg(index), quint64(home));
-                }
-                answer(asked, users);
-            } else if (what < 75 && !tree.searchMode()) {
-                // A click on a shown department or status row.
-                const QVector<OrganizationNodeKey> keys = tree.rowKeys();
-                QVector<int> clickable;
-                for (int i = 0; i < keys.size(); ++i) {
-                    if (keys[i].id != 0 || keys[i].name == organizationStatusRowName) {
-                        clickable << i;
-                    }
-                }
-                if (!clickable.isEmpty()) {
-                    tree.itemEvent(tree.listView(), clickable.at(pick(clickable.size())), Click);
-                }
-            } else if (what < 82) {
-                tree.onSpreadAll();
-            } else if (what < 89) {
-                tree.onFoldAll();
-            } else if (what < 97) {
-                tree.onFilterUpdate(tree.searchMode() ? QString() : QStringLiteral("p1"));
-            } else {
-                tree.onRefresh();
-                named.clear();
-            }
-            expectCountsMatchTheWalk();
-            if (HasFatalFailure()) {
-                FAIL() << "step " << step << ", operation " << what;
-            }
-        }
-        tree.onFilterUpdate(QString());
-        expectCountsMatchTheWalk();
-        tree.onRefresh();
-    }
 }
 
 TEST(DirectoryPeers, TheFirstOfEachNameIsFoundAmongThousandsAndCopiesAreFreed) {
