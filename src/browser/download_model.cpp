@@ -8,7 +8,9 @@
 #include "browser/browser_pixmaps.h"
 
 ModelItemBase::~ModelItemBase() {
-    qDebug() << "~ModelItemBase";
+    // The same line without building a text stream, for each of the many
+    // items a closed or cleared history deletes.
+    qDebug("~ModelItemBase");
 }
 
 int ModelItemBase::compare(const ModelItemBase* other) const {
@@ -123,7 +125,16 @@ void ModelItemFile::setFileSize(quint64 bytes) {
         return;
     }
     size = bytes;
-    sizeLabel = formatFileSize(bytes);
+    sizeLabel.clear();
+    sizeKnown = true;
+}
+
+const QString& ModelItemFile::sizeText() const {
+    // Made when a row shows it: a long list's rows out of sight never do.
+    if (sizeLabel.isEmpty() && sizeKnown) {
+        sizeLabel = formatFileSize(size);
+    }
+    return sizeLabel;
 }
 
 void ModelItemFile::setDownloadOffset(quint64 bytes) {

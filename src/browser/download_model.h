@@ -88,7 +88,7 @@ public:
     quint64 downloadOffset() const { return offset; }
     bool fileExists() const { return exists; }
     const QPixmap& icon() const { return typeIcon; }
-    const QString& sizeText() const { return sizeLabel; }
+    const QString& sizeText() const;
     float percent() const { return progress; }
     const QString& percentText() const;
 
@@ -120,7 +120,10 @@ private:
     quint64 offset = 0;
     bool exists = true;
     QPixmap typeIcon;
-    QString sizeLabel;
+    // The text of size, made when first asked for; none before a size was
+    // set.
+    mutable QString sizeLabel;
+    bool sizeKnown = false;
     float progress = 0.0f;
     // The text of progress, made when first asked for; none before an
     // offset of a known size arrived.

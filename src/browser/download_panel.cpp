@@ -107,7 +107,8 @@ DownloadFileTree::DownloadFileTree(QWidget* parent) : QWidget(parent), view(this
 
 DownloadFileTree::~DownloadFileTree() {
     delete footer;
-    view.setModel(nullptr);
+    // The view and its header let go of a destroyed model by themselves,
+    // which costs less than handing them an empty one.
     delete model;
     delete root;
 }
@@ -148,7 +149,10 @@ void DownloadFileTree::applyFileList(const QJsonArray& data) {
     for (const QJsonValue& value : data) {
         const QJsonObject object = value.toObject();
         const QString key = object.value(QLatin1String("key")).toString();
-        if (ModelItemFile* known = items.value(key)) {
+        // One search finds a known key and the place of a new one.
+        const auto place = items.lowerBound(key);
+        if (place != items.end() && place.key() == key) {
+            ModelItemFile* known = place.value();
             // A key listed twice changes the placed file, as one by one.
             if (fresh) {
                 model->addFiles(added);
@@ -166,7 +170,7 @@ void DownloadFileTree::applyFileList(const QJsonArray& data) {
         } else {
             model->addFile(file);
         }
-        items.insert(key, file);
+        items.insert(place, key, file);
     }
     model->addFiles(added);
     startPolling();

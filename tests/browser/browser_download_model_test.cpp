@@ -64,6 +64,9 @@ TEST(DownloadModel, SizeTexts) {
 
 TEST(DownloadModel, ProgressTexts) {
     ModelItemFile item(QStringLiteral("k"));
+    // No size text before a size differing from the first 0 arrives.
+    item.setFileSize(0);
+    EXPECT_TRUE(item.sizeText().isEmpty());
     item.setDownloadOffset(10);
     EXPECT_TRUE(item.percentText().isEmpty());
     item.setFileSize(200);
@@ -78,6 +81,10 @@ TEST(DownloadModel, ProgressTexts) {
     item.setFileSize(6ULL << 30);
     item.setDownloadOffset(3ULL << 30);
     EXPECT_EQ(item.percentText(), QStringLiteral("50 %"));
+    // A text already shown follows a later size.
+    EXPECT_EQ(item.sizeText(), QStringLiteral("6.0 GB"));
+    item.setFileSize(0);
+    EXPECT_EQ(item.sizeText(), QStringLiteral("0.0 B"));
 }
 
 TEST(DownloadModel, ShortenedNamesKeepTheirEnd) {

@@ -116,6 +116,12 @@ TEST_F(PanelTest, AListIntoAnEmptyHistoryPlacesFilesAsOneByOne) {
     EXPECT_TRUE(order[0].endsWith(": d,a,c,f")) << order[0].toStdString();
     EXPECT_TRUE(order[1].endsWith(": b,e")) << order[1].toStdString();
     EXPECT_EQ(tree->item("b")->status(), 3);
+    // The key index finds every file it took in, in whatever order.
+    EXPECT_EQ(tree->itemCount(), 6);
+    for (const QString& key : known.keys()) {
+        ASSERT_NE(tree->item(key), nullptr) << key.toStdString();
+        EXPECT_EQ(tree->item(key)->key(), key);
+    }
 
     list({entry("g", 2, kDay0 + 3), entry("h", 2, kDay1 + 30)});
     auto* g = new ModelItemFile("g");
