@@ -278,6 +278,11 @@ void KXmppClient::disconnectFromServer()
 
 bool KXmppClient::sendPacket(const KXmppStanza &stanza)
 {
+    // Only the stream itself speaks while it negotiates: a receipt written
+    // then would reach the server before authentication, or inside the TLS
+    // handshake, and break the sign-in.
+    if (!d->stream->isConnected())
+        return false;
     return d->stream->sendPacket(stanza);
 }
 

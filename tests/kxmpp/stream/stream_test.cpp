@@ -818,6 +818,33 @@ TEST(Stream, OwnPresenceGoesOutOnlyWhenSignedIn)
     }
 }
 
+TEST(Stream, WhatTheProgramSendsWaitsForTheSession)
+{
+    // A receipt or message written while the stream negotiates would reach
+    // the server before authentication, or inside the TLS handshake.
+    for (const ScriptedPeer::Step step :
+         {ScriptedPeer::TlsStep, ScriptedPeer::SuccessStep, ScriptedPeer::BindStep, ScriptedPeer::SessionStep}) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.stallAt = step;
+        peer.script.offerSession = true;
+        ClientRig rig;
+        rig.client->connectToServer(configFor(peer));
+        ASSERT_TRUE(waitUntil([&] { return !peer.received.isEmpty() && peer.clientConnected(); })) << step;
+        QTest::qWait(200);
+        const KXmppMessage early(QString(), QStringLiteral("u1002@localhost"), QStringLiteral("too early"));
+        EXPECT_FALSE(rig.client->sendPacket(early)) << step;
+        QTest::qWait(200);
+        EXPECT_EQ(countTag(peer.received, "message"), 0) << step;
+    }
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    ClientRig rig;
+    ASSERT_TRUE(rig.signIn(configFor(peer)));
+    EXPECT_TRUE(rig.client->sendPacket(KXmppMessage(QString(), QStringLiteral("u1002@localhost"), QStringLiteral("now"))));
+    EXPECT_TRUE(waitUntil([&] { return countTag(peer.received, "message") == 1; }));
+}
+
 }  // namespace
 
 namespace {
