@@ -1,216 +1,136 @@
 #include "history/shortened_text.h"
 
+#include "gui/text/rich_text_cut.h"
 #include "gui/text/rich_text_lines.h"
 #include "gui/text/text_blocks.h"
-#include "gui/text/text_shaping.h"
 
 #include <QTextBoundaryFinder>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 namespace {
-
-// Whether the characters from..to lie in one unstyled text block and
-// below Hebrew, the first script written right to left or joined.
-bool isPlainRun(const RichText& text, int from, int to) {
-    const TextBlocks& blocks = text.blocks();
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        const int start = blocks[i]->from();
-        const int end = i + 1 < blocks.size() ? blocks[i + 1]->from() : text.text().size();
-        if (from >= start && from < end) {
-            if (blocks[i]->type() != BlockText || blocks[i]->flags() || to > end) {
-                return false;
-            }
-            break;
-        }
-    }
-    for (int i = from; i < to; ++i) {
-        if (text.text().at(i).unicode() >= 0x0590) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // One text's shortening: its candidates are its first characters with
 // "..." after them, fewer by step characters each time, and the longest
 // candidate that takes at most the allowed lines is the answer. A shorter
 // candidate never takes more lines, unless it cuts into an emoji sequence.
+// Each candidate is laid out from the whole text's layout, shaping again
+// only its last word beside the "...".
 class Shortening {
 public:
-    Shortening(const QString& whole, const StyleFont& font, int width, int lines, int step)
-        : whole_(whole), font_(font), width_(width), limit_(lines * font->height), step_(step),
+    Shortening(const QString& whole, const RichText& laidOut, const StyleFont& font, int width, int lines, int step)
+        : whole_(whole), laidOut_(laidOut), font_(font), width_(width), limit_(lines * font->height), step_(step),
           most_((whole.size() - 2 + step - 1) / step) {}
 
-    // The answer for a whole text that does not fit, laid out.
-    RichText shorten(const RichText& laidOut);
+    // The answer for a whole text that does not fit.
+    RichText shorten();
 
 private:
     QString candidate(int steps) const { return whole_.left(cutAt(steps)) + QStringLiteral("..."); }
     int cutAt(int steps) const { return qMax(0, whole_.size() - steps * step_); }
     int stepsKeeping(int kept) const { return qBound(1, (whole_.size() - kept + step_ - 1) / step_, most_); }
 
-    // Reads the last allowed line of the whole text off its layout; false
-    // when the candidates cannot be told apart there.
-    bool findLastLine(const RichText& laidOut);
-    // Whether what the candidate leaves on the last allowed line, with the
-    // "...", takes one line: 1 yes, 0 no, -1 when the line cannot tell.
-    int lastLineFits(int steps) const;
-    // Whether the candidate's rest on the last allowed line is, by the
-    // line's own advances, wider than the line by more than shaping in
-    // another context could change: then it is not laid out to tell.
-    bool clearlyTooLong(int steps) const;
-    // The candidate the last allowed line points to, the next longer one
-    // not fitting there; -1 when the line cannot tell.
-    int walkLastLine();
+    // About how many characters the candidates keep where the last allowed
+    // line leaves room for the "...", read off the whole text's words, the
+    // characters of a word taken as equally wide; -1 when the layout's
+    // lines do not tell.
+    int estimatedKept() const;
     // Whether the candidate cuts between two characters a user sees as
     // two. A cut inside an emoji sequence shows its pieces, which may take
     // more room than the whole: only a cut between clusters that does not
     // fit shows that no longer one does.
     bool cutsBetweenClusters(int steps);
-    // Lays the candidate out whole; the last that fitted is kept.
+    RichText layOut(int steps) const;
+    // Lays the candidate out; the last that fitted is kept.
     bool fits(int steps);
     RichText answer(int steps);
     // The first candidate from `steps` on that fits, down to the shortest.
     RichText firstFitting(int steps);
 
     const QString& whole_;
+    const RichText& laidOut_;
     const StyleFont& font_;
     const int width_;
     const int limit_;
     const int step_;
     const int most_;
-    int lineStart_ = 0;
-    int readTo_ = 0;
-    // Of the last allowed line, from its start to readTo_: the grapheme
-    // and glyph cluster starts and the advances before each character.
-    std::vector<bool> lineClusters_;
-    std::vector<bool> glyphClusters_;
-    std::vector<FixedWidth> advancesBefore_;
-    // The first place after its start where the line may break, and
-    // whether it is plain text of one run in a script shaped letter by
-    // letter, left to right.
-    int firstBreak_ = 0;
-    bool plainLine_ = false;
-    int lineHeight_ = 0;
+    std::unique_ptr<QTextBoundaryFinder> clusters_;
     RichText fitted_;
     int fittedSteps_ = -1;
 };
 
-bool Shortening::findLastLine(const RichText& laidOut) {
-    // Positions in the layout are positions in the text only when the text
-    // was kept as it was given.
-    if (laidOut.text() != whole_) {
-        return false;
-    }
-    const std::vector<int> ends = richTextLineEnds(laidOut, width_);
+int Shortening::estimatedKept() const {
+    const std::vector<int> ends = richTextLineEnds(laidOut_, width_);
     const int count = int(ends.size());
-    const int height = laidOut.heightForWidth(width_);
+    const int height = laidOut_.heightForWidth(width_);
     if (count < 2 || height % count) {
-        return false;
+        return -1;
     }
-    lineHeight_ = height / count;
-    const int allowed = lineHeight_ > 0 ? limit_ / lineHeight_ : 0;
+    const int lineHeight = height / count;
+    const int allowed = lineHeight > 0 ? limit_ / lineHeight : 0;
     if (allowed < 1 || allowed >= count) {
-        return false;
-    }
-    lineStart_ = allowed > 1 ? ends[size_t(allowed - 2)] : 0;
-    // A cut may also keep the start of the next line's first word; the
-    // walk reads a few of its characters and tries any further ones.
-    readTo_ = qMin(ends[size_t(allowed)], ends[size_t(allowed - 1)] + 8);
-    plainLine_ = isPlainRun(laidOut, lineStart_, readTo_);
-    return lineStart_ < ends[size_t(allowed - 1)];
-}
-
-int Shortening::lastLineFits(int steps) const {
-    // The lines above keep their words while the cut lies past the line's
-    // start: they break as the whole text's do, and the candidate fits
-    // when the rest is one line.
-    const int cut = cutAt(steps);
-    if (cut <= lineStart_) {
         return -1;
     }
-    const QString rest = whole_.mid(lineStart_, cut - lineStart_) + QStringLiteral("...");
-    const RichText line(font_, rest, plainRichTextOptions);
-    if (line.text() != rest) {
-        return -1;
+    const int from = allowed > 1 ? ends[size_t(allowed - 2)] : 0;
+    const int to = ends[size_t(allowed - 1)];
+    const FixedWidth room = fixedFromPixels(width_ - font_->elideWidth);
+    FixedWidth x = 0;
+    const TextBlocks& blocks = laidOut_.blocks();
+    // A cut word may fit where the whole one went on to the next line: the
+    // walk goes on past the line's end, up to a line feed.
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const int blockEnd = i + 1 < blocks.size() ? blocks[i + 1]->from() : whole_.size();
+        if (blockEnd <= from) {
+            continue;
+        }
+        if (blocks[i]->type() == BlockNewline) {
+            return qMax(int(blocks[i]->from()), to);
+        }
+        if (blocks[i]->type() != BlockText) {
+            x += blocks[i]->width();
+            if (x > room) {
+                return blocks[i]->from();
+            }
+            continue;
+        }
+        const std::vector<RichTextWord>& words = static_cast<const TextBlock&>(*blocks[i]).words();
+        for (size_t k = 0; k < words.size(); ++k) {
+            const int start = words[k].from;
+            const int end = k + 1 < words.size() ? words[k + 1].from : blockEnd;
+            if (end <= from) {
+                continue;
+            }
+            const FixedWidth advance = qMax<FixedWidth>(words[k].fullWidth() + words[k].fullPadding(), 1);
+            if (x + advance > room) {
+                return start + int(qint64(end - start) * qMax<FixedWidth>(room - x, 0) / advance);
+            }
+            x += advance;
+        }
     }
-    return line.heightForWidth(width_) <= lineHeight_ ? 1 : 0;
-}
-
-bool Shortening::clearlyTooLong(int steps) const {
-    // The line keeps the advances it has in the whole text up to the last
-    // character before the cut, which is shaped again beside the "...":
-    // only a pair of glyphs may be set closer there (kerned), and that
-    // pair is what is measured.
-    const int cut = cutAt(steps);
-    const int kept = cut - lineStart_;
-    if (!plainLine_ || kept < 2 || cut >= readTo_ || firstBreak_ >= kept - 1 || !glyphClusters_[size_t(kept)] ||
-        !glyphClusters_[size_t(kept - 1)]) {
-        return false;
-    }
-    const ShapedText end(whole_.mid(cut - 1, 1) + QStringLiteral("..."), font_->font);
-    const FixedWidth width = advancesBefore_[size_t(kept - 1)] + end.width(0, end.size()) -
-                             qMin<FixedWidth>(end.rightBearing(end.size() - 1), 0);
-    // An eighth of a pixel to spare, for a font that sets a glyph by more
-    // than its next neighbour.
-    return width > fixedFromPixels(width_) + fixedFromPixels(1) / 8;
+    return whole_.size();
 }
 
 bool Shortening::cutsBetweenClusters(int steps) {
-    const int cut = cutAt(steps);
-    if (cut > lineStart_ && cut < readTo_) {
-        return lineClusters_[size_t(cut - lineStart_)];
+    if (!clusters_) {
+        clusters_ = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, whole_);
     }
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, whole_);
-    clusters.setPosition(cut);
-    return clusters.isAtBoundary();
+    clusters_->setPosition(cutAt(steps));
+    return clusters_->isAtBoundary();
 }
 
-int Shortening::walkLastLine() {
-    // Where the line's characters, one after another, leave room for the
-    // "...": the candidate the walk starts from, the longer ones on the line
-    // being tried only while they fit. One shaping gives both.
-    const int length = readTo_ - lineStart_;
-    const ShapedText shaped(whole_.mid(lineStart_, length) + QStringLiteral("..."), font_->font);
-    // A glyph's overhang to the right counts, as the layout counts it, only
-    // when it reaches past the advance.
-    const FixedWidth room = fixedFromPixels(width_) - shaped.width(length, shaped.size()) +
-                            qMin<FixedWidth>(shaped.rightBearing(shaped.size() - 1), 0);
-    lineClusters_.resize(size_t(length));
-    glyphClusters_.resize(size_t(length));
-    advancesBefore_.assign(size_t(length) + 1, 0);
-    firstBreak_ = length;
-    for (int i = 0; i < length; ++i) {
-        lineClusters_[size_t(i)] = shaped.isGraphemeStart(i);
-        glyphClusters_[size_t(i)] = shaped.isClusterStart(i);
-        advancesBefore_[size_t(i) + 1] = advancesBefore_[size_t(i)] + shaped.advance(i);
-        if (i > 0 && firstBreak_ == length && (shaped.isLineBreak(i) || shaped.isWhiteSpace(i))) {
-            firstBreak_ = i;
-        }
+RichText Shortening::layOut(int steps) const {
+    // Positions in the layout are positions in the text only when the text
+    // was kept as it was given.
+    if (laidOut_.text() != whole_) {
+        return RichText(font_, candidate(steps), plainRichTextOptions);
     }
-    int kept = 0;
-    while (kept < length && advancesBefore_[size_t(kept) + 1] <= room) {
-        ++kept;
-    }
-    int steps = stepsKeeping(lineStart_ + kept);
-    for (int longer = steps - 1; longer >= 1; --longer) {
-        const int fits = clearlyTooLong(longer) ? 0 : lastLineFits(longer);
-        if (fits < 0) {
-            return -1;
-        }
-        if (fits) {
-            steps = longer;
-        } else if (cutsBetweenClusters(longer)) {
-            break;
-        }
-    }
-    return steps;
+    return cutRichText(laidOut_, cutAt(steps), QStringLiteral("..."));
 }
 
 bool Shortening::fits(int steps) {
-    RichText shortened(font_, candidate(steps), plainRichTextOptions);
+    RichText shortened = layOut(steps);
     if (shortened.heightForWidth(width_) > limit_) {
         return false;
     }
@@ -223,7 +143,7 @@ RichText Shortening::answer(int steps) {
     if (fittedSteps_ == steps) {
         return std::move(fitted_);
     }
-    return RichText(font_, candidate(steps), plainRichTextOptions);
+    return layOut(steps);
 }
 
 RichText Shortening::firstFitting(int steps) {
@@ -233,21 +153,15 @@ RichText Shortening::firstFitting(int steps) {
     return answer(steps);
 }
 
-RichText Shortening::shorten(const RichText& laidOut) {
-    // Usually the answer is read off the whole text's last allowed line,
-    // trying only what the longer candidates leave on that line; the one
-    // candidate laid out whole confirms it, or shows that the answer is
-    // shorter still.
-    if (findLastLine(laidOut)) {
-        const int steps = walkLastLine();
-        if (steps > 0) {
-            return steps == most_ || fits(steps) ? answer(steps) : firstFitting(steps + 1);
-        }
+RichText Shortening::shorten() {
+    // From where the last allowed line leaves room for the "...", shorter
+    // candidates until one fits, then longer ones while they still do.
+    int kept = estimatedKept();
+    if (kept < 0) {
+        const RichText::Symbol end = laidOut_.symbolAt(qMax(width_ - 1 - font_->elideWidth, 0), limit_ - 1, width_);
+        kept = int(end.symbol) + 1;
     }
-    // Otherwise whole candidates, from where the last allowed line leaves
-    // room for the "...".
-    const RichText::Symbol end = laidOut.symbolAt(qMax(width_ - 1 - font_->elideWidth, 0), limit_ - 1, width_);
-    const int steps = stepsKeeping(qBound(0, int(end.symbol) + 1, whole_.size()));
+    const int steps = stepsKeeping(qBound(0, kept, whole_.size()));
     if (steps < most_ && !fits(steps)) {
         // Every count below this one was too long as well.
         return firstFitting(steps + 1);
@@ -271,5 +185,5 @@ RichText shortenedText(const QString& text, const StyleFont& font, int width, in
     if (whole.size() <= 2 || laidOut.heightForWidth(width) <= lines * font->height) {
         return laidOut;
     }
-    return Shortening(whole, font, width, lines, step).shorten(laidOut);
+    return Shortening(whole, laidOut, font, width, lines, step).shorten();
 }

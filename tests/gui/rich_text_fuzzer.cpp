@@ -1,10 +1,12 @@
 // Arbitrary UTF-16 text through every way a text is parsed: the reader
 // under each option set, bracket tags, entity recognition and the message
-// helpers, then layout, painting, hit-testing and export.
+// helpers, then layout, painting, hit-testing and export; and a plain
+// reading cut and followed by "...".
 #include "fuzz_app.h"
 
 #include "gui/text/message_text.h"
 #include "gui/text/rich_text.h"
+#include "gui/text/rich_text_cut.h"
 #include "gui/text/text_entities.h"
 
 #include <QImage>
@@ -67,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     RichText html;
     html.setHtmlText(font, source);
     exercise(html, p);
+    const RichText plain(font, source, plainRichTextOptions);
+    const int length = plain.text().size();
+    for (const int cut : {1, length / 3, length / 2, length - 1, length}) {
+        exercise(cutRichText(plain, cut, QStringLiteral("...")), p);
+    }
 
     TextEntities entities;
     QString left = entitiesInText(source, RichTextMentions | RichTextHashtags | RichTextBotCommands | RichTextMono,

@@ -1,7 +1,9 @@
 // Measuring, line breaking and painting rich texts into pictures with
 // DejaVu Sans at 100 %.
+#include "rich_text_compare.h"
 #include "rich_text_fixture.h"
 
+#include "gui/text/rich_text_cut.h"
 #include "gui/text/text_commands.h"
 #include "text_units.h"
 #include "gui/text/text_style.h"
@@ -281,6 +283,49 @@ TEST_F(LayoutTest, JoiningLettersKeepTheirFormsAcrossRuns) {
     const int expected = gaps(painted(whole, 120));
     EXPECT_GE(expected, 2);
     EXPECT_EQ(gaps(painted(split, 120)), expected);
+}
+
+} // namespace
+
+namespace {
+
+// A text cut anywhere and followed by "..." is laid out from the whole
+// text's words as the cut text is when read whole: words kerned against
+// their neighbours, numbers and addresses, after emoji, line feeds, tabs
+// and tildes, beside right-to-left and joining scripts, CJK, combining
+// marks, soft hyphens and runs of spaces.
+TEST_F(LayoutTest, ACutTextIsLaidOutAsItsWholeReading) {
+    const QString texts[] = {
+        QStringLiteral("AV To Ty Wa Yo LT P. F, r. y, AVATAR WAVY Tuesday T.V. rr.ff.yy.ww.vv."),
+        QStringLiteral("budget-review of the year's figures (2026) - see page 3.14, \"quoted\" and done"),
+        QString::fromUtf8("\xF0\x9F\x98\x80 go team \xE2\x9D\xA4\xEF\xB8\x8F lunch at noon \xF0\x9F\x8D\x95 today"),
+        QStringLiteral("First line\nsecond  line   with\tthe tab\n third"),
+        QString::fromUtf8("\xD7\xA1\xD7\xA7\xD7\x99\xD7\xA8\xD7\xAA budget review \xD7\xAA\xD7\xA7\xD7\xA6\xD7\x99\xD7\x91"),
+        QString::fromUtf8("review \xD9\x85\xD8\xB1\xD8\xA7\xD8\xAC\xD8\xB9\xD8\xA9 of the year"),
+        QString::fromUtf8("\xE5\xAD\xA3\xE5\xBA\xA6\xE9\xA2\x84\xE7\xAE\x97\xE5\xAE\xA1\xE6\xA0\xB8 "
+                          "\xE4\xBC\x9A\xE8\xAE\xAE\xEF\xBC\x8C\xE3\x80\x82" "budget"),
+        QString::fromUtf8("cafe\xCC\x81 re\xCC\x81sume\xCC\x81 na\xC3\xAFve co\xC2\xADop\xC2\xAD" "er\xC2\xAD"
+                          "ation \xE2\x80\x94 \xE2\x80\x9C" "fine\xE2\x80\x9D"),
+        QStringLiteral("   leading spaces and trailing ones   "),
+        // Read to begin with a space, once the bad character is dropped.
+        QString(QChar(0xDC00)) + QStringLiteral(" after a stray half of a pair"),
+        QStringLiteral("12 3.14 5,000.50 $20 (30%) 1-2-3 v2.0.1 https://news.tarno.test/a/1?x=2 ~tilde~ a~~b"),
+    };
+    const StyleFont fonts[] = {textFont(13), textFont(15)};
+    for (const StyleFont &font : fonts) {
+        for (const QString &text : texts) {
+            const RichText whole(font, text, plainRichTextOptions);
+            // Cut as it was read: tabs became spaces, the spaces at the ends
+            // and bad characters were dropped.
+            const QString &read = whole.text();
+            for (int cut = 1; cut <= read.size(); ++cut) {
+                EXPECT_TRUE(sameLayout(cutRichText(whole, cut, QStringLiteral("...")),
+                                       RichText(font, read.left(cut) + QStringLiteral("..."), plainRichTextOptions),
+                                       120))
+                    << font->size << " px, cut " << cut << ": " << read.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the compact bubble of a forwarded article.
 
 #include "history_fixture.h"
+#include "rich_text_compare.h"
 
 #include "gui/image.h"
 #include "history/history_message.h"
@@ -145,11 +146,13 @@ TEST_F(ArticleItems, TitlesAreCutAndShortenedToTheirLines) {
     EXPECT_EQ((120 - (digest.size() - 3)) % 2, 0);
 }
 
-// Whatever the walk starts from, it ends at the longest cut that fits: the
-// same answer as trying every cut from the longest down. The texts include
-// what the reading off the last line must not get wrong: cuts inside words
-// and inside surrogate pairs and emoji, a link, right-to-left and CJK
-// lines, line feeds, spaces the layout drops and a word wider than a line.
+// Wherever the search starts, it ends at the longest cut that fits: the
+// same answer as trying every cut from the longest down, laid out as that
+// cut is when laid out whole. The texts include what the estimate and the
+// layout of a cut from the whole text's words must not get wrong: cuts
+// inside words and inside surrogate pairs and emoji, a link, right-to-left
+// and CJK lines, line feeds, spaces the layout drops and a word wider than
+// a line.
 TEST_F(ArticleItems, ShortenedTextIsTheLongestCutThatFits) {
     const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
@@ -201,8 +204,8 @@ TEST_F(ArticleItems, ShortenedTextIsTheLongestCutThatFits) {
                 for (const int width : {40, 97, 150, 156, 205, 233, 270, 370}) {
                     for (const int step : {1, 2}) {
                         const QString expected = tryingEveryCut(text.left(100), *font, width, lines, step);
-                        EXPECT_EQ(shortenedText(text, *font, width, lines, 100, step).text().toStdString(),
-                                  RichText(*font, expected, plainRichTextOptions).text().toStdString())
+                        EXPECT_TRUE(sameLayout(shortenedText(text, *font, width, lines, 100, step),
+                                               RichText(*font, expected, plainRichTextOptions), width))
                             << (*font)->size << " px, " << lines << " lines, width " << width << " step " << step
                             << ": " << text.toStdString();
                     }

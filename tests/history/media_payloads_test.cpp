@@ -267,6 +267,54 @@ TEST_F(PayloadMedia, SubjectLinesLeaveRoomForTwoOneOrNoOptions) {
     EXPECT_EQ(broken.option1(), langText(lng_group_vote_msg_option_1));
 }
 
+// Subjects cut to 100 characters and shortened to three lines: the kept
+// subject is the longest cut that fits, and its lines leave room for two,
+// one or no options, as the kept text laid out on its own does.
+TEST_F(PayloadMedia, ShortenedSubjectsKeepTheirLinesAndOptions) {
+    const StyleFont& font = historyVoteTitleFont;
+    const int column = 250 - (56 + 10 + 14) - 14;
+    const auto linesOf = [&](const QString& text) {
+        return qBound(0, RichText(font, text, plainRichTextOptions).heightForWidth(column) / font->height, 3);
+    };
+    const auto fits = [&](const QString& text) {
+        return RichText(font, text, plainRichTextOptions).heightForWidth(column) <= 3 * font->height;
+    };
+    // Each cut of the first 100 characters tried, from the longest down.
+    const auto longestFitting = [&](const QString& subject) {
+        const QString whole = subject.left(100);
+        if (whole.size() <= 2 || fits(whole)) {
+            return whole;
+        }
+        int kept = whole.size() - 1;
+        while (kept > 2 && !fits(whole.left(kept) + QStringLiteral("..."))) {
+            --kept;
+        }
+        return whole.left(kept) + QStringLiteral("...");
+    };
+    const int optionsBelow[] = {2, 2, 1, 0};
+    const struct {
+        const char* name;
+        QString subject;
+    } cases[] = {
+        {"150 letters", QString(150, QLatin1Char('a'))},
+        {"150 narrow letters", QString(150, QLatin1Char('i'))},
+        {"words past three lines", QStringLiteral("Team lunch on Friday at the new place ").repeated(4)},
+        {"kerned pairs at the cut", QStringLiteral("AV To Ty Wa Yo LT P. F, ").repeated(6)},
+        {"a long word on the last line", QStringLiteral("Vote on the ") + QString(60, QLatin1Char('m'))},
+        {"one line", QStringLiteral("Lunch?")},
+        {"two lines", QStringLiteral("Team lunch on Friday at the new place")},
+        {"three lines", QStringLiteral("Team lunch on Friday at the new place by the river")},
+        {"two characters", QStringLiteral("Hi")},
+    };
+    for (const auto& c : cases) {
+        HistoryVote vote(QStringLiteral("u2_1"), json({{"vote_subject", c.subject}}));
+        const QString expected = longestFitting(c.subject);
+        EXPECT_EQ(vote.subject(), expected) << c.name;
+        EXPECT_EQ(vote.subjectLines(), linesOf(expected)) << c.name;
+        EXPECT_EQ(vote.shownOptions(), optionsBelow[linesOf(expected)]) << c.name;
+    }
+}
+
 TEST_F(PayloadMedia, AVoteOrReviewOpensItsGroupsBoxAnywhereInTheBubble) {
     HistoryItem* vote = added(QStringLiteral("vote-1"), QStringLiteral("u2_1"), Xmpp::Message::GroupVote,
                               json({{"vote_id", 77}, {"vote_subject", "Team lunch on Friday?"}}));

@@ -93,6 +93,7 @@ public:
 private:
     friend class RichTextReader;
     friend class RichTextPainter;
+    friend RichText cutRichText(const RichText &text, int cut, const QString &append);
 
     void copyFrom(const RichText &other);
 

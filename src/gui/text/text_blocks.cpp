@@ -4,6 +4,7 @@
 #include "style/style_constants.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -119,6 +120,20 @@ TextBlock::TextBlock(const StyleFont &font, const QString &text, FixedWidth minR
     }
     if (wordFrom >= 0) {
         closeWord(wordFrom, n);
+    }
+    if (!words_.empty()) {
+        rightPadding_ = words_.back().fullPadding();
+        width_ -= rightPadding_;
+    }
+}
+
+TextBlock::TextBlock(const StyleFont &font, const QString &text, quint16 from, quint16 length, quint32 flags,
+                     quint16 linkIndex, FixedWidth leftPadding, std::vector<RichTextWord> words)
+    : ITextBlock(font, text, from, length, (flags & 0xFF) | BlockText, linkIndex), words_(std::move(words)) {
+    leftPadding_ = leftPadding;
+    rightPadding_ = 0;
+    for (const RichTextWord &word : words_) {
+        width_ += word.fullWidth() + word.fullPadding();
     }
     if (!words_.empty()) {
         rightPadding_ = words_.back().fullPadding();

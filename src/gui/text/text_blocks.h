@@ -90,6 +90,10 @@ class TextBlock : public ITextBlock {
 public:
     TextBlock(const StyleFont &font, const QString &text, FixedWidth minResizeWidth, quint16 from, quint16 length,
               quint32 flags, quint16 linkIndex);
+    // A block of words shaped before: leftPadding is the advance of its
+    // leading spaces, each word carries the spaces after it.
+    TextBlock(const StyleFont &font, const QString &text, quint16 from, quint16 length, quint32 flags,
+              quint16 linkIndex, FixedWidth leftPadding, std::vector<RichTextWord> words);
     ITextBlock *clone() const override { return new TextBlock(*this); }
     FixedWidth rightBearing() const override { return words_.empty() ? 0 : words_.back().rightBearing; }
     const std::vector<RichTextWord> &words() const { return words_; }
