@@ -2,17 +2,33 @@
 
 #include "kxmpp/kxmpptrafficmask.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
 
 // The characters of a logged text or attribute value kept when payloads are.
 constexpr int kTrafficValueLimit = 256;
+
+// The head's "MM-dd hh:mm:ss.zzz " of the local time now (the year is in the
+// file's name). QDateTime's local clock reads the zone's rules again at
+// every call, a file check each time, and a burst logs a line per stanza;
+// the C library keeps the rules it read first.
+QString localStamp()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local = {};
+    localtime_r(&now.tv_sec, &local);
+    char buffer[32];
+    const int length = std::snprintf(buffer, sizeof(buffer), "%02d-%02d %02d:%02d:%02d.%03d ", local.tm_mon + 1,
+                                     local.tm_mday, local.tm_hour, local.tm_min, qMin(local.tm_sec, 59),
+                                     int(now.tv_nsec / 1000000));
+    return QString::fromLatin1(buffer, qBound(0, length, int(sizeof(buffer)) - 1));
+}
 
 } // namespace
 
@@ -119,9 +135,7 @@ void KXmppLogger::log(MessageType type, const QString &text)
                                 : QStringList{text};
     if (texts.isEmpty())
         texts.append(QString());
-    // The year is in the file's name.
-    const QString head = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd hh:mm:ss.zzz "))
-                         + messageTypeName(type) + QLatin1Char(' ');
+    const QString head = localStamp() + messageTypeName(type) + QLatin1Char(' ');
     QString lines;
     for (const QString &piece : qAsConst(texts))
         lines += head + piece + QLatin1Char('\n');
@@ -140,10 +154,8 @@ void KXmppLogger::log(MessageType type, const QString &text)
         if (!opened)
             return;
     }
-    QTextStream stream(d->logFile.get());
-    stream.setCodec("UTF-8");
-    stream << lines;
-    stream.flush();
+    d->logFile->write(lines.toUtf8());
+    d->logFile->flush();
 }
 
 void KXmppLogger::setGauge(const QString &gauge, double value)

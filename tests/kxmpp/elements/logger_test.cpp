@@ -2,12 +2,15 @@
 #include "kxmpp/kxmpplogger.h"
 #include "kxmpp/kxmpptrafficmask.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -88,6 +91,56 @@ TEST_F(LoggerFile, FileThatCannotBeOpenedIsTriedAgain)
     const QStringList written = lines(path("DebugLogs/x.txt"));
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(written.at(0).endsWith(QStringLiteral(" INFO kept")));
+}
+
+// The process's zone for one test, put back at its end.
+class ZoneForTest
+{
+public:
+    explicit ZoneForTest(const char *zone)
+        : m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForTest()
+    {
+        if (m_saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_saved);
+        tzset();
+    }
+
+private:
+    const QByteArray m_saved;
+};
+
+// A zone a quarter hour off any whole hour, so that a head in another zone's
+// time or with a field out of place shows.
+TEST_F(LoggerFile, LinesBeginWithTheLocalTimeOfTheCall)
+{
+    const ZoneForTest zone("XST-5:45");
+    logger.setLoggingType(KXmppLogger::FileLogging);
+    logger.setLogFilePath(path("stamped.txt"));
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    logger.log(KXmppLogger::InformationMessage, QStringLiteral("stamped"));
+    logger.log(KXmppLogger::SentMessage, QStringLiteral("<presence/><presence type='unavailable'/>"));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+    const QStringList written = lines(path("stamped.txt"));
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_TRUE(written.at(0).endsWith(QStringLiteral(" INFO stamped")));
+    EXPECT_TRUE(written.at(2).endsWith(QStringLiteral(" SENT <presence type='unavailable'/>")));
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(before, Qt::OffsetFromUTC, (5 * 60 + 45) * 60);
+    for (const QString &line : written) {
+        QDateTime stamped = QDateTime::fromString(QString::number(local.date().year()) + line.left(19),
+                                                  QStringLiteral("yyyyMM-dd hh:mm:ss.zzz "));
+        ASSERT_TRUE(stamped.isValid()) << line.toStdString();
+        stamped.setOffsetFromUtc((5 * 60 + 45) * 60);
+        EXPECT_GE(stamped.toMSecsSinceEpoch(), before) << line.toStdString();
+        EXPECT_LE(stamped.toMSecsSinceEpoch(), after) << line.toStdString();
+    }
 }
 
 TEST_F(LoggerFile, TrafficIsMaskedBeforeItIsWritten)
