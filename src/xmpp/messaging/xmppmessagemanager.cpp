@@ -7,6 +7,7 @@
 #include "xmpp/messaging/messageworker.h"
 #include "xmpp/messaging/messagingseams.h"
 #include "xmpp/messaging/pulledsessionthread.h"
+#include "xmpp/model/ackbatch.h"
 #include "xmpp/model/ackmessage.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
@@ -46,21 +47,40 @@ QString errorText(const QDomElement &element)
 // look-ups wait for all of it.
 constexpr int kRunLimit = 100;
 
+// A run's acknowledgements, held from its start and written once it ends.
+class HeldAcks
+{
+public:
+    explicit HeldAcks(XmppMessageManager &manager) : m_manager(manager) { m_manager.holdAcks(); }
+    ~HeldAcks() { m_manager.releaseAcks(); }
+    HeldAcks(const HeldAcks &) = delete;
+    HeldAcks &operator=(const HeldAcks &) = delete;
+
+private:
+    XmppMessageManager &m_manager;
+};
+
 // The messages the worker parsed, in arrival order. Each stretch of chat
 // messages is filed in runs; a control message or the echo of an own
-// message ends the stretch before it and is handled alone, as it came.
+// message ends the stretch before it and is handled alone, as it came. A
+// run's receipts go out when it is filed.
 void handOver(XmppMessageManager &manager, const ParsedMessages &messages)
 {
+    // Declared first, so that a run commits before its receipts are written.
+    std::optional<HeldAcks> acks;
     std::optional<XmppMessageStorage::FilingRun> run;
     int inRun = 0;
     for (const QSharedPointer<ChatMessage> &message : messages) {
         const bool alone = !message || message->isControlMessage() || manager.hasTask(message->msgId());
         if (alone || inRun == kRunLimit) {
             run.reset();
+            acks.reset();
             inRun = 0;
         }
-        if (!alone && !run)
+        if (!alone && !run) {
+            acks.emplace(manager);
             run.emplace();
+        }
         inRun += alone ? 0 : 1;
         manager.onReceiveChatMessage(message);
     }
@@ -170,10 +190,36 @@ bool XmppMessageManager::sendAck(AckMessage *ack)
     std::unique_ptr<AckMessage> owned(ack);
     if (!owned)
         return false;
+    if (m_ackHolds > 0 && QThread::currentThread() == thread()) {
+        m_heldAcks.push_back(std::move(owned));
+        return true;
+    }
     if (write(*owned))
         return true;
     LOG_ERROR(QStringLiteral("ack message for %1 send failed.").arg(owned->receiptId()));
     return false;
+}
+
+void XmppMessageManager::holdAcks()
+{
+    if (QThread::currentThread() == thread())
+        ++m_ackHolds;
+}
+
+void XmppMessageManager::releaseAcks()
+{
+    if (QThread::currentThread() != thread() || m_ackHolds == 0 || --m_ackHolds > 0 || m_heldAcks.empty())
+        return;
+    AckBatch batch;
+    for (std::unique_ptr<AckMessage> &ack : m_heldAcks)
+        batch.append(std::move(ack));
+    m_heldAcks.clear();
+    // One receipt alone is written as itself.
+    const std::vector<std::unique_ptr<AckMessage>> &held = batch.acks();
+    if (held.size() == 1 ? write(*held.front()) : write(batch))
+        return;
+    for (const std::unique_ptr<AckMessage> &ack : held)
+        LOG_ERROR(QStringLiteral("ack message for %1 send failed.").arg(ack->receiptId()));
 }
 
 void XmppMessageManager::timeoutHandler()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class KXmppStanza;
 class QThread;
@@ -79,8 +80,16 @@ public:
     // Off the GUI thread the send is posted to it and true means accepted.
     bool sendChatMessage(ChatMessage *message, quint16 timeout, quint16 retries,
                          const ResultHandlerPtr &handler = ResultHandlerPtr());
-    // Writes once, no task; takes the acknowledgement.
+    // Writes once, no task; takes the acknowledgement. While acknowledgements
+    // are held (on this thread) it keeps it for their common write instead
+    // and returns true.
     bool sendAck(AckMessage *ack);
+    // From the first hold to its matching release, acknowledgements sent on
+    // this thread wait, and the release writes them in one piece, in the
+    // order sent: a run of received messages writes, logs and flushes its
+    // receipts once, after it is filed. A failed write logs each of them.
+    void holdAcks();
+    void releaseAcks();
 
     bool handleStanza(const QDomElement &element) override;
 
@@ -155,6 +164,8 @@ private:
     bool m_suspended = false;
     StanzaWriter m_writer;
     QString m_systemService;
+    int m_ackHolds = 0;
+    std::vector<std::unique_ptr<AckMessage>> m_heldAcks;
 };
 
 }  // namespace Xmpp

@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <QXmlStreamWriter>
 
 #include <functional>
 
@@ -300,6 +301,72 @@ TEST_F(MessagingTest, AcknowledgementsAreWrittenOnce)
     EXPECT_TRUE(log.contains(QStringLiteral("ack message for r2 send failed.")));
     EXPECT_EQ(written.size(), 2);
     EXPECT_EQ(manager->pendingCount(), 0);
+}
+
+QByteArray xmlOf(const KXmppStanza &stanza)
+{
+    QByteArray text;
+    QXmlStreamWriter writer(&text);
+    stanza.toXml(&writer);
+    return text;
+}
+
+AckMessage *ackFor(const QString &receiptId)
+{
+    auto *ack = new AckMessage;
+    ack->setId(QStringLiteral("ack-") + receiptId);
+    ack->setReceiptId(receiptId);
+    return ack;
+}
+
+TEST_F(MessagingTest, HeldAcknowledgementsAreWrittenTogetherAtTheRelease)
+{
+    QList<QByteArray> writes;
+    QList<bool> single;
+    manager->setStanzaWriter([&](const KXmppStanza &stanza) {
+        writes.append(xmlOf(stanza));
+        single.append(dynamic_cast<const AckMessage *>(&stanza) != nullptr);
+        return writable;
+    });
+    QByteArray expected;
+    manager->holdAcks();
+    for (const char *id : {"r1", "r2"}) {
+        const std::unique_ptr<AckMessage> copy(ackFor(QLatin1String(id)));
+        expected += xmlOf(*copy);
+        EXPECT_TRUE(manager->sendAck(ackFor(QLatin1String(id))));
+    }
+    // A hold inside another is released with it.
+    manager->holdAcks();
+    const std::unique_ptr<AckMessage> third(ackFor(QStringLiteral("r3")));
+    expected += xmlOf(*third);
+    EXPECT_TRUE(manager->sendAck(ackFor(QStringLiteral("r3"))));
+    manager->releaseAcks();
+    EXPECT_TRUE(writes.isEmpty());
+    manager->releaseAcks();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes.at(0), expected);
+    EXPECT_FALSE(single.at(0));
+
+    // Alone, a held one is written as itself; nothing is held after the release.
+    manager->holdAcks();
+    manager->sendAck(ackFor(QStringLiteral("r4")));
+    manager->releaseAcks();
+    manager->releaseAcks();
+    EXPECT_TRUE(manager->sendAck(ackFor(QStringLiteral("r5"))));
+    ASSERT_EQ(writes.size(), 3);
+    EXPECT_TRUE(single.at(1));
+    EXPECT_EQ(writes.at(2), xmlOf(*std::unique_ptr<AckMessage>(ackFor(QStringLiteral("r5")))));
+
+    // A refused common write names every receipt in it.
+    writable = false;
+    LogCapture log;
+    manager->holdAcks();
+    manager->sendAck(ackFor(QStringLiteral("r6")));
+    manager->sendAck(ackFor(QStringLiteral("r7")));
+    manager->releaseAcks();
+    EXPECT_TRUE(log.contains(QStringLiteral("ack message for r6 send failed.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("ack message for r7 send failed.")));
+    EXPECT_EQ(writes.size(), 4);
 }
 
 TEST_F(MessagingTest, SendsFromAnotherThreadAreWrittenOnTheManagersThread)
