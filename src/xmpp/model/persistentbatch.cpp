@@ -27,22 +27,54 @@ thread_local Gathering current;
 
 const char *nameOf(StoreDatabase database) { return database == StoreDatabase::Message ? "message" : "info"; }
 
+// Which entries a later one of the same key overrides. A run's batch holds
+// thousands of entries: an open-addressed table of their positions, filled
+// in one pass, finds them without a node allocated per key.
+std::vector<bool> overriddenEntries(const QVector<Local::DbBatch::Entry> &entries, bool *any)
+{
+    const int count = entries.size();
+    std::vector<bool> overridden(size_t(count), false);
+    size_t mask = 1;
+    while (mask < size_t(count) * 2)
+        mask <<= 1;
+    --mask;
+    std::vector<int> places(mask + 1, -1);
+    std::vector<uint> hashes(static_cast<size_t>(count));
+    *any = false;
+    for (int i = 0; i < count; ++i) {
+        const uint hash = qHash(entries[i].key);
+        hashes[size_t(i)] = hash;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const int held = places[slot];
+            if (held < 0) {
+                places[slot] = i;
+                break;
+            }
+            if (hashes[size_t(held)] == hash && entries[held].key == entries[i].key) {
+                overridden[size_t(held)] = true;
+                *any = true;
+                places[slot] = i;
+                break;
+            }
+        }
+    }
+    return overridden;
+}
+
 // The batch without the entries a later one of the same key overrides (a
 // run of messages sets their links and states more than once): the same
 // database afterwards, for less to encipher and insert.
-Local::DbBatch latestOnly(Local::DbBatch batch)
+Local::DbBatch latestOnly(const Local::DbBatch &batch)
 {
     const QVector<Local::DbBatch::Entry> &entries = batch.entries();
-    QHash<QString, int> last;
-    last.reserve(entries.size());
-    for (int i = 0; i < entries.size(); ++i)
-        last.insert(entries[i].key, i);
-    if (last.size() == entries.size())
+    bool any = false;
+    const std::vector<bool> overridden = overriddenEntries(entries, &any);
+    if (!any)
         return batch;
     Local::DbBatch latest;
     for (int i = 0; i < entries.size(); ++i) {
         const Local::DbBatch::Entry &entry = entries[i];
-        if (last.value(entry.key) != i)
+        if (overridden[size_t(i)])
             continue;
         if (entry.removed)
             latest.remove(entry.key);
