@@ -80,6 +80,10 @@ const DirectoryPeers::Kept *DirectoryPeers::find(const QString &name) const {
     return slot.entry >= 0 ? &entries_[size_t(slot.entry)].kept : nullptr;
 }
 
+DirectoryPeers::Kept *DirectoryPeers::kept(const QString &name) {
+    return const_cast<Kept *>(find(name));
+}
+
 Xmpp::Peer *DirectoryPeers::peer(const QString &name) const {
     const Kept *kept = find(name);
     return kept ? kept->peer : nullptr;

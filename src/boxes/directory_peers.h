@@ -25,6 +25,9 @@ public:
     struct Kept {
         Xmpp::Peer *peer = nullptr;
         int row = -1;
+        // The owner has still to finish the peer before handing it out (the
+        // department tree sets a paged person's department name then).
+        bool unfinished = false;
     };
 
     // False when the name was there: the peer is freed.
@@ -34,6 +37,8 @@ public:
     // keep or clear.
     Kept &keep(Xmpp::Peer *peer, bool *added);
     Xmpp::Peer *peer(const QString &name) const;
+    // The name's entry, null when the name is not kept.
+    Kept *kept(const QString &name);
     // The name's row, -1 when it has none or the name is not kept.
     int row(const QString &name) const;
     bool contains(const QString &name) const { return find(name) != nullptr; }

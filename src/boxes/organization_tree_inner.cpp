@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 #include "core/logs.h"
-#include "core/pinyin.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
@@ -86,12 +85,8 @@ OrganizationInnerOrgnization *OrganizationTreeInner::department(qint64 id) const
                : nullptr;
 }
 
-bool OrganizationTreeInner::isDepartment(const OrganizationNodeKey &key) const {
-    if (!key.name.isEmpty()) {
-        return false;
-    }
-    const OrganizationInnerNode *found = nodes_.value(key);
-    return found && found->kind() == OrganizationInnerNode::Department;
+OrganizationInnerOrgnization *OrganizationTreeInner::departmentAt(const OrganizationNodeKey &key) const {
+    return key.name.isEmpty() ? department(key.id) : nullptr;
 }
 
 // Loading
@@ -183,13 +178,11 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         layoutList();
         rootRequestId_.clear();
     }
-    DepartmentManager *departments = DepartmentManager::instance();
     // What a page's people share with the others of their department, worked
-    // out once for each: its name and the name's pinyin, its node, and its
-    // new people, who go into the tree and into the rows as one block.
+    // out once for each: its node and its new people, who go into the tree
+    // and into the rows as one block.
     struct Home {
         quint64 id;
-        QString name, pinyin;
         OrganizationInnerOrgnization *node;
         QVector<OrganizationNodeKey> people;
     };
@@ -203,23 +196,24 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         if (homes.empty() || homes[current].id != departmentId) {
             auto found = homeOf.constFind(departmentId);
             if (found == homeOf.constEnd()) {
-                const QString name = departments->department(departmentId);
-                homes.push_back(Home{departmentId, name, textToPinyin(name).toLower(),
-                                     department(qint64(departmentId)), {}});
+                homes.push_back(Home{departmentId, department(qint64(departmentId)), {}});
                 if (departmentId == departmentid) {
                     // Where most of the page goes.
-                    homes.back().people.reserve(users.size());
+                    homes.back().people.reserve(taken);
                 }
                 found = homeOf.insert(departmentId, homes.size() - 1);
             }
             current = *found;
         }
         Home &home = homes[current];
-        user->setDepartment(home.name, home.pinyin);
         // A later copy of a name is freed here; the name is still placed
         // when it has no row yet (a search may have brought it first).
         bool added = false;
         DirectoryPeers::Kept &kept = usersByName_.keep(user, &added);
+        // Its department name is set when the tree first hands it out.
+        if (added) {
+            kept.unfinished = true;
+        }
         if (kept.row >= 0 || !home.node) {
             continue;
         }
@@ -282,7 +276,7 @@ void OrganizationTreeInner::insertDepartmentNode(qint64 parentId, qint64 id, con
 }
 
 int OrganizationTreeInner::placePerson(const QString &name, OrganizationInnerOrgnization *home) {
-    people_.emplace_back(name, [this](const QString &n) { return usersByName_.peer(n); });
+    people_.emplace_back(name, [this](const QString &n) { return keptPeer(n); });
     people_.back().setLevel(home->level() + 1);
     home->loadedNames << name;
     return int(people_.size()) - 1;
@@ -352,7 +346,7 @@ int OrganizationTreeInner::positionOfNewChild(const OrganizationNodeKey &parent,
         if (before == child) {
             break;
         }
-        if (!isDepartment(before)) {
+        if (!departmentAt(before)) {
             ++index;
         }
     }
@@ -420,12 +414,12 @@ void OrganizationTreeInner::spreadDepartment(qint64 id) {
         int index = rowKeys_.indexOf(key) + 1;
         if (index > 0) {
             for (const OrganizationNodeKey &child : children) {
-                if (!isDepartment(child) && insertRow(index, child)) {
+                if (!departmentAt(child) && insertRow(index, child)) {
                     ++index;
                 }
             }
             for (const OrganizationNodeKey &child : children) {
-                if (isDepartment(child) && insertRow(index, child)) {
+                if (departmentAt(child) && insertRow(index, child)) {
                     ++index;
                 }
             }
@@ -478,7 +472,7 @@ void OrganizationTreeInner::onSpreadAll() {
 
 void OrganizationTreeInner::spreadAllUnder(const OrganizationNodeKey &key) {
     for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
-        OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
+        OrganizationInnerOrgnization *nested = departmentAt(child);
         if (!nested) {
             continue;
         }
@@ -486,7 +480,10 @@ void OrganizationTreeInner::spreadAllUnder(const OrganizationNodeKey &key) {
             nested->spread = true;
             queryFirstPageOf(nested);
         }
-        spreadAllUnder(child);
+        // Only departments are spread below.
+        if (nested->hasChildren) {
+            spreadAllUnder(child);
+        }
     }
 }
 
@@ -495,24 +492,24 @@ void OrganizationTreeInner::appendShownRows(const OrganizationNodeKey &key, QVec
     // The root lists its children as they came; an open department its
     // people and status first, then its departments (as opening one does).
     const bool root = key == OrganizationNodeTree::rootKey();
-    const auto appendWithOpened = [&](const OrganizationNodeKey &child) {
+    const auto appendWithOpened = [&](const OrganizationNodeKey &child, const OrganizationInnerOrgnization *nested) {
         rows << child;
-        const OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
         if (nested && nested->spread) {
             appendShownRows(child, rows);
         }
     };
     for (const OrganizationNodeKey &child : children) {
-        if (root || !isDepartment(child)) {
-            appendWithOpened(child);
+        const OrganizationInnerOrgnization *nested = departmentAt(child);
+        if (root || !nested) {
+            appendWithOpened(child, nested);
         }
     }
     if (root) {
         return;
     }
     for (const OrganizationNodeKey &child : children) {
-        if (isDepartment(child)) {
-            appendWithOpened(child);
+        if (const OrganizationInnerOrgnization *nested = departmentAt(child)) {
+            appendWithOpened(child, nested);
         }
     }
 }
@@ -521,7 +518,7 @@ void OrganizationTreeInner::onFoldAll() {
     allSpread_ = false;
     emit headerChanged();
     for (const OrganizationNodeKey &child : nodeTree_.children(OrganizationNodeTree::rootKey())) {
-        OrganizationInnerOrgnization *nested = isDepartment(child) ? department(child.id) : nullptr;
+        OrganizationInnerOrgnization *nested = departmentAt(child);
         if (nested && nested->spread) {
             foldDepartment(nested->id);
             nested->spread = false;
@@ -592,7 +589,7 @@ void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::
         const bool user = peer->isUser(), group = peer->isGroup();
         usersByName_.keep(peer);
         if (!searchNodes_.contains(name) && (user || group)) {
-            const OrganizationPeerLookup lookup = [this](const QString &n) { return usersByName_.peer(n); };
+            const OrganizationPeerLookup lookup = [this](const QString &n) { return keptPeer(n); };
             searchNodes_.insert(name, user ? new OrganizationInnerPeer(name, lookup)
                                            : new OrganizationInnerGroup(name, lookup));
         }
@@ -605,7 +602,24 @@ void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::
 
 // Clicks
 
+Xmpp::Peer *OrganizationTreeInner::keptPeer(const QString &name) {
+    DirectoryPeers::Kept *kept = usersByName_.kept(name);
+    if (!kept) {
+        return nullptr;
+    }
+    Xmpp::User *user = kept->unfinished ? kept->peer->asUser() : nullptr;
+    kept->unfinished = false;
+    // Set here rather than for each person of every page, most of whom are
+    // never painted nor chosen.
+    if (user) {
+        user->setDepartment(DepartmentManager::instance()->department(qint64(user->departmentID())));
+    }
+    return kept->peer;
+}
+
 void OrganizationTreeInner::chooseRow(const QString &name, bool doubleClick) {
+    // The store takes the finished copy.
+    keptPeer(name);
     if (!usersByName_.storedPeer(name)) {
         return;
     }

@@ -140,9 +140,12 @@ private:
     void appendShownRows(const OrganizationNodeKey &key, QVector<OrganizationNodeKey> &rows) const;
     // Sends the department's next page from start; false when not sent.
     bool queryDepartment(qint64 id, int start);
+    // The kept peer of the name, finished first when a page brought it.
+    Xmpp::Peer *keptPeer(const QString &name);
     void chooseRow(const QString &name, bool doubleClick);
     const OrganizationInnerNode *shownNode(int index) const;
-    bool isDepartment(const OrganizationNodeKey &key) const;
+    // The department of a department's key, null for the other keys.
+    OrganizationInnerOrgnization *departmentAt(const OrganizationNodeKey &key) const;
 
     ListView *listView_;
     bool allSpread_ = false;

@@ -304,6 +304,13 @@ TEST_F(TreePages, ANameThatComesAgainKeepsItsFirstRowAndANameWithoutOneGetsIt) {
     EXPECT_EQ(tree.department(11)->loadedNames.count(QStringLiteral("p11_7")), 1);
     EXPECT_EQ(tree.department(2)->loadedNames, QStringList{"moved"});
     EXPECT_EQ(static_cast<const OrganizationInnerPeer *>(tree.node(user("p11_7")))->peer(), first);
+    // Each kept person is named after its own department, not the copy's;
+    // one the tree lacked has none.
+    EXPECT_EQ(static_cast<const OrganizationInnerPeer *>(tree.node(user("p11_7")))->peer()->asUser()->department(),
+              QStringLiteral("Apps"));
+    const auto *moved = static_cast<const OrganizationInnerPeer *>(tree.node(user("moved")));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->peer()->asUser()->department(), QString());
     EXPECT_EQ(rowsAfter(dep(2), 1), QVector<OrganizationNodeKey>{user("moved")});
     EXPECT_EQ(tree.node(user("moved"))->level(), 1);
     EXPECT_EQ(tree.listView()->inner().count(), tree.rowKeys().size());
