@@ -12,6 +12,16 @@ bool isPredefined(const QByteArray &name)
         || name.startsWith('#');
 }
 
+// The offset of the first byte at or after from that is one of the two
+// given, or end: character data and attribute values (a page of history is
+// one text of a megabyte) pass without a state step per byte.
+int nextOf(const char *bytes, int from, int end, char one, char other)
+{
+    while (from < end && bytes[from] != one && bytes[from] != other)
+        ++from;
+    return from;
+}
+
 } // namespace
 
 void KXmppMarkupGuard::reset()
@@ -47,8 +57,17 @@ KXmppMarkupGuard::Verdict KXmppMarkupGuard::checkReference(char c)
 
 KXmppMarkupGuard::Verdict KXmppMarkupGuard::scan(const QByteArray &bytes, int *end)
 {
-    for (*end = 0; *end < bytes.size(); ++*end) {
-        const char c = bytes.at(*end);
+    const char *data = bytes.constData();
+    const int size = bytes.size();
+    for (*end = 0; *end < size; ++*end) {
+        // Outside a reference, only "<" and "&" change the state of text,
+        // and only the quote and "&" that of a value.
+        if (!m_inReference && (m_state == Text || m_state == Quoted)) {
+            *end = nextOf(data, *end, size, m_state == Text ? '<' : m_quote, '&');
+            if (*end == size)
+                break;
+        }
+        const char c = data[*end];
         switch (m_state) {
         case Text:
             if (c == '<')

@@ -110,6 +110,36 @@ TEST(StreamParser, RefusesWhatAStreamMustNotCarry)
     }
 }
 
+// Long runs of text and of attribute values pass quickly; the references
+// in them, and the quotes that end the values, are still found wherever the
+// feeds split them.
+TEST(StreamParser, ReferencesInLongTextAndValuesAreJudgedWhateverTheSplit)
+{
+    const QByteArray run(5000, 'x');
+    const QByteArray good = header + "<message a='" + run + "\"&amp;" + run + "' b=\"" + run + "'&lt;\"><body>" + run
+                            + "&gt;" + run + "&#65;</body></message>";
+    const QByteArray inText = header + "<message><body>" + run + "&lolz;</body></message>";
+    const QByteArray inValue = header + "<message a='" + run + "\"&lolz;'/>";
+    for (int chunk : {1, 3, 4096, good.size()}) {
+        KXmppStreamParser parser;
+        const QVector<Item> items = feedInChunks(parser, good, chunk);
+        ASSERT_EQ(items.size(), 2) << chunk;
+        const QDomElement stanza = items[1].element;
+        EXPECT_EQ(stanza.attribute("a"), QString::fromLatin1(run + "\"&" + run)) << chunk;
+        EXPECT_EQ(stanza.attribute("b"), QString::fromLatin1(run + "'<")) << chunk;
+        EXPECT_EQ(stanza.firstChildElement("body").text(), QString::fromLatin1(run + ">" + run + "A")) << chunk;
+        for (const QByteArray &bad : {inText, inValue}) {
+            KXmppStreamParser refusing;
+            QVector<Item> read;
+            bool fed = true;
+            for (int at = 0; at < bad.size() && fed; at += chunk)
+                fed = refusing.feed(bad.mid(at, chunk), &read);
+            EXPECT_FALSE(fed) << chunk;
+            EXPECT_EQ(refusing.failure(), KXmppStreamParser::RestrictedXml) << chunk;
+        }
+    }
+}
+
 TEST(StreamParser, NestingDeeperThanTheLimitEndsTheStream)
 {
     const auto nested = [](int levels) {
