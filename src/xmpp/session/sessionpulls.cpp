@@ -74,7 +74,8 @@ struct AnsweredStretch {
     bool answered = false;
 };
 
-AnsweredStretch readAnsweredStretch(const ChatMsgReqeustIq &iq)
+// page: the answer's result text, as the page's thread reads it.
+AnsweredStretch readAnsweredStretch(const ChatMsgReqeustIq &iq, const QByteArray &page)
 {
     AnsweredStretch read;
     const ReadMessage<ChatSessionMessageGetRequest> asked =
@@ -82,7 +83,7 @@ AnsweredStretch readAnsweredStretch(const ChatMsgReqeustIq &iq)
     read.sessionId = QString::fromStdString(asked.message.sessionid());
     read.asked = {asked.message.messageseqno(), asked.message.len()};
     const ReadMessage<ChatSessionMessageGetResponse> answer =
-        readMessage<ChatSessionMessageGetResponse>(iq.resultText().toLatin1());
+        readMessage<ChatSessionMessageGetResponse>(page);
     read.answered = answer.message.has_result() && answer.message.result().return_code() == 0;
     if (read.answered)
         for (const IMMessage &message : answer.message.msgs())
@@ -233,12 +234,14 @@ void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult result, KXmppStanza *s
             pagePeer->endHistoryRequest();
         return;
     }
-    const AnsweredStretch read = readAnsweredStretch(*iq);
+    // A page of a thousand is a megabyte of text: made once for both readers.
+    const QByteArray page = iq->resultText().toLatin1();
+    const AnsweredStretch read = readAnsweredStretch(*iq, page);
     if (pagePeer)
         noteAnsweredPage(read, *pagePeer);
     if (iq->purpose() == SessionPull && iq->endNumbered())
         continueCutPull(read.sessionId, read.asked, read.newest, iq->followUp());
-    m_messageManager.startPulledSessionThread(iq->resultText().toLatin1(), iq->purpose(), pagePeer);
+    m_messageManager.startPulledSessionThread(page, iq->purpose(), pagePeer);
 }
 
 bool XmppManager::requestChatMessageStatus(Peer *peer, const QString &firstUid, const QString &lastUid)
