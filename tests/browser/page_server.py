@@ -17,11 +17,16 @@ the path, the Host header and the X-Access-Token header (null when absent).
 """
 
 import json
+import os
 import ssl
 import sys
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-ARTICLE = """<!DOCTYPE html>
+# The script is the organisation server's demo article's own.
+BRIDGE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                             'devserver', 'tarno', 'app', 'article_bridge.js')
+with open(BRIDGE_SCRIPT, encoding='utf-8') as script:
+    ARTICLE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Demo article</title>
 <style>
  body { font-family: sans-serif; margin: 0; padding: 0; }
@@ -31,48 +36,13 @@ ARTICLE = """<!DOCTYPE html>
  #user { position: absolute; top: 150px; left: 10px; font-size: 22px; }
 </style>
 <script src="qrc:///qtwebchannel/qwebchannel.js"></script>
-<script>
-function decode(info) {
-  if (!info) return null;
-  var b64 = "";
-  for (var i = 0; i + 1 < info.length; i += 2) b64 += String.fromCharCode(parseInt(info.substr(i, 2), 16));
-  return JSON.parse(decodeURIComponent(escape(atob(b64))));
-}
-function report(first, second) {
-  var user = decode(first);
-  document.getElementById("user").textContent = user ? "Signed in: " + user.name : "No user";
-  var query = "name=" + encodeURIComponent(user ? user.name : "") +
-              "&second=" + encodeURIComponent(second) + "&origin=" + encodeURIComponent(location.origin);
-  fetch("/report?" + query);
-}
-window.onload = function () {
-  if (typeof qt === "undefined") { fetch("/report?name=&second=&origin=none"); return; }
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    var bridge = channel.objects.jsbridge;
-    var answers = [];
-    function got(value) {
-      answers.push(value);
-      if (answers.length == 2) {
-        // The call that waited gets the user; the one that came while it
-        // waited gets an empty text at once, so it answers first.
-        answers.sort(function (a, b) { return b.length - a.length; });
-        report(answers[0], answers[1]);
-      }
-    }
-    bridge.getCurrentUserInfo(got);
-    bridge.getCurrentUserInfo(got);
-    bridge.postLog("article ready");
-    bridge.postMessage(JSON.stringify({action: "go_to_channel_info", data: "c7"}));
-  });
-  fetch("/probe");
-};
-</script></head>
+<script>@SCRIPT@</script></head>
 <body>
 <a class="big" id="newtab" href="/second" target="_blank">Open in a new tab</a>
 <a class="big" id="download" href="/files/report.pdf">Download report</a>
 <div id="user">Waiting</div>
 </body></html>
-"""
+""".replace('@SCRIPT@', script.read())
 
 SECOND = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Second page</title></head>
 <body style="font-family: sans-serif"><h1>Second page</h1></body></html>"""
