@@ -507,7 +507,10 @@ TEST_F(BrowserScreenTest, TheMessengerOpensAnArticle) {
     ASSERT_TRUE(click(close));
     ASSERT_TRUE(browser.waitForFinished(15000));
     EXPECT_EQ(browser.exitCode(), 0);
-    ASSERT_EQ(messenger.named(Feedback::SavePosition).size(), reported + 1);
+    // As above, a drag that spans a tick of the position timer reports its
+    // middle too.
+    ASSERT_GE(messenger.named(Feedback::SavePosition).size(), reported + 1);
+    EXPECT_LE(messenger.named(Feedback::SavePosition).size(), reported + 2);
     EXPECT_TRUE(messenger.named(Feedback::SavePosition).last().text.startsWith(
         QStringLiteral("%1,%2,").arg(moved.x()).arg(moved.y())));
 }
