@@ -15,6 +15,9 @@ QPointer<QObject>& adjustSource() {
 
 SingleTimer::SingleTimer(QObject* parent) : QTimer(parent) {
     setSingleShot(true);
+    // A coarse timer may fire up to a twentieth of its interval off the due
+    // time this one keeps.
+    setTimerType(Qt::PreciseTimer);
     connectToAdjustSource();
 }
 
