@@ -12,15 +12,36 @@ bool isPredefined(const QByteArray &name)
         || name.startsWith('#');
 }
 
-// The offset of the first byte at or after from that is one of the two
-// given, or end: character data and attribute values (a page of history is
-// one text of a megabyte) pass without a state step per byte.
-int nextOf(const char *bytes, int from, int end, char one, char other)
+// The bytes that can change the guard's state in one of its states; the
+// others pass without a state step each, so that character data, attribute
+// values (a page of history is one text of a megabyte) and the run of a tag
+// between its quotes and signs are scanned at the speed of a byte search.
+class Stops
 {
-    while (from < end && bytes[from] != one && bytes[from] != other)
-        ++from;
-    return from;
-}
+public:
+    constexpr explicit Stops(const char *bytes)
+    {
+        for (; *bytes; ++bytes)
+            m_stop[static_cast<unsigned char>(*bytes)] = true;
+    }
+
+    // The offset of the first stop at or after from, or end.
+    int next(const char *bytes, int from, int end) const
+    {
+        while (from < end && !m_stop[static_cast<unsigned char>(bytes[from])])
+            ++from;
+        return from;
+    }
+
+private:
+    bool m_stop[256] = {};
+};
+
+constexpr Stops textStops("<&");
+constexpr Stops singleQuotedStops("'&");
+constexpr Stops doubleQuotedStops("\"&");
+constexpr Stops startTagStops("'\"=>");
+constexpr Stops otherTagStops(">");
 
 } // namespace
 
@@ -59,11 +80,24 @@ KXmppMarkupGuard::Verdict KXmppMarkupGuard::scan(const QByteArray &bytes, int *e
 {
     const char *data = bytes.constData();
     const int size = bytes.size();
+    const auto stopsNow = [this]() -> const Stops * {
+        switch (m_state) {
+        // Inside a reference every byte is a part of its name.
+        case Text:
+            return m_inReference ? nullptr : &textStops;
+        case Quoted:
+            return m_inReference ? nullptr : m_quote == '\'' ? &singleQuotedStops : &doubleQuotedStops;
+        case StartTag:
+            return &startTagStops;
+        case OtherTag:
+            return &otherTagStops;
+        default:
+            return nullptr;
+        }
+    };
     for (*end = 0; *end < size; ++*end) {
-        // Outside a reference, only "<" and "&" change the state of text,
-        // and only the quote and "&" that of a value.
-        if (!m_inReference && (m_state == Text || m_state == Quoted)) {
-            *end = nextOf(data, *end, size, m_state == Text ? '<' : m_quote, '&');
+        if (const Stops *stops = stopsNow()) {
+            *end = stops->next(data, *end, size);
             if (*end == size)
                 break;
         }

@@ -38,7 +38,7 @@ QString KXmppRosterIq::Item::getTypeStr() const
     return QString();
 }
 
-void KXmppRosterIq::Item::setTypeFromStr(const QString &text)
+void KXmppRosterIq::Item::setTypeFromStr(QStringView text)
 {
     for (const SubscriptionText &entry : subscriptionTexts) {
         if (text == QLatin1String(entry.text)) {

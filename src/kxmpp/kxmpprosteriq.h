@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 
 // The roster IQ of RFC 6121 ("jabber:iq:roster"): a list of contact items.
 class KXmppRosterIq : public KXmppIq
@@ -37,7 +38,7 @@ public:
         // Unknown values and texts are reported as Qt warnings; an unknown
         // text leaves the type unchanged.
         QString getTypeStr() const;
-        void setTypeFromStr(const QString &text);
+        void setTypeFromStr(QStringView text);
 
         void parse(const QDomElement &element);
         void toXml(QXmlStreamWriter *writer) const;

@@ -5,11 +5,16 @@
 #include "kxmpp/kxmpputils.h"
 
 #include <QDomElement>
+#include <QHash>
+
+#include <algorithm>
 
 class KXmppRosterManagerPrivate
 {
 public:
-    QMap<QString, KXmppRosterIq::Item> entries;
+    // Found by hash: an organisation's roster of tens of thousands arrives at
+    // every sign-in, and only the list of its addresses is wanted sorted.
+    QHash<QString, KXmppRosterIq::Item> entries;
     QMap<QString, QMap<QString, KXmppPresence>> presences;
     bool rosterReceived = false;
     QString requestId;
@@ -46,7 +51,9 @@ bool KXmppRosterManager::isRosterReceived() const
 
 QStringList KXmppRosterManager::getRosterBareJids() const
 {
-    return d->entries.keys();
+    QStringList bareJids = d->entries.keys();
+    std::sort(bareJids.begin(), bareJids.end());
+    return bareJids;
 }
 
 KXmppRosterIq::Item KXmppRosterManager::getRosterEntry(const QString &bareJid) const
@@ -115,6 +122,7 @@ bool KXmppRosterManager::handleStanza(const QDomElement &element, const QList<KX
                 emit itemAdded(jid);
         }
     } else if (iq.type() == KXmppIq::Result) {
+        d->entries.reserve(d->entries.size() + items.size());
         for (const KXmppRosterIq::Item &item : items)
             d->entries.insert(item.bareJid(), item);
         if (answersRequest) {

@@ -32,6 +32,7 @@ public:
     // either way, so only the answer to the last request counts.
     void requestRoster();
     bool isRosterReceived() const;
+    // Sorted.
     QStringList getRosterBareJids() const;
     KXmppRosterIq::Item getRosterEntry(const QString &bareJid) const;
     QStringList getResources(const QString &bareJid) const;

@@ -2,6 +2,7 @@
 
 #include "kxmpp/kxmpprosteriq.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSharedPointer>
@@ -31,10 +32,15 @@ public:
     QSharedPointer<const Items> take();
 
 private:
+    const QSet<QString> &groupsOfItem();
+
     QSharedPointer<Items> m_items;
     KXmppRosterIq::Item m_item;
-    QSet<QString> m_groups;
-    QString m_group;
+    // The texts of the item's groups so far, each ended by a NUL, which XML
+    // text cannot hold. Thousands of contacts share a handful of groups:
+    // items with the same groups share one set, found by this text.
+    QString m_groupTexts;
+    QHash<QString, QSet<QString>> m_groupSets;
     bool m_itemsBegun = false;
     bool m_inItem = false;
     bool m_inGroup = false;

@@ -153,9 +153,10 @@ TEST(Roster, PushesResultsAndTheirSignals)
     EXPECT_EQ(events, QStringList({"added a@x", "changed a@x"}));
     EXPECT_EQ(roster->getRosterEntry("a@x").subscriptionType(), KXmppRosterIq::Item::NotSet);
 
-    // A result that answers no request of ours updates quietly.
-    roster->handleStanza(XmlTest::parse(iq.arg("result", "other", "<item jid='b@x'/>")));
-    EXPECT_EQ(roster->getRosterBareJids(), QStringList({"a@x", "b@x"}));
+    // A result that answers no request of ours updates quietly; the
+    // addresses are listed sorted whatever order they came in.
+    roster->handleStanza(XmlTest::parse(iq.arg("result", "other", "<item jid='d@x'/><item jid='b@x'/><item jid='c@x'/>")));
+    EXPECT_EQ(roster->getRosterBareJids(), QStringList({"a@x", "b@x", "c@x", "d@x"}));
     EXPECT_EQ(events.size(), 2);
     roster->requestRoster();  // not connected: nothing is sent, the id is kept
     EXPECT_FALSE(roster->isRosterReceived());

@@ -323,12 +323,17 @@ TEST(StreamParser, TheServersRosterIsBoundedByItsItemsNotByTheElementCaps)
 TEST(StreamParser, ARosterReadAsValuesMatchesTheElementReader)
 {
     // Children before the first item are not items, later ones are
-    // whatever their name; a group's text is all the text inside it.
+    // whatever their name; a group's text is all the text inside it. Items
+    // with the same groups in any order share them, and neither an empty
+    // group nor one whose text is two others' joined is mistaken for another.
     const QByteArray roster =
         "<iq type='set' id='p1'><query xmlns='jabber:iq:roster'><note/>"
         "<item jid='a@x' name='A &amp; B' subscription='Both' ask='subscribe'><group>g</group><group>g</group>"
         "<x><group>deep</group></x><group>t<b>w</b>o<![CDATA[<3]]></group></item>"
-        "<other jid='b@x' subscription='remove'/><item jid='c@x'/></query>"
+        "<other jid='b@x' subscription='remove'/><item jid='c@x'/>"
+        "<item jid='d@x'><group>b</group><group>a</group></item><item jid='e@x'><group>a</group><group>b</group></item>"
+        "<item jid='f@x'><group>ab</group></item><item jid='g@x'><group/><group>ab</group></item>"
+        "<item jid='h@x'><group>a</group><group>b</group><group>g</group></item></query>"
         "<error type='cancel'/></iq>";
     KXmppStreamParser plain;
     KXmppStreamParser streaming;
@@ -346,7 +351,7 @@ TEST(StreamParser, ARosterReadAsValuesMatchesTheElementReader)
     fromElements.parse(elementItems[1].element);
     const QList<KXmppRosterIq::Item> expected = fromElements.items();
     const QList<KXmppRosterIq::Item> streamed = *valueItems[1].rosterItems;
-    ASSERT_EQ(expected.size(), 3);
+    ASSERT_EQ(expected.size(), 8);
     ASSERT_EQ(streamed.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(streamed[i].bareJid(), expected[i].bareJid()) << i;
@@ -357,6 +362,8 @@ TEST(StreamParser, ARosterReadAsValuesMatchesTheElementReader)
     }
     EXPECT_EQ(streamed[0].groups(), QSet<QString>({"g", "two<3"}));
     EXPECT_EQ(streamed[1].subscriptionType(), KXmppRosterIq::Item::Remove);
+    EXPECT_EQ(streamed[4].groups(), QSet<QString>({"a", "b"}));
+    EXPECT_EQ(streamed[6].groups(), QSet<QString>({"", "ab"}));
     // What is not an item stays in the element: the iq's error.
     EXPECT_FALSE(valueItems[1].element.firstChildElement(QStringLiteral("error")).isNull());
 }
