@@ -24,22 +24,24 @@ void KXmppStreamedRoster::startElement(int depth, const QXmlStreamReader &reader
         m_itemsBegun = m_inItem;
         if (!m_inItem)
             return;
-        m_item = KXmppRosterIq::Item();
+        // Filled where it is kept: an item is not copied.
+        m_items->append(KXmppRosterIq::Item());
+        KXmppRosterIq::Item &item = m_items->last();
         QStringRef subscription;
         const QXmlStreamAttributes attributes = reader.attributes();
         for (const QXmlStreamAttribute &attribute : attributes) {
             const QStringRef name = attribute.qualifiedName();
             if (name == QLatin1String("jid"))
-                m_item.setBareJid(attribute.value().toString());
+                item.setBareJid(attribute.value().toString());
             else if (name == QLatin1String("name"))
-                m_item.setName(attribute.value().toString());
+                item.setName(attribute.value().toString());
             else if (name == QLatin1String("subscription"))
                 subscription = attribute.value();
             else if (name == QLatin1String("ask"))
-                m_item.setSubscriptionStatus(attribute.value().toString());
+                item.setSubscriptionStatus(attribute.value().toString());
         }
         // An item without the attribute is judged as one with it empty.
-        m_item.setTypeFromStr(subscription);
+        item.setTypeFromStr(subscription);
         m_groupTexts.resize(0);
     } else if (depth == 2 && m_inItem && reader.qualifiedName() == QLatin1String("group")) {
         m_inGroup = true;
@@ -59,8 +61,7 @@ void KXmppStreamedRoster::endElement(int depth)
         m_groupTexts += groupEnd;
         m_inGroup = false;
     } else if (depth == 1 && m_inItem) {
-        m_item.setGroups(groupsOfItem());
-        m_items->append(m_item);
+        m_items->last().setGroups(groupsOfItem());
         m_inItem = false;
     }
 }

@@ -35,7 +35,6 @@ private:
     const QSet<QString> &groupsOfItem();
 
     QSharedPointer<Items> m_items;
-    KXmppRosterIq::Item m_item;
     // The texts of the item's groups so far, each ended by a NUL, which XML
     // text cannot hold. Thousands of contacts share a handful of groups:
     // items with the same groups share one set, found by this text.
