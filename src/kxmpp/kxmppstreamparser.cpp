@@ -2,6 +2,8 @@
 
 #include "kxmpp/kxmppstanzanamespaces.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isWhiteSpaceOnly(const QByteArray &bytes)
@@ -11,6 +13,14 @@ bool isWhiteSpaceOnly(const QByteArray &bytes)
             return false;
     }
     return !bytes.isEmpty();
+}
+
+// The stand-in parent of each stanza, named once for all of them.
+QDomElement createStandInRoot(QDomDocument &document)
+{
+    static const QString ns = QString::fromLatin1(ns_stream);
+    static const QString name = QStringLiteral("stream:stream");
+    return document.createElementNS(ns, name);
 }
 
 } // namespace
@@ -29,7 +39,8 @@ void KXmppStreamParser::reset()
     m_document = QDomImplementation().createDocument(QString(), QString(), QDomDocumentType());
     m_root = QDomElement();
     m_open.clear();
-    m_names.clear();
+    m_names.fill(QString());
+    m_nameCount = 0;
     m_depth = 0;
     m_stanzaElements = 0;
     m_isRosterSender = nullptr;
@@ -102,27 +113,49 @@ bool KXmppStreamParser::countElement()
 
 QString KXmppStreamParser::sharedName(const QStringRef &text)
 {
-    // Few distinct names occur in a stream; a peer inventing new ones only
-    // fills the list once.
-    constexpr int maxNames = 64;
-    for (const QString &name : qAsConst(m_names)) {
+    if (text.isEmpty())
+        return QString();
+    const std::size_t mask = m_names.size() - 1;
+    for (std::size_t slot = qHash(text) & mask;; slot = (slot + 1) & mask) {
+        QString &name = m_names[slot];
+        if (name.isNull()) {
+            if (m_nameCount == maxNames)
+                return text.toString();
+            ++m_nameCount;
+            name = text.toString();
+            return name;
+        }
         if (text == name)
             return name;
     }
-    const QString name = text.toString();
-    if (m_names.size() < maxNames)
-        m_names.append(name);
-    return name;
 }
 
 QDomElement KXmppStreamParser::createElement()
 {
-    QDomElement element =
-        m_document.createElementNS(sharedName(m_reader.namespaceUri()), sharedName(m_reader.qualifiedName()));
+    // Children mostly stay in their parent's namespace: its string serves
+    // without a look-up.
+    const QStringRef ns = m_reader.namespaceUri();
+    QString parentNs;
+    if (!m_open.isEmpty())
+        parentNs = m_open.constLast().namespaceURI();
+    QDomElement element = m_document.createElementNS(!ns.isEmpty() && ns == parentNs ? parentNs : sharedName(ns),
+                                                     sharedName(m_reader.qualifiedName()));
     const QXmlStreamAttributes attributes = m_reader.attributes();
-    for (const QXmlStreamAttribute &attribute : attributes)
-        element.setAttributeNS(sharedName(attribute.namespaceUri()), sharedName(attribute.qualifiedName()),
-                               attribute.value().toString());
+    // Attributes in no namespace are set by the plain call: it skips
+    // splitting the name and a scan of the attributes set so far, and leaves
+    // them without a prefix, so the DOM writes them back by their name alone.
+    // Beside a prefixed attribute of the same local name it would overwrite
+    // that one, so such an element takes the namespace-aware call throughout.
+    const bool allPlain = std::all_of(attributes.begin(), attributes.end(), [](const QXmlStreamAttribute &attribute) {
+        return attribute.namespaceUri().isEmpty();
+    });
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        if (allPlain)
+            element.setAttribute(sharedName(attribute.qualifiedName()), attribute.value().toString());
+        else
+            element.setAttributeNS(sharedName(attribute.namespaceUri()), sharedName(attribute.qualifiedName()),
+                                   attribute.value().toString());
+    }
     return element;
 }
 
@@ -171,7 +204,7 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
             } else {
                 QDomElement element = createElement();
                 if (m_depth == 2) {
-                    m_root = m_document.createElementNS(QLatin1String(ns_stream), QStringLiteral("stream:stream"));
+                    m_root = createStandInRoot(m_document);
                     m_root.appendChild(element);
                 } else {
                     m_open.last().appendChild(element);

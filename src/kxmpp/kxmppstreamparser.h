@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
+#include <array>
 #include <functional>
 
 // Turns the bytes the server sends into the stream header and the stream's
@@ -109,7 +110,8 @@ private:
     QDomElement createElement();
     // The text as a string shared with the earlier elements of the same
     // name or namespace, so that a roster's thousands of items do not each
-    // allocate their own copies of "item", "group" and "jid".
+    // allocate their own copies of "item", "group" and "jid". An empty text
+    // is the null string: no namespace.
     QString sharedName(const QStringRef &text);
     // Counts the element whose start tag was just read against its
     // stanza's caps; false once past them.
@@ -121,7 +123,12 @@ private:
     QDomDocument m_document;
     QDomElement m_root;
     QVector<QDomElement> m_open;
-    QVector<QString> m_names;
+    // Few distinct names occur in a stream; a peer inventing new ones only
+    // fills the table up to maxNames. Twice as many slots as names keep a
+    // look-up at about one compare.
+    static constexpr int maxNames = 64;
+    std::array<QString, 2 * maxNames> m_names;
+    int m_nameCount = 0;
     int m_depth = 0;
     int m_stanzaElements = 0;
     std::function<bool(const QString &)> m_isRosterSender;

@@ -1,3 +1,4 @@
+#include "kxmpp/kxmppmessage.h"
 #include "kxmpp/kxmpprosteriq.h"
 #include "kxmpp/kxmppstreamparser.h"
 
@@ -366,4 +367,73 @@ TEST(StreamParser, ARosterReadAsValuesMatchesTheElementReader)
     EXPECT_EQ(streamed[6].groups(), QSet<QString>({"", "ab"}));
     // What is not an item stays in the element: the iq's error.
     EXPECT_FALSE(valueItems[1].element.firstChildElement(QStringLiteral("error")).isNull());
+}
+
+// Names are shared between elements and namespaces taken over from the
+// parent; what each element reads must not depend on either, nor on how many
+// distinct names the stream has used before it.
+TEST(StreamParser, NamesNamespacesAndAttributesReadAsWritten)
+{
+    QByteArray many = "<iq type='result' id='n'><query xmlns='urn:test:many'>";
+    for (int i = 0; i < 150; ++i)
+        many += QStringLiteral("<e%1 a%1='v%1'/>").arg(i).toUtf8();
+    many += "</query></iq>";
+    const QByteArray mixed =
+        "<message xml:lang='de' to='a@x' xmlns:p='urn:test:p' p:mark='m'>"
+        "<body>text</body><x xmlns='urn:test:x'><item to='b@x'/><plain xmlns=''/></x>"
+        "<p:tagged p:a='1' a='2'/></message>";
+    KXmppStreamParser parser;
+    const QVector<Item> items = feedInChunks(parser, header + many + mixed + many, 5);
+    ASSERT_EQ(items.size(), 4);
+
+    for (int at : {1, 3}) {
+        const QDomElement query = items[at].element.firstChildElement();
+        int i = 0;
+        for (QDomElement e = query.firstChildElement(); !e.isNull(); e = e.nextSiblingElement(), ++i) {
+            EXPECT_EQ(e.tagName(), QStringLiteral("e%1").arg(i));
+            EXPECT_EQ(e.namespaceURI(), QStringLiteral("urn:test:many"));
+            EXPECT_EQ(e.attribute(QStringLiteral("a%1").arg(i)), QStringLiteral("v%1").arg(i));
+            EXPECT_EQ(e.attributes().count(), 1);
+        }
+        EXPECT_EQ(i, 150);
+    }
+
+    QDomElement message = items[2].element;
+    EXPECT_EQ(message.namespaceURI(), QStringLiteral("jabber:client"));
+    EXPECT_EQ(message.attributeNS("http://www.w3.org/XML/1998/namespace", "lang"), QStringLiteral("de"));
+    EXPECT_EQ(message.attributeNS("urn:test:p", "mark"), QStringLiteral("m"));
+    // An attribute without a prefix is in no namespace.
+    EXPECT_EQ(message.attribute("to"), QStringLiteral("a@x"));
+    EXPECT_TRUE(message.attributeNode("to").namespaceURI().isNull());
+    EXPECT_FALSE(message.hasAttributeNS(QString(), "to"));
+
+    EXPECT_EQ(message.firstChildElement("body").namespaceURI(), QStringLiteral("jabber:client"));
+    const QDomElement x = message.firstChildElement("x");
+    EXPECT_EQ(x.namespaceURI(), QStringLiteral("urn:test:x"));
+    EXPECT_EQ(x.firstChildElement("item").namespaceURI(), QStringLiteral("urn:test:x"));
+    EXPECT_EQ(x.firstChildElement("item").attribute("to"), QStringLiteral("b@x"));
+    EXPECT_TRUE(x.firstChildElement("plain").namespaceURI().isEmpty());
+
+    const QDomElement tagged = message.lastChildElement();
+    EXPECT_EQ(tagged.tagName(), QStringLiteral("tagged"));
+    EXPECT_EQ(tagged.prefix(), QStringLiteral("p"));
+    EXPECT_EQ(tagged.namespaceURI(), QStringLiteral("urn:test:p"));
+    EXPECT_EQ(tagged.attributeNS("urn:test:p", "a"), QStringLiteral("1"));
+    EXPECT_EQ(tagged.attribute("a"), QStringLiteral("2"));
+}
+
+// Attributes in no namespace are written back by their name alone: a
+// message's markup keeps its attributes.
+TEST(StreamParser, MarkupReadFromTheStreamKeepsItsAttributes)
+{
+    const QByteArray xhtml =
+        "<message type='chat'><html xmlns='http://jabber.org/protocol/xhtml-im'>"
+        "<body xmlns='http://www.w3.org/1999/xhtml'><p style='a'>Hi <b class='c'>there</b> you</p></body></html>"
+        "</message>";
+    KXmppStreamParser parser;
+    const QVector<Item> items = feedInChunks(parser, header + xhtml, 7);
+    ASSERT_EQ(items.size(), 2);
+    KXmppMessage message;
+    message.parse(items[1].element);
+    EXPECT_EQ(message.html(), QStringLiteral("<p style=\"a\">Hi <b class=\"c\">there</b> you</p>"));
 }
