@@ -1,11 +1,11 @@
 #include "kxmpp/kxmppmessage.h"
 
+#include "kxmpp/kxmppchildelements.h"
 #include "kxmpp/kxmppstanzanamespaces.h"
 #include "kxmpp/kxmpputils.h"
 #include "kxmpp/kxmppxmlwriting.h"
 
 #include <QDomElement>
-#include <QHash>
 #include <QSharedData>
 #include <QTextStream>
 #include <QXmlStreamReader>
@@ -33,10 +33,8 @@ const char *const consumedAnyNamespace[] = {
     "active", "inactive", "gone", "composing", "paused", "markable",
 };
 
-bool isConsumed(const QDomElement &child)
+bool isConsumed(const QString &tag, const QString &ns)
 {
-    const QString tag = child.tagName();
-    const QString ns = child.namespaceURI();
     if (indexOfText(consumedAnyNamespace, tag) >= 0)
         return true;
     if (tag == QLatin1String("received") && (ns == QLatin1String(ns_receipts) || ns == QLatin1String(ns_chat_markers)))
@@ -44,26 +42,6 @@ bool isConsumed(const QDomElement &child)
     return (tag == QLatin1String("displayed") || tag == QLatin1String("acknowledged"))
            && ns == QLatin1String(ns_chat_markers);
 }
-
-// The first child element of each tag name, found in one walk: reading
-// asks for about twenty names, and each DOM look-up walks the children again.
-class FirstChildren
-{
-public:
-    explicit FirstChildren(const QDomElement &element)
-    {
-        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-            const QString tag = child.tagName();
-            if (!m_first.contains(tag))
-                m_first.insert(tag, child);
-        }
-    }
-
-    QDomElement operator()(const QString &tag) const { return m_first.value(tag); }
-
-private:
-    QHash<QString, QDomElement> m_first;
-};
 
 bool hasNamespace(const QDomElement &element, const char *ns)
 {
@@ -220,8 +198,9 @@ void KXmppMessage::setMarker(Marker marker, const QString &markedId, const QStri
 
 void KXmppMessage::parse(const QDomElement &element)
 {
-    KXmppStanza::parse(element);
-    const FirstChildren first(element);
+    const KXmppChildElements children(element);
+    parseCommon(element, children);
+    const auto first = [&children](const char *tag) { return children.first(QLatin1String(tag)); };
 
     const QString typeText = element.attribute(QStringLiteral("type"));
     const int type = indexOfText(typeTexts, typeText);
@@ -229,27 +208,27 @@ void KXmppMessage::parse(const QDomElement &element)
     if (type < 0 && !typeText.isEmpty())
         warnInvalidText("message type", typeText);
 
-    d->body = first(QStringLiteral("body")).text();
-    const QDomElement subject = first(QStringLiteral("subject"));
+    d->body = first("body").text();
+    const QDomElement subject = first("subject");
     d->subject = subject.text();
     d->hasSubject = !subject.isNull();
-    d->thread = first(QStringLiteral("thread")).text();
+    d->thread = first("thread").text();
 
     for (int state = Active; state <= Paused; ++state) {
-        if (hasNamespace(first(QLatin1String(stateTexts[state])), ns_chat_states)) {
+        if (hasNamespace(first(stateTexts[state]), ns_chat_states)) {
             d->state = State(state);
             break;
         }
     }
 
-    const QDomElement html = first(QStringLiteral("html"));
+    const QDomElement html = first("html");
     if (hasNamespace(html, ns_xhtml_im)) {
         const QDomElement body = html.firstChildElement(QStringLiteral("body"));
         if (hasNamespace(body, ns_xhtml))
             d->html = innerXhtml(body);
     }
 
-    const QDomElement received = first(QStringLiteral("received"));
+    const QDomElement received = first("received");
     if (hasNamespace(received, ns_receipts)) {
         d->receiptId = received.attribute(QStringLiteral("id"));
         // Older receipts echoed the id of the stanza itself.
@@ -259,21 +238,21 @@ void KXmppMessage::parse(const QDomElement &element)
         d->receiptId.clear();
     }
 
-    d->receiptRequested = hasNamespace(first(QStringLiteral("request")), ns_receipts);
+    d->receiptRequested = hasNamespace(first("request"), ns_receipts);
 
-    const QDomElement delay = first(QStringLiteral("delay"));
+    const QDomElement delay = first("delay");
     if (hasNamespace(delay, ns_delay)) {
         d->stamp = KXmppUtils::datetimeFromString(delay.attribute(QStringLiteral("stamp")));
         d->stampType = DelayedDelivery;
     }
 
-    d->attentionRequested = hasNamespace(first(QStringLiteral("attention")), ns_attention);
+    d->attentionRequested = hasNamespace(first("attention"), ns_attention);
 
-    if (!first(QStringLiteral("markable")).isNull())
+    if (!first("markable").isNull())
         d->markable = true;
 
     for (int marker = Received; marker <= Acknowledged; ++marker) {
-        const QDomElement child = first(QLatin1String(markerTexts[marker]));
+        const QDomElement child = first(markerTexts[marker]);
         if (hasNamespace(child, ns_chat_markers)) {
             d->marker = Marker(marker);
             d->markedId = child.attribute(QStringLiteral("id"));
@@ -283,19 +262,21 @@ void KXmppMessage::parse(const QDomElement &element)
     }
 
     KXmppElementList retained;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const bool isX = child.tagName() == QLatin1String("x");
-        if (isX && child.namespaceURI() == QLatin1String(ns_legacy_delay)) {
+    for (const KXmppChildElements::Child &child : children) {
+        const QString ns = child.element.namespaceURI();
+        const bool isX = child.tag == QLatin1String("x");
+        if (isX && ns == QLatin1String(ns_legacy_delay)) {
             if (d->stamp.isNull()) {
-                d->stamp = KXmppUtils::utcFromDigitPattern(child.attribute(QStringLiteral("stamp")), legacyStampFormat);
+                d->stamp = KXmppUtils::utcFromDigitPattern(child.element.attribute(QStringLiteral("stamp")),
+                                                           legacyStampFormat);
                 d->stampType = LegacyDelayedDelivery;
             }
-        } else if (isX && child.namespaceURI() == QLatin1String(ns_conference)) {
-            d->mucInvitationJid = child.attribute(QStringLiteral("jid"));
-            d->mucInvitationPassword = child.attribute(QStringLiteral("password"));
-            d->mucInvitationReason = child.attribute(QStringLiteral("reason"));
-        } else if (isX || !isConsumed(child)) {
-            retained.append(KXmppElement(child));
+        } else if (isX && ns == QLatin1String(ns_conference)) {
+            d->mucInvitationJid = child.element.attribute(QStringLiteral("jid"));
+            d->mucInvitationPassword = child.element.attribute(QStringLiteral("password"));
+            d->mucInvitationReason = child.element.attribute(QStringLiteral("reason"));
+        } else if (isX || !isConsumed(child.tag, ns)) {
+            retained.append(KXmppElement(child.element));
         }
     }
     setExtensions(retained);

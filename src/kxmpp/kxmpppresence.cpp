@@ -1,5 +1,6 @@
 #include "kxmpp/kxmpppresence.h"
 
+#include "kxmpp/kxmppchildelements.h"
 #include "kxmpp/kxmppstanzanamespaces.h"
 #include "kxmpp/kxmppxmlwriting.h"
 
@@ -91,7 +92,8 @@ void KXmppPresence::setMucSupported(bool supported) { d->mucSupported = supporte
 
 void KXmppPresence::parse(const QDomElement &element)
 {
-    KXmppStanza::parse(element);
+    const KXmppChildElements children(element);
+    parseCommon(element, children);
 
     const QString typeText = element.attribute(QStringLiteral("type"));
     const int type = indexOfText(typeTexts, typeText);
@@ -99,18 +101,19 @@ void KXmppPresence::parse(const QDomElement &element)
         d->type = Type(type);
     else
         warnInvalidText("presence type", typeText);
-    const QString showText = element.firstChildElement(QStringLiteral("show")).text();
+    const QString showText = children.first(QLatin1String("show")).text();
     const int show = indexOfText(showTexts, showText);
     if (show >= 0)
         d->show = AvailableStatusType(show);
     else
         warnInvalidText("presence show", showText);
-    d->statusText = element.firstChildElement(QStringLiteral("status")).text();
-    d->priority = decimalOrZero(element.firstChildElement(QStringLiteral("priority")).text());
+    d->statusText = children.first(QLatin1String("status")).text();
+    d->priority = decimalOrZero(children.first(QLatin1String("priority")).text());
     d->vCardUpdateType = VCardUpdateNone;
 
     KXmppElementList retained;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    for (const KXmppChildElements::Child &entry : children) {
+        const QDomElement &child = entry.element;
         const QString ns = child.namespaceURI();
         if (ns == QLatin1String(ns_muc)) {
             d->mucSupported = true;
@@ -131,12 +134,12 @@ void KXmppPresence::parse(const QDomElement &element)
                 d->photoHash.clear();
                 d->vCardUpdateType = VCardUpdateNotReady;
             }
-        } else if (child.tagName() == QLatin1String("c") && ns == QLatin1String(ns_caps)) {
+        } else if (entry.tag == QLatin1String("c") && ns == QLatin1String(ns_caps)) {
             d->capabilityNode = child.attribute(QStringLiteral("node"));
             d->capabilityVer = QByteArray::fromBase64(child.attribute(QStringLiteral("ver")).toLatin1());
             d->capabilityHash = child.attribute(QStringLiteral("hash"));
             d->capabilityExt = child.attribute(QStringLiteral("ext")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        } else if (indexOfText(consumedTags, child.tagName()) < 0) {
+        } else if (indexOfText(consumedTags, entry.tag) < 0) {
             retained.append(KXmppElement(child));
         }
     }

@@ -1,5 +1,6 @@
 #include "kxmpp/kxmppstanza.h"
 
+#include "kxmpp/kxmppchildelements.h"
 #include "kxmpp/kxmppstanzanamespaces.h"
 #include "kxmpp/kxmppxmlwriting.h"
 
@@ -162,21 +163,27 @@ void KXmppStanza::setExtendedAddresses(const KXmppExtendedAddressList &addresses
 
 void KXmppStanza::parse(const QDomElement &element)
 {
+    parseCommon(element, KXmppChildElements(element));
+}
+
+void KXmppStanza::parseCommon(const QDomElement &element, const KXmppChildElements &children)
+{
     d->from = element.attribute(QStringLiteral("from"));
     d->to = element.attribute(QStringLiteral("to"));
     d->id = element.attribute(QStringLiteral("id"));
     // Namespace-aware documents keep xml:lang under the xml namespace; plain
     // ones keep it under its prefixed name.
-    d->lang = element.attributeNS(QLatin1String(ns_xml), QStringLiteral("lang"),
+    static const QString xmlNamespace = QString::fromLatin1(ns_xml);
+    d->lang = element.attributeNS(xmlNamespace, QStringLiteral("lang"),
                                   element.attribute(QStringLiteral("xml:lang"),
                                                     element.attribute(QStringLiteral("lang"))));
 
-    const QDomElement errorElement = element.firstChildElement(QStringLiteral("error"));
+    const QDomElement errorElement = children.first(QLatin1String("error"));
     if (!errorElement.isNull())
         d->error.parse(errorElement);
 
     KXmppExtendedAddressList addresses;
-    const QDomElement block = element.firstChildElement(QStringLiteral("addresses"));
+    const QDomElement block = children.first(QLatin1String("addresses"));
     for (QDomElement child = block.firstChildElement(QStringLiteral("address")); !child.isNull();
          child = child.nextSiblingElement(QStringLiteral("address"))) {
         KXmppExtendedAddress address;

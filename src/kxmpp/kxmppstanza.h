@@ -8,6 +8,7 @@
 
 class QDomElement;
 class QXmlStreamWriter;
+class KXmppChildElements;
 class KXmppStanzaPrivate;
 
 // Common base of every top-level element the stream reads or writes: the
@@ -122,6 +123,11 @@ public:
     // Sets id to "kxmpp" followed by the next value of one process-wide
     // counter (GUI thread only; the counter is never reset).
     void generateAndSetNextId();
+
+protected:
+    // What parse() reads, from the element's children taken once for the
+    // subclass's own part too.
+    void parseCommon(const QDomElement &element, const KXmppChildElements &children);
 
 private:
     QSharedDataPointer<KXmppStanzaPrivate> d;
