@@ -146,16 +146,32 @@ const QByteArray &streamBytes(int total)
     return built;
 }
 
+// The stream in 4 KB writes, each its own array as a socket read hands it
+// over (the reader takes such an array without copying it).
+const QVector<QByteArray> &streamWrites(int total)
+{
+    static QVector<QByteArray> built;
+    static int builtFor = -1;
+    if (builtFor != total) {
+        constexpr int write = 4096;
+        const QByteArray &bytes = streamBytes(total);
+        built.clear();
+        for (int at = 0; at < bytes.size(); at += write)
+            built.append(bytes.mid(at, write));
+        builtFor = total;
+    }
+    return built;
+}
+
 void BM_StreamReadIntoStanzas(benchmark::State &state)
 {
-    const QByteArray &bytes = streamBytes(int(state.range(0)));
-    constexpr int write = 4096;
+    const QVector<QByteArray> &writes = streamWrites(int(state.range(0)));
     for (auto _ : state) {
         KXmppStreamParser parser;
         QVector<KXmppStreamParser::Item> items;
         qint64 read = 0;
-        for (int at = 0; at < bytes.size(); at += write) {
-            parser.feed(QByteArray::fromRawData(bytes.constData() + at, qMin(write, bytes.size() - at)), &items);
+        for (const QByteArray &write : writes) {
+            parser.feed(write, &items);
             for (const KXmppStreamParser::Item &item : qAsConst(items))
                 if (item.kind == KXmppStreamParser::Item::Element)
                     read += ::read(item.element)->id().size();
@@ -163,7 +179,7 @@ void BM_StreamReadIntoStanzas(benchmark::State &state)
         }
         benchmark::DoNotOptimize(read);
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetBytesProcessed(state.iterations() * streamBytes(int(state.range(0))).size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
