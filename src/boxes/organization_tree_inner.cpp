@@ -93,7 +93,7 @@ OrganizationInnerOrgnization *OrganizationTreeInner::departmentAt(const Organiza
 
 void OrganizationTreeInner::onRefresh() {
     allSpread_ = false;
-    rowKeys_.clear();
+    setRows({});
     resetRoot();
     nodeTree_.clear();
     usersByName_.clear();
@@ -173,7 +173,7 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     }
     if (requestId == rootRequestId_) {
         buildDepartmentTree();
-        rowKeys_ = nodeTree_.children(OrganizationNodeTree::rootKey());
+        setRows(nodeTree_.children(OrganizationNodeTree::rootKey()));
         listView_->reload();
         layoutList();
         rootRequestId_.clear();
@@ -341,7 +341,7 @@ int OrganizationTreeInner::positionOfNewChild(const OrganizationNodeKey &parent,
         }
         return index;
     }
-    index = rowKeys_.indexOf(parent) + 1;
+    index = departmentRows_.rowOf(parent.id, rowKeys_) + 1;
     for (const OrganizationNodeKey &before : children) {
         if (before == child) {
             break;
@@ -353,11 +353,17 @@ int OrganizationTreeInner::positionOfNewChild(const OrganizationNodeKey &parent,
     return index;
 }
 
+void OrganizationTreeInner::setRows(QVector<OrganizationNodeKey> rows) {
+    rowKeys_ = std::move(rows);
+    departmentRows_.invalidate();
+}
+
 bool OrganizationTreeInner::insertRow(int index, const OrganizationNodeKey &key) {
     if (index < 0 || index > rowKeys_.size() || rowKeys_.contains(key)) {
         return false;
     }
     rowKeys_.insert(index, key);
+    departmentRows_.inserted(rowKeys_, index, 1);
     if (!searchMode()) {
         listView_->inner().insertItem(index);
     }
@@ -370,6 +376,7 @@ void OrganizationTreeInner::insertRows(int index, QVector<OrganizationNodeKey> k
     }
     rowKeys_.insert(index, keys.size(), OrganizationNodeKey());
     std::move(keys.begin(), keys.end(), rowKeys_.begin() + index);
+    departmentRows_.inserted(rowKeys_, index, keys.size());
     if (!searchMode()) {
         listView_->inner().insertItems(index, keys.size());
     }
@@ -379,6 +386,7 @@ void OrganizationTreeInner::removeRow(int index) {
     if (index < 0 || index >= rowKeys_.size()) {
         return;
     }
+    departmentRows_.removed(index, rowKeys_.at(index));
     rowKeys_.remove(index);
     if (!searchMode()) {
         listView_->inner().removeItem(index);
@@ -411,7 +419,7 @@ void OrganizationTreeInner::spreadDepartment(qint64 id) {
             insertRow(index++, child);
         }
     } else {
-        int index = rowKeys_.indexOf(key) + 1;
+        int index = departmentRows_.rowOf(id, rowKeys_) + 1;
         if (index > 0) {
             for (const OrganizationNodeKey &child : children) {
                 if (!departmentAt(child) && insertRow(index, child)) {
@@ -463,7 +471,7 @@ void OrganizationTreeInner::onSpreadAll() {
     QVector<OrganizationNodeKey> rows;
     rows.reserve(nodes_.size() + int(people_.size()));
     appendShownRows(OrganizationNodeTree::rootKey(), rows);
-    rowKeys_ = rows;
+    setRows(std::move(rows));
     if (!searchMode()) {
         listView_->reload();
     }

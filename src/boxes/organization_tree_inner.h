@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boxes/directory_peers.h"
+#include "boxes/organization_department_rows.h"
 #include "boxes/organization_node_tree.h"
 #include "boxes/organization_nodes.h"
 #include "gui/kwidget.h"
@@ -125,6 +126,7 @@ private:
     void setDepartmentTip(qint64 departmentId, const QString &text, int rowHint = -1);
     // The walk's index of a new child of a shown department.
     int positionOfNewChild(const OrganizationNodeKey &parent, const OrganizationNodeKey &child) const;
+    void setRows(QVector<OrganizationNodeKey> rows);
     bool insertRow(int index, const OrganizationNodeKey &key);
     // New rows that follow each other in the walk, none of them shown yet.
     void insertRows(int index, QVector<OrganizationNodeKey> keys);
@@ -150,6 +152,8 @@ private:
     ListView *listView_;
     bool allSpread_ = false;
     QVector<OrganizationNodeKey> rowKeys_;
+    // Kept in step with rowKeys_ by the operations that change them.
+    mutable OrganizationDepartmentRows departmentRows_;
     // The root, the departments and the status rows; people's rows are in
     // people_, found through usersByName_.
     QHash<OrganizationNodeKey, OrganizationInnerNode *> nodes_;

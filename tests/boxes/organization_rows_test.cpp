@@ -4,6 +4,7 @@
 // slot and the table of names the directory's answers fill.
 #include "app/media_setup.h"
 #include "boxes/directory_peers.h"
+#include "boxes/organization_department_rows.h"
 #include "boxes/organization_node_tree.h"
 #include "boxes/organization_nodes.h"
 #include "boxes/organization_tree_inner.h"
@@ -318,6 +319,56 @@ TEST_F(TreePages, ANameThatComesAgainKeepsItsFirstRowAndANameWithoutOneGetsIt) {
     // Refresh forgets every row.
     tree.onRefresh();
     EXPECT_EQ(tree.node(user("p11_7")), nullptr);
+}
+
+TEST(OrganizationDepartmentRows, EachDepartmentsRowFollowsTheRowsThatComeAndGoAroundIt) {
+    // Each step changes the rows and tells the index; then every
+    // department's row must be where a scan finds it.
+    struct Step {
+        enum { Insert, Remove, Replace } what;
+        int index;
+        QVector<OrganizationNodeKey> keys;
+    };
+    const QVector<OrganizationNodeKey> start{dep(1), user("a"), dep(2), status(2), dep(3)};
+    const std::vector<Step> steps{
+        {Step::Insert, 1, {user("b"), user("c")}},  // right after a department: it stays
+        {Step::Insert, 3, {user("d")}},             // between people, before dep(2)
+        {Step::Insert, 5, {user("e")}},             // at dep(2)'s own row: it moves on
+        {Step::Insert, 9, {user("f")}},             // after the last one: nothing moves
+        {Step::Remove, 0, {}},                      // a department goes: read again
+        {Step::Remove, 0, {}},                      // a person at the top
+        {Step::Remove, 4, {}},                      // the row right after dep(2)
+        {Step::Insert, 0, {dep(7), user("g")}},     // a department comes: read again
+        {Step::Insert, 2, {status(7)}},
+        {Step::Replace, 0, {dep(3), user("h"), dep(1)}},
+        {Step::Remove, 1, {}},
+    };
+    QVector<OrganizationNodeKey> rows = start;
+    OrganizationDepartmentRows index;
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (qint64 id : {1, 2, 3, 7, 9}) {
+            EXPECT_EQ(index.rowOf(id, rows), rows.indexOf(dep(id))) << id;
+        }
+    };
+    check("at the start");
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step &step = steps[i];
+        SCOPED_TRACE(i);
+        if (step.what == Step::Insert) {
+            for (int k = 0; k < step.keys.size(); ++k) {
+                rows.insert(step.index + k, step.keys[k]);
+            }
+            index.inserted(rows, step.index, step.keys.size());
+        } else if (step.what == Step::Remove) {
+            index.removed(step.index, rows.at(step.index));
+            rows.remove(step.index);
+        } else {
+            rows = step.keys;
+            index.invalidate();
+        }
+        check("after the step");
+    }
 }
 
 TEST(DirectoryPeers, TheFirstOfEachNameIsFoundAmongThousandsAndCopiesAreFreed) {
