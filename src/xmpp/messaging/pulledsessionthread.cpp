@@ -28,11 +28,21 @@ QDomElement *recordElement(const IMMessage &record)
     return new QDomElement(document.documentElement());
 }
 
+// The page's text read here; null when it holds no answer.
+PulledAnswer readPage(const QByteArray &page)
+{
+    const QByteArray bytes = QByteArray::fromBase64(page);
+    auto response = std::make_shared<ChatSessionMessageGetResponse>();
+    if (!response->ParsePartialFromArray(bytes.constData(), bytes.size()))
+        return nullptr;
+    return response;
+}
+
 }  // namespace
 
 PulledSessionThread::PulledSessionThread(QObject *parent, MessageSession *session, const QByteArray &page, int kind,
-                                         Peer *peer)
-    : QThread(parent), m_session(session), m_page(page), m_kind(kind), m_peer(peer)
+                                         Peer *peer, PulledAnswer answer)
+    : QThread(parent), m_session(session), m_page(page), m_answer(std::move(answer)), m_kind(kind), m_peer(peer)
 {
 }
 
@@ -52,12 +62,13 @@ Peer *PulledSessionThread::fileRecords()
 {
     if (m_page.isEmpty())
         return nullptr;
-    const QByteArray bytes = QByteArray::fromBase64(m_page);
-    ChatSessionMessageGetResponse response;
-    if (!response.ParsePartialFromArray(bytes.constData(), bytes.size()) || !response.has_result()) {
+    // Taken, so that the page's records are freed here once filed.
+    const PulledAnswer answer = m_answer ? std::move(m_answer) : readPage(m_page);
+    if (!answer || !answer->has_result()) {
         LOG_ERROR(QStringLiteral("fetch session failed. no result"));
         return nullptr;
     }
+    const ChatSessionMessageGetResponse &response = *answer;
     if (response.result().return_code() != 0) {
         LOG_ERROR(QStringLiteral("fetch session failed. result:%1").arg(response.result().return_code()));
         return nullptr;

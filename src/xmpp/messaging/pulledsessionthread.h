@@ -6,6 +6,10 @@
 #include <QSharedPointer>
 #include <QThread>
 
+#include <memory>
+
+class ChatSessionMessageGetResponse;
+
 namespace Xmpp {
 
 class Message;
@@ -16,6 +20,11 @@ class Peer;
 // record whose queued delivery never happens (the receiver went first) is
 // still freed.
 using PulledElement = QSharedPointer<QDomElement>;
+
+// A page's answer already read from its text by the session, which reads
+// it for its result code and numbers: a page of a thousand is a megabyte
+// that the page's thread then need not decode and parse again.
+using PulledAnswer = std::shared_ptr<const ChatSessionMessageGetResponse>;
 
 // Files one page of chat history the server returned, on a thread of its
 // own. Kind 1 hands every record back to the manager as a live element (the
@@ -32,9 +41,10 @@ class PulledSessionThread : public QThread
 public:
     // peer: the chat a kind-2 page was asked for; its pending flag is
     // cleared when the page ends, whatever the page held. session may be
-    // null (its steps are skipped).
+    // null (its steps are skipped). answer: the page read whole from its
+    // text, or null to read the text here; it is freed on this thread.
     PulledSessionThread(QObject *parent, MessageSession *session, const QByteArray &page, int kind,
-                        Peer *peer = nullptr);
+                        Peer *peer = nullptr, PulledAnswer answer = nullptr);
 
     // One kind-2 record; takes the element. The filed message, or null.
     Message *processPulledRecord(QDomElement *element, int status);
@@ -51,6 +61,7 @@ private:
 
     MessageSession *m_session;
     QByteArray m_page;
+    PulledAnswer m_answer;
     int m_kind;
     Peer *m_peer;
 };

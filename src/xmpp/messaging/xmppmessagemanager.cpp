@@ -493,9 +493,10 @@ void XmppMessageManager::onChatDomRequested(const PulledElement &element, int st
 
 void XmppMessageManager::rereadChatElement(const QByteArray &elementText) { m_worker->submitText(elementText); }
 
-void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int kind, Peer *peer)
+void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int kind, Peer *peer,
+                                                  PulledAnswer answer)
 {
-    auto *pulled = new PulledSessionThread(this, m_session, page, kind, peer);
+    auto *pulled = new PulledSessionThread(this, m_session, page, kind, peer, std::move(answer));
     connect(pulled, &QThread::finished, pulled, &QObject::deleteLater);
     // Queued across the threads: the argument type must be known by name.
     qRegisterMetaType<PulledElement>();

@@ -13,6 +13,7 @@
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
+#include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
 
 #include <QDateTime>
@@ -72,6 +73,9 @@ struct AnsweredStretch {
     HistoryStretch asked;
     quint64 newest = 0;
     bool answered = false;
+    // The answer, for the page's thread, when its text read whole; the
+    // thread reads the text itself otherwise, as it always reads it.
+    PulledAnswer answer;
 };
 
 // page: the answer's result text, as the page's thread reads it.
@@ -82,12 +86,14 @@ AnsweredStretch readAnsweredStretch(const ChatMsgReqeustIq &iq, const QByteArray
         readMessage<ChatSessionMessageGetRequest>(iq.requestText().toLatin1());
     read.sessionId = QString::fromStdString(asked.message.sessionid());
     read.asked = {asked.message.messageseqno(), asked.message.len()};
-    const ReadMessage<ChatSessionMessageGetResponse> answer =
-        readMessage<ChatSessionMessageGetResponse>(page);
-    read.answered = answer.message.has_result() && answer.message.result().return_code() == 0;
+    auto answer = std::make_shared<ChatSessionMessageGetResponse>();
+    const bool whole = Protobuf::isWholeMessage(Protobuf::parseFromBase64(page, answer.get()));
+    read.answered = answer->has_result() && answer->result().return_code() == 0;
     if (read.answered)
-        for (const IMMessage &message : answer.message.msgs())
+        for (const IMMessage &message : answer->msgs())
             read.newest = std::max<quint64>(read.newest, message.seqno());
+    if (whole)
+        read.answer = std::move(answer);
     return read;
 }
 
@@ -234,14 +240,15 @@ void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult result, KXmppStanza *s
             pagePeer->endHistoryRequest();
         return;
     }
-    // A page of a thousand is a megabyte of text: made once for both readers.
+    // A page of a thousand is a megabyte of text: turned into bytes and read
+    // once, here, for this thread and for the page's.
     const QByteArray page = iq->resultText().toLatin1();
-    const AnsweredStretch read = readAnsweredStretch(*iq, page);
+    AnsweredStretch read = readAnsweredStretch(*iq, page);
     if (pagePeer)
         noteAnsweredPage(read, *pagePeer);
     if (iq->purpose() == SessionPull && iq->endNumbered())
         continueCutPull(read.sessionId, read.asked, read.newest, iq->followUp());
-    m_messageManager.startPulledSessionThread(page, iq->purpose(), pagePeer);
+    m_messageManager.startPulledSessionThread(page, iq->purpose(), pagePeer, std::move(read.answer));
 }
 
 bool XmppManager::requestChatMessageStatus(Peer *peer, const QString &firstUid, const QString &lastUid)

@@ -64,9 +64,9 @@ class PulledHistoryTest : public MessagingTest
 protected:
     // Runs a page on its own thread and returns the ids it handed back
     // ("<id>:<status>").
-    QStringList run(const QByteArray &text, int kind, Peer *peer = nullptr)
+    QStringList run(const QByteArray &text, int kind, Peer *peer = nullptr, PulledAnswer answer = nullptr)
     {
-        PulledSessionThread thread(nullptr, &session, text, kind, peer);
+        PulledSessionThread thread(nullptr, &session, text, kind, peer, std::move(answer));
         QStringList handedBack;
         QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
                          [&](const PulledElement &element, int status) {
@@ -94,6 +94,27 @@ TEST_F(PulledHistoryTest, KindOneHandsEveryWellFormedRecordBackInOrder)
               (QStringList{"a:3", "b:3", "n:3", "r:3", ":3", "c:3", "e:3"}));
     EXPECT_TRUE(run(QByteArray(), 1).isEmpty());
     EXPECT_TRUE(run(page(records), 7).isEmpty());
+}
+
+// The session reads the answer for its own needs and hands it over: the
+// thread files what it holds, not the text again.
+TEST_F(PulledHistoryTest, AnAnswerReadAlreadyIsFiledAsItsTextWouldBe)
+{
+    const QStringList records = {
+        chatRecord(QStringLiteral("a"), QStringLiteral("u1002@tarnovelix.test/pc")),
+        QStringLiteral("<message><unclosed"),
+        QStringLiteral("<message type=\"error\" id=\"e\"><error type=\"cancel\"/></message>")};
+    const QByteArray text = page(records);
+    const QByteArray bytes = QByteArray::fromBase64(text);
+    auto answer = std::make_shared<ChatSessionMessageGetResponse>();
+    ASSERT_TRUE(answer->ParseFromArray(bytes.constData(), bytes.size()));
+    EXPECT_EQ(run("!!not the text of this answer!!", 1, nullptr, std::move(answer)), run(text, 1));
+
+    LogCapture log;
+    auto refused = std::make_shared<ChatSessionMessageGetResponse>();
+    refused->mutable_result()->set_return_code(4);
+    EXPECT_TRUE(run(text, 1, nullptr, refused).isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("fetch session failed. result:4")));
 }
 
 TEST_F(PulledHistoryTest, PagesWithoutASuccessfulResultAreLogged)
