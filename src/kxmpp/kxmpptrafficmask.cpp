@@ -4,6 +4,8 @@
 
 #include <QVector>
 
+#include <string_view>
+
 namespace {
 
 enum class Mode {
@@ -19,28 +21,30 @@ enum class Kind {
     IqRoot,
 };
 
+// Names, namespaces and values are pieces of the input, which outlives a
+// run: a tag is read without a copy of any of them.
 struct Frame
 {
-    QString name;
-    QString ns;
+    QStringRef name;
+    QStringRef ns;
     Mode mode;
     Kind kind;
 };
 
 struct Attribute
 {
-    QString name;
-    QString value;
+    QStringRef name;
+    QStringRef value;
     QChar quote;
 };
 
-QString valueOf(const QVector<Attribute> &attributes, const char *name)
+QStringRef valueOf(const QVector<Attribute> &attributes, const char *name)
 {
     for (const Attribute &attribute : attributes) {
         if (attribute.name == QLatin1String(name))
             return attribute.value;
     }
-    return QString();
+    return QStringRef();
 }
 
 // What the brief form needs of a message stanza whose start this chunk
@@ -49,14 +53,14 @@ struct MessageSummary
 {
     bool open = false;
     int start = 0;
-    QString id;
-    QString from;
-    QString to;
-    QString type;
+    QStringRef id;
+    QStringRef from;
+    QStringRef to;
+    QStringRef type;
     int children = 0;
-    QString childName;
-    QString childNs;
-    QString childId;
+    QStringRef childName;
+    QStringRef childNs;
+    QStringRef childId;
 };
 
 const char *const knownMessageNamespaces[] = {
@@ -86,7 +90,7 @@ const char *const knownTopLevelNames[] = {
 };
 
 template <size_t N>
-bool contains(const char *const (&table)[N], const QString &text)
+bool contains(const char *const (&table)[N], const QStringRef &text)
 {
     for (const char *entry : table) {
         if (text == QLatin1String(entry))
@@ -95,20 +99,42 @@ bool contains(const char *const (&table)[N], const QString &text)
     return false;
 }
 
-bool looksSecret(const QString &name)
+// The name in lower case as bytes (UTF-8 past ASCII); a short ASCII name,
+// most of them, is lowered into the buffer without an allocation.
+std::string_view lowered(const QStringRef &name, char (&buffer)[64], QByteArray *other)
 {
-    const QString lower = name.toLower();
+    bool ascii = name.size() <= int(sizeof buffer);
+    for (int i = 0; ascii && i < name.size(); ++i) {
+        const ushort c = name.at(i).unicode();
+        ascii = c < 0x80;
+        buffer[i] = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (ascii)
+        return std::string_view(buffer, size_t(name.size()));
+    *other = name.toString().toLower().toUtf8();
+    return std::string_view(other->constData(), size_t(other->size()));
+}
+
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool looksSecret(const QStringRef &name)
+{
+    char buffer[64];
+    QByteArray other;
+    const std::string_view lower = lowered(name, buffer, &other);
     // Key bundles carry private keys of the account and its groups.
     static const char *const words[] = {"password", "passwd", "digest", "token", "secret", "bundle"};
     for (const char *word : words) {
-        if (lower.contains(QLatin1String(word)))
+        if (lower.find(word) != std::string_view::npos)
             return true;
     }
-    return lower == QLatin1String("key") || lower.endsWith(QLatin1String("key"))
-           || lower.endsWith(QLatin1String("_key")) || lower.endsWith(QLatin1String("-key"));
+    return lower == "key" || endsWith(lower, "key") || endsWith(lower, "_key") || endsWith(lower, "-key");
 }
 
-Mode childMode(const Frame *parent, const QString &name, const QString &ns)
+Mode childMode(const Frame *parent, const QStringRef &name, const QStringRef &ns)
 {
     if (looksSecret(name))
         return Mode::Secret;
@@ -160,9 +186,9 @@ public:
         QStringList pieces;
         int start = 0;
         for (int end : qAsConst(m_ends)) {
-            const QString piece = m_out.mid(start, end - start).trimmed();
+            const QStringRef piece = m_out.midRef(start, end - start).trimmed();
             if (!piece.isEmpty())
-                pieces.append(piece);
+                pieces.append(piece.toString());
             start = end;
         }
         return pieces;
@@ -186,12 +212,15 @@ private:
         return !m_stack.isEmpty() && !dropsText(m_stack.last().mode);
     }
 
-    // A kept value past the limit: its first characters and its length.
-    QString bounded(const QString &value) const
+    // A kept value, past the limit its first characters and its length.
+    void appendBounded(const QStringRef &value)
     {
-        if (m_textLimit <= 0 || value.size() <= m_textLimit)
-            return value;
-        return value.left(m_textLimit) + QStringLiteral("...(%1 chars)").arg(value.size());
+        if (m_textLimit <= 0 || value.size() <= m_textLimit) {
+            m_out += value;
+            return;
+        }
+        m_out += value.left(m_textLimit);
+        m_out += QStringLiteral("...(%1 chars)").arg(value.size());
     }
 
     bool brief() const { return m_textLimit > 0; }
@@ -200,19 +229,22 @@ private:
     // written, nor its end tag.
     bool silenced() const { return brief() && !m_stack.isEmpty() && dropsText(m_stack.last().mode); }
 
-    // A long namespace in the brief form: its last part.
-    QString briefNamespace(const QString &ns) const
+    // A namespace, in the brief form a long one by its last part.
+    void appendNamespace(const QStringRef &ns)
     {
         const int slash = ns.lastIndexOf(QLatin1Char('/'));
-        if (!brief() || ns.size() <= 24 || slash < 0 || slash + 1 >= ns.size())
-            return ns;
-        return QStringLiteral("../") + ns.mid(slash + 1);
+        if (!brief() || ns.size() <= 24 || slash < 0 || slash + 1 >= ns.size()) {
+            m_out += ns;
+            return;
+        }
+        m_out += QLatin1String("../");
+        m_out += ns.mid(slash + 1);
     }
 
-    void emitText(const QString &chunk)
+    void emitText(const QStringRef &chunk)
     {
         if (keepsText())
-            m_out += bounded(chunk);
+            appendBounded(chunk);
         else if (chunk.trimmed().isEmpty() && !silenced())
             m_out += chunk;
     }
@@ -224,7 +256,7 @@ private:
         int end = m_in.indexOf(QLatin1Char('<'), m_pos);
         if (end < 0)
             end = m_in.size();
-        emitText(m_in.mid(m_pos, end - m_pos));
+        emitText(m_in.midRef(m_pos, end - m_pos));
         m_pos = end;
     }
 
@@ -246,7 +278,7 @@ private:
             const int close = m_in.indexOf(QLatin1String("]]>"), start);
             const int end = close < 0 ? m_in.size() : close;
             m_pos = close < 0 ? m_in.size() : close + 3;
-            emitText(m_in.mid(start, end - start));
+            emitText(m_in.midRef(start, end - start));
         } else if (rest.startsWith(QLatin1String("<?"))) {
             const int start = m_pos;
             m_pos = skipPast(QStringLiteral("?>"));
@@ -261,7 +293,7 @@ private:
         }
     }
 
-    QString readName()
+    QStringRef readName()
     {
         const int start = m_pos;
         while (m_pos < m_in.size()) {
@@ -271,7 +303,7 @@ private:
                 break;
             ++m_pos;
         }
-        return m_in.mid(start, m_pos - start);
+        return m_in.midRef(start, m_pos - start);
     }
 
     void skipSpace()
@@ -283,7 +315,7 @@ private:
     void endTag()
     {
         m_pos += 2;
-        const QString name = readName();
+        const QStringRef name = readName();
         m_pos = skipPast(QStringLiteral(">"));
         bool matched = false;
         bool written = true;
@@ -296,8 +328,11 @@ private:
                 matched = true;
             }
         }
-        if (written)
-            m_out += QStringLiteral("</") + name + QLatin1Char('>');
+        if (written) {
+            m_out += QLatin1String("</");
+            m_out += name;
+            m_out += QLatin1Char('>');
+        }
         // The end of a stanza this chunk did not see begin still ends it.
         if (m_stack.isEmpty() && (matched || contains(knownTopLevelNames, name)))
             endPiece();
@@ -343,7 +378,7 @@ private:
                 if (close < 0)
                     return false;
                 attribute.quote = quote;
-                attribute.value = m_in.mid(m_pos + 1, close - m_pos - 1);
+                attribute.value = m_in.midRef(m_pos + 1, close - m_pos - 1);
                 m_pos = close + 1;
             }
             if (!attribute.name.isEmpty())
@@ -354,13 +389,14 @@ private:
     void startTag()
     {
         ++m_pos;
-        const QString name = readName();
-        QVector<Attribute> attributes;
+        const QStringRef name = readName();
+        QVector<Attribute> &attributes = m_attributes;
+        attributes.clear();
         bool selfClosing = false;
         const bool complete = readAttributes(&attributes, &selfClosing);
 
         const Frame *parent = m_stack.isEmpty() ? nullptr : &m_stack.last();
-        QString ns = parent ? parent->ns : QString();
+        QStringRef ns = parent ? parent->ns : QStringRef();
         for (const Attribute &attribute : qAsConst(attributes)) {
             if (attribute.name == QLatin1String("xmlns"))
                 ns = attribute.value;
@@ -419,25 +455,27 @@ private:
         m_message = MessageSummary();
         if (!message.open || message.type == QLatin1String("error"))
             return false;
-        QString line;
         if (message.children == 1 && message.childName == QLatin1String("received")
             && message.childNs.endsWith(QLatin1String("receipts")) && !message.childId.isEmpty()) {
-            line = QStringLiteral("received ") + bounded(message.childId)
-                   + (message.from.isEmpty() ? QStringLiteral(" to ") + bounded(message.to)
-                                             : QStringLiteral(" from ") + bounded(message.from));
+            m_out.truncate(message.start);
+            m_out += QLatin1String("received ");
+            appendBounded(message.childId);
+            m_out += message.from.isEmpty() ? QLatin1String(" to ") : QLatin1String(" from ");
+            appendBounded(message.from.isEmpty() ? message.to : message.from);
         } else if (!message.from.isEmpty() && message.from == message.to && !message.id.isEmpty()) {
-            line = QStringLiteral("copy of own ") + bounded(message.id);
+            m_out.truncate(message.start);
+            m_out += QLatin1String("copy of own ");
+            appendBounded(message.id);
         } else {
             return false;
         }
-        m_out.truncate(message.start);
-        m_out += line;
         return true;
     }
 
-    void writeStartTag(const QString &name, const QVector<Attribute> &attributes, Mode mode, bool collapsed)
+    void writeStartTag(const QStringRef &name, const QVector<Attribute> &attributes, Mode mode, bool collapsed)
     {
-        m_out += QLatin1Char('<') + name;
+        m_out += QLatin1Char('<');
+        m_out += name;
         for (const Attribute &attribute : attributes) {
             const bool isNamespace = attribute.name == QLatin1String("xmlns");
             const bool keepValue = isNamespace || (!dropsValues(mode) && !looksSecret(attribute.name));
@@ -448,11 +486,17 @@ private:
                 continue;
             if (collapsed && !isNamespace)
                 continue;
-            m_out += QLatin1Char(' ') + attribute.name;
+            m_out += QLatin1Char(' ');
+            m_out += attribute.name;
             if (attribute.quote.isNull())
                 continue;
-            const QString value = isNamespace ? briefNamespace(attribute.value) : bounded(attribute.value);
-            m_out += QLatin1Char('=') + attribute.quote + (keepValue ? value : QString()) + attribute.quote;
+            m_out += QLatin1Char('=');
+            m_out += attribute.quote;
+            if (isNamespace)
+                appendNamespace(attribute.value);
+            else if (keepValue)
+                appendBounded(attribute.value);
+            m_out += attribute.quote;
         }
     }
 
@@ -464,6 +508,8 @@ private:
     QVector<int> m_ends;
     int m_pos = 0;
     QVector<Frame> m_stack;
+    // The attributes of the tag being read, kept for the next one's room.
+    QVector<Attribute> m_attributes;
     MessageSummary m_message;
 };
 
