@@ -1,20 +1,41 @@
 #include "kxmpp/kxmpputils.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTime>
 
 namespace {
 
-const QRegularExpression &zoneExpression()
+int digitAt(const QString &text, int at)
 {
-    static const QRegularExpression zone(QStringLiteral("(Z|([+-])([0-9]{2}):([0-9]{2}))"));
-    return zone;
+    const QChar c = text.at(at);
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1;
 }
 
-int zoneSeconds(const QRegularExpressionMatch &match)
+// The zone designator starting at the position, "Z" or "+hh:mm" / "-hh:mm"
+// (ASCII digits): its length, 0 without one. eastSeconds gets its offset.
+// Every received message's stamp passes here, so it is read by hand rather
+// than by a pattern.
+int zoneAt(const QString &text, int at, int *eastSeconds)
 {
-    return match.captured(3).toInt() * 3600 + match.captured(4).toInt() * 60;
+    if (at < text.size() && text.at(at) == QLatin1Char('Z')) {
+        *eastSeconds = 0;
+        return 1;
+    }
+    if (at + 6 > text.size())
+        return 0;
+    const QChar sign = text.at(at);
+    if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
+        return 0;
+    const int digits[] = {digitAt(text, at + 1), digitAt(text, at + 2), digitAt(text, at + 4), digitAt(text, at + 5)};
+    if (text.at(at + 3) != QLatin1Char(':'))
+        return 0;
+    for (int digit : digits) {
+        if (digit < 0)
+            return 0;
+    }
+    const int seconds = (digits[0] * 10 + digits[1]) * 3600 + (digits[2] * 10 + digits[3]) * 60;
+    *eastSeconds = sign == QLatin1Char('+') ? seconds : -seconds;
+    return 6;
 }
 
 } // namespace
@@ -25,21 +46,26 @@ QDateTime datetimeFromString(const QString &text)
 {
     if (text.size() < 20)
         return QDateTime();
-    const QRegularExpressionMatch zone = zoneExpression().match(text, 19);
-    if (!zone.hasMatch())
+    // The zone is the first designator after the seconds, wherever it starts.
+    int zoneStart = 19;
+    int eastSeconds = 0;
+    int zoneLength = 0;
+    for (; zoneStart < text.size(); ++zoneStart) {
+        zoneLength = zoneAt(text, zoneStart, &eastSeconds);
+        if (zoneLength > 0)
+            break;
+    }
+    if (zoneLength == 0)
         return QDateTime();
 
     QDateTime dt = utcFromDigitPattern(text.left(19), QStringLiteral("yyyy-MM-ddThh:mm:ss"));
 
-    const int zoneStart = zone.capturedStart(0);
     if (zoneStart > 20 && text.at(19) == QLatin1Char('.')) {
         const QString fraction = (text.mid(20, zoneStart - 20) + QStringLiteral("000")).left(3);
         dt = dt.addMSecs(fraction.toInt());
     }
-    if (zone.captured(1) != QLatin1String("Z")) {
-        const int offset = zoneSeconds(zone);
-        dt = dt.addSecs(zone.captured(2) == QLatin1String("+") ? -offset : offset);
-    }
+    if (zoneLength > 1)
+        dt = dt.addSecs(-eastSeconds);
     return dt;
 }
 
@@ -87,14 +113,9 @@ QString datetimeToString(const QDateTime &dateTime)
 
 int timezoneOffsetFromString(const QString &text)
 {
-    const QRegularExpressionMatch match = zoneExpression().match(
-        text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption);
-    if (!match.hasMatch() || match.capturedLength(0) != text.size())
-        return 0;
-    if (match.captured(1) == QLatin1String("Z"))
-        return 0;
-    const int offset = zoneSeconds(match);
-    return match.captured(2) == QLatin1String("-") ? -offset : offset;
+    int eastSeconds = 0;
+    const int length = zoneAt(text, 0, &eastSeconds);
+    return length > 0 && length == text.size() ? eastSeconds : 0;
 }
 
 QString timezoneOffsetToString(int seconds)

@@ -27,6 +27,12 @@ TEST(KXmppUtils, ReadsDateTimes)
         {"2016-03-01T10:20:30+8:00", QDateTime()},
         {"", QDateTime()},
         {"garbage that is long enough", QDateTime()},
+        // The zone is the first one after the seconds, wherever it starts.
+        {"2016-03-01T10:20:30 Z", utc(2016, 3, 1, 10, 20, 30)},
+        {"2016-03-01T10:20:30.5x-01:00Z", utc(2016, 3, 1, 11, 20, 30)},
+        {"2016-03-01T10:20:30.25+1:00Z", utc(2016, 3, 1, 10, 20, 30)},
+        {"2016-03-01T10:20:30+01:0", QDateTime()},
+        {"2016-03-01T10:20:30+01:00", utc(2016, 3, 1, 9, 20, 30)},
     };
     for (const Case &c : cases) {
         const QDateTime read = KXmppUtils::datetimeFromString(c.text);
