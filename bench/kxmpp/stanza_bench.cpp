@@ -163,7 +163,10 @@ const QVector<QByteArray> &streamWrites(int total)
     return built;
 }
 
-void BM_StreamReadIntoStanzas(benchmark::State &state)
+// The stream parser over the writes, each element it completes handed to
+// the reader.
+template <typename Reader>
+void readTheStream(benchmark::State &state, Reader readElement)
 {
     const QVector<QByteArray> &writes = streamWrites(int(state.range(0)));
     for (auto _ : state) {
@@ -174,13 +177,25 @@ void BM_StreamReadIntoStanzas(benchmark::State &state)
             parser.feed(write, &items);
             for (const KXmppStreamParser::Item &item : qAsConst(items))
                 if (item.kind == KXmppStreamParser::Item::Element)
-                    read += ::read(item.element)->id().size();
+                    read += readElement(item.element);
             items.clear();
         }
         benchmark::DoNotOptimize(read);
     }
     state.SetBytesProcessed(state.iterations() * streamBytes(int(state.range(0))).size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StreamReadIntoStanzas(benchmark::State &state)
+{
+    readTheStream(state, [](const QDomElement &element) { return ::read(element)->id().size(); });
+}
+
+// The stream parser's elements alone: what the stanza classes add to it is
+// the difference to the entry above.
+void BM_StreamReadIntoElements(benchmark::State &state)
+{
+    readTheStream(state, [](const QDomElement &element) { return element.isNull() ? 0 : 1; });
 }
 
 void BM_BareXmlStreamReaderOverTheStream(benchmark::State &state)
@@ -223,6 +238,7 @@ void BM_BareXmlStreamReader(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StreamReadIntoStanzas)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamReadIntoElements)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareXmlStreamReaderOverTheStream)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StanzasParseAndWrite)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DomDocumentOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
