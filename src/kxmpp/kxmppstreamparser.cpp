@@ -132,14 +132,20 @@ QString KXmppStreamParser::sharedName(const QStringRef &text)
 
 QDomElement KXmppStreamParser::createElement()
 {
+    // An element taken out of every namespace keeps the empty one rather
+    // than none, so that writers undeclare its parent's for it.
+    static const QString noNamespace = QLatin1String("");
     // Children mostly stay in their parent's namespace: its string serves
     // without a look-up.
     const QStringRef ns = m_reader.namespaceUri();
-    QString parentNs;
-    if (!m_open.isEmpty())
-        parentNs = m_open.constLast().namespaceURI();
-    QDomElement element = m_document.createElementNS(!ns.isEmpty() && ns == parentNs ? parentNs : sharedName(ns),
-                                                     sharedName(m_reader.qualifiedName()));
+    QString elementNs = noNamespace;
+    if (!ns.isEmpty()) {
+        if (!m_open.isEmpty())
+            elementNs = m_open.constLast().namespaceURI();
+        if (ns != elementNs)
+            elementNs = sharedName(ns);
+    }
+    QDomElement element = m_document.createElementNS(elementNs, sharedName(m_reader.qualifiedName()));
     const QXmlStreamAttributes attributes = m_reader.attributes();
     // Attributes in no namespace are set by the plain call: it skips
     // splitting the name and a scan of the attributes set so far, and leaves

@@ -111,7 +111,7 @@ private:
     // The text as a string shared with the earlier elements of the same
     // name or namespace, so that a roster's thousands of items do not each
     // allocate their own copies of "item", "group" and "jid". An empty text
-    // is the null string: no namespace.
+    // is the null string: the namespace of an attribute without a prefix.
     QString sharedName(const QStringRef &text);
     // Counts the element whose start tag was just read against its
     // stanza's caps; false once past them.

@@ -412,7 +412,10 @@ TEST(StreamParser, NamesNamespacesAndAttributesReadAsWritten)
     EXPECT_EQ(x.namespaceURI(), QStringLiteral("urn:test:x"));
     EXPECT_EQ(x.firstChildElement("item").namespaceURI(), QStringLiteral("urn:test:x"));
     EXPECT_EQ(x.firstChildElement("item").attribute("to"), QStringLiteral("b@x"));
+    // Out of every namespace is the empty one, not none, or it would be
+    // written back in its parent's.
     EXPECT_TRUE(x.firstChildElement("plain").namespaceURI().isEmpty());
+    EXPECT_FALSE(x.firstChildElement("plain").namespaceURI().isNull());
 
     const QDomElement tagged = message.lastChildElement();
     EXPECT_EQ(tagged.tagName(), QStringLiteral("tagged"));
