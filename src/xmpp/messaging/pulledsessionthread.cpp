@@ -41,10 +41,15 @@ PulledAnswer readPage(const QByteArray &page)
 }  // namespace
 
 PulledSessionThread::PulledSessionThread(QObject *parent, MessageSession *session, const QByteArray &page, int kind,
-                                         Peer *peer, PulledAnswer answer)
-    : QThread(parent), m_session(session), m_page(page), m_answer(std::move(answer)), m_kind(kind), m_peer(peer)
+                                         Peer *peer, bool answerFollows)
+    : QThread(parent), m_session(session), m_page(page), m_handedAnswer(m_answer.get_future()), m_kind(kind),
+      m_peer(peer)
 {
+    if (!answerFollows)
+        m_answer.set_value(nullptr);
 }
+
+void PulledSessionThread::handAnswer(PulledAnswer answer) { m_answer.set_value(std::move(answer)); }
 
 void PulledSessionThread::run()
 {
@@ -60,10 +65,11 @@ void PulledSessionThread::run()
 
 Peer *PulledSessionThread::fileRecords()
 {
+    PulledAnswer answer = m_handedAnswer.get();
     if (m_page.isEmpty())
         return nullptr;
-    // Taken, so that the page's records are freed here once filed.
-    const PulledAnswer answer = m_answer ? std::move(m_answer) : readPage(m_page);
+    if (!answer)
+        answer = readPage(m_page);
     if (!answer || !answer->has_result()) {
         LOG_ERROR(QStringLiteral("fetch session failed. no result"));
         return nullptr;

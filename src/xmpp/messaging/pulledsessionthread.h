@@ -6,6 +6,7 @@
 #include <QSharedPointer>
 #include <QThread>
 
+#include <future>
 #include <memory>
 
 class ChatSessionMessageGetResponse;
@@ -41,10 +42,16 @@ class PulledSessionThread : public QThread
 public:
     // peer: the chat a kind-2 page was asked for; its pending flag is
     // cleared when the page ends, whatever the page held. session may be
-    // null (its steps are skipped). answer: the page read whole from its
-    // text, or null to read the text here; it is freed on this thread.
+    // null (its steps are skipped). answerFollows: the thread reads and
+    // files nothing until handAnswer, so that it can start up while the
+    // answer is read elsewhere; otherwise it reads the text itself.
     PulledSessionThread(QObject *parent, MessageSession *session, const QByteArray &page, int kind,
-                        Peer *peer = nullptr, PulledAnswer answer = nullptr);
+                        Peer *peer = nullptr, bool answerFollows = false);
+
+    // Once, for a thread made with answerFollows: the page read whole from
+    // its text, freed on the thread once filed, or null for the thread to
+    // read the text itself.
+    void handAnswer(PulledAnswer answer);
 
     // One kind-2 record; takes the element. The filed message, or null.
     Message *processPulledRecord(QDomElement *element, int status);
@@ -61,7 +68,8 @@ private:
 
     MessageSession *m_session;
     QByteArray m_page;
-    PulledAnswer m_answer;
+    std::promise<PulledAnswer> m_answer;
+    std::future<PulledAnswer> m_handedAnswer;
     int m_kind;
     Peer *m_peer;
 };

@@ -494,14 +494,16 @@ void XmppMessageManager::onChatDomRequested(const PulledElement &element, int st
 void XmppMessageManager::rereadChatElement(const QByteArray &elementText) { m_worker->submitText(elementText); }
 
 void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int kind, Peer *peer,
-                                                  PulledAnswer answer)
+                                                  const std::function<PulledAnswer()> &readAnswer)
 {
-    auto *pulled = new PulledSessionThread(this, m_session, page, kind, peer, std::move(answer));
+    auto *pulled = new PulledSessionThread(this, m_session, page, kind, peer, bool(readAnswer));
     connect(pulled, &QThread::finished, pulled, &QObject::deleteLater);
     // Queued across the threads: the argument type must be known by name.
     qRegisterMetaType<PulledElement>();
     connect(pulled, &PulledSessionThread::chatDomRequested, this, &XmppMessageManager::onChatDomRequested);
     pulled->start(QThread::InheritPriority);
+    if (readAnswer)
+        pulled->handAnswer(readAnswer());
 }
 
 }  // namespace Xmpp

@@ -96,10 +96,12 @@ public:
     // Files a page of pulled history on a thread of its own (kind 1: records
     // return here as live elements; kind 2: filed there). peer is the chat an
     // older page (kind 2) was asked for; its pending flag is cleared when the
-    // page ends, whatever it held. answer: the page already read whole from
-    // its text, or null for the thread to read it.
+    // page ends, whatever it held. readAnswer, when given, runs here once
+    // the thread is started, which meanwhile starts up and then waits for
+    // what it returns: the page read whole from its text, or null for the
+    // thread to read the text itself.
     void startPulledSessionThread(const QByteArray &page, int kind, Peer *peer = nullptr,
-                                  PulledAnswer answer = nullptr);
+                                  const std::function<PulledAnswer()> &readAnswer = nullptr);
     // A received chat element's text (ChatMessage::unreadSource) read again
     // on the worker thread; it comes back as messageReceived, after what
     // was handed in before.

@@ -241,14 +241,17 @@ void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult result, KXmppStanza *s
         return;
     }
     // A page of a thousand is a megabyte of text: turned into bytes and read
-    // once, here, for this thread and for the page's.
+    // once, here, for this thread and for the page's, which starts up
+    // meanwhile and files nothing before it has the answer.
     const QByteArray page = iq->resultText().toLatin1();
-    AnsweredStretch read = readAnsweredStretch(*iq, page);
-    if (pagePeer)
-        noteAnsweredPage(read, *pagePeer);
-    if (iq->purpose() == SessionPull && iq->endNumbered())
-        continueCutPull(read.sessionId, read.asked, read.newest, iq->followUp());
-    m_messageManager.startPulledSessionThread(page, iq->purpose(), pagePeer, std::move(read.answer));
+    m_messageManager.startPulledSessionThread(page, iq->purpose(), pagePeer, [&] {
+        AnsweredStretch read = readAnsweredStretch(*iq, page);
+        if (pagePeer)
+            noteAnsweredPage(read, *pagePeer);
+        if (iq->purpose() == SessionPull && iq->endNumbered())
+            continueCutPull(read.sessionId, read.asked, read.newest, iq->followUp());
+        return std::move(read.answer);
+    });
 }
 
 bool XmppManager::requestChatMessageStatus(Peer *peer, const QString &firstUid, const QString &lastUid)

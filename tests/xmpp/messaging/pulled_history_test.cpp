@@ -66,7 +66,7 @@ protected:
     // ("<id>:<status>").
     QStringList run(const QByteArray &text, int kind, Peer *peer = nullptr, PulledAnswer answer = nullptr)
     {
-        PulledSessionThread thread(nullptr, &session, text, kind, peer, std::move(answer));
+        PulledSessionThread thread(nullptr, &session, text, kind, peer, answer != nullptr);
         QStringList handedBack;
         QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
                          [&](const PulledElement &element, int status) {
@@ -74,6 +74,8 @@ protected:
                          },
                          Qt::DirectConnection);
         thread.start();
+        if (answer)
+            thread.handAnswer(std::move(answer));
         EXPECT_TRUE(thread.wait(30000));
         return handedBack;
     }
