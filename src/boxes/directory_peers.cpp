@@ -17,13 +17,13 @@ size_t slotIndex(uint hash, size_t tableSize) {
     return size_t(mixed >> (32 - qCountTrailingZeroBits(quint64(tableSize))));
 }
 
+}  // namespace
+
 // Seeded as the toolkit's own tables are, so that names a server picks
 // cannot be made to pile onto one slot.
-uint nameHash(const QString &name) {
+uint DirectoryPeers::hashOf(const QString &name) {
     return qHash(name, uint(qGlobalQHashSeed()));
 }
-
-}  // namespace
 
 bool DirectoryPeers::keep(Xmpp::Peer *peer) {
     bool added = false;
@@ -32,33 +32,47 @@ bool DirectoryPeers::keep(Xmpp::Peer *peer) {
 }
 
 DirectoryPeers::Kept &DirectoryPeers::keep(Xmpp::Peer *peer, bool *added) {
-    QString name = peer->name();
-    const uint hash = nameHash(name);
-    if ((entries_.size() + 1) * 2 > slots_.size()) {
-        grow();
-    }
-    const size_t slot = slotOf(name, hash);
+    return keep(peer, hashOf(peer->name()), added);
+}
+
+DirectoryPeers::Kept &DirectoryPeers::keep(Xmpp::Peer *peer, uint hash, bool *added) {
+    reserve(1);
+    const size_t slot = slotOf(peer->name(), hash);
     *added = slots_[slot].entry < 0;
     if (!*added) {
         delete peer;
-        return entries_[size_t(slots_[slot].entry)].kept;
+        return entries_[size_t(slots_[slot].entry)];
     }
     slots_[slot] = Slot{hash, int(entries_.size())};
-    entries_.push_back(Entry{std::move(name), Kept{peer, -1}});
-    return entries_.back().kept;
+    entries_.push_back(Kept{peer, -1});
+    return entries_.back();
+}
+
+void DirectoryPeers::reserve(size_t count) {
+    const size_t needed = (entries_.size() + count) * 2;
+    if (needed <= slots_.size()) {
+        return;
+    }
+    size_t size = qMax<size_t>(64, slots_.size() * 2);
+    while (size < needed) {
+        size *= 2;
+    }
+    growTo(size);
+    entries_.reserve(size / 2);
 }
 
 size_t DirectoryPeers::slotOf(const QString &name, uint hash) const {
     const size_t mask = slots_.size() - 1;
     size_t at = slotIndex(hash, slots_.size());
-    while (slots_[at].entry >= 0 && (slots_[at].hash != hash || entries_[size_t(slots_[at].entry)].name != name)) {
+    while (slots_[at].entry >= 0 &&
+           (slots_[at].hash != hash || entries_[size_t(slots_[at].entry)].peer->name() != name)) {
         at = (at + 1) & mask;
     }
     return at;
 }
 
-void DirectoryPeers::grow() {
-    std::vector<Slot> bigger(qMax<size_t>(64, slots_.size() * 2));
+void DirectoryPeers::growTo(size_t size) {
+    std::vector<Slot> bigger(size);
     const size_t mask = bigger.size() - 1;
     for (const Slot &slot : slots_) {
         if (slot.entry >= 0) {
@@ -76,8 +90,8 @@ const DirectoryPeers::Kept *DirectoryPeers::find(const QString &name) const {
     if (slots_.empty()) {
         return nullptr;
     }
-    const Slot &slot = slots_[slotOf(name, nameHash(name))];
-    return slot.entry >= 0 ? &entries_[size_t(slot.entry)].kept : nullptr;
+    const Slot &slot = slots_[slotOf(name, hashOf(name))];
+    return slot.entry >= 0 ? &entries_[size_t(slot.entry)] : nullptr;
 }
 
 DirectoryPeers::Kept *DirectoryPeers::kept(const QString &name) {
@@ -95,8 +109,8 @@ int DirectoryPeers::row(const QString &name) const {
 }
 
 void DirectoryPeers::clear() {
-    for (const Entry &entry : entries_) {
-        delete entry.kept.peer;
+    for (const Kept &entry : entries_) {
+        delete entry.peer;
     }
     entries_.clear();
     slots_.clear();

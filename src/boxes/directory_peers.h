@@ -34,8 +34,14 @@ public:
     bool keep(Xmpp::Peer *peer);
     // The name's entry: the peer's own when the name is new (then *added is
     // true), else the one there, the peer being freed. Valid until the next
-    // keep or clear.
+    // keep, reserve or clear.
     Kept &keep(Xmpp::Peer *peer, bool *added);
+    // The same with the name's hash (hashOf) worked out beforehand.
+    Kept &keep(Xmpp::Peer *peer, uint hash, bool *added);
+    static uint hashOf(const QString &name);
+    // Room for count more names, so that a page's names go in without the
+    // table growing in between.
+    void reserve(size_t count);
     Xmpp::Peer *peer(const QString &name) const;
     // The name's entry, null when the name is not kept.
     Kept *kept(const QString &name);
@@ -56,10 +62,6 @@ public:
     Xmpp::Peer *storedPeer(const QString &name);
 
 private:
-    struct Entry {
-        QString name;
-        Kept kept;
-    };
     struct Slot {
         uint hash = 0;
         int entry = -1;
@@ -68,12 +70,13 @@ private:
     const Kept *find(const QString &name) const;
     // The slot holding the name, or the free one where it goes.
     size_t slotOf(const QString &name, uint hash) const;
-    void grow();
+    void growTo(size_t slots);
 
     // A page brings hundreds of names at once: they go into one array, found
     // through an open table at most half full that keeps each name's hash,
-    // so most look-ups take one probe and a new name allocates nothing.
-    std::vector<Entry> entries_;
+    // so most look-ups take one probe and a new name allocates nothing. The
+    // names are read through the peers, which hold them while kept here.
+    std::vector<Kept> entries_;
     std::vector<Slot> slots_;
     QSet<QString> forgotten_;
 };

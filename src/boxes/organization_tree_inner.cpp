@@ -190,8 +190,25 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     QHash<quint64, size_t> homeOf;
     size_t current = 0;
     const int taken = users.size();
-    for (Xmpp::User *user : qAsConst(users)) {
-        const quint64 departmentId = user->departmentID();
+    // A page's people lie apart from each other in memory. Their departments
+    // and names are read in a loop of their own first, which asks a few
+    // people ahead for the part of each that holds the name, so that those
+    // reads overlap instead of each one waiting for the one before.
+    struct Arrival {
+        quint64 departmentId;
+        uint nameHash;
+    };
+    constexpr int readAhead = 8;
+    std::vector<Arrival> arrivals(static_cast<size_t>(taken));
+    for (int i = 0; i < taken; ++i) {
+        if (i + readAhead < taken) {
+            __builtin_prefetch(&users.at(i + readAhead)->name());
+        }
+        arrivals[size_t(i)] = {users.at(i)->departmentID(), DirectoryPeers::hashOf(users.at(i)->name())};
+    }
+    usersByName_.reserve(size_t(taken));
+    for (int i = 0; i < taken; ++i) {
+        const quint64 departmentId = arrivals[size_t(i)].departmentId;
         // A page's people mostly come one department after the other.
         if (homes.empty() || homes[current].id != departmentId) {
             auto found = homeOf.constFind(departmentId);
@@ -209,7 +226,7 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         // A later copy of a name is freed here; the name is still placed
         // when it has no row yet (a search may have brought it first).
         bool added = false;
-        DirectoryPeers::Kept &kept = usersByName_.keep(user, &added);
+        DirectoryPeers::Kept &kept = usersByName_.keep(users.at(i), arrivals[size_t(i)].nameHash, &added);
         // Its department name is set when the tree first hands it out.
         if (added) {
             kept.unfinished = true;
@@ -217,12 +234,12 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         if (kept.row >= 0 || !home.node) {
             continue;
         }
-        QString name = kept.peer->name();
+        const QString &name = kept.peer->name();
         if (name == organizationStatusRowName) {
             continue;
         }
         kept.row = placePerson(name, home.node);
-        home.people << userKey(std::move(name));
+        home.people << userKey(name);
     }
     users.clear();
     // The queried department's status row follows its people's rows: where

@@ -377,6 +377,10 @@ TEST(DirectoryPeers, TheFirstOfEachNameIsFoundAmongThousandsAndCopiesAreFreed) {
     constexpr int count = 5000;
     QVector<Xmpp::Peer *> firsts;
     for (int i = 0; i < count; ++i) {
+        // Room for a page made at once keeps what the earlier names hold.
+        if (i == 1000) {
+            peers.reserve(3000);
+        }
         Xmpp::Peer *user = userOf(QStringLiteral("user_%1").arg(i), 0);
         bool added = false;
         DirectoryPeers::Kept &kept = peers.keep(user, &added);

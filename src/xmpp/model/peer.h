@@ -54,7 +54,7 @@ public:
     virtual bool isBot() const { return false; }
 
     // The id (user id, group id, channel id or bot name); set at construction.
-    QString name() const { return m_name; }
+    const QString &name() const { return m_name; }
     // Every kind's first own property is its name.
     QString objectId() const override { return m_name; }
     // Stores the text without persisting it.
