@@ -15,8 +15,13 @@ void OrganizationNodeTree::insertChild(const OrganizationNodeKey &parent, const 
 void OrganizationNodeTree::appendNewChildren(const OrganizationNodeKey &parent,
                                              const QVector<OrganizationNodeKey> &children) {
     QVector<OrganizationNodeKey> &list = children_[parent];
+    // A parent without children takes the block as it is, shared.
+    if (list.isEmpty()) {
+        list = children;
+        return;
+    }
     const auto status = statusKeys_.constFind(parent);
-    const bool statusLast = status != statusKeys_.constEnd() && !list.isEmpty() && list.last() == *status;
+    const bool statusLast = status != statusKeys_.constEnd() && list.last() == *status;
     list.insert(statusLast ? list.size() - 1 : list.size(), children.size(), OrganizationNodeKey());
     std::copy(children.begin(), children.end(), list.end() - children.size() - (statusLast ? 1 : 0));
 }

@@ -70,6 +70,7 @@ TEST(OrganizationNodeTree, ChildrenKeepTheirOrderAndTheStatusKeyStaysLast) {
          {user("u1"), user("u2"), user("b"), status(1)}},
         {"a block without a status key is appended",
          {{Step::Insert, dep(1), dep(2)}, {Step::Append, dep(1), user("u2")}}, {dep(2), user("u2"), user("b")}},
+        {"a block is all of a parent's first children", {{Step::Append, dep(1), user("u2")}}, {user("u2"), user("b")}},
         {"another parent's children stay apart",
          {{Step::Insert, dep(2), user("u1")}, {Step::Insert, dep(1), user("u2")}}, {user("u2")}},
     };
