@@ -12,11 +12,17 @@ namespace Xmpp {
 MessageWorker::MessageWorker(QThread *thread)
 {
     moveToThread(thread);
-    connect(this, &MessageWorker::handleChatElementString, this, &MessageWorker::onHandleChatElementString);
     thread->start(QThread::InheritPriority);
 }
 
-void MessageWorker::submit(const QDomElement &element) { emit handleChatElementString(App::xmlBytes(element)); }
+void MessageWorker::submit(const QDomElement &element) { submitText(App::xmlBytes(element)); }
+
+void MessageWorker::submitText(const QByteArray &elementText)
+{
+    QMetaObject::invokeMethod(
+        this, [this, elementText, session = m_sessionsEnded.load()] { keep(parseElementText(elementText), session); },
+        Qt::QueuedConnection);
+}
 
 QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &text)
 {
@@ -35,21 +41,21 @@ void MessageWorker::submitElement(std::unique_ptr<QDomElement> element)
     // The call holds the tree, and is freed on the worker thread once run.
     QMetaObject::invokeMethod(
         this,
-        [this, element = std::move(element)] {
+        [this, element = std::move(element), session = m_sessionsEnded.load()] {
             QSharedPointer<ChatMessage> parsed(new ChatMessage);
             parsed->parse(*element);
-            keep(parsed);
+            keep(parsed, session);
         },
         Qt::QueuedConnection);
 }
 
-void MessageWorker::onHandleChatElementString(const QByteArray &eleString) { keep(parseElementText(eleString)); }
-
-void MessageWorker::keep(const QSharedPointer<ChatMessage> &parsed)
+void MessageWorker::keep(const QSharedPointer<ChatMessage> &parsed, quint64 session)
 {
     bool announce = false;
     {
         QMutexLocker lock(&m_parsedLock);
+        if (session != m_sessionsEnded.load())
+            return;
         m_parsed.append(parsed);
         announce = !m_announced;
         m_announced = true;
@@ -65,6 +71,18 @@ ParsedMessages MessageWorker::takeParsed()
     taken.swap(m_parsed);
     m_announced = false;
     return taken;
+}
+
+void MessageWorker::forgetSession()
+{
+    ParsedMessages dropped;
+    {
+        QMutexLocker lock(&m_parsedLock);
+        ++m_sessionsEnded;
+        dropped.swap(m_parsed);
+        m_announced = false;
+    }
+    release(std::move(dropped));
 }
 
 void MessageWorker::release(ParsedMessages messages)

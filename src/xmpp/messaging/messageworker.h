@@ -6,6 +6,7 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 
 class QDomElement;
@@ -33,7 +34,7 @@ public:
     void submit(const QDomElement &element);
     // GUI thread: an element's text parsed again (a secure message kept
     // until the keys to read it came).
-    void submitText(const QByteArray &elementText) { emit handleChatElementString(elementText); }
+    void submitText(const QByteArray &elementText);
     // GUI thread: an element whose tree no other thread holds (a pulled
     // record's), read and freed on the worker thread, after what was handed
     // in before.
@@ -45,28 +46,31 @@ public:
     // GUI thread: taken messages this thread is done with; they (and their
     // element trees) are freed on the worker thread.
     void release(ParsedMessages messages);
+    // GUI thread: the account signed out. What was handed in before is
+    // dropped, parsed or not, so that none of it reaches the stores the
+    // next account opens.
+    void forgetSession();
 
     // The parse of one element's text; an unreadable text gives an empty
     // message. Any thread.
     static QSharedPointer<ChatMessage> parseElementText(const QByteArray &text);
 
 signals:
-    void handleChatElementString(const QByteArray &eleString);
     // Parsed messages wait to be taken: sent once for all that gather until
     // the next take.
     void messagesReady();
 
-private slots:
-    void onHandleChatElementString(const QByteArray &eleString);
-
 private:
-    // Worker thread.
-    void keep(const QSharedPointer<ChatMessage> &parsed);
+    // Worker thread: kept unless the session it was handed in for ended.
+    void keep(const QSharedPointer<ChatMessage> &parsed, quint64 session);
 
     QMutex m_parsedLock;
     ParsedMessages m_parsed;
     // messagesReady was sent and the take it asks for has not come yet.
     bool m_announced = false;
+    // Counts the sessions ended; read when a hand-in is made and again,
+    // under the lock, when its parse is kept.
+    std::atomic<quint64> m_sessionsEnded{0};
 };
 
 }  // namespace Xmpp

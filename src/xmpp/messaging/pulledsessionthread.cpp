@@ -54,7 +54,9 @@ void PulledSessionThread::handAnswer(PulledAnswer answer) { m_answer.set_value(s
 void PulledSessionThread::run()
 {
     Peer *filed = fileRecords();
-    if (m_kind != 2)
+    // A page cut short by a sign-out says nothing more: its chat and
+    // session are gone.
+    if (m_kind != 2 || isInterruptionRequested())
         return;
     // Whatever the page held, the chat may be paged again once it ends.
     if (Peer *pending = m_peer ? m_peer : filed)
@@ -83,6 +85,8 @@ Peer *PulledSessionThread::fileRecords()
         return nullptr;
     Peer *filed = nullptr;
     for (const IMMessage &record : response.msgs()) {
+        if (isInterruptionRequested())
+            break;
         QDomElement *element = recordElement(record);
         if (!element)
             continue;

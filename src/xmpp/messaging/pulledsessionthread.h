@@ -35,6 +35,7 @@ using PulledAnswer = std::shared_ptr<const ChatSessionMessageGetResponse>;
 // line that waits for the member's keys) and then tells the session which
 // chat received older history. The page is the base64 text of
 // a ChatSessionMessageGetResponse whose records hold message stanzas.
+// An interruption stops the page at its next record, with nothing more said.
 class PulledSessionThread : public QThread
 {
     Q_OBJECT

@@ -493,6 +493,17 @@ void XmppMessageManager::onChatDomRequested(const PulledElement &element, int st
 
 void XmppMessageManager::rereadChatElement(const QByteArray &elementText) { m_worker->submitText(elementText); }
 
+void XmppMessageManager::forgetSession()
+{
+    ++m_sessionsEnded;
+    const auto pulled = findChildren<PulledSessionThread *>();
+    for (PulledSessionThread *thread : pulled)
+        thread->requestInterruption();
+    for (PulledSessionThread *thread : pulled)
+        thread->wait();
+    m_worker->forgetSession();
+}
+
 void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int kind, Peer *peer,
                                                   const std::function<PulledAnswer()> &readAnswer)
 {
@@ -500,7 +511,11 @@ void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int ki
     connect(pulled, &QThread::finished, pulled, &QObject::deleteLater);
     // Queued across the threads: the argument type must be known by name.
     qRegisterMetaType<PulledElement>();
-    connect(pulled, &PulledSessionThread::chatDomRequested, this, &XmppMessageManager::onChatDomRequested);
+    connect(pulled, &PulledSessionThread::chatDomRequested, this,
+            [this, session = m_sessionsEnded](const PulledElement &element, int status) {
+                if (session == m_sessionsEnded)
+                    onChatDomRequested(element, status);
+            });
     pulled->start(QThread::InheritPriority);
     if (readAnswer)
         pulled->handAnswer(readAnswer());

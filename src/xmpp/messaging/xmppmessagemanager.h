@@ -106,6 +106,10 @@ public:
     // on the worker thread; it comes back as messageReceived, after what
     // was handed in before.
     void rereadChatElement(const QByteArray &elementText);
+    // The account signs out: the pages still being filed stop (this waits
+    // for their threads) and what they and the worker still hold is dropped
+    // unfiled, before the stores and the peers they point at are cleared.
+    void forgetSession();
 
     void finishTask(const QString &key, int code, bool clear);
 
@@ -160,6 +164,9 @@ private:
     MessageSession *m_session = nullptr;
     QThread *m_workerThread = nullptr;
     std::unique_ptr<MessageWorker> m_worker;
+    // Counts the sessions ended; a page's records handed back for an ended
+    // one are dropped.
+    quint64 m_sessionsEnded = 0;
     // One lock for the tasks and their countdowns, on every path.
     mutable QRecursiveMutex m_mutex;
     std::map<QString, MessageTask> m_tasks;

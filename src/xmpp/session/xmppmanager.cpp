@@ -250,6 +250,7 @@ void XmppManager::loadLocalData()
 void XmppManager::clearSessionData()
 {
     if (XmppManager *manager = theInstance) {
+        manager->m_messageManager.forgetSession();
         const bool announced = !manager->m_friendRequests.isEmpty() || !manager->m_sentGroupApplications.isEmpty()
                                || !manager->m_groupApplications.isEmpty()
                                || !manager->m_groupApplicationCounts.isEmpty()

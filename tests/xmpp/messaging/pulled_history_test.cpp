@@ -240,4 +240,38 @@ TEST_F(PulledHistoryTest, KindOneRecordsReachTheSessionThroughTheManager)
     EXPECT_EQ(stores.recorded(), QStringList{QStringLiteral("status p1 3")});
 }
 
+// A sign-out while pages are filed and the worker still reads: nothing
+// handed in before reaches the session or the stores after it, the pages'
+// threads have stopped when it returns, and the next session's messages
+// come through as before.
+TEST_F(PulledHistoryTest, NothingHandedInBeforeASignOutIsFiledAfterIt)
+{
+    QStringList arrived;
+    QObject::connect(manager.get(), &XmppMessageManager::messageReceived,
+                     [&](ChatMessage *message) { arrived.append(message->msgId()); });
+    stores.addUser(QStringLiteral("u1002"));
+    const QString from = QStringLiteral("u1002@tarnovelix.test/pc");
+    QStringList live, older;
+    for (int i = 0; i < 400; ++i) {
+        live.append(chatRecord(QStringLiteral("k1-%1").arg(i), from));
+        older.append(chatRecord(QStringLiteral("k2-%1").arg(i), from));
+    }
+    manager->startPulledSessionThread(page(live), 1);
+    manager->startPulledSessionThread(page(older), 2);
+    EXPECT_TRUE(manager->handleStanza(elementOf(chatRecord(QStringLiteral("live"), from))));
+    manager->rereadChatElement(chatRecord(QStringLiteral("again"), from).toUtf8());
+
+    manager->forgetSession();
+    for (const PulledSessionThread *thread : manager->findChildren<PulledSessionThread *>())
+        EXPECT_TRUE(thread->isFinished());
+    const QStringList filed = stores.recorded();
+    EXPECT_FALSE(waitFor([&] { return !arrived.isEmpty() || stores.recorded() != filed; }, 500));
+    EXPECT_TRUE(arrived.isEmpty());
+    EXPECT_EQ(stores.recorded(), filed);
+
+    EXPECT_TRUE(manager->handleStanza(elementOf(chatRecord(QStringLiteral("next"), from))));
+    ASSERT_TRUE(waitFor([&] { return !arrived.isEmpty(); }));
+    EXPECT_EQ(arrived, QStringList{QStringLiteral("next")});
+}
+
 }  // namespace
