@@ -6,7 +6,11 @@ void OrgSession::SetUp()
     ASSERT_TRUE(signIn());
     manager = Xmpp::XmppManager::instance();
     Xmpp::setSignedInUser(account());
-    manager->iqManager().setCountdownIntervalMs(5);
+    // A request's ten-second wait becomes a quarter of a second: short for the
+    // silenced requests' time-outs, yet long enough for the local server's
+    // answer while the whole suite loads the machine (at 5 ms all of a
+    // request's attempts were over in 200 ms).
+    manager->iqManager().setCountdownIntervalMs(25);
     server->clearFaults();
 }
 
