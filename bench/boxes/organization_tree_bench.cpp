@@ -1,6 +1,7 @@
 // Spread All on a tree of 2,000 departments, then a page of 300 people for
 // each of 100 departments through the tree's result slot with their row
-// inserts, beside one reload of the tree's list with the same final rows.
+// inserts, beside one reload of the tree's list with the same final rows;
+// and Fold All on that tree.
 #include "boxes/organization_tree_inner.h"
 #include "gui/list_view.h"
 #include "styles_at_200.h"
@@ -13,6 +14,8 @@
 #include <QJsonObject>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 namespace {
 
@@ -113,7 +116,12 @@ QVector<QVector<Xmpp::User *>> pagesOf(const QVector<qint64> &paged) {
     return pages;
 }
 
-void BM_SpreadAllThenPages(benchmark::State &state) {
+// Times what timed does to a fresh tree with its pages made, after untimed
+// has; the tree is built and torn down untimed.
+using Pages = QVector<QVector<Xmpp::User *>>;
+using TreeStep = std::function<void(Tree &, Pages &)>;
+
+void timeOnFreshTrees(benchmark::State &state, const TreeStep &untimed, const TreeStep &timed) {
     prepare();
     const QVector<qint64> paged = pagedDepartments();
     int rows = 0;
@@ -121,9 +129,9 @@ void BM_SpreadAllThenPages(benchmark::State &state) {
         state.PauseTiming();
         auto tree = std::make_unique<Tree>();
         QVector<QVector<Xmpp::User *>> pages = pagesOf(paged);
+        untimed(*tree, pages);
         state.ResumeTiming();
-        tree->tree.onSpreadAll();
-        receivePages(*tree, paged, pages);
+        timed(*tree, pages);
         state.PauseTiming();
         rows = tree->tree.rowKeys().size();
         tree.reset();
@@ -131,7 +139,22 @@ void BM_SpreadAllThenPages(benchmark::State &state) {
     }
     state.counters["rows"] = rows;
 }
+
+void spreadAllThenPages(Tree &tree, Pages &pages) {
+    tree.tree.onSpreadAll();
+    receivePages(tree, pagedDepartments(), pages);
+}
+
+void BM_SpreadAllThenPages(benchmark::State &state) {
+    timeOnFreshTrees(state, [](Tree &, Pages &) {}, spreadAllThenPages);
+}
 BENCHMARK(BM_SpreadAllThenPages)->Unit(benchmark::kMillisecond);
+
+// Fold All on the spread and paged tree, which leaves the top level.
+void BM_FoldAllAfterPages(benchmark::State &state) {
+    timeOnFreshTrees(state, spreadAllThenPages, [](Tree &tree, Pages &) { tree.tree.onFoldAll(); });
+}
+BENCHMARK(BM_FoldAllAfterPages)->Unit(benchmark::kMillisecond);
 
 // The same final rows, laid out again by one reload of the tree's list.
 void BM_BaselineListViewReload(benchmark::State &state) {

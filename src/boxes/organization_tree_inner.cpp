@@ -485,8 +485,12 @@ void OrganizationTreeInner::onSpreadAll() {
     // in one walk and laid out once instead of opening one department at a
     // time.
     spreadAllUnder(OrganizationNodeTree::rootKey());
+    layOutShownRows(nodes_.size() + int(people_.size()));
+}
+
+void OrganizationTreeInner::layOutShownRows(int expected) {
     QVector<OrganizationNodeKey> rows;
-    rows.reserve(nodes_.size() + int(people_.size()));
+    rows.reserve(expected);
     appendShownRows(OrganizationNodeTree::rootKey(), rows);
     setRows(std::move(rows));
     if (!searchMode()) {
@@ -542,14 +546,21 @@ void OrganizationTreeInner::appendShownRows(const OrganizationNodeKey &key, QVec
 void OrganizationTreeInner::onFoldAll() {
     allSpread_ = false;
     emit headerChanged();
-    for (const OrganizationNodeKey &child : nodeTree_.children(OrganizationNodeTree::rootKey())) {
+    // As with Spread All, the rows left (the top level) are made in one walk
+    // and laid out once: taking the tree's tens of thousands of rows out one
+    // at a time froze the box for over a second.
+    foldAllUnder(OrganizationNodeTree::rootKey());
+    layOutShownRows(nodeTree_.children(OrganizationNodeTree::rootKey()).size());
+}
+
+void OrganizationTreeInner::foldAllUnder(const OrganizationNodeKey &key) {
+    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
         OrganizationInnerOrgnization *nested = departmentAt(child);
         if (nested && nested->spread) {
-            foldDepartment(nested->id);
             nested->spread = false;
+            foldAllUnder(child);
         }
     }
-    update();
 }
 
 // Search

@@ -135,6 +135,10 @@ private:
     void spreadDepartment(qint64 id);
     void foldDepartment(qint64 id);
     void spreadAllUnder(const OrganizationNodeKey &key);
+    void foldAllUnder(const OrganizationNodeKey &key);
+    // The rows the open departments show, made in one walk and laid out
+    // once; expected: about how many there are.
+    void layOutShownRows(int expected);
     // The first page of a department just opened, unless it has one or it
     // is asked already.
     void queryFirstPageOf(OrganizationInnerOrgnization *opened);

@@ -181,6 +181,7 @@ TEST_F(OrganisationTree, SpreadAllAsksEachDepartmentOnceAndFoldAllClearsEveryLev
         EXPECT_FALSE(tree.department(d.id)->spread) << d.id;
     }
     EXPECT_EQ(tree.rowKeys(), (QVector<OrganizationNodeKey>{dep(1), dep(2), dep(3), dep(4), status(0)}));
+    EXPECT_EQ(tree.listView()->inner().count(), tree.rowKeys().size());
     // Spreading again shows one level only and asks nothing more.
     click(tree, dep(1));
     EXPECT_EQ(rowsAfter(dep(1), 3).last(), person("u1003"));
