@@ -2,6 +2,7 @@
 // fed 4 KB writes, each element read into its stanza class), and reading and
 // re-writing them, beside the DOM reading alone and a bare QXmlStreamReader
 // pass over the same bytes (the floor any reader sits on).
+#include "../support/bare_reader_pass.h"
 #include "kxmpp/kxmppbindiq.h"
 #include "kxmpp/kxmppiq.h"
 #include "kxmpp/kxmppmessage.h"
@@ -9,7 +10,6 @@
 #include "kxmpp/kxmppstreamparser.h"
 
 #include <QDomDocument>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <benchmark/benchmark.h>
@@ -201,15 +201,8 @@ void BM_StreamReadIntoElements(benchmark::State &state)
 void BM_BareXmlStreamReaderOverTheStream(benchmark::State &state)
 {
     const QByteArray &bytes = streamBytes(int(state.range(0)));
-    for (auto _ : state) {
-        QXmlStreamReader reader(bytes);
-        qint64 tokens = 0;
-        while (!reader.atEnd()) {
-            reader.readNext();
-            ++tokens;
-        }
-        benchmark::DoNotOptimize(tokens);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareReaderPass(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -222,13 +215,8 @@ void BM_BareXmlStreamReader(benchmark::State &state)
         bytes += chunk.size() * 2;
     for (auto _ : state) {
         qint64 tokens = 0;
-        for (const QString &chunk : input) {
-            QXmlStreamReader reader(chunk);
-            while (!reader.atEnd()) {
-                reader.readNext();
-                ++tokens;
-            }
-        }
+        for (const QString &chunk : input)
+            tokens += bareReaderPass(chunk);
         benchmark::DoNotOptimize(tokens);
     }
     state.SetBytesProcessed(state.iterations() * bytes);

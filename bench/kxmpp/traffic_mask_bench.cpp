@@ -3,9 +3,9 @@
 // the log's brief lines by the logger, as both do for every write; beside a
 // bare QXmlStreamReader pass over the same text (the floor any reader of it
 // sits on).
+#include "../support/bare_reader_pass.h"
 #include "kxmpp/kxmpptrafficmask.h"
 
-#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -45,15 +45,8 @@ BENCHMARK(BM_TrafficLogOfReceiptBatch);
 void BM_BaselineReaderPassOverReceiptBatch(benchmark::State &state)
 {
     const QString text = QStringLiteral("<stream>") + receiptBatch() + QStringLiteral("</stream>");
-    for (auto _ : state) {
-        QXmlStreamReader reader(text);
-        int tokens = 0;
-        while (!reader.atEnd()) {
-            reader.readNext();
-            ++tokens;
-        }
-        benchmark::DoNotOptimize(tokens);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareReaderPass(text));
     state.SetItemsProcessed(state.iterations() * kReceipts);
 }
 BENCHMARK(BM_BaselineReaderPassOverReceiptBatch);
