@@ -2,6 +2,14 @@
 // each of 100 departments through the tree's result slot with their row
 // inserts, beside one reload of the tree's list with the same final rows;
 // and Fold All on that tree.
+//
+// The session makes a page's users from the server's answer just before its
+// signal hands them to the tree, so the tree meets people it has only just
+// made. Each page is therefore made right before it goes in, untimed, rather
+// than all of them before the run: people made long before would be cold in
+// the cache when the tree reads them, which never happens in the client. The
+// pauses around the making cost something of their own, which counts against
+// the tree; the pause entry shows how much.
 #include "boxes/organization_tree_inner.h"
 #include "gui/list_view.h"
 #include "styles_at_200.h"
@@ -100,38 +108,36 @@ QVector<qint64> pagedDepartments() {
     return ids;
 }
 
-// The pages arrive through the result slot, as the session hands them on.
-void receivePages(Tree &tree, const QVector<qint64> &paged, QVector<QVector<Xmpp::User *>> &pages) {
-    for (int i = 0; i < paged.size(); ++i) {
-        tree.tree.onQueryDepartmentPublicUserResult(true, quint64(paged[i]), pages[i], 0, QString(),
-                                                    tree.requests.value(quint64(paged[i])));
+// The pages arrive through the result slot, each made just before it, as
+// the session hands them on. With a state, the making is left out of the
+// time.
+void receivePages(Tree &tree, benchmark::State *state = nullptr) {
+    for (qint64 id : pagedDepartments()) {
+        if (state) {
+            state->PauseTiming();
+        }
+        QVector<Xmpp::User *> page = pageOf(id);
+        if (state) {
+            state->ResumeTiming();
+        }
+        tree.tree.onQueryDepartmentPublicUserResult(true, quint64(id), page, 0, QString(),
+                                                    tree.requests.value(quint64(id)));
     }
 }
 
-QVector<QVector<Xmpp::User *>> pagesOf(const QVector<qint64> &paged) {
-    QVector<QVector<Xmpp::User *>> pages;
-    for (qint64 id : paged) {
-        pages << pageOf(id);
-    }
-    return pages;
-}
-
-// Times what timed does to a fresh tree with its pages made, after untimed
-// has; the tree is built and torn down untimed.
-using Pages = QVector<QVector<Xmpp::User *>>;
-using TreeStep = std::function<void(Tree &, Pages &)>;
+// Times what timed does to a fresh tree after untimed has; the tree is built
+// and torn down untimed.
+using TreeStep = std::function<void(Tree &, benchmark::State &)>;
 
 void timeOnFreshTrees(benchmark::State &state, const TreeStep &untimed, const TreeStep &timed) {
     prepare();
-    const QVector<qint64> paged = pagedDepartments();
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<Tree>();
-        QVector<QVector<Xmpp::User *>> pages = pagesOf(paged);
-        untimed(*tree, pages);
+        untimed(*tree, state);
         state.ResumeTiming();
-        timed(*tree, pages);
+        timed(*tree, state);
         state.PauseTiming();
         rows = tree->tree.rowKeys().size();
         tree.reset();
@@ -140,30 +146,46 @@ void timeOnFreshTrees(benchmark::State &state, const TreeStep &untimed, const Tr
     state.counters["rows"] = rows;
 }
 
-void spreadAllThenPages(Tree &tree, Pages &pages) {
-    tree.tree.onSpreadAll();
-    receivePages(tree, pagedDepartments(), pages);
-}
-
 void BM_SpreadAllThenPages(benchmark::State &state) {
-    timeOnFreshTrees(state, [](Tree &, Pages &) {}, spreadAllThenPages);
+    timeOnFreshTrees(
+        state, [](Tree &, benchmark::State &) {},
+        [](Tree &tree, benchmark::State &timing) {
+            tree.tree.onSpreadAll();
+            receivePages(tree, &timing);
+        });
 }
 BENCHMARK(BM_SpreadAllThenPages)->Unit(benchmark::kMillisecond);
 
+// What the pauses around the pages' making add to the entry above: as many
+// pauses with nothing in them.
+void BM_PausesAroundThePages(benchmark::State &state) {
+    for (auto _ : state) {
+        for (int i = 0; i < kPagedDepartments; ++i) {
+            state.PauseTiming();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_PausesAroundThePages)->Unit(benchmark::kMillisecond);
+
 // Fold All on the spread and paged tree, which leaves the top level.
 void BM_FoldAllAfterPages(benchmark::State &state) {
-    timeOnFreshTrees(state, spreadAllThenPages, [](Tree &tree, Pages &) { tree.tree.onFoldAll(); });
+    timeOnFreshTrees(
+        state,
+        [](Tree &tree, benchmark::State &) {
+            tree.tree.onSpreadAll();
+            receivePages(tree);
+        },
+        [](Tree &tree, benchmark::State &) { tree.tree.onFoldAll(); });
 }
 BENCHMARK(BM_FoldAllAfterPages)->Unit(benchmark::kMillisecond);
 
 // The same final rows, laid out again by one reload of the tree's list.
 void BM_BaselineListViewReload(benchmark::State &state) {
     prepare();
-    const QVector<qint64> paged = pagedDepartments();
     Tree tree;
-    QVector<QVector<Xmpp::User *>> pages = pagesOf(paged);
     tree.tree.onSpreadAll();
-    receivePages(tree, paged, pages);
+    receivePages(tree);
     ListView *view = tree.tree.listView();
     for (auto _ : state) {
         view->reload();
