@@ -102,6 +102,8 @@ public:
                                           bool cache);
 
     QString uniqueId() const { return m_uniqueId; }
+    // Every entry key is built from it: read without the meta-object.
+    QString objectId() const override { return m_uniqueId; }
     QString content() const { return m_content; }
     MessageStatus state() const { return m_state; }
     ReadStatus readState() const { return m_readState; }

@@ -20,6 +20,9 @@ struct Gathering {
     int depth = 0;
     bool open = false;
     std::array<Local::DbBatch, kDatabases> batches;
+    // Each entry's key hash, taken as the entry is gathered and its key is
+    // still in the cache; the commit finds overridden entries by them.
+    std::array<std::vector<uint>, kDatabases> hashes;
     std::vector<std::pair<const void *, std::function<void()>>> atCommit;
 };
 
@@ -30,7 +33,8 @@ const char *nameOf(StoreDatabase database) { return database == StoreDatabase::M
 // Which entries a later one of the same key overrides. A run's batch holds
 // thousands of entries: an open-addressed table of their positions, filled
 // in one pass, finds them without a node allocated per key.
-std::vector<bool> overriddenEntries(const QVector<Local::DbBatch::Entry> &entries, bool *any)
+std::vector<bool> overriddenEntries(const QVector<Local::DbBatch::Entry> &entries, const std::vector<uint> &hashes,
+                                    bool *any)
 {
     const int count = entries.size();
     std::vector<bool> overridden(size_t(count), false);
@@ -39,11 +43,9 @@ std::vector<bool> overriddenEntries(const QVector<Local::DbBatch::Entry> &entrie
         mask <<= 1;
     --mask;
     std::vector<int> places(mask + 1, -1);
-    std::vector<uint> hashes(static_cast<size_t>(count));
     *any = false;
     for (int i = 0; i < count; ++i) {
-        const uint hash = qHash(entries[i].key);
-        hashes[size_t(i)] = hash;
+        const uint hash = hashes[size_t(i)];
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const int held = places[slot];
             if (held < 0) {
@@ -64,11 +66,11 @@ std::vector<bool> overriddenEntries(const QVector<Local::DbBatch::Entry> &entrie
 // The batch without the entries a later one of the same key overrides (a
 // run of messages sets their links and states more than once): the same
 // database afterwards, for less to encipher and insert.
-Local::DbBatch latestOnly(const Local::DbBatch &batch)
+Local::DbBatch latestOnly(const Local::DbBatch &batch, const std::vector<uint> &hashes)
 {
     const QVector<Local::DbBatch::Entry> &entries = batch.entries();
     bool any = false;
-    const std::vector<bool> overridden = overriddenEntries(entries, &any);
+    const std::vector<bool> overridden = overriddenEntries(entries, hashes, &any);
     if (!any)
         return batch;
     Local::DbBatch latest;
@@ -128,9 +130,11 @@ bool PersistentBatchScope::commit()
     current.open = false;
     std::array<Local::DbBatch, kDatabases> batches;
     batches.swap(current.batches);
+    std::array<std::vector<uint>, kDatabases> hashes;
+    hashes.swap(current.hashes);
     for (int i = 0; i < kDatabases; ++i) {
         const Local::DbBatch &batch = batches[size_t(i)];
-        if (batch.isEmpty() || writeStoreBatch(StoreDatabase(i), latestOnly(batch)))
+        if (batch.isEmpty() || writeStoreBatch(StoreDatabase(i), latestOnly(batch, hashes[size_t(i)])))
             continue;
         int unwritten = 0;
         for (int later = i; later < kDatabases; ++later)
@@ -185,7 +189,9 @@ bool PersistentBatchScope::remove(StoreDatabase database, const QString &key)
 void PersistentBatchScope::gather(StoreDatabase database, const Local::DbBatch &batch)
 {
     Local::DbBatch &into = current.batches[size_t(database)];
+    std::vector<uint> &hashes = current.hashes[size_t(database)];
     for (const Local::DbBatch::Entry &entry : batch.entries()) {
+        hashes.push_back(qHash(entry.key));
         if (entry.removed)
             into.remove(entry.key);
         else
@@ -195,6 +201,7 @@ void PersistentBatchScope::gather(StoreDatabase database, const Local::DbBatch &
 
 void PersistentBatchScope::gather(StoreDatabase database, const QString &key, const QVariant &value)
 {
+    current.hashes[size_t(database)].push_back(qHash(key));
     current.batches[size_t(database)].put(key, value);
 }
 

@@ -46,13 +46,21 @@ QString escapedKeyPart(const QString &text)
 
 namespace {
 
+// Where the id's and the name's places are; false for a pattern without
+// both in order.
+bool entryKeyPlaces(const QString &pattern, int *idAt, int *nameAt)
+{
+    *idAt = pattern.indexOf(QLatin1String("%1"));
+    *nameAt = pattern.indexOf(QLatin1String("%2"));
+    return *idAt >= 0 && *nameAt > *idAt;
+}
+
 // The pattern around the name for one id: head + name + tail is the key.
-// False for a pattern without both places in order.
 bool splitEntryKey(const QString &pattern, const QString &id, QString *head, QString *tail)
 {
-    const int idAt = pattern.indexOf(QLatin1String("%1"));
-    const int nameAt = pattern.indexOf(QLatin1String("%2"));
-    if (idAt < 0 || nameAt < idAt)
+    int idAt = 0;
+    int nameAt = 0;
+    if (!entryKeyPlaces(pattern, &idAt, &nameAt))
         return false;
     const QString escapedId = escapedKeyPart(id);
     head->reserve(nameAt - 2 + escapedId.size());
@@ -75,10 +83,17 @@ QString joinedKey(const QString &head, Name name, const QString &tail)
 
 QString entryKey(const QString &pattern, const QString &id, const QString &name)
 {
-    QString head, tail;
-    if (!splitEntryKey(pattern, id, &head, &tail))
+    int idAt = 0;
+    int nameAt = 0;
+    if (!entryKeyPlaces(pattern, &idAt, &nameAt))
         return QString();
-    return joinedKey(head, name, tail);
+    // Built in place: every look-up of a stored value makes one.
+    const QString escapedId = escapedKeyPart(id);
+    const QChar *chars = pattern.constData();
+    QString key;
+    key.reserve(pattern.size() - 4 + escapedId.size() + name.size());
+    key.append(chars, idAt).append(escapedId).append(chars + idAt + 2, nameAt - idAt - 2).append(name);
+    return key.append(chars + nameAt + 2, pattern.size() - nameAt - 2);
 }
 
 QString PersistentObject::propertyKey(const QString &propertyName) const

@@ -16,10 +16,31 @@ const QString kPrefix = QStringLiteral("historyorder:");
 // by UTF-8 key (the database's order): true for a put, false for a removal.
 thread_local std::map<std::string, bool> pending;
 
-QString hex16(quint64 value) { return QStringLiteral("%1").arg(value, 16, 16, QLatin1Char('0')); }
-
 // Times sort as unsigned numbers once the sign bit is flipped.
 quint64 timeOrder(qint64 time) { return quint64(time) ^ (quint64(1) << 63); }
+
+// Every link change makes a key: written digit by digit, not through a
+// pattern, into a key reserved once.
+void appendHex16(QString &key, quint64 value)
+{
+    static const char digits[] = "0123456789abcdef";
+    QChar hex[16];
+    for (int i = 15; i >= 0; --i, value >>= 4)
+        hex[i] = QLatin1Char(digits[value & 0xf]);
+    key.append(hex, 16);
+}
+
+// The chat's prefix, the time and the number; room is kept for the tail.
+QString orderedHead(const QString &chat, qint64 time, quint64 seqNo, int tailSize)
+{
+    const QString length = QString::number(chat.size());
+    QString key;
+    key.reserve(kPrefix.size() + length.size() + chat.size() + 2 + 32 + tailSize);
+    key.append(kPrefix).append(length).append(QLatin1Char(':')).append(chat).append(QLatin1Char(':'));
+    appendHex16(key, timeOrder(time));
+    appendHex16(key, seqNo);
+    return key;
+}
 
 QString chatPrefix(const QString &chat) { return markKey(chat) + QLatin1Char(':'); }
 
@@ -59,13 +80,13 @@ QString lesser(const QString &stored, const std::string &gathered)
 
 QString entryKey(const QString &chat, qint64 time, quint64 seqNo, const QString &uniqueId)
 {
-    return chatPrefix(chat) + hex16(timeOrder(time)) + hex16(seqNo) + QLatin1Char(':') + uniqueId;
+    return orderedHead(chat, time, seqNo, 1 + uniqueId.size()).append(QLatin1Char(':')).append(uniqueId);
 }
 
 // ';' follows ':', so every entry of the same time and number sorts below.
 QString boundAfter(const QString &chat, qint64 time, quint64 seqNo)
 {
-    return chatPrefix(chat) + hex16(timeOrder(time)) + hex16(seqNo) + QLatin1Char(';');
+    return orderedHead(chat, time, seqNo, 1).append(QLatin1Char(';'));
 }
 
 QString idOf(const QString &chat, const QString &key) { return key.mid(chatPrefix(chat).size() + 33); }

@@ -108,6 +108,8 @@ TEST_F(ModelTest, PeerChosenIdsReachNoOtherMessage)
     EXPECT_EQ(storedContent(QStringLiteral("xcontent")), "neighbour");
     EXPECT_EQ(storedContent(QStringLiteral("m1")), "edited");
     EXPECT_EQ(Message(QStringLiteral("a%b:c")).propertyKey(QStringLiteral("src")), "message:a%25b%3Ac:src");
+    EXPECT_EQ(Message::sequenceIndexKey(QStringLiteral("g:1%"), QStringLiteral("42")), "message:peer:g%3A1%25:42");
+    EXPECT_EQ(Message::sequenceIndexKey(QStringLiteral("u2"), QString()), "message:peer:u2:");
     // Ordinary ids keep the keys stored files already hold.
     EXPECT_TRUE(Local::messageDbGet(QStringLiteral("message:m1:content")).isValid());
 }

@@ -219,3 +219,31 @@ TEST_F(HistoryOrderTest, EntriesOfMessagesStampedAgainAndOfRemovedOnesAreMended)
 }
 
 }  // namespace
+
+// Databases already written hold these keys: every form, to the digit.
+TEST(HistoryOrderKeys, AreWrittenAsTheDatabasesHoldThem)
+{
+    using namespace Xmpp::HistoryOrder;
+    struct Case {
+        QString chat;
+        qint64 time;
+        quint64 seqNo;
+        QString entry;
+        QString bound;
+    };
+    const Case cases[] = {
+        {QStringLiteral("u2"), 30, 4, QStringLiteral("historyorder:2:u2:800000000000001e0000000000000004:sent"),
+         QStringLiteral("historyorder:2:u2:800000000000001e0000000000000004;")},
+        {QStringLiteral("u1001_u1002"), -1, ~quint64(0),
+         QStringLiteral("historyorder:11:u1001_u1002:7fffffffffffffffffffffffffffffff:sent"),
+         QStringLiteral("historyorder:11:u1001_u1002:7fffffffffffffffffffffffffffffff;")},
+        {QString(), 1767225600123, 0,
+         QStringLiteral("historyorder:0::8000019b76daa87b0000000000000000:sent"),
+         QStringLiteral("historyorder:0::8000019b76daa87b0000000000000000;")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(entryKey(c.chat, c.time, c.seqNo, QStringLiteral("sent")), c.entry);
+        EXPECT_EQ(boundAfter(c.chat, c.time, c.seqNo), c.bound);
+        EXPECT_EQ(idOf(c.chat, c.entry), QStringLiteral("sent"));
+    }
+}
