@@ -36,12 +36,13 @@ QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &te
     return message;
 }
 
-void MessageWorker::submitElement(std::unique_ptr<QDomElement> element)
+void MessageWorker::submitElement(const PulledElement &element)
 {
-    // The call holds the tree, and is freed on the worker thread once run.
+    // The call holds the tree until it has run; letting go of it then hands
+    // the tree back to its page's thread.
     QMetaObject::invokeMethod(
         this,
-        [this, element = std::move(element), session = m_sessionsEnded.load()] {
+        [this, element, session = m_sessionsEnded.load()] {
             QSharedPointer<ChatMessage> parsed(new ChatMessage);
             parsed->parse(*element);
             keep(parsed, session);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xmpp/messaging/pulledtrees.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
@@ -7,9 +9,7 @@
 #include <QVector>
 
 #include <atomic>
-#include <memory>
 
-class QDomElement;
 class QThread;
 
 namespace Xmpp {
@@ -35,10 +35,9 @@ public:
     // GUI thread: an element's text parsed again (a secure message kept
     // until the keys to read it came).
     void submitText(const QByteArray &elementText);
-    // GUI thread: an element whose tree no other thread holds (a pulled
-    // record's), read and freed on the worker thread, after what was handed
-    // in before.
-    void submitElement(std::unique_ptr<QDomElement> element);
+    // GUI thread: a pulled record's tree, read on the worker thread after
+    // what was handed in before and let go there (see PulledTrees).
+    void submitElement(const PulledElement &element);
 
     // GUI thread: the parsed messages, oldest first; those parsed later come
     // with messagesReady again.

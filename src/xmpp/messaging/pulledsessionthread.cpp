@@ -56,13 +56,15 @@ void PulledSessionThread::run()
     Peer *filed = fileRecords();
     // A page cut short by a sign-out says nothing more: its chat and
     // session are gone.
-    if (m_kind != 2 || isInterruptionRequested())
-        return;
-    // Whatever the page held, the chat may be paged again once it ends.
-    if (Peer *pending = m_peer ? m_peer : filed)
-        pending->endHistoryRequest();
-    if (filed && m_session)
-        m_session->historyMsgPulled(filed);
+    if (m_kind == 2 && !isInterruptionRequested()) {
+        // Whatever the page held, the chat may be paged again once it ends.
+        if (Peer *pending = m_peer ? m_peer : filed)
+            pending->endHistoryRequest();
+        if (filed && m_session)
+            m_session->historyMsgPulled(filed);
+    }
+    if (m_trees.awaitFreed([this] { return isInterruptionRequested() || m_letGo; }))
+        PulledTrees::tidyArena();
 }
 
 Peer *PulledSessionThread::fileRecords()
@@ -87,11 +89,14 @@ Peer *PulledSessionThread::fileRecords()
     for (const IMMessage &record : response.msgs()) {
         if (isInterruptionRequested())
             break;
+        // The trees read meanwhile go first: the next tree is built where
+        // they were.
+        m_trees.freeReturned();
         QDomElement *element = recordElement(record);
         if (!element)
             continue;
         if (m_kind == 1) {
-            emit chatDomRequested(PulledElement(element), int(record.status()));
+            emit chatDomRequested(m_trees.hand(element), int(record.status()));
             continue;
         }
         Message *message = processPulledRecord(element, int(record.status()));
@@ -107,7 +112,7 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
     if (owned->tagName() != QLatin1String("message"))
         return nullptr;
     if (!isChatElement(*owned)) {
-        emit chatDomRequested(PulledElement(owned.release()), status);
+        emit chatDomRequested(m_trees.hand(owned.release()), status);
         return nullptr;
     }
     ChatMessage chat;
@@ -115,7 +120,7 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
     if (chat.isControlMessage()) {
         if (chat.ctrlMsgType() == QLatin1String("screenshot"))
             return createScreenshotNotice(chat);
-        emit chatDomRequested(PulledElement(owned.release()), status);
+        emit chatDomRequested(m_trees.hand(owned.release()), status);
         return nullptr;
     }
     if (!isKnownChatType(chat.chatType()) || chat.isRejected())
@@ -134,7 +139,7 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
         // A member's secure line whose keys this device does not hold yet:
         // the receive path asks for them, keeps the line waiting and reads
         // it once they are there, instead of it being filed unreadable.
-        emit chatDomRequested(PulledElement(owned.release()), status);
+        emit chatDomRequested(m_trees.hand(owned.release()), status);
         return nullptr;
     }
     std::unique_ptr<Message> created;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "xmpp/messaging/pulledtrees.h"
+
 #include <QByteArray>
-#include <QDomElement>
-#include <QMetaType>
-#include <QSharedPointer>
 #include <QThread>
 
+#include <atomic>
 #include <future>
 #include <memory>
 
@@ -16,11 +16,6 @@ namespace Xmpp {
 class Message;
 class MessageSession;
 class Peer;
-
-// A record handed from the page's thread to the manager. Shared, so that a
-// record whose queued delivery never happens (the receiver went first) is
-// still freed.
-using PulledElement = QSharedPointer<QDomElement>;
 
 // A page's answer already read from its text by the session, which reads
 // it for its result code and numbers: a page of a thousand is a megabyte
@@ -36,6 +31,8 @@ using PulledAnswer = std::shared_ptr<const ChatSessionMessageGetResponse>;
 // chat received older history. The page is the base64 text of
 // a ChatSessionMessageGetResponse whose records hold message stanzas.
 // An interruption stops the page at its next record, with nothing more said.
+// The trees it hands out come back to it to be freed (see PulledTrees):
+// once the page is filed it waits for them, unless interrupted or let go.
 class PulledSessionThread : public QThread
 {
     Q_OBJECT
@@ -53,6 +50,10 @@ public:
     // its text, freed on the thread once filed, or null for the thread to
     // read the text itself.
     void handAnswer(PulledAnswer answer);
+
+    // From now on the thread ends without waiting for its trees: their
+    // holders (the manager's queue among them) may be going away.
+    void letGo() { m_letGo = true; }
 
     // One kind-2 record; takes the element. The filed message, or null.
     Message *processPulledRecord(QDomElement *element, int status);
@@ -73,8 +74,8 @@ private:
     std::future<PulledAnswer> m_handedAnswer;
     int m_kind;
     Peer *m_peer;
+    PulledTrees m_trees;
+    std::atomic<bool> m_letGo{false};
 };
 
 }  // namespace Xmpp
-
-Q_DECLARE_METATYPE(Xmpp::PulledElement)

@@ -115,7 +115,10 @@ XmppMessageManager::~XmppMessageManager()
     m_workerThread->quit();
     m_workerThread->wait();
     m_worker.reset();
+    // Trees still queued to this object are freed only after it is gone.
     const auto pulled = findChildren<PulledSessionThread *>();
+    for (PulledSessionThread *thread : pulled)
+        thread->letGo();
     for (PulledSessionThread *thread : pulled)
         thread->wait();
 }
@@ -478,14 +481,11 @@ void XmppMessageManager::onChatDomRequested(const PulledElement &element, int st
     if (!id.isEmpty() && messageStore())
         messageStore()->recordServerStatus(id, status);
     // A chat record reaches the worker as the tree the page's thread made:
-    // this thread neither copies it nor writes it out nor frees it. A
-    // refusal of a message still being sent ends its task here, as a live
-    // one does.
+    // this thread neither copies it nor writes it out. A refusal of a
+    // message still being sent ends its task here, as a live one does.
     const bool refusal = element->attribute(QStringLiteral("type")) == QLatin1String("error") && hasTask(id);
     if (isChatElement(*element) && !AckMessage::isServerReceipt(*element) && !refusal) {
-        auto taken = std::make_unique<QDomElement>();
-        std::swap(*taken, *element);
-        m_worker->submitElement(std::move(taken));
+        m_worker->submitElement(element);
         return;
     }
     handleStanza(element->cloneNode(true).toElement());

@@ -10,6 +10,7 @@
 #include "xmpp/model/peer.h"
 #include "xmpp/model/receiptmessages.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QXmlStreamWriter>
@@ -268,16 +269,20 @@ TEST_F(MessagingTest, APulledChatRecordIsReadOnTheWorkerInItsTurn)
     QStringList arrived;
     QObject::connect(manager.get(), &XmppMessageManager::messageReceived,
                      [&](ChatMessage *message) { arrived.append(message->msgId()); });
-    const PulledElement pulled = PulledElement::create(
-        elementOf(echoXml(QStringLiteral("p1"), QStringLiteral("1"), QStringLiteral("channel"))));
+    PulledTrees trees;
+    PulledElement pulled = trees.hand(
+        new QDomElement(elementOf(echoXml(QStringLiteral("p1"), QStringLiteral("1"), QStringLiteral("channel")))));
     EXPECT_TRUE(manager->handleStanza(elementOf(echoXml(QStringLiteral("live1"), QStringLiteral("1"), QStringLiteral("channel")))));
     manager->onChatDomRequested(pulled, 3);
+    pulled.reset();
     EXPECT_TRUE(manager->handleStanza(elementOf(echoXml(QStringLiteral("live2"), QStringLiteral("1"), QStringLiteral("channel")))));
-    // The record's tree went to the worker whole, not a copy of it.
-    EXPECT_TRUE(pulled->isNull());
     EXPECT_TRUE(stores.recorded().contains(QStringLiteral("status p1 3")));
     ASSERT_TRUE(waitFor([&] { return arrived.size() == 3; }));
     EXPECT_EQ(arrived, (QStringList{QStringLiteral("live1"), QStringLiteral("p1"), QStringLiteral("live2")}));
+    // The worker let the record's tree go once it had read it.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(trees.awaitFreed([&] { return clock.elapsed() > 10000; }));
 }
 
 TEST_F(MessagingTest, PulledRecordsThatAreNoMessageAreDropped)

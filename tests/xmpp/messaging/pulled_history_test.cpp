@@ -11,7 +11,11 @@
 #include "xmpp/model/messagefactory.h"
 #include "xmpp/model/peer.h"
 
+#include <QMutex>
 #include <QSignalSpy>
+
+#include <functional>
+#include <vector>
 
 using namespace Xmpp;
 
@@ -96,6 +100,38 @@ TEST_F(PulledHistoryTest, KindOneHandsEveryWellFormedRecordBackInOrder)
               (QStringList{"a:3", "b:3", "n:3", "r:3", ":3", "c:3", "e:3"}));
     EXPECT_TRUE(run(QByteArray(), 1).isEmpty());
     EXPECT_TRUE(run(page(records), 7).isEmpty());
+}
+
+// A page's thread ends once the trees it handed out are freed, wherever
+// they are held; an interruption (a sign-out) or being let go (the manager
+// going away) ends it while they are still held.
+TEST_F(PulledHistoryTest, AThreadEndsOnceItsTreesAreFreedOrItIsToldNotToWait)
+{
+    const QByteArray text = page({chatRecord(QStringLiteral("a"), QStringLiteral("u1002@tarnovelix.test/pc")),
+                                  chatRecord(QStringLiteral("b"), QStringLiteral("u1002@tarnovelix.test/pc"))});
+    const std::vector<std::function<void(PulledSessionThread &, QVector<PulledElement> &)>> ends = {
+        [](PulledSessionThread &, QVector<PulledElement> &held) { held.clear(); },
+        [](PulledSessionThread &thread, QVector<PulledElement> &) { thread.requestInterruption(); },
+        [](PulledSessionThread &thread, QVector<PulledElement> &) { thread.letGo(); }};
+    for (const auto &end : ends) {
+        PulledSessionThread thread(nullptr, &session, text, 1);
+        QMutex lock;
+        QVector<PulledElement> held;
+        QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
+                         [&](const PulledElement &element, int) {
+                             QMutexLocker locker(&lock);
+                             held.append(element);
+                         },
+                         Qt::DirectConnection);
+        thread.start();
+        EXPECT_FALSE(thread.wait(300));
+        {
+            QMutexLocker locker(&lock);
+            EXPECT_EQ(held.size(), 2);
+            end(thread, held);
+        }
+        EXPECT_TRUE(thread.wait(10000));
+    }
 }
 
 // The session reads the answer for its own needs and hands it over: the

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDomElement>
+#include <QMetaType>
+#include <QMutex>
+#include <QSharedPointer>
+#include <QWaitCondition>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Xmpp {
+
+// A record handed from the page's thread to the manager. Shared, so that a
+// record whose queued delivery never happens (the receiver went first) is
+// still freed.
+using PulledElement = QSharedPointer<QDomElement>;
+
+// The record trees one page's thread built and handed out. A tree let go
+// elsewhere (by the worker, mostly) comes back to be freed by that thread,
+// in the allocator's arena it was built in: the worker, which reads the
+// trees, spends nothing on freeing them and never waits for the page
+// thread's arena. Once the page is filed the thread waits for the rest,
+// then tidies that arena (see tidyArena), which the next page's thread
+// takes over and would otherwise tidy on the way to its first message.
+class PulledTrees
+{
+public:
+    PulledTrees() = default;
+    // Trees let go after this are freed where they are let go.
+    ~PulledTrees();
+    PulledTrees(const PulledTrees &) = delete;
+    PulledTrees &operator=(const PulledTrees &) = delete;
+
+    // Takes the element; letting go of the last copy hands it back.
+    PulledElement hand(QDomElement *element);
+    // The building thread: frees the trees handed back so far.
+    void freeReturned();
+    // The building thread: frees trees as they come back until all are
+    // freed (true) or stop() says to end (false), asked every few
+    // milliseconds. Trees let go after it returns are freed where they are
+    // let go.
+    bool awaitFreed(const std::function<bool()> &stop);
+
+    // The small blocks a page's trees were made of, freed into this
+    // thread's arena, are merged back into free space here, once the page
+    // is done with them.
+    static void tidyArena();
+
+private:
+    struct Returns
+    {
+        QMutex lock;
+        QWaitCondition returned;
+        std::vector<QDomElement *> back;
+        // Handed out and not freed yet, those handed back included.
+        int held = 0;
+        bool collecting = true;
+    };
+    // Ends the collecting; frees what was handed back.
+    void close();
+
+    std::shared_ptr<Returns> m_returns = std::make_shared<Returns>();
+};
+
+}  // namespace Xmpp
+
+Q_DECLARE_METATYPE(Xmpp::PulledElement)
