@@ -4,6 +4,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <utility>
+#include <vector>
+
 namespace Local {
 
 struct DbBatchEntry {
@@ -28,6 +31,20 @@ public:
     void put(const QString& key, const QVariant& value) { entries_.append({key, value, false}); }
     void remove(const QString& key) { entries_.append({key, QVariant(), true}); }
     bool isEmpty() const { return entries_.isEmpty(); }
+    // Keeps only the entries not marked, in their order, without copying them.
+    void drop(const std::vector<bool>& dropped) {
+        int kept = 0;
+        for (int i = 0; i < entries_.size(); ++i) {
+            if (dropped[size_t(i)]) {
+                continue;
+            }
+            if (kept != i) {
+                entries_[kept] = std::move(entries_[i]);
+            }
+            ++kept;
+        }
+        entries_.resize(kept);
+    }
 
     const QVector<Entry>& entries() const { return entries_; }
 

@@ -48,18 +48,17 @@ int cacheCost(const QString& key, int storedSize) {
 leveldb::Slice keyBytes(const QString& key, std::string& buffer) {
     const ushort* units = key.utf16();
     const int size = key.size();
+    // Copied and checked in one pass; a key that was not ASCII after all
+    // is converted again.
+    buffer.resize(size_t(size));
+    char* bytes = &buffer[0];
     ushort all = 0;
     for (int i = 0; i < size; ++i) {
         all |= units[i];
+        bytes[i] = char(units[i]);
     }
     if (all >= 0x80) {
         buffer = key.toStdString();
-        return leveldb::Slice(buffer);
-    }
-    buffer.resize(size_t(size));
-    char* bytes = &buffer[0];
-    for (int i = 0; i < size; ++i) {
-        bytes[i] = char(units[i]);
     }
     return leveldb::Slice(buffer);
 }

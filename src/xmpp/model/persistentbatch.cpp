@@ -28,6 +28,10 @@ struct Gathering {
 
 thread_local Gathering current;
 
+// With a seed Qt hashes a string by the processor's CRC instruction, several
+// times faster than its unseeded loop over each character.
+uint keyHash(const QString &key) { return qHash(key, 1U); }
+
 const char *nameOf(StoreDatabase database) { return database == StoreDatabase::Message ? "message" : "info"; }
 
 // Which entries a later one of the same key overrides. A run's batch holds
@@ -63,27 +67,15 @@ std::vector<bool> overriddenEntries(const QVector<Local::DbBatch::Entry> &entrie
     return overridden;
 }
 
-// The batch without the entries a later one of the same key overrides (a
-// run of messages sets their links and states more than once): the same
-// database afterwards, for less to encipher and insert.
-Local::DbBatch latestOnly(const Local::DbBatch &batch, const std::vector<uint> &hashes)
+// Drops the entries a later one of the same key overrides (a run of
+// messages sets their links and states more than once): the same database
+// afterwards, for less to encipher and insert.
+void keepLatestOnly(Local::DbBatch &batch, const std::vector<uint> &hashes)
 {
-    const QVector<Local::DbBatch::Entry> &entries = batch.entries();
     bool any = false;
-    const std::vector<bool> overridden = overriddenEntries(entries, hashes, &any);
-    if (!any)
-        return batch;
-    Local::DbBatch latest;
-    for (int i = 0; i < entries.size(); ++i) {
-        const Local::DbBatch::Entry &entry = entries[i];
-        if (overridden[size_t(i)])
-            continue;
-        if (entry.removed)
-            latest.remove(entry.key);
-        else
-            latest.put(entry.key, entry.value);
-    }
-    return latest;
+    const std::vector<bool> overridden = overriddenEntries(batch.entries(), hashes, &any);
+    if (any)
+        batch.drop(overridden);
 }
 
 }  // namespace
@@ -133,12 +125,16 @@ bool PersistentBatchScope::commit()
     std::array<std::vector<uint>, kDatabases> hashes;
     hashes.swap(current.hashes);
     for (int i = 0; i < kDatabases; ++i) {
-        const Local::DbBatch &batch = batches[size_t(i)];
-        if (batch.isEmpty() || writeStoreBatch(StoreDatabase(i), latestOnly(batch, hashes[size_t(i)])))
+        Local::DbBatch &batch = batches[size_t(i)];
+        if (batch.isEmpty())
             continue;
+        keepLatestOnly(batch, hashes[size_t(i)]);
+        if (writeStoreBatch(StoreDatabase(i), batch))
+            continue;
+        // Every entry gathered counts, overridden or not: each has its hash.
         int unwritten = 0;
         for (int later = i; later < kDatabases; ++later)
-            unwritten += batches[size_t(later)].entries().size();
+            unwritten += int(hashes[size_t(later)].size());
         LOG_CATEGORY(LogCategory::Database, LogLevel::Error,
                      QStringLiteral("batch commit failed in the %1 database: %2 entries not written")
                          .arg(QLatin1String(nameOf(StoreDatabase(i))))
@@ -191,7 +187,7 @@ void PersistentBatchScope::gather(StoreDatabase database, const Local::DbBatch &
     Local::DbBatch &into = current.batches[size_t(database)];
     std::vector<uint> &hashes = current.hashes[size_t(database)];
     for (const Local::DbBatch::Entry &entry : batch.entries()) {
-        hashes.push_back(qHash(entry.key));
+        hashes.push_back(keyHash(entry.key));
         if (entry.removed)
             into.remove(entry.key);
         else
@@ -201,7 +197,7 @@ void PersistentBatchScope::gather(StoreDatabase database, const Local::DbBatch &
 
 void PersistentBatchScope::gather(StoreDatabase database, const QString &key, const QVariant &value)
 {
-    current.hashes[size_t(database)].push_back(qHash(key));
+    current.hashes[size_t(database)].push_back(keyHash(key));
     current.batches[size_t(database)].put(key, value);
 }
 

@@ -102,7 +102,7 @@ TEST_F(ModelTest, AFailedBatchCommitIsLoggedAndKeepsWhatAnEarlierDatabaseWrote)
     } cases[] = {
         {"info refused", StoreDatabase::Info, true, "batch commit failed in the info database: 2 entries not written"},
         {"message refused", StoreDatabase::Message, false,
-         "batch commit failed in the message database: 3 entries not written"},
+         "batch commit failed in the message database: 4 entries not written"},
     };
     for (const Case &c : cases) {
         LogCapture log;
@@ -112,6 +112,8 @@ TEST_F(ModelTest, AFailedBatchCommitIsLoggedAndKeepsWhatAnEarlierDatabaseWrote)
         ScopedRecord broken(QStringLiteral("u3"), c.refused, QStringLiteral("no places"));
         {
             PersistentBatchScope scope;
+            // Overridden, yet gathered: it counts among what was not written.
+            message.setContent(QStringLiteral("first"));
             message.setContent(QStringLiteral("kept"));
             user.setNickname(QStringLiteral("Ann"));
             broken.setNickname(QStringLiteral("never"));
