@@ -1,6 +1,7 @@
 #include "xmpp/messaging/messageworker.h"
 
 #include "core/path_helpers.h"
+#include "xmpp/messaging/arenatidy.h"
 #include "xmpp/model/chatmessage.h"
 
 #include <QDomDocument>
@@ -90,10 +91,15 @@ void MessageWorker::release(ParsedMessages messages)
 {
     if (messages.isEmpty())
         return;
-    // The call holds the last references, and is destroyed on the worker
-    // thread once run.
+    // The call holds the last references: the messages, made on the worker
+    // thread, are freed there, and its arena tidied after them.
     QMetaObject::invokeMethod(
-        this, [held = std::move(messages)] { Q_UNUSED(held); }, Qt::QueuedConnection);
+        this,
+        [held = std::move(messages)]() mutable {
+            held.clear();
+            tidyThreadArena();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace Xmpp

@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "protobuf/velkchat.pb.h"
+#include "xmpp/messaging/arenatidy.h"
 #include "xmpp/messaging/chatelements.h"
 #include "xmpp/messaging/messagingseams.h"
 #include "xmpp/messaging/screenshotnotice.h"
@@ -64,7 +65,7 @@ void PulledSessionThread::run()
             m_session->historyMsgPulled(filed);
     }
     if (m_trees.awaitFreed([this] { return isInterruptionRequested() || m_letGo; }))
-        PulledTrees::tidyArena();
+        tidyThreadArena();
 }
 
 Peer *PulledSessionThread::fileRecords()

@@ -1,18 +1,14 @@
 #include "xmpp/messaging/pulledtrees.h"
 
-#include <QByteArray>
 #include <QMutexLocker>
 
 namespace Xmpp {
 
 namespace {
 
-// How often a wait looks at whether it is to end.
+// How often a wait frees what came back meanwhile and looks at whether it
+// is to end.
 constexpr unsigned long kStopCheckMs = 5;
-// Past the allocator's per-thread caches and its lists of small blocks: a
-// request this large makes glibc merge this thread's arena's freed small
-// blocks first.
-constexpr int kLargeRequest = 4096;
 
 void freeAll(const std::vector<QDomElement *> &trees)
 {
@@ -35,7 +31,11 @@ PulledElement PulledTrees::hand(QDomElement *element)
             QMutexLocker lock(&returns->lock);
             if (returns->collecting) {
                 returns->back.push_back(tree);
-                returns->returned.wakeAll();
+                // The waiting thread looks on its own every few
+                // milliseconds; woken for each tree, it would cost the
+                // worker a wake-up a record.
+                if (int(returns->back.size()) == returns->held)
+                    returns->returned.wakeAll();
                 return;
             }
         }
@@ -81,12 +81,6 @@ void PulledTrees::close()
         back.swap(m_returns->back);
     }
     freeAll(back);
-}
-
-void PulledTrees::tidyArena()
-{
-    const QByteArray large(kLargeRequest, Qt::Uninitialized);
-    Q_UNUSED(large)
 }
 
 }  // namespace Xmpp

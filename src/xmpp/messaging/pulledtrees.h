@@ -22,7 +22,7 @@ using PulledElement = QSharedPointer<QDomElement>;
 // in the allocator's arena it was built in: the worker, which reads the
 // trees, spends nothing on freeing them and never waits for the page
 // thread's arena. Once the page is filed the thread waits for the rest,
-// then tidies that arena (see tidyArena), which the next page's thread
+// then tidies that arena (tidyThreadArena), which the next page's thread
 // takes over and would otherwise tidy on the way to its first message.
 class PulledTrees
 {
@@ -42,11 +42,6 @@ public:
     // milliseconds. Trees let go after it returns are freed where they are
     // let go.
     bool awaitFreed(const std::function<bool()> &stop);
-
-    // The small blocks a page's trees were made of, freed into this
-    // thread's arena, are merged back into free space here, once the page
-    // is done with them.
-    static void tidyArena();
 
 private:
     struct Returns
