@@ -25,6 +25,12 @@ uint DirectoryPeers::hashOf(const QString &name) {
     return qHash(name, uint(qGlobalQHashSeed()));
 }
 
+void DirectoryPeers::prefetch(uint hash) const {
+    if (!slots_.empty()) {
+        __builtin_prefetch(&slots_[slotIndex(hash, slots_.size())]);
+    }
+}
+
 bool DirectoryPeers::keep(Xmpp::Peer *peer) {
     bool added = false;
     keep(peer, &added);
@@ -53,7 +59,9 @@ void DirectoryPeers::reserve(size_t count) {
     if (needed <= slots_.size()) {
         return;
     }
-    size_t size = qMax<size_t>(64, slots_.size() * 2);
+    // Four times as large at once: the names go in rehashed fewer times, and
+    // the table stays small beside the peers it finds.
+    size_t size = qMax<size_t>(64, slots_.size() * 4);
     while (size < needed) {
         size *= 2;
     }

@@ -39,6 +39,10 @@ public:
     // The same with the name's hash (hashOf) worked out beforehand.
     Kept &keep(Xmpp::Peer *peer, uint hash, bool *added);
     static uint hashOf(const QString &name);
+    // Asks for the part of the table where a name of that hash is looked
+    // up, a few names before it is kept, so that the look-ups of a page's
+    // names overlap; valid until the table grows (reserve).
+    void prefetch(uint hash) const;
     // Room for count more names, so that a page's names go in without the
     // table growing in between.
     void reserve(size_t count);

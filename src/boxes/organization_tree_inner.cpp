@@ -208,6 +208,9 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     }
     usersByName_.reserve(size_t(taken));
     for (int i = 0; i < taken; ++i) {
+        if (i + readAhead < taken) {
+            usersByName_.prefetch(arrivals[size_t(i + readAhead)].nameHash);
+        }
         const quint64 departmentId = arrivals[size_t(i)].departmentId;
         // A page's people mostly come one department after the other.
         if (homes.empty() || homes[current].id != departmentId) {
@@ -293,8 +296,7 @@ void OrganizationTreeInner::insertDepartmentNode(qint64 parentId, qint64 id, con
 }
 
 int OrganizationTreeInner::placePerson(const QString &name, OrganizationInnerOrgnization *home) {
-    people_.emplace_back(name, [this](const QString &n) { return keptPeer(n); });
-    people_.back().setLevel(home->level() + 1);
+    people_.add(name, [this](const QString &n) { return keptPeer(n); }).setLevel(home->level() + 1);
     home->loadedNames << name;
     return int(people_.size()) - 1;
 }

@@ -4,6 +4,7 @@
 #include "boxes/organization_department_rows.h"
 #include "boxes/organization_node_tree.h"
 #include "boxes/organization_nodes.h"
+#include "boxes/organization_people_rows.h"
 #include "gui/kwidget.h"
 #include "gui/list_view.h"
 #include "xmpp/iq/xmppresult.h"
@@ -14,7 +15,6 @@
 #include <QTimer>
 #include <QVector>
 
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -161,7 +161,7 @@ private:
     // The root, the departments and the status rows; people's rows are in
     // people_, found through usersByName_.
     QHash<OrganizationNodeKey, OrganizationInnerNode *> nodes_;
-    std::deque<OrganizationInnerPeer> people_;
+    OrganizationPeopleRows people_;
     OrganizationNodeTree nodeTree_;
     DirectoryPeers usersByName_;
     QHash<qulonglong, QString> departmentRequests_;

@@ -1,12 +1,14 @@
 // The department tree's rows and shape, without a server: the tree's
 // insert and status-key order, each kind of row painted at 100 % and 200 %
 // (pictures in the build folder), the pages taken through the tree's result
-// slot and the table of names the directory's answers fill.
+// slot, the blocks of people's rows and the table of names the directory's
+// answers fill.
 #include "app/media_setup.h"
 #include "boxes/directory_peers.h"
 #include "boxes/organization_department_rows.h"
 #include "boxes/organization_node_tree.h"
 #include "boxes/organization_nodes.h"
+#include "boxes/organization_people_rows.h"
 #include "boxes/organization_tree_inner.h"
 #include "gui/list_view.h"
 #include "gui_test_support.h"
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -370,6 +373,27 @@ TEST(OrganizationDepartmentRows, EachDepartmentsRowFollowsTheRowsThatComeAndGoAr
         }
         check("after the step");
     }
+}
+
+TEST(OrganizationPeopleRows, RowsStayWhereTheyAreAndAnswerTheirNumberAcrossBlocks) {
+    OrganizationPeopleRows rows;
+    constexpr int count = 2500;  // past two blocks
+    std::vector<const OrganizationInnerPeer *> places;
+    for (int i = 0; i < count; ++i) {
+        OrganizationInnerPeer &row = rows.add(QStringLiteral("p%1").arg(i), OrganizationPeerLookup());
+        row.setLevel(i % 4);
+        places.push_back(&row);
+    }
+    ASSERT_EQ(rows.size(), size_t(count));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(&rows[size_t(i)], places[size_t(i)]) << i;
+        EXPECT_EQ(rows[size_t(i)].name, QStringLiteral("p%1").arg(i));
+        EXPECT_EQ(rows[size_t(i)].level(), i % 4);
+    }
+    rows.clear();
+    EXPECT_EQ(rows.size(), 0u);
+    EXPECT_EQ(rows.add(QStringLiteral("again"), OrganizationPeerLookup()).name, QStringLiteral("again"));
+    EXPECT_EQ(rows[0].name, QStringLiteral("again"));
 }
 
 TEST(DirectoryPeers, TheFirstOfEachNameIsFoundAmongThousandsAndCopiesAreFreed) {
