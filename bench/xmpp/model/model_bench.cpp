@@ -10,6 +10,7 @@
 #include "support/raw_leveldb.h"
 #include "xmpp/model/contentmessages.h"
 #include "xmpp/model/message.h"
+#include "xmpp/model/persistentbatch.h"
 #include "xmpp/model/xmppserverinfo.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -165,19 +167,27 @@ std::vector<std::unique_ptr<Xmpp::ChatMessage>> &receivedStanzas()
     return all;
 }
 
-void BM_MessagesFiledThroughTheirSetters(benchmark::State &state)
+// The received messages parsed into new ones, each writing its entries
+// through its setters: one commit each, or runs of them gathered in one
+// batch scope and committed together, as a catch-up files them.
+void fileReceived(benchmark::State &state, const QString &account, int perRun)
 {
     state.SetLabel("against BM_BaselineSameEntriesInOneWriteBatch");
     const auto &stanzas = receivedStanzas();
     Local::setWorkingDir(folder().path() + QStringLiteral("/"));
-    if (!Local::openDb(QStringLiteral("bench@tarnovelix.test"), kHeadKey)) {
+    if (!Local::openDb(account, kHeadKey)) {
         state.SkipWithError("the account database did not open");
         return;
     }
     for (auto _ : state) {
-        for (const auto &stanza : stanzas) {
-            Xmpp::Message message(QString{});
-            message.parse(stanza.get());
+        for (size_t first = 0; first < stanzas.size(); first += size_t(perRun)) {
+            std::unique_ptr<Xmpp::PersistentBatchScope> run;
+            if (perRun > 1)
+                run = std::make_unique<Xmpp::PersistentBatchScope>();
+            for (size_t i = first; i < std::min(stanzas.size(), first + size_t(perRun)); ++i) {
+                Xmpp::Message message(QString{});
+                message.parse(stanzas[i].get());
+            }
         }
     }
     // The parse takes the id from the stanza: each message is stored.
@@ -191,7 +201,18 @@ void BM_MessagesFiledThroughTheirSetters(benchmark::State &state)
     Local::closeDb();
     state.SetItemsProcessed(state.iterations() * kCount);
 }
+
+void BM_MessagesFiledThroughTheirSetters(benchmark::State &state)
+{
+    fileReceived(state, QStringLiteral("bench@tarnovelix.test"), 1);
+}
 BENCHMARK(BM_MessagesFiledThroughTheirSetters)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MessagesFiledInRunsOf100(benchmark::State &state)
+{
+    fileReceived(state, QStringLiteral("runs@tarnovelix.test"), 100);
+}
+BENCHMARK(BM_MessagesFiledInRunsOf100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BaselineSameEntriesInOneWriteBatch(benchmark::State &state)
 {
