@@ -2,6 +2,8 @@
 // resources, the file helpers of local storage). Benchmarks that paint
 // pixmaps or build widgets get a widget application on the offscreen
 // platform instead.
+#include "benchmark_end.h"
+
 #include <benchmark/benchmark.h>
 
 #ifdef TVX_BENCH_WIDGETS
@@ -11,6 +13,22 @@ using BenchmarkApplication = QApplication;
 #include <QCoreApplication>
 using BenchmarkApplication = QCoreApplication;
 #endif
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& endSteps() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
+}  // namespace
+
+void atBenchmarkEnd(std::function<void()> step) {
+    endSteps().push_back(std::move(step));
+}
 
 int main(int argc, char** argv) {
 #ifdef TVX_BENCH_WIDGETS
@@ -22,5 +40,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    while (!endSteps().empty()) {
+        const std::function<void()> step = std::move(endSteps().back());
+        endSteps().pop_back();
+        step();
+    }
     return 0;
 }

@@ -17,6 +17,7 @@
 // benchmarks' messages first and then that many more and a last one, which
 // no benchmark hands in, and the benchmarks start once the sync has ended
 // and all of those are filed.
+#include "../../support/benchmark_end.h"
 #include "session_bench_rig.h"
 #include "support/log_capture.h"
 #include "support/raw_leveldb.h"
@@ -113,6 +114,8 @@ Rig *rig()
 {
     static Rig *made = [] {
         auto *r = new Rig;
+        // Its server stopped and its folders removed once every entry ran.
+        atBenchmarkEnd([r] { delete r; });
         LogCapture log;
         initOpenSsl();
         DevServer::Options options;

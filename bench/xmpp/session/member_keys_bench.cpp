@@ -8,6 +8,7 @@
 // A secure message opens once (a second time is a replay), so each
 // benchmark runs one iteration over stanzas of its own, and the one with
 // the keys fetched runs first: it is what leaves the keys held.
+#include "../../support/benchmark_end.h"
 #include "session_bench_rig.h"
 #include "support/log_capture.h"
 #include "xmpp/session/secure_writer.h"
@@ -160,6 +161,8 @@ Rig *rig()
 {
     static Rig *made = [] {
         auto *r = new Rig;
+        // Its server stopped and its folders removed once every entry ran.
+        atBenchmarkEnd([r] { delete r; });
         LogCapture log;
         initOpenSsl();
         DevServer::Options options;

@@ -5,6 +5,7 @@
 // every one is filed and the chat pages back through them to what was held
 // before. The program's and the traffic log's bytes per 1,000 messages and
 // the cuts stand beside each.
+#include "../../support/benchmark_end.h"
 #include "xmpp/session/burst_rig.h"
 
 #include "kxmpp/stream/client_rig.h"
@@ -57,6 +58,8 @@ Rig *rig()
 {
     static Rig *made = [] {
         auto *r = new Rig;
+        // Its server stopped and its folders removed once every entry ran.
+        atBenchmarkEnd([r] { delete r; });
         DevServer::Options options;
         // The demo data set with the key bundles the build made for it.
         options.demoCommandLine = true;
