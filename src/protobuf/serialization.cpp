@@ -1,5 +1,7 @@
 #include "protobuf/serialization.h"
 
+#include "protobuf/base64.h"
+
 #include <QtGlobal>
 #include <google/protobuf/message_lite.h>
 
@@ -43,12 +45,8 @@ ParseStatus parseFromBytes(const QByteArray& bytes, google::protobuf::MessageLit
 
 ParseStatus parseFromBase64(const QByteArray& text, google::protobuf::MessageLite* message)
 {
-    const QByteArray trimmed = text.trimmed();
-    // Qt drops a lone sixth-bit character at the end without complaint; such
-    // text was cut short and would read as a shorter, or empty, message.
-    const bool cutShort = trimmed.size() % 4 == 1;
-    const auto decoded = QByteArray::fromBase64Encoding(trimmed, QByteArray::AbortOnBase64DecodingErrors);
-    if (cutShort || !decoded) {
+    const auto decoded = decodeBase64(text);
+    if (!decoded) {
         message->Clear();
         return ParseStatus::MalformedBase64;
     }
