@@ -55,6 +55,12 @@ bool entryKeyPlaces(const QString &pattern, int *idAt, int *nameAt)
     return *idAt >= 0 && *nameAt > *idAt;
 }
 
+// The pattern up to the name's place, with the id in its own.
+void appendHead(QString &key, const QString &pattern, const QString &escapedId, int idAt, int nameAt)
+{
+    key.append(pattern.constData(), idAt).append(escapedId).append(pattern.constData() + idAt + 2, nameAt - idAt - 2);
+}
+
 // The pattern around the name for one id: head + name + tail is the key.
 bool splitEntryKey(const QString &pattern, const QString &id, QString *head, QString *tail)
 {
@@ -64,7 +70,7 @@ bool splitEntryKey(const QString &pattern, const QString &id, QString *head, QSt
         return false;
     const QString escapedId = escapedKeyPart(id);
     head->reserve(nameAt - 2 + escapedId.size());
-    head->append(pattern.constData(), idAt).append(escapedId).append(pattern.constData() + idAt + 2, nameAt - idAt - 2);
+    appendHead(*head, pattern, escapedId, idAt, nameAt);
     *tail = pattern.mid(nameAt + 2);
     return true;
 }
@@ -89,11 +95,10 @@ QString entryKey(const QString &pattern, const QString &id, const QString &name)
         return QString();
     // Built in place: every look-up of a stored value makes one.
     const QString escapedId = escapedKeyPart(id);
-    const QChar *chars = pattern.constData();
     QString key;
     key.reserve(pattern.size() - 4 + escapedId.size() + name.size());
-    key.append(chars, idAt).append(escapedId).append(chars + idAt + 2, nameAt - idAt - 2).append(name);
-    return key.append(chars + nameAt + 2, pattern.size() - nameAt - 2);
+    appendHead(key, pattern, escapedId, idAt, nameAt);
+    return key.append(name).append(pattern.constData() + nameAt + 2, pattern.size() - nameAt - 2);
 }
 
 QString PersistentObject::propertyKey(const QString &propertyName) const

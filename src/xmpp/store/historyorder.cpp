@@ -30,13 +30,21 @@ void appendHex16(QString &key, quint64 value)
     key.append(hex, 16);
 }
 
-// The chat's prefix, the time and the number; room is kept for the tail.
+// The chat's mark: the prefix, the chat's length and the chat, so that no
+// chat's keys run into another's.
+void appendMark(QString &key, const QString &chat)
+{
+    key.append(kPrefix).append(QString::number(chat.size())).append(QLatin1Char(':')).append(chat);
+}
+
+// The chat's mark, the time and the number; room is kept for the tail.
 QString orderedHead(const QString &chat, qint64 time, quint64 seqNo, int tailSize)
 {
-    const QString length = QString::number(chat.size());
+    // A length has at most ten digits.
     QString key;
-    key.reserve(kPrefix.size() + length.size() + chat.size() + 2 + 32 + tailSize);
-    key.append(kPrefix).append(length).append(QLatin1Char(':')).append(chat).append(QLatin1Char(':'));
+    key.reserve(kPrefix.size() + 10 + 1 + chat.size() + 1 + 32 + tailSize);
+    appendMark(key, chat);
+    key.append(QLatin1Char(':'));
     appendHex16(key, timeOrder(time));
     appendHex16(key, seqNo);
     return key;
@@ -91,7 +99,13 @@ QString boundAfter(const QString &chat, qint64 time, quint64 seqNo)
 
 QString idOf(const QString &chat, const QString &key) { return key.mid(chatPrefix(chat).size() + 33); }
 
-QString markKey(const QString &chat) { return kPrefix + QString::number(chat.size()) + QLatin1Char(':') + chat; }
+QString markKey(const QString &chat)
+{
+    QString key;
+    key.reserve(kPrefix.size() + 10 + 1 + chat.size());
+    appendMark(key, chat);
+    return key;
+}
 
 QString entryBelow(const QString &chat, const QString &bound)
 {
