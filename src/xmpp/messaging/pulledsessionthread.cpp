@@ -13,6 +13,7 @@
 #include "xmpp/model/topicserver.h"
 
 #include <QDomDocument>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -21,10 +22,15 @@ namespace Xmpp {
 namespace {
 
 // The record's stanza as a new element, or null when its text is no XML.
+// Read from its UTF-8 bytes by the stream reader, as the message worker
+// reads a live stanza: the older SAX reader behind setContent(QString), and
+// the UTF-16 copy it needs, took half of this thread's time on a long page.
 QDomElement *recordElement(const IMMessage &record)
 {
+    const std::string &text = record.content();
+    QXmlStreamReader reader(QByteArray::fromRawData(text.data(), int(text.size())));
     QDomDocument document;
-    if (!document.setContent(QString::fromStdString(record.content()), true))
+    if (!document.setContent(&reader, true))
         return nullptr;
     return new QDomElement(document.documentElement());
 }

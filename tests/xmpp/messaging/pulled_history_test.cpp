@@ -186,6 +186,45 @@ TEST_F(PulledHistoryTest, KindTwoFilesTheRecordsAndEndsThePendingRequest)
     EXPECT_EQ(stores.message(QStringLiteral("h2"))->content(), QStringLiteral("hello h2"));
 }
 
+// A record's text is UTF-8: what it spells outside ASCII, its escaped
+// markup and its white space come through, and its elements keep their
+// namespaces, on both kinds of page.
+TEST_F(PulledHistoryTest, ARecordsTextComesThroughWhole)
+{
+    stores.addUser(QStringLiteral("u1002"));
+    const QString text = QStringLiteral("z\u00fcrich \u2713 \U0001F600 <b>&amp; \"q\"  two  spaces ");
+    const QString record =
+        stanzaXml(QStringLiteral("type=\"chat\" id=\"w\" from=\"u1002@tarnovelix.test/pc\" to=\"u1001@tarnovelix.test\""),
+                  text,
+                  {{QStringLiteral("message.prop.type"), ChatMessage::kTypeChat},
+                   {QStringLiteral("message.prop.chattype"), QStringLiteral("single")},
+                   {QStringLiteral("message.prop.id"), QStringLiteral("w")},
+                   {QStringLiteral("message.prop.with"), QStringLiteral("u1002@tarnovelix.test")},
+                   {QStringLiteral("message.prop.timestamp"), QStringLiteral("1700000000000")}});
+
+    PulledSessionThread thread(nullptr, &session, page({record}), 1);
+    QString body;
+    QString bodyNamespace;
+    QString propertiesNamespace;
+    QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
+                     [&](const PulledElement &element, int) {
+                         const QDomElement bodyElement = element->firstChildElement(QStringLiteral("body"));
+                         body = bodyElement.text();
+                         bodyNamespace = bodyElement.namespaceURI();
+                         propertiesNamespace = element->firstChildElement(QStringLiteral("properties")).namespaceURI();
+                     },
+                     Qt::DirectConnection);
+    thread.start();
+    ASSERT_TRUE(thread.wait(30000));
+    EXPECT_EQ(body, text);
+    EXPECT_EQ(bodyNamespace, QStringLiteral("jabber:client"));
+    EXPECT_EQ(propertiesNamespace, QStringLiteral("http://www.jivesoftware.com/xmlns/xmpp/properties"));
+
+    run(page({record}), 2);
+    ASSERT_TRUE(stores.message(QStringLiteral("w")));
+    EXPECT_EQ(stores.message(QStringLiteral("w"))->content(), text);
+}
+
 TEST_F(PulledHistoryTest, APageWhoseRecordsAllFailStillEndsThePendingRequest)
 {
     Peer *peer = stores.addUser(QStringLiteral("u1002"));
