@@ -1,7 +1,5 @@
 #include "kxmpp/kxmppstreamedroster.h"
 
-#include <QXmlStreamReader>
-
 namespace {
 
 constexpr QChar groupEnd(0);
@@ -17,42 +15,41 @@ void KXmppStreamedRoster::start()
     m_inGroup = false;
 }
 
-void KXmppStreamedRoster::startElement(int depth, const QXmlStreamReader &reader)
+void KXmppStreamedRoster::startElement(int depth, const KXmppXmlTokenizer::Tag &tag)
 {
     if (depth == 1) {
-        m_inItem = m_itemsBegun || reader.qualifiedName() == QLatin1String("item");
+        m_inItem = m_itemsBegun || tag.qualifiedName == "item";
         m_itemsBegun = m_inItem;
         if (!m_inItem)
             return;
         // Filled where it is kept: an item is not copied.
         m_items->append(KXmppRosterIq::Item());
         KXmppRosterIq::Item &item = m_items->last();
-        QStringRef subscription;
-        const QXmlStreamAttributes attributes = reader.attributes();
-        for (const QXmlStreamAttribute &attribute : attributes) {
-            const QStringRef name = attribute.qualifiedName();
-            if (name == QLatin1String("jid"))
-                item.setBareJid(attribute.value().toString());
-            else if (name == QLatin1String("name"))
-                item.setName(attribute.value().toString());
-            else if (name == QLatin1String("subscription"))
-                subscription = attribute.value();
-            else if (name == QLatin1String("ask"))
-                item.setSubscriptionStatus(attribute.value().toString());
+        std::string_view subscription;
+        for (const KXmppXmlTokenizer::Attribute &attribute : tag.attributes) {
+            const std::string_view name = attribute.qualifiedName;
+            if (name == "jid")
+                item.setBareJid(KXmppXmlTokenizer::toString(attribute.value));
+            else if (name == "name")
+                item.setName(KXmppXmlTokenizer::toString(attribute.value));
+            else if (name == "subscription")
+                subscription = attribute.value;
+            else if (name == "ask")
+                item.setSubscriptionStatus(KXmppXmlTokenizer::toString(attribute.value));
         }
         // An item without the attribute is judged as one with it empty.
-        item.setTypeFromStr(subscription);
+        item.setTypeFromStr(KXmppXmlTokenizer::toString(subscription));
         m_groupTexts.resize(0);
-    } else if (depth == 2 && m_inItem && reader.qualifiedName() == QLatin1String("group")) {
+    } else if (depth == 2 && m_inItem && tag.qualifiedName == "group") {
         m_inGroup = true;
     }
 }
 
-void KXmppStreamedRoster::characters(const QStringRef &text)
+void KXmppStreamedRoster::characters(std::string_view text)
 {
     // A group's text is all the text inside it, as an element's text() is.
     if (m_inGroup)
-        m_groupTexts += text;
+        m_groupTexts += KXmppXmlTokenizer::toString(text);
 }
 
 void KXmppStreamedRoster::endElement(int depth)

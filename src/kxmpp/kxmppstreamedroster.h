@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kxmpp/kxmpprosteriq.h"
+#include "kxmpp/kxmppxmltokenizer.h"
 
 #include <QHash>
 #include <QList>
@@ -8,10 +9,9 @@
 #include <QSharedPointer>
 #include <QString>
 
-class QStringRef;
-class QXmlStreamReader;
+#include <string_view>
 
-// Reads the items of a roster query straight from the stream reader into
+// Reads the items of a roster query straight from the stream's tags into
 // values, as KXmppRosterIq reads them from elements: items from the first
 // child named "item" on, whatever the later ones are called, each with its
 // "jid", "name", "subscription" and "ask" and the text of its "group"
@@ -25,8 +25,8 @@ public:
     // The roster's query element opened.
     void start();
     // Events inside the query; depth 1 is a child of the query.
-    void startElement(int depth, const QXmlStreamReader &reader);
-    void characters(const QStringRef &text);
+    void startElement(int depth, const KXmppXmlTokenizer::Tag &tag);
+    void characters(std::string_view text);
     void endElement(int depth);
     // The items read since start(); the reader is empty afterwards.
     QSharedPointer<const Items> take();

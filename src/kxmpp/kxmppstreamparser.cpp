@@ -33,13 +33,11 @@ KXmppStreamParser::KXmppStreamParser(qint64 maxPendingBytes)
 
 void KXmppStreamParser::reset()
 {
-    m_markupGuard.reset();
-    m_reader.clear();
-    m_reader.setNamespaceProcessing(true);
+    m_tokenizer.reset();
     m_document = QDomImplementation().createDocument(QString(), QString(), QDomDocumentType());
     m_root = QDomElement();
     m_open.clear();
-    m_names.fill(QString());
+    m_names.fill(SharedName());
     m_nameCount = 0;
     m_depth = 0;
     m_stanzaElements = 0;
@@ -85,18 +83,31 @@ bool KXmppStreamParser::fail(Failure failure, const QString &reason)
     return false;
 }
 
-bool KXmppStreamParser::countElement()
+bool KXmppStreamParser::failOnTokenizer()
+{
+    switch (m_tokenizer.failure()) {
+    case KXmppXmlTokenizer::TooManyAttributes:
+        return fail(PolicyViolation, QStringLiteral("an element has more than %1 attributes").arg(maxAttributes));
+    case KXmppXmlTokenizer::RestrictedXml:
+        return fail(RestrictedXml, m_tokenizer.errorString());
+    case KXmppXmlTokenizer::NotWellFormed:
+    case KXmppXmlTokenizer::NoFailure:
+        break;
+    }
+    return fail(NotWellFormed, m_tokenizer.errorString());
+}
+
+bool KXmppStreamParser::countElement(const KXmppXmlTokenizer::Tag &tag)
 {
     if (m_depth == 2) {
         m_stanzaElements = 0;
         m_inRoster = false;
         m_readingRoster = false;
         m_rosterItems = 0;
-        m_rosterSenderStanza = m_isRosterSender && m_reader.namespaceUri() == QLatin1String(ns_client)
-            && m_reader.name() == QLatin1String("iq")
-            && m_isRosterSender(m_reader.attributes().value(QLatin1String("from")).toString());
+        m_rosterSenderStanza = m_isRosterSender && tag.namespaceUri == ns_client && tag.localName == "iq"
+            && m_isRosterSender(KXmppXmlTokenizer::toString(tag.attribute("from")));
     } else if (m_depth == 3 && m_stanzaElements == 1 && m_rosterSenderStanza) {
-        m_inRoster = m_reader.namespaceUri() == QLatin1String(ns_roster) && m_reader.name() == QLatin1String("query");
+        m_inRoster = tag.namespaceUri == ns_roster && tag.localName == "query";
         m_readingRoster = m_inRoster;
         if (m_readingRoster)
             m_streamedRoster.start();
@@ -111,56 +122,46 @@ bool KXmppStreamParser::countElement()
     return true;
 }
 
-QString KXmppStreamParser::sharedName(const QStringRef &text)
+QString KXmppStreamParser::sharedName(std::string_view text)
 {
-    if (text.isEmpty())
+    if (text.empty())
         return QString();
     const std::size_t mask = m_names.size() - 1;
-    for (std::size_t slot = qHash(text) & mask;; slot = (slot + 1) & mask) {
-        QString &name = m_names[slot];
-        if (name.isNull()) {
+    for (std::size_t slot = qHashBits(text.data(), text.size()) & mask;; slot = (slot + 1) & mask) {
+        SharedName &name = m_names[slot];
+        if (name.text.isNull()) {
             if (m_nameCount == maxNames)
-                return text.toString();
+                return KXmppXmlTokenizer::toString(text);
             ++m_nameCount;
-            name = text.toString();
-            return name;
+            name.utf8 = std::string(text);
+            name.text = KXmppXmlTokenizer::toString(text);
+            return name.text;
         }
-        if (text == name)
-            return name;
+        if (text == name.utf8)
+            return name.text;
     }
 }
 
-QDomElement KXmppStreamParser::createElement()
+QDomElement KXmppStreamParser::createElement(const KXmppXmlTokenizer::Tag &tag)
 {
     // An element taken out of every namespace keeps the empty one rather
     // than none, so that writers undeclare its parent's for it.
     static const QString noNamespace = QLatin1String("");
-    // Children mostly stay in their parent's namespace: its string serves
-    // without a look-up.
-    const QStringRef ns = m_reader.namespaceUri();
-    QString elementNs = noNamespace;
-    if (!ns.isEmpty()) {
-        if (!m_open.isEmpty())
-            elementNs = m_open.constLast().namespaceURI();
-        if (ns != elementNs)
-            elementNs = sharedName(ns);
-    }
-    QDomElement element = m_document.createElementNS(elementNs, sharedName(m_reader.qualifiedName()));
-    const QXmlStreamAttributes attributes = m_reader.attributes();
+    const QString elementNs = tag.namespaceUri.empty() ? noNamespace : sharedName(tag.namespaceUri);
+    QDomElement element = m_document.createElementNS(elementNs, sharedName(tag.qualifiedName));
     // Attributes in no namespace are set by the plain call: it skips
     // splitting the name and a scan of the attributes set so far, and leaves
     // them without a prefix, so the DOM writes them back by their name alone.
     // Beside a prefixed attribute of the same local name it would overwrite
     // that one, so such an element takes the namespace-aware call throughout.
-    const bool allPlain = std::all_of(attributes.begin(), attributes.end(), [](const QXmlStreamAttribute &attribute) {
-        return attribute.namespaceUri().isEmpty();
-    });
-    for (const QXmlStreamAttribute &attribute : attributes) {
+    const bool allPlain = std::all_of(tag.attributes.begin(), tag.attributes.end(),
+                                      [](const KXmppXmlTokenizer::Attribute &a) { return a.namespaceUri.empty(); });
+    for (const KXmppXmlTokenizer::Attribute &attribute : tag.attributes) {
         if (allPlain)
-            element.setAttribute(sharedName(attribute.qualifiedName()), attribute.value().toString());
+            element.setAttribute(sharedName(attribute.qualifiedName), KXmppXmlTokenizer::toString(attribute.value));
         else
-            element.setAttributeNS(sharedName(attribute.namespaceUri()), sharedName(attribute.qualifiedName()),
-                                   attribute.value().toString());
+            element.setAttributeNS(sharedName(attribute.namespaceUri), sharedName(attribute.qualifiedName),
+                                   KXmppXmlTokenizer::toString(attribute.value));
     }
     return element;
 }
@@ -186,29 +187,31 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
     m_pendingBytes += bytes.size();
     // What comes before a refused byte is still read, so the stanzas that
     // arrived with it are not lost.
-    int sound = 0;
-    const KXmppMarkupGuard::Verdict verdict = m_markupGuard.scan(bytes, &sound);
-    m_reader.addData(verdict == KXmppMarkupGuard::Fine ? bytes : bytes.left(sound));
-    while (!m_reader.atEnd()) {
-        switch (m_reader.readNext()) {
-        case QXmlStreamReader::StartElement:
+    m_tokenizer.addData(bytes);
+    for (KXmppXmlTokenizer::Token token; (token = m_tokenizer.next()) != KXmppXmlTokenizer::NeedMore;) {
+        switch (token) {
+        case KXmppXmlTokenizer::NeedMore:
+            break;
+        case KXmppXmlTokenizer::Failed:
+            return failOnTokenizer();
+        case KXmppXmlTokenizer::StartTag: {
+            const KXmppXmlTokenizer::Tag &tag = m_tokenizer.tag();
             ++m_depth;
             if (m_depth > maxDepth + 1)
                 return fail(PolicyViolation, QStringLiteral("elements are nested deeper than %1 levels").arg(maxDepth));
-            if (m_depth >= 2 && !countElement())
+            if (m_depth >= 2 && !countElement(tag))
                 return false;
             if (m_readingRoster && m_depth >= 4) {
-                m_streamedRoster.startElement(m_depth - 3, m_reader);
+                m_streamedRoster.startElement(m_depth - 3, tag);
                 break;
             }
             if (m_depth == 1) {
-                if (m_reader.namespaceUri() != QLatin1String(ns_stream)
-                    || m_reader.name() != QLatin1String("stream"))
+                if (tag.namespaceUri != ns_stream || tag.localName != "stream")
                     return fail(NotWellFormed, QStringLiteral("the stream does not start with stream:stream"));
-                items->append({Item::Header, createElement(), QDomElement(), {}});
+                items->append({Item::Header, createElement(tag), QDomElement(), {}});
                 m_pendingBytes = 0;
             } else {
-                QDomElement element = createElement();
+                QDomElement element = createElement(tag);
                 if (m_depth == 2) {
                     m_root = createStandInRoot(m_document);
                     m_root.appendChild(element);
@@ -218,7 +221,8 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
                 m_open.append(element);
             }
             break;
-        case QXmlStreamReader::EndElement:
+        }
+        case KXmppXmlTokenizer::EndTag:
             if (m_readingRoster && m_depth >= 4) {
                 m_streamedRoster.endElement(m_depth - 3);
                 --m_depth;
@@ -240,30 +244,13 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
                 m_open.removeLast();
             }
             break;
-        case QXmlStreamReader::Characters:
+        case KXmppXmlTokenizer::Text:
             if (m_readingRoster && m_depth >= 4)
-                m_streamedRoster.characters(m_reader.text());
+                m_streamedRoster.characters(m_tokenizer.text());
             else if (m_depth >= 2)
-                m_open.last().appendChild(m_document.createTextNode(m_reader.text().toString()));
-            break;
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            return fail(RestrictedXml, QStringLiteral("document type declarations and entities are not allowed"));
-        case QXmlStreamReader::ProcessingInstruction:
-            return fail(RestrictedXml, QStringLiteral("processing instructions are not allowed"));
-        default:
+                m_open.last().appendChild(m_document.createTextNode(KXmppXmlTokenizer::toString(m_tokenizer.text())));
             break;
         }
-    }
-    if (m_reader.hasError() && m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        return fail(NotWellFormed, m_reader.errorString());
-    switch (verdict) {
-    case KXmppMarkupGuard::Fine:
-        break;
-    case KXmppMarkupGuard::TooManyAttributes:
-        return fail(PolicyViolation, QStringLiteral("an element has more than %1 attributes").arg(maxAttributes));
-    case KXmppMarkupGuard::EntityReference:
-        return fail(RestrictedXml, QStringLiteral("document type declarations and entities are not allowed"));
     }
     if (m_inRoster && m_pendingBytes > maxRosterBytes)
         return fail(OversizedRoster, QStringLiteral("the roster exceeds %1 bytes").arg(maxRosterBytes));

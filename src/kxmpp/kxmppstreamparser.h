@@ -1,17 +1,18 @@
 #pragma once
 
-#include "kxmpp/kxmppmarkupguard.h"
 #include "kxmpp/kxmppstreamedroster.h"
+#include "kxmpp/kxmppxmltokenizer.h"
 
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
 #include <QVector>
-#include <QXmlStreamReader>
 
 #include <array>
 #include <functional>
+#include <string>
+#include <string_view>
 
 // Turns the bytes the server sends into the stream header and the stream's
 // top-level elements, each handed on as soon as its end tag arrives, however
@@ -107,19 +108,20 @@ public:
 
 private:
     bool fail(Failure failure, const QString &reason);
-    QDomElement createElement();
-    // The text as a string shared with the earlier elements of the same
-    // name or namespace, so that a roster's thousands of items do not each
-    // allocate their own copies of "item", "group" and "jid". An empty text
-    // is the null string: the namespace of an attribute without a prefix.
-    QString sharedName(const QStringRef &text);
+    bool failOnTokenizer();
+    QDomElement createElement(const KXmppXmlTokenizer::Tag &tag);
+    // The UTF-8 text as a string shared with the earlier elements of the
+    // same name or namespace, so that a roster's thousands of items do not
+    // each allocate their own copies of "item", "group" and "jid". An empty
+    // text is the null string: the namespace of an attribute without a
+    // prefix.
+    QString sharedName(std::string_view text);
     // Counts the element whose start tag was just read against its
     // stanza's caps; false once past them.
-    bool countElement();
+    bool countElement(const KXmppXmlTokenizer::Tag &tag);
 
     qint64 m_maxPendingBytes;
-    KXmppMarkupGuard m_markupGuard{maxAttributes};
-    QXmlStreamReader m_reader;
+    KXmppXmlTokenizer m_tokenizer{maxAttributes};
     QDomDocument m_document;
     QDomElement m_root;
     QVector<QDomElement> m_open;
@@ -127,7 +129,12 @@ private:
     // fills the table up to maxNames. Twice as many slots as names keep a
     // look-up at about one compare.
     static constexpr int maxNames = 64;
-    std::array<QString, 2 * maxNames> m_names;
+    struct SharedName
+    {
+        std::string utf8;
+        QString text;
+    };
+    std::array<SharedName, 2 * maxNames> m_names;
     int m_nameCount = 0;
     int m_depth = 0;
     int m_stanzaElements = 0;

@@ -4,10 +4,12 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
+#include <QTextStream>
 #include <QXmlStreamWriter>
 
 // Small helpers the stream-layer tests share: read a literal into a DOM
-// element as the stream would, and write a value's XML into a string.
+// element as the stream would, and write a value's or an element's XML into
+// a string.
 namespace XmlTest {
 
 inline QDomElement parse(const QString &xml)
@@ -23,6 +25,16 @@ QString write(const T &value)
     QString text;
     QXmlStreamWriter writer(&text);
     value.toXml(&writer);
+    return text;
+}
+
+// The element as the DOM writes it back, without indentation.
+inline QString written(const QDomNode &node)
+{
+    QString text;
+    QTextStream stream(&text);
+    node.save(stream, -1);
+    stream.flush();
     return text;
 }
 
