@@ -10,6 +10,14 @@
 
 namespace Xmpp {
 
+namespace {
+
+// The most parsed messages held back for those still to be parsed: as many
+// as the GUI thread files in one run.
+constexpr int kGatherLimit = 100;
+
+}  // namespace
+
 MessageWorker::MessageWorker(QThread *thread)
 {
     moveToThread(thread);
@@ -21,7 +29,7 @@ void MessageWorker::submit(const QDomElement &element) { submitText(App::xmlByte
 void MessageWorker::submitText(const QByteArray &elementText)
 {
     QMetaObject::invokeMethod(
-        this, [this, elementText, session = m_sessionsEnded.load()] { keep(parseElementText(elementText), session); },
+        this, [this, elementText, session = handIn()] { keep(parseElementText(elementText), session); },
         Qt::QueuedConnection);
 }
 
@@ -43,7 +51,7 @@ void MessageWorker::submitElement(const PulledElement &element)
     // the tree back to its page's thread.
     QMetaObject::invokeMethod(
         this,
-        [this, element, session = m_sessionsEnded.load()] {
+        [this, element, session = handIn()] {
             QSharedPointer<ChatMessage> parsed(new ChatMessage);
             parsed->parse(*element);
             keep(parsed, session);
@@ -51,16 +59,24 @@ void MessageWorker::submitElement(const PulledElement &element)
         Qt::QueuedConnection);
 }
 
+quint64 MessageWorker::handIn()
+{
+    QMutexLocker lock(&m_parsedLock);
+    ++m_unparsed;
+    return m_sessionsEnded.load();
+}
+
 void MessageWorker::keep(const QSharedPointer<ChatMessage> &parsed, quint64 session)
 {
     bool announce = false;
     {
         QMutexLocker lock(&m_parsedLock);
-        if (session != m_sessionsEnded.load())
-            return;
-        m_parsed.append(parsed);
-        announce = !m_announced;
-        m_announced = true;
+        --m_unparsed;
+        if (session == m_sessionsEnded.load())
+            m_parsed.append(parsed);
+        // Whatever this one was, those kept before it may wait for it.
+        announce = !m_announced && !m_parsed.isEmpty() && (m_unparsed == 0 || m_parsed.size() >= kGatherLimit);
+        m_announced = m_announced || announce;
     }
     if (announce)
         emit messagesReady();

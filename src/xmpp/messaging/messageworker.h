@@ -21,7 +21,10 @@ using ParsedMessages = QVector<QSharedPointer<ChatMessage>>;
 // Parses and decrypts received chat elements on the worker thread; each
 // element crosses as its UTF-8 text and its parsed message waits, in arrival
 // order, until the GUI thread takes what has gathered, so that messages
-// arriving together are handled together.
+// arriving together are handled together. What was handed in together is
+// announced together: the worker says parsed messages wait once nothing
+// handed in is left to parse (or a run's worth gathered), not after the
+// first of them, which the GUI thread would take and file alone.
 class MessageWorker : public QObject
 {
     Q_OBJECT
@@ -60,6 +63,8 @@ signals:
     void messagesReady();
 
 private:
+    // GUI thread: one more hand-in is on its way to the worker thread.
+    quint64 handIn();
     // Worker thread: kept unless the session it was handed in for ended.
     void keep(const QSharedPointer<ChatMessage> &parsed, quint64 session);
 
@@ -67,6 +72,8 @@ private:
     ParsedMessages m_parsed;
     // messagesReady was sent and the take it asks for has not come yet.
     bool m_announced = false;
+    // Handed in and not parsed yet.
+    int m_unparsed = 0;
     // Counts the sessions ended; read when a hand-in is made and again,
     // under the lock, when its parse is kept.
     std::atomic<quint64> m_sessionsEnded{0};

@@ -11,6 +11,7 @@
 #include "xmpp/model/receiptmessages.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QXmlStreamWriter>
@@ -386,6 +387,92 @@ TEST_F(MessagingTest, SendsFromAnotherThreadAreWrittenOnTheManagersThread)
     other->wait();
     ASSERT_TRUE(waitFor([&] { return writer != nullptr; }));
     EXPECT_EQ(writer, manager->thread());
+}
+
+// The worker's thread parked until the test lets it go on.
+class ParkedWorker
+{
+public:
+    ParkedWorker() : m_worker(&m_thread)
+    {
+        QObject::connect(&m_worker, &MessageWorker::messagesReady, &m_worker, [this] { m_announced.release(); },
+                         Qt::DirectConnection);
+    }
+    ~ParkedWorker()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    MessageWorker &worker() { return m_worker; }
+    // Whatever is handed in after this waits behind the park.
+    void park()
+    {
+        QMetaObject::invokeMethod(&m_worker, [this] { m_go.acquire(); }, Qt::QueuedConnection);
+    }
+    void goOn() { m_go.release(); }
+    bool announced() { return m_announced.tryAcquire(1, 10000); }
+    int announcementsLeft() const { return m_announced.available(); }
+    QStringList takeIds()
+    {
+        QStringList ids;
+        for (const QSharedPointer<ChatMessage> &message : m_worker.takeParsed())
+            ids.append(message->msgId());
+        return ids;
+    }
+
+private:
+    QThread m_thread;
+    MessageWorker m_worker;
+    QSemaphore m_go;
+    QSemaphore m_announced;
+};
+
+QStringList handIn(MessageWorker &worker, const QString &prefix, int count)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        ids.append(QStringLiteral("%1%2").arg(prefix).arg(i));
+        worker.submitText(echoXml(ids.last(), QStringLiteral("1")).toUtf8());
+    }
+    return ids;
+}
+
+// What is handed in together is announced once it is all parsed, so that
+// it is filed in one run; a run's worth is announced without waiting for
+// more; a hand-in of an ended session is dropped without holding back the
+// next session's.
+TEST(MessageWorkerGathering, HandInsAreAnnouncedOnceThoseBehindThemAreParsed)
+{
+    ParkedWorker parked;
+    MessageWorker &worker = parked.worker();
+
+    parked.park();
+    const QStringList together = handIn(worker, QStringLiteral("t"), 5);
+    parked.goOn();
+    ASSERT_TRUE(parked.announced());
+    EXPECT_EQ(parked.takeIds(), together);
+    EXPECT_EQ(parked.announcementsLeft(), 0);
+
+    parked.park();
+    const QStringList run = handIn(worker, QStringLiteral("r"), 100);
+    parked.park();
+    const QStringList rest = handIn(worker, QStringLiteral("s"), 30);
+    parked.goOn();
+    ASSERT_TRUE(parked.announced());
+    EXPECT_EQ(parked.takeIds(), run);
+    parked.goOn();
+    ASSERT_TRUE(parked.announced());
+    EXPECT_EQ(parked.takeIds(), rest);
+
+    parked.park();
+    handIn(worker, QStringLiteral("old"), 2);
+    worker.forgetSession();
+    const QStringList next = handIn(worker, QStringLiteral("new"), 1);
+    parked.goOn();
+    ASSERT_TRUE(parked.announced());
+    EXPECT_EQ(parked.takeIds(), next);
+    EXPECT_EQ(parked.announcementsLeft(), 0);
 }
 
 TEST(MessageManagerLife, DestroyingTheManagerStopsItsWorkerThread)
