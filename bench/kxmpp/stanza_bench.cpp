@@ -1,7 +1,8 @@
 // Reading a realistic mix of stanzas as the stream does (the stream parser
 // fed 4 KB writes, each element read into its stanza class), and reading and
 // re-writing them, beside the DOM reading alone and a bare QXmlStreamReader
-// pass over the same bytes (the floor any reader sits on).
+// pass over the same bytes (the measure the stream parser is held to: it has a
+// tokenizer of its own).
 #include "../support/bare_reader_pass.h"
 #include "kxmpp/kxmppbindiq.h"
 #include "kxmpp/kxmppiq.h"

@@ -264,6 +264,37 @@ bool KXmppXmlTokenizer::isStreamStart() const
     return m_base + m_markupStart == m_contentStart;
 }
 
+bool KXmppXmlTokenizer::skipSpace()
+{
+    const char *bytes = m_buffer.constData();
+    const int size = m_buffer.size();
+    while (m_pos < size && isSpace(bytes[m_pos]))
+        ++m_pos;
+    return m_pos < size;
+}
+
+bool KXmppXmlTokenizer::passRun(const bool *plain, std::string *out)
+{
+    const char *bytes = m_buffer.constData();
+    const int size = m_buffer.size();
+    const int run = m_pos;
+    while (m_pos < size && plain[static_cast<unsigned char>(bytes[m_pos])])
+        ++m_pos;
+    if (out)
+        out->append(bytes + run, std::size_t(m_pos - run));
+    return m_pos < size;
+}
+
+KXmppXmlTokenizer::Step KXmppXmlTokenizer::readLineEnd(std::string *out, char normalised)
+{
+    // CRLF and a lone CR are both one line end.
+    if (m_pos + 1 == m_buffer.size())
+        return yield(NeedMore);
+    *out += normalised;
+    m_pos += m_buffer.at(m_pos + 1) == '\n' ? 2 : 1;
+    return ReadOn;
+}
+
 KXmppXmlTokenizer::Match KXmppXmlTokenizer::matchHere(std::string_view word) const
 {
     const std::string_view here(m_buffer.constData() + m_pos, std::size_t(m_buffer.size() - m_pos));
@@ -293,10 +324,7 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readStreamStart()
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readContentAtTopLevel()
 {
     const char *bytes = m_buffer.constData();
-    const int size = m_buffer.size();
-    while (m_pos < size && isSpace(bytes[m_pos]))
-        ++m_pos;
-    if (m_pos == size)
+    if (!skipSpace())
         return yield(NeedMore);
     if (bytes[m_pos] != '<')
         return fail(NotWellFormed, m_rootSeen ? "text after the root element" : "text before the root element");
@@ -308,13 +336,8 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readContentAtTopLevel()
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readContent()
 {
     const char *bytes = m_buffer.constData();
-    const int size = m_buffer.size();
     for (;;) {
-        const int run = m_pos;
-        while (m_pos < size && classes.text[static_cast<unsigned char>(bytes[m_pos])])
-            ++m_pos;
-        m_text.append(bytes + run, std::size_t(m_pos - run));
-        if (m_pos == size)
+        if (!passRun(classes.text, &m_text))
             return yield(NeedMore);
         switch (bytes[m_pos]) {
         case '<':
@@ -329,11 +352,8 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readContent()
                 return Yield;
             break;
         case '\r':
-            // CRLF and a lone CR are both one LF.
-            if (m_pos + 1 == size)
-                return yield(NeedMore);
-            m_text += '\n';
-            m_pos += bytes[m_pos + 1] == '\n' ? 2 : 1;
+            if (readLineEnd(&m_text, '\n') == Yield)
+                return Yield;
             break;
         case ']':
             switch (matchHere("]]>")) {
@@ -581,12 +601,10 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::startTagNamed()
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readInStartTag()
 {
     const char *bytes = m_buffer.constData();
-    const int size = m_buffer.size();
     const int from = m_pos;
-    while (m_pos < size && isSpace(bytes[m_pos]))
-        ++m_pos;
+    const bool more = skipSpace();
     m_spaceBefore = m_spaceBefore || m_pos > from;
-    if (m_pos == size)
+    if (!more)
         return yield(NeedMore);
     switch (bytes[m_pos]) {
     case '>':
@@ -617,10 +635,7 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::attributeNamed()
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readBeforeEquals()
 {
     const char *bytes = m_buffer.constData();
-    const int size = m_buffer.size();
-    while (m_pos < size && isSpace(bytes[m_pos]))
-        ++m_pos;
-    if (m_pos == size)
+    if (!skipSpace())
         return yield(NeedMore);
     if (bytes[m_pos] != '=')
         return fail(NotWellFormed, "an attribute without a value");
@@ -632,10 +647,7 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readBeforeEquals()
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readBeforeValue()
 {
     const char *bytes = m_buffer.constData();
-    const int size = m_buffer.size();
-    while (m_pos < size && isSpace(bytes[m_pos]))
-        ++m_pos;
-    if (m_pos == size)
+    if (!skipSpace())
         return yield(NeedMore);
     if (bytes[m_pos] != '\'' && bytes[m_pos] != '"')
         return fail(NotWellFormed, "an attribute value without quotes");
@@ -648,14 +660,9 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readBeforeValue()
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readValue()
 {
     const char *bytes = m_buffer.constData();
-    const int size = m_buffer.size();
     const bool *plain = m_quote == '\'' ? classes.singleQuoted : classes.doubleQuoted;
     for (;;) {
-        const int run = m_pos;
-        while (m_pos < size && plain[static_cast<unsigned char>(bytes[m_pos])])
-            ++m_pos;
-        m_values.append(bytes + run, std::size_t(m_pos - run));
-        if (m_pos == size)
+        if (!passRun(plain, &m_values))
             return yield(NeedMore);
         const char c = bytes[m_pos];
         if (c == m_quote) {
@@ -675,10 +682,8 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readValue()
         // Line ends are normalised first: CRLF is one space, as a lone CR,
         // LF and tab are.
         case '\r':
-            if (m_pos + 1 == size)
-                return yield(NeedMore);
-            m_values += ' ';
-            m_pos += bytes[m_pos + 1] == '\n' ? 2 : 1;
+            if (readLineEnd(&m_values, ' ') == Yield)
+                return Yield;
             break;
         case '\n':
         case '\t':
@@ -786,10 +791,7 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::endTagNamed()
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readEndTagEnd()
 {
     const char *bytes = m_buffer.constData();
-    const int size = m_buffer.size();
-    while (m_pos < size && isSpace(bytes[m_pos]))
-        ++m_pos;
-    if (m_pos == size)
+    if (!skipSpace())
         return yield(NeedMore);
     if (bytes[m_pos] != '>')
         return fail(NotWellFormed, "an end tag with more than its name");
@@ -810,11 +812,8 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::closeElement()
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readComment()
 {
     const char *bytes = m_buffer.constData();
-    const int size = m_buffer.size();
     for (;;) {
-        while (m_pos < size && classes.comment[static_cast<unsigned char>(bytes[m_pos])])
-            ++m_pos;
-        if (m_pos == size)
+        if (!passRun(classes.comment, nullptr))
             return yield(NeedMore);
         if (bytes[m_pos] != '-') {
             if (readCharacter(nullptr) == Yield)
@@ -846,13 +845,8 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readComment()
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readCData()
 {
     const char *bytes = m_buffer.constData();
-    const int size = m_buffer.size();
     for (;;) {
-        const int run = m_pos;
-        while (m_pos < size && classes.cdata[static_cast<unsigned char>(bytes[m_pos])])
-            ++m_pos;
-        m_text.append(bytes + run, std::size_t(m_pos - run));
-        if (m_pos == size)
+        if (!passRun(classes.cdata, &m_text))
             return yield(NeedMore);
         switch (bytes[m_pos]) {
         case ']':
@@ -870,10 +864,8 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readCData()
             }
             break;
         case '\r':
-            if (m_pos + 1 == size)
-                return yield(NeedMore);
-            m_text += '\n';
-            m_pos += bytes[m_pos + 1] == '\n' ? 2 : 1;
+            if (readLineEnd(&m_text, '\n') == Yield)
+                return Yield;
             break;
         default:
             if (readCharacter(&m_text) == Yield)

@@ -154,6 +154,14 @@ private:
     // The character at m_pos, checked to be a Char and appended to out:
     // Yield for NeedMore or a failure, ReadOn once it is read.
     Step readCharacter(std::string *out);
+    // Moves past white space; false at the end of the bytes.
+    bool skipSpace();
+    // Moves past the bytes the table passes, appending them to out unless
+    // it is null; false at the end of the bytes.
+    bool passRun(const bool *plain, std::string *out);
+    // The CR at m_pos, with the LF after it if there is one, appended as the
+    // one character it stands for.
+    Step readLineEnd(std::string *out, char normalised);
     // Whether the bytes at m_pos are the word.
     Match matchHere(std::string_view word) const;
     std::string_view nameView(const Name &name) const;

@@ -25,6 +25,7 @@ class ReferenceReader
     static bool isName(const QString &name)
     {
         QXmlStreamReader reader(QLatin1Char('<') + name + QLatin1String("/>"));
+        reader.setNamespaceProcessing(false);
         while (!reader.atEnd())
             reader.readNext();
         return !reader.hasError();

@@ -1,6 +1,7 @@
 #include "kxmpp/kxmppmessage.h"
 #include "kxmpp/kxmpprosteriq.h"
 #include "kxmpp/kxmppstreamparser.h"
+#include "xml_test_helpers.h"
 
 #include <QElapsedTimer>
 
@@ -439,4 +440,115 @@ TEST(StreamParser, MarkupReadFromTheStreamKeepsItsAttributes)
     KXmppMessage message;
     message.parse(items[1].element);
     EXPECT_EQ(message.html(), QStringLiteral("<p style=\"a\">Hi <b class=\"c\">there</b> you</p>"));
+}
+
+namespace {
+
+const QByteArray bareHeader =
+    "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>";
+
+// The elements the parser completes, written back, or the failure; fed
+// whole and a byte at a time, which must agree.
+QString readBack(const QByteArray &input, int chunk, KXmppStreamParser::Failure *failure)
+{
+    KXmppStreamParser parser;
+    QVector<Item> items;
+    for (int at = 0; at < input.size() && parser.feed(input.mid(at, chunk), &items); at += chunk) {
+    }
+    *failure = parser.failure();
+    QString written;
+    for (const Item &item : qAsConst(items)) {
+        if (item.kind == Item::Element)
+            written += XmlTest::written(item.element);
+    }
+    return written;
+}
+
+}  // namespace
+
+TEST(StreamParser, ReadsRestrictedXmlAsXmlSaysWhateverTheSplit)
+{
+    using F = KXmppStreamParser::Failure;
+    const struct
+    {
+        const char *name;
+        QByteArray input;
+        const char *written;
+        F failure;
+    } cases[] = {
+        // Read as XML says.
+        {"a byte order mark, a full declaration",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding='UTF-8' standalone=\"no\" ?>" + bareHeader + "<m/>",
+         "<m xmlns=\"jabber:client\"/>", F::NoFailure},
+        {"comments are skipped", header + "<!-- <m/> -->" + "<m><!-- a - b --><b>x<!---->y</b></m>",
+         "<m xmlns=\"jabber:client\"><b xmlns=\"jabber:client\">xy</b></m>", F::NoFailure},
+        {"CDATA is text", header + "<m><![CDATA[<b>&amp;]]]]><![CDATA[]]></m>",
+         "<m xmlns=\"jabber:client\">&lt;b>&amp;amp;]]</m>", F::NoFailure},
+        {"line ends in text", header + "<m>a\r\nb\rc\n\r</m>", "<m xmlns=\"jabber:client\">a\nb\nc\n\n</m>", F::NoFailure},
+        {"line ends and tabs in values", header + "<m a='x\ty\r\nz\rw&#10;&#9;&#13;v'/>",
+         "<m xmlns=\"jabber:client\" a=\"x y z w&#xa;&#x9;&#xd;v\"/>", F::NoFailure},
+        {"references", header + "<m>&lt;&gt;&amp;&apos;&quot;&#x41;&#66;&#x1F600;&#x0000000041;</m>",
+         "<m xmlns=\"jabber:client\">&lt;>&amp;'\"AB\xF0\x9F\x98\x80" "A</m>", F::NoFailure},
+        {"non-ASCII names", header + "<m\xC3\xA9 \xE4\xB8\xAD='1'><\xF0\x90\x80\x80/></m\xC3\xA9>",
+         "<m\xC3\xA9 xmlns=\"jabber:client\" \xE4\xB8\xAD=\"1\"><\xF0\x90\x80\x80 xmlns=\"jabber:client\"/></m\xC3\xA9>", F::NoFailure},
+        {"prefixes, the default namespace undeclared", header + "<p:m xmlns:p='urn:p' p:a='1'><x xmlns=''/></p:m>",
+         "<p:m xmlns:p=\"urn:p\" p:a=\"1\"><x xmlns=\"\"/></p:m>", F::NoFailure},
+        {"the xml prefix", header + "<m xml:lang='en' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>",
+         "<m xmlns=\"jabber:client\" xml:lang=\"en\" xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>", F::NoFailure},
+        {"'>' and ']]' alone", header + "<m a='>'>]>]]x]</m >", "<m xmlns=\"jabber:client\" a=\">\">]>]]x]</m>", F::NoFailure},
+        {"a leading U+FEFF is kept", header + "<m a='\xEF\xBB\xBFx'>\xEF\xBB\xBFy</m>",
+         "<m xmlns=\"jabber:client\" a=\"\xEF\xBB\xBFx\">\xEF\xBB\xBFy</m>", F::NoFailure},
+        {"a stream cut inside a character waits", header + "<m>\xC3", "", F::NoFailure},
+        // Refused.
+        {"a declaration later", header + "<?xml version='1.0'?>", "", F::RestrictedXml},
+        {"another encoding", "<?xml version='1.0' encoding='ISO-8859-1'?>" + bareHeader, "", F::NotWellFormed},
+        {"another version", "<?xml version='1.1'?>" + bareHeader, "", F::NotWellFormed},
+        {"a document type inside", header + "<!DOCTYPE m>", "", F::RestrictedXml},
+        {"CDATA outside the root", "<![CDATA[x]]>" + bareHeader, "", F::NotWellFormed},
+        {"a name starting with a digit", header + "<1m/>", "", F::NotWellFormed},
+        {"a name with two colons", header + "<a:b:c xmlns:a='x'/>", "", F::NotWellFormed},
+        {"an empty local part", header + "<m a:='1'/>", "", F::NotWellFormed},
+        {"an unbound element prefix", header + "<p:m/>", "", F::NotWellFormed},
+        {"an unbound attribute prefix", header + "<m p:a='1'/>", "", F::NotWellFormed},
+        {"a prefix bound to nothing", header + "<m xmlns:p=''/>", "", F::NotWellFormed},
+        {"binding xmlns", header + "<m xmlns:xmlns='urn:x'/>", "", F::NotWellFormed},
+        {"xml bound elsewhere", header + "<m xmlns:xml='urn:x'/>", "", F::NotWellFormed},
+        {"the xml namespace under another prefix", header + "<m xmlns:p='http://www.w3.org/XML/1998/namespace'/>", "",
+         F::NotWellFormed},
+        {"the xmlns namespace as the default", header + "<m xmlns='http://www.w3.org/2000/xmlns/'/>", "", F::NotWellFormed},
+        {"an unquoted value", header + "<m a=1/>", "", F::NotWellFormed},
+        {"'<' in a value", header + "<m a='<'/>", "", F::NotWellFormed},
+        {"a duplicate attribute", header + "<m a='1' a='2'/>", "", F::NotWellFormed},
+        {"a duplicate under two prefixes", header + "<m xmlns:p='u' xmlns:q='u' p:a='1' q:a='2'/>", "", F::NotWellFormed},
+        {"a prefix declared twice", header + "<m xmlns:p='u' xmlns:p='v'/>", "", F::NotWellFormed},
+        {"attributes without space between", header + "<m a='1'b='2'/>", "", F::NotWellFormed},
+        {"a reference to NUL", header + "<m>&#0;</m>", "", F::NotWellFormed},
+        {"a reference to a surrogate", header + "<m a='&#xD800;'/>", "", F::NotWellFormed},
+        {"a reference to U+FFFE", header + "<m>&#xFFFE;</m>", "", F::NotWellFormed},
+        {"a reference past U+10FFFF", header + "<m>&#x110000;</m>", "", F::NotWellFormed},
+        {"a reference without digits", header + "<m>&#x;</m>", "", F::NotWellFormed},
+        {"a stray ampersand", header + "<m>a & b</m>", "", F::NotWellFormed},
+        {"an overlong sequence", header + "<m>\xC0\xAF</m>", "", F::NotWellFormed},
+        {"an encoded surrogate", header + "<m>\xED\xA0\x80</m>", "", F::NotWellFormed},
+        {"past U+10FFFF", header + "<m>\xF4\x90\x80\x80</m>", "", F::NotWellFormed},
+        {"a stray continuation byte", header + "<m a='\x80'/>", "", F::NotWellFormed},
+        {"U+FFFF", header + "<m>\xEF\xBF\xBF</m>", "", F::NotWellFormed},
+        {"a control character", header + "<m>\x01</m>", "", F::NotWellFormed},
+        {"a control character in a value", header + "<m a='\x0B'/>", "", F::NotWellFormed},
+        {"']]>' in text", header + "<m>]]></m>", "", F::NotWellFormed},
+        {"'--' in a comment", header + "<!-- a -- b -->", "", F::NotWellFormed},
+        {"text before the root", "x" + bareHeader, "", F::NotWellFormed},
+        {"text after the stream", header + "</stream:stream>x", "", F::NotWellFormed},
+        {"a second root", header + "</stream:stream><m/>", "", F::NotWellFormed},
+        {"an end tag of another name", header + "<m></mm>", "", F::NotWellFormed},
+    };
+    for (const auto &c : cases) {
+        for (int chunk : {int(c.input.size()), 1}) {
+            KXmppStreamParser::Failure failure;
+            const QString written = readBack(c.input, chunk, &failure);
+            EXPECT_EQ(failure, c.failure) << c.name << " " << chunk;
+            if (c.failure == F::NoFailure)
+                EXPECT_EQ(written, QString::fromUtf8(c.written)) << c.name << " " << chunk;
+        }
+    }
 }
