@@ -25,14 +25,23 @@ namespace {
 // Read from its UTF-8 bytes by the stream reader, as the message worker
 // reads a live stanza: the older SAX reader behind setContent(QString), and
 // the UTF-16 copy it needs, took half of this thread's time on a long page.
-QDomElement *recordElement(const IMMessage &record)
+// One reader serves the records of a page, cleared for each: making a new
+// one costs a tenth of the record's read. The entities a document type
+// declares stay with the reader, though: after a record that had one, or
+// that the reader gave up on part way, the next gets a reader of its own.
+QDomElement *recordElement(const IMMessage &record, std::unique_ptr<QXmlStreamReader> &reader)
 {
     const std::string &text = record.content();
-    QXmlStreamReader reader(QByteArray::fromRawData(text.data(), int(text.size())));
+    if (!reader)
+        reader = std::make_unique<QXmlStreamReader>();
+    reader->clear();
+    reader->addData(QByteArray::fromRawData(text.data(), int(text.size())));
     QDomDocument document;
-    if (!document.setContent(&reader, true))
-        return nullptr;
-    return new QDomElement(document.documentElement());
+    const bool read = document.setContent(reader.get(), true);
+    const QDomDocumentType type = document.doctype();
+    if (!read || !type.name().isEmpty() || !type.entities().isEmpty())
+        reader.reset();
+    return read ? new QDomElement(document.documentElement()) : nullptr;
 }
 
 // The page's text read here; null when it holds no answer.
@@ -93,13 +102,14 @@ Peer *PulledSessionThread::fileRecords()
     if (m_kind != 1 && m_kind != 2)
         return nullptr;
     Peer *filed = nullptr;
+    std::unique_ptr<QXmlStreamReader> reader;
     for (const IMMessage &record : response.msgs()) {
         if (isInterruptionRequested())
             break;
         // The trees read meanwhile go first: the next tree is built where
         // they were.
         m_trees.freeReturned();
-        QDomElement *element = recordElement(record);
+        QDomElement *element = recordElement(record, reader);
         if (!element)
             continue;
         if (m_kind == 1) {

@@ -186,6 +186,21 @@ TEST_F(PulledHistoryTest, KindTwoFilesTheRecordsAndEndsThePendingRequest)
     EXPECT_EQ(stores.message(QStringLiteral("h2"))->content(), QStringLiteral("hello h2"));
 }
 
+// Each record is read on its own: what one declares or leaves open does not
+// reach the next.
+TEST_F(PulledHistoryTest, ARecordIsReadApartFromTheOnesBeforeIt)
+{
+    const QStringList records = {
+        QStringLiteral("<!DOCTYPE message [<!ENTITY x \"declared\">]><message type=\"normal\" id=\"d\">&x;</message>"),
+        QStringLiteral("<message type=\"normal\" id=\"u\">&x;</message>"),
+        QStringLiteral("<message type=\"normal\" id=\"o\"><body>"),
+        QStringLiteral("</body></message>"),
+        QStringLiteral("<p:message xmlns:p=\"jabber:client\" type=\"normal\" id=\"p\"/>"),
+        QStringLiteral("<p:message type=\"normal\" id=\"q\"/>"),
+        QStringLiteral("<message type=\"normal\" id=\"n\"/>")};
+    EXPECT_EQ(run(page(records), 1), (QStringList{"d:3", "p:3", "n:3"}));
+}
+
 // A record's text is UTF-8: what it spells outside ASCII, its escaped
 // markup and its white space come through, and its elements keep their
 // namespaces, on both kinds of page.
