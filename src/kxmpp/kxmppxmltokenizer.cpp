@@ -229,7 +229,7 @@ KXmppXmlTokenizer::Token KXmppXmlTokenizer::next()
             step = readEmptyTagEnd();
             break;
         case EndTagName:
-            step = readEndTagName();
+            step = readName(&KXmppXmlTokenizer::endTagNamed);
             break;
         case EndTagEnd:
             step = readEndTagEnd();
@@ -765,19 +765,6 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::finishStartTag(bool empty)
 std::string_view KXmppXmlTokenizer::openName() const
 {
     return std::string_view(m_openNames).substr(m_openNameStarts.back());
-}
-
-KXmppXmlTokenizer::Step KXmppXmlTokenizer::readEndTagName()
-{
-    if (readName(&KXmppXmlTokenizer::endTagNamed) == ReadOn)
-        return ReadOn;
-    // A name that goes another way than the open element's is refused
-    // before it ends.
-    const std::string_view sofar(m_buffer.constData() + m_markupStart + m_name.start,
-                                 std::size_t(m_pos - m_markupStart - m_name.start));
-    if (m_token == NeedMore && !startsWith(openName(), sofar))
-        return fail(NotWellFormed, "an end tag that does not match its start tag");
-    return Yield;
 }
 
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::endTagNamed()

@@ -139,7 +139,6 @@ private:
     Step readBeforeValue();
     Step readValue();
     Step readEmptyTagEnd();
-    Step readEndTagName();
     Step endTagNamed();
     // The qualified name of the innermost open element.
     std::string_view openName() const;
