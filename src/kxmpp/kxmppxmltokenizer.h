@@ -11,8 +11,11 @@
 
 // Reads the restricted XML of a stream (RFC 6120 section 11) from its UTF-8
 // bytes into start tags, end tags and text, however the bytes are split:
-// each byte is looked at once, and only an unfinished tag is kept to be
-// completed by later bytes. Names and namespaces are checked as XML 1.0 and
+// a write is read on from where the last one stopped (only a reference, a
+// line end or a "]]" cut by the split is read again, and the XML
+// declaration, which is short), and only an unfinished tag is kept to be
+// completed by later bytes. A bad byte is refused as soon as it arrives, so
+// what came before it is still read. Names and namespaces are checked as XML 1.0 and
 // XML Namespaces say, text and attribute values are decoded and normalised,
 // and a stream refuses document type declarations, processing instructions
 // (the XML declaration at its start aside) and entities other than the
