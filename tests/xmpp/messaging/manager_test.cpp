@@ -410,16 +410,19 @@ public:
     {
         QMetaObject::invokeMethod(&m_worker, [this] { m_go.acquire(); }, Qt::QueuedConnection);
     }
-    void goOn() { m_go.release(); }
-    bool announced() { return m_announced.tryAcquire(1, 10000); }
-    int announcementsLeft() const { return m_announced.available(); }
-    QStringList takeIds()
+    // Lets the worker go on past one park and takes what the announcement
+    // that follows offers, by id.
+    QStringList goOnAndTake()
     {
+        m_go.release();
+        if (!m_announced.tryAcquire(1, 10000))
+            return {QStringLiteral("(nothing announced)")};
         QStringList ids;
         for (const QSharedPointer<ChatMessage> &message : m_worker.takeParsed())
             ids.append(message->msgId());
         return ids;
     }
+    int announcementsLeft() const { return m_announced.available(); }
 
 private:
     QThread m_thread;
@@ -449,29 +452,21 @@ TEST(MessageWorkerGathering, HandInsAreAnnouncedOnceThoseBehindThemAreParsed)
 
     parked.park();
     const QStringList together = handIn(worker, QStringLiteral("t"), 5);
-    parked.goOn();
-    ASSERT_TRUE(parked.announced());
-    EXPECT_EQ(parked.takeIds(), together);
+    EXPECT_EQ(parked.goOnAndTake(), together);
     EXPECT_EQ(parked.announcementsLeft(), 0);
 
     parked.park();
     const QStringList run = handIn(worker, QStringLiteral("r"), 100);
     parked.park();
     const QStringList rest = handIn(worker, QStringLiteral("s"), 30);
-    parked.goOn();
-    ASSERT_TRUE(parked.announced());
-    EXPECT_EQ(parked.takeIds(), run);
-    parked.goOn();
-    ASSERT_TRUE(parked.announced());
-    EXPECT_EQ(parked.takeIds(), rest);
+    EXPECT_EQ(parked.goOnAndTake(), run);
+    EXPECT_EQ(parked.goOnAndTake(), rest);
 
     parked.park();
     handIn(worker, QStringLiteral("old"), 2);
     worker.forgetSession();
     const QStringList next = handIn(worker, QStringLiteral("new"), 1);
-    parked.goOn();
-    ASSERT_TRUE(parked.announced());
-    EXPECT_EQ(parked.takeIds(), next);
+    EXPECT_EQ(parked.goOnAndTake(), next);
     EXPECT_EQ(parked.announcementsLeft(), 0);
 }
 
