@@ -2,8 +2,6 @@
 
 #include "kxmpp/kxmppstanzanamespaces.h"
 
-#include <algorithm>
-
 namespace {
 
 bool isWhiteSpaceOnly(const QByteArray &bytes)
@@ -34,11 +32,9 @@ KXmppStreamParser::KXmppStreamParser(qint64 maxPendingBytes)
 void KXmppStreamParser::reset()
 {
     m_tokenizer.reset();
-    m_document = QDomImplementation().createDocument(QString(), QString(), QDomDocumentType());
+    m_builder.startDocument(true);
     m_root = QDomElement();
     m_open.clear();
-    m_names.fill(SharedName());
-    m_nameCount = 0;
     m_depth = 0;
     m_stanzaElements = 0;
     m_isRosterSender = nullptr;
@@ -122,50 +118,6 @@ bool KXmppStreamParser::countElement(const KXmppXmlTokenizer::Tag &tag)
     return true;
 }
 
-QString KXmppStreamParser::sharedName(std::string_view text)
-{
-    if (text.empty())
-        return QString();
-    const std::size_t mask = m_names.size() - 1;
-    for (std::size_t slot = qHashBits(text.data(), text.size()) & mask;; slot = (slot + 1) & mask) {
-        SharedName &name = m_names[slot];
-        if (name.text.isNull()) {
-            if (m_nameCount == maxNames)
-                return KXmppXmlTokenizer::toString(text);
-            ++m_nameCount;
-            name.utf8 = std::string(text);
-            name.text = KXmppXmlTokenizer::toString(text);
-            return name.text;
-        }
-        if (text == name.utf8)
-            return name.text;
-    }
-}
-
-QDomElement KXmppStreamParser::createElement(const KXmppXmlTokenizer::Tag &tag)
-{
-    // An element taken out of every namespace keeps the empty one rather
-    // than none, so that writers undeclare its parent's for it.
-    static const QString noNamespace = QLatin1String("");
-    const QString elementNs = tag.namespaceUri.empty() ? noNamespace : sharedName(tag.namespaceUri);
-    QDomElement element = m_document.createElementNS(elementNs, sharedName(tag.qualifiedName));
-    // Attributes in no namespace are set by the plain call: it skips
-    // splitting the name and a scan of the attributes set so far, and leaves
-    // them without a prefix, so the DOM writes them back by their name alone.
-    // Beside a prefixed attribute of the same local name it would overwrite
-    // that one, so such an element takes the namespace-aware call throughout.
-    const bool allPlain = std::all_of(tag.attributes.begin(), tag.attributes.end(),
-                                      [](const KXmppXmlTokenizer::Attribute &a) { return a.namespaceUri.empty(); });
-    for (const KXmppXmlTokenizer::Attribute &attribute : tag.attributes) {
-        if (allPlain)
-            element.setAttribute(sharedName(attribute.qualifiedName), KXmppXmlTokenizer::toString(attribute.value));
-        else
-            element.setAttributeNS(sharedName(attribute.namespaceUri), sharedName(attribute.qualifiedName),
-                                   KXmppXmlTokenizer::toString(attribute.value));
-    }
-    return element;
-}
-
 bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
 {
     if (hasFailed())
@@ -208,16 +160,14 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
             if (m_depth == 1) {
                 if (tag.namespaceUri != ns_stream || tag.localName != "stream")
                     return fail(NotWellFormed, QStringLiteral("the stream does not start with stream:stream"));
-                items->append({Item::Header, createElement(tag), QDomElement(), {}});
+                items->append({Item::Header, m_builder.createElement(tag, QDomElement()), QDomElement(), {}});
                 m_pendingBytes = 0;
             } else {
-                QDomElement element = createElement(tag);
-                if (m_depth == 2) {
-                    m_root = createStandInRoot(m_document);
-                    m_root.appendChild(element);
-                } else {
-                    m_open.last().appendChild(element);
-                }
+                if (m_depth == 2)
+                    m_root = createStandInRoot(m_builder.document());
+                QDomElement parent = m_depth == 2 ? m_root : m_open.last();
+                QDomElement element = m_builder.createElement(tag, parent);
+                parent.appendChild(element);
                 m_open.append(element);
             }
             break;
@@ -248,7 +198,7 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
             if (m_readingRoster && m_depth >= 4)
                 m_streamedRoster.characters(m_tokenizer.text());
             else if (m_depth >= 2)
-                m_open.last().appendChild(m_document.createTextNode(KXmppXmlTokenizer::toString(m_tokenizer.text())));
+                m_open.last().appendChild(m_builder.createText(m_tokenizer.text()));
             break;
         }
     }

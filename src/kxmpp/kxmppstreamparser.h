@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kxmpp/kxmppdombuilder.h"
 #include "kxmpp/kxmppstreamedroster.h"
 #include "kxmpp/kxmppxmltokenizer.h"
 
@@ -9,9 +10,7 @@
 #include <QString>
 #include <QVector>
 
-#include <array>
 #include <functional>
-#include <string>
 #include <string_view>
 
 // Turns the bytes the server sends into the stream header and the stream's
@@ -109,33 +108,15 @@ public:
 private:
     bool fail(Failure failure, const QString &reason);
     bool failOnTokenizer();
-    QDomElement createElement(const KXmppXmlTokenizer::Tag &tag);
-    // The UTF-8 text as a string shared with the earlier elements of the
-    // same name or namespace, so that a roster's thousands of items do not
-    // each allocate their own copies of "item", "group" and "jid". An empty
-    // text is the null string: the namespace of an attribute without a
-    // prefix.
-    QString sharedName(std::string_view text);
     // Counts the element whose start tag was just read against its
     // stanza's caps; false once past them.
     bool countElement(const KXmppXmlTokenizer::Tag &tag);
 
     qint64 m_maxPendingBytes;
     KXmppXmlTokenizer m_tokenizer{maxAttributes};
-    QDomDocument m_document;
+    KXmppDomBuilder m_builder;
     QDomElement m_root;
     QVector<QDomElement> m_open;
-    // Few distinct names occur in a stream; a peer inventing new ones only
-    // fills the table up to maxNames. Twice as many slots as names keep a
-    // look-up at about one compare.
-    static constexpr int maxNames = 64;
-    struct SharedName
-    {
-        std::string utf8;
-        QString text;
-    };
-    std::array<SharedName, 2 * maxNames> m_names;
-    int m_nameCount = 0;
     int m_depth = 0;
     int m_stanzaElements = 0;
     std::function<bool(const QString &)> m_isRosterSender;

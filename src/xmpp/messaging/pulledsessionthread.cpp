@@ -1,6 +1,7 @@
 #include "xmpp/messaging/pulledsessionthread.h"
 
 #include "core/logs.h"
+#include "kxmpp/kxmppelementreader.h"
 #include "protobuf/velkchat.pb.h"
 #include "xmpp/messaging/arenatidy.h"
 #include "xmpp/messaging/chatelements.h"
@@ -13,7 +14,6 @@
 #include "xmpp/model/topicserver.h"
 
 #include <QDomDocument>
-#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -21,27 +21,20 @@ namespace Xmpp {
 
 namespace {
 
-// The record's stanza as a new element, or null when its text is no XML.
-// Read from its UTF-8 bytes by the stream reader, as the message worker
-// reads a live stanza: the older SAX reader behind setContent(QString), and
-// the UTF-16 copy it needs, took half of this thread's time on a long page.
-// One reader serves the records of a page, cleared for each: making a new
-// one costs a tenth of the record's read. The entities a document type
-// declares stay with the reader, though: after a record that had one, or
-// that the reader gave up on part way, the next gets a reader of its own.
-QDomElement *recordElement(const IMMessage &record, std::unique_ptr<QXmlStreamReader> &reader)
+// The record's stanza as a new element, or null when its text is no XML
+// the stream would take. Read from its UTF-8 bytes by the stream's own
+// tokenizer: building the tree through the DOM's readers took most of this
+// thread's time on a long page. One reader serves the records of a page.
+QDomElement *recordElement(const IMMessage &record, KXmppElementReader &reader)
 {
     const std::string &text = record.content();
-    if (!reader)
-        reader = std::make_unique<QXmlStreamReader>();
-    reader->clear();
-    reader->addData(QByteArray::fromRawData(text.data(), int(text.size())));
-    QDomDocument document;
-    const bool read = document.setContent(reader.get(), true);
-    const QDomDocumentType type = document.doctype();
-    if (!read || !type.name().isEmpty() || !type.entities().isEmpty())
-        reader.reset();
-    return read ? new QDomElement(document.documentElement()) : nullptr;
+    const QDomElement element = reader.read(QByteArray::fromRawData(text.data(), int(text.size())));
+    if (element.isNull()) {
+        LOG_WARNING(QStringLiteral("pulled record %1 skipped: %2")
+                        .arg(QString::number(record.seqno()), reader.errorString()));
+        return nullptr;
+    }
+    return new QDomElement(element);
 }
 
 // The page's text read here; null when it holds no answer.
@@ -102,7 +95,7 @@ Peer *PulledSessionThread::fileRecords()
     if (m_kind != 1 && m_kind != 2)
         return nullptr;
     Peer *filed = nullptr;
-    std::unique_ptr<QXmlStreamReader> reader;
+    KXmppElementReader reader;
     for (const IMMessage &record : response.msgs()) {
         if (isInterruptionRequested())
             break;

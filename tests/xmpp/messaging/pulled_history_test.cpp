@@ -186,8 +186,9 @@ TEST_F(PulledHistoryTest, KindTwoFilesTheRecordsAndEndsThePendingRequest)
     EXPECT_EQ(stores.message(QStringLiteral("h2"))->content(), QStringLiteral("hello h2"));
 }
 
-// Each record is read on its own: what one declares or leaves open does not
-// reach the next.
+// Each record is read on its own: what one leaves open does not reach the
+// next, and one with a document type declaration is refused, so the entities
+// it declares reach no record.
 TEST_F(PulledHistoryTest, ARecordIsReadApartFromTheOnesBeforeIt)
 {
     const QStringList records = {
@@ -198,7 +199,7 @@ TEST_F(PulledHistoryTest, ARecordIsReadApartFromTheOnesBeforeIt)
         QStringLiteral("<p:message xmlns:p=\"jabber:client\" type=\"normal\" id=\"p\"/>"),
         QStringLiteral("<p:message type=\"normal\" id=\"q\"/>"),
         QStringLiteral("<message type=\"normal\" id=\"n\"/>")};
-    EXPECT_EQ(run(page(records), 1), (QStringList{"d:3", "p:3", "n:3"}));
+    EXPECT_EQ(run(page(records), 1), (QStringList{"p:3", "n:3"}));
 }
 
 // A record's text is UTF-8: what it spells outside ASCII, its escaped
