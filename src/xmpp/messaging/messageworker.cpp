@@ -1,11 +1,12 @@
 #include "xmpp/messaging/messageworker.h"
 
+#include "core/logs.h"
 #include "core/path_helpers.h"
+#include "kxmpp/kxmppelementreader.h"
 #include "xmpp/messaging/arenatidy.h"
 #include "xmpp/model/chatmessage.h"
 
-#include <QDomDocument>
-#include <QXmlStreamReader>
+#include <QDomElement>
 #include <QThread>
 
 namespace Xmpp {
@@ -36,12 +37,13 @@ void MessageWorker::submitText(const QByteArray &elementText)
 QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &text)
 {
     QSharedPointer<ChatMessage> message(new ChatMessage);
-    QDomDocument document;
-    // The stream reader builds the tree in a fraction of the time the
-    // older SAX reader behind setContent(QByteArray) takes.
-    QXmlStreamReader reader(text);
-    document.setContent(&reader, true);
-    message->parse(document.documentElement());
+    // The stream's own tokenizer builds the tree faster than the DOM's
+    // readers, and refuses what the stream would.
+    KXmppElementReader reader;
+    const QDomElement element = reader.read(text);
+    if (element.isNull())
+        LOG_WARNING(QStringLiteral("a stanza's text is refused: %1").arg(reader.errorString()));
+    message->parse(element);
     return message;
 }
 
