@@ -323,12 +323,9 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readStreamStart()
 
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readContentAtTopLevel()
 {
-    const char *bytes = m_buffer.constData();
-    if (!skipSpace())
-        return yield(NeedMore);
-    if (bytes[m_pos] != '<')
-        return fail(NotWellFormed, m_rootSeen ? "text after the root element" : "text before the root element");
-    m_markupStart = m_pos++;
+    if (passAfterSpace('<', m_rootSeen ? "text after the root element" : "text before the root element") == Yield)
+        return Yield;
+    m_markupStart = m_pos - 1;
     m_state = MarkupOpen;
     return ReadOn;
 }
@@ -632,14 +629,20 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::attributeNamed()
     return ReadOn;
 }
 
-KXmppXmlTokenizer::Step KXmppXmlTokenizer::readBeforeEquals()
+KXmppXmlTokenizer::Step KXmppXmlTokenizer::passAfterSpace(char expected, const char *what)
 {
-    const char *bytes = m_buffer.constData();
     if (!skipSpace())
         return yield(NeedMore);
-    if (bytes[m_pos] != '=')
-        return fail(NotWellFormed, "an attribute without a value");
+    if (m_buffer.at(m_pos) != expected)
+        return fail(NotWellFormed, what);
     ++m_pos;
+    return ReadOn;
+}
+
+KXmppXmlTokenizer::Step KXmppXmlTokenizer::readBeforeEquals()
+{
+    if (passAfterSpace('=', "an attribute without a value") == Yield)
+        return Yield;
     m_state = BeforeValue;
     return ReadOn;
 }
@@ -777,12 +780,8 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::endTagNamed()
 
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::readEndTagEnd()
 {
-    const char *bytes = m_buffer.constData();
-    if (!skipSpace())
-        return yield(NeedMore);
-    if (bytes[m_pos] != '>')
-        return fail(NotWellFormed, "an end tag with more than its name");
-    ++m_pos;
+    if (passAfterSpace('>', "an end tag with more than its name") == Yield)
+        return Yield;
     m_state = Content;
     return closeElement();
 }

@@ -158,6 +158,9 @@ private:
     Step readCharacter(std::string *out);
     // Moves past white space; false at the end of the bytes.
     bool skipSpace();
+    // Past white space, the byte that must come next, passed: Yield for
+    // NeedMore or the failure what names, ReadOn once it is passed.
+    Step passAfterSpace(char expected, const char *what);
     // Moves past the bytes the table passes, appending them to out unless
     // it is null; false at the end of the bytes.
     bool passRun(const bool *plain, std::string *out);
