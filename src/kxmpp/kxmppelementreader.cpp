@@ -1,17 +1,9 @@
 #include "kxmpp/kxmppelementreader.h"
 
 #include "kxmpp/kxmppstreamparser.h"
+#include "kxmpp/kxmppxmlchars.h"
 
 #include <QVector>
-
-namespace {
-
-bool isWhiteSpaceOnly(std::string_view text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-} // namespace
 
 KXmppElementReader::KXmppElementReader()
     : m_tokenizer(KXmppStreamParser::maxAttributes)
@@ -62,7 +54,7 @@ QDomElement KXmppElementReader::read(const QByteArray &utf8)
             open.removeLast();
             break;
         case KXmppXmlTokenizer::Text:
-            if (!isWhiteSpaceOnly(m_tokenizer.text()))
+            if (!KXmppXmlChars::isSpaceOnly(m_tokenizer.text()))
                 open.last().appendChild(m_builder.createText(m_tokenizer.text()));
             break;
         }

@@ -1,17 +1,9 @@
 #include "kxmpp/kxmppstreamparser.h"
 
 #include "kxmpp/kxmppstanzanamespaces.h"
+#include "kxmpp/kxmppxmlchars.h"
 
 namespace {
-
-bool isWhiteSpaceOnly(const QByteArray &bytes)
-{
-    for (char c : bytes) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            return false;
-    }
-    return !bytes.isEmpty();
-}
 
 // The stand-in parent of each stanza, named once for all of them.
 QDomElement createStandInRoot(QDomDocument &document)
@@ -124,12 +116,13 @@ bool KXmppStreamParser::feed(const QByteArray &bytes, QVector<Item> *items)
         return false;
     // Only white space between top-level elements is a keep-alive; the same
     // bytes inside a tag are just a split of it.
-    if (isWhiteSpaceOnly(bytes)) {
+    const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    if (!text.empty() && KXmppXmlChars::isSpaceOnly(text)) {
         if (m_depth == 1 && m_lastSignificantByte == '>')
             items->append({Item::KeepAlive, QDomElement(), QDomElement(), {}});
     } else {
         for (int i = bytes.size() - 1; i >= 0; --i) {
-            if (!isWhiteSpaceOnly(bytes.mid(i, 1))) {
+            if (!KXmppXmlChars::isSpace(bytes.at(i))) {
                 m_lastSignificantByte = bytes.at(i);
                 break;
             }

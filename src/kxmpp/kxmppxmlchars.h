@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // The character classes of XML 1.0 over code points, and the UTF-8
 // decoding the stream's reader checks them on.
 namespace KXmppXmlChars {
@@ -15,6 +17,16 @@ inline bool isChar(unsigned c)
 inline bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Nothing but white space, or nothing at all.
+inline bool isSpaceOnly(std::string_view text)
+{
+    for (char c : text) {
+        if (!isSpace(c))
+            return false;
+    }
+    return true;
 }
 
 // Without the colon, which namespaces reserve as the prefix's end.

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -191,7 +190,7 @@ int refusedAt(const KXmppStreamParser &parser)
 {
     std::fprintf(stderr, "%s\ninput: %s\n%s\n", what, bytes.toPercentEncoding(" <>/='\"!?:[]-").constData(),
                  qPrintable(detail));
-    std::abort();
+    __builtin_trap();
 }
 
 const QByteArray streamHeader = "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>";
