@@ -8,7 +8,6 @@
 #include "storage/databaselock.h"
 #include "storage/databasevalue.h"
 #include "storage/filekey.h"
-#include "storage/messagedbrecord.h"
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
 
@@ -18,11 +17,11 @@
 #include <QMutexLocker>
 #include <QVector>
 #include <leveldb/db.h>
+#include <leveldb/filter_policy.h>
 #include <leveldb/write_batch.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Local {
 namespace {
@@ -32,6 +31,11 @@ const char kVersionKey[] = "velk:db:version";
 constexpr int kReadCacheCost = 8 * 1024 * 1024;
 
 struct DatabaseState {
+    // Lets a look-up of an absent key skip a table without reading a block
+    // of it. Tables written without one still read, and those written with
+    // one read in a leveldb given none. Declared first, so that it outlives
+    // the databases, which use it until they close.
+    std::unique_ptr<const leveldb::FilterPolicy> filter{leveldb::NewBloomFilterPolicy(10)};
     std::unique_ptr<leveldb::DB> infoDb;
     std::unique_ptr<leveldb::DB> messageDb;
     // Set up from the head key when the databases open.
@@ -83,6 +87,7 @@ bool isEmpty(leveldb::DB* db) {
 bool openInto(const QString& path, std::unique_ptr<leveldb::DB>* target, QString* error) {
     leveldb::Options options;
     options.create_if_missing = true;
+    options.filter_policy = state().filter.get();
     leveldb::DB* db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, nativeDbPath(path), &db);
     if (!status.ok()) {
@@ -294,42 +299,6 @@ QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below
         return QString();
     }
     return QString::fromStdString(it->key().ToString());
-}
-
-QVector<QVariant> messageDbRecord(const QString& head, const QStringList& sortedNames) {
-    QVector<QVariant> values(sortedNames.size());
-    QMutexLocker lock(&databaseMutex());
-    DatabaseState& s = state();
-    leveldb::DB* db = s.messageDb.get();
-    if (!db || !s.cipher || head.isEmpty() || sortedNames.isEmpty()) {
-        return values;
-    }
-    std::string headBuffer;
-    const std::string headBytes = keyBytes(head, headBuffer).ToString();
-    std::vector<std::string> names;
-    names.reserve(size_t(sortedNames.size()));
-    for (const QString& name : sortedNames) {
-        names.push_back(name.toStdString());
-    }
-    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
-    it->Seek(headBytes + names.front());
-    size_t next = 0;
-    for (; it->Valid() && next < names.size(); it->Next()) {
-        leveldb::Slice key = it->key();
-        if (!key.starts_with(headBytes)) {
-            break;
-        }
-        key.remove_prefix(headBytes.size());
-        // Names below the key are absent; the key itself may be one.
-        while (next < names.size() && key.compare(names[next]) > 0) {
-            ++next;
-        }
-        if (next < names.size() && key.compare(names[next]) == 0) {
-            std::string stored = it->value().ToString();
-            values[int(next++)] = decodeDbValue(stored, *s.cipher);
-        }
-    }
-    return values;
 }
 
 bool infoDbWrite(const DbBatch& batch) { return write(Which::Info, batch); }

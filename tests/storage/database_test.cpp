@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <leveldb/db.h>
+#include <leveldb/filter_policy.h>
 
 #include <memory>
 #include <thread>
@@ -42,6 +43,42 @@ void rawPut(const QString& path, const QByteArray& key, const QByteArray& value)
 
 QByteArray sm4Cbc(const QByteArray& plain, const QByteArray& key, const QByteArray& iv) {
     return referenceSm4Cbc(true, plain, key, iv);
+}
+
+// The bloom filter leveldb ships, counting the tables' filters it is asked:
+// leveldb asks only the filters a table carries under the policy's name.
+class CountingBloomFilter : public leveldb::FilterPolicy {
+public:
+    const char* Name() const override { return bloom_->Name(); }
+    void CreateFilter(const leveldb::Slice* keys, int n, std::string* filter) const override {
+        bloom_->CreateFilter(keys, n, filter);
+    }
+    bool KeyMayMatch(const leveldb::Slice& key, const leveldb::Slice& filter) const override {
+        ++asked;
+        return bloom_->KeyMayMatch(key, filter);
+    }
+    mutable int asked = 0;
+
+private:
+    const std::unique_ptr<const leveldb::FilterPolicy> bloom_{leveldb::NewBloomFilterPolicy(10)};
+};
+
+// How many filters a look-up of an absent key consults, in a leveldb given
+// the bloom filter; 0 when no table in reach carries one.
+int filtersAsked(const QString& path, const std::string& absentKey) {
+    CountingBloomFilter filter;
+    leveldb::Options options;
+    options.filter_policy = &filter;
+    leveldb::DB* opened = nullptr;
+    if (!leveldb::DB::Open(options, QFile::encodeName(path).toStdString(), &opened).ok()) {
+        return -1;
+    }
+    const std::unique_ptr<leveldb::DB> db(opened);
+    std::string value;
+    if (!db->Get(leveldb::ReadOptions(), absentKey, &value).IsNotFound()) {
+        return -1;
+    }
+    return filter.asked;
 }
 
 class DatabaseTest : public StorageFolderTest {
@@ -212,6 +249,55 @@ TEST_F(DatabaseTest, UndecipherableEntriesReadInvalid) {
     otherKey[0] = char(otherKey[0] ^ 1);
     ASSERT_TRUE(openDb("abc", otherKey));
     EXPECT_FALSE(messageDbGet("bad").isValid());
+}
+
+// Tables of earlier versions carry no filter and read on; those written now
+// carry one and read in a leveldb given none.
+TEST_F(DatabaseTest, TablesWithAndWithoutAFilterReadInEitherLeveldb) {
+    const auto key = [](int i) { return QByteArray("k:") + QByteArray::number(i).rightJustified(3, '0'); };
+    const auto stored = [](int i) { return sm4Cbc(serialised(i), kHeadKey.left(16), kHeadKey.mid(16, 16)); };
+    // Between keys of both kinds of table.
+    const std::string absent = "k:100x";
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    closeDb();
+    {
+        auto db = openRaw(messagePath());
+        ASSERT_TRUE(db);
+        for (int i = 0; i < 200; i += 2) {
+            ASSERT_TRUE(db->Put(leveldb::WriteOptions(), key(i).toStdString(), stored(i).toStdString()).ok());
+        }
+        db->CompactRange(nullptr, nullptr);
+    }
+    EXPECT_EQ(filtersAsked(messagePath(), absent), 0);
+
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(messageDbGet(QString::fromLatin1(key(i))), i % 2 ? QVariant() : QVariant(i)) << i;
+        if (i % 2) {
+            ASSERT_TRUE(messageDbPut(QString::fromLatin1(key(i)), i));
+        }
+    }
+    closeDb();
+    // The reopening writes the log's entries into a table.
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    closeDb();
+    EXPECT_GT(filtersAsked(messagePath(), absent), 0);
+
+    {
+        auto db = openRaw(messagePath());
+        ASSERT_TRUE(db);
+        std::string value;
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_TRUE(db->Get(leveldb::ReadOptions(), key(i).toStdString(), &value).ok()) << i;
+            EXPECT_EQ(QByteArray::fromStdString(value).toHex(), stored(i).toHex()) << i;
+        }
+        EXPECT_TRUE(db->Get(leveldb::ReadOptions(), absent, &value).IsNotFound());
+    }
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(messageDbGet(QString::fromLatin1(key(i))), QVariant(i)) << i;
+    }
+    EXPECT_FALSE(messageDbGet(QString::fromStdString(absent)).isValid());
 }
 
 TEST_F(DatabaseTest, RemoveDeletesBothFoldersOnlyWhenClosed) {

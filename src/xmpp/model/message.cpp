@@ -1,7 +1,6 @@
 #include "xmpp/model/message.h"
 
 #include "storage/localdatabase.h"
-#include "storage/messagedbrecord.h"
 #include "xmpp/model/sessioncontext.h"
 
 #include <QMetaEnum>
@@ -100,12 +99,12 @@ Message::StoredOwner Message::storedOwner(const QString &uniqueId)
     StoredOwner owner;
     if (uniqueId.isEmpty())
         return owner;
-    // In the database's order of the names.
-    static const QStringList names = {QStringLiteral("src"), QStringLiteral("timestamp"), QStringLiteral("with")};
-    const QVector<QVariant> values = Local::messageDbRecord(entryKey(kKeyPrefix, uniqueId, QString()), names);
-    owner.src = values[0];
-    owner.stored = values[1].isValid();
-    owner.with = values[2];
+    // A look-up each: for an id not stored, as nearly every received one is,
+    // leveldb answers a point look-up from the memtable and the tables'
+    // filters, where a seek would first merge an iterator over every table.
+    owner.src = valueByIDAndValueName(uniqueId, QStringLiteral("src"), false);
+    owner.stored = cached(uniqueId);
+    owner.with = valueByIDAndValueName(uniqueId, QStringLiteral("with"), false);
     return owner;
 }
 

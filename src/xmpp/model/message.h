@@ -87,9 +87,9 @@ public:
     static QString sequenceIndexKey(const QString &with, const QString &seqNoText);
     // True when the message database holds the timestamp entry of that id.
     static bool cached(const QString &uniqueId);
-    // What a received copy of an id is checked against, read by one seek:
-    // whether the id is stored (as cached tells) and the sender and chat
-    // it was stored for (invalid when absent).
+    // What a received copy of an id is checked against: whether the id is
+    // stored (as cached tells) and the sender and chat it was stored for
+    // (invalid when absent).
     struct StoredOwner
     {
         bool stored = false;

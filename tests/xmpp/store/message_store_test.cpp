@@ -210,14 +210,31 @@ TEST_F(MessageStoreTest, AFilingRunIsWrittenWholeOnceItEnds)
 
 TEST_F(MessageStoreTest, TheStoredOwnerOfAnIdIsReadWithoutMixingItsNeighbours)
 {
-    // Ids whose keys sort right before and after each other's.
-    std::unique_ptr<Message> made[] = {
-        std::unique_ptr<Message>(make(QStringLiteral("abc"), QStringLiteral("u2"), QStringLiteral("u2"), 10, 1)),
-        std::unique_ptr<Message>(make(QStringLiteral("abc-x"), QStringLiteral("u3"), QStringLiteral("u3"), 11, 2)),
-        std::unique_ptr<Message>(make(QStringLiteral("abcd"), QStringLiteral("u2_1"), QStringLiteral("u3"), 12, 3)),
-        std::unique_ptr<Message>(make(QStringLiteral("a:b"), QStringLiteral("u3"), QStringLiteral("u1001"), 13, 4)),
-        std::unique_ptr<Message>(make(QStringLiteral("untimed"), QStringLiteral("u2"), QStringLiteral("u2"), 14, 5))};
-    ASSERT_TRUE(Local::messageDbRemove(QStringLiteral("message:untimed:timestamp")));
+    // Ids whose keys sort right before and after each other's, in UTF-8
+    // too; one entry that does not decipher.
+    const struct {
+        const char *id;
+        const char *with;
+        const char *src;
+    } stored[] = {
+        {"abc", "u2", "u2"},     {"abc-x", "u3", "u3"},   {"abcd", "u2_1", "u3"},
+        {"a:b", "u3", "u1001"},  {"untimed", "u2", "u2"}, {"\xc3\xa9t\xc3\xa9", "u3", "u3"},
+        {"\xc3\xa9", "u2", "u2"}, {"garbled", "u2_1", "u2"},
+    };
+    const auto fileAll = [&stored] {
+        quint64 seqNo = 0;
+        for (const auto &m : stored)
+            delete make(QString::fromUtf8(m.id), QString::fromUtf8(m.with), QString::fromUtf8(m.src), 10, ++seqNo);
+        return Local::messageDbRemove(QStringLiteral("message:untimed:timestamp"));
+    };
+    ASSERT_TRUE(fileAll());
+    Local::closeDb();
+    {
+        const auto raw = openRaw(messageFolder());
+        ASSERT_TRUE(raw);
+        ASSERT_TRUE(raw->Put(leveldb::WriteOptions(), "message:garbled:src", "not enciphered at all!").ok());
+    }
+    restart();
     const struct {
         const char *id;
         bool stored;
@@ -228,17 +245,32 @@ TEST_F(MessageStoreTest, TheStoredOwnerOfAnIdIsReadWithoutMixingItsNeighbours)
         {"abcd", true, QStringLiteral("u3"), QStringLiteral("u2_1")},
         {"a:b", true, QStringLiteral("u1001"), QStringLiteral("u3")},
         {"untimed", false, QStringLiteral("u2"), QStringLiteral("u2")},
+        {"\xc3\xa9t\xc3\xa9", true, QStringLiteral("u3"), QStringLiteral("u3")},
+        {"\xc3\xa9", true, QStringLiteral("u2"), QStringLiteral("u2")},
+        {"garbled", true, QVariant(), QStringLiteral("u2_1")},
+        {"\xc3\xa9t", false, QVariant(), QVariant()},
         {"ab", false, QVariant(), QVariant()},
+        {"a", false, QVariant(), QVariant()},
         {"abc-", false, QVariant(), QVariant()},
         {"zzz", false, QVariant(), QVariant()},
         {"", false, QVariant(), QVariant()},
     };
-    for (const auto &c : cases) {
-        const Message::StoredOwner owner = Message::storedOwner(QString::fromLatin1(c.id));
-        EXPECT_EQ(owner.stored, c.stored) << c.id;
-        EXPECT_EQ(owner.stored, Message::cached(QString::fromLatin1(c.id))) << c.id;
-        EXPECT_EQ(owner.src, c.src) << c.id;
-        EXPECT_EQ(owner.with, c.with) << c.id;
+    // Read from the tables the reopenings wrote (one of them by a leveldb
+    // without a filter), then again once the memtable holds everything
+    // anew and its removals hide the tables' entries.
+    for (const bool rewritten : {false, true}) {
+        if (rewritten) {
+            ASSERT_TRUE(fileAll());
+            ASSERT_TRUE(Local::messageDbRemove(QStringLiteral("message:garbled:src")));
+        }
+        for (const auto &c : cases) {
+            const QString id = QString::fromUtf8(c.id);
+            const Message::StoredOwner owner = Message::storedOwner(id);
+            EXPECT_EQ(owner.stored, c.stored) << c.id << rewritten;
+            EXPECT_EQ(owner.stored, Message::cached(id)) << c.id << rewritten;
+            EXPECT_EQ(owner.src, c.src) << c.id << rewritten;
+            EXPECT_EQ(owner.with, c.with) << c.id << rewritten;
+        }
     }
     Local::closeDb();
     EXPECT_FALSE(Message::storedOwner(QStringLiteral("abc")).src.isValid());
