@@ -9,6 +9,9 @@
 // - opening a chat of 100k messages in a fresh store with a cold read cache
 //   and paging its newest 50, beside a bare leveldb read of those messages'
 //   entries;
+// - the stored owner of 10k received ids not stored, in a compacted
+//   database holding 10k messages among its keys, beside the look-up of
+//   their timestamp entry alone;
 // - the peer search over 10k contacts, beside a linear QString::contains
 //   scan of the same field texts.
 #include "storage/localdatabase.h"
@@ -31,6 +34,7 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
+#include <leveldb/filter_policy.h>
 #include <leveldb/write_batch.h>
 
 #include <memory>
@@ -370,6 +374,77 @@ void BM_BareReadOfThePage(benchmark::State &state)
     state.counters["entries"] = double(keys.size());
 }
 BENCHMARK(BM_BareReadOfThePage)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+// Ids whose keys fall between those of the stored messages, none stored.
+const QStringList &idsNotStored()
+{
+    static const QStringList ids = [] {
+        QStringList made;
+        for (int i = 0; i < kFiledRun; ++i)
+            made << QStringLiteral("owner%1x").arg(i);
+        return made;
+    }();
+    return ids;
+}
+
+// kFiledRun messages of one chat, the message database then compacted
+// whole, so that the look-ups meet the same tables however far leveldb's
+// own compactions of earlier benchmarks' writes had got.
+bool fillOwnerChat(benchmark::State &state)
+{
+    static bool filled = false;
+    if (filled)
+        return setup().open();
+    if (!openChat(state, QStringLiteral("u9"), QStringLiteral("Di")))
+        return false;
+    for (int first = 0; first < kFiledRun; first += kPage) {
+        Xmpp::PersistentBatchScope batch;
+        for (int i = first; i < first + kPage; ++i)
+            messages()->addMessage(QStringLiteral("u9"), newMessage(QStringLiteral("owner%1").arg(i),
+                                                                    QStringLiteral("u9"), 2000000 + i, quint64(i) + 1));
+    }
+    messages()->clear();
+    Local::closeDb();
+    {
+        // Rewritten with the filter the account databases give their tables.
+        const std::unique_ptr<const leveldb::FilterPolicy> filter(leveldb::NewBloomFilterPolicy(10));
+        leveldb::Options options;
+        options.filter_policy = filter.get();
+        leveldb::DB *opened = nullptr;
+        if (!leveldb::DB::Open(options, Local::nativeDbPath(setup().messageFolder()), &opened).ok())
+            return false;
+        const std::unique_ptr<leveldb::DB> db(opened);
+        db->CompactRange(nullptr, nullptr);
+    }
+    filled = setup().open();
+    return filled;
+}
+
+void lookUpIdsNotStored(benchmark::State &state, bool (*isStored)(const QString &))
+{
+    if (!fillOwnerChat(state)) {
+        state.SkipWithError("the account databases did not open");
+        return;
+    }
+    int stored = 0;
+    for (auto _ : state)
+        for (const QString &id : idsNotStored())
+            stored += isStored(id) ? 1 : 0;
+    state.SetItemsProcessed(state.iterations() * idsNotStored().size());
+    if (stored || !Xmpp::Message::storedOwner(QStringLiteral("owner0")).stored)
+        state.SkipWithError("an id was stored or not as it should be");
+    Local::closeDb();
+}
+
+void BM_StoredOwnerOfIdsNotStored(benchmark::State &state)
+{
+    state.SetLabel("against BM_TimestampLookUpOfIdsNotStored");
+    lookUpIdsNotStored(state, [](const QString &id) { return Xmpp::Message::storedOwner(id).stored; });
+}
+BENCHMARK(BM_StoredOwnerOfIdsNotStored)->Unit(benchmark::kMillisecond);
+
+void BM_TimestampLookUpOfIdsNotStored(benchmark::State &state) { lookUpIdsNotStored(state, Xmpp::Message::cached); }
+BENCHMARK(BM_TimestampLookUpOfIdsNotStored)->Unit(benchmark::kMillisecond);
 
 void fillPeers()
 {
