@@ -16,6 +16,7 @@
 //   scan of the same field texts.
 #include "storage/localdatabase.h"
 #include "../../support/bench_session.h"
+#include "../../support/benchmark_end.h"
 #include "storage/storagepaths.h"
 #include "support/raw_leveldb.h"
 #include "xmpp/e2e/smkeysstore.h"
@@ -71,7 +72,15 @@ struct Setup {
 
 Setup &setup()
 {
-    static Setup *s = new Setup;
+    static Setup *s = [] {
+        auto *made = new Setup;
+        // Its databases closed and its folder removed once every entry ran.
+        atBenchmarkEnd([made] {
+            Local::closeDb();
+            delete made;
+        });
+        return made;
+    }();
     return *s;
 }
 
