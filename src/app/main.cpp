@@ -14,7 +14,7 @@
 #include "app/main_window_factory.h"
 #include "app/media_setup.h"
 #include "app/program_hooks.h"
-#include "app/quit_on_signal.h"
+#include "core/quit_on_signal.h"
 #include "app/quitting.h"
 #include "app/update_download.h"
 #include "app/update_restart.h"

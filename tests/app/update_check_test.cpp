@@ -111,20 +111,25 @@ TEST(UpdateCheck, ACheckInFlightIsNotDoubled) {
 
 namespace {
 
+DevServer* server = nullptr;
+
 // The local organisation server's application server, one for the program.
 DevServer& organisationServer() {
-    static DevServer* server = [] {
-        auto* made = new DevServer(DevServer::Options());
-        EXPECT_TRUE(made->start()) << qPrintable(made->errorString());
-        EXPECT_TRUE(VelkNetWork::loadExtraCaCertificates(made->certificatePath()));
-        return made;
-    }();
+    if (!server) {
+        server = new DevServer(DevServer::Options());
+        EXPECT_TRUE(server->start()) << qPrintable(server->errorString());
+        EXPECT_TRUE(VelkNetWork::loadExtraCaCertificates(server->certificatePath()));
+    }
     return *server;
 }
 
+// Stopped and its folder removed once every test ran.
 class TearDownServer : public ::testing::Environment {
 public:
-    void TearDown() override { organisationServer().stop(); }
+    void TearDown() override {
+        delete server;
+        server = nullptr;
+    }
 };
 ::testing::Environment* const stopsTheServer = ::testing::AddGlobalTestEnvironment(new TearDownServer);
 

@@ -8,10 +8,10 @@ DevServer* instance = nullptr;
 
 class StopTheServer : public ::testing::Environment {
 public:
+    // Stopped and its folder removed: nothing of it stays behind the run.
     void TearDown() override {
-        if (instance) {
-            instance->stop();
-        }
+        delete instance;
+        instance = nullptr;
     }
 };
 

@@ -35,8 +35,9 @@ QString passwordOf(const QString &user) { return QStringLiteral("demo-") + user.
 class ProbeRun
 {
 public:
+    // With a temporary folder, the run makes its scratch folder there.
     ProbeRun(const QString &user, const QString &password, const QString &to, bool secure, quint16 port,
-             const QStringList &more = {})
+             const QStringList &more = {}, const QString &temporaryFolder = QString())
     {
         QStringList arguments = {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                                  QString::number(port), QStringLiteral("--app-port"),
@@ -46,13 +47,23 @@ public:
         if (secure)
             arguments << QStringLiteral("--secure");
         arguments << more;
+        if (!temporaryFolder.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+            m_process.setProcessEnvironment(environment);
+        }
         m_process.start(TestEnvironment::builtProgram(QStringLiteral("session-probe")), arguments);
         m_process.waitForStarted(10000);
         send(password);
     }
+    // A run still going is stopped as from outside, so that it removes its
+    // scratch folder; killed only when it does not end.
     ~ProbeRun()
     {
-        if (m_process.state() != QProcess::NotRunning) {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
             m_process.kill();
             m_process.waitForFinished(5000);
         }
@@ -66,6 +77,8 @@ public:
         m_process.waitForBytesWritten(5000);
     }
     void endInput() { m_process.closeWriteChannel(); }
+    // SIGTERM, as a test harness or the session's end sends it.
+    void stop() { m_process.terminate(); }
     bool running() const { return m_process.state() == QProcess::Running; }
 
     bool waitForLine(const QString &line, int timeoutMs)
@@ -288,6 +301,24 @@ TEST_F(SessionProbe, AKeptDataFolderIsReusedAndAStayingRunPrintsNumbers)
     EXPECT_TRUE(staying.running()) << qPrintable(staying.all());
     EXPECT_TRUE(staying.waitForLine(QStringLiteral("input ended, 0 sent and confirmed; staying"), 1000))
         << qPrintable(staying.all());
+}
+
+// Stopped from outside, a run still ends normally and removes its scratch
+// folder, which holds the account's databases and log.
+TEST_F(SessionProbe, ARunStoppedFromOutsideRemovesItsScratchFolder)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const auto made = [&] {
+        return QDir(temporary.path()).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    };
+    ProbeRun staying(QStringLiteral("u1001"), passwordOf(QStringLiteral("u1001")), QStringLiteral("u1002"), false,
+                     server->port(), {QStringLiteral("--stay")}, temporary.path());
+    ASSERT_TRUE(staying.waitForLine(QStringLiteral("progress 10: online"), kOnlineMs)) << qPrintable(staying.all());
+    ASSERT_EQ(made().size(), 1) << qPrintable(made().join(","));
+    staying.stop();
+    EXPECT_EQ(staying.exitCode(), 0) << qPrintable(staying.all());
+    EXPECT_TRUE(made().isEmpty()) << qPrintable(made().join(","));
 }
 
 TEST_F(SessionProbe, AFailedSignInEndsWithOneLine)

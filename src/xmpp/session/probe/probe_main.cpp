@@ -22,6 +22,7 @@
 #include "session_probe.h"
 
 #include "core/logs.h"
+#include "core/quit_on_signal.h"
 #include "storage/storagepaths.h"
 #include "xmpp/cloud/cloudfilemanager.h"
 #include "xmpp/cloud/storeoptions.h"
@@ -71,6 +72,9 @@ QString firstInputLine()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Stopped with Ctrl-C or by a test, it still signs out and removes its
+    // scratch folder with the account's databases and log.
+    QuitOnSignal quitOnSignal;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Signs in through the session and exchanges lines with a peer."));
     parser.addHelpOption();

@@ -4,9 +4,10 @@
 #include <QSocketNotifier>
 
 // Turns SIGTERM, SIGINT and SIGHUP (the session's terminal or log-in going
-// away) into a normal end of the event loop, so that a copy stopped from
-// outside still runs its shutdown, writes a pending map and closes its log.
-// One instance, created on the GUI thread after the application object.
+// away) into a normal end of the event loop, so that a program stopped from
+// outside still runs its shutdown: the messenger writes a pending map and
+// closes its log, a tool removes its scratch folder. One instance, created
+// on the main thread after the application object.
 class QuitOnSignal : public QObject {
     Q_OBJECT
 
