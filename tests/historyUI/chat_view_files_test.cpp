@@ -19,6 +19,7 @@
 #include "xmpp/cloud/local_stores.h"
 #include "storage/localfilekeys.h"
 #include "storage/settingsvalues.h"
+#include "support/ended_process.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "window/kwindow.h"
@@ -98,10 +99,8 @@ public:
         process_.waitForStarted(10000);
         process_.write("demo-1002\n");
     }
-    ~SavingPeer() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    // Stopped as from outside, so that it removes its scratch folder.
+    ~SavingPeer() { endProcess(process_, 5000); }
     bool online() {
         static const QRegularExpression online(QStringLiteral("^progress \\d+: online$"),
                                                QRegularExpression::MultilineOption);

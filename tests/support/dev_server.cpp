@@ -1,5 +1,6 @@
 #include "support/dev_server.h"
 
+#include "support/ended_process.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -180,13 +181,8 @@ void DevServer::stop()
         return;
     // The end of its input is the server's signal to stop everything it runs.
     m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(stopTimeoutMs)) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(stopTimeoutMs)) {
-            m_process.kill();
-            m_process.waitForFinished(stopTimeoutMs);
-        }
-    }
+    if (!m_process.waitForFinished(stopTimeoutMs))
+        endProcess(m_process, stopTimeoutMs);
 }
 
 bool DevServer::restartOrganisation()

@@ -4,6 +4,7 @@
 // server end the run with exit code 1 and one line.
 
 #include "support/dev_server.h"
+#include "support/ended_process.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -58,16 +59,7 @@ public:
     }
     // A run still going is stopped as from outside, so that it removes its
     // scratch folder; killed only when it does not end.
-    ~ProbeRun()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    ~ProbeRun() { endProcess(m_process, 5000); }
 
     // Written at once: without an event loop a process's input moves only
     // while one waits on that process.
