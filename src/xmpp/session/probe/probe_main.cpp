@@ -72,8 +72,8 @@ QString firstInputLine()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // Stopped with Ctrl-C or by a test, it still signs out and removes its
-    // scratch folder with the account's databases and log.
+    // Stopped with Ctrl-C or by a test, it still ends normally and removes
+    // its scratch folder with the account's databases and log.
     QuitOnSignal quitOnSignal;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Signs in through the session and exchanges lines with a peer."));
