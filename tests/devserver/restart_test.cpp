@@ -39,6 +39,14 @@ QJsonObject savedPorts(const DevServer &server)
     return QJsonDocument::fromJson(settings.readAll()).object().value(QStringLiteral("ports")).toObject();
 }
 
+// Takes a port the server has just let go. A freed port is anyone's: a
+// connection of another test may get it as its local end first, and then
+// the port is taken all the same, so the test goes on without holding it.
+void holdPort(QTcpServer &holder, quint16 port)
+{
+    waitUntil([&] { return holder.listen(QHostAddress::LocalHost, port); }, 2000);
+}
+
 TEST(Restart, KeepsThePortsEvenWhenAPortTheRunDoesNotUseWasTaken)
 {
     DevServer::Options options;
@@ -52,7 +60,7 @@ TEST(Restart, KeepsThePortsEvenWhenAPortTheRunDoesNotUseWasTaken)
     // Without the organisation program the application port is only a
     // number in the settings; another program may listen on it meanwhile.
     QTcpServer other;
-    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, quint16(savedPorts(server).value(QStringLiteral("app")).toInt())));
+    holdPort(other, quint16(savedPorts(server).value(QStringLiteral("app")).toInt()));
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     EXPECT_EQ(server.port(), c2s);
 }
@@ -68,7 +76,7 @@ TEST(Restart, MovesToNewPortsWhenItsOwnPortWasTaken)
     server.stop();
 
     QTcpServer other;
-    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, c2s));
+    holdPort(other, c2s);
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     EXPECT_NE(server.port(), c2s);
 }
