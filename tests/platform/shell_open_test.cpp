@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "scratch_files.h"
+#include "support/ended_process.h"
 
 // Runs on a session bus of its own (dbus-run-session) with the desktop's
 // services mocked by python3-dbusmock, and xdg-open finding a recording
@@ -34,10 +35,7 @@ public:
         }
         name_ = name;
     }
-    ~MockService() {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
+    ~MockService() { endProcess(process_, 5000); }
 
     bool running() const { return QDBusConnection::sessionBus().interface()->isServiceRegistered(name_); }
 
