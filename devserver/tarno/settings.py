@@ -4,6 +4,7 @@ names and paths."""
 
 import json
 import os
+import random
 import secrets
 import socket
 
@@ -20,10 +21,53 @@ DEPLOYMENT_NAMES = ("tvx",)
 FILE_NAME = "settings.json"
 
 
-def free_port():
+# A run's ports are drawn from below the range the system gives the local
+# ends of connections: a port found free then stays free until its program
+# binds it, however many connections the machine opens meanwhile (a port the
+# system picked itself could go to the next connection of another program).
+LOWEST_PORT = 10000
+CONNECTION_PORTS_FILE = "/proc/sys/net/ipv4/ip_local_port_range"
+
+
+def _first_connection_port():
+    try:
+        with open(CONNECTION_PORTS_FILE) as ports:
+            return int(ports.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return 32768  # Linux's default
+
+
+def _bindable(port):
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+        try:
+            probe.bind(("127.0.0.1", port))
+        except OSError:
+            return False
+        return True
+
+
+def free_port(taken=()):
+    """A free loopback port not among taken."""
+    below = _first_connection_port()
+    if below > LOWEST_PORT:
+        for _ in range(100):
+            port = random.randrange(LOWEST_PORT, below)
+            if port not in taken and _bindable(port):
+                return port
+    while True:
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        if port not in taken:
+            return port
+
+
+def free_ports(names):
+    """A free port for each name, no two the same."""
+    ports = {}
+    for name in names:
+        ports[name] = free_port(set(ports.values()))
+    return ports
 
 
 def create(folder, domain, setup):
@@ -41,8 +85,7 @@ def create(folder, domain, setup):
         "own_mechanisms": bool(setup.get("ownMechanisms", True)),
         "refuse_by_challenge": bool(setup.get("refuseByChallenge", False)),
         "server_key": setup.get("serverKey", "test-server-key"),
-        "ports": {"c2s": free_port(), "component": free_port(), "app": free_port(), "control": free_port(),
-                  "app_elsewhere": free_port(), "bucket": free_port(), "chunk": free_port()},
+        "ports": free_ports(("c2s", "component", "app", "control", "app_elsewhere", "bucket", "chunk")),
         "component_secret": secrets.token_hex(16),
         "control_token": secrets.token_hex(16),
         # signs the object stores' upload tokens and file ids (tarno/signing.py)
