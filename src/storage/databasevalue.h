@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <string>
+#include <vector>
 
 class Sm4KeyedCipher;
 
@@ -19,21 +20,28 @@ constexpr int kHeadKeySize = 32;
 // The cipher is set up from the head key once (Sm4KeyedCipher); it is
 // invalid for a head key shorter than kHeadKeySize.
 
-// The stored forms of a batch's values, made together: streamed one after
-// the other into one buffer, then enciphered side by side.
+// The stored forms of a batch's values, made together: a part of the batch's
+// entries at a time is streamed into one buffer and enciphered side by side,
+// and a large batch's parts are made on several threads at once.
 class DbStoredForms {
 public:
     // False when the cipher is invalid or a value cannot be streamed.
     bool make(const QVector<DbBatch::Entry>& entries, const Sm4KeyedCipher& cipher);
     // Entry i's stored form (none for a removal).
-    const char* data(int i) const { return stored_.constData() + storedAt_.at(i); }
-    int size(int i) const { return storedAt_.at(i + 1) - storedAt_.at(i); }
+    const char* data(int i) const { return data_[size_t(i)]; }
+    int size(int i) const { return size_[size_t(i)]; }
 
 private:
-    QByteArray plain_;
-    QByteArray stored_;
-    // Entry i's bytes in stored_ start at storedAt_[i] and end at storedAt_[i + 1].
-    QVector<int> storedAt_;
+    struct Part {
+        QByteArray plain;
+        QByteArray stored;
+    };
+    bool makePart(const QVector<DbBatch::Entry>& entries, int part, const Sm4KeyedCipher& cipher);
+
+    std::vector<Part> parts_;
+    // Entry i's bytes, in its part's stored buffer.
+    std::vector<const char*> data_;
+    std::vector<int> size_;
 };
 
 // Deciphers stored in place (it holds the plain form afterwards). Invalid

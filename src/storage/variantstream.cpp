@@ -68,7 +68,9 @@ public:
             return;
         }
         put32(quint32(text.size()) * 2);
-        const ushort* units = text.utf16();
+        // constData, unlike utf16, never changes the string: batches are
+        // streamed on several threads at once.
+        const ushort* units = reinterpret_cast<const ushort*>(text.constData());
         for (int i = 0; i < text.size(); ++i) {
             *to_++ = uchar(units[i] >> 8);
             *to_++ = uchar(units[i]);

@@ -157,6 +157,57 @@ TEST_F(DatabaseTest, StoredFormsAreSm4CbcOfTheSerialisedVariantBothWays) {
     EXPECT_EQ(rawGet(infoPath(), QStringLiteral("peer:\u00e9:name").toUtf8()), independent(1));
 }
 
+// A batch of a catch-up's size is made in parts on several threads: every
+// entry still gets the form it would get alone, and removals in between
+// still remove.
+TEST_F(DatabaseTest, ALargeBatchStoresEveryEntryAsItWouldAlone) {
+    constexpr int kEntries = 1000;
+    const auto valueOf = [](int i) {
+        switch (i % 4) {
+        case 0:
+            return QVariant(QString(i % 97, QChar('a' + i % 26)));
+        case 1:
+            return QVariant(i);
+        case 2:
+            return QVariant(QByteArray(i % 53, char(i)));
+        default:
+            return QVariant(QStringList{QString::number(i), QString()});
+        }
+    };
+    const auto removed = [](int i) { return i % 7 == 3; };
+    const auto keyOf = [](int i) { return QStringLiteral("many:%1").arg(i); };
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    for (int i = 0; i < kEntries; ++i) {
+        if (removed(i)) {
+            ASSERT_TRUE(messageDbPut(keyOf(i), QStringLiteral("before")));
+        }
+    }
+    DbBatch batch;
+    for (int i = 0; i < kEntries; ++i) {
+        if (removed(i)) {
+            batch.remove(keyOf(i));
+        } else {
+            batch.put(keyOf(i), valueOf(i));
+        }
+    }
+    ASSERT_TRUE(messageDbWrite(batch));
+    closeDb();
+    const auto db = openRaw(messagePath());
+    ASSERT_TRUE(db);
+    for (int i = 0; i < kEntries; ++i) {
+        std::string stored;
+        const leveldb::Status status = db->Get(leveldb::ReadOptions(), keyOf(i).toStdString(), &stored);
+        if (removed(i)) {
+            EXPECT_TRUE(status.IsNotFound()) << i;
+            continue;
+        }
+        ASSERT_TRUE(status.ok()) << i;
+        EXPECT_EQ(QByteArray::fromStdString(stored).toHex(),
+                  sm4Cbc(serialised(valueOf(i)), kHeadKey.left(16), kHeadKey.mid(16, 16)).toHex())
+            << i;
+    }
+}
+
 TEST_F(DatabaseTest, ClosedDatabaseEmptyKeyAndShortHeadKeyAreRefused) {
     EXPECT_FALSE(infoDbGet("k").isValid());
     EXPECT_FALSE(infoDbPut("k", 1));
