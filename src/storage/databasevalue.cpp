@@ -13,7 +13,7 @@ namespace Local {
 namespace {
 
 // Entries of one part: a run of received messages writes thousands, a
-// single change a few, which stay on the caller's thread.
+// single change a few, which make one part and stay on the caller's thread.
 constexpr int kPartEntries = 256;
 
 }  // namespace
@@ -27,9 +27,6 @@ bool DbStoredForms::make(const QVector<DbBatch::Entry>& entries, const Sm4KeyedC
     parts_.assign(size_t(parts), Part());
     data_.assign(size_t(count), nullptr);
     size_.assign(size_t(count), 0);
-    if (parts <= 1) {
-        return parts == 0 || makePart(entries, 0, cipher);
-    }
     return runInParts(parts, [&](int part) { return makePart(entries, part, cipher); });
 }
 
