@@ -14,6 +14,13 @@ ACCESS_TOKEN = re.compile(r"^[0-9a-fA-F]{32}$")
 # What prosody takes in one stanza from the organisation program; a larger one
 # ends the program's link for everyone.
 COMPONENT_STANZA_LIMIT = 16 * 1024 * 1024
+# What prosody reads from a connection at once. Its default, 4 KiB, is half
+# of what its socket library takes from the system in one go; what is left
+# over waits for a later pass of prosody's loop, a millisecond or more away,
+# so that a long answer of the organisation program (a thousand messages of
+# history are 2 MB) often crawled through at a few MB a second and took up
+# to 0.9 s instead of 0.1 s.
+READ_SIZE = 1024 * 1024
 _PLAIN = set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ._-/:@+=,#")
 
 
@@ -90,6 +97,7 @@ def write_configuration(settings):
         "component_ports = { %d }" % ports["component"] if organisation else "component_ports = { }",
         'component_interfaces = { "127.0.0.1" }',
         "component_stanza_size_limit = %d" % COMPONENT_STANZA_LIMIT,
+        "network_default_read_size = %d" % READ_SIZE,
         "s2s_ports = { }", "http_ports = { }", "https_ports = { }",
         "c2s_require_encryption = true",
         "log = { info = %s }" % lua(paths["prosody_log"]),
