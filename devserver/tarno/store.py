@@ -3,6 +3,7 @@ by the organisation program and the application server. Every change is a
 committed transaction, so stopping either program at any moment loses
 nothing it has acknowledged."""
 
+import os
 import sqlite3
 import time
 
@@ -69,8 +70,6 @@ CREATE TABLE IF NOT EXISTS messages (conversation TEXT NOT NULL, seq INTEGER NOT
     content TEXT NOT NULL, PRIMARY KEY (conversation, seq), UNIQUE (conversation, id));
 CREATE TABLE IF NOT EXISTS log_collections (account TEXT NOT NULL, collect_id TEXT NOT NULL, log_url TEXT NOT NULL,
     status TEXT NOT NULL, at_ms INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS received (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
-    sender TEXT NOT NULL, address TEXT NOT NULL, stanza TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS group_tasks (id INTEGER PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('vote', 'review')),
     group_id TEXT NOT NULL, originator TEXT NOT NULL, status INTEGER NOT NULL, record BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS group_task_answers (task INTEGER NOT NULL, member TEXT NOT NULL, answer BLOB NOT NULL,
@@ -98,6 +97,19 @@ CREATE TABLE IF NOT EXISTS security_keys (account TEXT PRIMARY KEY, sn TEXT NOT 
 
 # The received stanzas kept for reading back; older ones go.
 RECEIVED_KEPT = 20000
+
+# Every stanza the organisation program receives is logged, a client's
+# receipts too, a thousand of them after a catch-up. Waiting for the disk at
+# each would hold up the program's answers for a third of a millisecond a
+# stanza, so the log lives in a database of its own that commits without
+# waiting: a power cut may take its newest lines, never the stored state.
+# A folder made before kept it in the main database, where its name would
+# be found first.
+LOG_SCHEMA = """
+DROP TABLE IF EXISTS main.received;
+CREATE TABLE IF NOT EXISTS log.received (n INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL,
+    sender TEXT NOT NULL, address TEXT NOT NULL, stanza TEXT NOT NULL);
+"""
 
 # What the test drivers may read back, by name.
 READABLE = ("accounts", "login_sessions", "profiles", "friendships", "groups", "group_members", "channels", "bots",
@@ -128,7 +140,10 @@ class Store:
         self.db.row_factory = sqlite3.Row
         self.db.execute("PRAGMA journal_mode=WAL")
         self.db.execute("PRAGMA synchronous=FULL")
-        self.db.executescript(SCHEMA + seeding.SCHEMA)
+        self.db.execute("ATTACH DATABASE ? AS log", (os.path.join(os.path.dirname(path), "received.sqlite"),))
+        self.db.execute("PRAGMA log.journal_mode=WAL")
+        self.db.execute("PRAGMA log.synchronous=NORMAL")
+        self.db.executescript(SCHEMA + seeding.SCHEMA + LOG_SCHEMA)
 
     def close(self):
         self.db.close()

@@ -152,6 +152,8 @@ class Server:
     def query(self, sql, *values):
         db = sqlite3.connect("file:%s?mode=ro" % os.path.join(self.folder, "organisation.sqlite"), uri=True, timeout=10)
         try:
+            # The received stanzas are logged in a database of their own.
+            db.execute("ATTACH DATABASE ? AS log", ("file:%s?mode=ro" % os.path.join(self.folder, "received.sqlite"),))
             return db.execute(sql, values).fetchall()
         finally:
             db.close()
