@@ -45,6 +45,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -110,6 +112,27 @@ bool writeAndCollect(Rig &rig, SecureWriter &writer, OrgRig &sender, OrgRig &col
     return true;
 }
 
+// The organisation program has taken the server receipt of every message of
+// the batch: it takes what it is sent in order, so a request sent sooner
+// waits behind those receipts.
+bool receiptsTaken(DevServer &server, const Batch &batch)
+{
+    QSet<QString> waiting;
+    for (const QDomElement &element : batch.delivered)
+        waiting.insert(element.attribute(QStringLiteral("id")));
+    static const QRegularExpression receipt(QStringLiteral("<received [^>]*id=[\"']([^\"']+)"));
+    const QString receipts = QStringLiteral("serverreceipts.") + server.domain();
+    for (const QJsonValue &row : server.rows(QStringLiteral("received"))) {
+        const QJsonObject entry = row.toObject();
+        if (entry.value(QStringLiteral("address")).toString() != receipts)
+            continue;
+        const QRegularExpressionMatch match = receipt.match(entry.value(QStringLiteral("stanza")).toString());
+        if (match.hasMatch())
+            waiting.remove(match.captured(1));
+    }
+    return waiting.isEmpty();
+}
+
 Rig *rig()
 {
     static Rig *made = [] {
@@ -169,8 +192,15 @@ Rig *rig()
                     return false;
             return true;
         };
-        if (!waitUntil(synced, 60000))
+        if (!waitUntil(synced, 60000)) {
             r->failure = QStringLiteral("the session manager did not sync");
+            return r;
+        }
+        // And quiet: the receipts of what the sync filed taken, as they are
+        // long since when the independent client, which starts a process of
+        // its own first, sends its request.
+        if (!waitUntil([&] { return receiptsTaken(*r->server, r->pulledAtSignIn); }, 30000))
+            r->failure = QStringLiteral("the server did not take the sync's receipts");
         return r;
     }();
     return made;
