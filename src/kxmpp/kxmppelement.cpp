@@ -64,7 +64,7 @@ QString attributeName(const QDomAttr &attribute, QMap<QString, QString> *attribu
 } // namespace
 
 KXmppElement::KXmppElement()
-    : m_node(new Node)
+    : m_node(nullptr)
 {
 }
 
@@ -74,11 +74,19 @@ KXmppElement::KXmppElement(Node *node)
     m_node->ref.ref();
 }
 
+KXmppElement::Node &KXmppElement::changed()
+{
+    if (!m_node)
+        m_node = new Node;
+    return *m_node;
+}
+
 KXmppElement::KXmppElement(const QDomElement &element)
-    : m_node(new Node)
+    : m_node(nullptr)
 {
     if (element.isNull())
         return;
+    m_node = new Node;
     m_node->tagName = element.tagName();
     const QString ns = element.namespaceURI();
     if (!ns.isEmpty() && ns != parentNamespace(element))
@@ -101,14 +109,17 @@ KXmppElement::KXmppElement(const QDomElement &element)
 KXmppElement::KXmppElement(const KXmppElement &other)
     : m_node(other.m_node)
 {
-    m_node->ref.ref();
+    if (m_node)
+        m_node->ref.ref();
 }
 
 KXmppElement &KXmppElement::operator=(const KXmppElement &other)
 {
     if (other.m_node != m_node) {
-        other.m_node->ref.ref();
-        Node::release(m_node);
+        if (other.m_node)
+            other.m_node->ref.ref();
+        if (m_node)
+            Node::release(m_node);
         m_node = other.m_node;
     }
     return *this;
@@ -116,52 +127,56 @@ KXmppElement &KXmppElement::operator=(const KXmppElement &other)
 
 KXmppElement::~KXmppElement()
 {
-    Node::release(m_node);
+    if (m_node)
+        Node::release(m_node);
 }
 
 bool KXmppElement::isNull() const
 {
-    return m_node->tagName.isEmpty();
+    return !m_node || m_node->tagName.isEmpty();
 }
 
 QString KXmppElement::tagName() const
 {
-    return m_node->tagName;
+    return m_node ? m_node->tagName : QString();
 }
 
 void KXmppElement::setTagName(const QString &tagName)
 {
-    m_node->tagName = tagName;
+    changed().tagName = tagName;
 }
 
 QString KXmppElement::value() const
 {
-    return m_node->value;
+    return m_node ? m_node->value : QString();
 }
 
 void KXmppElement::setValue(const QString &value)
 {
-    m_node->value = value;
+    changed().value = value;
 }
 
 QMap<QString, QString> KXmppElement::attributes() const
 {
-    return m_node->attributes;
+    return m_node ? m_node->attributes : QMap<QString, QString>();
 }
 
 QString KXmppElement::attribute(const QString &name) const
 {
-    return m_node->attributes.value(name);
+    return m_node ? m_node->attributes.value(name) : QString();
 }
 
 void KXmppElement::setAttribute(const QString &name, const QString &value)
 {
-    m_node->attributes.insert(name, value);
+    changed().attributes.insert(name, value);
 }
 
 bool KXmppElement::appendChild(const KXmppElement &child)
 {
     Node *node = child.m_node;
+    if (!node)
+        return false;
+    changed();
     if (node->parent == m_node)
         return true;
     if (node->isSelfOrAncestorOf(m_node))
@@ -178,7 +193,7 @@ bool KXmppElement::appendChild(const KXmppElement &child)
 void KXmppElement::removeChild(const KXmppElement &child)
 {
     Node *node = child.m_node;
-    if (node->parent != m_node)
+    if (!node || !m_node || node->parent != m_node)
         return;
     m_node->children.removeAll(node);
     node->parent = nullptr;
@@ -187,6 +202,8 @@ void KXmppElement::removeChild(const KXmppElement &child)
 
 KXmppElement KXmppElement::firstChildElement(const QString &name) const
 {
+    if (!m_node)
+        return KXmppElement();
     for (Node *child : qAsConst(m_node->children)) {
         if (name.isEmpty() || child->tagName == name)
             return KXmppElement(child);
@@ -196,7 +213,7 @@ KXmppElement KXmppElement::firstChildElement(const QString &name) const
 
 KXmppElement KXmppElement::nextSiblingElement(const QString &name) const
 {
-    const Node *parent = m_node->parent;
+    const Node *parent = m_node ? m_node->parent : nullptr;
     if (!parent)
         return KXmppElement();
     const int index = parent->children.indexOf(m_node);
@@ -210,7 +227,7 @@ KXmppElement KXmppElement::nextSiblingElement(const QString &name) const
 
 int KXmppElement::childCount() const
 {
-    return m_node->children.size();
+    return m_node ? m_node->children.size() : 0;
 }
 
 void KXmppElement::toXml(QXmlStreamWriter *writer) const
@@ -241,5 +258,5 @@ void KXmppElement::toXml(QXmlStreamWriter *writer) const
 
 bool KXmppElement::sharesNodeWith(const KXmppElement &other) const
 {
-    return m_node == other.m_node;
+    return m_node && m_node == other.m_node;
 }

@@ -13,6 +13,9 @@ class QXmlStreamWriter;
 // Each KXmppElement is a handle on a shared, reference-counted node: copies
 // share the node, and a child listed in its parent's children holds one count
 // for that. A node is freed when its last handle or parent link goes away.
+// A new element has no node until it is first changed, since stanzas hold
+// many that never are: copies taken before that do not see the change, and
+// it cannot be appended as a child.
 class KXmppElement
 {
 public:
@@ -43,7 +46,8 @@ public:
 
     // Moves child under this element (a child of another parent leaves that
     // parent). Refused, returning false, when child is this element or one of
-    // its ancestors, since that would make the tree a cycle.
+    // its ancestors, since that would make the tree a cycle, and for a new
+    // element never changed.
     bool appendChild(const KXmppElement &child);
     // Detaches child when this element is its parent; the child lives on as
     // long as a handle refers to it.
@@ -68,6 +72,8 @@ public:
 private:
     struct Node;
     explicit KXmppElement(Node *node);
+    // The node, made for a new element.
+    Node &changed();
 
     Node *m_node;
 };

@@ -18,6 +18,7 @@
 #include "xmpp/model/sessioncontext.h"
 
 #include <QDomElement>
+#include <QHash>
 
 #include <limits>
 
@@ -131,6 +132,17 @@ const QString ChatMessage::kTypeSys = QStringLiteral("message.prop.type.sys");
 
 QString ChatMessage::keyName(Key key) { return QString::fromLatin1(kKeyNames[key]); }
 
+int ChatMessage::keyOf(const QString &name)
+{
+    static const QHash<QString, int> keys = [] {
+        QHash<QString, int> byName;
+        for (int key = 0; key < KeyCount; ++key)
+            byName.insert(QString::fromLatin1(kKeyNames[key]), key);
+        return byName;
+    }();
+    return keys.value(name, -1);
+}
+
 ChatMessage::ChatMessage() = default;
 
 QString ChatMessage::messageElementId(const QDomElement &element)
@@ -201,9 +213,18 @@ void ChatMessage::parse(const QDomElement &element)
     MessageProperties properties;
     if (!properties.parse(extensionList.first()))
         return;
+    // A stanza holds a few of the keys: each property it has is put under
+    // its key, the others are cleared, and the received flag stays this
+    // device's own.
     for (int key = 0; key < KeyCount; ++key) {
         if (key != Received)
-            m_properties[key] = properties.property(keyName(Key(key)));
+            m_properties[key] = MessageProperty();
+    }
+    const QMap<QString, MessageProperty> &read = properties.properties();
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        const int key = keyOf(it.key());
+        if (key >= 0 && key != Received)
+            m_properties[key] = it.value();
     }
     if (!checkRoom())
         return;

@@ -27,6 +27,8 @@ public:
     };
     // "message.prop.type", "message.prop.destroy", ...
     static QString keyName(Key key);
+    // The key of a property name, -1 for none.
+    static int keyOf(const QString &name);
 
     static const QString kTypeChat;  // "message.prop.type.chat"
     static const QString kTypeCtrl;  // "message.prop.type.ctrl"

@@ -31,6 +31,8 @@ public:
     bool parse(const KXmppElement &element);
 
     KXmppElement element() const { return m_element; }
+    // Every property kept, by name.
+    const QMap<QString, MessageProperty> &properties() const { return m_properties; }
 
 private:
     KXmppElement m_element;

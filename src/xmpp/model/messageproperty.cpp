@@ -8,13 +8,14 @@ const QString kNameTag = QStringLiteral("name");
 const QString kValueTag = QStringLiteral("value");
 }  // namespace
 
-MessageProperty::MessageProperty()
-{
-    m_element.setTagName(kPropertyTag);
-}
+// A message holds every property it may have, most of them never set: the
+// element is made when one is.
+MessageProperty::MessageProperty() = default;
 
 void MessageProperty::setNameValue(const QString &name, const QString &value)
 {
+    if (m_element.isNull())
+        m_element.setTagName(kPropertyTag);
     if (m_element.firstChildElement().tagName() == kNameTag) {
         m_element.removeChild(m_nameElement);
         m_element.removeChild(m_valueElement);

@@ -23,6 +23,7 @@ public:
 
     QString name() const { return m_name; }
     QString value() const { return m_value; }
+    // A null element until the property is set or read.
     KXmppElement element() const { return m_element; }
 
 private:

@@ -100,6 +100,23 @@ TEST(KXmppElement, AppendMovesAndNeverDuplicates)
     first.removeChild(child); // not its parent: nothing happens
 }
 
+TEST(KXmppElement, NewElementIsItsOwnOnceChanged)
+{
+    KXmppElement parent, untouched;
+    parent.setTagName(QStringLiteral("parent"));
+    EXPECT_FALSE(parent.appendChild(untouched));
+    EXPECT_EQ(parent.childCount(), 0);
+    EXPECT_FALSE(untouched.sharesNodeWith(KXmppElement()));
+
+    const KXmppElement before = untouched;
+    untouched.setTagName(QStringLiteral("child"));
+    EXPECT_TRUE(before.isNull());
+    EXPECT_TRUE(parent.appendChild(untouched));
+    EXPECT_EQ(XmlFixture::write(parent), QStringLiteral("<parent><child/></parent>"));
+    parent.removeChild(before);
+    EXPECT_EQ(parent.childCount(), 1);
+}
+
 TEST(KXmppElement, RefusesToAppendIntoItsOwnSubtree)
 {
     KXmppElement root, middle, leaf;

@@ -152,6 +152,13 @@ TEST(ChatStanzaTest, ReadingReceivedProperties)
         EXPECT_EQ(quoted.refOriginalMsgType(), Message::Text);
     }
 
+    // A stanza read again keeps nothing of what it read before.
+    ChatMessage again;
+    again.parse(elementOf(received(QStringLiteral("id=\"s2\""), prop("message.prop.seqNo", "12"))));
+    again.parse(elementOf(received(QStringLiteral("id=\"s3\""), prop("message.prop.id", "s3"))));
+    EXPECT_FALSE(again.has(ChatMessage::SeqNo));
+    EXPECT_EQ(again.msgId(), "s3");
+
     // The properties must be the first extension.
     const auto late = receive(QStringLiteral("<message xmlns=\"jabber:client\"><x xmlns=\"urn:other\"/>") + kProps +
                               prop("message.prop.id", "m") + QStringLiteral("</properties></message>"));
