@@ -79,6 +79,7 @@ function(tvx_benchmark name)
         target_compile_definitions(bench_${name} PRIVATE TVX_BENCH_WIDGETS)
     endif()
     target_link_libraries(bench_${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+    tvx_use_program_allocator(bench_${name})
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
 

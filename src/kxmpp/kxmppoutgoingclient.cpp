@@ -426,7 +426,10 @@ void KXmppOutgoingClient::_q_socketDisconnected()
 
 void KXmppOutgoingClient::_q_socketReadyRead()
 {
-    const QByteArray data = d->socket->readAll();
+    // One read of exactly what is waiting: readAll grows its result past that
+    // and shrinks it again, which for a long answer copies the whole buffer
+    // on each step.
+    const QByteArray data = d->socket->read(d->socket->bytesAvailable());
     if (d->discardingInput)
         return;
     logReceived(KXmppTrafficMask::maskedCopy(QString::fromUtf8(data), true));

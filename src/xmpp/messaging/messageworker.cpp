@@ -3,7 +3,6 @@
 #include "core/logs.h"
 #include "core/path_helpers.h"
 #include "kxmpp/kxmppelementreader.h"
-#include "xmpp/messaging/arenatidy.h"
 #include "xmpp/model/chatmessage.h"
 
 #include <QDomElement>
@@ -110,14 +109,9 @@ void MessageWorker::release(ParsedMessages messages)
     if (messages.isEmpty())
         return;
     // The call holds the last references: the messages, made on the worker
-    // thread, are freed there, and its arena tidied after them.
+    // thread, are freed there.
     QMetaObject::invokeMethod(
-        this,
-        [held = std::move(messages)]() mutable {
-            held.clear();
-            tidyThreadArena();
-        },
-        Qt::QueuedConnection);
+        this, [held = std::move(messages)]() mutable { held.clear(); }, Qt::QueuedConnection);
 }
 
 }  // namespace Xmpp

@@ -3,7 +3,6 @@
 #include "core/logs.h"
 #include "kxmpp/kxmppelementreader.h"
 #include "protobuf/velkchat.pb.h"
-#include "xmpp/messaging/arenatidy.h"
 #include "xmpp/messaging/chatelements.h"
 #include "xmpp/messaging/messagingseams.h"
 #include "xmpp/messaging/screenshotnotice.h"
@@ -72,8 +71,7 @@ void PulledSessionThread::run()
         if (filed && m_session)
             m_session->historyMsgPulled(filed);
     }
-    if (m_trees.awaitFreed([this] { return isInterruptionRequested() || m_letGo; }))
-        tidyThreadArena();
+    m_trees.awaitFreed([this] { return isInterruptionRequested() || m_letGo; });
 }
 
 Peer *PulledSessionThread::fileRecords()

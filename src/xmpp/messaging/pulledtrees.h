@@ -19,11 +19,9 @@ using PulledElement = QSharedPointer<QDomElement>;
 
 // The record trees one page's thread built and handed out. A tree let go
 // elsewhere (by the worker, mostly) comes back to be freed by that thread,
-// in the allocator's arena it was built in: the worker, which reads the
-// trees, spends nothing on freeing them and never waits for the page
-// thread's arena. Once the page is filed the thread waits for the rest,
-// then tidies that arena (tidyThreadArena), which the next page's thread
-// takes over and would otherwise tidy on the way to its first message.
+// into the allocator's cache of the thread that built it: the worker, which
+// reads the trees and is the busier of the two, spends nothing on freeing
+// them. Once the page is filed the thread waits for the rest.
 class PulledTrees
 {
 public:
