@@ -427,8 +427,8 @@ void KXmppOutgoingClient::_q_socketDisconnected()
 void KXmppOutgoingClient::_q_socketReadyRead()
 {
     // One read of exactly what is waiting: readAll grows its result past that
-    // and shrinks it again, which for a long answer copies the whole buffer
-    // on each step.
+    // to look for more and shrinks it again, and for a long answer each of
+    // the two can copy what was read.
     const QByteArray data = d->socket->read(d->socket->bytesAvailable());
     if (d->discardingInput)
         return;
