@@ -112,8 +112,9 @@ TEST(Stream, WhitespaceKeepsAliveAndSilenceAfterAPingTimesOut)
     ASSERT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::KeepAliveError); }, 4000));
     EXPECT_GE(reconnectTimer(rig)->interval(), 1000);
     EXPECT_LE(reconnectTimer(rig)->interval(), 3000);
-    // The socket was aborted, so the reconnect finds it free and goes out.
-    EXPECT_TRUE(waitUntil([&] { return peer.connections == 2; }, 3000));
+    // The socket was aborted, so the reconnect finds it free and goes out
+    // once its timer ends; a loaded machine may take a while past that.
+    EXPECT_TRUE(waitUntil([&] { return peer.connections == 2; }, reconnectTimer(rig)->interval() + 3000));
 }
 
 TEST(Stream, EveryStalledStepEndsInASocketTimeout)
