@@ -153,7 +153,7 @@ bool fillServerInformation(XmppServerInfo &record, const QByteArray &reply)
     return true;
 }
 
-ServerDiscovery::ServerDiscovery(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+ServerDiscovery::ServerDiscovery(QObject *parent) : QObject(parent) {}
 
 ServerDiscovery::~ServerDiscovery() = default;
 
@@ -170,8 +170,15 @@ bool ServerDiscovery::start(const QString &discoveryHost, const QString &name,
         tls.setCaCertificates(authorities);
     request.setSslConfiguration(tls);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // A kept connection would skip the check against these authorities.
-    m_network->clearConnectionCache();
+    // Each request has a network manager of its own: a connection kept from
+    // the last would skip the check against these authorities. The last one
+    // goes once the events queued to this thread are handled, not at once:
+    // its network thread may be waiting on one of them (a finished handshake
+    // is announced across and waited for), and ending that thread here would
+    // stall this one for seconds.
+    if (m_network)
+        m_network->deleteLater();
+    m_network = new QNetworkAccessManager(this);
     const qint64 id = ++m_lastId;
     XmppServerInfo::instance()->pendingDiscoveryId = id;
     QNetworkReply *reply = m_network->get(request);

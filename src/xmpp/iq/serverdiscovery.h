@@ -51,7 +51,7 @@ signals:
 private:
     void onReply(QNetworkReply *reply, qint64 id);
 
-    QNetworkAccessManager *m_network;
+    QNetworkAccessManager *m_network = nullptr;
     qint64 m_lastId = 0;
     bool m_lastRefused = false;
 };

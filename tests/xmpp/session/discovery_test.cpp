@@ -9,8 +9,10 @@
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/deploymentsettings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -134,6 +136,34 @@ TEST_F(SignInSuite, DiscoveryOfAKnownAndAnUnknownDeployment)
     QObject::connect(manager(), &XmppManager::serverDiscoverFailed, &watcher, [&] { failed = true; });
     XmppManager::discoverLocalServer();
     EXPECT_TRUE(waitUntil([&] { return failed; }));
+}
+
+// At start-up the program discovers once, and the login page again when no
+// answer is in yet, both before the event loop first runs: by then the first
+// request's network thread has made its handshake and waits for this thread
+// to take the news. The second request starts at once, and its answer counts.
+TEST_F(SignInSuite, ADiscoveryWhileTheLastWaitsOnThisThreadStartsAtOnce)
+{
+    Xmpp::deploymentSettings().discoveryHost = QStringLiteral("127.0.0.1:%1").arg(server->appPort());
+    Local::setServerSelection(QString(), false);
+    XmppServerInfo::instance()->xmppDomain.clear();
+    int succeeded = 0;
+    int failed = 0;
+    QObject watcher;
+    QObject::connect(manager(), &XmppManager::serverDiscoverSucceed, &watcher, [&] { ++succeeded; });
+    QObject::connect(manager(), &XmppManager::serverDiscoverFailed, &watcher, [&] { ++failed; });
+    XmppManager::discoverLocalServer();
+    // Long enough for the handshake on the network thread; no events here.
+    QThread::msleep(1500);
+    QElapsedTimer clock;
+    clock.start();
+    XmppManager::discoverLocalServer();
+    // Ending the last request's thread at once would wait 5 s for it.
+    EXPECT_LT(clock.elapsed(), 2500);
+    ASSERT_TRUE(waitUntil([&] { return succeeded + failed > 0; }));
+    EXPECT_EQ(succeeded, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(XmppServerInfo::instance()->xmppDomain, server->domain());
 }
 
 }  // namespace
