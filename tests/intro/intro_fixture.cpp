@@ -12,6 +12,7 @@
 #include "kxmpp/stream/client_rig.h"
 #include "storage/storagepaths.h"
 #include "style_test_support.h"
+#include "support/log_tails.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/net/networkmonitoring.h"
 #include "xmpp/session/deploymentsettings.h"
@@ -56,6 +57,8 @@ void IntroSuite::SetUpTestSuite() {
 
 void IntroSuite::TearDownTestSuite() {
     signOut();
+    printLogTailsIfFailed(folder().filePath(QStringLiteral("DebugLogs")), {QStringLiteral("*.txt")},
+                          QStringLiteral("the messenger's"));
     delete server;
     server = nullptr;
 }

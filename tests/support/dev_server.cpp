@@ -1,19 +1,15 @@
 #include "support/dev_server.h"
 
 #include "support/ended_process.h"
+#include "support/log_tails.h"
 #include "support/test_environment.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTcpSocket>
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -57,24 +53,7 @@ DevServer::DevServer(const Options &options)
 DevServer::~DevServer()
 {
     stop();
-    if (::testing::UnitTest::GetInstance()->failed_test_count() > 0)
-        printProgramLogs();
-}
-
-// The folder goes with the server; when a test failed, what its programs
-// logged is the one record of what the server side saw.
-void DevServer::printProgramLogs() const
-{
-    constexpr qint64 tailBytes = 6000;
-    const QDir folder(m_dir.path());
-    for (const QString &name : folder.entryList({QStringLiteral("*.out")}, QDir::Files, QDir::Name)) {
-        QFile log(folder.filePath(name));
-        if (!log.open(QIODevice::ReadOnly))
-            continue;
-        if (log.size() > tailBytes)
-            log.seek(log.size() - tailBytes);
-        std::fprintf(stderr, "---- the end of the server's %s ----\n%s\n", qPrintable(name), log.readAll().constData());
-    }
+    printLogTailsIfFailed(m_dir.path(), {QStringLiteral("*.out")}, QStringLiteral("the server's"));
 }
 
 QString DevServer::certificatePath() const

@@ -159,7 +159,6 @@ private:
     bool restart(const QByteArray &part);
     bool writeSetup();
     bool readLine(const QByteArray &prefix, QByteArray *rest, int timeoutMs);
-    void printProgramLogs() const;
 
     Options m_options;
     QTemporaryDir m_dir;

@@ -28,6 +28,7 @@
 #include "kxmpp/stream/client_rig.h"
 #include "storage/storagepaths.h"
 #include "style_test_support.h"
+#include "support/log_tails.h"
 #include "support/runtime_folder.h"
 #include "window/background_widget.h"
 #include "window/kwindow.h"
@@ -96,6 +97,8 @@ void LoginWindowTest::SetUpTestSuite() {
 
 void LoginWindowTest::TearDownTestSuite() {
     signOut();
+    printLogTailsIfFailed(program().working.filePath(QStringLiteral("DebugLogs")), {QStringLiteral("*.txt")},
+                          QStringLiteral("the messenger's"));
     // Before the toolkit's application object goes.
     program().application.reset();
     program().animations.reset();
