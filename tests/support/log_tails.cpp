@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+namespace {
+
 void printLogTails(const QString &folder, const QStringList &patterns, const QString &label)
 {
     constexpr qint64 tailBytes = 6000;
@@ -21,6 +23,8 @@ void printLogTails(const QString &folder, const QStringList &patterns, const QSt
                      log.readAll().constData());
     }
 }
+
+}  // namespace
 
 void printLogTailsIfFailed(const QString &folder, const QStringList &patterns, const QString &label)
 {
