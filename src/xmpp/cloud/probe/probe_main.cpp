@@ -12,12 +12,14 @@
 
 #include "cloud_round_trip.h"
 
+#include "core/working_folder.h"
 #include "xmpp/cloud/storeoptions.h"
 #include "xmpp/session/deploymentsettings.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QSslCertificate>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -94,6 +96,13 @@ int main(int argc, char **argv)
     configuration.setStreamSecurityMode(KXmppConfiguration::TlsRequired);
     configuration.setCaCertificates(trusted);
     configuration.setAutoReconnectionEnabled(false);
+
+    // The session's traffic log goes into a folder of the run's own, not
+    // into whatever folder the probe was started from.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return usageError(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
+    setWorkingFolder(scratch.path() + QLatin1Char('/'));
 
     const QStringList positional = parser.positionalArguments();
     CloudRoundTrip trip(configuration, positional.at(0), positional.at(1), parser.isSet(secure),
