@@ -13,12 +13,12 @@
 #include "cloud_round_trip.h"
 
 #include "core/working_folder.h"
+#include "kxmpp/probe/probe_server_options.h"
 #include "xmpp/cloud/storeoptions.h"
 #include "xmpp/session/deploymentsettings.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -41,61 +41,29 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to send."));
     parser.addPositionalArgument(QStringLiteral("PEER"), QStringLiteral("The chat it goes into."));
-    const auto option = [](const char *name, const char *help, const char *value = nullptr,
-                           const QString &fallback = QString()) {
-        return value ? QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
-                                          QString::fromLatin1(value), fallback)
-                     : QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help));
-    };
-    const QCommandLineOption secure = option("secure", "Encrypt the file as a secure chat does.");
-    const QCommandLineOption host = option("host", "Server host.", "H");
-    const QCommandLineOption port = option("port", "Server port.", "P", QStringLiteral("5222"));
-    const QCommandLineOption domain = option("domain", "XMPP domain.", "D");
-    const QCommandLineOption user = option("user", "Account name.", "U");
-    const QCommandLineOption password = option("password", "Password, or - to read it from standard input.", "W");
-    const QCommandLineOption ca = option("ca", "PEM file of the trusted certificates.", "FILE");
-    const QCommandLineOption serverKey = option("server-key", "The server's public key text.", "KEY",
-                                                QStringLiteral("test-server-key"));
-    const QCommandLineOption timeout = option("timeout", "Seconds before giving up.", "S", QStringLiteral("300"));
-    parser.addOptions({secure, host, port, domain, user, password, ca, serverKey, timeout});
+    const QCommandLineOption secure(QStringLiteral("secure"),
+                                    QStringLiteral("Encrypt the file as a secure chat does."));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Seconds before giving up."),
+                                     QStringLiteral("S"), QStringLiteral("300"));
+    parser.addOptions({secure, timeout});
+    ProbeServerOptions server(QStringLiteral("test-server-key"));
+    server.addTo(parser);
     const cloudFile::StoreOptions stores;
     stores.addTo(parser);
     parser.process(app);
 
     if (parser.positionalArguments().size() != 2)
         return usageError(QStringLiteral("FILE and PEER are required"));
-    for (const QCommandLineOption &required : {host, domain, user, password, ca}) {
-        if (!parser.isSet(required))
-            return usageError(QStringLiteral("--%1 is required").arg(required.names().first()));
-    }
-    bool portOk = false;
-    const int portNumber = parser.value(port).toInt(&portOk);
-    if (!portOk || portNumber <= 0 || portNumber > 65535)
-        return usageError(QStringLiteral("--port must be a number from 1 to 65535"));
-    const QList<QSslCertificate> trusted = QSslCertificate::fromPath(parser.value(ca));
-    if (trusted.isEmpty())
-        return usageError(QStringLiteral("no certificate could be read from %1").arg(parser.value(ca)));
-
-    if (const QString problem = stores.apply(parser, trusted); !problem.isEmpty())
+    if (const QString problem = server.read(parser); !problem.isEmpty())
         return usageError(problem);
-    Xmpp::deploymentSettings().caCertificates = trusted;
+    if (const QString problem = stores.apply(parser, server.trusted); !problem.isEmpty())
+        return usageError(problem);
+    Xmpp::deploymentSettings().caCertificates = server.trusted;
 
-    QString secret = parser.value(password);
-    if (secret == QLatin1String("-"))
-        secret = QTextStream(stdin).readLine();
     KXmppConfiguration configuration;
-    configuration.setHost(parser.value(host));
-    configuration.setPort(portNumber);
-    configuration.setDomain(parser.value(domain));
-    configuration.setUser(parser.value(user));
-    configuration.setPassword(secret);
+    server.configure(configuration);
     configuration.setResource(QStringLiteral("cloud-probe"));
-    configuration.setServerPublicKey(parser.value(serverKey));
-    configuration.setPlatform(QStringLiteral("desktop.win"));
     configuration.setAppVersion(QStringLiteral("1.0.0"));
-    configuration.setStreamSecurityMode(KXmppConfiguration::TlsRequired);
-    configuration.setCaCertificates(trusted);
-    configuration.setAutoReconnectionEnabled(false);
 
     // The session's traffic log goes into a folder of the run's own, not
     // into whatever folder the probe was started from.

@@ -23,6 +23,7 @@
 
 #include "core/logs.h"
 #include "core/quit_on_signal.h"
+#include "kxmpp/probe/probe_server_options.h"
 #include "storage/storagepaths.h"
 #include "xmpp/cloud/cloudfilemanager.h"
 #include "xmpp/cloud/storeoptions.h"
@@ -35,11 +36,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -47,24 +45,6 @@ int usageError(const QString &reason)
 {
     QTextStream(stderr) << "session-probe: " << reason << Qt::endl;
     return 1;
-}
-
-bool portFrom(const QString &text, int *port)
-{
-    bool ok = false;
-    *port = text.toInt(&ok);
-    return ok && *port > 0 && *port <= 65535;
-}
-
-// The password line, read byte by byte so that the lines after it stay
-// for the session.
-QString firstInputLine()
-{
-    QByteArray line;
-    char c;
-    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
-        line.append(c);
-    return QString::fromUtf8(line).trimmed();
 }
 
 }  // namespace
@@ -84,17 +64,9 @@ int main(int argc, char **argv)
                                           QString::fromLatin1(value), fallback)
                      : QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help));
     };
-    const QCommandLineOption host = option("host", "Server host.", "H");
-    const QCommandLineOption port = option("port", "Server port.", "P", QStringLiteral("5222"));
     const QCommandLineOption appPort = option("app-port", "The application server's port.", "P");
-    const QCommandLineOption domain = option("domain", "XMPP domain.", "D");
-    const QCommandLineOption user = option("user", "Account name.", "U");
-    const QCommandLineOption password = option("password", "Password, or - to read it from standard input.", "W");
-    const QCommandLineOption ca = option("ca", "PEM file of the trusted certificates.", "FILE");
     const QCommandLineOption to = option("to", "The peer: a user name or a group id.", "PEER");
     const QCommandLineOption secure = option("secure", "Send end to end encrypted, as a secure chat does.");
-    const QCommandLineOption serverKey = option("server-key", "The server's public key text.", "KEY",
-                                                QStringLiteral("test-server-key"));
     const QCommandLineOption timeout = option("timeout", "Seconds to get online.", "S", QStringLiteral("120"));
     const QCommandLineOption dataDir =
         option("data", "Keep the account's databases and the log in DIR and reuse them the next run.", "DIR");
@@ -103,41 +75,32 @@ int main(int argc, char **argv)
                 "message's number, until it is stopped (Ctrl-C).");
     const QCommandLineOption saveFiles =
         option("save-files", "Download the file of each received message into DIR.", "DIR");
-    parser.addOptions({host, port, appPort, domain, user, password, ca, to, secure, serverKey, timeout, dataDir, stay,
-                       saveFiles});
+    parser.addOptions({appPort, to, secure, timeout, dataDir, stay, saveFiles});
+    ProbeServerOptions server(QStringLiteral("test-server-key"));
+    server.addTo(parser);
     const cloudFile::StoreOptions stores;
     stores.addTo(parser);
     parser.process(app);
 
-    for (const QCommandLineOption &required : {host, domain, user, password, ca, to}) {
-        if (!parser.isSet(required))
-            return usageError(QStringLiteral("--%1 is required").arg(required.names().first()));
-    }
-    int portNumber = 0;
-    if (!portFrom(parser.value(port), &portNumber))
-        return usageError(QStringLiteral("--port must be a number from 1 to 65535"));
+    if (const QString problem = server.read(parser); !problem.isEmpty())
+        return usageError(problem);
+    if (!parser.isSet(to))
+        return usageError(QStringLiteral("--to is required"));
     int appPortNumber = 0;
-    if (parser.isSet(appPort) && !portFrom(parser.value(appPort), &appPortNumber))
+    if (parser.isSet(appPort) && !probePortFrom(parser.value(appPort), &appPortNumber))
         return usageError(QStringLiteral("--app-port must be a number from 1 to 65535"));
-    const QList<QSslCertificate> trusted = QSslCertificate::fromPath(parser.value(ca));
-    if (trusted.isEmpty())
-        return usageError(QStringLiteral("no certificate could be read from %1").arg(parser.value(ca)));
     bool timeoutOk = false;
     const int timeoutSeconds = parser.value(timeout).toInt(&timeoutOk);
     if (!timeoutOk || timeoutSeconds <= 0)
         return usageError(QStringLiteral("--timeout must be a number of seconds"));
     QString saveFolder;
     if (parser.isSet(saveFiles)) {
-        if (const QString problem = stores.apply(parser, trusted); !problem.isEmpty())
+        if (const QString problem = stores.apply(parser, server.trusted); !problem.isEmpty())
             return usageError(problem);
         saveFolder = QDir(parser.value(saveFiles)).absolutePath();
         if (!QDir().mkpath(saveFolder))
             return usageError(QStringLiteral("the folder %1 cannot be made").arg(saveFolder));
     }
-    QString secret = parser.value(password);
-    if (secret == QLatin1String("-"))
-        secret = firstInputLine();
-
     QTemporaryDir scratch;
     QString folder;
     if (parser.isSet(dataDir)) {
@@ -153,24 +116,24 @@ int main(int argc, char **argv)
     Local::setWorkingDir(folder + QLatin1Char('/'));
 
     Xmpp::DeploymentSettings &settings = Xmpp::deploymentSettings();
-    settings.caCertificates = trusted;
-    settings.serverPublicKey = parser.value(serverKey);
-    NetworkMonitoring::setDefaultHost(parser.value(host));
-    VelkNetWork::setExtraCaCertificates(trusted);
+    settings.caCertificates = server.trusted;
+    settings.serverPublicKey = server.serverKey;
+    NetworkMonitoring::setDefaultHost(server.host);
+    VelkNetWork::setExtraCaCertificates(server.trusted);
     Xmpp::XmppManager::init();
     if (!saveFolder.isEmpty())
         CloudFileManager::instance()->init();
-    XmppServerInfo *server = XmppServerInfo::instance();
-    server->xmppIp = parser.value(host);
-    server->xmppPort = portNumber;
-    server->xmppDomain = parser.value(domain);
-    server->appServerIp = parser.value(host);
-    server->appServerPort = appPortNumber;
-    server->appServerHttpPort = appPortNumber;
+    XmppServerInfo *info = XmppServerInfo::instance();
+    info->xmppIp = server.host;
+    info->xmppPort = server.port;
+    info->xmppDomain = server.domain;
+    info->appServerIp = server.host;
+    info->appServerPort = appPortNumber;
+    info->appServerHttpPort = appPortNumber;
 
     SessionProbe::Options options;
-    options.user = parser.value(user);
-    options.password = secret;
+    options.user = server.user;
+    options.password = server.password;
     options.peer = parser.value(to);
     options.secure = parser.isSet(secure);
     options.signInTimeoutMs = timeoutSeconds * 1000;
