@@ -16,6 +16,15 @@ void name(Iq *iq)
     iq->setElementNamespace(customNamespace(Iq::path()));
 }
 
+// The away state and the push registration are sent for their effect: their
+// replies are not read.
+template <typename Iq>
+void nameUnanswered(Iq *iq)
+{
+    name(iq);
+    iq->setResultRead(false);
+}
+
 QString compact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -90,7 +99,7 @@ SetAwayIQ::SetAwayIQ(const QString &username, bool away)
     , m_username(username)
     , m_away(away)
 {
-    name(this);
+    nameUnanswered(this);
     setRequestText(compact({{"username", username},
                             {"operation", away ? QStringLiteral("away") : QStringLiteral("chat")},
                             {"phonetype", "desktop"}}));
@@ -105,7 +114,7 @@ RegisterPushIQ::RegisterPushIQ(const QString &username, bool add, const QString 
     , m_username(username)
     , m_add(add)
 {
-    name(this);
+    nameUnanswered(this);
     if (add)
         setRequestText(compact({{"username", username},
                                 {"operation", "add"},

@@ -22,7 +22,7 @@ void ProtoBufBaseIQ::parseElementFromChild(const QDomElement &element)
         break;
     }
     // The result slot reads the empty text as a missing answer; say which.
-    if (m_result.isEmpty())
+    if (m_result.isEmpty() && m_resultRead)
         LOG_WARNING(QStringLiteral("answer %1 of %2 carries no result text").arg(id(), m_elementName));
 }
 

@@ -29,6 +29,9 @@ public:
     void setRequestText(const QString &text) { m_request = text; }
     // Empty unless the parsed stanza was a result carrying one.
     QString resultText() const { return m_result; }
+    // A reply its sender does not read may carry no result text: it is
+    // not reported missing.
+    void setResultRead(bool read) { m_resultRead = read; }
 
 protected:
     void parseElementFromChild(const QDomElement &element) override;
@@ -39,6 +42,7 @@ private:
     QString m_namespace;
     QString m_request;
     QString m_result;
+    bool m_resultRead = true;
 };
 
 }  // namespace Xmpp

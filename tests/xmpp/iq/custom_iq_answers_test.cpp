@@ -3,6 +3,7 @@
 // JSON of the classes that read them, and malformed answers, which leave
 // nothing behind but a log line.
 #include "xmpp/iq/customiqs.h"
+#include "xmpp/iq/jsonpayloadiqs.h"
 
 #include "support/log_capture.h"
 
@@ -130,6 +131,21 @@ TEST(CustomIqAnswers, AResultTextComesFromAResultOnlyAndAMissingOneIsLogged)
         EXPECT_EQ(iq.kind(), Xmpp::operateVskeyIq::Query);
         EXPECT_EQ(log.contains(QStringLiteral("answer v1 of queryvskeydata carries no result text")), row.logged)
             << qPrintable(log.text());
+    }
+}
+
+// The away state and the push registration are sent for their effect: an
+// empty reply is what they expect, not a missing answer.
+TEST(CustomIqAnswers, AnEmptyReplyToAnIqWhoseReplyIsNotReadIsNotLogged)
+{
+    Xmpp::SetAwayIQ away(QStringLiteral("u1001"), true);
+    Xmpp::RegisterPushIQ push(QStringLiteral("u1001"), false, QString(), QString());
+    Xmpp::ProtoBufBaseIQ *unanswered[] = {&away, &push};
+    for (Xmpp::ProtoBufBaseIQ *iq : unanswered) {
+        LogCapture log;
+        parseInto(*iq, QStringLiteral("<iq type='result' id='s1'/>"));
+        EXPECT_TRUE(iq->resultText().isEmpty());
+        EXPECT_FALSE(log.contains(QStringLiteral("carries no result text"))) << qPrintable(log.text());
     }
 }
 
