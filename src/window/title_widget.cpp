@@ -360,9 +360,17 @@ void TitleWidget::onContacts() {
 }
 
 void TitleWidget::onGroups() {
-    if (prepareMenuAction()) {
-        showBox(new SimpleFoldListBox(Xmpp::XmppPeerStorage::instance()->groupIds()));
+    if (!prepareMenuAction()) {
+        return;
     }
+    auto* box = new SimpleFoldListBox(Xmpp::XmppPeerStorage::instance()->groupIds());
+    // The chosen group's chat opens once the box has gone.
+    connect(box, &SimpleFoldListBox::groupChosen, this, [this](const QString& group) {
+        if (MainWidget* main = mainWidgetOf(window_)) {
+            main->openPeerLink(group, false);
+        }
+    });
+    showBox(box);
 }
 
 void TitleWidget::onChannels() {

@@ -10,9 +10,11 @@
 #include "boxes/about_box.h"
 #include "boxes/confirm_box.h"
 #include "boxes/menu_boxes.h"
+#include "boxes/simple_fold_list_box.h"
 #include "boxes/upgrade_boxes.h"
 #include "gui/animation.h"
 #include "gui/flat_button.h"
+#include "gui_test_support.h"
 #include "kxmpp/stream/client_rig.h"
 #include "lang/langtext.h"
 #include "main_widget_fixture.h"
@@ -110,6 +112,24 @@ TEST_F(TitleTest, TheMenuFollowsTheServersSwitches) {
     title()->onAbout();
     EXPECT_TRUE(qobject_cast<AboutBox*>(shownBox()));
     window()->hideLayer(true);
+}
+
+// The Groups entry lists the account's groups; a click on one opens its
+// chat, as its row in the chat list would.
+TEST_F(TitleTest, AGroupClickedInTheGroupsBoxOpensItsChat) {
+    title()->onGroups();
+    auto* box = qobject_cast<SimpleFoldListBox*>(shownBox());
+    ASSERT_TRUE(box);
+    ASSERT_FALSE(box->groups().isEmpty());
+    const QString group = box->groups().first();
+    box->stepAppearance(1.);
+    takeLog();
+    const QPoint first = box->rowRect(0).center();
+    Pointer::press(box->list(), first);
+    Pointer::release(box->list(), first);
+    ASSERT_TRUE(waitUntil([&] { return chatPage()->openPeerName() == group; }, 5000)) << qPrintable(takeLog().join('\n'));
+    EXPECT_TRUE(takeLog().contains("show " + group));
+    EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 5000));
 }
 
 TEST_F(TitleTest, TheInformationTextsAndTheConference) {
