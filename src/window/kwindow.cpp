@@ -288,14 +288,17 @@ void KWindow::showSettings() {
         return;
     }
     const QPixmap previous = grabCurrentPage();
+    settings_ = makePage(App::windowPages().createSettings);
+    // Without a settings page the page below stays: hidden, nothing would
+    // take its place, and nothing would bring it back.
+    if (!settings_) {
+        return;
+    }
     if (App::WindowPage *below = intro_ ? intro_ : main_) {
         below->stopAnimation();
         below->pageWidget()->hide();
     }
-    settings_ = makePage(App::windowPages().createSettings);
-    if (settings_) {
-        settings_->slideIn(previous, false);
-    }
+    settings_->slideIn(previous, false);
     updateTitleButtons();
     raiseOverlays();
 }

@@ -49,6 +49,14 @@ TEST_F(WindowTest, TheSettingsPageTogglesOverTheMainPageOnlyForASignedInUser) {
     EXPECT_EQ(window_->settingsPage(), nullptr);
     EXPECT_FALSE(window_->mainPage()->pageWidget()->isHidden());
 
+    // A program without a settings page keeps the page below in view.
+    const App::WindowPages::Factory create = App::windowPages().createSettings;
+    App::windowPages().createSettings = nullptr;
+    window_->showSettings();
+    App::windowPages().createSettings = create;
+    EXPECT_EQ(window_->settingsPage(), nullptr);
+    EXPECT_FALSE(window_->mainPage()->pageWidget()->isHidden());
+
     window_->lockWithPasscode();
     takeLog();
     window_->showSettings();
