@@ -68,6 +68,8 @@ CREATE TABLE IF NOT EXISTS conversations (key TEXT PRIMARY KEY, last_seq INTEGER
 CREATE TABLE IF NOT EXISTS messages (conversation TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL,
     sender TEXT NOT NULL, timestamp_ms INTEGER NOT NULL, security INTEGER NOT NULL, status INTEGER NOT NULL,
     content TEXT NOT NULL, PRIMARY KEY (conversation, seq), UNIQUE (conversation, id));
+CREATE TABLE IF NOT EXISTS deleted_messages (account TEXT NOT NULL, conversation TEXT NOT NULL, seq INTEGER NOT NULL,
+    PRIMARY KEY (account, conversation, seq));
 CREATE TABLE IF NOT EXISTS log_collections (account TEXT NOT NULL, collect_id TEXT NOT NULL, log_url TEXT NOT NULL,
     status TEXT NOT NULL, at_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS group_tasks (id INTEGER PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('vote', 'review')),
@@ -208,18 +210,28 @@ class Store:
                              stamp(seq, timestamp)))
         return self.stored_message(conversation, message_id)
 
-    def message_stretch(self, conversation, start, length, budget_bytes):
-        """Up to |length| messages from seq start towards newer (length > 0)
-        or older (length < 0) ones, the one numbered start included, cut
-        short where their stored text passes budget_bytes (the first always
-        comes); oldest first."""
+    def delete_messages_for(self, account, conversation, seqs):
+        """The messages numbered seqs leave the account's history of the
+        conversation; the other members keep them."""
+        with self.transaction():
+            self.db.executemany("INSERT OR IGNORE INTO deleted_messages VALUES (?, ?, ?)",
+                                [(account, conversation, seq) for seq in seqs])
+
+    def message_stretch(self, conversation, start, length, budget_bytes, reader):
+        """Up to |length| messages of the reader's history from seq start
+        towards newer (length > 0) or older (length < 0) ones, the one
+        numbered start included, cut short where their stored text passes
+        budget_bytes (the first always comes); oldest first. Those the
+        reader deleted are not in it."""
         if length == 0:
             return []
         order = "seq >= ? ORDER BY seq" if length > 0 else "seq <= ? ORDER BY seq DESC"
         # A cursor, not fetchall: a long stretch of large messages stays on disk.
-        cursor = self.db.execute("SELECT *, length(CAST(content AS BLOB)) AS bytes FROM messages "
-                                 "WHERE conversation = ? AND %s LIMIT ?" % order,
-                                 (conversation, start, abs(length)))
+        cursor = self.db.execute("SELECT *, length(CAST(content AS BLOB)) AS bytes FROM messages m "
+                                 "WHERE conversation = ? AND NOT EXISTS (SELECT 1 FROM deleted_messages d "
+                                 "WHERE d.account = ? AND d.conversation = m.conversation AND d.seq = m.seq) "
+                                 "AND %s LIMIT ?" % order,
+                                 (conversation, reader, start, abs(length)))
         rows, used = [], 0
         for row in cursor:
             used += row["bytes"] + STRETCH_OVERHEAD_BYTES

@@ -1,7 +1,8 @@
 // A long stretch of large messages: each history answer is the stretch asked
 // for cut short, small enough for a client and for prosody's link to the
 // organisation program, and pulled on from where each answer reached, in
-// either direction every message arrives once.
+// either direction every message arrives once. Messages a reader deleted
+// stay out of that reader's history only.
 
 #include "org_rig.h"
 
@@ -21,8 +22,35 @@ constexpr int clientStanzaLimit = 4 * 1024 * 1024;
 class History : public DemoServerSuite
 {
 protected:
-    static void SetUpTestSuite() { startServer({{"u4001", "bulk-pw"}, {"u4002", "reader-pw"}}); }
+    static void SetUpTestSuite()
+    {
+        startServer({{"u4001", "bulk-pw"}, {"u4002", "reader-pw"}, {"u4003", "writer-pw"}, {"u4004", "deleter-pw"}});
+    }
 };
+
+// The numbers of the messages a whole history answer holds, oldest first.
+QList<quint64> heldNumbers(OrgRig &rig, const QString &sessionId)
+{
+    ChatSessionMessageGetResponse response;
+    if (!readResult(rig.waitForIq(rig.requestHistory(sessionId, 0, 1000), 30000), &response))
+        return {};
+    QList<quint64> numbers;
+    for (const IMMessage &message : response.msgs())
+        numbers << message.seqno();
+    return numbers;
+}
+
+QString deleteMessages(OrgRig &rig, const QString &namespaceBase, const QString &sessionId,
+                       const QList<quint64> &numbers)
+{
+    ChatMessageDeleteRequest request;
+    request.set_sessionid(sessionId.toStdString());
+    for (const quint64 number : numbers)
+        request.add_seqnos(number);
+    const QString ns = namespaceBase + QStringLiteral("/protocol/xmpp/iq/singlechatmessage#delete");
+    const QString payload = QStringLiteral("<singlechatmessage xmlns='%1'><req>%2</req></singlechatmessage>");
+    return rig.sendIq(QStringLiteral("get"), payload.arg(ns, requestText(request)));
+}
 
 struct Pull
 {
@@ -79,6 +107,31 @@ TEST_F(History, ALongStretchOfLargeMessagesComesInSeveralAnswersEachMessageOnce)
         EXPECT_EQ(arrived.firstKey(), 1u);
         EXPECT_EQ(arrived.lastKey(), quint64(messageCount));
     }
+}
+
+TEST_F(History, AMessageTheReaderDeletedStaysOutOfTheReadersHistoryOnly)
+{
+    OrgRig writer(*server, "u4003", "writer-pw", "write");
+    ASSERT_TRUE(writer.signedIn());
+    QString last;
+    for (int n = 1; n <= 3; ++n)
+        last = writer.sendText("single", "u4004", QStringLiteral("line %1").arg(n));
+    ASSERT_FALSE(writer.waitForReceipt(last, 30000).isNull());
+    OrgRig deleter(*server, "u4004", "deleter-pw", "delete");
+    ASSERT_TRUE(deleter.signedIn());
+    ASSERT_EQ(heldNumbers(deleter, "u4004_u4003"), (QList<quint64>{1, 2, 3}));
+
+    // Another account's session is refused and deletes nothing.
+    const QString base = server->namespaceBase();
+    EXPECT_EQ(deleter.waitForIq(deleteMessages(deleter, base, "u4003_u4004", {1}), 30000).attribute("type"), "error");
+    const QDomElement answer = deleter.waitForIq(deleteMessages(deleter, base, "u4004_u4003", {2}), 30000);
+    ChatMessageDeleteResponse response;
+    ASSERT_TRUE(readResult(answer, &response));
+    EXPECT_EQ(response.result().return_code(), 0);
+
+    // A later pull, as at the next sign-in, leaves it out; the writer keeps it.
+    EXPECT_EQ(heldNumbers(deleter, "u4004_u4003"), (QList<quint64>{1, 3}));
+    EXPECT_EQ(heldNumbers(writer, "u4003_u4004"), (QList<quint64>{1, 2, 3}));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ def session_messages(request, query):
     response = pb.ChatSessionMessageGetResponse()
     response.result.return_code = 0
     response.result.description = ""
-    for row in request.store.message_stretch(conversation, query.messageSeqNo, length, ANSWER_BUDGET_BYTES):
+    for row in request.store.message_stretch(conversation, query.messageSeqNo, length, ANSWER_BUDGET_BYTES,
+                                             request.account):
         message = response.msgs.add()
         message.id = row["id"]
         message.seqNo = row["seq"]

@@ -62,9 +62,10 @@ def clean_unread(request, query):
 
 @handles("/protocol/xmpp/iq/singlechatmessage#delete", pb.ChatMessageDeleteRequest)
 def delete_messages(request, query):
-    _own_session(request, query.sessionId)
+    conversation = conversations.of_asking_account(request.store, request.account, query.sessionId)
     numbers = [seq for seq in query.seqNos if seq > 0]
     if numbers:
+        request.store.delete_messages_for(request.account, conversation, numbers)
         payload = pb.ChatMessageDeletePresence(sessionId=query.sessionId, seqNos=numbers)
         request.program.send_stanza(notice(request.program, request.account, "singlechatmessage#delete",
                                            payload, request.full))
