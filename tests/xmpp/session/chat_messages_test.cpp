@@ -609,11 +609,15 @@ TEST_F(ChatMessages, SessionChangesReachTheAccountsOtherDevice)
     ASSERT_TRUE(noticeSeen(*phone, QStringLiteral("session#cleanunread"), &cleared));
     EXPECT_EQ(cleared.sessionid(), "u1001_u1001_1");
 
-    ASSERT_TRUE(manager->deleteSessionMessages(QStringLiteral("u1002"), {5, 0, 300, -3}));
+    // Numbers past any message of the suite's chats: the server leaves the
+    // messages it deletes out of this account's history, which later tests
+    // page through.
+    ASSERT_TRUE(manager->deleteSessionMessages(QStringLiteral("u1002"), {900005, 0, 900300, -3}));
     ChatMessageDeletePresence removed;
     ASSERT_TRUE(noticeSeen(*phone, QStringLiteral("singlechatmessage#delete"), &removed));
     EXPECT_EQ(removed.sessionid(), "u1001_u1002");
-    EXPECT_EQ(std::vector<quint64>(removed.seqnos().begin(), removed.seqnos().end()), std::vector<quint64>({5, 300}));
+    EXPECT_EQ(std::vector<quint64>(removed.seqnos().begin(), removed.seqnos().end()),
+              std::vector<quint64>({900005, 900300}));
 
     // Only numbers above 0 are sent: with none the request still goes out,
     // naming none, and the other device hears of nothing.
