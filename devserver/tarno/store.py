@@ -179,6 +179,10 @@ class Store:
     def bots(self):
         return [dict(row) for row in self.db.execute("SELECT * FROM bots ORDER BY id")]
 
+    def subscribes_to(self, account, kind, peer):
+        return self.db.execute("SELECT 1 FROM subscriptions WHERE account = ? AND kind = ? AND peer = ?",
+                               (account, kind, peer)).fetchone() is not None
+
     # Groups
 
     def group_role(self, group_id, account):

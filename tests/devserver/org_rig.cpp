@@ -66,8 +66,10 @@ QString OrgRig::jid() const
 QString OrgRig::sendText(const QString &chatType, const QString &peer, const QString &text)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString to = chatType == QLatin1String("group") ? peer + QLatin1Char('@') + m_server.mucDomain()
-                                                          : peer + QLatin1Char('@') + m_server.domain();
+    const QString host = chatType == QLatin1String("group") ? m_server.mucDomain()
+                         : chatType == QLatin1String("bot") ? QStringLiteral("bot.") + m_server.domain()
+                                                             : m_server.domain();
+    const QString to = peer + QLatin1Char('@') + host;
     Xmpp::ChatMessage message = textMessage(to, chatType, id, text);
     message.setSecurity(QStringLiteral("plain"));
     message.setWith(to);

@@ -39,7 +39,7 @@ public:
     QString jid() const;
 
     // Sends a plain text chat message ("single" to an account, "group" to a
-    // group's room) and returns its id.
+    // group's room, "bot" to a bot) and returns its id.
     QString sendText(const QString &chatType, const QString &peer, const QString &text);
     // Sends an IQ with the payload XML and returns its id.
     QString sendIq(const QString &type, const QString &payloadXml, const QString &to = QString());

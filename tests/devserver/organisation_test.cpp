@@ -1,7 +1,7 @@
-// The organisation program behind prosody: one-to-one and group messages are
-// numbered, stamped, delivered, echoed and confirmed by a server receipt, and
-// stay in the stored history across a restart of the program; what a client
-// may not do is refused.
+// The organisation program behind prosody: one-to-one, group and bot messages
+// are numbered, stamped, delivered, echoed and confirmed by a server receipt,
+// and stay in the stored history across a restart of the program; what a
+// client may not do is refused.
 
 #include "org_rig.h"
 
@@ -36,6 +36,21 @@ QVector<IMMessage> history(OrgRig &rig, const QString &sessionId, quint64 seqNo,
             found.append(message);
     }
     return found;
+}
+
+QString errorCondition(const QDomElement &stanza)
+{
+    return stanza.attribute("type") == QLatin1String("error")
+               ? stanza.firstChildElement("error").firstChildElement().tagName()
+               : QString();
+}
+
+// The error answer to a message the rig sent.
+QDomElement messageError(OrgRig &rig, const QString &messageId)
+{
+    return rig.waitFor([&](const QDomElement &e) {
+        return e.tagName() == "message" && e.attribute("id") == messageId && e.attribute("type") == "error";
+    });
 }
 
 TEST_F(Organisation, OneToOneAndGroupMessagesAreNumberedConfirmedAndKeptAcrossARestart)
@@ -155,11 +170,6 @@ TEST_F(Organisation, RefusesWhatAClientMayNotDo)
     OrgRig ada(*server, "u1001", "demo-1001", "nosy");
     OrgRig outsider(*server, "u3001", "outsider-pw", "out");
     ASSERT_TRUE(ada.signedIn() && outsider.signedIn());
-    const auto errorCondition = [](const QDomElement &stanza) {
-        return stanza.attribute("type") == QLatin1String("error")
-                   ? stanza.firstChildElement("error").firstChildElement().tagName()
-                   : QString();
-    };
 
     // Another account's history, and a group's history by a non-member.
     for (const QString &sessionId : {QStringLiteral("u1002_u1003"), QStringLiteral("u3001_") + groupId}) {
@@ -171,10 +181,7 @@ TEST_F(Organisation, RefusesWhatAClientMayNotDo)
 
     // Posting into a group one is not a member of: an error, nothing stored.
     const QString intruding = outsider.sendText("group", groupId, "let me in");
-    const QDomElement refused = outsider.waitFor([&](const QDomElement &e) {
-        return e.tagName() == "message" && e.attribute("id") == intruding && e.attribute("type") == "error";
-    });
-    EXPECT_EQ(errorCondition(refused), QStringLiteral("forbidden"));
+    EXPECT_EQ(errorCondition(messageError(outsider, intruding)), QStringLiteral("forbidden"));
     EXPECT_TRUE(outsider.waitForReceipt(intruding, 1000).isNull());
 
     // A message without properties, and requests that do not read.
@@ -217,6 +224,54 @@ TEST_F(Organisation, RefusesWhatAClientMayNotDo)
         if (row.toObject().value("id").toString() == QLatin1String("forged-message-1"))
             EXPECT_EQ(row.toObject().value("sender").toString(), QStringLiteral("u1001"));
     }
+}
+
+// Nothing plays the bot here: what an account writes to a bot it follows is
+// numbered in the account's own session with the bot, echoed and confirmed,
+// and that session is the account's alone.
+TEST_F(Organisation, AMessageToAFollowedBotIsKeptInTheAccountsSessionWithIt)
+{
+    OrgRig ada(*server, "u1001", "demo-1001", "bots");
+    OrgRig outsider(*server, "u3001", "outsider-pw", "bots");
+    ASSERT_TRUE(ada.signedIn() && outsider.signedIn());
+    const QString bot = QStringLiteral("bot_helpdesk");
+    const QString session = QStringLiteral("u1001_") + bot;
+
+    const QString asked = ada.sendText("bot", bot, "status");
+    const QDomElement echo = ada.waitForMessage(asked);
+    ASSERT_FALSE(echo.isNull());
+    EXPECT_EQ(property(echo, "message.prop.seqNo"), QStringLiteral("1"));
+    EXPECT_FALSE(ada.waitForReceipt(asked).isNull());
+
+    int code = -1;
+    const QVector<IMMessage> held = history(ada, session, 0, 20, &code);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(QString::fromStdString(held[0].id()), asked);
+
+    ChangedMessageSyncRequest sync;
+    sync.set_enablechannel(true);
+    sync.set_enablebot(true);
+    const QString syncPayload = QStringLiteral("<changedmessagesync xmlns='%1/protocol/xmpp/iq/changedmessagesync'>"
+                                               "<req>%2</req></changedmessagesync>");
+    ChangedMessageSyncResponse sessions;
+    ASSERT_TRUE(readResult(ada.waitForIq(ada.sendIq("get", syncPayload.arg(server->namespaceBase(),
+                                                                           requestText(sync)))),
+                           &sessions));
+    const ChatSessionInfo *reported = nullptr;
+    for (const ChatSessionInfo &info : sessions.addedsessionlist())
+        reported = info.peername() == bot.toStdString() ? &info : reported;
+    ASSERT_NE(reported, nullptr);
+    EXPECT_EQ(reported->type(), BotChat);
+    EXPECT_EQ(reported->lastmessageseqno(), 1u);
+
+    // An account that does not follow the bot can neither write to it nor
+    // read another account's session with it.
+    const QString intruding = outsider.sendText("bot", bot, "status");
+    EXPECT_EQ(errorCondition(messageError(outsider, intruding)), QStringLiteral("forbidden"));
+    EXPECT_EQ(errorCondition(outsider.waitForIq(outsider.requestHistory(session, 0, 5))), QStringLiteral("forbidden"));
+    for (const QJsonValue &row : server->rows("messages"))
+        EXPECT_NE(row.toObject().value("id").toString(), intruding);
 }
 
 }  // namespace

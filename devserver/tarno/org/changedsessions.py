@@ -17,7 +17,7 @@ log = logging.getLogger("sessions")
 
 def _sessions_of(store, account):
     """peer -> conversation key of every conversation the account is in
-    that holds messages."""
+    that holds messages: with accounts, groups and subscribed bots."""
     sessions = {}
     for row in store.db.execute("SELECT key FROM conversations WHERE last_seq > 0"):
         key = row["key"]
@@ -29,6 +29,10 @@ def _sessions_of(store, account):
             group_id = key[len("group:"):]
             if store.group_role(group_id, account) is not None:
                 sessions[group_id] = key
+        elif key.startswith("bot:"):
+            own, _, bot_id = key[len("bot:"):].partition("|")
+            if own == account and store.subscribes_to(account, "bot", bot_id):
+                sessions[bot_id] = key
     return sessions
 
 
@@ -48,7 +52,10 @@ def _fill(store, info, account, peer, conversation, held_last, held_unread):
     info.sessionId = account + "_" + peer
     info.username = account
     info.peername = peer
-    info.type = pb.GroupChat if conversations.is_group_id(peer) else pb.SingleChat
+    if conversation.startswith("bot:"):
+        info.type = pb.BotChat
+    else:
+        info.type = pb.GroupChat if conversations.is_group_id(peer) else pb.SingleChat
     info.firstMessageSeqNo = first
     info.lastMessageSeqNo = last
     info.unReadCount = held_unread + _unread(store, conversation, account, held_last)

@@ -1,5 +1,5 @@
 """Which conversation a message or a session id belongs to: one numbering and
-one history per pair of accounts and per group."""
+one history per pair of accounts, per group and per account and bot."""
 
 from .iqs import Refusal
 
@@ -11,6 +11,10 @@ def single(first, second):
 
 def group(group_id):
     return "group:" + group_id
+
+
+def bot(account, bot_id):
+    return "bot:%s|%s" % (account, bot_id)
 
 
 def is_group_id(peer):
@@ -31,6 +35,9 @@ def of_asking_account(store, account, session_id):
     own, peer = of_session(session_id)
     if own != account or not peer:
         raise Refusal("forbidden", "a session id names the asking account first")
+    # Bot ids may hold "_" like group ids: a subscribed bot is looked up first.
+    if store.subscribes_to(own, "bot", peer):
+        return bot(own, peer)
     if is_group_id(peer):
         if store.group_role(peer, own) is None:
             raise Refusal("forbidden", "not a member of the group")

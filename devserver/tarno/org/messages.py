@@ -45,6 +45,12 @@ def _route(program, stanza):
     account = wire.node_of(sender_full)
     peer = wire.node_of(to)
     if stanza.get("type") == "chat":
+        if wire.host_of(to) == "bot." + settings["domain"]:
+            # Nothing here plays the bot: the message is numbered in the
+            # account's session with it and echoed to the account's devices.
+            if not store.subscribes_to(account, "bot", peer):
+                raise Refused("forbidden", "not subscribed to the bot")
+            return conversations.bot(account, peer), {wire.bare(sender_full)}, sender_full
         if wire.host_of(to) != settings["domain"] or not store.account_exists(peer):
             raise Refused("item-not-found", "no such account")
         return (conversations.single(account, peer), {wire.bare(to), wire.bare(sender_full)}, sender_full)
