@@ -34,6 +34,7 @@
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
+#include "xmpp/velkmanager/departmentmanager.h"
 
 #include <QTimer>
 
@@ -143,6 +144,13 @@ void TitleWidget::connectSources() {
         connect(manager, &XmppManager::serverSupportWorkspaceChange, this,
                 &TitleWidget::serverSupportWorkspaceChange);
     }
+    // The name begins with the user's department, whose name can arrive
+    // after the sign-in's sync.
+    connect(DepartmentManager::instance(), &DepartmentManager::loadedDepartments, this, [this] {
+        if (signedIn()) {
+            onLogin();
+        }
+    });
 }
 
 SysBtn* TitleWidget::updateButton() const {

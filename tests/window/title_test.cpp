@@ -29,6 +29,7 @@
 #include "window/title_widget.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
+#include "xmpp/velkmanager/departmentmanager.h"
 
 namespace {
 
@@ -116,6 +117,17 @@ TEST_F(TitleTest, TheMenuFollowsTheServersSwitches) {
 
 // The Groups entry lists the account's groups; a click on one opens its
 // chat, as its row in the chat list would.
+TEST_F(TitleTest, TheNameTakesTheDepartmentThatArrivesAfterTheSync) {
+    const int withDepartment = title()->nameTextWidth();
+    DepartmentManager* departments = DepartmentManager::instance();
+    departments->clear();
+    title()->onLogin();
+    const int without = title()->nameTextWidth();
+    ASSERT_LT(without, withDepartment);
+    departments->requestDepartments();
+    EXPECT_TRUE(waitUntil([&] { return title()->nameTextWidth() == withDepartment; }, 10000));
+}
+
 TEST_F(TitleTest, AGroupClickedInTheGroupsBoxOpensItsChat) {
     title()->onGroups();
     auto* box = qobject_cast<SimpleFoldListBox*>(shownBox());
