@@ -27,7 +27,15 @@ QString HistoryMedia::composePhrase(const QString& name, const QString& sentText
     if (out) {
         return sentText;
     }
-    return withName ? name + receivedText : receivedText;
+    if (!withName) {
+        return receivedText;
+    }
+    // The English phrases begin with a word ("sent you a picture"): a space
+    // keeps it off the name. A phrase that begins with a mark, such as
+    // "[Channel]", follows the name directly.
+    const bool word = !receivedText.isEmpty() && receivedText.front().isLetterOrNumber() && !name.isEmpty() &&
+                      !name.back().isSpace();
+    return word ? name + QLatin1Char(' ') + receivedText : name + receivedText;
 }
 
 bool HistoryMedia::hasPoint(int x, int y, const HistoryItem* parent, int w) const {

@@ -50,8 +50,9 @@ public:
     virtual int type() const = 0;
     virtual QString previewPhrase(const QString& senderName, bool out, bool withName) const = 0;
     virtual QString previewText() const { return QString(); }
-    // out: the sent text; otherwise the name directly followed by the
-    // received text when withName, else the received text alone.
+    // out: the sent text; otherwise the name followed by the received text
+    // when withName (a space between them when the text begins with a word),
+    // else the received text alone.
     static QString composePhrase(const QString& name, const QString& sentText, const QString& receivedText, bool out,
                                  bool withName);
     virtual bool hasPoint(int x, int y, const HistoryItem* parent, int width = -1) const;

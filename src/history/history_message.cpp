@@ -698,10 +698,8 @@ QString HistoryMessage::previewText() const {
     Xmpp::Peer* chat = chatPeer();
     const bool group = chat && chat->isGroup();
     if (isBurnMessage()) {
-        if (isOutgoing()) {
-            return langText(lng_in_dlg_burn_sent);
-        }
-        return group ? senderDisplayName() + langText(lng_in_dlg_burn_recv) : langText(lng_in_dlg_burn_recv);
+        return HistoryMedia::composePhrase(senderDisplayName(), langText(lng_in_dlg_burn_sent),
+                                           langText(lng_in_dlg_burn_recv), isOutgoing(), group);
     }
     QString result;
     if (media_) {

@@ -99,16 +99,16 @@ TEST_F(HistoryTest, MessagePreviewTextsByKindDirectionAndChat) {
         const char* text;
     } cases[] = {
         {"u2", M::Text, M::Recv, "two\nwords\r", false, "twowords"},
-        {"u2", M::Image, M::Recv, "", false, "[Photo]"},
-        {"u2_1", M::Image, M::Recv, "", false, "nick u2[Photo]"},
-        {"u2_1", M::Image, M::Send, "", false, "[Photo]"},
-        {"u2", M::Audio, M::Recv, "", false, "[Voice message]"},
-        {"u2_1", M::GroupVote, M::Recv, "", false, "nick u2[Vote]"},
+        {"u2", M::Image, M::Recv, "", false, "sent you a picture"},
+        {"u2_1", M::Image, M::Recv, "", false, "nick u2 sent you a picture"},
+        {"u2_1", M::Image, M::Send, "", false, "You sent a picture"},
+        {"u2", M::Audio, M::Recv, "", false, "sent you a piece of audio"},
+        {"u2_1", M::GroupVote, M::Recv, "", false, "nick u2 start a vote"},
         {"u2", M::ChannelArticle, M::Recv, "[{\"title\":\"News\"}]", false, "[Channel]News"},
         {"u2", M::ChannelArticle, M::Recv, "{\"title\":\"News\"}", false, "[Channel]"},
         {"u2", M::Share, M::Recv, "{\"vk_share_web_title\":\"Page\"}", false, "[Share]Page"},
         {"u2", M::Share, M::Recv, "not json", false, "[Share]"},
-        {"u2_1", M::Text, M::Recv, "secret", true, "nick u2[Burn after reading]"},
+        {"u2_1", M::Text, M::Recv, "secret", true, "nick u2 sent you a self-destroy message"},
         {"u2", M::Tips, M::Recv, "", false, ""},
     };
     int n = 0;

@@ -165,7 +165,7 @@ TEST_F(MediaParts, AReceivedVideoInAGroupGrowsByItsNameLineAndSideButton) {
     EXPECT_EQ(inVideo->statusText(), QStringLiteral("9.2 KB"));
     inVideo->video()->file.status = -1;
     EXPECT_EQ(inVideo->statusText(), QStringLiteral("Failed"));
-    EXPECT_EQ(outVideo->previewPhrase(QStringLiteral("Ann"), true, false), QStringLiteral("[Video]"));
+    EXPECT_EQ(outVideo->previewPhrase(QStringLiteral("Ann"), true, false), QStringLiteral("You sent a video"));
 }
 
 TEST(MediaNames, ASongIsNamedByItsPerformerAndTitle) {
@@ -311,7 +311,7 @@ TEST_F(AudioDocumentParts, ADocumentRowItsSideButtonAndActionRow) {
 
     // With the file here, the action row saves as and shows the folder.
     out->document()->file.location = in->document()->file.location;
-    const QString saveAs = QStringLiteral("Save as..");
+    const QString saveAs = QStringLiteral("Save As...");
     const StyleFont& font = historyMsgDateFont;
     const int right = out->width - 13 - 2 - outItem->infoWidth();
     link.reset();

@@ -151,7 +151,7 @@ TEST_F(PayloadMedia, ACardNeverWritesThePeerStoreAndRefusesToTravelWithoutItsPee
     EXPECT_FALSE(card->peer());
     EXPECT_FALSE(item->allowsForward());
     EXPECT_FALSE(item->allowsCopy());
-    EXPECT_EQ(card->previewPhrase(QStringLiteral("Ann"), false, true), QStringLiteral("Ann") + langText(lng_in_dlg_card_recv));
+    EXPECT_EQ(card->previewPhrase(QStringLiteral("Ann"), false, true), QStringLiteral("Ann ") + langText(lng_in_dlg_card_recv));
 
     // No time cursor without a peer; with one, over the time it turns.
     const HistoryMessage* message = item->toHistoryMessage();
@@ -339,7 +339,7 @@ TEST_F(PayloadMedia, AVoteOrReviewOpensItsGroupsBoxAnywhereInTheBubble) {
         EXPECT_FALSE(painted(item).isNull());
     }
     EXPECT_EQ(vote->getMedia()->previewPhrase(QStringLiteral("Ann"), false, true),
-              QStringLiteral("Ann") + langText(lng_in_dlg_vote_recv));
+              QStringLiteral("Ann ") + langText(lng_in_dlg_vote_recv));
     EXPECT_EQ(review->getMedia()->previewPhrase(QStringLiteral("Ann"), true, true), langText(lng_in_dlg_review_sent));
     // The sender's name line of a received group vote is the sender's link.
     const TextLinkPtr sender = linkAt(vote, 16, 7 + historyMsgNameFont->height / 2);

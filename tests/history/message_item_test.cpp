@@ -36,9 +36,9 @@ TEST_F(HistoryTest, TheDeliveryStatusFollowsStateChatAndReadState) {
         {single, M::Success, M::peerReceived, false, true, DeliveryStatus::Received, "Received"},
         {single, M::Success, M::peerRead, false, true, DeliveryStatus::ReadIcon, "Read"},
         {single, M::Success, M::Sent, false, true, DeliveryStatus::NoIcon, "Sent"},
-        {group, M::Success, M::groupSomeoneRead, false, true, DeliveryStatus::Received, "Read by some"},
-        {group, M::Success, M::groupSomeoneBurnt, false, true, DeliveryStatus::Received, "Burnt by some"},
-        {group, M::Success, M::groupAllRead, false, true, DeliveryStatus::ReadIcon, "Read by all"},
+        {group, M::Success, M::groupSomeoneRead, false, true, DeliveryStatus::Received, "Some one read"},
+        {group, M::Success, M::groupSomeoneBurnt, false, true, DeliveryStatus::Received, "Some one burnt"},
+        {group, M::Success, M::groupAllRead, false, true, DeliveryStatus::ReadIcon, "All read"},
         {group, M::Success, M::groupUnread, false, true, DeliveryStatus::NoIcon, "Sent"},
         // The own chat: nothing once sent, the sending icon before.
         {single, M::Success, M::peerRead, true, true, DeliveryStatus::NoIcon, ""},
@@ -57,10 +57,10 @@ TEST_F(HistoryTest, TheDeliveryStatusFollowsStateChatAndReadState) {
     single->setType(M::File);
     single->setState(M::Success);
     single->setReadState(M::peerRead);
-    EXPECT_EQ(deliveryStatus(single, false, true).label, QStringLiteral("File received"));
+    EXPECT_EQ(deliveryStatus(single, false, true).label, QStringLiteral("File Received"));
     group->setBurnType(M::BurnShould);
     group->setReadState(M::groupUnburnt);
-    EXPECT_EQ(deliveryStatus(group, false, true).label, QStringLiteral("Not burnt"));
+    EXPECT_EQ(deliveryStatus(group, false, true).label, QStringLiteral("No one burnt"));
 }
 
 TEST_F(HistoryTest, AReadCountNeverDropsAndWidensTheCorner) {
@@ -154,8 +154,8 @@ TEST_F(HistoryTest, MessageTextsForCopyPreviewAndNotification) {
         Histories::addNewMessage(m, MessageAddMode::Appended);
     }
     HistoryItem* burnItem = historyItem(QStringLiteral("u2_1"), QStringLiteral("burn"));
-    EXPECT_EQ(burnItem->previewText(), QStringLiteral("nick u2[Burn after reading]"));
-    EXPECT_EQ(burnItem->selectedText(HistoryItem::FullSelection), QStringLiteral("[Burn after reading]"));
+    EXPECT_EQ(burnItem->previewText(), QStringLiteral("nick u2 sent you a self-destroy message"));
+    EXPECT_EQ(burnItem->selectedText(HistoryItem::FullSelection), QStringLiteral("sent you a self-destroy message"));
     EXPECT_EQ(burnItem->notificationHeader(), QStringLiteral("nick u2"));
     HistoryItem* longItem = historyItem(QStringLiteral("u2"), QStringLiteral("long"));
     EXPECT_EQ(longItem->notificationText(), QString(255, QLatin1Char('w')) + QStringLiteral(".."));
@@ -163,7 +163,7 @@ TEST_F(HistoryTest, MessageTextsForCopyPreviewAndNotification) {
     EXPECT_EQ(longItem->selectedText((1u << 16) | 4u), QStringLiteral("www"));
     EXPECT_EQ(longItem->originalText(), QString(300, QLatin1Char('w')));
     EXPECT_EQ(historyItem(QStringLiteral("u2"), QStringLiteral("outburn"))->previewText(),
-              QStringLiteral("[Burn after reading]"));
+              QStringLiteral("You sent a self-destroy message"));
 }
 
 TEST_F(HistoryTest, AQuoteShowsTheHeldMessageAndMarksAnyOtherUnverified) {

@@ -130,8 +130,8 @@ TEST(ChatViewContextEntries, FollowTheMessageTheChatAndThePointer) {
 TEST(ChatViewContextEntries, NameTheMediaKind) {
     using M = Xmpp::Message;
     const std::pair<M::ChatMessageType, QString> cases[] = {
-        {M::Image, "Delete image"}, {M::Audio, "Delete audio"}, {M::File, "Delete file"},
-        {M::Video, "Delete message"}, {M::Card, "Delete message"}};
+        {M::Image, "Delete Image"}, {M::Audio, "Delete Audio"}, {M::File, "Delete File"},
+        {M::Video, "Delete Message"}, {M::Card, "Delete Message"}};
     for (const auto& [type, text] : cases) {
         const QVector<ContextEntry> entries = contextMenuEntries(subject(type, false, Chat::User));
         ASSERT_FALSE(entries.isEmpty());
@@ -193,7 +193,7 @@ TEST_F(ChatViewContext, TheMenuNamesTheMessageUnderItAndItsEntriesActOnIt) {
     storedAt(QStringLiteral("t2"), QStringLiteral("u2"), QStringLiteral("u2"), 2)->setContent(QStringLiteral("second"));
     ASSERT_TRUE(open(QStringLiteral("u2"), QStringLiteral("t2")));
 
-    EXPECT_EQ(menuRows(QStringLiteral("t1")), (QStringList{"Reply", "Copy text", "Forward message", "Delete message"}));
+    EXPECT_EQ(menuRows(QStringLiteral("t1")), (QStringList{"Reply", "Copy Text", "Forward Message", "Delete Message"}));
     EXPECT_EQ(App::contextMessageId(), QStringLiteral("t1"));
 
     choose(ContextAction::CopyText);

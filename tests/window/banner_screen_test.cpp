@@ -70,7 +70,7 @@ TEST_F(BannerScreenTest, TheBannerTellsOfTheReconnectionAndGoesOnceOnline) {
     ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
     EXPECT_TRUE(waitUntil([&] { return session->connectProgress == XmppManager::ProgressOnline; }, 60000));
     EXPECT_TRUE(waitUntil([] { return window()->connectingBanner() == nullptr; }, 5000));
-    EXPECT_TRUE(seen.contains(QStringLiteral("Waiting to reconnect.."))) << seen.join(" | ").toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Wait for reconnecting.."))) << seen.join(" | ").toStdString();
 }
 
 // The link to the server breaks without a stream end while the server stays
@@ -88,7 +88,7 @@ TEST_F(BannerScreenTest, ABrokenLinkShowsTheBannerUntilTheSessionIsBack) {
     ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }, 20000));
     EXPECT_TRUE(waitUntil([&] { return session->connectProgress == XmppManager::ProgressOnline; }, 60000));
     EXPECT_TRUE(waitUntil([] { return window()->connectingBanner() == nullptr; }, 5000));
-    EXPECT_FALSE(seen.filter(QRegularExpression(QStringLiteral("^(Waiting to reconnect|Connecting)"))).isEmpty())
+    EXPECT_FALSE(seen.filter(QRegularExpression(QStringLiteral("^(Wait for reconnecting|Connecting)"))).isEmpty())
         << seen.join(" | ").toStdString();
 }
 

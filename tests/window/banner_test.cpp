@@ -41,14 +41,14 @@ TEST_F(BannerTest, ShowsOnlyForTheWaitingProgressValues) {
         const char *text;
     };
     for (const Case &c : std::vector<Case>{{0, ""},
-                                           {1, "Discovering server.."},
+                                           {1, "Discoverying..."},
                                            {2, ""},
                                            {3, "Connecting.."},
                                            {4, ""},
-                                           {5, "Waiting to reconnect.."},
-                                           {6, "Upgrading database.."},
+                                           {5, "Wait for reconnecting.."},
+                                           {6, "Upgrading..."},
                                            {7, ""},
-                                           {8, "Fetching information.."},
+                                           {8, "Fetching message.."},
                                            {9, ""},
                                            {10, ""},
                                            {11, ""},
@@ -72,7 +72,7 @@ TEST_F(BannerTest, WaitsFiveSecondsWithoutAMainPage) {
     EXPECT_EQ(banner(), "Connecting..");
     now_ = 100;
     progress(5);
-    EXPECT_EQ(banner(), "Waiting to reconnect..") << "shown already";
+    EXPECT_EQ(banner(), "Wait for reconnecting..") << "shown already";
     progress(10);
     EXPECT_EQ(window_->connectingBanner(), nullptr);
     progress(3);
@@ -82,7 +82,7 @@ TEST_F(BannerTest, WaitsFiveSecondsWithoutAMainPage) {
 TEST_F(BannerTest, StaysHiddenAfterTheStreamEndedWithAText) {
     window_->setupMain(false);
     progress(5);
-    ASSERT_EQ(banner(), "Waiting to reconnect..");
+    ASSERT_EQ(banner(), "Wait for reconnecting..");
     window_->onXmppStreamError(Xmpp::StreamErrorSessionEnded, "Signed in elsewhere");
     EXPECT_EQ(banner(), "");
     for (int value : {1, 3, 5, 6, 8}) {

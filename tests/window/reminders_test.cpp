@@ -20,8 +20,8 @@ TEST(RequestReminderTest, ShownAtOnceThenTheNewestTextEachTickUntilStopped) {
     QStringList shown;
     RequestReminder reminder(nullptr, [&](const QString& text) { shown << text; });
     reminder.timer()->setInterval(kTickMs);
-    const QString friendText = QStringLiteral("New friend request");
-    const QString groupText = QStringLiteral("New group request");
+    const QString friendText = QStringLiteral("New request of frined");
+    const QString groupText = QStringLiteral("New request of group");
 
     // Two applications within the minute: two balloons, the minute not
     // started again by the second.

@@ -58,7 +58,7 @@ TEST_F(TrayTest, SetUpShowsTheIconWithTheFourEntries) {
     EXPECT_FALSE(tray().icon().isNull());
     EXPECT_EQ(tray().toolTip(), "VelkChat");
     EXPECT_EQ(QStringList({entry(0), entry(1), entry(2), entry(3)}),
-              QStringList({"Minimize to tray", "Disable notifications", "Log out", "Quit VelkChat"}));
+              QStringList({"Minimize to tray", "Disable notifications", "Log Out", "Quit VelkChat"}));
 }
 
 // A left click hides the active window and brings the hidden one back; the
