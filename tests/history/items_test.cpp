@@ -105,6 +105,7 @@ TEST_F(HistoryTest, MessagePreviewTextsByKindDirectionAndChat) {
         {"u2", M::Audio, M::Recv, "", false, "sent you a piece of audio"},
         {"u2_1", M::GroupVote, M::Recv, "", false, "nick u2 start a vote"},
         {"u2", M::ChannelArticle, M::Recv, "[{\"title\":\"News\"}]", false, "[Channel]News"},
+        {"u2_1", M::ChannelArticle, M::Recv, "[{\"title\":\"News\"}]", false, "nick u2[Channel]News"},
         {"u2", M::ChannelArticle, M::Recv, "{\"title\":\"News\"}", false, "[Channel]"},
         {"u2", M::Share, M::Recv, "{\"vk_share_web_title\":\"Page\"}", false, "[Share]Page"},
         {"u2", M::Share, M::Recv, "not json", false, "[Share]"},
