@@ -242,7 +242,7 @@ TEST_F(MainForward, TheBarNamesTheSendersAndTheCopiesFollowTheChatOrder) {
     mainWidget()->dropForwardingSet();
 }
 
-// "Save to Velk Cloud" on a message of another chat: a copy goes into the
+// "Store Message" on a message of another chat: a copy goes into the
 // account's own chat and, once the server has it, into the collected items'
 // category of the cloud notebook.
 TEST_F(MainForward, AStoredMessageGoesAsACopyIntoTheCloudNotebook) {
