@@ -159,6 +159,7 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
 
 void HistoryWidget::leaveHistory() {
     closeAttentionPanel();
+    unreadCleaner_.flush();
     if (!history_) {
         return;
     }
@@ -777,6 +778,9 @@ void HistoryWidget::newUnreadMessage(History* history, App::MessageItem* item) {
     }
     if (history == history_ && showsChatToUser()) {
         readIfShown();
+        if (history_->unreadCount() == 0) {
+            unreadCleaner_.cleanSoon(history_->peerName());
+        }
         return;
     }
     if (Xmpp::Peer* peer = history->peer()) {

@@ -9,6 +9,7 @@
 #include "historyUI/history_pager.h"
 #include "historyUI/media_sending.h"
 #include "historyUI/pending_messages.h"
+#include "historyUI/unread_cleaner.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -246,6 +247,7 @@ private:
     QString highlightId_;
     QElapsedTimer highlightClock_;
     QTimer highlightTimer_;
+    UnreadCleaner unreadCleaner_;
 };
 
 namespace HistoryUI {

@@ -7,9 +7,10 @@
 #include "window/main_widget.h"
 
 // The signed-in main widget with the real chat page, outside the security
-// mode; the window's layer is closed after each test.
+// mode unless asked; the window's layer is closed after each test.
 class ChatPageTest : public MainWidgetTest {
 protected:
+    explicit ChatPageTest(bool securityMode = false) : securityMode_(securityMode) {}
     static void SetUpTestSuite() {
         MainWidgetTest::SetUpTestSuite();
         HistoryUI::installChatPage();
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         MainWidgetTest::SetUp();
         securityWas_ = Local::settings().securityMode;
-        Local::settings().securityMode = false;
+        Local::settings().securityMode = securityMode_;
     }
     void TearDown() override {
         window()->hideLayer(true);
@@ -26,5 +27,6 @@ protected:
     }
     static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
 
+    const bool securityMode_;
     bool securityWas_ = false;
 };

@@ -1,0 +1,93 @@
+// Reading in the open chat on the messenger signed in as u1001 to the local
+// organisation server: messages that arrive in the chat the user looks at
+// are read there, and the server hears that the chat's unread count is
+// cleared, so the account's other devices clear theirs; a burst makes one
+// request, and one still waiting goes out when the user opens another chat.
+#include "chat_page_fixture.h"
+#include "history/history.h"
+#include "historyUI/unread_cleaner.h"
+#include "kxmpp/stream/client_rig.h"
+#include "xmpp/session/xmppmanager.h"
+
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QJsonObject>
+
+namespace {
+
+// The unread-clearing requests the server was sent for the session, counted
+// from its log of received stanzas.
+int cleanRequests(DevServer& server, const QString& sessionId) {
+    const QString path = server.namespaceBase() + QStringLiteral("/protocol/xmpp/iq/session#cleanunread");
+    int found = 0;
+    for (const QJsonValue& row : server.rows(QStringLiteral("received"))) {
+        QDomDocument stanza;
+        if (!stanza.setContent(row.toObject().value("stanza").toString(), true)) {
+            continue;
+        }
+        const QDomElement query = stanza.documentElement().firstChildElement(QStringLiteral("session"));
+        if (query.namespaceURI() != path) {
+            continue;
+        }
+        const QByteArray request = QByteArray::fromBase64(query.firstChildElement(QStringLiteral("req")).text().toLatin1());
+        found += request.contains(sessionId.toUtf8()) ? 1 : 0;
+    }
+    return found;
+}
+
+}  // namespace
+
+// In the security mode: outside it a stored chat is never read here.
+class ChatViewRead : public ChatPageTest {
+protected:
+    ChatViewRead() : ChatPageTest(true) {}
+    void SetUp() override {
+        ChatPageTest::SetUp();
+        window()->showNormal();
+        window()->activateWindow();
+        ASSERT_TRUE(waitUntil([] { return window()->isActiveWindow(); }, 3000));
+    }
+    static void open(const QString& peer) {
+        mainWidget()->showPeerHistory(peer, QString());
+        ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == peer; }));
+        settle(100);
+    }
+    // A message of the peer arriving as the session announces it.
+    static void arrive(const QString& peer, const QString& id) {
+        emit Xmpp::XmppManager::instance()->newMessageReceived(storeMessage(id, peer, peer, false));
+    }
+};
+
+TEST_F(ChatViewRead, MessagesReadInTheOpenChatClearItsUnreadCountOnTheServerOncePerBurst) {
+    open(QStringLiteral("u1002"));
+    const QString session = QStringLiteral("u1001_u1002");
+    const int before = cleanRequests(*server, session);
+    QElapsedTimer clock;
+    clock.start();
+    for (const char* id : {"read-burst-1", "read-burst-2", "read-burst-3"}) {
+        arrive(QStringLiteral("u1002"), QString::fromLatin1(id));
+    }
+    EXPECT_EQ(page()->history()->unreadCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return cleanRequests(*server, session) > before; }, 10000));
+    EXPECT_GE(clock.elapsed(), UnreadCleaner::kDelayMs - 50);
+    settle(UnreadCleaner::kDelayMs + 500);
+    EXPECT_EQ(cleanRequests(*server, session), before + 1);
+}
+
+TEST_F(ChatViewRead, ARequestStillWaitingGoesOutWhenAnotherChatOpens) {
+    open(QStringLiteral("u1002"));
+    const QString session = QStringLiteral("u1001_u1002");
+    const int before = cleanRequests(*server, session);
+    arrive(QStringLiteral("u1002"), QStringLiteral("read-leave-1"));
+    open(QStringLiteral("u1003"));
+    EXPECT_TRUE(waitUntil([&] { return cleanRequests(*server, session) == before + 1; }, 5000));
+}
+
+TEST_F(ChatViewRead, AMessageOfAChatNotShownClearsNothing) {
+    open(QStringLiteral("u1003"));
+    const QString session = QStringLiteral("u1001_u1002");
+    const int before = cleanRequests(*server, session);
+    arrive(QStringLiteral("u1002"), QStringLiteral("read-elsewhere-1"));
+    settle(UnreadCleaner::kDelayMs + 800);
+    EXPECT_EQ(cleanRequests(*server, session), before);
+}
