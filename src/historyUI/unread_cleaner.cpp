@@ -4,12 +4,7 @@
 
 #include <utility>
 
-UnreadCleaner::UnreadCleaner(QObject* parent)
-    : QObject(parent), send_([](const QString& peerName) {
-          if (Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {
-              manager->cleanSessionUnread(peerName);
-          }
-      }) {
+UnreadCleaner::UnreadCleaner(QObject* parent) : QObject(parent) {
     timer_.setSingleShot(true);
     timer_.setInterval(kDelayMs);
     connect(&timer_, &QTimer::timeout, this, &UnreadCleaner::flush);
@@ -31,7 +26,8 @@ void UnreadCleaner::cleanSoon(const QString& peerName) {
 void UnreadCleaner::flush() {
     timer_.stop();
     const QString peerName = std::exchange(peerName_, QString());
-    if (!peerName.isEmpty() && send_) {
-        send_(peerName);
+    Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
+    if (!peerName.isEmpty() && manager) {
+        manager->cleanSessionUnread(peerName);
     }
 }
