@@ -120,9 +120,12 @@ HistoryItem* History::addNewMessage(Xmpp::Message* message, MessageAddMode mode)
         return createItem(nullptr, message);
     }
     if (!newLoaded) {
+        const bool older = hasNewerItem(message);
         HistoryItem* item = createItem(nullptr, message);
         if (item) {
-            setLastMessage(item, false);
+            if (!older) {
+                setLastMessage(item, false);
+            }
             if (mode == MessageAddMode::Incoming) {
                 newItemAdded(item);
             }
@@ -145,6 +148,9 @@ HistoryItem* History::addNewMessage(Xmpp::Message* message, MessageAddMode mode)
             showFrom = nullptr;
         }
         delete existing;
+    }
+    if (HistoryItem* newer = placedNewerItem(message)) {
+        return addBeforeNewer(message, newer, mode == MessageAddMode::Incoming);
     }
     bool isNew = false;
     HistoryItemBlock* block = blocks.isEmpty() ? nullptr : blocks.last();

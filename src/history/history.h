@@ -153,6 +153,15 @@ public:
     int overviewCount[OverviewCount] = {-1, -1, -1, -1, -1, -1};
 
 private:
+    // A message filed below items the history already holds: the server
+    // handed a stretch after the newest message. It is neither the last
+    // message nor placed at the bottom.
+    bool hasNewerItem(const Xmpp::Message* message) const;
+    HistoryItem* placedNewerItem(const Xmpp::Message* message) const;
+    HistoryItem* addBeforeNewer(Xmpp::Message* message, HistoryItem* newer, bool newMessage);
+    // Lays the item out at the place, moving what follows; registered
+    // already.
+    void placeAt(HistoryItem* item, int blockIndex, int itemIndex);
     void newItemAdded(HistoryItem* item);
     void repaintMainRow();
     HistoryItem* createDayItem(HistoryItemBlock* block, const QDateTime& date);

@@ -78,6 +78,21 @@ HistoryItem* itemAfter(const History* history, int b, int i) {
     return nullptr;
 }
 
+// The item before place i of block b, across block starts; null at the top.
+HistoryItem* itemBefore(const History* history, int b, int i) {
+    for (; b >= 0; --b) {
+        const QVector<HistoryItem*>& items = history->blocks.at(b)->items;
+        if (i < 0) {
+            i = items.size();
+        }
+        if (i > 0) {
+            return items.at(i - 1);
+        }
+        i = -1;
+    }
+    return nullptr;
+}
+
 bool isKind(const HistoryItem* item, int kind) {
     return item && item->itemType() == kind;
 }
@@ -520,11 +535,56 @@ HistoryItem* History::insertItemAt(HistoryItem* item, int blockIndex, int itemIn
         delete item;
         return nullptr;
     }
-    HistoryItemBlock* block = blocks.at(blockIndex);
+    const HistoryItemBlock* block = blocks.at(blockIndex);
     if (itemIndex < 0 || itemIndex > block->items.size()) {
         delete item;
         return nullptr;
     }
+    placeAt(item, blockIndex, itemIndex);
+    return item;
+}
+
+bool History::hasNewerItem(const Xmpp::Message* message) const {
+    return !message->next().isEmpty() && historyItem(peerName_, message->next());
+}
+
+HistoryItem* History::placedNewerItem(const Xmpp::Message* message) const {
+    if (message->next().isEmpty()) {
+        return nullptr;
+    }
+    HistoryItem* newer = historyItem(peerName_, message->next());
+    return newer && newer->block() && newer->block()->history == this ? newer : nullptr;
+}
+
+HistoryItem* History::addBeforeNewer(Xmpp::Message* message, HistoryItem* newer, bool newMessage) {
+    HistoryItem* item = createItem(nullptr, message);
+    if (!item) {
+        return nullptr;
+    }
+    const int blockIndex = blocks.indexOf(newer->block());
+    const int index = newer->block()->items.indexOf(newer);
+    if (sameDay(item, newer) && !isKind(itemBefore(this, blockIndex, index), App::MessageItem::UnreadBar)) {
+        // After the newer message's day separator, if it has one: the day
+        // is the same.
+        placeAt(item, blockIndex, index);
+        const int type = overviewTypeOf(item);
+        if (type != NoOverview) {
+            addToOverview(item, type);
+        }
+    } else {
+        // A day of its own or the unread bar would have to be laid out
+        // again around it: the list is built anew from the store's chain,
+        // which holds the message in its place.
+        clear(true);
+    }
+    if (newMessage) {
+        newItemAdded(item);
+    }
+    return item;
+}
+
+void History::placeAt(HistoryItem* item, int blockIndex, int itemIndex) {
+    HistoryItemBlock* block = blocks.at(blockIndex);
     item->y = itemIndex < block->items.size() ? block->items.at(itemIndex)->y : block->height;
     item->setBlock(block);
     block->items.insert(itemIndex, item);
@@ -537,7 +597,6 @@ HistoryItem* History::insertItemAt(HistoryItem* item, int blockIndex, int itemIn
         moveBlocksFrom(blockIndex + 1, h);
         height += h;
     }
-    return item;
 }
 
 HistoryItem* History::lastMessageItem() const {

@@ -57,6 +57,47 @@ TEST_F(HistoryTest, ItemsMadeWhileTheBottomIsNotLoadedStayUnplacedAndGiveWayLate
     EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-06 | late"));
 }
 
+TEST_F(HistoryTest, AStretchFiledBelowTheNewestGoesAboveItAndLeavesItTheLastMessage) {
+    // The newest message of the chat arrives first, then the server hands
+    // the ones before it, each filed below the one before.
+    const auto arrive = [](const char* id, int day, int minute, quint64 seq) {
+        Xmpp::Message* message = add(QString::fromLatin1(id), QStringLiteral("u2"),
+                                     at(day, 9, minute).toMSecsSinceEpoch(), seq);
+        return Histories::addNewMessage(message, MessageAddMode::Incoming);
+    };
+    HistoryItem* newest = arrive("m906", 5, 30, 906);
+    History* history = Histories::find(QStringLiteral("u2"));
+    history->resize(600);
+    arrive("m905", 5, 20, 905);
+    arrive("m904", 5, 10, 904);
+    EXPECT_EQ(MessageStoreTest::history(QStringLiteral("u2")),
+              (QStringList{QStringLiteral("m906"), QStringLiteral("m905"), QStringLiteral("m904")}));
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-05 | m904 m905 m906"));
+    EXPECT_EQ(history->lastMsg, newest);
+    int sum = 0;
+    for (const HistoryItem* item : history->blocks.last()->items) {
+        EXPECT_EQ(item->y, sum);
+        sum += item->height;
+    }
+    EXPECT_EQ(history->height, history->blocks.first()->height + sum);
+
+    // One of an earlier day would need a separator between the two: the
+    // list is given up, to be built again from the store, and the item
+    // waits unplaced.
+    HistoryItem* earlier = arrive("m903", 4, 0, 903);
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_EQ(earlier->block(), nullptr);
+    EXPECT_TRUE(history->blocks.isEmpty());
+    EXPECT_EQ(history->lastMsg, newest);
+
+    // With the bottom not loaded the older one is not the last message
+    // either; one after the newest is.
+    history->newLoaded = false;
+    arrive("m902", 4, 0, 902);
+    EXPECT_EQ(history->lastMsg, newest);
+    EXPECT_EQ(arrive("m907", 5, 40, 907), history->lastMsg);
+}
+
 TEST_F(HistoryTest, PagesOf25KeepLoadingAndShorterOnesEndIt) {
     for (const QString& id : ids(QStringLiteral("o"), 50)) {
         stored(id, QStringLiteral("u2"), at(7, 8).addSecs(60 * id.mid(1).toInt()));

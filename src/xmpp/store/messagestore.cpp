@@ -331,6 +331,7 @@ void XmppMessageStorage::linkMessage(Peer *peer, Message *message)
     Message *newest = messageLocked(peer->lastMessage());
     if (!newest) {
         // A chain of one: its order entries are complete with its own.
+        forgetFormerChain(peer);
         if (!historyOrdered(peer))
             markHistoryOrdered(peer);
         peer->setLastMessage(message->uniqueId());
@@ -343,6 +344,22 @@ void XmppMessageStorage::linkMessage(Peer *peer, Message *message)
     }
     if (historyOrdered(peer))
         HistoryOrder::put(orderKey(peer->name(), message));
+}
+
+// A chat that lost its newest (a group left and joined again clears its
+// properties) keeps its former chain's messages stored: their order entries
+// and the place last found among them would draw the new chain's messages
+// into the old one, out of reach of its newest.
+void XmppMessageStorage::forgetFormerChain(Peer *peer)
+{
+    const QString chat = peer->name();
+    m_lastOlder.remove(chat);
+    if (!historyOrdered(peer))
+        return;
+    // '~' sorts after every digit of an entry's time.
+    const QString top = HistoryOrder::markKey(chat) + QStringLiteral(":~");
+    for (QString key = HistoryOrder::entryBelow(chat, top); !key.isEmpty(); key = HistoryOrder::entryBelow(chat, key))
+        HistoryOrder::remove(key);
 }
 
 bool XmppMessageStorage::placeBesideLastOlder(Peer *peer, Message *message)

@@ -215,6 +215,8 @@ private:
     void linkAttention(Peer *peer, Message *message);
     void unlinkAll(Peer *peer, Message *message);
     void unlinkHistory(Peer *peer, Message *message);
+    // A chat's chain starting again drops what placed messages in the old.
+    void forgetFormerChain(Peer *peer);
     // A page of older messages comes one after the other, each beside the
     // one before: the place next to the message last placed below the
     // chat's newest, when it is that one's; false, placing nothing, when not.

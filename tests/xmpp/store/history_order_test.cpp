@@ -218,6 +218,23 @@ TEST_F(HistoryOrderTest, EntriesOfMessagesStampedAgainAndOfRemovedOnesAreMended)
     EXPECT_EQ(history(kChat), QStringList({"newest", "m250", "m150", "sent", "m20", "m15", "m12", "m10", "m5"}));
 }
 
+// A chat that lost its newest (a group left and joined again clears its
+// properties) starts its chain anew; the former chain's messages stay
+// stored and must not draw the new ones to them.
+TEST_F(HistoryOrderTest, AChainStartedAnewTakesTheOlderMessagesThatFollowIt)
+{
+    add(QStringLiteral("m10"), kChat, 10, 1);
+    add(QStringLiteral("m30"), kChat, 30, 3);
+    add(QStringLiteral("m20"), kChat, 20, 2);
+    peers()->peer(kChat)->setLastMessage(QString());
+
+    add(QStringLiteral("new50"), kChat, 50, 5);
+    add(QStringLiteral("new40"), kChat, 40, 4);
+    add(QStringLiteral("new25"), kChat, 25, 2);
+    EXPECT_EQ(history(kChat), QStringList({"new50", "new40", "new25"}));
+    EXPECT_EQ(orderEntries(kChat).size(), 3);
+}
+
 }  // namespace
 
 // Databases already written hold these keys: every form, to the digit.
