@@ -120,7 +120,7 @@ HistoryItem* History::addNewMessage(Xmpp::Message* message, MessageAddMode mode)
         return createItem(nullptr, message);
     }
     if (!newLoaded) {
-        const bool older = hasNewerItem(message);
+        const bool older = isBelowLastMessage(message);
         HistoryItem* item = createItem(nullptr, message);
         if (item) {
             if (!older) {

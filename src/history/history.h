@@ -153,10 +153,11 @@ public:
     int overviewCount[OverviewCount] = {-1, -1, -1, -1, -1, -1};
 
 private:
-    // A message filed below items the history already holds: the server
-    // handed a stretch after the newest message. It is neither the last
-    // message nor placed at the bottom.
-    bool hasNewerItem(const Xmpp::Message* message) const;
+    // A message older than items the history already holds (the server
+    // handed a stretch after the newest message) is neither the last
+    // message nor placed at the bottom: it goes above the oldest of those
+    // newer items, in the store's order.
+    bool isBelowLastMessage(const Xmpp::Message* message) const;
     HistoryItem* placedNewerItem(const Xmpp::Message* message) const;
     HistoryItem* addBeforeNewer(Xmpp::Message* message, HistoryItem* newer, bool newMessage);
     // Lays the item out at the place, moving what follows; registered

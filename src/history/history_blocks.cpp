@@ -544,16 +544,38 @@ HistoryItem* History::insertItemAt(HistoryItem* item, int blockIndex, int itemIn
     return item;
 }
 
-bool History::hasNewerItem(const Xmpp::Message* message) const {
-    return !message->next().isEmpty() && historyItem(peerName_, message->next());
+namespace {
+
+const Xmpp::Message* orderedMessage(const HistoryItem* item) {
+    const bool counted = isKind(item, App::MessageItem::Message) || isKind(item, App::MessageItem::Tip);
+    return counted ? item->message() : nullptr;
 }
 
+}  // namespace
+
+bool History::isBelowLastMessage(const Xmpp::Message* message) const {
+    const Xmpp::Message* last = lastMsg ? orderedMessage(lastMsg) : nullptr;
+    return last && last != message && !Xmpp::placedAbove(message, last);
+}
+
+// Walked from the bottom: a message arriving now goes above the last item
+// at the first step.
 HistoryItem* History::placedNewerItem(const Xmpp::Message* message) const {
-    if (message->next().isEmpty()) {
-        return nullptr;
+    HistoryItem* newer = nullptr;
+    for (int b = blocks.size() - 1; b >= 0; --b) {
+        const QVector<HistoryItem*>& items = blocks.at(b)->items;
+        for (int i = items.size() - 1; i >= 0; --i) {
+            const Xmpp::Message* placed = orderedMessage(items.at(i));
+            if (!placed) {
+                continue;
+            }
+            if (Xmpp::placedAbove(message, placed)) {
+                return newer;
+            }
+            newer = items.at(i);
+        }
     }
-    HistoryItem* newer = historyItem(peerName_, message->next());
-    return newer && newer->block() && newer->block()->history == this ? newer : nullptr;
+    return newer;
 }
 
 HistoryItem* History::addBeforeNewer(Xmpp::Message* message, HistoryItem* newer, bool newMessage) {

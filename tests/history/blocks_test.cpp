@@ -59,17 +59,20 @@ TEST_F(HistoryTest, ItemsMadeWhileTheBottomIsNotLoadedStayUnplacedAndGiveWayLate
 
 TEST_F(HistoryTest, AStretchFiledBelowTheNewestGoesAboveItAndLeavesItTheLastMessage) {
     // The newest message of the chat arrives first, then the server hands
-    // the ones before it, each filed below the one before.
-    const auto arrive = [](const char* id, int day, int minute, quint64 seq) {
-        Xmpp::Message* message = add(QString::fromLatin1(id), QStringLiteral("u2"),
-                                     at(day, 9, minute).toMSecsSinceEpoch(), seq);
-        return Histories::addNewMessage(message, MessageAddMode::Incoming);
+    // the ones before it, filed in one run and announced oldest first.
+    const auto file = [](const char* id, int day, int minute, quint64 seq) {
+        return add(QString::fromLatin1(id), QStringLiteral("u2"), at(day, 9, minute).toMSecsSinceEpoch(), seq);
+    };
+    const auto arrive = [&](const char* id, int day, int minute, quint64 seq) {
+        return Histories::addNewMessage(file(id, day, minute, seq), MessageAddMode::Incoming);
     };
     HistoryItem* newest = arrive("m906", 5, 30, 906);
     History* history = Histories::find(QStringLiteral("u2"));
     history->resize(600);
-    arrive("m905", 5, 20, 905);
-    arrive("m904", 5, 10, 904);
+    Xmpp::Message* m904 = file("m904", 5, 10, 904);
+    Xmpp::Message* m905 = file("m905", 5, 20, 905);
+    Histories::addNewMessage(m904, MessageAddMode::Incoming);
+    Histories::addNewMessage(m905, MessageAddMode::Incoming);
     EXPECT_EQ(MessageStoreTest::history(QStringLiteral("u2")),
               (QStringList{QStringLiteral("m906"), QStringLiteral("m905"), QStringLiteral("m904")}));
     EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-05 | m904 m905 m906"));

@@ -82,6 +82,12 @@ void CloudImageFileLoader::start()
 {
     if (m_done || m_download.running())
         return;
+    if (m_key.second.isEmpty()) {
+        // A picture sent without its thumbnail names no file for it.
+        LOG_INFO(QStringLiteral("image %1 names no file to fetch").arg(m_key.first));
+        emit failed();
+        return;
+    }
     bool headReads = true;
     CloudDownloadRequest request;
     request.key = m_key;

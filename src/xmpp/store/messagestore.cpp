@@ -34,11 +34,12 @@ qint64 timeOf(const Message *message)
 
 bool sequenced(const Message *message) { return message->seqNo() > 0; }
 
-// The history's order: by time, and the server stamps a burst of messages
-// with the same millisecond, so among those its numbers keep the order,
-// whatever order they arrive in. A message without a number goes above
-// everything: it is the newest the user sent or was told. True when the
-// message belongs above the cursor.
+}  // namespace
+
+// The server stamps a burst of messages with the same millisecond, so among
+// those its numbers keep the order, whatever order they arrive in. A message
+// without a number goes above everything: it is the newest the user sent or
+// was told.
 bool placedAbove(const Message *message, const Message *cursor)
 {
     if (!sequenced(message))
@@ -47,6 +48,8 @@ bool placedAbove(const Message *message, const Message *cursor)
     const qint64 cursorTime = timeOf(cursor);
     return time > cursorTime || (time == cursorTime && message->seqNo() >= cursor->seqNo());
 }
+
+namespace {
 
 QString orderKey(const QString &chat, const Message *message)
 {

@@ -51,6 +51,10 @@ public:
 // meets an insertion; the throttle and status tables have their own locks,
 // never held with it. Messages made off the GUI thread move there before
 // they enter the cache.
+// The history's order, by time and then by the server's number: true when
+// the message belongs above (after) the cursor.
+bool placedAbove(const Message *message, const Message *cursor);
+
 class XmppMessageStorage
 {
 public:

@@ -3,6 +3,7 @@
 
 #include "cloud_fixture.h"
 
+#include "support/log_capture.h"
 #include "xmpp/cloud/cloudimagefileloader.h"
 #include "xmpp/cloud/normalcloudfileloader.h"
 #include "xmpp/cloud/velkcloudfiledownloader.h"
@@ -179,6 +180,20 @@ TEST_F(CloudLoaders, APictureComesFromTheCacheOrTheStoreAndDecodesOnce)
     EXPECT_FALSE(notCached.done());
     ASSERT_TRUE(waitUntil([&] { return notCached.done(); }, 60000));
     EXPECT_TRUE(notCached.imageData() == png);
+}
+
+// A picture sent without its thumbnail names no file for it: nothing is
+// asked of the stores.
+TEST_F(CloudLoaders, APictureThatNamesNoFileFailsWithoutATransfer)
+{
+    LogCapture log;
+    CloudImageFileLoader loader(QStringLiteral("no-thumb"), QString(), 0, false, QString());
+    QSignalSpy failed(&loader, &CloudImageFileLoader::failed);
+    loader.start();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(loader.done());
+    QTest::qWait(100);
+    EXPECT_FALSE(log.contains(QStringLiteral("transfer failed"))) << qPrintable(log.text());
 }
 
 TEST(CloudImageDecode, PicturesBeyondTheCapsAreNotDecoded)
