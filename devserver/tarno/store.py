@@ -70,6 +70,8 @@ CREATE TABLE IF NOT EXISTS messages (conversation TEXT NOT NULL, seq INTEGER NOT
     content TEXT NOT NULL, PRIMARY KEY (conversation, seq), UNIQUE (conversation, id));
 CREATE TABLE IF NOT EXISTS deleted_messages (account TEXT NOT NULL, conversation TEXT NOT NULL, seq INTEGER NOT NULL,
     PRIMARY KEY (account, conversation, seq));
+CREATE TABLE IF NOT EXISTS session_reads (account TEXT NOT NULL, conversation TEXT NOT NULL,
+    read_seq INTEGER NOT NULL, PRIMARY KEY (account, conversation));
 CREATE TABLE IF NOT EXISTS log_collections (account TEXT NOT NULL, collect_id TEXT NOT NULL, log_url TEXT NOT NULL,
     status TEXT NOT NULL, at_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS group_tasks (id INTEGER PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('vote', 'review')),
@@ -220,6 +222,22 @@ class Store:
         with self.transaction():
             self.db.executemany("INSERT OR IGNORE INTO deleted_messages VALUES (?, ?, ?)",
                                 [(account, conversation, seq) for seq in seqs])
+
+    def mark_read(self, account, conversation):
+        """Everything the conversation holds now is read by the account."""
+        with self.transaction():
+            self.db.execute("INSERT INTO session_reads VALUES (?, ?, (SELECT COALESCE(MAX(seq), 0) FROM messages "
+                            "WHERE conversation = ?)) ON CONFLICT (account, conversation) DO UPDATE SET "
+                            "read_seq = excluded.read_seq", (account, conversation, conversation))
+
+    def unread_count(self, account, conversation):
+        """The others' messages after the account's last read, less those it
+        deleted."""
+        return self.db.execute("SELECT COUNT(*) AS n FROM messages m WHERE conversation = ? AND sender != ? "
+                               "AND seq > COALESCE((SELECT read_seq FROM session_reads WHERE account = ? "
+                               "AND conversation = ?), 0) AND NOT EXISTS (SELECT 1 FROM deleted_messages d "
+                               "WHERE d.account = ? AND d.conversation = m.conversation AND d.seq = m.seq)",
+                               (conversation, account, account, conversation, account)).fetchone()["n"]
 
     def message_stretch(self, conversation, start, length, budget_bytes, reader):
         """Up to |length| messages of the reader's history from seq start

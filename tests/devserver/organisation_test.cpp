@@ -8,6 +8,7 @@
 #include "protobuf/velkchat.pb.h"
 #include "kxmpp/kxmpprostermanager.h"
 #include "xmpp/model/ackmessage.h"
+#include "xmpp/codec/synccodecs.h"
 #include "xmpp/model/xmppserverinfo.h"
 
 #include <QTest>
@@ -224,6 +225,75 @@ TEST_F(Organisation, RefusesWhatAClientMayNotDo)
         if (row.toObject().value("id").toString() == QLatin1String("forged-message-1"))
             EXPECT_EQ(row.toObject().value("sender").toString(), QStringLiteral("u1001"));
     }
+}
+
+// The changed-session sync of a device holding the account's sessions at
+// their newest, with the unread counts it holds.
+ChangedMessageSyncResponse syncHolding(OrgRig &rig, const QString &ns,
+                                       const QVector<std::tuple<QString, quint64, quint32>> &held)
+{
+    ChangedMessageSyncRequest sync;
+    sync.set_enablechannel(true);
+    sync.set_enablebot(true);
+    for (const auto &[session, last, unread] : held) {
+        ChangedChatSessionInfo *info = sync.add_changedsessionlist();
+        info->set_sessionid(session.toStdString());
+        info->set_firstmessageseqno(1);
+        info->set_lastmessageseqno(last);
+        info->set_unreadcount(unread);
+    }
+    const QString payload = QStringLiteral("<changedmessagesync xmlns='%1/protocol/xmpp/iq/changedmessagesync'>"
+                                           "<req>%2</req></changedmessagesync>");
+    ChangedMessageSyncResponse sessions;
+    readResult(rig.waitForIq(rig.sendIq("get", payload.arg(ns, requestText(sync)))), &sessions);
+    return sessions;
+}
+
+QDomElement cleanUnread(OrgRig &rig, const QString &ns, const QString &session)
+{
+    return rig.waitForIq(rig.sendIq("get", QStringLiteral("<session xmlns='%1/protocol/xmpp/iq/session#cleanunread'>"
+                                                          "<req>%2</req></session>")
+                                               .arg(ns, QString::fromLatin1(
+                                                            Xmpp::buildChatSessionCleanUnreadRequest(session)))));
+}
+
+// A device forgets its unread counts when it stops: the server keeps what
+// the account read and tells a device that holds another count.
+TEST_F(Organisation, TheServerKeepsTheUnreadCountsUntilTheAccountReadsTheChat)
+{
+    OrgRig bruno(*server, "u1002", "demo-1002", "reads");
+    OrgRig carla(*server, "u1003", "demo-1003", "reads");
+    ASSERT_TRUE(bruno.signedIn() && carla.signedIn());
+    const QString ns = server->namespaceBase();
+    const QString session = QStringLiteral("u1003_u1002");
+    // What earlier tests left in the chat is read.
+    EXPECT_EQ(errorCondition(cleanUnread(carla, ns, session)), QString());
+    QString last;
+    for (const char *text : {"one", "two", "three"})
+        last = bruno.sendText("single", "u1003", text);
+    const QDomElement newest = carla.waitForMessage(last);
+    ASSERT_FALSE(newest.isNull());
+    const quint64 lastSeq = property(newest, "message.prop.seqNo").toULongLong();
+    ASSERT_GE(lastSeq, 3u);
+    const auto unreadOf = [&](quint32 held) {
+        const ChangedMessageSyncResponse sessions = syncHolding(carla, ns, {{session, lastSeq, held}});
+        for (const ChatSessionInfo &info : sessions.updatedsessionlist())
+            if (info.sessionid() == session.toStdString())
+                return int(info.unreadcount());
+        return -1;  // not listed: the device holds it as it is
+    };
+
+    // Held at the newest with nothing counted, the three are unread; a
+    // device that counted them is not told again.
+    EXPECT_EQ(unreadOf(0), 3);
+    EXPECT_EQ(unreadOf(3), -1);
+
+    EXPECT_EQ(errorCondition(cleanUnread(carla, ns, session)), QString());
+    EXPECT_EQ(unreadOf(0), -1);
+    EXPECT_EQ(unreadOf(2), 0);
+
+    // Only the account's own sessions are cleaned.
+    EXPECT_EQ(errorCondition(cleanUnread(carla, ns, QStringLiteral("u1002_u1003"))), QStringLiteral("forbidden"));
 }
 
 // Nothing plays the bot here: what an account writes to a bot it follows is

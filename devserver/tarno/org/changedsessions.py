@@ -42,12 +42,7 @@ def _span(store, conversation):
     return (row["first"] or 0), (row["last"] or 0)
 
 
-def _unread(store, conversation, account, after):
-    return store.db.execute("SELECT COUNT(*) AS n FROM messages WHERE conversation = ? AND seq > ? AND sender != ?",
-                            (conversation, after, account)).fetchone()["n"]
-
-
-def _fill(store, info, account, peer, conversation, held_last, held_unread):
+def _fill(store, info, account, peer, conversation):
     first, last = _span(store, conversation)
     info.sessionId = account + "_" + peer
     info.username = account
@@ -58,7 +53,7 @@ def _fill(store, info, account, peer, conversation, held_last, held_unread):
         info.type = pb.GroupChat if conversations.is_group_id(peer) else pb.SingleChat
     info.firstMessageSeqNo = first
     info.lastMessageSeqNo = last
-    info.unReadCount = held_unread + _unread(store, conversation, account, held_last)
+    info.unReadCount = store.unread_count(account, conversation)
     newest = store.db.execute("SELECT content FROM messages WHERE conversation = ? AND seq = ?",
                               (conversation, last)).fetchone()
     info.lastMessage = newest["content"] if newest else ""
@@ -80,12 +75,14 @@ def changed_sessions(request, query):
     for peer, conversation in sorted(current.items()):
         entry = held.get(peer)
         if entry is None or entry.lastMessageSeqNo == 0:
-            _fill(store, response.addedSessionList.add(), account, peer, conversation, 0, 0)
+            _fill(store, response.addedSessionList.add(), account, peer, conversation)
             continue
         first, last = _span(store, conversation)
-        if last != entry.lastMessageSeqNo or first != entry.firstMessageSeqNo:
-            _fill(store, response.updatedSessionList.add(), account, peer, conversation,
-                  min(entry.lastMessageSeqNo, last), entry.unReadCount)
+        # The server keeps what the account read: a device that counted
+        # otherwise (it forgets its counts when it stops) is told.
+        moved = last != entry.lastMessageSeqNo or first != entry.firstMessageSeqNo
+        if moved or entry.unReadCount != store.unread_count(account, conversation):
+            _fill(store, response.updatedSessionList.add(), account, peer, conversation)
     for peer, entry in sorted(held.items()):
         if peer not in current and entry.lastMessageSeqNo > 0:
             response.deletedSessionList.add().sessionId = entry.sessionId

@@ -56,6 +56,8 @@ def delete_session(request, query):
 
 @handles("/protocol/xmpp/iq/session#cleanunread", pb.ChatSessionCleanUnreadRequest)
 def clean_unread(request, query):
+    request.store.mark_read(request.account,
+                            conversations.of_asking_account(request.store, request.account, query.sessionId))
     return _told(request, query, "session#cleanunread", pb.ChatSessionCleanUnreadPresence,
                  pb.ChatSessionCleanUnreadResponse)
 
