@@ -134,6 +134,8 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
     input_->setHistory(history_);
     updateInputControls();
 
+    // A list already laid out is read as it is placed below.
+    const bool hadUnread = history_->unreadCount() > 0 || (peer && peer->unreadCount() > 0);
     history_->getReadyFor(messageId);
     placingView_ = true;
     if (!messageId.isEmpty() && !history_->isReadyFor(messageId)) {
@@ -149,7 +151,7 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
         if (peer && peer->isUser() && !manager->hasPeerKeyBundle(peerName)) {
             manager->queryPeerKeyBundle(peerName);
         }
-        if (history_->unreadCount() > 0 || (peer && peer->unreadCount() > 0)) {
+        if (hadUnread) {
             manager->cleanSessionUnread(peerName);
         }
     }

@@ -7,7 +7,9 @@
 #include "history/history.h"
 #include "historyUI/unread_cleaner.h"
 #include "kxmpp/stream/client_rig.h"
+#include "xmpp/model/peer.h"
 #include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/peerstore.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -90,4 +92,22 @@ TEST_F(ChatViewRead, AMessageOfAChatNotShownClearsNothing) {
     arrive(QStringLiteral("u1002"), QStringLiteral("read-elsewhere-1"));
     settle(UnreadCleaner::kDelayMs + 800);
     EXPECT_EQ(cleanRequests(*server, session), before);
+}
+
+// The chat's list is laid out, and read, as it opens: the server still
+// hears that the unread messages it had were read.
+TEST_F(ChatViewRead, OpeningAChatWithUnreadMessagesClearsItsCountOnTheServer) {
+    open(QStringLiteral("u1003"));
+    const QString session = QStringLiteral("u1001_u1002");
+    // The session counts a message it files before announcing it.
+    Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"))->addUnread(1);
+    arrive(QStringLiteral("u1002"), QStringLiteral("read-on-open-1"));
+    History* waiting = Histories::find(QStringLiteral("u1002"));
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_GT(waiting->unreadCount(), 0);
+    ASSERT_FALSE(waiting->blocks.isEmpty());
+    const int before = cleanRequests(*server, session);
+    open(QStringLiteral("u1002"));
+    EXPECT_EQ(page()->history()->unreadCount(), 0);
+    EXPECT_TRUE(waitUntil([&] { return cleanRequests(*server, session) == before + 1; }, 5000));
 }
