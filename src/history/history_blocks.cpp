@@ -578,26 +578,68 @@ HistoryItem* History::placedNewerItem(const Xmpp::Message* message) const {
     return newer;
 }
 
+namespace {
+
+// An item's block in the history and its own place in that block.
+struct Place {
+    int block;
+    int index;
+};
+
+Place placeOf(const History* history, HistoryItem* item) {
+    return {history->blocks.indexOf(item->block()), item->block()->items.indexOf(item)};
+}
+
+}  // namespace
+
 HistoryItem* History::addBeforeNewer(Xmpp::Message* message, HistoryItem* newer, bool newMessage) {
     HistoryItem* item = createItem(nullptr, message);
     if (!item) {
         return nullptr;
     }
-    const int blockIndex = blocks.indexOf(newer->block());
-    const int index = newer->block()->items.indexOf(newer);
-    if (sameDay(item, newer) && !isKind(itemBefore(this, blockIndex, index), App::MessageItem::UnreadBar)) {
-        // After the newer message's day separator, if it has one: the day
-        // is the same.
-        placeAt(item, blockIndex, index);
+    const Place at = placeOf(this, newer);
+    HistoryItem* before = itemBefore(this, at.block, at.index);
+    bool placed = false;
+    bool counted = false;
+    if (sameDay(item, newer)) {
+        // After the newer message's day separator, if it has one. The
+        // unread bar stands before the first unread: it is laid out anew.
+        if (!isKind(before, App::MessageItem::UnreadBar)) {
+            placeAt(item, at.block, at.index);
+            placed = true;
+        }
+    } else if (isKind(before, App::MessageItem::DateSeparator)) {
+        // Before the newer message's day, in a day of its own unless the
+        // message before is of its day.
+        Place separator = placeOf(this, before);
+        HistoryItem* earlier = itemBefore(this, separator.block, separator.index);
+        if (!earlier) {
+            // Older than everything held: the top is made as for a page.
+            const bool oldKept = oldLoaded;
+            addOlderSlice({message->uniqueId()});
+            oldLoaded = oldKept;
+            placed = item->block() != nullptr;
+            counted = true;
+        } else if (orderedMessage(earlier)) {
+            if (!sameDay(earlier, item)) {
+                if (HistoryItem* day = createDayItem(blocks.at(separator.block), item->date())) {
+                    placeAt(day, separator.block, separator.index);
+                    ++separator.index;
+                }
+            }
+            placeAt(item, separator.block, separator.index);
+            placed = true;
+        }
+    }
+    if (!placed) {
+        // The list is built anew from the store's chain, which holds the
+        // message in its place.
+        clear(true);
+    } else if (!counted) {
         const int type = overviewTypeOf(item);
         if (type != NoOverview) {
             addToOverview(item, type);
         }
-    } else {
-        // A day of its own or the unread bar would have to be laid out
-        // again around it: the list is built anew from the store's chain,
-        // which holds the message in its place.
-        clear(true);
     }
     if (newMessage) {
         newItemAdded(item);

@@ -77,19 +77,42 @@ TEST_F(HistoryTest, AStretchFiledBelowTheNewestGoesAboveItAndLeavesItTheLastMess
               (QStringList{QStringLiteral("m906"), QStringLiteral("m905"), QStringLiteral("m904")}));
     EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-05 | m904 m905 m906"));
     EXPECT_EQ(history->lastMsg, newest);
-    int sum = 0;
-    for (const HistoryItem* item : history->blocks.last()->items) {
-        EXPECT_EQ(item->y, sum);
-        sum += item->height;
-    }
-    EXPECT_EQ(history->height, history->blocks.first()->height + sum);
+    // Every item and block at the height the ones before it make.
+    const auto expectLaidOut = [history] {
+        int sum = 0;
+        for (const HistoryItemBlock* block : history->blocks) {
+            EXPECT_EQ(block->y, sum);
+            int inBlock = 0;
+            for (const HistoryItem* item : block->items) {
+                EXPECT_EQ(item->y, inBlock);
+                inBlock += item->height;
+            }
+            EXPECT_EQ(block->height, inBlock);
+            sum += block->height;
+        }
+        EXPECT_EQ(history->height, sum);
+    };
+    expectLaidOut();
 
-    // One of an earlier day would need a separator between the two: the
-    // list is given up, to be built again from the store, and the item
-    // waits unplaced.
-    HistoryItem* earlier = arrive("m903", 4, 0, 903);
-    ASSERT_NE(earlier, nullptr);
-    EXPECT_EQ(earlier->block(), nullptr);
+    // One of an earlier day than everything held opens the list with its
+    // day; one between two days gets a day of its own, or joins its day.
+    arrive("m800", 2, 0, 800);
+    arrive("m850", 3, 0, 850);
+    arrive("m860", 3, 5, 860);
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-02 | m800 day:2026-03-03 m850 m860 day:2026-03-05 | "
+                                              "m904 m905 m906"));
+    EXPECT_EQ(history->lastMsg, newest);
+    expectLaidOut();
+
+    // Before the unread bar the list is given up, to be built again from
+    // the store, and the item waits unplaced.
+    history->setUnreadCount(2, false);
+    history->showFrom = historyItem(QStringLiteral("u2"), QStringLiteral("m905"));
+    history->addUnreadBar();
+    ASSERT_NE(history->unreadBar, nullptr);
+    HistoryItem* barred = arrive("m9045", 5, 15, 904);
+    ASSERT_NE(barred, nullptr);
+    EXPECT_EQ(barred->block(), nullptr);
     EXPECT_TRUE(history->blocks.isEmpty());
     EXPECT_EQ(history->lastMsg, newest);
 
