@@ -15,6 +15,22 @@ QVector<QString> ids(const QString& prefix, int count) {
     return result;
 }
 
+// Every item and block at the height the ones before it make.
+void expectLaidOut(const History* history) {
+    int sum = 0;
+    for (const HistoryItemBlock* block : history->blocks) {
+        EXPECT_EQ(block->y, sum);
+        int inBlock = 0;
+        for (const HistoryItem* item : block->items) {
+            EXPECT_EQ(item->y, inBlock);
+            inBlock += item->height;
+        }
+        EXPECT_EQ(block->height, inBlock);
+        sum += block->height;
+    }
+    EXPECT_EQ(history->height, sum);
+}
+
 }  // namespace
 
 TEST_F(HistoryTest, TheFirstMessageGivesADayBlockAndItsOwnBlockAndADayChangeASeparator) {
@@ -77,22 +93,7 @@ TEST_F(HistoryTest, AStretchFiledBelowTheNewestGoesAboveItAndLeavesItTheLastMess
               (QStringList{QStringLiteral("m906"), QStringLiteral("m905"), QStringLiteral("m904")}));
     EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-05 | m904 m905 m906"));
     EXPECT_EQ(history->lastMsg, newest);
-    // Every item and block at the height the ones before it make.
-    const auto expectLaidOut = [history] {
-        int sum = 0;
-        for (const HistoryItemBlock* block : history->blocks) {
-            EXPECT_EQ(block->y, sum);
-            int inBlock = 0;
-            for (const HistoryItem* item : block->items) {
-                EXPECT_EQ(item->y, inBlock);
-                inBlock += item->height;
-            }
-            EXPECT_EQ(block->height, inBlock);
-            sum += block->height;
-        }
-        EXPECT_EQ(history->height, sum);
-    };
-    expectLaidOut();
+    expectLaidOut(history);
 
     // One of an earlier day than everything held opens the list with its
     // day; one between two days gets a day of its own, or joins its day.
@@ -102,7 +103,7 @@ TEST_F(HistoryTest, AStretchFiledBelowTheNewestGoesAboveItAndLeavesItTheLastMess
     EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-02 | m800 day:2026-03-03 m850 m860 day:2026-03-05 | "
                                               "m904 m905 m906"));
     EXPECT_EQ(history->lastMsg, newest);
-    expectLaidOut();
+    expectLaidOut(history);
 
     // Before the unread bar the list is given up, to be built again from
     // the store, and the item waits unplaced.
@@ -178,18 +179,7 @@ TEST_F(HistoryTest, RemovingADaysOnlyMessageTakesItsSeparatorAndTheLastOneEmptie
     destroyHistoryItem(historyItem(QStringLiteral("u2"), QStringLiteral("a")));
     EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-05 | c"));
 
-    int sum = 0;
-    for (const HistoryItemBlock* block : history->blocks) {
-        EXPECT_EQ(block->y, sum);
-        int inBlock = 0;
-        for (const HistoryItem* item : block->items) {
-            EXPECT_EQ(item->y, inBlock);
-            inBlock += item->height;
-        }
-        EXPECT_EQ(block->height, inBlock);
-        sum += block->height;
-    }
-    EXPECT_EQ(history->height, sum);
+    expectLaidOut(history);
 
     destroyHistoryItem(historyItem(QStringLiteral("u2"), QStringLiteral("c")));
     EXPECT_TRUE(history->blocks.isEmpty());
