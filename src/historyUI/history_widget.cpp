@@ -143,6 +143,9 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
     } else if (history_->blocks.isEmpty()) {
         pager_.loadNewest();
     } else {
+        // Messages that came in while the chat was not shown are in its
+        // list already.
+        markFirstUnread();
         relayoutList();
         placeOpenedView();
     }
@@ -198,9 +201,8 @@ void HistoryWidget::onPageAdded(HistoryPager::Page page, int heightDelta) {
         return;
     }
     if (placingView_) {
-        if (page == HistoryPager::Page::Newest && history_->unreadCount() > 0) {
-            history_->computeShowFrom();
-            history_->addUnreadBar();
+        if (page == HistoryPager::Page::Newest) {
+            markFirstUnread();
         }
         relayoutList();
         placeOpenedView();
@@ -208,6 +210,13 @@ void HistoryWidget::onPageAdded(HistoryPager::Page page, int heightDelta) {
     }
     relayoutList(page == HistoryPager::Page::Older ? heightDelta : 0);
     preloadIfNeeded();
+}
+
+void HistoryWidget::markFirstUnread() {
+    if (history_->unreadCount() > 0) {
+        history_->computeShowFrom();
+        history_->addUnreadBar();
+    }
 }
 
 void HistoryWidget::placeOpenedView() {

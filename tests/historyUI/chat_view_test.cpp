@@ -462,6 +462,29 @@ TEST_F(ChatView, NewMessagesAtTheEndFollowAndSendingRights) {
     EXPECT_FALSE(page->canSendTo(group));
 }
 
+// Messages that came in before the chat was first opened are already in
+// its list: the unread bar still marks the first of them, and the list
+// opens there.
+TEST_F(ChatView, AChatOpenedOnMessagesThatCameInBeforeShowsTheUnreadBar) {
+    for (int i = 1; i <= 30; ++i) {
+        Xmpp::Message* message = make(QStringLiteral("new%1").arg(i), QStringLiteral("u2"), QStringLiteral("u2"),
+                                      at(30, 9, i).toMSecsSinceEpoch(), quint64(kMessages + i));
+        messages()->addMessage(QStringLiteral("u2"), message);
+        ASSERT_TRUE(Histories::addNewMessage(message, MessageAddMode::Appended));
+    }
+    History* history = Histories::find(QStringLiteral("u2"));
+    ASSERT_FALSE(history->blocks.isEmpty());
+    history->setUnreadCount(30, true);
+
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    ASSERT_NE(history->unreadBar, nullptr);
+    const HistoryItemBlock* block = history->unreadBar->block();
+    const int at = block->items.indexOf(history->unreadBar);
+    ASSERT_LT(at + 1, block->items.size());
+    EXPECT_EQ(block->items.at(at + 1)->id(), QStringLiteral("new1"));
+    EXPECT_EQ(viewportTop(history->unreadBar), 0);
+}
+
 TEST_F(ChatView, TheHeaderAndTheTopBarsShareOfTheSelection) {
     ASSERT_TRUE(open(QStringLiteral("u2_1")));
     const ChatHeaderTitle group = chatHeaderTitle(page->peer());
