@@ -127,6 +127,10 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
     }
     Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(peerName);
     history_ = Histories::findOrInsert(peerName, peer ? peer->unreadCount() : 0);
+    // Taken before the list shows: showing it reads what it holds. Messages
+    // that came in while the chat was not shown may be in it already.
+    const bool hadUnread = history_->unreadCount() > 0 || (peer && peer->unreadCount() > 0);
+    markFirstUnread();
     messageId_ = messageId;
     inner_.setHistory(history_);
     pager_.setHistory(history_);
@@ -134,8 +138,6 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
     input_->setHistory(history_);
     updateInputControls();
 
-    // A list already laid out is read as it is placed below.
-    const bool hadUnread = history_->unreadCount() > 0 || (peer && peer->unreadCount() > 0);
     history_->getReadyFor(messageId);
     placingView_ = true;
     if (!messageId.isEmpty() && !history_->isReadyFor(messageId)) {
@@ -143,9 +145,6 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
     } else if (history_->blocks.isEmpty()) {
         pager_.loadNewest();
     } else {
-        // Messages that came in while the chat was not shown are in its
-        // list already.
-        markFirstUnread();
         relayoutList();
         placeOpenedView();
     }

@@ -5,6 +5,7 @@
 // request, and one still waiting goes out when the user opens another chat.
 #include "chat_page_fixture.h"
 #include "history/history.h"
+#include "history/history_item.h"
 #include "historyUI/unread_cleaner.h"
 #include "kxmpp/stream/client_rig.h"
 #include "xmpp/model/peer.h"
@@ -94,14 +95,18 @@ TEST_F(ChatViewRead, AMessageOfAChatNotShownClearsNothing) {
     EXPECT_EQ(cleanRequests(*server, session), before);
 }
 
-// The chat's list is laid out, and read, as it opens: the server still
-// hears that the unread messages it had were read.
+// Messages that came in while the chat was not shown are in its list: the
+// list scrolls, and reads them, as it opens. The server still hears that
+// they were read, and the unread bar marks where they began.
 TEST_F(ChatViewRead, OpeningAChatWithUnreadMessagesClearsItsCountOnTheServer) {
     open(QStringLiteral("u1003"));
     const QString session = QStringLiteral("u1001_u1002");
-    // The session counts a message it files before announcing it.
-    Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"))->addUnread(1);
-    arrive(QStringLiteral("u1002"), QStringLiteral("read-on-open-1"));
+    // More than the page shows; the session counts each message it files
+    // before announcing it.
+    for (int i = 1; i <= 30; ++i) {
+        Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"))->addUnread(1);
+        arrive(QStringLiteral("u1002"), QStringLiteral("read-on-open-%1").arg(i));
+    }
     History* waiting = Histories::find(QStringLiteral("u1002"));
     ASSERT_NE(waiting, nullptr);
     ASSERT_GT(waiting->unreadCount(), 0);
@@ -109,5 +114,10 @@ TEST_F(ChatViewRead, OpeningAChatWithUnreadMessagesClearsItsCountOnTheServer) {
     const int before = cleanRequests(*server, session);
     open(QStringLiteral("u1002"));
     EXPECT_EQ(page()->history()->unreadCount(), 0);
+    ASSERT_NE(waiting->unreadBar, nullptr);
+    const HistoryItemBlock* block = waiting->unreadBar->block();
+    const int bar = block->items.indexOf(waiting->unreadBar);
+    ASSERT_LT(bar + 1, block->items.size());
+    EXPECT_EQ(block->items.at(bar + 1)->id(), QStringLiteral("read-on-open-1"));
     EXPECT_TRUE(waitUntil([&] { return cleanRequests(*server, session) == before + 1; }, 5000));
 }
