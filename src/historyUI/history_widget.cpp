@@ -211,9 +211,30 @@ void HistoryWidget::onPageAdded(HistoryPager::Page page, int heightDelta) {
     preloadIfNeeded();
 }
 
+// Counted from the bottom: the list may hold only what came in during this
+// run, above which older pages are placed later, and what was read before
+// is not known to it.
 void HistoryWidget::markFirstUnread() {
-    if (history_->unreadCount() > 0) {
-        history_->computeShowFrom();
+    const int unread = history_->unreadCount();
+    if (unread <= 0 || history_->unreadBar) {
+        return;
+    }
+    HistoryItem* first = nullptr;
+    int counted = 0;
+    for (int b = history_->blocks.size() - 1; b >= 0 && counted < unread; --b) {
+        const QVector<HistoryItem*>& items = history_->blocks.at(b)->items;
+        for (int i = items.size() - 1; i >= 0 && counted < unread; --i) {
+            HistoryItem* item = items.at(i);
+            if (item->itemType() == App::MessageItem::Message && !item->isOutgoing()) {
+                first = item;
+                ++counted;
+            }
+        }
+    }
+    // A list that does not reach back to the first unread message has no
+    // place for the bar.
+    if (counted == unread) {
+        history_->showFrom = first;
         history_->addUnreadBar();
     }
 }

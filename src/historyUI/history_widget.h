@@ -197,7 +197,7 @@ private:
     void relayoutList(int grownAbove = 0, HistoryItem* resizedItem = nullptr, bool keepBottom = false);
     void leaveHistory();
     void onPageAdded(HistoryPager::Page page, int heightDelta);
-    // The unread bar before the first unread message of the opened chat.
+    // The unread bar before the first of the opened chat's unread messages.
     void markFirstUnread();
     // The first page of a shown chat is in: the list goes where the chat
     // was opened.

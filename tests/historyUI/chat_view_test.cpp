@@ -485,6 +485,21 @@ TEST_F(ChatView, AChatOpenedOnMessagesThatCameInBeforeShowsTheUnreadBar) {
     EXPECT_EQ(viewportTop(history->unreadBar), 0);
 }
 
+// Only the newest of two unread messages came in during this run: the list
+// does not reach back to the first unread one, and shows no bar rather
+// than one in the wrong place.
+TEST_F(ChatView, AListThatDoesNotReachTheFirstUnreadShowsNoUnreadBar) {
+    Xmpp::Message* message = make(QStringLiteral("late"), QStringLiteral("u2"), QStringLiteral("u2"),
+                                  at(30, 9).toMSecsSinceEpoch(), quint64(kMessages + 1));
+    messages()->addMessage(QStringLiteral("u2"), message);
+    ASSERT_TRUE(Histories::addNewMessage(message, MessageAddMode::Appended));
+    History* history = Histories::find(QStringLiteral("u2"));
+    history->setUnreadCount(2, true);
+
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    EXPECT_EQ(history->unreadBar, nullptr);
+}
+
 TEST_F(ChatView, TheHeaderAndTheTopBarsShareOfTheSelection) {
     ASSERT_TRUE(open(QStringLiteral("u2_1")));
     const ChatHeaderTitle group = chatHeaderTitle(page->peer());
