@@ -42,7 +42,7 @@ def _span(store, conversation):
     return (row["first"] or 0), (row["last"] or 0)
 
 
-def _fill(store, info, account, peer, conversation):
+def _fill(store, info, account, peer, conversation, unread):
     first, last = _span(store, conversation)
     info.sessionId = account + "_" + peer
     info.username = account
@@ -53,7 +53,7 @@ def _fill(store, info, account, peer, conversation):
         info.type = pb.GroupChat if conversations.is_group_id(peer) else pb.SingleChat
     info.firstMessageSeqNo = first
     info.lastMessageSeqNo = last
-    info.unReadCount = store.unread_count(account, conversation)
+    info.unReadCount = unread
     newest = store.db.execute("SELECT content FROM messages WHERE conversation = ? AND seq = ?",
                               (conversation, last)).fetchone()
     info.lastMessage = newest["content"] if newest else ""
@@ -74,15 +74,16 @@ def changed_sessions(request, query):
     response.result.description = ""
     for peer, conversation in sorted(current.items()):
         entry = held.get(peer)
+        unread = store.unread_count(account, conversation)
         if entry is None or entry.lastMessageSeqNo == 0:
-            _fill(store, response.addedSessionList.add(), account, peer, conversation)
+            _fill(store, response.addedSessionList.add(), account, peer, conversation, unread)
             continue
         first, last = _span(store, conversation)
         # The server keeps what the account read: a device that counted
         # otherwise (it forgets its counts when it stops) is told.
         moved = last != entry.lastMessageSeqNo or first != entry.firstMessageSeqNo
-        if moved or entry.unReadCount != store.unread_count(account, conversation):
-            _fill(store, response.updatedSessionList.add(), account, peer, conversation)
+        if moved or entry.unReadCount != unread:
+            _fill(store, response.updatedSessionList.add(), account, peer, conversation, unread)
     for peer, entry in sorted(held.items()):
         if peer not in current and entry.lastMessageSeqNo > 0:
             response.deletedSessionList.add().sessionId = entry.sessionId

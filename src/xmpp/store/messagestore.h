@@ -36,6 +36,10 @@ public:
     virtual void messageRemoved(const QString &peerId, const QString &uniqueId) = 0;
 };
 
+// The history's order, by time and then by the server's number: true when
+// the message belongs above (after) the cursor.
+bool placedAbove(const Message *message, const Message *cursor);
+
 // The owner of the message objects that the interface and the session work
 // with. One object per unique id, restored from the message database on
 // first use, and three chains per peer kept in the messages' own link
@@ -51,10 +55,6 @@ public:
 // meets an insertion; the throttle and status tables have their own locks,
 // never held with it. Messages made off the GUI thread move there before
 // they enter the cache.
-// The history's order, by time and then by the server's number: true when
-// the message belongs above (after) the cursor.
-bool placedAbove(const Message *message, const Message *cursor);
-
 class XmppMessageStorage
 {
 public:
