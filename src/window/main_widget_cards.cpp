@@ -72,7 +72,7 @@ bool MainWidget::sendCard(History* history, Xmpp::Peer* peer, bool attention) {
     }
     Outgoing::store(history->peerName(), message);
     dispatchMessage(history, message, false);
-    history->addNewMessage(message, MessageAddMode::Incoming);
+    showOutgoingMessage(history, message);
     sendForwardingSet(history, false);
     return true;
 }

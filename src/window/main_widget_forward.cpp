@@ -264,7 +264,7 @@ QStringList MainWidget::sendForwardedMessages(const QString& peerName, const QSt
     Outgoing::store(peerName, copy);
     const QString id = copy->uniqueId();
     dispatchMessage(history, copy, attention);
-    history->addNewMessage(copy, MessageAddMode::Incoming);
+    showOutgoingMessage(history, copy);
     return {id};
 }
 

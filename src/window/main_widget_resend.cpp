@@ -118,7 +118,7 @@ void MainWidget::resendFailedMsg(const QString& peerName, const QString& message
         if (Xmpp::Message* copy = factory->create()) {
             Outgoing::store(peerName, copy);
             dispatchMessage(history, copy, attention);
-            history->addNewMessage(copy, MessageAddMode::Incoming);
+            showOutgoingMessage(history, copy);
             media = true;
         }
         break;

@@ -106,7 +106,7 @@ QString MainWidget::buildOutgoingMessage(const QString& peerName, const QString&
     Outgoing::store(peerName, message);
     const QString id = message->uniqueId();
     dispatchMessage(history, message, attention);
-    history->addNewMessage(message, MessageAddMode::Incoming);
+    showOutgoingMessage(history, message);
     TopicServer::instance()->addTopicFromText(message->content(), true);
     return id;
 }
@@ -220,6 +220,15 @@ void MainWidget::dispatchMessage(History* history, Xmpp::Message* message, bool 
     const auto outcome = SendOutcome::forMessage(this, [this, id](int code) { onSendMessageResult(code, id); });
     if (!stanza || !manager->sendMessage(peerName, stanza.release(), outcome)) {
         onSendMessageResult(kSendFailed, id);
+    }
+}
+
+// The send's result, which repaints the item, can be long in coming (no
+// connection, the peer's keys on their way): the chat shows the message now.
+void MainWidget::showOutgoingMessage(History* history, Xmpp::Message* message) {
+    history->addNewMessage(message, MessageAddMode::Incoming);
+    if (chatPage_) {
+        chatPage_->peerMessagesChanged(history->peerName());
     }
 }
 

@@ -292,6 +292,22 @@ TEST_F(MainSendTest, AWaitingMessageGoesOnWhenItsBundleComesAndFailsWhenItDoesNo
     EXPECT_TRUE(manager()->hasPeerKeyBundle("u1002"));
 }
 
+// The open chat lays a typed message out as it is sent, not only once the
+// send's result comes: here the peer's keys are still on their way.
+TEST_F(MainSendTest, ATypedMessageShowsInTheOpenChatBeforeItsSendEnds) {
+    Local::settings().securityMode = true;
+    Xmpp::User stranger(QStringLiteral("u1997"));
+    peers()->addUser(stranger, false);
+    History* chat = open("u1997");
+    log.clear();
+    ASSERT_TRUE(mainWidget()->sendMessage(chat, "shown at once", QString(), {}, false));
+    Message* waiting = messages()->message(chat->lastMessageId());
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->state(), Message::Inprogress);
+    EXPECT_TRUE(log.contains("messages changed u1997")) << log.join(", ").toStdString();
+    ASSERT_TRUE(settledState(waiting));
+}
+
 TEST_F(MainSendTest, SendResultsNeverUndoASuccessNorLowerAReceiptsState) {
     const QString id = newId();
     Message* message = storeMessage(id, "u1002", "u1001", true);
