@@ -470,8 +470,16 @@ void HistoryWidget::dropEvent(QDropEvent* e) {
 
 void HistoryWidget::readIfShown() {
     App::MainWidgetSeam* main = App::mainWidget();
-    if (main && history_ && history_->unreadCount() > 0 && showsChatToUser()) {
-        main->reportChatRead(history_, false);
+    if (!main || !history_ || !showsChatToUser()) {
+        return;
+    }
+    // The session counts a message that comes into the open chat on its
+    // peer, not on the history: left there, the count would come back as
+    // unread with the chat's next message.
+    const Xmpp::Peer* peer = history_->peer();
+    const bool peerUnread = peer && peer->unreadCount() > 0;
+    if (history_->unreadCount() > 0 || peerUnread) {
+        main->reportChatRead(history_, peerUnread);
     }
 }
 

@@ -55,9 +55,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == peer; }));
         settle(100);
     }
-    // A message of the peer arriving as the session announces it.
+    // A message of the peer arriving as the session files and announces it:
+    // counted on the peer first.
     static void arrive(const QString& peer, const QString& id) {
-        emit Xmpp::XmppManager::instance()->newMessageReceived(storeMessage(id, peer, peer, false));
+        Xmpp::Message* message = storeMessage(id, peer, peer, false);
+        Xmpp::XmppPeerStorage::instance()->peer(peer)->addUnread(1);
+        emit Xmpp::XmppManager::instance()->newMessageReceived(message);
     }
 };
 
@@ -75,6 +78,17 @@ TEST_F(ChatViewRead, MessagesReadInTheOpenChatClearItsUnreadCountOnTheServerOnce
     EXPECT_GE(clock.elapsed(), UnreadCleaner::kDelayMs - 50);
     settle(UnreadCleaner::kDelayMs + 500);
     EXPECT_EQ(cleanRequests(*server, session), before + 1);
+}
+
+// Read as it came in, a message is not counted again when the chat's next
+// one comes while another chat is open.
+TEST_F(ChatViewRead, AMessageReadAsItArrivesIsNotCountedAgainWithTheNext) {
+    open(QStringLiteral("u1002"));
+    arrive(QStringLiteral("u1002"), QStringLiteral("read-live-1"));
+    EXPECT_EQ(Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"))->unreadCount(), 0);
+    open(QStringLiteral("u1003"));
+    arrive(QStringLiteral("u1002"), QStringLiteral("read-later-1"));
+    EXPECT_EQ(Histories::find(QStringLiteral("u1002"))->unreadCount(), 1);
 }
 
 TEST_F(ChatViewRead, ARequestStillWaitingGoesOutWhenAnotherChatOpens) {
@@ -101,10 +115,8 @@ TEST_F(ChatViewRead, AMessageOfAChatNotShownClearsNothing) {
 TEST_F(ChatViewRead, OpeningAChatWithUnreadMessagesClearsItsCountOnTheServer) {
     open(QStringLiteral("u1003"));
     const QString session = QStringLiteral("u1001_u1002");
-    // More than the page shows; the session counts each message it files
-    // before announcing it.
+    // More than the page shows.
     for (int i = 1; i <= 30; ++i) {
-        Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"))->addUnread(1);
         arrive(QStringLiteral("u1002"), QStringLiteral("read-on-open-%1").arg(i));
     }
     History* waiting = Histories::find(QStringLiteral("u1002"));
