@@ -108,6 +108,11 @@ void MainWidget::sendRemoteDestroyOf(const QString& peerName, const QStringList&
 }
 
 void MainWidget::dropWholeConversation(const QString& peerName) {
+    // Unread messages that are gone are no longer waiting: left on the peer,
+    // their count would come back with the chat's next message.
+    if (Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(peerName)) {
+        peer->setUnreadCount(0);
+    }
     emptyHistory(peerName);
     Xmpp::XmppMessageStorage::instance()->removeMessages(peerName, QStringList());
     if (chatPage_) {

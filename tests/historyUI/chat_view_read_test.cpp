@@ -91,6 +91,18 @@ TEST_F(ChatViewRead, AMessageReadAsItArrivesIsNotCountedAgainWithTheNext) {
     EXPECT_EQ(Histories::find(QStringLiteral("u1002"))->unreadCount(), 1);
 }
 
+// A deleted chat's unread messages are gone with it: its next message
+// alone is unread.
+TEST_F(ChatViewRead, ADeletedChatCountsOnlyItsNextMessageAsUnread) {
+    open(QStringLiteral("u1003"));
+    arrive(QStringLiteral("u1002"), QStringLiteral("deleted-unread-1"));
+    arrive(QStringLiteral("u1002"), QStringLiteral("deleted-unread-2"));
+    ASSERT_EQ(Histories::find(QStringLiteral("u1002"))->unreadCount(), 2);
+    mainWidget()->deleteConversation(QStringLiteral("u1002"), false);
+    arrive(QStringLiteral("u1002"), QStringLiteral("after-delete-1"));
+    EXPECT_EQ(Histories::find(QStringLiteral("u1002"))->unreadCount(), 1);
+}
+
 TEST_F(ChatViewRead, ARequestStillWaitingGoesOutWhenAnotherChatOpens) {
     open(QStringLiteral("u1002"));
     const QString session = QStringLiteral("u1001_u1002");
