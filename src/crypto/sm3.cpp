@@ -1,5 +1,7 @@
 #include "crypto/sm3.h"
 
+#include "crypto/evp_digest.h"
+
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -11,17 +13,7 @@ namespace {
 
 char kDigestName[] = "SM3";
 
-QByteArray digestOf(const char *data, int size)
-{
-    QByteArray digest(kSm3DigestSize, Qt::Uninitialized);
-    unsigned int written = 0;
-    if (EVP_Digest(data, size_t(size), reinterpret_cast<unsigned char *>(digest.data()), &written,
-                   EVP_sm3(), nullptr)
-            != 1
-        || written != kSm3DigestSize)
-        return QByteArray();
-    return digest;
-}
+QByteArray digestOf(const char *data, int size) { return evpDigestOf(EVP_sm3(), kSm3DigestSize, data, size); }
 
 }  // namespace
 

@@ -262,9 +262,9 @@ void ChatMessage::readSecureFields()
 {
     const E2ERatchetState chain = bodyChain(partiesOf(*this));
     const QByteArray key = DecipheredStanzas::keyOf(
-        {Session::currentUsername(), chain.self, chain.other, chain.member, QString::number(chain.isSent),
-         encryptVer(), body(), refBody(), refOriginalMsgHead(),
-         QString::fromLatin1(secureMetadata(*this, QString(), QString()).toBase64())});
+        {Session::currentUsername().toUtf8(), chain.self.toUtf8(), chain.other.toUtf8(), chain.member.toUtf8(),
+         QByteArray::number(chain.isSent), encryptVer().toUtf8(), body().toUtf8(), refBody().toUtf8(),
+         refOriginalMsgHead().toUtf8(), secureMetadata(*this, QString(), QString())});
     DecipheredFields fields;
     if (DecipheredStanzas::find(key, &fields)) {
         setBody(fields.body);

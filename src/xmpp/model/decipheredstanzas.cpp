@@ -1,9 +1,9 @@
 #include "xmpp/model/decipheredstanzas.h"
 
+#include "crypto/sha256.h"
 #include "xmpp/e2e/e2eencoding.h"
 
 #include <QCache>
-#include <QCryptographicHash>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -36,12 +36,16 @@ int costOf(const DecipheredFields &fields)
 
 }  // namespace
 
-QByteArray keyOf(const QList<QString> &parts)
+QByteArray keyOf(const QList<QByteArray> &parts)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString &part : parts)
-        hash.addData(lengthPrefixed(part));
-    return hash.result();
+    int size = 0;
+    for (const QByteArray &part : parts)
+        size += 4 + part.size();
+    QByteArray joined;
+    joined.reserve(size);
+    for (const QByteArray &part : parts)
+        joined += lengthPrefixed(part);
+    return sha256Hash(joined);
 }
 
 bool find(const QByteArray &key, DecipheredFields *fields)
