@@ -50,6 +50,8 @@ QByteArray keyOf(const QList<QByteArray> &parts)
 
 bool find(const QByteArray &key, DecipheredFields *fields)
 {
+    if (key.isEmpty())
+        return false;
     QMutexLocker lock(&kept().lock);
     const DecipheredFields *found = kept().fields.object(key);
     if (!found)
@@ -60,6 +62,8 @@ bool find(const QByteArray &key, DecipheredFields *fields)
 
 void keep(const QByteArray &key, const DecipheredFields &fields)
 {
+    if (key.isEmpty())
+        return;
     QMutexLocker lock(&kept().lock);
     kept().fields.insert(key, new DecipheredFields(fields), costOf(fields));
 }

@@ -26,7 +26,8 @@ struct DecipheredFields
 namespace DecipheredStanzas {
 
 // The key of what a stanza's reading depends on: its reader, its parties'
-// chain, its bound fields and its cipher texts, each part as it is bound.
+// chain, its bound fields and its cipher texts, each part as it is bound;
+// empty when the hash fails, and an empty key finds and keeps nothing.
 QByteArray keyOf(const QList<QByteArray> &parts);
 bool find(const QByteArray &key, DecipheredFields *fields);
 void keep(const QByteArray &key, const DecipheredFields &fields);
