@@ -210,6 +210,8 @@ void XmppManager::awaitPeerBundle(const Message &message)
         });
         if (!known)
             parked.append(pull);
+        if (m_deferredArrivals.size() < kDeferredArrivalsLimit)
+            m_deferredArrivals.insert(message.uniqueId());
     }
     queryPeerKeyBundle(message.with());
 }
@@ -332,6 +334,11 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
         updateMsgStatusFromServer(status, message);
         announce = false;
     }
+    bool deferred = false;
+    {
+        QMutexLocker lock(&m_pendingPullsLock);
+        deferred = m_deferredArrivals.remove(message->uniqueId());
+    }
     // The store hands text messages to the topic registry as it files them.
     store->addMessage(message->with(), message);
 
@@ -343,7 +350,9 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
     pullSkippedMessages(*message, last);
 
     if (!own) {
-        if (announce)
+        // A pulled copy of a message that came before its peer's keys is
+        // the arrival itself, unless another device read it meanwhile.
+        if (announce || (deferred && message->readState() == Message::Unread))
             peer->addUnread(1);
         if (message->chatType() == Message::SingleChat)
             sendRecvReceipt(message->with(), message->uniqueId());

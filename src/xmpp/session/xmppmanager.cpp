@@ -265,6 +265,7 @@ void XmppManager::clearSessionData()
         {
             QMutexLocker lock(&manager->m_pendingPullsLock);
             manager->m_pendingPulls.clear();
+            manager->m_deferredArrivals.clear();
         }
         manager->m_memberKeyWaits.clear();
         manager->m_parked.clear();

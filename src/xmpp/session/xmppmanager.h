@@ -926,6 +926,10 @@ private:
     QMutex m_pendingPullsLock;
     // Session id -> pulls waiting for the peer's key bundle, oldest first.
     QMap<QString, QList<PendingPull>> m_pendingPulls;
+    // Ids of messages that came live before their peer's keys: the session's
+    // pull files them later, and they still count as unread news then.
+    static constexpr int kDeferredArrivalsLimit = 1000;
+    QSet<QString> m_deferredArrivals;
     // Received before the stored peers were loaded, in arrival order.
     static constexpr int kParkedMessagesLimit = 20000;
     QList<ChatMessage> m_parked;

@@ -562,6 +562,9 @@ TEST_F(ChatMessages, AMessageWaitsForItsPeersKeysWhichAreAskedForOnce)
     ASSERT_TRUE(server->setIqFault(slow));
     const int queries = receivedWith(QStringLiteral("friendkeysbundlequery"));
     const int mark = lastReceivedRow(*server);
+    Peer *sender = XmppPeerStorage::instance()->peer(QStringLiteral("u1003"));
+    ASSERT_TRUE(sender);
+    const int unread = sender->unreadCount();
     const QString first = newId();
     const QString second = newId();
     sendText(*chiara, QStringLiteral("single"), account(), first);
@@ -579,9 +582,11 @@ TEST_F(ChatMessages, AMessageWaitsForItsPeersKeysWhichAreAskedForOnce)
     EXPECT_EQ(answers, QStringList{QStringLiteral("u1003 1")});
     EXPECT_EQ(receivedWith(QStringLiteral("friendkeysbundlequery")) - queries, 1);
     EXPECT_TRUE(manager->hasPeerKeyBundle(QStringLiteral("u1003")));
-    // The one parked pull brings both, each filed once.
+    // The one parked pull brings both, each filed once and each still
+    // unread news.
     for (const QString &id : {first, second})
         EXPECT_TRUE(pulledOnce(id));
+    EXPECT_EQ(sender->unreadCount(), unread + 2);
     const QString third = newId();
     sendText(*chiara, QStringLiteral("single"), account(), third);
     EXPECT_TRUE(announcedOnce(third));
@@ -593,6 +598,7 @@ TEST_F(ChatMessages, AMessageWaitsForItsPeersKeysWhichAreAskedForOnce)
     EXPECT_LE(pulls.size(), 2) << qPrintable(pulls.join(", "));
     for (const QString &id : {first, second, third})
         EXPECT_EQ(announced.count(id), 1);
+    EXPECT_EQ(sender->unreadCount(), unread + 3);
 }
 
 TEST_F(ChatMessages, SessionChangesReachTheAccountsOtherDevice)
