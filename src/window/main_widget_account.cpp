@@ -104,7 +104,7 @@ void MainWidget::onDeleteAllSessions() {
         if (!peer) {
             continue;
         }
-        peer->setUnreadCount(0);
+        // Removing the conversation also drops its unread count.
         peer->setFirstSeqNo(0);
         removeConversation(id, false);
     }
