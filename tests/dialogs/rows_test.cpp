@@ -1,4 +1,5 @@
 #include "history_fixture.h"
+#include "support/null_message_store.h"
 #include "test_host.h"
 
 #include "dialogs/dialog_time_text.h"
@@ -12,9 +13,11 @@
 #include "style/style_constants.h"
 #include "xmpp/model/user.h"
 #include "xmpp/store/peerstore.h"
+#include "xmpp/velkmanager/grouptopmanager.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace {
 
@@ -220,6 +223,34 @@ TEST_F(RowsTest, TheSelfChatIsTheCloudNotebookWithoutAMuteIcon) {
     EXPECT_LT(selfName.left(), 68 + 5);
     EXPECT_NEAR(selfName.right(), 68 + baseRowNameFont->metrics.horizontalAdvance(langText(lng_my_velk_cloud)), 3);
     EXPECT_NEAR(otherName.right(), 68 + 22 + baseRowNameFont->metrics.horizontalAdvance(QStringLiteral("nick u2")), 3);
+}
+
+// The messaging layer's view of the store, where the pinned manager finds
+// the messages it pins.
+class StoredMessages : public NullMessageStore {
+public:
+    Xmpp::Message* message(const QString& id) override { return Xmpp::XmppMessageStorage::instance()->message(id); }
+};
+
+TEST_F(RowsTest, AGroupsMentionIconTakesOneStepBeforeItsSprite) {
+    StoredMessages view;
+    Xmpp::setMessageStore(&view);
+    const auto uninstall = qScopeGuard([] { Xmpp::setMessageStore(nullptr); });
+    History* group = listed("u2_1", QDateTime::currentDateTime(), "g1");
+    Xmpp::Message* mention = messages()->message(QStringLiteral("g1"));
+    mention->setChatType(Xmpp::Message::GroupChat);
+    mention->setAtNames({QStringLiteral("u1001")});
+    GroupTopManager::instance()->onNewMessageReceived(mention);
+    ASSERT_EQ(GroupTopManager::instance()->newestTopMessage(group->peerName()), QStringLiteral("g1"));
+    const QImage image = grab();
+    keep(image, "dialogs_mention_row.png");
+    GroupTopManager::instance()->removeTopMessage(group->peerName(), QStringLiteral("g1"));
+    // The first step before the name holds the whole icon, above the
+    // preview's line and clear of the group sprite that follows.
+    const QRect icon = ink(image, QRect(68, 0, 22, secondLine().top()));
+    ASSERT_FALSE(icon.isEmpty());
+    EXPECT_TRUE(QRect(68, 6, 20, 24).contains(icon))
+        << icon.x() << "," << icon.y() << " " << icon.width() << "x" << icon.height();
 }
 
 TEST_F(RowsTest, NothingIsPaintedUnderAnotherWindowOrAStickyRowStandsOut) {
