@@ -1,6 +1,7 @@
 #include "historyUI/history_header.h"
 
 #include "lang/langfunctions.h"
+#include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/peer.h"
@@ -15,7 +16,8 @@ ChatHeaderTitle chatHeaderTitle(const Xmpp::Peer* peer) {
         return title;
     }
     auto* shown = const_cast<Xmpp::Peer*>(peer);
-    title.name = peer->fullName();
+    // The own chat is the cloud notebook, named as in the chat list.
+    title.name = peer->isSelf() ? langText(lng_my_velk_cloud) : peer->fullName();
     if (const Xmpp::Group* group = shown->asGroup()) {
         title.status = lng_chat_status_members(lt_count_tag, group->members().size());
     } else if (peer->isUser() && !peer->isSelf()) {

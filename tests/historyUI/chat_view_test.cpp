@@ -19,6 +19,7 @@
 #include "historyUI/history_header.h"
 #include "historyUI/history_input_bar.h"
 #include "historyUI/history_widget.h"
+#include "lang/langtext.h"
 #include "xmpp/model/group.h"
 #include "xmpp/store/peerstore.h"
 
@@ -505,6 +506,9 @@ TEST_F(ChatView, TheHeaderAndTheTopBarsShareOfTheSelection) {
     const ChatHeaderTitle group = chatHeaderTitle(page->peer());
     EXPECT_EQ(group.name, QStringLiteral("team"));
     EXPECT_EQ(group.status, QStringLiteral("3 members"));
+    ASSERT_TRUE(open(QStringLiteral("u1001")));
+    EXPECT_EQ(chatHeaderTitle(page->peer()).name, langText(lng_my_velk_cloud));
+    ASSERT_TRUE(open(QStringLiteral("u2_1")));
     // The title is painted inside the header's padding.
     QImage header(400, 54, QImage::Format_ARGB32_Premultiplied);
     header.fill(Qt::white);
