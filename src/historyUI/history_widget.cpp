@@ -139,6 +139,15 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
     updateInputControls();
 
     history_->getReadyFor(messageId);
+    // What came in while the chat was not shown may be all the list holds;
+    // when it does not reach back to the first unread message, the list is
+    // read afresh from the newest stored page, where the bar finds its place
+    // and the view opens on it.
+    if (messageId.isEmpty() && !history_->unreadBar && history_->unreadCount() > 0 && !history_->oldLoaded &&
+        !history_->blocks.isEmpty()) {
+        history_->clear(true);
+        history_->savedFlag = false;
+    }
     placingView_ = true;
     if (!messageId.isEmpty() && !history_->isReadyFor(messageId)) {
         pager_.loadAround(messageId);

@@ -103,6 +103,30 @@ TEST_F(ChatViewRead, ADeletedChatCountsOnlyItsNextMessageAsUnread) {
     EXPECT_EQ(Histories::find(QStringLiteral("u1002"))->unreadCount(), 1);
 }
 
+// Unread messages stored before this run, then more that come while another
+// chat is open: those alone are what the chat's list holds, and the unread
+// bar still stands above the first of them all when the chat opens.
+TEST_F(ChatViewRead, TheUnreadBarReachesBackPastWhatCameWhileTheChatWasNotShown) {
+    const QString peer = QStringLiteral("u2001");
+    open(QStringLiteral("u1003"));
+    storeMessage(QStringLiteral("read-before-1"), peer, peer, false)->setReadState(Xmpp::Message::Read);
+    for (const char* id : {"stored-unread-1", "stored-unread-2"}) {
+        storeMessage(QString::fromLatin1(id), peer, peer, false);
+        Xmpp::XmppPeerStorage::instance()->peer(peer)->addUnread(1);
+    }
+    History* history = Histories::findOrInsert(peer, 0);
+    history->setUnreadCount(history->unreadCount() + 2, true);
+    arrive(peer, QStringLiteral("came-meanwhile-1"));
+    arrive(peer, QStringLiteral("came-meanwhile-2"));
+    ASSERT_EQ(history->unreadCount(), 4);
+    open(peer);
+    ASSERT_TRUE(waitUntil([&] { return history->unreadBar != nullptr; }, 3000));
+    const HistoryItemBlock* block = history->unreadBar->block();
+    const int at = block->items.indexOf(history->unreadBar);
+    ASSERT_LT(at + 1, block->items.size());
+    EXPECT_EQ(block->items.at(at + 1)->id(), QStringLiteral("stored-unread-1"));
+}
+
 TEST_F(ChatViewRead, ARequestStillWaitingGoesOutWhenAnotherChatOpens) {
     open(QStringLiteral("u1002"));
     const QString session = QStringLiteral("u1001_u1002");

@@ -487,9 +487,10 @@ TEST_F(ChatView, AChatOpenedOnMessagesThatCameInBeforeShowsTheUnreadBar) {
 }
 
 // Only the newest of two unread messages came in during this run: the list
-// does not reach back to the first unread one, and shows no bar rather
-// than one in the wrong place.
-TEST_F(ChatView, AListThatDoesNotReachTheFirstUnreadShowsNoUnreadBar) {
+// does not reach back to the first unread one, so it is read again from the
+// store, and the bar stands above the stored one.
+TEST_F(ChatView, AListThatDoesNotReachTheFirstUnreadIsReadAgainForTheUnreadBar) {
+    messages()->message(idOf(kMessages - 1))->setReadState(Xmpp::Message::Unread);
     Xmpp::Message* message = make(QStringLiteral("late"), QStringLiteral("u2"), QStringLiteral("u2"),
                                   at(30, 9).toMSecsSinceEpoch(), quint64(kMessages + 1));
     messages()->addMessage(QStringLiteral("u2"), message);
@@ -498,7 +499,12 @@ TEST_F(ChatView, AListThatDoesNotReachTheFirstUnreadShowsNoUnreadBar) {
     history->setUnreadCount(2, true);
 
     ASSERT_TRUE(open(QStringLiteral("u2")));
-    EXPECT_EQ(history->unreadBar, nullptr);
+    ASSERT_NE(history->unreadBar, nullptr);
+    const HistoryItemBlock* block = history->unreadBar->block();
+    const int at = block->items.indexOf(history->unreadBar);
+    ASSERT_LT(at + 1, block->items.size());
+    EXPECT_EQ(block->items.at(at + 1)->id(), idOf(kMessages - 1));
+    EXPECT_EQ(placedMessageIds(history).last(), QStringLiteral("late"));
 }
 
 TEST_F(ChatView, TheHeaderAndTheTopBarsShareOfTheSelection) {
