@@ -234,6 +234,9 @@ public:
     }
     // Back to the page under the navigation stack's top, when one is there.
     virtual void leaveStackedPage() {}
+    // The same, and with nothing stacked no chat: the chat list alone in
+    // the one-column layout.
+    virtual void showBackFromStack() {}
     virtual bool forwardChooserShown() const { return false; }
     // The title bar's security-mode switch, with its confirmations.
     virtual void switchSecurityMode() {}

@@ -6,6 +6,7 @@
 #include "app/chat_background.h"
 #include "app/app_registry.h"
 #include "app/interaction_slots.h"
+#include "app/window_state.h"
 #include "core/logs.h"
 #include "gui/file_dialog.h"
 #include "history/history.h"
@@ -595,7 +596,13 @@ void HistoryWidget::paintHeader(QPainter& p, int width, int height, double hover
 
 void HistoryWidget::headerClicked() {
     App::MainWidgetSeam* main = App::mainWidget();
-    if (main && history_) {
+    if (!main || !history_) {
+        return;
+    }
+    // In one column the chat covers the list: its header is the way back.
+    if (!App::wideMode()) {
+        main->showBackFromStack();
+    } else {
         main->showPeerProfile(history_->peerName());
     }
 }

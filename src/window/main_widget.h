@@ -261,7 +261,7 @@ public:
     // messages, 5 links; the category goes to the page (-3 stays, any other
     // becomes 1 for the signed-in user's own peer).
     void showOverview(Xmpp::Peer* peer, int kind, qint64 category, bool back, int lastScrollTop = -1);
-    void showBackFromStack();
+    void showBackFromStack() override;
     // The chat list's choice of a row.
     void choosePeer(const QString& peerName, const QString& messageId);
     Xmpp::Peer* currentPeer() const;

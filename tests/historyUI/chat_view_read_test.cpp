@@ -3,7 +3,9 @@
 // are read there, and the server hears that the chat's unread count is
 // cleared, so the account's other devices clear theirs; a burst makes one
 // request, and one still waiting goes out when the user opens another chat.
+// In one column, where the chat covers the list, its header leads back.
 #include "chat_page_fixture.h"
+#include "app/window_state.h"
 #include "history/history.h"
 #include "history/history_item.h"
 #include "historyUI/unread_cleaner.h"
@@ -15,6 +17,7 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 namespace {
 
@@ -125,6 +128,21 @@ TEST_F(ChatViewRead, TheUnreadBarReachesBackPastWhatCameWhileTheChatWasNotShown)
     const int at = block->items.indexOf(history->unreadBar);
     ASSERT_LT(at + 1, block->items.size());
     EXPECT_EQ(block->items.at(at + 1)->id(), QStringLiteral("stored-unread-1"));
+}
+
+TEST_F(ChatViewRead, InOneColumnTheChatsHeaderLeadsBackToTheList) {
+    App::setWideMode(false);
+    mainWidget()->applyLayoutMode();
+    const auto wide = qScopeGuard([] {
+        App::setWideMode(true);
+        mainWidget()->applyLayoutMode();
+    });
+    open(QStringLiteral("u1002"));
+    ASSERT_TRUE(page()->isVisible());
+    mainWidget()->onTopBarClick();
+    EXPECT_TRUE(waitUntil([] { return !page()->history(); }));
+    EXPECT_FALSE(page()->isVisible());
+    EXPECT_TRUE(mainWidget()->dialogsWidget()->widget()->isVisible());
 }
 
 TEST_F(ChatViewRead, ARequestStillWaitingGoesOutWhenAnotherChatOpens) {
