@@ -216,6 +216,15 @@ class Store:
                              stamp(seq, timestamp)))
         return self.stored_message(conversation, message_id)
 
+    def set_message_status(self, conversation, message_ids, status):
+        """The status the conversation's history gives the messages of those
+        ids from now on."""
+        if not message_ids:
+            return
+        with self.transaction():
+            self.db.executemany("UPDATE messages SET status = ? WHERE conversation = ? AND id = ?",
+                                [(status, conversation, message_id) for message_id in message_ids])
+
     def delete_messages_for(self, account, conversation, seqs):
         """The messages numbered seqs leave the account's history of the
         conversation; the other members keep them."""

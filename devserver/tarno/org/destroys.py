@@ -8,6 +8,7 @@ The sender gets a server receipt; a refused command an error."""
 
 import logging
 
+from ..schema import pb
 from ..store import now_ms
 from . import conversations, messages, wire
 
@@ -63,10 +64,13 @@ def _one_to_one(program, stanza, kind, sender, peer):
         raise messages.Refused("item-not-found", "no such peer")
     conversation = conversations.single(sender, peer)
     body = _body(stanza)
+    destroyed = []
     if kind == "remote_destroy":
-        _written_by(store, conversation, _ids([body]), sender)
+        destroyed = _ids([body])
+        _written_by(store, conversation, destroyed, sender)
     elif kind == "bulk_remote_destroy":
-        _written_by(store, conversation, _ids(_json_body(stanza).get(ID_LIST)), sender)
+        destroyed = _ids(_json_body(stanza).get(ID_LIST))
+        _written_by(store, conversation, destroyed, sender)
     elif kind == "jid_remote_destroy":
         if wire.bare(body) != sender + "@" + program.settings["domain"]:
             raise messages.Refused("forbidden", "the body names another account than the sender")
@@ -78,7 +82,7 @@ def _one_to_one(program, stanza, kind, sender, peer):
             _written_by(store, conversation, _ids(_json_body(stanza).get(ID_LIST)), peer)
     else:
         raise messages.Refused("bad-request", "no such destruction")
-    return [peer]
+    return [peer], conversation, destroyed
 
 
 def _group(program, stanza, kind, sender):
@@ -91,22 +95,23 @@ def _group(program, stanza, kind, sender):
     conversation = conversations.group(room)
     members = store.group_members(room)
     if kind == "bulk_remote_destroy":
-        _written_by(store, conversation, _ids(body.get("messageidlist")), sender)
-        return room, members
+        destroyed = _ids(body.get("messageidlist"))
+        _written_by(store, conversation, destroyed, sender)
+        return room, members, conversation, destroyed
     if kind == "room_remote_destroy":
         if store.group_role(room, sender) not in HISTORY_ROLES:
             raise messages.Refused("forbidden", "only the owner or a manager destroys the group's history")
-        return room, members
+        return room, members, conversation, []
     if kind == "muc_remote_destroy_receipts":
         row = store.stored_message(conversation, _ids([body.get("messageid")])[0])
         if row is None:
             raise messages.Refused("item-not-found", "no such message in the group")
-        return room, [row["sender"]]
+        return room, [row["sender"]], conversation, []
     if kind == "room_remote_destroy_receipts":
         commander = body.get("sender")
         if not isinstance(commander, str) or store.group_role(room, commander) not in HISTORY_ROLES:
             raise messages.Refused("forbidden", "the receipt names nobody who may destroy the history")
-        return room, [commander]
+        return room, [commander], conversation, []
     raise messages.Refused("bad-request", "no such destruction")
 
 
@@ -123,16 +128,19 @@ def handle(program, stanza):
         if wire.host_of(sender_full) != settings["domain"] or not stanza_id:
             raise messages.Refused("bad-request", "a destruction needs an id and an account of the domain")
         if wire.host_of(to) == USER_SERVICE + "." + settings["domain"]:
-            targets = _one_to_one(program, stanza, kind, sender, wire.node_of(to))
+            targets, conversation, destroyed = _one_to_one(program, stanza, kind, sender, wire.node_of(to))
             forwarded_from = sender_full
             peer_address = targets[0] + "@" + settings["domain"]
         else:
-            room, targets = _group(program, stanza, kind, sender)
+            room, targets, conversation, destroyed = _group(program, stanza, kind, sender)
             forwarded_from = "%s@%s/%s" % (room, settings["muc_host"], sender)
             peer_address = room + "@" + settings["muc_host"]
     except messages.Refused as refusal:
         log.warning("refused destruction %r (%s) from %s: %s", stanza_id, kind, sender_full, refusal.text)
         return [wire.error_reply(stanza, refusal.condition, refusal.text)]
+    # What was destroyed stays in the history as deleted: a device that
+    # pulls it later removes it instead of showing it again.
+    program.store.set_message_status(conversation, destroyed, pb.Deleted)
     copy = wire.in_client_namespace(stanza)
     copy.attrib.pop("tarno-to", None)
     copy.set("from", forwarded_from)

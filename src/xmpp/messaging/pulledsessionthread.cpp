@@ -173,6 +173,15 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
     if (peer->name() == me)
         message->setDir(Message::Send);
     MessageSession *session = m_session;
+    if (status == Deleted) {
+        // Destroyed for everyone: the server keeps it only to say so. A
+        // stored copy goes with the status; nothing is filed again.
+        if (created)
+            created->removeAllProperties();
+        else if (session)
+            session->updateMsgStatusFromServer(status, message);
+        return nullptr;
+    }
     if (session)
         session->updateMsgStatusFromServer(status, message);
     if (message->type() == Message::Text)

@@ -1,6 +1,7 @@
 #include "xmpp/session/xmppmanager.h"
 
 #include "core/logs.h"
+#include "protobuf/velkchat.pb.h"
 #include "xmpp/model/ackmessage.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/session/historypaging.h"
@@ -330,6 +331,15 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
     XmppMessageStorage *store = XmppMessageStorage::instance();
     bool announce = true;
     const int status = store->takeServerStatus(message->uniqueId());
+    if (status == Deleted) {
+        // Destroyed for everyone: the server keeps it only to say so. A
+        // held copy goes with the status; nothing is filed again.
+        if (held)
+            updateMsgStatusFromServer(status, message);
+        else
+            discard(message);
+        return;
+    }
     if (status >= 0) {
         updateMsgStatusFromServer(status, message);
         announce = false;

@@ -42,7 +42,7 @@ QString controlRecord(const QString &id, const QString &from, const QString &kin
                       {QStringLiteral("message.prop.with"), with}});
 }
 
-QByteArray page(const QStringList &contents, int code = 0, bool withResult = true)
+QByteArray page(const QStringList &contents, int code = 0, bool withResult = true, MessageStatus status = MessageStatus(3))
 {
     ChatSessionMessageGetResponse response;
     if (withResult) {
@@ -56,7 +56,7 @@ QByteArray page(const QStringList &contents, int code = 0, bool withResult = tru
         record->set_seqno(seq++);
         record->set_timestamp(1);
         record->set_content(content.toStdString());
-        record->set_status(MessageStatus(3));
+        record->set_status(status);
         record->set_security(false);
     }
     const std::string bytes = response.SerializePartialAsString();
@@ -184,6 +184,26 @@ TEST_F(PulledHistoryTest, KindTwoFilesTheRecordsAndEndsThePendingRequest)
     EXPECT_TRUE(stores.recorded().contains(QStringLiteral("file h1 u1002")));
     ASSERT_TRUE(stores.message(QStringLiteral("h2")));
     EXPECT_EQ(stores.message(QStringLiteral("h2"))->content(), QStringLiteral("hello h2"));
+}
+
+// A record the server keeps as deleted for everyone (destroyed by its
+// author) is filed no more: a copy still stored hears the status, which
+// removes it.
+TEST_F(PulledHistoryTest, KindTwoFilesNoRecordDeletedForEveryone)
+{
+    Peer *peer = stores.addUser(QStringLiteral("u1002"));
+    stores.addMessage(QStringLiteral("held"), QStringLiteral("u1002"), 1);
+    const QStringList records = {chatRecord(QStringLiteral("held"), QStringLiteral("u1002@tarnovelix.test/pc")),
+                                 chatRecord(QStringLiteral("new"), QStringLiteral("u1002@tarnovelix.test/pc"))};
+    EXPECT_TRUE(run(page(records, 0, true, Deleted), 2, peer).isEmpty());
+    const QStringList calls = session.calls();
+    EXPECT_TRUE(calls.contains(QStringLiteral("updateMsgStatusFromServer 8 held")));
+    EXPECT_FALSE(calls.contains(QStringLiteral("updateMsgStatusFromServer 8 new")));
+    EXPECT_FALSE(calls.contains(QStringLiteral("sendRecvReceipt new u1002")));
+    EXPECT_FALSE(stores.recorded().contains(QStringLiteral("file new u1002")));
+    EXPECT_FALSE(stores.recorded().contains(QStringLiteral("file held u1002")));
+    EXPECT_EQ(stores.message(QStringLiteral("new")), nullptr);
+    EXPECT_FALSE(peer->historyPending());
 }
 
 // Each record is read on its own: what one leaves open does not reach the

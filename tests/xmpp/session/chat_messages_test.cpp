@@ -1053,6 +1053,39 @@ TEST_F(ChatMessages, ANumberPastTheNextOnePullsWhatWasSkipped)
     EXPECT_EQ(stored(prefix + "-2")->seqNo(), last + 3);
 }
 
+// Destroyed for everyone, a message stays on the server only as deleted: a
+// pull that brings it again, once its copy here went with the destruction,
+// files it no more, and files what came after it.
+TEST_F(ChatMessages, AMessageDestroyedForEveryoneIsNotFiledAgainByAPull)
+{
+    const QString kept = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), kept);
+    ASSERT_TRUE(announcedOnce(kept));
+    const QString gone = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), gone);
+    ASSERT_TRUE(announcedOnce(gone));
+    RemoteDestroyMessage destroy(account(), gone);
+    bruno->rig.client->sendPacket(destroy);
+    ASSERT_FALSE(bruno->waitForReceipt(destroy.id()).isNull());
+    // As the chat view removes it when the destruction comes; the deletion
+    // is forgotten as the next run forgets it.
+    XmppMessageStorage::instance()->removeMessage(QStringLiteral("u1002"), gone);
+    XmppMessageStorage::instance()->clearRequested();
+    ASSERT_EQ(stored(gone), nullptr);
+
+    // The next message is numbered past the held newest: the pull of what
+    // lies between brings the destroyed one.
+    const int mark = lastReceivedRow(*server);
+    const QString after = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), after);
+    ASSERT_TRUE(announcedOnce(after));
+    ASSERT_TRUE(waitUntil([&] { return !pullsAfter(mark, "u1001_u1002").isEmpty(); }, 10000));
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(stored(gone), nullptr);
+    EXPECT_EQ(announced.count(gone), 1);
+    EXPECT_TRUE(stored(after));
+}
+
 // The confirmation of a sent message numbers it; the chat's newest message
 // is then mostly that message or one sent after it, not numbered yet, so the
 // held newest is the newest numbered one and nothing is asked for.
