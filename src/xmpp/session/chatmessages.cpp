@@ -326,14 +326,20 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
         return;
     }
 
-    // Messages waiting for a member's keys are not missing from the chat.
-    const quint64 last = std::max(newestSeqNo(*peer), m_memberKeyWaits.newestWaiting(message->with()));
+    // Messages waiting for a member's keys are not missing from the chat,
+    // nor are those the server keeps as deleted.
+    const quint64 last = std::max({newestSeqNo(*peer), m_memberKeyWaits.newestWaiting(message->with()),
+                                   m_deletedNewest.value(message->with())});
     XmppMessageStorage *store = XmppMessageStorage::instance();
     bool announce = true;
     const int status = store->takeServerStatus(message->uniqueId());
     if (status == Deleted) {
-        // Destroyed for everyone: the server keeps it only to say so. A
-        // held copy goes with the status; nothing is filed again.
+        // Destroyed for everyone: the server keeps it only to say so. What
+        // lies before it is still the chat's; a held copy goes with the
+        // status; nothing is filed again.
+        pullSkippedMessages(*message, last);
+        quint64 &deletedNewest = m_deletedNewest[message->with()];
+        deletedNewest = std::max(deletedNewest, message->seqNo());
         if (held)
             updateMsgStatusFromServer(status, message);
         else

@@ -268,6 +268,7 @@ void XmppManager::clearSessionData()
             manager->m_deferredArrivals.clear();
         }
         manager->m_memberKeyWaits.clear();
+        manager->m_deletedNewest.clear();
         manager->m_parked.clear();
         if (announced)
             emit manager->userAndGroupInform();

@@ -937,6 +937,10 @@ private:
     // their keys; a second unreadable copy is filed as it is.
     QSet<QString> m_readAgain;
     MemberKeyWaits m_memberKeyWaits;
+    // Peer name -> the newest number of a pulled message the server keeps
+    // as deleted: not filed, it still counts as held, so that the gap below
+    // it is pulled once and not asked for again. GUI thread.
+    QHash<QString, quint64> m_deletedNewest;
     std::function<bool()> m_securityMode;
     SignInWaiting m_signInWaiting;
     GroupJoinRetry m_groupJoinRetry;

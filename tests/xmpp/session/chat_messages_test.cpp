@@ -1086,6 +1086,34 @@ TEST_F(ChatMessages, AMessageDestroyedForEveryoneIsNotFiledAgainByAPull)
     EXPECT_TRUE(stored(after));
 }
 
+// A device that holds none of a chat whose newest message was destroyed
+// pulls that message first, as the sign-in does: what lies before it is
+// the chat's and is pulled, the destroyed one is not filed.
+TEST_F(ChatMessages, TheChatBelowADestroyedNewestMessageIsStillPulled)
+{
+    const QString kept = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), kept);
+    ASSERT_TRUE(announcedOnce(kept));
+    const QString gone = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), gone);
+    ASSERT_TRUE(announcedOnce(gone));
+    const quint64 goneSeq = stored(gone)->seqNo();
+    RemoteDestroyMessage destroy(account(), gone);
+    bruno->rig.client->sendPacket(destroy);
+    ASSERT_FALSE(bruno->waitForReceipt(destroy.id()).isNull());
+    XmppMessageStorage::instance()->removeMessages(QStringLiteral("u1002"), QStringList());
+    XmppMessageStorage::instance()->clearRequested();
+    ASSERT_EQ(stored(kept), nullptr);
+
+    const int mark = lastReceivedRow(*server);
+    ASSERT_TRUE(XmppManager::instance()->pullSessionMessages(QStringLiteral("u1002"), qint64(goneSeq), 1));
+    EXPECT_TRUE(waitUntil([&] { return stored(kept) != nullptr; }, 15000));
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(stored(gone), nullptr);
+    // The pull of the newest and one of what lies below it, nothing more.
+    EXPECT_EQ(pullsAfter(mark, "u1001_u1002").size(), 2) << qPrintable(pullsAfter(mark, "u1001_u1002").join(", "));
+}
+
 // The confirmation of a sent message numbers it; the chat's newest message
 // is then mostly that message or one sent after it, not numbered yet, so the
 // held newest is the newest numbered one and nothing is asked for.
