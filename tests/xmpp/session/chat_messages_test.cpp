@@ -205,6 +205,23 @@ protected:
         return waitUntil([&] { return announced.count(id) == 1 && online.count(id) == 1; }, 15000);
     }
 
+    // Bruno writes two messages and destroys the second for everyone; false
+    // when a step does not come through.
+    bool keptAndDestroyed(QString *kept, QString *gone)
+    {
+        *kept = newId();
+        sendText(*bruno, QStringLiteral("single"), account(), *kept);
+        if (!announcedOnce(*kept))
+            return false;
+        *gone = newId();
+        sendText(*bruno, QStringLiteral("single"), account(), *gone);
+        if (!announcedOnce(*gone))
+            return false;
+        RemoteDestroyMessage destroy(account(), *gone);
+        bruno->rig.client->sendPacket(destroy);
+        return !bruno->waitForReceipt(destroy.id()).isNull();
+    }
+
     // A pulled message carries the server's status: announced, never as
     // a new one online.
     bool pulledOnce(const QString &id)
@@ -1058,15 +1075,8 @@ TEST_F(ChatMessages, ANumberPastTheNextOnePullsWhatWasSkipped)
 // files it no more, and files what came after it.
 TEST_F(ChatMessages, AMessageDestroyedForEveryoneIsNotFiledAgainByAPull)
 {
-    const QString kept = newId();
-    sendText(*bruno, QStringLiteral("single"), account(), kept);
-    ASSERT_TRUE(announcedOnce(kept));
-    const QString gone = newId();
-    sendText(*bruno, QStringLiteral("single"), account(), gone);
-    ASSERT_TRUE(announcedOnce(gone));
-    RemoteDestroyMessage destroy(account(), gone);
-    bruno->rig.client->sendPacket(destroy);
-    ASSERT_FALSE(bruno->waitForReceipt(destroy.id()).isNull());
+    QString kept, gone;
+    ASSERT_TRUE(keptAndDestroyed(&kept, &gone));
     // As the chat view removes it when the destruction comes; the deletion
     // is forgotten as the next run forgets it.
     XmppMessageStorage::instance()->removeMessage(QStringLiteral("u1002"), gone);
@@ -1091,16 +1101,9 @@ TEST_F(ChatMessages, AMessageDestroyedForEveryoneIsNotFiledAgainByAPull)
 // the chat's and is pulled, the destroyed one is not filed.
 TEST_F(ChatMessages, TheChatBelowADestroyedNewestMessageIsStillPulled)
 {
-    const QString kept = newId();
-    sendText(*bruno, QStringLiteral("single"), account(), kept);
-    ASSERT_TRUE(announcedOnce(kept));
-    const QString gone = newId();
-    sendText(*bruno, QStringLiteral("single"), account(), gone);
-    ASSERT_TRUE(announcedOnce(gone));
+    QString kept, gone;
+    ASSERT_TRUE(keptAndDestroyed(&kept, &gone));
     const quint64 goneSeq = stored(gone)->seqNo();
-    RemoteDestroyMessage destroy(account(), gone);
-    bruno->rig.client->sendPacket(destroy);
-    ASSERT_FALSE(bruno->waitForReceipt(destroy.id()).isNull());
     XmppMessageStorage::instance()->removeMessages(QStringLiteral("u1002"), QStringList());
     XmppMessageStorage::instance()->clearRequested();
     ASSERT_EQ(stored(kept), nullptr);
