@@ -244,9 +244,6 @@ public:
                      bool attention) override;
     void reportChatRead(History* history, bool force) override;
     void dispatchMessage(History* history, Xmpp::Message* message, bool attention) override;
-    // A dispatched message at the bottom of its chat's history and, when
-    // the chat is open, laid out there at once.
-    void showOutgoingMessage(History* history, Xmpp::Message* message);
     void onSendMessageResult(int code, const QString& messageId) override;
     // The answer to one read receipt: 0 marks the message read in the store.
     void onReadReceiptResult(int code, const QString& peerName, const QString& messageId);
@@ -520,6 +517,9 @@ private slots:
 
 private:
     void connectSession();
+    // A dispatched message at the bottom of its chat's history and, when
+    // the chat is open, laid out there at once.
+    void showOutgoingMessage(History* history, Xmpp::Message* message);
     // The link that came before this widget, once.
     void openPendingInternalLink();
     void setUpPresence();

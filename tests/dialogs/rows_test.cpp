@@ -1,5 +1,5 @@
 #include "history_fixture.h"
-#include "support/null_message_store.h"
+#include "support/stored_message_view.h"
 #include "test_host.h"
 
 #include "dialogs/dialog_time_text.h"
@@ -225,15 +225,8 @@ TEST_F(RowsTest, TheSelfChatIsTheCloudNotebookWithoutAMuteIcon) {
     EXPECT_NEAR(otherName.right(), 68 + 22 + baseRowNameFont->metrics.horizontalAdvance(QStringLiteral("nick u2")), 3);
 }
 
-// The messaging layer's view of the store, where the pinned manager finds
-// the messages it pins.
-class StoredMessages : public NullMessageStore {
-public:
-    Xmpp::Message* message(const QString& id) override { return Xmpp::XmppMessageStorage::instance()->message(id); }
-};
-
 TEST_F(RowsTest, AGroupsMentionIconTakesOneStepBeforeItsSprite) {
-    StoredMessages view;
+    StoredMessageView view;
     Xmpp::setMessageStore(&view);
     const auto uninstall = qScopeGuard([] { Xmpp::setMessageStore(nullptr); });
     History* group = listed("u2_1", QDateTime::currentDateTime(), "g1");

@@ -7,7 +7,7 @@
 #include "channel_session.h"
 
 #include "xmpp/iq/customiqs.h"
-#include "support/null_message_store.h"
+#include "support/stored_message_view.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
 #include "xmpp/store/messagestore.h"
@@ -303,23 +303,10 @@ TEST_F(GroupAttention, ConfirmationsAndThePinnedPage)
     EXPECT_FALSE(XmppMessageStorage::instance()->messageBySeq(kGroup, sent[1].seq)->topIsRead());
 }
 
-// The messaging layer's view of the message store, which the program
-// installs with the message manager's session: here only what the pinned
-// manager reads.
-class PinnedStoreView : public NullMessageStore
-{
-public:
-    Xmpp::Message *message(const QString &uniqueId) override { return XmppMessageStorage::instance()->message(uniqueId); }
-    void insertIntoCache(Xmpp::Message *message) override
-    {
-        XmppMessageStorage::instance()->insert(message->uniqueId(), message);
-    }
-};
-
 TEST_F(GroupAttention, ThePinnedManagerAsksThroughTheSessionAndStopsAfterAShortPage)
 {
     storeSentMessages();
-    PinnedStoreView view;
+    StoredMessageView view;
     Xmpp::setMessageStore(&view);
     const auto uninstall = qScopeGuard([] { Xmpp::setMessageStore(nullptr); });
     const int before = requestCount("sessiongrouptopmessagequery");
