@@ -31,11 +31,9 @@ bool ItemAnimations::step(double ms) {
     (void)ms;
     for (auto i = started_.begin(); i != started_.end();) {
         HistoryItem* item = i.key();
-        if (!item->mediaIsBusy()) {
-            i = started_.erase(i);
-            continue;
-        }
-        ++i;
+        // An item whose media has just finished still shows its last busy
+        // frame, so it is repainted once more as it leaves.
+        i = item->mediaIsBusy() ? std::next(i) : started_.erase(i);
         if (App::MainWidgetSeam* widget = App::mainWidget()) {
             widget->repaintHistoryItem(item->history()->peerName(), item);
         }

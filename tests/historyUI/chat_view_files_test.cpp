@@ -15,6 +15,7 @@
 #include "historyUI/message_field.h"
 #include "kxmpp/stream/client_rig.h"
 #include "main_widget_fixture.h"
+#include "history/held_loader.h"
 #include "images/picture_fixtures.h"
 #include "xmpp/cloud/local_stores.h"
 #include "storage/localfilekeys.h"
@@ -30,10 +31,12 @@
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
+#include "support/paint_counter.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QJsonObject>
 #include <QMimeData>
@@ -368,6 +371,41 @@ TEST_P(ChatViewFiles, AHandedInPictureShowsAtOnceAndIsMadeOnAWorker) {
 
     EXPECT_TRUE(Local::localFilePath(cancelled, false).isEmpty());
     EXPECT_EQ(messages()->message(cancelled)->state(), Message::Inprogress);
+}
+
+// A received picture that arrives while its chat is open, just after it was
+// painted with its loading dots, is painted again with nothing else moving
+// on the screen.
+TEST_P(ChatViewFiles, APictureIsPaintedAsItArrives) {
+    const CloudImageLoaderFactory real = cloudImageLoaderFactory();
+    HeldLoader* full = nullptr;
+    cloudImageLoaderFactory() = [&](const QString&, const QString& key, qint32, bool, const QString&) {
+        auto* loader = new HeldLoader(pngOf(400, 300));
+        if (!key.isEmpty()) {
+            full = loader;
+        }
+        return loader;
+    };
+    const QString id = QStringLiteral("arriving-picture-%1").arg(int(GetParam()));
+    Message* received = storeMessage(id, QStringLiteral("u1002"), QStringLiteral("u1002"), false, Message::Image);
+    Xmpp::Attachment picture;
+    picture.key = QStringLiteral("7,00aa%1").arg(int(GetParam()));
+    picture.size = 4000;
+    picture.width = 400;
+    picture.height = 300;
+    received->setAttachment(picture);
+    mainWidget()->newMessageReceived(received);
+    page()->historyToEnd();
+    settle(300);
+    ASSERT_TRUE(full);
+    cloudImageLoaderFactory() = real;
+
+    PaintCounter counter(page()->list());
+    page()->list()->repaint();
+    full->arrive();
+    const int painted = counter.paints;
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > painted; }, 2000));
+    EXPECT_TRUE(App::photoRecordById(id)->full->isLoaded());
 }
 
 // On a real X screen (chat_view_files_screen_100 and _200): a sent picture

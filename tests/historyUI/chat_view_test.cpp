@@ -22,6 +22,7 @@
 #include "lang/langtext.h"
 #include "xmpp/model/group.h"
 #include "xmpp/store/peerstore.h"
+#include "support/paint_counter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -362,16 +363,6 @@ TEST_F(ChatView, AnItemGrowingAtTheBottomKeepsTheEndInView) {
     page->itemResized(nullptr, false);
     EXPECT_EQ(viewportTop(seen), seenAt);
 }
-
-// Counts the paints of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 TEST_F(ChatView, AnIdleChatOfLinkPreviewsPaintsNothingOnceLoaded) {
     std::vector<HeldLoader*> loaders;

@@ -35,6 +35,7 @@
 #include "xmpp/model/message.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
+#include "support/paint_counter.h"
 
 #include <QApplication>
 #include <QTest>
@@ -44,19 +45,6 @@
 namespace {
 
 const QString kGroup = QStringLiteral("u1001_1");
-
-// Counts the paints the widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-    int paints = 0;
-};
 
 bool attachedItem(const QString& id) {
     const HistoryItem* item = historyItem(kGroup, id);
