@@ -187,3 +187,29 @@ TEST_F(ChatViewRead, OpeningAChatWithUnreadMessagesClearsItsCountOnTheServer) {
     EXPECT_EQ(block->items.at(bar + 1)->id(), QStringLiteral("read-on-open-1"));
     EXPECT_TRUE(waitUntil([&] { return cleanRequests(*server, session) == before + 1; }, 5000));
 }
+
+// Messages that come while the user has scrolled up are read once the list
+// is scrolled back down to them.
+TEST_F(ChatViewRead, MessagesThatCameWhileScrolledUpAreReadAtTheBottom) {
+    open(QStringLiteral("u1002"));
+    ScrollArea* scroll = page()->scrollArea();
+    // What earlier tests left unread is read first.
+    scroll->scrollToY(scroll->maxScrollTop());
+    for (int i = 1; i <= 30; ++i) {
+        arrive(QStringLiteral("u1002"), QStringLiteral("read-below-%1").arg(i));
+    }
+    ASSERT_GT(scroll->maxScrollTop(), 0);
+    scroll->scrollToY(0);
+    settle(100);
+    for (const char* id : {"came-below-1", "came-below-2", "came-below-3"}) {
+        arrive(QStringLiteral("u1002"), QString::fromLatin1(id));
+    }
+    History* history = page()->history();
+    ASSERT_EQ(history->unreadCount(), 3);
+    const QString session = QStringLiteral("u1001_u1002");
+    const int before = cleanRequests(*server, session);
+    scroll->scrollToY(scroll->maxScrollTop());
+    EXPECT_EQ(history->unreadCount(), 0);
+    EXPECT_EQ(Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"))->unreadCount(), 0);
+    EXPECT_TRUE(waitUntil([&] { return cleanRequests(*server, session) == before + 1; }, 5000));
+}
