@@ -10,6 +10,7 @@
 #include "xmpp/model/peer.h"
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/messagestore.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -488,7 +489,7 @@ void DialogsInner::stepChat(Xmpp::Peer* inPeer, const QString& inMsgId, int delt
     if (!outPeer) {
         outMsgId.clear();
     } else if (!foundMessage) {
-        outMsgId = outPeer->firstUnreadMessage();
+        outMsgId = Xmpp::XmppMessageStorage::instance()->firstCountedUnread(outPeer->name());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "xmpp/model/peer.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messageloading.h"
+#include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
 namespace {
@@ -254,7 +255,8 @@ void DialogsWidget::onListScroll() {
 void DialogsWidget::reopenSearchedChat() {
     App::MainWidgetSeam* main = App::mainWidget();
     if (main && searchInPeer_ && !App::wideMode()) {
-        main->openChosenChat(searchInPeer_->name(), searchInPeer_->firstUnreadMessage());
+        const QString name = searchInPeer_->name();
+        main->openChosenChat(name, Xmpp::XmppMessageStorage::instance()->firstCountedUnread(name));
     }
 }
 

@@ -131,8 +131,7 @@ void MainWidget::remoteDestroyConversation(const QString& peerName) {
 
 void MainWidget::clearConversation(const QString& peerName) {
     emptyHistory(peerName);
-    Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(peerName);
-    showPeerHistory(peerName, peer ? peer->firstUnreadMessage() : QString(), false);
+    showPeerHistory(peerName, Xmpp::XmppMessageStorage::instance()->firstCountedUnread(peerName), false);
     dropWholeConversation(peerName);
     // Also for the customer-service chat, unlike removing the conversation.
     if (Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {

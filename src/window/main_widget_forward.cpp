@@ -162,7 +162,7 @@ bool MainWidget::prepareForward(const QString& peerName, int what) {
         }
     }
     refreshForwardingTexts();
-    showPeerHistory(peerName, peer->firstUnreadMessage(), false);
+    showPeerHistory(peerName, Xmpp::XmppMessageStorage::instance()->firstCountedUnread(peerName), false);
     if (chatPage_) {
         chatPage_->updateForwardingBar();
     }

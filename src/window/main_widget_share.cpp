@@ -8,6 +8,7 @@
 #include "window/kwindow.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/sessioncontext.h"
+#include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool MainWidget::shareLinkTo(const QString& peerName, const QString& link, const
     if (chatPage_ && chatPage_->openPeerName() == peerName) {
         chatPage_->reloadDraft();
     } else {
-        showPeerHistory(peerName, peer->firstUnreadMessage(), false);
+        showPeerHistory(peerName, Xmpp::XmppMessageStorage::instance()->firstCountedUnread(peerName), false);
     }
     return true;
 }

@@ -172,14 +172,17 @@ TEST_F(ActionsTest, KeysInSearchResultsWalkEverySectionAndShowEachHeader) {
 
 TEST_F(ActionsTest, PreviousAndNextChatStepThroughEverySectionAndBack) {
     Xmpp::Peer* u3 = peer("u3");
-    u3->setFirstUnreadMessage(QStringLiteral("u3-first-unread"));
+    Xmpp::Peer* team = peer("u2_1");
+    stored(QStringLiteral("team-first-unread"), QStringLiteral("u2_1"), at(2, 9), Xmpp::Message::Recv,
+           QStringLiteral("u3"));
+    team->setUnreadCount(1);
     listChat("u2", 3);
-    listChat("u3", 2);
+    listChat("u2_1", 2);
     Xmpp::Peer* out = nullptr;
     QString outId;
     inner->nextChat(peer("u2"), QString(), out, outId);
-    EXPECT_EQ(out, u3);
-    EXPECT_EQ(outId, "u3-first-unread");
+    EXPECT_EQ(out, team);
+    EXPECT_EQ(outId, "team-first-unread");
     inner->previousChat(peer("u2"), QString(), out, outId);
     EXPECT_EQ(out, nullptr);
     EXPECT_TRUE(outId.isEmpty());
@@ -191,9 +194,9 @@ TEST_F(ActionsTest, PreviousAndNextChatStepThroughEverySectionAndBack) {
         {peer("u2"), QString()},   {peer("u2_1"), QString()},       {u3, QString()},
         {peer("news"), QString()}, {peer("bot_helper"), QString()}, {peer("u2"), QStringLiteral("m1")},
         {peer("u2"), QStringLiteral("m2")}};
-    // A chat answers with its first unread message.
+    // A chat answers with its first counted unread message.
     const auto answeredId = [](const std::pair<Xmpp::Peer*, QString>& entry) {
-        return entry.second.isEmpty() ? entry.first->firstUnreadMessage() : entry.second;
+        return entry.second.isEmpty() ? messages()->firstCountedUnread(entry.first->name()) : entry.second;
     };
     for (size_t i = 0; i + 1 < order.size(); ++i) {
         inner->nextChat(order[i].first, order[i].second, out, outId);

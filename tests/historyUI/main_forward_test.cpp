@@ -34,6 +34,7 @@
 #include "xmpp/model/user.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
+#include "xmpp/model/peer.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QApplication>
@@ -239,6 +240,34 @@ TEST_F(MainForward, TheBarNamesTheSendersAndTheCopiesFollowTheChatOrder) {
     ASSERT_TRUE(mainWidget()->prepareForward(QStringLiteral("u1002"), int(App::ForwardWhat::ContextMessage)));
     ASSERT_TRUE(mainWidget()->forwardingBarInfo(from, text));
     EXPECT_EQ(text, QStringLiteral("text aa-second"));
+    mainWidget()->dropForwardingSet();
+}
+
+// The target chat opens where its counted unread messages start: older
+// history the server filed stays unread on the chain without being counted,
+// and the chat does not jump back to it.
+TEST_F(MainForward, TheTargetChatOpensAtItsCountedUnreadMessages) {
+    const QString target = QStringLiteral("u2001");
+    Message* old = storeMessage(QStringLiteral("filed-long-ago"), target, target, false);
+    old->setTimestamp(QString::number(QDateTime(QDate(2026, 11, 2), QTime(8, 0)).toMSecsSinceEpoch()));
+    source("forwarded-on", 30);
+    ASSERT_TRUE(openSources({"forwarded-on"}));
+    App::setContextMessageId(QStringLiteral("forwarded-on"));
+    Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(target);
+    peer->setUnreadCount(0);
+    ASSERT_EQ(peer->firstUnreadMessage(), QStringLiteral("filed-long-ago"));
+    ASSERT_TRUE(mainWidget()->prepareForward(target, int(App::ForwardWhat::ContextMessage)));
+    ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == target; }));
+    EXPECT_TRUE(page()->currentMessageId().isEmpty());
+    mainWidget()->dropForwardingSet();
+
+    // One new message counted: the chat opens at it.
+    mainWidget()->showPeerHistory(QStringLiteral("u1003"), QString());
+    storeMessage(QStringLiteral("new-since"), target, target, false);
+    peer->setUnreadCount(1);
+    ASSERT_TRUE(mainWidget()->prepareForward(target, int(App::ForwardWhat::ContextMessage)));
+    ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == target; }));
+    EXPECT_EQ(page()->currentMessageId(), QStringLiteral("new-since"));
     mainWidget()->dropForwardingSet();
 }
 

@@ -250,6 +250,16 @@ QStringList XmppMessageStorage::unreadMessages(const QString &peerId, qint64 bou
     return ids;
 }
 
+QString XmppMessageStorage::firstCountedUnread(const QString &peerId)
+{
+    Peer *peer = XmppPeerStorage::instance()->peer(peerId);
+    const int counted = peer ? peer->unreadCount() : 0;
+    if (counted <= 0)
+        return QString();
+    const QStringList unread = unreadMessages(peerId, 0);
+    return unread.isEmpty() ? QString() : unread.at(qMax(0, int(unread.size()) - counted));
+}
+
 void XmppMessageStorage::confirmRead(const QString &peerId, const QString &uniqueId)
 {
     if (!XmppPeerStorage::instance()->peer(peerId))

@@ -172,6 +172,11 @@ public:
     // The chat's unread received messages up to the bound (0: its newest
     // message's time), oldest first.
     QStringList unreadMessages(const QString &peerId, qint64 boundMs);
+    // The oldest message the chat counts as unread, by the peer's count from
+    // the newest end of the unread chain; empty when none is counted. Older
+    // history filed from the server stays unread on the chain uncounted, so
+    // the chain's first message need not be where the new ones start.
+    QString firstCountedUnread(const QString &peerId);
     void confirmRead(const QString &peerId, const QString &uniqueId);
     void setMessageRead(Message *message);
     void setAttention(const QString &uniqueId);

@@ -253,6 +253,13 @@ TEST_F(LoaderTest, ReadStateAndAttentionFollowTheirChains)
     messages()->confirmRead(QStringLiteral("u2"), QStringLiteral("r1"));
     EXPECT_EQ(messages()->message(QStringLiteral("r1"))->readState(), Message::Read);
     EXPECT_EQ(messages()->unreadMessages(QStringLiteral("u2"), 0), idsOf({"r2", "r3"}));
+    // Where the counted ones start: from the newest end, by the peer's count.
+    Xmpp::Peer *u2 = Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u2"));
+    for (const auto &[count, first] : std::vector<std::pair<int, const char *>>{{0, ""}, {1, "r3"}, {2, "r2"}, {5, "r2"}}) {
+        u2->setUnreadCount(count);
+        EXPECT_EQ(messages()->firstCountedUnread(QStringLiteral("u2")), QString::fromLatin1(first)) << count;
+    }
+    u2->setUnreadCount(0);
 
     add(QStringLiteral("g1"), QStringLiteral("u2_1"), 10, 0, QStringLiteral("u3"));
     add(QStringLiteral("g2"), QStringLiteral("u2_1"), 20, 6, QStringLiteral("u3"));
