@@ -41,6 +41,7 @@ public:
     using Rows::Rows;
     QWidget* widget() override { return this; }
     void refreshPeerRow(const QString&) override {}
+    void repaintRow(DialogRow*) override {}
     void removePeerRow(const QString&) override {}
     void loadContacts() override {}
     void loadGroups() override {}

@@ -63,6 +63,8 @@ public:
     // Repaints the peer's row (its name, picture, last message and unread
     // count may have changed), adding nothing.
     virtual void refreshPeerRow(const QString& peerName) = 0;
+    // The same for a row of the list a history holds.
+    virtual void repaintRow(DialogRow* row) = 0;
     // Drops the peer's row from every list.
     virtual void removePeerRow(const QString& peerName) = 0;
     // Fill the lists from the peer and message stores; loadDialogs answers

@@ -356,6 +356,10 @@ void DialogsWidget::refreshPeerRow(const QString& peerName) {
     }
 }
 
+void DialogsWidget::repaintRow(DialogRow* row) {
+    list_->repaintRow(row);
+}
+
 void DialogsWidget::itemReplaced(App::MessageItem* oldItem, App::MessageItem* newItem) {
     auto* was = dynamic_cast<HistoryItem*>(oldItem);
     auto* now = dynamic_cast<HistoryItem*>(newItem);

@@ -209,6 +209,8 @@ void History::setUnreadCount(int count, bool updateCounter) {
     if (auto* bar = dynamic_cast<HistoryUnreadBar*>(unreadBar)) {
         bar->setCount(unreadCount_);
     }
+    // The row shows the count.
+    repaintMainRow();
 }
 
 void History::setNotify(bool on) {

@@ -223,3 +223,9 @@ void MainWidget::repaintChatList() {
         chatList_->widget()->update();
     }
 }
+
+void MainWidget::repaintDialogRow(DialogRow* row) {
+    if (chatList_) {
+        chatList_->repaintRow(row);
+    }
+}

@@ -112,6 +112,7 @@ public:
     // App::MainWidgetSeam
     void securityModeChanged() override { emit securityModeChange(); }
     void repaintChatList() override;
+    void repaintDialogRow(DialogRow* row) override;
     void resetState() override { clearAll(); }
     // Every view of the message follows the item the histories put in the
     // old one's place, and forgets the one they destroy: the chat list, the

@@ -183,6 +183,21 @@ TEST_F(ItemServices, AnAnimatedPictureRepaintsItsItemInTheOpenChatAtEachFrame) {
     animatedGif().stop();
 }
 
+// The chat list row shows the chat's unread count, so a change of the count
+// repaints it.
+TEST_F(ItemServices, TheChatListRowIsRepaintedAsItsUnreadCountChanges) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    History* history = Histories::find(kGroup);
+    ASSERT_TRUE(history && !history->rows.isEmpty());
+    settle(300);
+    PaintCounter counter(column()->list());
+    history->setUnreadCount(history->unreadCount() + 2, true);
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }, 2000));
+    const int painted = counter.paints;
+    history->setUnreadCount(0, true);
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > painted; }, 2000));
+}
+
 TEST_F(ItemServices, ADestroyedItemOfTheOpenChatTakesItsSelectionReplyAndHighlightWithIt) {
     ASSERT_NO_FATAL_FAILURE(openGroup(id(2)));
     ASSERT_TRUE(waitUntil([] { return mainWidget()->highlightElapsed(id(2)) > 0; }, 5000));

@@ -24,6 +24,8 @@ public:
     RecordingChatList(QWidget* parent, QStringList* log) : QWidget(parent), log_(log) {}
     QWidget* widget() override { return this; }
     void refreshPeerRow(const QString& peer) override { log_->append("row " + peer); }
+    // Row paints follow every unread change; the log keeps to the steps.
+    void repaintRow(DialogRow*) override {}
     void removePeerRow(const QString& peer) override { log_->append("row removed " + peer); }
     void loadContacts() override { log_->append("load contacts"); }
     void loadGroups() override { log_->append("load groups"); }
