@@ -263,7 +263,9 @@ void HistoryWidget::placeOpenedView() {
         scroll_.scrollToY(scroll_.maxScrollTop());
     }
     inner_.setSelection(savedSelections_.take(history_->peerName()));
+    openingRead_ = true;
     onScrolled();
+    openingRead_ = false;
 }
 
 HistoryWidget::ViewAnchor HistoryWidget::viewAnchor() const {
@@ -490,6 +492,10 @@ void HistoryWidget::readIfShown() {
     const bool peerUnread = peer && peer->unreadCount() > 0;
     if (history_->unreadCount() > 0 || peerUnread) {
         main->reportChatRead(history_, peerUnread);
+        // The server keeps the chat's count for the other devices.
+        if (!openingRead_ && history_->unreadCount() == 0) {
+            unreadCleaner_.cleanSoon(history_->peerName());
+        }
     }
 }
 

@@ -244,6 +244,9 @@ private:
     MediaSending sending_;
     // Set while the opened chat waits for its first page.
     bool placingView_ = false;
+    // Set while the opened chat first reads what it shows: opening it has
+    // told the server already.
+    bool openingRead_ = false;
     // Each chat's list selection while another chat is shown.
     QHash<QString, HistoryInner::Selection> savedSelections_;
     QString highlightId_;

@@ -189,7 +189,8 @@ TEST_F(ChatViewRead, OpeningAChatWithUnreadMessagesClearsItsCountOnTheServer) {
 }
 
 // Messages that come while the user has scrolled up are read once the list
-// is scrolled back down to them.
+// is scrolled back down to them, and the server hears it as it does for the
+// messages read as they came.
 TEST_F(ChatViewRead, MessagesThatCameWhileScrolledUpAreReadAtTheBottom) {
     open(QStringLiteral("u1002"));
     ScrollArea* scroll = page()->scrollArea();
@@ -206,6 +207,8 @@ TEST_F(ChatViewRead, MessagesThatCameWhileScrolledUpAreReadAtTheBottom) {
     }
     History* history = page()->history();
     ASSERT_EQ(history->unreadCount(), 3);
+    // What was read at the bottom has gone out.
+    settle(UnreadCleaner::kDelayMs + 500);
     const QString session = QStringLiteral("u1001_u1002");
     const int before = cleanRequests(*server, session);
     scroll->scrollToY(scroll->maxScrollTop());
