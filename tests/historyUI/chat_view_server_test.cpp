@@ -20,6 +20,7 @@
 #include "xmpp/store/peerstore.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
 
@@ -115,6 +116,44 @@ TEST_F(ChatViewServer, AChatPagesFromTheStoreAndThenFromTheServerWithoutGapOrDup
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), kMessages);
     // The server's half came through the page's requests.
     EXPECT_TRUE(Xmpp::XmppMessageStorage::instance()->isStored(idOf(1)));
+    page.showHistory(QString(), QString());
+}
+
+// A message destroyed for everyone leaves a hole in the chat's numbers that
+// the server answers with nothing to file: the list still reads on past it.
+TEST_F(ChatViewServer, AChatPagesPastAMessageDestroyedForEveryone) {
+    const QString prefix = QStringLiteral("dg");
+    const QJsonObject seeded = server->control(
+        QStringLiteral("seed-history"),
+        QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"},
+                    {"from", QStringLiteral("u1002@%1/desktop").arg(server->domain())},
+                    {"template", historyTemplate(account() + QLatin1Char('@') + server->domain(),
+                                                 QStringLiteral("single"))},
+                    {"count", 5}, {"prefix", prefix}, {"deleted", QJsonArray{4}}});
+    const int last = seeded.value("last").toInt();
+    ASSERT_GE(last, 5);
+    // The chat is read anew from the store.
+    Histories::clear();
+    const qint64 base = QDateTime::currentMSecsSinceEpoch() + 3600000;
+    for (int n : {1, 2, 3, 5}) {
+        holdMessage(QStringLiteral("u1002"), QStringLiteral("%1-%2").arg(prefix).arg(n), quint64(last - 5 + n),
+                    base + n * 1000);
+    }
+    HistoryWidget page(nullptr);
+    page.resize(720, 520);
+    page.show();
+    page.showHistory(QStringLiteral("u1002"), QString());
+    ASSERT_TRUE(waitUntil([&] { return page.history() && !placedMessageIds(page.history()).isEmpty(); }, 10000));
+    const bool past = waitUntil(
+        [&] {
+            page.scrollArea()->scrollToY(0);
+            return placedMessageIds(page.history()).contains(QStringLiteral("dg-3"));
+        },
+        20000);
+    const QStringList ids = placedMessageIds(page.history());
+    ASSERT_TRUE(past) << ids.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ids.mid(ids.indexOf(QStringLiteral("dg-1"))),
+              (QStringList{"dg-1", "dg-2", "dg-3", "dg-5"}));
     page.showHistory(QString(), QString());
 }
 

@@ -110,17 +110,19 @@ def message_statuses(request, query):
 
 def seed_history(store, body):
     """The test driver's stored history: {"account", "peer", "sender", "from",
-    "template", "count", "prefix", optional "spacing_ms"} appends count copies
-    of the template stanza (a chat message in the client namespace) to the
-    conversation of account and peer, numbered on from its newest, with the
-    ids "<prefix>-<n>", stamped now or, with a spacing, that many ms apart up
-    to now. Returns the newest sequence number."""
+    "template", "count", "prefix", optional "spacing_ms" and "deleted"}
+    appends count copies of the template stanza (a chat message in the client
+    namespace) to the conversation of account and peer, numbered on from its
+    newest, with the ids "<prefix>-<n>", stamped now or, with a spacing, that
+    many ms apart up to now; the copies whose n is in "deleted" are kept as
+    destroyed for everyone. Returns the newest sequence number."""
     account, peer = str(body["account"]), str(body["peer"])
     conversation = conversations.group(peer) if conversations.is_group_id(peer) else \
         conversations.single(account, peer)
     template = ET.fromstring(str(body["template"]))
     count = max(0, min(int(body["count"]), 5000))
     spacing = max(0, min(int(body.get("spacing_ms", 0)), 86400000))
+    deleted = {int(n) for n in body.get("deleted", [])}
     first_stamp = store_now_ms() - spacing * count
     db = store.db
     with store.transaction():
@@ -135,8 +137,10 @@ def seed_history(store, body):
             wire.set_property(copy, messages.MESSAGE_ID, message_id)
             wire.set_property(copy, messages.SEQ_NO, str(seq))
             wire.set_property(copy, messages.TIMESTAMP, str(timestamp))
-            db.execute("INSERT INTO messages VALUES (?, ?, ?, ?, ?, 0, 0, ?)",
-                       (conversation, seq, message_id, str(body["sender"]), timestamp, wire.to_text(copy, "")))
+            status = pb.Deleted if seq - last in deleted else 0
+            db.execute("INSERT INTO messages VALUES (?, ?, ?, ?, ?, 0, ?, ?)",
+                       (conversation, seq, message_id, str(body["sender"]), timestamp, status,
+                        wire.to_text(copy, "")))
         last += count
         db.execute("INSERT INTO conversations VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET last_seq = ?",
                    (conversation, last, last))

@@ -65,11 +65,15 @@ void PulledSessionThread::run()
     // A page cut short by a sign-out says nothing more: its chat and
     // session are gone.
     if (m_kind == 2 && !isInterruptionRequested()) {
-        // Whatever the page held, the chat may be paged again once it ends.
-        if (Peer *pending = m_peer ? m_peer : filed)
+        // Whatever the page held, the chat may be paged again once it ends,
+        // and its list reads on from the store: a page that filed nothing
+        // (its messages destroyed for everyone) still tells it that the
+        // stretch is answered.
+        if (Peer *pending = m_peer ? m_peer : filed) {
             pending->endHistoryRequest();
-        if (filed && m_session)
-            m_session->historyMsgPulled(filed);
+            if (m_session)
+                m_session->historyMsgPulled(pending);
+        }
     }
     m_trees.awaitFreed([this] { return isInterruptionRequested() || m_letGo; });
 }

@@ -204,6 +204,7 @@ TEST_F(PulledHistoryTest, KindTwoFilesNoRecordDeletedForEveryone)
     EXPECT_FALSE(stores.recorded().contains(QStringLiteral("file held u1002")));
     EXPECT_EQ(stores.message(QStringLiteral("new")), nullptr);
     EXPECT_FALSE(peer->historyPending());
+    EXPECT_TRUE(calls.contains(QStringLiteral("historyMsgPulled u1002")));
 }
 
 // Each record is read on its own: what one leaves open does not reach the
@@ -275,7 +276,8 @@ TEST_F(PulledHistoryTest, APageWhoseRecordsAllFailStillEndsThePendingRequest)
                                  chatRecord(QStringLiteral("fresh"), QStringLiteral("u9@tarnovelix.test/pc"))};
     EXPECT_TRUE(run(page(records), 2, peer).isEmpty());
     EXPECT_FALSE(peer->historyPending());
-    EXPECT_FALSE(session.calls().contains(QStringLiteral("historyMsgPulled u1002")));
+    // The chat's list is told all the same, so it reads on past the page.
+    EXPECT_TRUE(session.calls().contains(QStringLiteral("historyMsgPulled u1002")));
     EXPECT_TRUE(log.contains(QStringLiteral("message deleted has been deleted")));
     EXPECT_TRUE(log.contains(QStringLiteral("recv msg fresh has no valid peer or from info")));
     EXPECT_TRUE(Message::valueByIDAndValueName(QStringLiteral("stored"), QStringLiteral("with"), false).isValid());
