@@ -66,20 +66,26 @@ protected:
         SessionCore::TearDownTestSuite();
     }
 
+    // Appends that many of Bruno's messages to the server's copy of the chat,
+    // those numbered in deleted destroyed for everyone; the newest number.
+    static int seedBrunosHistory(int count, const QString& prefix, const QJsonArray& deleted = QJsonArray()) {
+        const QJsonObject seeded = server->control(
+            QStringLiteral("seed-history"),
+            QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"},
+                        {"from", QStringLiteral("u1002@%1/desktop").arg(server->domain())},
+                        {"template", historyTemplate(account() + QLatin1Char('@') + server->domain(),
+                                                     QStringLiteral("single"))},
+                        {"count", count}, {"prefix", prefix}, {"deleted", deleted}});
+        return seeded.value("last").toInt();
+    }
+
     static AccountStores* stores;
 };
 
 AccountStores* ChatViewServer::stores = nullptr;
 
 TEST_F(ChatViewServer, AChatPagesFromTheStoreAndThenFromTheServerWithoutGapOrDuplicate) {
-    const QJsonObject seeded = server->control(
-        QStringLiteral("seed-history"),
-        QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"},
-                    {"from", QStringLiteral("u1002@%1/desktop").arg(server->domain())},
-                    {"template", historyTemplate(account() + QLatin1Char('@') + server->domain(),
-                                                 QStringLiteral("single"))},
-                    {"count", kMessages}, {"prefix", kPrefix}});
-    ASSERT_EQ(seeded.value("last").toInt(), kMessages);
+    ASSERT_EQ(seedBrunosHistory(kMessages, kPrefix), kMessages);
     // The client holds the newer half, numbered as the server numbered it
     // and later than the server's copies, which it stamped as it stored them.
     const qint64 base = QDateTime::currentMSecsSinceEpoch() + 60000;
@@ -123,14 +129,7 @@ TEST_F(ChatViewServer, AChatPagesFromTheStoreAndThenFromTheServerWithoutGapOrDup
 // the server answers with nothing to file: the list still reads on past it.
 TEST_F(ChatViewServer, AChatPagesPastAMessageDestroyedForEveryone) {
     const QString prefix = QStringLiteral("dg");
-    const QJsonObject seeded = server->control(
-        QStringLiteral("seed-history"),
-        QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"},
-                    {"from", QStringLiteral("u1002@%1/desktop").arg(server->domain())},
-                    {"template", historyTemplate(account() + QLatin1Char('@') + server->domain(),
-                                                 QStringLiteral("single"))},
-                    {"count", 5}, {"prefix", prefix}, {"deleted", QJsonArray{4}}});
-    const int last = seeded.value("last").toInt();
+    const int last = seedBrunosHistory(5, prefix, QJsonArray{4});
     ASSERT_GE(last, 5);
     // The chat is read anew from the store.
     Histories::clear();
