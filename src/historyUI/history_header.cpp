@@ -1,5 +1,6 @@
 #include "historyUI/history_header.h"
 
+#include "gui/gui_media.h"
 #include "lang/langfunctions.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
@@ -30,9 +31,22 @@ ChatHeaderTitle chatHeaderTitle(const Xmpp::Peer* peer) {
     return title;
 }
 
-void paintChatHeaderTitle(QPainter& p, const ChatHeaderTitle& title, int width, int height, int reservedRight) {
+void paintChatHeaderTitle(QPainter& p, const ChatHeaderTitle& title, int width, int height, int reservedRight,
+                          bool backZone, double hover) {
     const QMargins& padding = chatTopBarPadding;
-    const int available = width - padding.left() - padding.right() - reservedRight;
+    int left = padding.left();
+    if (backZone) {
+        // The zone is as wide as the one kept at the right, so the title
+        // lines up with the window's member link in this layout.
+        const int zone = padding.right();
+        const double opacity = p.opacity();
+        p.setOpacity(opacity * (chatTopBarArrowOpacity + (1. - chatTopBarArrowOpacity) * qBound(0., hover, 1.)));
+        p.drawPixmap(QPoint((zone - chatTopBarArrowLeft.width()) / 2, (height - chatTopBarArrowLeft.height()) / 2),
+                     guiMedia().sprite, chatTopBarArrowLeft);
+        p.setOpacity(opacity);
+        left = zone;
+    }
+    const int available = width - left - padding.right() - reservedRight;
     if (available <= 0) {
         return;
     }
@@ -41,7 +55,7 @@ void paintChatHeaderTitle(QPainter& p, const ChatHeaderTitle& title, int width, 
     p.setFont(nameFont);
     p.setPen(baseRowNameColor.pen());
     const QFontMetrics nameMetrics(nameFont);
-    p.drawText(padding.left(), padding.top() + nameMetrics.ascent(),
+    p.drawText(left, padding.top() + nameMetrics.ascent(),
                nameMetrics.elidedText(title.name, Qt::ElideRight, available));
     if (title.status.isEmpty()) {
         return;
@@ -49,6 +63,6 @@ void paintChatHeaderTitle(QPainter& p, const ChatHeaderTitle& title, int width, 
     const QFontMetrics statusMetrics(statusFont);
     p.setFont(statusFont);
     p.setPen((title.online ? chatTopBarOnlineColor : chatTopBarStatusColor).pen());
-    p.drawText(padding.left(), height - padding.bottom() - statusMetrics.descent(),
+    p.drawText(left, height - padding.bottom() - statusMetrics.descent(),
                statusMetrics.elidedText(title.status, Qt::ElideRight, available));
 }

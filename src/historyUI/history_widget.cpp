@@ -596,8 +596,7 @@ void HistoryWidget::stopHighlight() {
 }
 
 void HistoryWidget::paintHeader(QPainter& p, int width, int height, double hover, int reservedRight) {
-    (void)hover;
-    paintChatHeaderTitle(p, chatHeaderTitle(peer()), width, height, reservedRight);
+    paintChatHeaderTitle(p, chatHeaderTitle(peer()), width, height, reservedRight, !App::wideMode(), hover);
 }
 
 void HistoryWidget::headerClicked() {

@@ -9,6 +9,8 @@
 #include "app/chat_background.h"
 #include "app/interaction_slots.h"
 #include "app/media_setup.h"
+#include "app/window_state.h"
+#include "style/style_constants.h"
 #include "history/history_text_options.h"
 #include "style_test_support.h"
 #include "app/main_widget_parts.h"
@@ -523,6 +525,31 @@ TEST_F(ChatView, TheHeaderAndTheTopBarsShareOfTheSelection) {
         }
     }
     EXPECT_GT(inked, 50);
+    // In one column the back arrow keeps a zone at the left as wide as the
+    // one at the right, and the title starts after it.
+    const auto inkIn = [](const QImage& image, int from, int to) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = from; x < to; ++x) {
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const int zone = chatTopBarPadding.right();
+    EXPECT_TRUE(inkIn(header, chatTopBarPadding.left(), zone)) << "the title starts at the padding";
+    App::setWideMode(false);
+    header.fill(Qt::white);
+    {
+        QPainter p(&header);
+        page->paintHeader(p, header.width(), header.height(), 0., 100);
+    }
+    App::setWideMode(true);
+    const int arrowLeft = (zone - chatTopBarArrowLeft.width()) / 2;
+    EXPECT_TRUE(inkIn(header, arrowLeft, arrowLeft + chatTopBarArrowLeft.width())) << "the back arrow";
+    EXPECT_FALSE(inkIn(header, arrowLeft + chatTopBarArrowLeft.width(), zone)) << "nothing else in its zone";
+    EXPECT_TRUE(inkIn(header, zone, header.width() - 100)) << "the title after it";
 
     HistoryInner::Selection two;
     two.insert(QStringLiteral("g3"), HistoryItem::FullSelection);
