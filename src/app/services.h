@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class DialogRow;
 class DocumentRecord;
@@ -231,6 +232,18 @@ public:
     virtual void openChosenChat(const QString& peerName, const QString& messageId) {
         (void)peerName;
         (void)messageId;
+    }
+    // The chat row before (after) the peer's row at the message, as peer
+    // name and message id; nothing while a forward target is chosen.
+    virtual std::pair<QString, QString> previousChat(const QString& peerName, const QString& messageId) const {
+        (void)peerName;
+        (void)messageId;
+        return {};
+    }
+    virtual std::pair<QString, QString> nextChat(const QString& peerName, const QString& messageId) const {
+        (void)peerName;
+        (void)messageId;
+        return {};
     }
     // Back to the page under the navigation stack's top, when one is there.
     virtual void leaveStackedPage() {}

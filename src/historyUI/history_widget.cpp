@@ -956,6 +956,19 @@ void HistoryWidget::keyPressEvent(QKeyEvent* e) {
         emit cancelled();
         return;
     }
+    // Alt+Up and Alt+Down step to the chat before or after this one in the
+    // chat list, as the list and the field pass them on.
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (main && history_ && (e->modifiers() & Qt::AltModifier) &&
+        (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        const std::pair<QString, QString> step = e->key() == Qt::Key_Up
+                                                     ? main->previousChat(history_->peerName(), currentMessageId())
+                                                     : main->nextChat(history_->peerName(), currentMessageId());
+        if (!step.first.isEmpty()) {
+            main->openChosenChat(step.first, step.second);
+        }
+        return;
+    }
     KWidget::keyPressEvent(e);
 }
 

@@ -264,10 +264,8 @@ public:
     void choosePeer(const QString& peerName, const QString& messageId);
     Xmpp::Peer* currentPeer() const;
     QString currentMsgId() const;
-    // The chat row before (after) the peer's row at the message, as peer
-    // name and message id; nothing while a forward target is chosen.
-    std::pair<QString, QString> previousChat(const QString& peerName, const QString& messageId) const;
-    std::pair<QString, QString> nextChat(const QString& peerName, const QString& messageId) const;
+    std::pair<QString, QString> previousChat(const QString& peerName, const QString& messageId) const override;
+    std::pair<QString, QString> nextChat(const QString& peerName, const QString& messageId) const override;
     Xmpp::Peer* overviewPeer() const;
     // The peer of the open chat; null when none is open.
     Xmpp::Peer* chatPeer() const;

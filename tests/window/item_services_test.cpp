@@ -22,6 +22,7 @@
 #include "historyUI/history_inner.h"
 #include "historyUI/history_input_bar.h"
 #include "historyUI/history_widget.h"
+#include "historyUI/message_field.h"
 #include "lang/langfunctions.h"
 #include "lang/langtext.h"
 #include "main_widget_fixture.h"
@@ -196,6 +197,20 @@ TEST_F(ItemServices, TheChatListRowIsRepaintedAsItsUnreadCountChanges) {
     const int painted = counter.paints;
     history->setUnreadCount(0, true);
     EXPECT_TRUE(waitUntil([&] { return counter.paints > painted; }, 2000));
+}
+
+// Alt+Up and Alt+Down in the open chat step to the chat above it in the
+// chat list and back.
+TEST_F(ItemServices, AltUpAndAltDownStepThroughTheChatList) {
+    // A newer chat, listed above the group.
+    mainWidget()->newMessageReceived(storeMessage(id(4), QStringLiteral("u1002"), QStringLiteral("u1002"), false));
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    const std::pair<QString, QString> above = column()->neighbourChat(kGroup, page()->currentMessageId(), false);
+    ASSERT_EQ(above.first, QStringLiteral("u1002"));
+    QTest::keyClick(page()->inputBar()->field(), Qt::Key_Up, Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == above.first; }));
+    QTest::keyClick(page()->inputBar()->field(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == kGroup; }));
 }
 
 TEST_F(ItemServices, ADestroyedItemOfTheOpenChatTakesItsSelectionReplyAndHighlightWithIt) {
