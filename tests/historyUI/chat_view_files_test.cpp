@@ -377,19 +377,20 @@ TEST_P(ChatViewFiles, AHandedInPictureShowsAtOnceAndIsMadeOnAWorker) {
 // painted with its loading dots, is painted again with nothing else moving
 // on the screen.
 TEST_P(ChatViewFiles, APictureIsPaintedAsItArrives) {
+    Xmpp::Attachment picture;
+    picture.key = QStringLiteral("7,00aa%1").arg(int(GetParam()));
     const CloudImageLoaderFactory real = cloudImageLoaderFactory();
     HeldLoader* full = nullptr;
     cloudImageLoaderFactory() = [&](const QString&, const QString& key, qint32, bool, const QString&) {
         auto* loader = new HeldLoader(pngOf(400, 300));
-        if (!key.isEmpty()) {
+        // Other pictures of the chat may be made meanwhile.
+        if (key == picture.key) {
             full = loader;
         }
         return loader;
     };
     const QString id = QStringLiteral("arriving-picture-%1").arg(int(GetParam()));
     Message* received = storeMessage(id, QStringLiteral("u1002"), QStringLiteral("u1002"), false, Message::Image);
-    Xmpp::Attachment picture;
-    picture.key = QStringLiteral("7,00aa%1").arg(int(GetParam()));
     picture.size = 4000;
     picture.width = 400;
     picture.height = 300;
