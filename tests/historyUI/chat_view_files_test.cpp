@@ -36,7 +36,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QJsonObject>
 #include <QMimeData>
