@@ -2,6 +2,7 @@
 
 #include "app/app_registry.h"
 #include "app/services.h"
+#include "boxes/chat_opening.h"
 #include "boxes/organization_nodes.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
@@ -54,11 +55,7 @@ ContactsBox::ContactsBox(Mode mode, const QString &groupName, const QString &cal
     : AbstractBox(width < 0 ? int(baseBoxWideWidth) : width),
       PeerRows([this](const QString &name) { return rowPeer(name); }), mode_(mode), groupName_(groupName), callId_(callId),
       filter_(new FlatInput(this, dialogsFilter, langText(lng_dlg_filter))), list_(new ListView(this, this, this)) {
-    openChat = [](const QString &peerName) {
-        if (App::MainWidgetSeam *main = App::mainWidget()) {
-            main->openChosenChat(peerName, QString());
-        }
-    };
+    openChat = openChatInMainWindow;
     startCall = [](const QString &id, const QString &subject, const QStringList &callees, bool video,
                    const QString &text) {
         if (App::MainWidgetSeam *main = App::mainWidget()) {
@@ -194,7 +191,7 @@ void ContactsBox::itemEvent(ListView *view, int index, int kind) {
     }
     const QString name = shown_.at(index);
     if (mode_ == Chooser) {
-        if (found_.storedPeer(name) && openChat) {
+        if (found_.storedPeer(name) && isChatHeldWith(name) && openChat) {
             openChat(name);
             onCloseRequested();
         }

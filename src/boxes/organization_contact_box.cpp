@@ -2,6 +2,7 @@
 
 #include "app/app_registry.h"
 #include "app/services.h"
+#include "boxes/chat_opening.h"
 #include "boxes/organization_tree_inner.h"
 #include "gui/flat_input.h"
 #include "gui/link_button.h"
@@ -15,11 +16,7 @@ OrganizationContactBox::OrganizationContactBox(int boxWidth)
       tree_(new OrganizationTreeInner(this)),
       spreadAll_(new LinkButton(this, langText(lng_department_contacts_header_spread), orgHeaderLink)),
       foldAll_(new LinkButton(this, langText(lng_department_contacts_header_fold), orgHeaderLink)) {
-    openChat = [](const QString &peerName) {
-        if (App::MainWidgetSeam *main = App::mainWidget()) {
-            main->openChosenChat(peerName, QString());
-        }
-    };
+    openChat = openChatInMainWindow;
     openProfile = [](const QString &peerName) {
         if (App::MainWidgetSeam *main = App::mainWidget()) {
             main->showPeerProfile(peerName);
@@ -49,6 +46,10 @@ void OrganizationContactBox::onHeaderChanged() {
 }
 
 void OrganizationContactBox::onDoubleSelect(const QString &peerName) {
+    // As in the address book: a colleague who is no contact gets no chat.
+    if (!isChatHeldWith(peerName)) {
+        return;
+    }
     if (openChat) {
         openChat(peerName);
     }

@@ -1,7 +1,6 @@
 #include "boxes/organization_public_peer_box.h"
 
-#include "app/app_registry.h"
-#include "app/services.h"
+#include "boxes/chat_opening.h"
 #include "boxes/public_peer_box_inner.h"
 #include "gui/flat_input.h"
 #include "gui/link_button.h"
@@ -17,11 +16,7 @@ OrganizationPublicPeerBox::OrganizationPublicPeerBox()
       groupsTab_(new LinkButton(this, langText(lng_public_group), boxLabelsLink)),
       users_(new PublicUserBoxInner(this)),
       groups_(new PublicGroupBoxInner(this)) {
-    openChat = [](const QString &peerName) {
-        if (App::MainWidgetSeam *main = App::mainWidget()) {
-            main->openChosenChat(peerName, QString());
-        }
-    };
+    openChat = openChatInMainWindow;
     for (PublicPeerBoxInner *list : {static_cast<PublicPeerBoxInner *>(users_), static_cast<PublicPeerBoxInner *>(groups_)}) {
         list->hide();
         connect(list, &PublicPeerBoxInner::choose, this, &OrganizationPublicPeerBox::onChosen);
@@ -73,6 +68,9 @@ void OrganizationPublicPeerBox::applyFilter() {
 }
 
 void OrganizationPublicPeerBox::onChosen(const QString &peerName) {
+    if (!isChatHeldWith(peerName)) {
+        return;
+    }
     if (openChat) {
         openChat(peerName);
     }

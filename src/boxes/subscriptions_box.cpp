@@ -1,7 +1,6 @@
 #include "boxes/subscriptions_box.h"
 
-#include "app/app_registry.h"
-#include "app/services.h"
+#include "boxes/chat_opening.h"
 #include "boxes/organization_nodes.h"
 #include "gui/flat_input.h"
 #include "lang/langtext.h"
@@ -16,11 +15,7 @@ SubscriptionsBox::SubscriptionsBox(Kind kind)
       PeerRows([](const QString &name) { return Xmpp::XmppPeerStorage::instance()->peer(name); }),
       kind_(std::move(kind)),
       filter_(new FlatInput(this, dialogsFilter, langText(lng_dlg_filter))), list_(new ListView(this, this, this)) {
-    openChat = [](const QString &peerName) {
-        if (App::MainWidgetSeam *main = App::mainWidget()) {
-            main->openChosenChat(peerName, QString());
-        }
-    };
+    openChat = openChatInMainWindow;
     searchTimer_.setSingleShot(true);
     searchTimer_.setInterval(searchDelayMs);
     connect(&searchTimer_, &QTimer::timeout, this, &SubscriptionsBox::search);

@@ -2,6 +2,7 @@
 // as the directory receives it, and the chosen people handed on in each
 // mode.
 #include "box_input.h"
+#include "boxes/chat_opening.h"
 #include "boxes/contacts_box.h"
 #include "boxes/invite_to_group_box.h"
 #include "gui/box_button.h"
@@ -9,6 +10,7 @@
 #include "kxmpp/stream/client_rig.h"
 #include "organization_fixture.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/user.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QJsonArray>
@@ -56,10 +58,42 @@ TEST_F(LiveContacts, TheChooserSearchesUsersAndGroupsWithoutThePublicSwitch) {
     EXPECT_EQ(box.shownNames().size(), 10);
     EXPECT_EQ(box.shownNames().value(0), QStringLiteral("u50029"));
 
+    // A found colleague enters the store, but is no contact and gets no chat,
+    // whose answers would never be filed; a contact's opens.
     click(box, QStringLiteral("u50029"));
-    EXPECT_EQ(opened, QStringList{"u50029"});
-    EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->user(QStringLiteral("u50029")));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(closed.count(), 0);
+    typeInto(box.filter(), QString());
+    ASSERT_TRUE(waitUntil([&] { return box.shownNames().contains(QStringLiteral("u1002")); }, 10000));
+    click(box, QStringLiteral("u1002"));
+    EXPECT_EQ(opened, QStringList{"u1002"});
+    EXPECT_EQ(closed.count(), 1);
+}
+
+// The boxes open only chats whose messages the account files.
+TEST_F(LiveContacts, ABoxOpensOnlyAChatTheAccountHolds) {
+    Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
+    ASSERT_TRUE(store->fillUser(QStringLiteral("u50003"), [](Xmpp::User &user) { user.setNickname("Person 2-3"); }));
+    ASSERT_TRUE(store->fillGroup(QStringLiteral("u1002_4"), [](Xmpp::Group &group) {
+        group.setOwner(QStringLiteral("u1002"));
+        group.setMembers({QStringLiteral("u1002")});
+    }));
+    const struct {
+        const char *name;
+        bool held;
+    } cases[] = {
+        {"u1002", true},     // a contact
+        {"u1001", false},    // the account itself, which has no chat
+        {"u50003", false},   // a colleague known from the directory only
+        {"u1001_7", true},   // a group the account is in
+        {"u1002_4", false},  // a group found, not joined
+        {"u7777", false},    // nobody the store knows
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isChatHeldWith(QString::fromLatin1(c.name)), c.held) << c.name;
+    }
 }
 
 TEST_F(LiveContacts, CallAndInviteModesHandTheChosenPeopleOn) {

@@ -389,10 +389,19 @@ TEST_F(LiveOrganisation, TheContactBoxBrowsesTheTreeAndOpensAChatOnADoubleClick)
     clickOn(box.foldAllButton());
     EXPECT_EQ(tree.rowKeys().size(), 5);
 
-    // Searching hides the links; the found person is chosen, then opened.
-    typeInto(box.filter(), QStringLiteral("Bruno"));
+    // Searching hides the links. A colleague who is no contact gets no chat,
+    // whose answers would never be filed: the box stays.
+    typeInto(box.filter(), QStringLiteral("Person 2-29"));
     EXPECT_FALSE(box.spreadAllButton()->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return !tree.searchResultNames().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return tree.searchResultNames().contains(QStringLiteral("u50029")); }, 10000));
+    QTest::qWait(int(OrganizationTreeInner::actionGapMs));
+    click(tree, person("u50029"), true);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(closed.count(), 0);
+
+    // A contact is chosen, then opened.
+    typeInto(box.filter(), QStringLiteral("Bruno"));
+    ASSERT_TRUE(waitUntil([&] { return tree.searchResultNames() == QStringList{QStringLiteral("u1002")}; }, 10000));
     QTest::qWait(int(OrganizationTreeInner::actionGapMs));
     click(tree, person("u1002"));
     EXPECT_EQ(profiles, QStringList{"u1002"});

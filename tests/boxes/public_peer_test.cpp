@@ -112,7 +112,7 @@ TEST_F(PublicDirectory, PeopleAndGroupsWhoAreNotSearchableStayOutOfThePublicList
 
 // The box shows one list at a time; the filter asks the shown list's
 // directory once typing paused, the other list asks with it when shown, and a
-// chosen row opens its chat.
+// chosen contact's row opens its chat.
 TEST_F(PublicDirectory, TheBoxFiltersTheShownListAndOpensTheChosenChat) {
     OrganizationPublicPeerBox box;
     QStringList opened;
@@ -136,10 +136,18 @@ TEST_F(PublicDirectory, TheBoxFiltersTheShownListAndOpensTheChosenChat) {
     EXPECT_EQ(directoryQueries().mid(2), QStringList{"groups 1 200 Person 1-29 1"});
     EXPECT_FALSE(box.findChild<PublicUserBoxInner *>()->isVisible());
 
+    // A public colleague who is no contact gets no chat, whose answers would
+    // never be filed; a contact's opens.
     clickOn(box.usersTab());
     ASSERT_TRUE(answered(*box.shownList()));
     box.shownList()->itemEvent(box.shownList()->listView(), 0, Click);
-    EXPECT_EQ(opened, QStringList{"u40029"});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(closed.count(), 0);
+    typeInto(box.filter(), QStringLiteral("Bruno"));
+    ASSERT_TRUE(waitUntil([&] { return box.shownList()->names() == QStringList{QStringLiteral("u1002")}; }, 10000))
+        << qPrintable(box.shownList()->names().join(' '));
+    box.shownList()->itemEvent(box.shownList()->listView(), 0, Click);
+    EXPECT_EQ(opened, QStringList{"u1002"});
     EXPECT_EQ(closed.count(), 1);
 }
 
