@@ -128,8 +128,13 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
     }
     Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(peerName);
     history_ = Histories::findOrInsert(peerName, peer ? peer->unreadCount() : 0);
-    // Taken before the list shows: showing it reads what it holds. Messages
-    // that came in while the chat was not shown may be in it already.
+    // Nothing is read until the view is placed: the list shown meanwhile may
+    // hold only what came in while the chat was not shown, sitting at its
+    // end, and reading it there would clear the count the unread bar is
+    // placed by.
+    placingView_ = true;
+    // Messages that came in while the chat was not shown may be in the list
+    // already.
     const bool hadUnread = history_->unreadCount() > 0 || (peer && peer->unreadCount() > 0);
     markFirstUnread();
     messageId_ = messageId;
@@ -149,7 +154,6 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
         history_->clear(true);
         history_->savedFlag = false;
     }
-    placingView_ = true;
     if (!messageId.isEmpty() && !history_->isReadyFor(messageId)) {
         pager_.loadAround(messageId);
     } else if (history_->blocks.isEmpty()) {
@@ -263,7 +267,12 @@ void HistoryWidget::placeOpenedView() {
         scroll_.scrollToY(scroll_.maxScrollTop());
     }
     inner_.setSelection(savedSelections_.take(history_->peerName()));
+    // Opening a chat in front of the user reads it, wherever the view opens;
+    // the unread bar, placed before, keeps where the new messages began.
     openingRead_ = true;
+    if (chatInUsersView()) {
+        readChat();
+    }
     onScrolled();
     openingRead_ = false;
 }
@@ -481,8 +490,14 @@ void HistoryWidget::dropEvent(QDropEvent* e) {
 }
 
 void HistoryWidget::readIfShown() {
+    if (showsChatToUser()) {
+        readChat();
+    }
+}
+
+void HistoryWidget::readChat() {
     App::MainWidgetSeam* main = App::mainWidget();
-    if (!main || !history_ || !showsChatToUser()) {
+    if (!main || !history_) {
         return;
     }
     // The session counts a message that comes into the open chat on its
@@ -728,15 +743,16 @@ void HistoryWidget::selectionAction(SelectionAction action) {
     }
 }
 
-bool HistoryWidget::showsChatToUser() const {
+bool HistoryWidget::chatInUsersView() const {
     if (!history_ || !isVisible() || placingView_ || !history_->newLoaded) {
         return false;
     }
     const QWidget* top = window();
-    if (!top || !top->isActiveWindow() || (top->windowState() & Qt::WindowMinimized)) {
-        return false;
-    }
-    return scroll_.scrollTop() >= scroll_.maxScrollTop();
+    return top && top->isActiveWindow() && !(top->windowState() & Qt::WindowMinimized);
+}
+
+bool HistoryWidget::showsChatToUser() const {
+    return chatInUsersView() && scroll_.scrollTop() >= scroll_.maxScrollTop();
 }
 
 void HistoryWidget::peerUpdated(Xmpp::Peer* peer) {

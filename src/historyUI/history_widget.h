@@ -215,6 +215,12 @@ private:
     void layoutParts();
     // The user sees the newest messages of a chat with unread ones.
     void readIfShown();
+    // Reports the open chat read; readIfShown does so when the user sees its
+    // newest messages.
+    void readChat();
+    // The open chat in the active window, its newest messages loaded and its
+    // view placed, wherever it is scrolled.
+    bool chatInUsersView() const;
 
     // Kept beside the scroll area, which never deletes its inner widget and
     // takes it out before it goes.

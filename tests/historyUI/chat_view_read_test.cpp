@@ -130,6 +130,32 @@ TEST_F(ChatViewRead, TheUnreadBarReachesBackPastWhatCameWhileTheChatWasNotShown)
     EXPECT_EQ(block->items.at(at + 1)->id(), QStringLiteral("stored-unread-1"));
 }
 
+// More came while the chat was not shown than the view holds, and other
+// unread messages were stored before: the list shown at first holds only
+// what came. Opening reads the chat only once the view is placed, so the bar
+// still stands above the first unread message.
+TEST_F(ChatViewRead, AChatThatFilledUpWhileNotShownOpensOnItsUnreadBar) {
+    const QString peer = QStringLiteral("u2001");
+    open(QStringLiteral("u1003"));
+    Xmpp::Peer* stored = Xmpp::XmppPeerStorage::instance()->peer(peer);
+    History* history = Histories::findOrInsert(peer, 0);
+    stored->setUnreadCount(1);
+    history->setUnreadCount(1, true);
+    storeMessage(QStringLiteral("filled-before-1"), peer, peer, false);
+    constexpr int kCame = 30;
+    for (int i = 0; i < kCame; ++i) {
+        arrive(peer, QStringLiteral("filled-meanwhile-%1").arg(i));
+    }
+    ASSERT_EQ(history->unreadCount(), kCame + 1);
+    open(peer);
+    ASSERT_TRUE(waitUntil([&] { return history->unreadBar != nullptr; }, 3000));
+    const HistoryItemBlock* block = history->unreadBar->block();
+    const int at = block->items.indexOf(history->unreadBar);
+    ASSERT_LT(at + 1, block->items.size());
+    EXPECT_EQ(block->items.at(at + 1)->id(), QStringLiteral("filled-before-1"));
+    EXPECT_EQ(history->unreadCount(), 0);
+}
+
 TEST_F(ChatViewRead, InOneColumnTheChatsHeaderLeadsBackToTheList) {
     App::setWideMode(false);
     mainWidget()->applyLayoutMode();
