@@ -58,6 +58,13 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == peer; }));
         settle(100);
     }
+    // The id of the message the unread bar stands above, empty without one.
+    static QString idBelowUnreadBar(const History* history) {
+        HistoryItem* bar = history->unreadBar;
+        const HistoryItemBlock* block = bar ? bar->block() : nullptr;
+        const int at = block ? block->items.indexOf(bar) : -1;
+        return at >= 0 && at + 1 < block->items.size() ? block->items.at(at + 1)->id() : QString();
+    }
     // A message of the peer arriving as the session files and announces it:
     // counted on the peer first.
     static void arrive(const QString& peer, const QString& id) {
@@ -124,10 +131,7 @@ TEST_F(ChatViewRead, TheUnreadBarReachesBackPastWhatCameWhileTheChatWasNotShown)
     ASSERT_EQ(history->unreadCount(), 4);
     open(peer);
     ASSERT_TRUE(waitUntil([&] { return history->unreadBar != nullptr; }, 3000));
-    const HistoryItemBlock* block = history->unreadBar->block();
-    const int at = block->items.indexOf(history->unreadBar);
-    ASSERT_LT(at + 1, block->items.size());
-    EXPECT_EQ(block->items.at(at + 1)->id(), QStringLiteral("stored-unread-1"));
+    EXPECT_EQ(idBelowUnreadBar(history), QStringLiteral("stored-unread-1"));
 }
 
 // More came while the chat was not shown than the view holds, and other
@@ -149,10 +153,7 @@ TEST_F(ChatViewRead, AChatThatFilledUpWhileNotShownOpensOnItsUnreadBar) {
     ASSERT_EQ(history->unreadCount(), kCame + 1);
     open(peer);
     ASSERT_TRUE(waitUntil([&] { return history->unreadBar != nullptr; }, 3000));
-    const HistoryItemBlock* block = history->unreadBar->block();
-    const int at = block->items.indexOf(history->unreadBar);
-    ASSERT_LT(at + 1, block->items.size());
-    EXPECT_EQ(block->items.at(at + 1)->id(), QStringLiteral("filled-before-1"));
+    EXPECT_EQ(idBelowUnreadBar(history), QStringLiteral("filled-before-1"));
     EXPECT_EQ(history->unreadCount(), 0);
 }
 
@@ -207,10 +208,7 @@ TEST_F(ChatViewRead, OpeningAChatWithUnreadMessagesClearsItsCountOnTheServer) {
     open(QStringLiteral("u1002"));
     EXPECT_EQ(page()->history()->unreadCount(), 0);
     ASSERT_NE(waiting->unreadBar, nullptr);
-    const HistoryItemBlock* block = waiting->unreadBar->block();
-    const int bar = block->items.indexOf(waiting->unreadBar);
-    ASSERT_LT(bar + 1, block->items.size());
-    EXPECT_EQ(block->items.at(bar + 1)->id(), QStringLiteral("read-on-open-1"));
+    EXPECT_EQ(idBelowUnreadBar(waiting), QStringLiteral("read-on-open-1"));
     EXPECT_TRUE(waitUntil([&] { return cleanRequests(*server, session) == before + 1; }, 5000));
 }
 
