@@ -1,4 +1,4 @@
-// Where the title bar's buttons stand, its painting with the unread badge
+// Where the title bar's buttons stand, its painting, the unread badge
 // of the one-column layout, the dimming while a forward target is chosen,
 // the maximize and restore switch and the hit test that drags the window.
 #include "window/title_widget.h"
@@ -119,6 +119,7 @@ void TitleWidget::layoutButtons() {
     nameTop_ = (height() - titleFont->height) / 2;
     nameRight_ = rightButtonsLeft;
     nameShown_ = shown(about_) && !nameText_.isEmpty();
+    placeBadge();
     if (hider_) {
         hider_->setGeometry(rect());
     }
@@ -136,13 +137,6 @@ void TitleWidget::paintEvent(QPaintEvent*) {
     if (shown(cancel_)) {
         p.drawText(QRect(int(titleMenuLeft), 0, cancel_->x() - int(titleMenuLeft), height()),
                    Qt::AlignLeft | Qt::AlignVCenter, langText(lng_forward_choose));
-    }
-    if (!App::wideMode() && window_->mainPage() && !badge_.isNull()) {
-        const QSize size = badge_.size() / badge_.devicePixelRatio();
-        const QRect icon(brand_->geometry());
-        p.drawPixmap(QRect(icon.right() + 1 - size.width(), icon.bottom() + 1 - size.height(), size.width(),
-                           size.height()),
-                     badge_);
     }
     if (nameShown_ && nameRight_ > nameLeft_) {
         const QString text =
@@ -172,7 +166,22 @@ void TitleWidget::updateUnreadBadge() {
     } else if (!badge_.isNull()) {
         badge_ = QPixmap();
     }
-    update(brand_->geometry());
+    placeBadge();
+}
+
+// A child of its own over the brand icon: the icon's button paints after the
+// bar and would cover a badge that the bar painted.
+void TitleWidget::placeBadge() {
+    const bool visible = !App::wideMode() && window_->mainPage() && !badge_.isNull();
+    if (visible) {
+        const QSize size = badge_.size() / badge_.devicePixelRatio();
+        const QRect icon(brand_->geometry());
+        badgeView_->setPixmap(badge_);
+        badgeView_->setGeometry(icon.right() + 1 - size.width(), icon.bottom() + 1 - size.height(), size.width(),
+                                size.height());
+        badgeView_->raise();
+    }
+    badgeView_->setVisible(visible);
 }
 
 void TitleWidget::setDimLevel(double level) {

@@ -85,7 +85,10 @@ TitleWidget::TitleWidget(KWindow* window)
                                  [window] { window->setWindowState(Qt::WindowMaximized); })),
       restore_(new WindowButton(this, QStringLiteral("restore"),
                                 [window] { window->setWindowState(Qt::WindowNoState); })),
-      close_(new WindowButton(this, QStringLiteral("close"), [window] { window->close(); })) {
+      close_(new WindowButton(this, QStringLiteral("close"), [window] { window->close(); })),
+      badgeView_(new QLabel(this)) {
+    badgeView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    badgeView_->hide();
     setGeometry(0, 0, window->width(), int(titleHeight));
     setAttribute(Qt::WA_OpaquePaintEvent);
     for (QWidget* hidden : {static_cast<QWidget*>(lock_), static_cast<QWidget*>(update_),
@@ -169,6 +172,10 @@ QWidget* TitleWidget::closeButton() const {
     return close_;
 }
 
+QWidget* TitleWidget::brandButton() const {
+    return brand_;
+}
+
 QVector<FlatButton*> TitleWidget::menuEntries() const {
     return {contacts_, groups_, channel_, bot_, topArticle_, workspace_, about_};
 }
@@ -219,6 +226,7 @@ void TitleWidget::updateButtons() {
     }
     nameShown_ = !about_->isHidden();
     showUpdateBtn();
+    placeBadge();
     update();
 }
 

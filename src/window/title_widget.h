@@ -4,6 +4,7 @@
 #include "gui/animation.h"
 #include "gui/kwidget.h"
 
+#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 
@@ -72,6 +73,7 @@ public:
     SysBtn* informButton() const;
     SysBtn* lockButton() const;
     QWidget* closeButton() const;
+    QWidget* brandButton() const;
 
 signals:
     void hiderClicked();
@@ -109,6 +111,7 @@ protected:
 private:
     void connectSources();
     void layoutButtons();
+    void placeBadge();
     // The menu entries, in their order.
     QVector<FlatButton*> menuEntries() const;
     void hideMenu();
@@ -150,6 +153,7 @@ private:
     QString nameText_;
     int nameLeft_ = 0, nameTop_ = 0, nameRight_ = 0, nameWidth_ = 0;
     QPixmap badge_;
+    QLabel* badgeView_;
     qint64 brandSpriteKey_ = 0;
     // The reason the update box was last offered for.
     QString offeredUpgrade_;

@@ -1,6 +1,7 @@
 // The window's own title bar after a real sign-in: its entries for the
 // server's switches, the update and information buttons, the hit test that
 // drags the window, the maximize switch and its text-and-icon buttons.
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/app_registry.h"
@@ -15,6 +16,7 @@
 #include "gui/animation.h"
 #include "gui/flat_button.h"
 #include "gui_test_support.h"
+#include "history/history.h"
 #include "kxmpp/stream/client_rig.h"
 #include "lang/langtext.h"
 #include "main_widget_fixture.h"
@@ -194,6 +196,33 @@ TEST_F(TitleTest, MaximizingPutsTheCloseButtonAtTheEdge) {
     EXPECT_EQ(bar->closeButton()->geometry().right() + 1, bar->width() - int(titleRightMargin));
     bar->stateChanged(Qt::WindowMinimized);
     EXPECT_EQ(bar->closeButton()->geometry().right() + 1, bar->width() - int(titleRightMargin));
+}
+
+// In one column the bar carries the count of unread messages on the brand
+// icon, over it and not under the icon's button; in the wide layout none.
+TEST_F(TitleTest, InOneColumnTheUnreadBadgeStandsOverTheBrandIcon) {
+    History* history = Histories::findOrInsert(QStringLiteral("u1002"), 0);
+    const int unreadWas = history->unreadCount();
+    const auto restore = qScopeGuard([&] {
+        history->setUnreadCount(unreadWas, true);
+        window()->resize(1000, 620);
+    });
+    history->setUnreadCount(unreadWas + 3, true);
+    window()->resize(600, 620);
+    ASSERT_FALSE(App::wideMode());
+    TitleWidget* bar = title();
+    bar->updateUnreadBadge();
+    const QImage badge = bar->unreadBadge().toImage();
+    ASSERT_FALSE(badge.isNull());
+    // Its right and bottom edges meet the icon's; its middle, where the
+    // figure stands, shows on the bar as the badge has it.
+    const QRect icon = bar->brandButton()->geometry();
+    const QPoint middle(badge.width() / 2, badge.height() / 2);
+    const QPoint onBar = icon.bottomRight() + QPoint(1, 1) - QPoint(badge.width(), badge.height()) + middle;
+    EXPECT_EQ(bar->grab().toImage().pixelColor(onBar), badge.pixelColor(middle));
+
+    window()->resize(1000, 620);
+    EXPECT_NE(bar->grab().toImage().pixelColor(onBar), badge.pixelColor(middle));
 }
 
 TEST_F(TitleTest, TheLockScreenHidesTheMenuAndOpensNoBox) {
