@@ -216,6 +216,13 @@ class Store:
                              stamp(seq, timestamp)))
         return self.stored_message(conversation, message_id)
 
+    def messages_by(self, conversation, sender, before_ms):
+        """The ids of the sender's messages of the conversation sent before
+        the time."""
+        rows = self.db.execute("SELECT id FROM messages WHERE conversation = ? AND sender = ? AND timestamp_ms < ?",
+                               (conversation, sender, before_ms)).fetchall()
+        return [row["id"] for row in rows]
+
     def set_message_status(self, conversation, message_ids, status):
         """The status the conversation's history gives the messages of those
         ids from now on."""

@@ -259,6 +259,8 @@ public:
         (void)peerName;
         (void)onServer;
     }
+    // Destroys the account's messages of the chat on the server and here.
+    virtual void remoteDestroyConversation(const QString& peerName) { (void)peerName; }
     // Messages dragged from a chat view (forward types) go to the peer's
     // chat; files and text open the chat and go to its input.
     virtual void dropOnChat(const QString& peerName, const QMimeData* data) {

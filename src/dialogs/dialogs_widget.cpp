@@ -463,9 +463,11 @@ void DialogsWidget::deleteConversation(Xmpp::Peer* peer, bool onServer) {
     }
 }
 
-void DialogsWidget::remoteDestroyConversation(Xmpp::Peer*) {
-    // The chat view destroys a conversation's messages; until it offers
-    // that, the confirmed request has nobody to go to.
+void DialogsWidget::remoteDestroyConversation(Xmpp::Peer* peer) {
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (main && peer) {
+        main->remoteDestroyConversation(peer->name());
+    }
 }
 
 void DialogsWidget::showBox(QWidget* box) {

@@ -92,14 +92,17 @@ public:
     // The item shown for the message repaints where it shows.
     void refreshMessageItem(const QString& peerName, const QString& messageId);
     void removeMessagesLocally(const QString& peerName, const QStringList& messageIds, bool burnReceipt);
+    // The user's messages of the chat sent before the time, all of them for
+    // a time of none (0 or below).
+    void destroyMessagesOf(const QString& peerName, const QString& userName, qint64 beforeMs);
 
     // Closes the peer's chat when open, drops its row and its local
     // messages, and with onServer asks the server to delete the session too
     // (never for the customer-service chat).
     void removeConversation(const QString& peerName, bool onServer);
     // Unless it is the customer-service chat, the peer's devices destroy the
-    // whole conversation; here it goes in every case.
-    void remoteDestroyConversation(const QString& peerName);
+    // account's messages of the conversation; here they go in every case.
+    void remoteDestroyConversation(const QString& peerName) override;
     // The chat empties here and on the server (also for customer service)
     // and opens again.
     void clearConversation(const QString& peerName);

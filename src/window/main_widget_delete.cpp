@@ -19,6 +19,8 @@
 
 #include <QPointer>
 
+#include <limits>
+
 namespace {
 
 QString countedQuestion(LanguageKey tagged, LanguageKey firstForm, int count) {
@@ -126,7 +128,18 @@ void MainWidget::remoteDestroyConversation(const QString& peerName) {
             manager->sendRemoteDestroy(peerName, QStringList());
         }
     }
-    dropWholeConversation(peerName);
+    // What the peer wrote stays: only the account's own messages are
+    // destroyed, here at once as the server does.
+    destroyMessagesOf(peerName, Xmpp::XmppManager::currentUsername(), 0);
+}
+
+void MainWidget::destroyMessagesOf(const QString& peerName, const QString& userName, qint64 beforeMs) {
+    if (userName.isEmpty()) {
+        return;
+    }
+    const qint64 bound = beforeMs > 0 ? beforeMs : std::numeric_limits<qint64>::max();
+    removeMessagesLocally(peerName, Xmpp::XmppMessageStorage::instance()->messagesFrom(peerName, {userName}, bound),
+                          false);
 }
 
 void MainWidget::clearConversation(const QString& peerName) {

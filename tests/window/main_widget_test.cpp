@@ -236,6 +236,36 @@ TEST_F(MainWidgetTest, BurnsAndDeletionsRemoveOnlyTheConversationsMessages) {
     }
 }
 
+// A destroyed conversation loses one side's messages of that chat alone:
+// the account's own when it destroys it, the peer's before the time of the
+// peer's destroy.
+TEST_F(MainWidgetTest, AConversationsDestroyTakesOneSidesMessagesOfThatChat) {
+    const QString peer = QStringLiteral("u1003");
+    const QString mine = newId(), theirs = newId(), elsewhere = newId();
+    storeMessage(mine, peer, QStringLiteral("u1001"), true);
+    storeMessage(theirs, peer, peer, false);
+    storeMessage(elsewhere, QStringLiteral("u1002"), QStringLiteral("u1001"), true);
+    mainWidget()->remoteDestroyConversation(peer);
+    EXPECT_FALSE(messages()->isStored(mine));
+    EXPECT_TRUE(messages()->isStored(theirs));
+    EXPECT_TRUE(messages()->isStored(elsewhere));
+
+    QTest::qWait(5);
+    const qint64 destroyedAt = QDateTime::currentMSecsSinceEpoch();
+    QTest::qWait(5);
+    const QString later = newId();
+    storeMessage(later, peer, peer, false);
+    emit manager()->peerRemoteDestroyReceived(peer, peer, qulonglong(destroyedAt));
+    EXPECT_FALSE(messages()->isStored(theirs));
+    EXPECT_TRUE(messages()->isStored(later));
+    EXPECT_TRUE(messages()->isStored(elsewhere));
+    // A receipt naming the account removes none of its messages.
+    const QString kept = newId();
+    storeMessage(kept, peer, QStringLiteral("u1001"), true);
+    emit manager()->peerRemoteDestroyReceived(peer, QStringLiteral("u1001"), 0);
+    EXPECT_TRUE(messages()->isStored(kept));
+}
+
 TEST(ReadStatusRequestTest, OnlyItsOwnAnswerWithinTenSecondsShowsOnce) {
     struct Case {
         const char* name;

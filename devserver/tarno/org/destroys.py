@@ -74,6 +74,8 @@ def _one_to_one(program, stanza, kind, sender, peer):
     elif kind == "jid_remote_destroy":
         if wire.bare(body) != sender + "@" + program.settings["domain"]:
             raise messages.Refused("forbidden", "the body names another account than the sender")
+        # everything the sender wrote in the conversation until now
+        destroyed = store.messages_by(conversation, sender, now_ms() + 1)
     elif kind == "remote_destroy_receipts":
         _written_by(store, conversation, _ids([body]), peer)
     elif kind == "bulk_remote_destroy_receipts":

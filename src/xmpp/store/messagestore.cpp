@@ -621,8 +621,11 @@ void XmppMessageStorage::removeMessage(const QString &peerId, const QString &uni
 QStringList XmppMessageStorage::historyIds(Peer *peer)
 {
     QStringList ids;
+    // A link back to a message met already ends the walk.
+    QSet<QString> seen;
     Message *cursor = messageLocked(peer->lastMessage());
-    while (cursor && !ids.contains(cursor->uniqueId())) {
+    while (cursor && !seen.contains(cursor->uniqueId())) {
+        seen.insert(cursor->uniqueId());
         ids.append(cursor->uniqueId());
         cursor = messageLocked(cursor->prev());
     }
@@ -650,22 +653,25 @@ void XmppMessageStorage::removeMessages(const QString &peerId, const QStringList
 
 void XmppMessageStorage::removeMessagesFrom(const QString &peerId, const QStringList &senders, qint64 beforeMs)
 {
-    QStringList ids;
-    {
-        QMutexLocker lock(&m_storeLock);
-        Peer *peer = XmppPeerStorage::instance()->peer(peerId);
-        if (!peer)
-            return;
-        const QStringList history = historyIds(peer);
-        for (const QString &sender : senders)
-            for (const QString &id : history) {
-                Message *message = messageLocked(id);
-                if (message && message->src() == sender && timeOf(message) < beforeMs && !ids.contains(id))
-                    ids.append(id);
-            }
-    }
-    for (const QString &id : qAsConst(ids))
+    for (const QString &id : messagesFrom(peerId, senders, beforeMs))
         removeMessage(peerId, id);
+}
+
+QStringList XmppMessageStorage::messagesFrom(const QString &peerId, const QStringList &senders, qint64 beforeMs)
+{
+    QStringList ids;
+    QMutexLocker lock(&m_storeLock);
+    Peer *peer = XmppPeerStorage::instance()->peer(peerId);
+    if (!peer)
+        return ids;
+    // One walk of the chain: a whole chat's messages are many.
+    const QSet<QString> from(senders.begin(), senders.end());
+    for (const QString &id : historyIds(peer)) {
+        Message *message = messageLocked(id);
+        if (message && from.contains(message->src()) && timeOf(message) < beforeMs)
+            ids.append(id);
+    }
+    return ids;
 }
 
 void XmppMessageStorage::clear()

@@ -119,6 +119,8 @@ public:
     void removeMessages(const QString &peerId, const QStringList &uniqueIds);
     // The messages of the senders older than the time (ms since the epoch).
     void removeMessagesFrom(const QString &peerId, const QStringList &senders, qint64 beforeMs);
+    // Their ids, newest first, without removing them.
+    QStringList messagesFrom(const QString &peerId, const QStringList &senders, qint64 beforeMs);
     void clear();
 
     // By the peer's sequence index.

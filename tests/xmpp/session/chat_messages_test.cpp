@@ -222,6 +222,25 @@ protected:
         return !bruno->waitForReceipt(destroy.id()).isNull();
     }
 
+    // The destroyed message goes as the chat view removes it when the
+    // destruction comes, and the deletion is forgotten as the next run
+    // forgets it. Bruno's next message is numbered past the held newest: the
+    // pull of what lies between brings the destroyed one, which is not filed.
+    void expectNotFiledAgainByAPull(const QString &gone)
+    {
+        XmppMessageStorage::instance()->removeMessage(QStringLiteral("u1002"), gone);
+        XmppMessageStorage::instance()->clearRequested();
+        ASSERT_EQ(stored(gone), nullptr);
+        const int mark = lastReceivedRow(*server);
+        const QString after = newId();
+        sendText(*bruno, QStringLiteral("single"), account(), after);
+        ASSERT_TRUE(announcedOnce(after));
+        ASSERT_TRUE(waitUntil([&] { return !pullsAfter(mark, "u1001_u1002").isEmpty(); }, 10000));
+        waitUntil([] { return false; }, 1500);
+        EXPECT_EQ(stored(gone), nullptr);
+        EXPECT_TRUE(stored(after));
+    }
+
     // A pulled message carries the server's status: announced, never as
     // a new one online.
     bool pulledOnce(const QString &id)
@@ -1077,23 +1096,24 @@ TEST_F(ChatMessages, AMessageDestroyedForEveryoneIsNotFiledAgainByAPull)
 {
     QString kept, gone;
     ASSERT_TRUE(keptAndDestroyed(&kept, &gone));
-    // As the chat view removes it when the destruction comes; the deletion
-    // is forgotten as the next run forgets it.
-    XmppMessageStorage::instance()->removeMessage(QStringLiteral("u1002"), gone);
-    XmppMessageStorage::instance()->clearRequested();
-    ASSERT_EQ(stored(gone), nullptr);
-
-    // The next message is numbered past the held newest: the pull of what
-    // lies between brings the destroyed one.
-    const int mark = lastReceivedRow(*server);
-    const QString after = newId();
-    sendText(*bruno, QStringLiteral("single"), account(), after);
-    ASSERT_TRUE(announcedOnce(after));
-    ASSERT_TRUE(waitUntil([&] { return !pullsAfter(mark, "u1001_u1002").isEmpty(); }, 10000));
-    waitUntil([] { return false; }, 1500);
-    EXPECT_EQ(stored(gone), nullptr);
+    expectNotFiledAgainByAPull(gone);
     EXPECT_EQ(announced.count(gone), 1);
-    EXPECT_TRUE(stored(after));
+}
+
+// The same for a whole conversation that its writer destroyed: the server
+// keeps the writer's messages as deleted, and a pull files none of them.
+TEST_F(ChatMessages, AConversationDestroyedByItsWriterIsNotFiledAgainByAPull)
+{
+    const QString gone = newId();
+    sendText(*bruno, QStringLiteral("single"), account(), gone);
+    ASSERT_TRUE(announcedOnce(gone));
+    JidRemoteDestroyMessage destroy(account());
+    // Made in this process, it names the signed-in account as its writer.
+    destroy.setBody(bareJidOf(QStringLiteral("u1002")));
+    destroy.setId(newId());
+    bruno->rig.client->sendPacket(destroy);
+    ASSERT_FALSE(bruno->waitForReceipt(destroy.id()).isNull());
+    expectNotFiledAgainByAPull(gone);
 }
 
 // A device that holds none of a chat whose newest message was destroyed
