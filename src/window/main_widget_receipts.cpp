@@ -105,12 +105,12 @@ void MainWidget::msgRemoteDestroyReceived(const QString& peerName, const QString
 
 void MainWidget::peerRemoteDestroyReceived(const QString& peerName, const QString& userName, qulonglong timestamp) {
     // The user's messages of the chat sent before the destroy; a destroy
-    // without a time (-1) takes all of them. A peer destroys only its own:
-    // the receipt that names the account comes for messages gone already.
+    // without a time (-1) takes all of them. Their removal refreshes the chat
+    // page. A peer destroys only its own: the receipt that names the account
+    // comes for messages gone already.
     if (userName != Xmpp::XmppManager::currentUsername()) {
         destroyMessagesOf(peerName, userName, qint64(timestamp));
-    }
-    if (chatPage_) {
+    } else if (chatPage_) {
         chatPage_->peerRemoteDestroy(peerName, userName, qint64(timestamp));
     }
 }
