@@ -4,6 +4,7 @@
 #include "gui/gui_media.h"
 #include "gui/painter_text.h"
 #include "gui/repaint_hidden.h"
+#include "platform/translucent_windows.h"
 #include "style/style_aliases.h"
 
 #include <QAction>
@@ -44,9 +45,12 @@ PopupMenu::~PopupMenu() {
 }
 
 void PopupMenu::setUp() {
+    // Where the screen cannot show through, the shadow's margin would be a
+    // black frame: a thin line in the separators' colour edges the body then.
+    translucent_ = Platform::translucentWindowsSupported();
     const int s = shadow_.depth() / intRetinaFactor;
     const int o = int(st_->shadowOffset);
-    bodyMargins_ = QMargins(s - o, s - 2 * o, s - o, s);
+    bodyMargins_ = translucent_ ? QMargins(s - o, s - 2 * o, s - o, s) : QMargins(1, 1, 1, 1);
     itemHeight_ = (st_->itemFont.isNull() ? 0 : st_->itemFont->height) + st_->itemMargins.top() +
                   st_->itemMargins.bottom();
     separatorHeight_ = int(st_->separatorMargins.top() + st_->separatorThickness + st_->separatorMargins.bottom());
@@ -55,7 +59,7 @@ void PopupMenu::setUp() {
     setMouseTracking(true);
     hide();
     setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, translucent_);
 }
 
 QAction *PopupMenu::addAction(const QString &text, const QObject *receiver, const char *member) {
@@ -381,7 +385,8 @@ void PopupMenu::hideMenu(bool fast) {
         if (parent && !menu->hideAnimation_.animating() && parent->childMenu(parent->childMenuIndex_) == menu) {
             parent->childMenuIndex_ = -1;
         }
-        if (fast) {
+        // An opaque menu would fade to black, not to what lies under it.
+        if (fast || !menu->translucent_) {
             if (menu->hideAnimation_.animating()) {
                 animationStop(&menu->hideAnimation_);
             }
@@ -421,10 +426,14 @@ void PopupMenu::paintEvent(QPaintEvent *e) {
         p.drawPixmap(0, 0, cache_);
         return;
     }
-    p.fillRect(clip, QColor(255, 255, 255, 13));
-    p.setCompositionMode(previous);
-
-    shadow_.paint(p, inner_, int(st_->shadowOffset), SpriteShadow::All);
+    if (translucent_) {
+        p.fillRect(clip, QColor(255, 255, 255, 13));
+        p.setCompositionMode(previous);
+        shadow_.paint(p, inner_, int(st_->shadowOffset), SpriteShadow::All);
+    } else {
+        p.fillRect(clip, st_->separatorColor.brush());
+        p.setCompositionMode(previous);
+    }
 
     const int skip = int(st_->verticalSkip);
     const QRect topStrip(bodyMargins_.left(), bodyMargins_.top(), inner_.width(), skip);

@@ -95,6 +95,8 @@ private:
     int separatorHeight_ = 0;
     QRect inner_;
     QMargins bodyMargins_;
+    // The screen shows through the shadow around the body.
+    bool translucent_ = true;
     QPoint mousePos_;
     bool mouseSelection_ = false;
     SpriteShadow shadow_;
