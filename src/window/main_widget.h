@@ -192,6 +192,9 @@ public:
     // could not start points to the download folder's setting; any other
     // failure offers to try again.
     void mediaDownloadFailed(bool started, const std::function<void()>& retry) override;
+    // A media step that waits for the user's OK (a file saved under another
+    // extension) asks in the window's layer.
+    void confirmAction(const QString& text, const std::function<void()>& confirmed) override;
     // Received messages whose media was not read yet count as read, each
     // with its read receipt.
     void setMediaRead(const QList<App::MessageItem*>& items) override;

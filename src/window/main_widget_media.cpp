@@ -130,6 +130,13 @@ void MainWidget::mediaDownloadFailed(bool started, const std::function<void()>& 
     window->showLayer(box);
 }
 
+void MainWidget::confirmAction(const QString& text, const std::function<void()>& confirmed) {
+    if (auto* window = qobject_cast<KWindow*>(parentWidget())) {
+        window->showLayer(
+            new ConfirmBox(text, QString(), baseBoxButton, QString(), baseBoxCancelButton, confirmed));
+    }
+}
+
 void MainWidget::setMediaRead(const QList<App::MessageItem*>& items) {
     for (App::MessageItem* shown : items) {
         auto* item = dynamic_cast<HistoryItem*>(shown);

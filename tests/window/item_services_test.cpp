@@ -374,6 +374,25 @@ TEST_F(ItemServices, TheStoresLackOfRoomShowsItsOwnBoxNeverTheStoresText) {
     EXPECT_EQ(langText(lng_lack_of_velk_cloud_capacity), QStringLiteral("Lack of velk cloud capacity"));
 }
 
+TEST_F(ItemServices, AMediaStepThatWaitsForTheUsersOkAsksAndRunsOnlyOnIt) {
+    int runs = 0;
+    const QString question = langText(lng_file_save_as_suffix_info);
+    mainWidget()->confirmAction(question, [&runs] { ++runs; });
+    settle(100);
+    EXPECT_EQ(shownBoxText(), question);
+    EXPECT_EQ(runs, 0);
+    confirmShownBox();
+    settle(100);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(shownBox());
+
+    // Turned away, the step does not run.
+    mainWidget()->confirmAction(question, [&runs] { ++runs; });
+    settle(100);
+    EXPECT_EQ(takeShownBoxText(), question);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(ItemServices, TheReadersAreAskedWithBothNamesAndARequestThatCannotGoWaitsForNoAnswer) {
     const ReadStatusRequest& request = mainWidget()->readStatusRequest();
     mainWidget()->fetchGroupMsgStatus(kGroup, QString());
