@@ -137,6 +137,16 @@ QString thumbKey(const QString& id) {
     return id + QStringLiteral("thumb");
 }
 
+// What a received file's record takes from its message's attachment.
+template <typename Record>
+void takeStoredPlace(Record& record, const Message& message) {
+    const Xmpp::Attachment attachment = message.attachment();
+    record.size = attachment.size;
+    record.file.cloudKey = {record.id, attachment.key};
+    record.file.encrypted = message.security();
+    record.file.encryptHead = attachment.encryptHead;
+}
+
 }  // namespace
 
 // A picture made ready for its photo message: the full and thumbnail
@@ -623,6 +633,7 @@ void MediaSending::onReady(const QString& messageId, const QString& fid, const Q
         attachment.thumbSize = 0;
     }
     message->setAttachment(attachment);
+    recordStoredPlace(message);
     setUploadStatus(message, 1);
     main->dispatchMessage(Histories::findOrInsert(message->with(), 0), message, message->attention());
 }
@@ -650,6 +661,16 @@ void MediaSending::onProgress(const QString& messageId) {
         if (App::MessageItem* item = App::histItemById(message->with(), messageId)) {
             main->repaintHistoryItem(message->with(), item);
         }
+    }
+}
+
+void MediaSending::recordStoredPlace(const Message* message) {
+    const QString id = message->uniqueId();
+    switch (message->type()) {
+    case Message::Video: takeStoredPlace(*App::videoRecordById(id), *message); break;
+    case Message::File: takeStoredPlace(*App::documentRecordById(id), *message); break;
+    case Message::Audio: takeStoredPlace(*App::audioRecordById(id), *message); break;
+    default: break;
     }
 }
 

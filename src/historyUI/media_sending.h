@@ -117,6 +117,11 @@ private:
     void onFailed(const QString& messageId);
     void onProgress(const QString& messageId);
     void fail(const QString& messageId);
+    // The file record of a message whose upload finished learns where the
+    // store keeps the file, as a received one has it from the start: the
+    // record was made before there was a place, and saving the file under
+    // another name fetches it from there.
+    static void recordStoredPlace(const Xmpp::Message* message);
     void setUploadStatus(Xmpp::Message* message, int status);
 
     std::function<bool(const QString&, const QString&)> park_;

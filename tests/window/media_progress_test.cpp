@@ -85,9 +85,10 @@ protected:
         MainWidgetTest::TearDown();
     }
     static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
-    // A file sent into u1002's chat through the store; a fresh record of it,
-    // with no local copy, as the receiving side has it.
-    DocumentRecord* storedDocument(const QString& name, const QByteArray& bytes) {
+    // A file sent into u1002's chat through the store, once the server took
+    // its message; its id. The sender's own copy goes, so that the file can
+    // only come from the store.
+    QString sentFile(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(QStringLiteral("sent-") + name);
         EXPECT_TRUE(writeAll(path, bytes));
         QString id;
@@ -101,9 +102,13 @@ protected:
                 return message && message->state() == Message::Success;
             },
             60000));
-        // The sender's own copy goes, so that the file comes from the store.
         EXPECT_TRUE(QFile::remove(path));
-        const Message* sent = messages()->message(id);
+        return id;
+    }
+    // A fresh record of such a file, with no local copy, as the receiving
+    // side has it.
+    DocumentRecord* storedDocument(const QString& name, const QByteArray& bytes) {
+        const Message* sent = messages()->message(sentFile(name, bytes));
         App::FileValues values;
         values.key = sent ? sent->attachment().key : QString();
         values.size = bytes.size();
@@ -156,6 +161,26 @@ TEST_F(MediaProgress, FailedDownloadsAskAndTheRetryDownloadsAgain) {
     EXPECT_TRUE(waitUntil([&] { return !document->loader && readAll(target) == bytes; }, 60000));
     EXPECT_EQ(document->file.status, 1);
     EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+}
+
+TEST_F(MediaProgress, AFileJustSentSavesUnderAnotherNameFromTheStore) {
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "secure" : "plain");
+        Local::settings().securityMode = secure;
+        const QByteArray bytes = QByteArray("minutes ").repeated(5000);
+        const QString id = sentFile(QStringLiteral("minutes.pdf"), bytes);
+        const Message* sent = messages()->message(id);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->security(), secure);
+        // The record the chat shows for it, as Save As finds it.
+        DocumentRecord* document = App::documentRecordById(id);
+        const QString target = dir.filePath(QStringLiteral("minutes-copy.txt"));
+        document->save(target);
+        ASSERT_TRUE(loaded(document));
+        EXPECT_TRUE(readAll(target) == bytes);
+        EXPECT_EQ(document->file.status, 1);
+        EXPECT_FALSE(shownBox());
+    }
 }
 
 TEST_F(MediaProgress, AFinishedFileOpensAsAskedAProgramOnlyInItsFolder) {

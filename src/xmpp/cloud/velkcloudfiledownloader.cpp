@@ -1,5 +1,6 @@
 #include "xmpp/cloud/velkcloudfiledownloader.h"
 
+#include "core/logs.h"
 #include "xmpp/cloud/cloudfilemanager.h"
 
 #include <QFileInfo>
@@ -47,6 +48,7 @@ void VelkCloudFileDownloader::start()
     m_total = m_size;
     CloudDownloadRequest request;
     if (!mediaDownloadRequest(m_key, m_targetPath, m_encrypted, m_encryptHead, m_size, &request)) {
+        LOG_WARNING(QStringLiteral("file %1: the encryption head does not read").arg(m_key.first));
         emit failed(this, false, CloudFileCorrupted);
         return;
     }
