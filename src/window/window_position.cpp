@@ -17,8 +17,10 @@ qint32 monitorCrc(const QString &name) {
 
 QRect restored(const Local::WindowPosition &saved, const QVector<Platform::Monitor> &monitors,
                const QRect &available, const QSize &defaultSize, const QSize &minimumSize) {
-    QRect result(available.x() + (available.width() - defaultSize.width()) / 2,
-                 available.y() + (available.height() - defaultSize.height()) / 2, defaultSize.width(),
+    // Centred; a window larger than the area starts at its top-left corner,
+    // so that the title bar is never above or left of the screen.
+    QRect result(available.x() + qMax(0, (available.width() - defaultSize.width()) / 2),
+                 available.y() + qMax(0, (available.height() - defaultSize.height()) / 2), defaultSize.width(),
                  defaultSize.height());
     if (!saved.width || !saved.height) {
         return result;

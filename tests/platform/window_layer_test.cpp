@@ -56,6 +56,12 @@ TEST(WindowPositionRestore, FollowsTheSavedMonitorOrFallsBackToTheCentre) {
     for (const RestoreCase &c : cases) {
         EXPECT_EQ(WindowPosition::restored(c.saved, monitors, available, defaultSize, minimum), c.expected) << c.what;
     }
+    // A screen smaller than the window (a small one at a large scale): the
+    // window starts at its corner, its title bar on the screen.
+    EXPECT_EQ(WindowPosition::restored({}, monitors, QRect(0, 30, 800, 500), defaultSize, minimum),
+              QRect(0, 30, 1000, 620));
+    EXPECT_EQ(WindowPosition::restored({}, monitors, QRect(0, 0, 1200, 500), defaultSize, minimum),
+              QRect(100, 0, 1000, 620));
 }
 
 class PlatformWindowTest : public ::testing::Test {
