@@ -139,12 +139,18 @@ FileValues fileValues(const Xmpp::Attachment& attachment, bool secure, qint64 da
     return values;
 }
 
-void fillFile(ThumbnailedFile& record, const QString& id, const FileValues& values) {
-    record.date = values.date;
+// Where the store keeps a record's file, and how it is enciphered.
+template <typename Record>
+void fillStoredFile(Record& record, const QString& id, const FileValues& values) {
     record.size = values.size;
     record.file.cloudKey = {id, values.key};
     record.file.encrypted = values.encrypted;
     record.file.encryptHead = values.encryptHead;
+}
+
+void fillFile(ThumbnailedFile& record, const QString& id, const FileValues& values) {
+    record.date = values.date;
+    fillStoredFile(record, id, values);
 }
 
 }  // namespace
@@ -243,15 +249,21 @@ AudioRecord* audioSet(const QString& id, const FileValues& values, const QString
     });
     if (created || (values.date != 0 && values.date != audio->date)) {
         audio->date = values.date;
-        audio->size = values.size;
-        audio->file.cloudKey = {id, values.key};
-        audio->file.encrypted = values.encrypted;
-        audio->file.encryptHead = values.encryptHead;
+        fillStoredFile(*audio, id, values);
         audio->mimeType = mimeType;
         audio->duration = duration;
     }
     return audio;
 }
+
+template <typename Record>
+void takeStoredPlace(Record& record, const Xmpp::Attachment& attachment, bool secure) {
+    fillStoredFile(record, record.id, fileValues(attachment, secure, record.date, nullptr));
+}
+
+template void takeStoredPlace(VideoRecord&, const Xmpp::Attachment&, bool);
+template void takeStoredPlace(DocumentRecord&, const Xmpp::Attachment&, bool);
+template void takeStoredPlace(AudioRecord&, const Xmpp::Attachment&, bool);
 
 PhotoRecord* photoFromAttachment(const QString& id, const Xmpp::Attachment& attachment, bool secure, qint64 date) {
     auto known = registries().photos.find(id);

@@ -43,6 +43,12 @@ VideoRecord* videoSet(const QString& id, const FileValues& values, int width, in
 DocumentRecord* documentSet(const QString& id, const FileValues& values, const QString& fileName);
 AudioRecord* audioSet(const QString& id, const FileValues& values, const QString& mimeType, int duration);
 
+// The record (video, document or voice message) takes where the store keeps
+// its file and how it is enciphered from its message's attachment, as a set
+// call does: a sent file's record, made before the upload, once it finished.
+template <typename Record>
+void takeStoredPlace(Record& record, const Xmpp::Attachment& attachment, bool secure);
+
 // id is the message's unique id, secure its end-to-end flag and date its
 // time. A record that keeps its earlier pictures keeps no new ones either.
 PhotoRecord* photoFromAttachment(const QString& id, const Xmpp::Attachment& attachment, bool secure, qint64 date);

@@ -137,16 +137,6 @@ QString thumbKey(const QString& id) {
     return id + QStringLiteral("thumb");
 }
 
-// What a received file's record takes from its message's attachment.
-template <typename Record>
-void takeStoredPlace(Record& record, const Message& message) {
-    const Xmpp::Attachment attachment = message.attachment();
-    record.size = attachment.size;
-    record.file.cloudKey = {record.id, attachment.key};
-    record.file.encrypted = message.security();
-    record.file.encryptHead = attachment.encryptHead;
-}
-
 }  // namespace
 
 // A picture made ready for its photo message: the full and thumbnail
@@ -666,10 +656,12 @@ void MediaSending::onProgress(const QString& messageId) {
 
 void MediaSending::recordStoredPlace(const Message* message) {
     const QString id = message->uniqueId();
+    const Xmpp::Attachment attachment = message->attachment();
+    const bool secure = message->security();
     switch (message->type()) {
-    case Message::Video: takeStoredPlace(*App::videoRecordById(id), *message); break;
-    case Message::File: takeStoredPlace(*App::documentRecordById(id), *message); break;
-    case Message::Audio: takeStoredPlace(*App::audioRecordById(id), *message); break;
+    case Message::Video: App::takeStoredPlace(*App::videoRecordById(id), attachment, secure); break;
+    case Message::File: App::takeStoredPlace(*App::documentRecordById(id), attachment, secure); break;
+    case Message::Audio: App::takeStoredPlace(*App::audioRecordById(id), attachment, secure); break;
     default: break;
     }
 }
