@@ -8,6 +8,8 @@ import random
 import secrets
 import socket
 
+from . import portclaims
+
 NAMESPACE_BASE = "http://im.tarnovelix.com"
 
 # Service subdomains of the organisation whose traffic the organisation
@@ -46,19 +48,30 @@ def _bindable(port):
         return True
 
 
+def _claimed_if_free(port):
+    # a port this run holds already is the run's own under another name
+    if portclaims.holds(port) or not portclaims.claim(port):
+        return False
+    if _bindable(port):
+        return True
+    portclaims.release([port])
+    return False
+
+
 def free_port(taken=()):
-    """A free loopback port not among taken."""
+    """A free loopback port not among taken, claimed for this process until
+    it releases it (portclaims), so that no other run picks it meanwhile."""
     below = _first_connection_port()
     if below > LOWEST_PORT:
         for _ in range(100):
             port = random.randrange(LOWEST_PORT, below)
-            if port not in taken and _bindable(port):
+            if port not in taken and _claimed_if_free(port):
                 return port
     while True:
         with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
             probe.bind(("127.0.0.1", 0))
             port = probe.getsockname()[1]
-        if port not in taken:
+        if port not in taken and not portclaims.holds(port) and portclaims.claim(port):
             return port
 
 

@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from . import certs, prosodyconf, settings as run_settings, store
+from . import certs, portclaims, prosodyconf, settings as run_settings, store
 
 START_TIMEOUT_S = 20
 STOP_TIMEOUT_S = 5
@@ -47,6 +47,21 @@ def _ports_free(ports):
             except OSError:
                 return False
     return True
+
+
+def _claimed_and_free(ports):
+    """Claims the ports for this run when they are free; claims nothing when
+    one is not."""
+    claimed = []
+    for port in ports.values():
+        if not portclaims.claim(port):
+            break
+        claimed.append(port)
+    else:
+        if _ports_free(ports):
+            return True
+    portclaims.release(claimed)
+    return False
 
 
 def tell(news):
@@ -176,11 +191,14 @@ class Supervisor:
             kept = run_settings.load(self.folder)
         except (OSError, ValueError):
             kept = None
+        keep = bool(kept) and kept.get("domain") == domain and _claimed_and_free(_bound_ports(kept))
         fresh = run_settings.create(self.folder, domain, setup)
-        if kept and kept.get("domain") == domain and _ports_free(_bound_ports(kept)):
+        if keep:
             # The same folder again keeps its ports and secrets, so clients
             # set up for the last start reconnect to this one.
-            fresh["ports"] = dict(fresh["ports"], **kept["ports"])
+            picked = fresh["ports"]
+            fresh["ports"] = dict(picked, **kept["ports"])
+            portclaims.release(set(picked.values()) - set(fresh["ports"].values()))
             fresh["component_secret"] = kept["component_secret"]
             fresh["control_token"] = kept["control_token"]
         return fresh
@@ -226,6 +244,7 @@ class Supervisor:
     def stop(self):
         for child in (self.stores, self.application, self.organisation, self.prosody):
             child.stop()
+        portclaims.release(self.settings["ports"].values())
 
     def _children(self):
         children = [self.prosody]
