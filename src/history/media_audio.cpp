@@ -64,7 +64,7 @@ bool HistoryAudio::hasPoint(int x, int y, const HistoryItem* parent, int w) cons
 
 void HistoryAudio::measure(const HistoryItem* parent) {
     maxWidth = int(historyFileMinWidth);
-    minHeight = 2 * px(kRowMargin) + historyAudioPlayInIcon.height() + MediaCommon::nameHeight(parent);
+    minHeight = 2 * px(kRowMargin) + historyAudioPlayInIcon.shownHeight() + MediaCommon::nameHeight(parent);
     if (MediaCommon::quotes(parent)) {
         minHeight += parent->quoteHeight();
     }
@@ -115,8 +115,8 @@ void HistoryAudio::draw(QPainter& p, const HistoryItem* parent, bool selected, i
         top += parent->quoteHeight();
     }
     const Status now = status();
-    const QRect icon(px(kRowMargin), px(kRowMargin) + top, historyAudioPlayInIcon.width(),
-                     historyAudioPlayInIcon.height());
+    const QRect icon(px(kRowMargin), px(kRowMargin) + top, historyAudioPlayInIcon.shownWidth(),
+                     historyAudioPlayInIcon.shownHeight());
     p.drawPixmap(icon.topLeft(), guiMedia().sprite, iconOf(now.icon, outgoing));
     if (selected) {
         MediaCommon::paintSelectionOverlay(p, icon);

@@ -110,7 +110,7 @@ void paintFileTexts(QPainter& p, const HistoryItem* parent, int left, int iconTo
     p.drawText(left, iconTop + px(3) + titleFont->ascent, shown);
 
     const StyleFont& font = historyFileStatusFont;
-    const int statusTop = iconTop + historyFileInIcon.height() - px(3) - font->height;
+    const int statusTop = iconTop + historyFileInIcon.shownHeight() - px(3) - font->height;
     p.setFont(font->font);
     p.setPen((outgoing ? (selected ? historyFileStatusOutFgSelected : historyFileStatusOutFg)
                        : (selected ? historyFileStatusInFgSelected : historyFileStatusInFg))

@@ -34,7 +34,7 @@ constexpr int kTextLeftGap = 7;
 constexpr int kNameGap = 10;
 
 int iconSide() {
-    return historyFileInIcon.width();
+    return historyFileInIcon.shownWidth();
 }
 
 int thumbWidthOf(Image* thumb) {

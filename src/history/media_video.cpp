@@ -27,7 +27,7 @@ constexpr int kRowLeft = 13;
 constexpr int kRowGap = 7;
 
 int iconSide() {
-    return historyFileInIcon.width();
+    return historyFileInIcon.shownWidth();
 }
 
 int thumbWidthOf(Image* thumb) {

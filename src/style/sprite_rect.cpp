@@ -9,6 +9,14 @@ SpriteRect::SpriteRect(int x, int y, int width, int height)
     : QRect(rtlFlag ? styleSpriteWidth - x - width : x, y, width, height) {
 }
 
+int SpriteRect::shownWidth() const {
+    return width() / intRetinaFactor;
+}
+
+int SpriteRect::shownHeight() const {
+    return height() / intRetinaFactor;
+}
+
 SpriteRect scaleStyleSprite(int x, int y, int width, int height, int spriteScale) {
     return SpriteRect(scaleStyleValue(x, spriteScale), scaleStyleValue(y, spriteScale),
                       scaleStyleValue(width, spriteScale), scaleStyleValue(height, spriteScale));

@@ -12,6 +12,11 @@ class SpriteRect : public QRect {
 public:
     SpriteRect() = default;
     SpriteRect(int x, int y, int width, int height);
+
+    // The size it covers on the screen, in interface pixels: the sheet of a
+    // retina screen holds each sprite at twice its size.
+    int shownWidth() const;
+    int shownHeight() const;
 };
 
 // The sprite at x, y, width, height of the 100 % sheet, each scaled by the

@@ -3,6 +3,7 @@
 
 #include "history_fixture.h"
 #include "media_recorders.h"
+#include "style_test_support.h"
 #include "../gui/picture_fixtures.h"
 
 #include "app/media_records.h"
@@ -322,6 +323,40 @@ TEST_F(AudioDocumentParts, ADocumentRowItsSideButtonAndActionRow) {
     out->getState(link, cursor, right - font->metrics.horizontalAdvance(saveAs) - 12 - 5, out->height - 5, outItem);
     ASSERT_TRUE(link);
     EXPECT_EQ(QString(link->type()), QStringLiteral("DocumentOpenInFolderLink"));
+}
+
+// A screen of device pixel ratio 2 holds the sprites at twice their size:
+// the rows of files, videos and voice messages keep their interface sizes.
+TEST_F(AudioDocumentParts, OnAHighDensityScreenFileVideoAndVoiceRowsKeepTheirSizes) {
+    struct Sizes {
+        int minHeight[3];
+        int maxWidth[3];
+    };
+    const Xmpp::Message::ChatMessageType types[] = {Xmpp::Message::File, Xmpp::Message::Video,
+                                                    Xmpp::Message::Audio};
+    auto measure = [&](int scale) {
+        startStylesAt(scale);
+        Sizes sizes{};
+        for (int i = 0; i < 3; ++i) {
+            Xmpp::Message* m = media(QStringLiteral("dense-%1-%2").arg(scale).arg(i), types[i], 0, 0,
+                                     QStringLiteral("u2"), Xmpp::Message::Send);
+            Xmpp::Attachment attachment = m->attachment();
+            attachment.srcUri = QStringLiteral("report.pdf");
+            attachment.audioLength = 5;
+            m->setAttachment(attachment);
+            HistoryMedia* part = added(m)->getMedia();
+            sizes.minHeight[i] = part->minHeight;
+            sizes.maxWidth[i] = part->maxWidth;
+        }
+        return sizes;
+    };
+    const Sizes plain = measure(k100);
+    const Sizes dense = measure(kHighDensity);
+    startStylesAt(k100);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(dense.minHeight[i], plain.minHeight[i]) << "type " << int(types[i]);
+        EXPECT_EQ(dense.maxWidth[i], plain.maxWidth[i]) << "type " << int(types[i]);
+    }
 }
 
 TEST_F(AudioDocumentParts, AnAnimatedPictureOpenedFromItsLinkPlaysInsideWithin420Pixels) {
