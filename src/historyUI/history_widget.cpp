@@ -12,6 +12,7 @@
 #include "history/history.h"
 #include "history/history_item.h"
 #include "historyUI/attention_widget.h"
+#include "historyUI/group_member_dropdown.h"
 #include "historyUI/history_drag.h"
 #include "historyUI/history_header.h"
 #include "historyUI/history_input_bar.h"
@@ -56,8 +57,10 @@ HistoryWidget::HistoryWidget(QWidget* parent)
       pager_(this),
       toEnd_(this, chatHistoryToEndButton),
       input_(new HistoryInputBar(this)),
+      members_(new GroupMemberDropdown(this)),
       pending_(this) {
     input_->hide();
+    connect(members_, &GroupMemberDropdown::memberChosen, this, &HistoryWidget::openMemberProfile);
     connect(input_, &HistoryInputBar::sendRequested, this, &HistoryWidget::onSend);
     connect(input_, &HistoryInputBar::heightChanged, this, &HistoryWidget::layoutParts);
     connect(input_, &HistoryInputBar::cancelled, this, &HistoryWidget::cancelled);
@@ -177,6 +180,7 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
 
 void HistoryWidget::leaveHistory() {
     closeAttentionPanel();
+    members_->close();
     unreadCleaner_.flush();
     if (!history_) {
         return;
@@ -303,6 +307,9 @@ void HistoryWidget::layoutParts() {
     scroll_.setGeometry(0, 0, width(), listHeight());
     if (attention_) {
         attention_->setGeometry(attention_->x(), attention_->y(), width(), listHeight());
+    }
+    if (!members_->isHidden()) {
+        members_->setPanelWidth(width());
     }
     if (history_) {
         int point = anchor.offset;
@@ -759,6 +766,7 @@ void HistoryWidget::peerUpdated(Xmpp::Peer* peer) {
     if (peer && isOpen(peer->name())) {
         inner_.update();
         updateInputControls();
+        refreshGroupMembers();
     }
 }
 
@@ -797,6 +805,7 @@ void HistoryWidget::groupMembersRemoved(const QString& groupName, const QStringL
     (void)members;
     if (isOpen(groupName)) {
         inner_.update();
+        refreshGroupMembers();
     }
 }
 
@@ -941,7 +950,7 @@ bool HistoryWidget::canDropData(const QMimeData* data) {
 }
 
 bool HistoryWidget::overlaps(const QRect& globalRect) const {
-    return input_->overlaps(globalRect);
+    return input_->overlaps(globalRect) || members_->overlaps(globalRect);
 }
 
 HistoryInner::SelectedItems HistoryWidget::selectedItems() const {

@@ -20,6 +20,7 @@
 #include <memory>
 
 class AttentionWidget;
+class GroupMemberDropdown;
 class History;
 class HistoryInputBar;
 class HistoryItem;
@@ -57,6 +58,9 @@ public:
     // sent message or a chat that is no group closes it.
     bool attentionPanelShown() const override;
     void setAttentionPanelShown(bool shown) override;
+    // The group's member grid over the top of the list (history_widget_members.cpp).
+    void toggleGroupMembers() override;
+    GroupMemberDropdown* groupMembers() const { return members_; }
     void remoteDestroy(const QString& peerName, const QStringList& messageIds) override;
     void peerRemoteDestroy(const QString& peerName, const QString& userName, qint64 timestampMs) override;
     void groupMembersRemoved(const QString& groupName, const QStringList& members) override;
@@ -193,6 +197,10 @@ private:
     void applyAnchor(const ViewAnchor& anchor, int grownAbove);
     int listHeight() const;
     void closeAttentionPanel();
+    // A shown member grid takes the open group's members again; it closes
+    // once the chat is no group or has none.
+    void refreshGroupMembers();
+    void openMemberProfile(const QString& userName);
     // The list takes the history's new layout at the page's width.
     void relayoutList(int grownAbove = 0, HistoryItem* resizedItem = nullptr, bool keepBottom = false);
     void leaveHistory();
@@ -230,6 +238,7 @@ private:
     IconedButton toEnd_;
     // A child of the page, whose drop-downs stand over the list.
     HistoryInputBar* input_;
+    GroupMemberDropdown* members_;
     PendingMessages pending_;
     History* history_ = nullptr;
     // The panel deletes itself once closed.

@@ -1,6 +1,7 @@
 #include "historyUI/mentions_dropdown.h"
 
 #include "gui/scroll_area.h"
+#include "historyUI/peer_photo.h"
 #include "storage/recenthashtags.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
@@ -36,7 +37,7 @@ protected:
             int left = int(chatMentionTextLeft);
             if (!row.userName.isEmpty()) {
                 const int photo = int(chatMentionPhotoSize);
-                paintPhoto(p, row.userName, chatMentionPadding.left(), top + (rowHeight - photo) / 2, photo);
+                paintPeerPhoto(p, row.userName, chatMentionPadding.left(), top + (rowHeight - photo) / 2, photo);
                 left = 2 * chatMentionPadding.left() + photo;
             }
             const int baseline = top + int(chatMentionTextTop) + chatMentionFont->ascent;
@@ -58,27 +59,6 @@ protected:
     }
 
 private:
-    static void paintPhoto(QPainter& p, const QString& userName, int x, int y, int size) {
-        Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
-        Xmpp::Peer* peer = peers ? peers->peer(userName) : nullptr;
-        const Xmpp::PeerImagePtr image = peer ? peer->currentAvatar() : Xmpp::PeerImagePtr();
-        if (image && image->loaded()) {
-            p.drawPixmap(x, y, image->circled(size, size));
-        } else {
-            if (image) {
-                image->load();
-            }
-            p.save();
-            p.setRenderHint(QPainter::Antialiasing);
-            // Until the picture loaded; visible on the selected row too.
-            p.setPen(Qt::NoPen);
-            p.setOpacity(0.3);
-            p.setBrush(chatMentionInfoColor.brush());
-            p.drawEllipse(x, y, size, size);
-            p.restore();
-        }
-    }
-
     MentionsDropdown* owner_;
 };
 

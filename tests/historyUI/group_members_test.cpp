@@ -1,0 +1,141 @@
+// The open group's member grid over the top of the chat page: what the top
+// bar's members link toggles, how the grid follows the width and the
+// members, and what a press, the keys and another chat do to it.
+#include "history_fixture.h"
+
+#include "historyUI/group_member_dropdown.h"
+#include "historyUI/history_widget.h"
+#include "style/style_constants.h"
+#include "xmpp/model/group.h"
+#include "xmpp/store/peerstore.h"
+
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList someMembers(int count) {
+    QStringList members;
+    for (int i = 0; i < count; ++i) {
+        members << QStringLiteral("m%1").arg(i);
+    }
+    return members;
+}
+
+class GroupMembers : public HistoryTest {
+protected:
+    void SetUp() override {
+        HistoryTest::SetUp();
+        page = std::make_unique<HistoryWidget>(nullptr);
+        page->resize(720, 520);
+        page->show();
+    }
+    void TearDown() override {
+        page.reset();
+        HistoryTest::TearDown();
+    }
+    static Xmpp::Group* group() { return Xmpp::XmppPeerStorage::instance()->group(QStringLiteral("u2_1")); }
+    GroupMemberDropdown* grid() const { return page->groupMembers(); }
+    QWidget* tiles() const { return grid()->findChild<QScrollArea*>()->widget(); }
+
+    std::unique_ptr<HistoryWidget> page;
+};
+
+TEST_F(GroupMembers, TheMembersLinkTogglesTheGridOfTheOpenGroupOnly) {
+    page->showHistory(QStringLiteral("u2_1"), QString());
+    ASSERT_TRUE(grid()->isHidden());
+    page->toggleGroupMembers();
+    ASSERT_FALSE(grid()->isHidden());
+    EXPECT_EQ(grid()->members(), group()->members());
+    // One row at the top of the page, across it.
+    EXPECT_EQ(grid()->geometry(),
+              QRect(0, 0, 720, int(chatMemberCellHeight + chatMemberListPaddingTop + chatMemberListPaddingBottom)));
+    EXPECT_TRUE(page->overlaps(QRect(grid()->mapToGlobal(QPoint(10, 10)), QSize(1, 1))));
+    page->toggleGroupMembers();
+    EXPECT_TRUE(grid()->isHidden());
+    EXPECT_FALSE(page->overlaps(QRect(grid()->mapToGlobal(QPoint(10, 10)), QSize(1, 1))));
+
+    // The members change while it is shown: the grid follows them.
+    page->toggleGroupMembers();
+    group()->setMembers(someMembers(12));
+    page->peerUpdated(group());
+    EXPECT_EQ(grid()->members(), someMembers(12));
+    page->resize(300, 520);
+    EXPECT_EQ(grid()->width(), 300);
+    EXPECT_EQ(grid()->columns(), 3);
+
+    // Another chat takes it away, and a chat that is no group has none.
+    page->showHistory(QStringLiteral("u2"), QString());
+    EXPECT_TRUE(grid()->isHidden());
+    page->toggleGroupMembers();
+    EXPECT_TRUE(grid()->isHidden());
+    // Nor does a group without members.
+    page->showHistory(QStringLiteral("u2_1"), QString());
+    group()->setMembers({});
+    page->toggleGroupMembers();
+    EXPECT_TRUE(grid()->isHidden());
+}
+
+TEST_F(GroupMembers, TheGridFollowsTheWidthAndAtMostAFewRowsShow) {
+    const int cell = int(chatMemberCellWidth);
+    const int rowHeight = int(chatMemberCellHeight);
+    const int padding = int(chatMemberListPaddingTop + chatMemberListPaddingBottom);
+    const int sides = int(chatMemberListPaddingLeft + chatMemberListPaddingRight);
+    struct Case {
+        int members;
+        int width;
+        int columns;
+        int height;
+    };
+    const Case cases[] = {
+        {3, 720, (720 - sides) / cell, rowHeight + padding},
+        {9, 9 * cell + sides, 9, rowHeight + padding},
+        {10, 9 * cell + sides, 9, 2 * rowHeight + padding},
+        {40, 720, (720 - sides) / cell, int(chatMemberListMaxHeight) + padding},
+        // Narrower than a tile: still one column.
+        {2, 40, 1, 2 * rowHeight + padding},
+    };
+    for (const Case& c : cases) {
+        group()->setMembers(someMembers(c.members));
+        ASSERT_TRUE(grid()->showMembers(group(), c.width)) << c.members;
+        EXPECT_EQ(grid()->columns(), c.columns) << c.members << " at " << c.width;
+        EXPECT_EQ(grid()->height(), c.height) << c.members << " at " << c.width;
+        EXPECT_EQ(tiles()->height(), (c.members + c.columns - 1) / c.columns * rowHeight) << c.members;
+    }
+}
+
+TEST_F(GroupMembers, APressOnATileChoosesItsMemberAndKeysScrollOrClose) {
+    group()->setMembers(someMembers(40));
+    ASSERT_TRUE(grid()->showMembers(group(), 720));
+    const int perRow = grid()->columns();
+    ASSERT_GT(perRow, 1);
+    EXPECT_EQ(grid()->memberAt(grid()->tileRect(0).center()), QStringLiteral("m0"));
+    EXPECT_EQ(grid()->memberAt(grid()->tileRect(perRow + 1).center()), QStringLiteral("m%1").arg(perRow + 1));
+    // Between two tiles, past the last one and outside: nobody.
+    EXPECT_TRUE(grid()->memberAt(QPoint(int(chatMemberCellWidth), grid()->tileRect(0).center().y())).isEmpty());
+    EXPECT_TRUE(grid()->memberAt(QPoint(perRow * int(chatMemberCellWidth) + 2, 20)).isEmpty());
+    EXPECT_TRUE(grid()->memberAt(grid()->tileRect(45).center()).isEmpty());
+    EXPECT_TRUE(grid()->memberAt(QPoint(-3, 10)).isEmpty());
+
+    QSignalSpy chosen(grid(), &GroupMemberDropdown::memberChosen);
+    QTest::mouseClick(tiles(), Qt::LeftButton, Qt::NoModifier, grid()->tileRect(2).center());
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first().first().toString(), QStringLiteral("m2"));
+    QTest::mouseClick(tiles(), Qt::LeftButton, Qt::NoModifier, QPoint(int(chatMemberCellWidth), 20));
+    EXPECT_EQ(chosen.size(), 1) << "a press between tiles chooses nobody";
+
+    // Down and Up move by half a tile; Escape closes.
+    QTest::keyClick(grid(), Qt::Key_Down);
+    EXPECT_EQ(-tiles()->y(), int(chatMemberCellHeight) / 2);
+    QTest::keyClick(grid(), Qt::Key_Up);
+    QTest::keyClick(grid(), Qt::Key_Up);
+    EXPECT_EQ(tiles()->y(), 0);
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_TRUE(grid()->isHidden());
+    EXPECT_TRUE(grid()->members().isEmpty());
+}
+
+}  // namespace
