@@ -1,6 +1,7 @@
 #include "boxes/simple_list_box.h"
 
 #include "app/app_registry.h"
+#include "app/peer_photo.h"
 #include "app/services.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
@@ -55,7 +56,8 @@ protected:
         for (int i = qMax(0, e->rect().top() / height); i < users_.size() && i * height <= e->rect().bottom(); ++i) {
             const QRect row(0, i * height, width(), height);
             p.fillRect(row, (i == over_ ? baseListOverBgColor : windowBg).brush());
-            paintPicture(p, users_[i], pad.left(), row.top() + pad.top(), photo);
+            // A grey disc until the picture arrived.
+            App::paintPeerPhoto(p, users_[i], pad.left(), row.top() + pad.top(), photo, baseListOverBgColor.color());
             // Names come from the users themselves: drawn as they stand.
             p.setPen(baseRowNameColor->pen);
             const int room = width() - nameLeft - pad.right();
@@ -75,27 +77,6 @@ private:
             update();
         }
     }
-    // A picture still on its way from the object stores shows as a grey
-    // disc; the main window repaints once it arrived.
-    static void paintPicture(QPainter &p, const QString &userName, int x, int y, int size) {
-        Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
-        Xmpp::Peer *peer = peers ? peers->peer(userName) : nullptr;
-        const Xmpp::PeerImagePtr image = peer ? peer->currentAvatar() : Xmpp::PeerImagePtr();
-        if (image && image->loaded()) {
-            p.drawPixmap(x, y, image->circled(size, size));
-            return;
-        }
-        if (image) {
-            image->load();
-        }
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(baseListOverBgColor.brush());
-        p.drawEllipse(x, y, size, size);
-        p.restore();
-    }
-
     QStringList users_, names_;
     std::function<void(int)> chosen_;
     int over_ = -1;

@@ -1,8 +1,8 @@
 #include "historyUI/group_member_dropdown.h"
 
+#include "app/peer_photo.h"
 #include "gui/scroll_area.h"
 #include "historyUI/mentions_dropdown.h"
-#include "historyUI/peer_photo.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
 
@@ -54,7 +54,8 @@ protected:
                 p.fillRect(tile, chatMentionOverBg.brush());
             }
             const int photoTop = tile.top() + int(chatMemberCellPaddingTop);
-            paintPeerPhoto(p, owner_->members_[i], tile.left() + (tile.width() - photo) / 2, photoTop, photo);
+            App::paintPeerPhoto(p, owner_->members_[i], tile.left() + (tile.width() - photo) / 2, photoTop, photo,
+                                MentionsDropdown::memberPhotoPlaceholder());
             const QString name =
                 chatMentionFont->metrics.elidedText(owner_->names_[i], Qt::ElideRight, nameWidth);
             p.setPen((i == hovered_ ? chatMentionNameOverColor : chatMentionNameColor).color());

@@ -1,7 +1,7 @@
 #include "historyUI/mentions_dropdown.h"
 
+#include "app/peer_photo.h"
 #include "gui/scroll_area.h"
-#include "historyUI/peer_photo.h"
 #include "storage/recenthashtags.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
@@ -37,7 +37,8 @@ protected:
             int left = int(chatMentionTextLeft);
             if (!row.userName.isEmpty()) {
                 const int photo = int(chatMentionPhotoSize);
-                paintPeerPhoto(p, row.userName, chatMentionPadding.left(), top + (rowHeight - photo) / 2, photo);
+                App::paintPeerPhoto(p, row.userName, chatMentionPadding.left(), top + (rowHeight - photo) / 2, photo,
+                                    memberPhotoPlaceholder());
                 left = 2 * chatMentionPadding.left() + photo;
             }
             const int baseline = top + int(chatMentionTextTop) + chatMentionFont->ascent;
@@ -160,6 +161,12 @@ QString MentionsDropdown::memberName(const Xmpp::Group* group, const QString& me
         name = user->fullName();
     }
     return name.isEmpty() ? member : name;
+}
+
+QColor MentionsDropdown::memberPhotoPlaceholder() {
+    QColor color = chatMentionInfoColor.color();
+    color.setAlphaF(color.alphaF() * 0.3);
+    return color;
 }
 
 bool MentionsDropdown::overlaps(const QRect& globalRect) const {

@@ -2,6 +2,7 @@
 
 #include "gui/kwidget.h"
 
+#include <QColor>
 #include <QString>
 #include <QVector>
 
@@ -34,6 +35,9 @@ public:
     // How the member shows in the group: the group's nickname for them,
     // else the user's full name, else the user name.
     static QString memberName(const Xmpp::Group* group, const QString& member);
+    // The disc a member's photo shows as until it is loaded: faint, so that
+    // it stays visible on a highlighted row too.
+    static QColor memberPhotoPlaceholder();
 
     explicit MentionsDropdown(QWidget* parent);
     ~MentionsDropdown() override;

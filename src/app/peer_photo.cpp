@@ -1,12 +1,13 @@
-#include "historyUI/peer_photo.h"
+#include "app/peer_photo.h"
 
-#include "style/style_constants.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QPainter>
 
-void paintPeerPhoto(QPainter& p, const QString& peerName, int x, int y, int size) {
+namespace App {
+
+void paintPeerPhoto(QPainter& p, const QString& peerName, int x, int y, int size, const QColor& placeholder) {
     Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
     Xmpp::Peer* peer = peers ? peers->peer(peerName) : nullptr;
     const Xmpp::PeerImagePtr image = peer ? peer->currentAvatar() : Xmpp::PeerImagePtr();
@@ -19,10 +20,10 @@ void paintPeerPhoto(QPainter& p, const QString& peerName, int x, int y, int size
     }
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    // Visible on a hovered or selected row too.
     p.setPen(Qt::NoPen);
-    p.setOpacity(0.3);
-    p.setBrush(chatMentionInfoColor.brush());
+    p.setBrush(placeholder);
     p.drawEllipse(x, y, size, size);
     p.restore();
 }
+
+}  // namespace App
