@@ -9,7 +9,8 @@ import os
 import stat
 import tempfile
 
-# the claims this process holds: port -> the locked file's descriptor
+# the claims this process holds: port -> the locked file's descriptor, or
+# None where claims cannot be made (the port is then this run's all the same)
 _held = {}
 
 
@@ -45,13 +46,16 @@ def claim(port):
         return True
     folder = _folder()
     if folder is None:
+        _held[port] = None
         return True
     path = os.path.join(folder, str(port))
     while True:
         try:
             descriptor = os.open(path, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
         except OSError:
-            return True  # claims are a courtesy among runs: none can be made here
+            # claims are a courtesy among runs: none can be made here
+            _held[port] = None
+            return True
         try:
             fcntl.flock(descriptor, fcntl.LOCK_EX | fcntl.LOCK_NB)
         except OSError:
@@ -72,7 +76,9 @@ def release(ports):
     """Gives up this process's claims on the ports; others' stay."""
     folder = _folder()
     for port in ports:
-        descriptor = _held.pop(port, None)
+        if port not in _held:
+            continue
+        descriptor = _held.pop(port)
         if descriptor is None:
             continue
         if folder is not None:

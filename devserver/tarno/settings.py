@@ -58,29 +58,27 @@ def _claimed_if_free(port):
     return False
 
 
-def free_port(taken=()):
-    """A free loopback port not among taken, claimed for this process until
-    it releases it (portclaims), so that no other run picks it meanwhile."""
+def free_port():
+    """A free loopback port, claimed for this process until it releases it
+    (portclaims), so that no other run picks it meanwhile; never one this
+    process holds already."""
     below = _first_connection_port()
     if below > LOWEST_PORT:
         for _ in range(100):
             port = random.randrange(LOWEST_PORT, below)
-            if port not in taken and _claimed_if_free(port):
+            if _claimed_if_free(port):
                 return port
     while True:
         with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
             probe.bind(("127.0.0.1", 0))
             port = probe.getsockname()[1]
-        if port not in taken and not portclaims.holds(port) and portclaims.claim(port):
+        if not portclaims.holds(port) and portclaims.claim(port):
             return port
 
 
 def free_ports(names):
     """A free port for each name, no two the same."""
-    ports = {}
-    for name in names:
-        ports[name] = free_port(set(ports.values()))
-    return ports
+    return {name: free_port() for name in names}
 
 
 def create(folder, domain, setup):

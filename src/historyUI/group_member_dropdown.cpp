@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -45,11 +46,12 @@ protected:
         p.setFont(chatMentionFont->font);
         const int photo = photoSize();
         const int nameWidth = cellWidth() - int(chatMemberCellPaddingLeft) - int(chatMemberCellPaddingRight);
-        for (int i = 0; i < owner_->members_.size(); ++i) {
+        // Only the rows the repaint reaches: a large group has thousands.
+        const int perRow = owner_->columns();
+        const int first = qMax(0, e->rect().top() / cellHeight()) * perRow;
+        const int end = qMin(int(owner_->members_.size()), (e->rect().bottom() / cellHeight() + 1) * perRow);
+        for (int i = first; i < end; ++i) {
             const QRect tile = owner_->tileRect(i);
-            if (!tile.intersects(e->rect())) {
-                continue;
-            }
             if (i == hovered_) {
                 p.fillRect(tile, chatMentionOverBg.brush());
             }
@@ -64,12 +66,12 @@ protected:
                        Qt::AlignHCenter | Qt::AlignTop, name);
         }
     }
-    void mouseMoveEvent(QMouseEvent* e) override { hover(owner_->members_.indexOf(owner_->memberAt(e->pos()))); }
+    void mouseMoveEvent(QMouseEvent* e) override { hover(owner_->indexAt(e->pos())); }
     void leaveEvent(QEvent*) override { hover(-1); }
     void mousePressEvent(QMouseEvent* e) override {
-        const QString member = e->button() == Qt::LeftButton ? owner_->memberAt(e->pos()) : QString();
-        if (!member.isEmpty()) {
-            emit owner_->memberChosen(member);
+        const int index = e->button() == Qt::LeftButton ? owner_->indexAt(e->pos()) : -1;
+        if (index >= 0) {
+            emit owner_->memberChosen(owner_->members_[index]);
         }
     }
 
@@ -108,9 +110,10 @@ GroupMemberDropdown::~GroupMemberDropdown() = default;
 bool GroupMemberDropdown::showMembers(const Xmpp::Group* group, int width) {
     members_.clear();
     names_.clear();
-    groupName_ = group ? group->name() : QString();
+    QSet<QString> taken;
     for (const QString& member : group ? group->members() : QStringList()) {
-        if (!member.isEmpty() && !members_.contains(member)) {
+        if (!member.isEmpty() && !taken.contains(member)) {
+            taken.insert(member);
             members_ << member;
             names_ << MentionsDropdown::memberName(group, member);
         }
@@ -132,7 +135,6 @@ bool GroupMemberDropdown::showMembers(const Xmpp::Group* group, int width) {
 void GroupMemberDropdown::close() {
     members_.clear();
     names_.clear();
-    groupName_.clear();
     hide();
 }
 
@@ -181,17 +183,22 @@ QRect GroupMemberDropdown::tileRect(int index) const {
                  cellHeight() - int(chatMemberCellPaddingTop) - int(chatMemberCellPaddingBottom));
 }
 
-QString GroupMemberDropdown::memberAt(const QPoint& gridPoint) const {
+int GroupMemberDropdown::indexAt(const QPoint& gridPoint) const {
     if (gridPoint.x() < 0 || gridPoint.y() < 0) {
-        return QString();
+        return -1;
     }
     const int perRow = columns();
     const int column = gridPoint.x() / cellWidth();
     const int index = (gridPoint.y() / cellHeight()) * perRow + column;
     if (column >= perRow || index >= members_.size() || !tileRect(index).contains(gridPoint)) {
-        return QString();
+        return -1;
     }
-    return members_[index];
+    return index;
+}
+
+QString GroupMemberDropdown::memberAt(const QPoint& gridPoint) const {
+    const int index = indexAt(gridPoint);
+    return index < 0 ? QString() : members_[index];
 }
 
 bool GroupMemberDropdown::overlaps(const QRect& globalRect) const {

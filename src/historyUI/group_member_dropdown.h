@@ -34,7 +34,6 @@ public:
     // Another width for a shown grid: the columns follow.
     void setPanelWidth(int width);
 
-    const QString& groupName() const { return groupName_; }
     const QStringList& members() const { return members_; }
     int columns() const;
     // The member whose tile holds the point of the scrolled grid; empty
@@ -54,12 +53,13 @@ protected:
 
 private:
     class Grid;
+    // The index of the member whose tile holds the point; -1 between tiles.
+    int indexAt(const QPoint& gridPoint) const;
     int gridWidth() const;
     int gridHeight() const;
     int panelHeight() const;
     void layoutGrid();
 
-    QString groupName_;
     QStringList members_;
     QStringList names_;
     ScrollArea* scroll_;

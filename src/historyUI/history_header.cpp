@@ -41,8 +41,9 @@ void paintChatHeaderTitle(QPainter& p, const ChatHeaderTitle& title, int width, 
         const int zone = padding.right();
         const double opacity = p.opacity();
         p.setOpacity(opacity * (chatTopBarArrowOpacity + (1. - chatTopBarArrowOpacity) * qBound(0., hover, 1.)));
-        p.drawPixmap(QPoint((zone - chatTopBarArrowLeft.shownWidth()) / 2, (height - chatTopBarArrowLeft.shownHeight()) / 2),
-                     guiMedia().sprite, chatTopBarArrowLeft);
+        const QPoint arrow((zone - chatTopBarArrowLeft.shownWidth()) / 2,
+                           (height - chatTopBarArrowLeft.shownHeight()) / 2);
+        p.drawPixmap(arrow, guiMedia().sprite, chatTopBarArrowLeft);
         p.setOpacity(opacity);
         left = zone;
     }

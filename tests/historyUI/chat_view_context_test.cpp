@@ -1,7 +1,7 @@
 // The message context menu of the chat page: which entries it offers for
 // which message, chat and spot, and what each entry does to the message the
 // menu was opened on, on the real message store.
-#include "history_fixture.h"
+#include "chat_page_fixture.h"
 #include "media_recorders.h"
 #include "placed_messages.h"
 
@@ -139,21 +139,19 @@ TEST(ChatViewContextEntries, NameTheMediaKind) {
     }
 }
 
-class ChatViewContext : public HistoryTest {
+class ChatViewContext : public ChatPageTest {
 protected:
     void SetUp() override {
-        HistoryTest::SetUp();
+        ChatPageTest::SetUp();
         App::initBackground(App::kDefaultBackgroundId, QImage(), true);
         setMediaShell(&shell);
-        page = std::make_unique<HistoryWidget>(nullptr);
-        page->resize(720, 520);
-        page->show();
+        showPage();
     }
     void TearDown() override {
         page.reset();
         setMediaShell(nullptr);
         QApplication::clipboard()->clear();
-        HistoryTest::TearDown();
+        ChatPageTest::TearDown();
     }
     Xmpp::Message* storedAt(const QString& id, const QString& with, const QString& src, int minute,
                             Xmpp::Message::ChatMessageType type = Xmpp::Message::Text,
@@ -185,7 +183,6 @@ protected:
     static void choose(ContextAction action) { ContextActions::instance().trigger(action); }
 
     RecordingShell shell;
-    std::unique_ptr<HistoryWidget> page;
 };
 
 TEST_F(ChatViewContext, TheMenuNamesTheMessageUnderItAndItsEntriesActOnIt) {

@@ -3,7 +3,7 @@
 // and selection that come back after another chat was shown, and the
 // pointer's work on the list (hover, selection, copy).
 #include "held_loader.h"
-#include "history_fixture.h"
+#include "chat_page_fixture.h"
 #include "placed_messages.h"
 
 #include "app/chat_background.h"
@@ -55,10 +55,10 @@ QStringList expectedIds(int from, int to) {
     return ids;
 }
 
-class ChatView : public HistoryTest {
+class ChatView : public ChatPageTest {
 protected:
     void SetUp() override {
-        HistoryTest::SetUp();
+        ChatPageTest::SetUp();
         // The background and the service colours, as the main widget sets them.
         App::initBackground(App::kDefaultBackgroundId, QImage(), true);
         // Read messages, a minute apart over several days, numbered as the
@@ -76,13 +76,7 @@ protected:
             message->setReadState(Xmpp::Message::Read);
             messages()->addMessage(QStringLiteral("u2_1"), message);
         }
-        page = std::make_unique<HistoryWidget>(nullptr);
-        page->resize(720, 520);
-        page->show();
-    }
-    void TearDown() override {
-        page.reset();
-        HistoryTest::TearDown();
+        showPage();
     }
 
     bool settled() {
@@ -130,8 +124,6 @@ protected:
     int viewportTop(const HistoryItem* item) {
         return page->list()->itemTop(item) - page->scrollArea()->scrollTop();
     }
-
-    std::unique_ptr<HistoryWidget> page;
 };
 
 TEST_F(ChatView, PagesOlderFromTheStoreWithoutGapOrDuplicate) {

@@ -1,10 +1,9 @@
 // The open group's member grid over the top of the chat page: what the top
 // bar's members link toggles, how the grid follows the width and the
 // members, and what a press, the keys and another chat do to it.
-#include "history_fixture.h"
+#include "chat_page_fixture.h"
 
 #include "historyUI/group_member_dropdown.h"
-#include "historyUI/history_widget.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
 #include "xmpp/store/peerstore.h"
@@ -12,8 +11,6 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -25,23 +22,15 @@ QStringList someMembers(int count) {
     return members;
 }
 
-class GroupMembers : public HistoryTest {
+class GroupMembers : public ChatPageTest {
 protected:
     void SetUp() override {
-        HistoryTest::SetUp();
-        page = std::make_unique<HistoryWidget>(nullptr);
-        page->resize(720, 520);
-        page->show();
-    }
-    void TearDown() override {
-        page.reset();
-        HistoryTest::TearDown();
+        ChatPageTest::SetUp();
+        showPage();
     }
     static Xmpp::Group* group() { return Xmpp::XmppPeerStorage::instance()->group(QStringLiteral("u2_1")); }
     GroupMemberDropdown* grid() const { return page->groupMembers(); }
     QWidget* tiles() const { return grid()->findChild<QScrollArea*>()->widget(); }
-
-    std::unique_ptr<HistoryWidget> page;
 };
 
 TEST_F(GroupMembers, TheMembersLinkTogglesTheGridOfTheOpenGroupOnly) {
