@@ -8,6 +8,7 @@
 #include "xmpp/model/group.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QImage>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +109,19 @@ TEST_F(GroupMembers, APressOnATileChoosesItsMemberAndKeysScrollOrClose) {
     EXPECT_TRUE(grid()->memberAt(QPoint(perRow * int(chatMemberCellWidth) + 2, 20)).isEmpty());
     EXPECT_TRUE(grid()->memberAt(grid()->tileRect(45).center()).isEmpty());
     EXPECT_TRUE(grid()->memberAt(QPoint(-3, 10)).isEmpty());
+
+    // Each tile shows its photo, also where a repaint reaches only one row
+    // far down the grid.
+    const auto photoShown = [&](const QImage& image, int index, int top) {
+        const QRect tile = grid()->tileRect(index);
+        return image.pixelColor(tile.center().x(), tile.top() + 20 - top) != windowBg.color();
+    };
+    const QImage whole = tiles()->grab().toImage();
+    EXPECT_TRUE(photoShown(whole, 0, 0));
+    EXPECT_TRUE(photoShown(whole, 39, 0));
+    const int rowTop = 3 * int(chatMemberCellHeight);
+    const QImage row = tiles()->grab(QRect(0, rowTop, tiles()->width(), int(chatMemberCellHeight))).toImage();
+    EXPECT_TRUE(photoShown(row, 3 * perRow + 1, rowTop));
 
     QSignalSpy chosen(grid(), &GroupMemberDropdown::memberChosen);
     QTest::mouseClick(tiles(), Qt::LeftButton, Qt::NoModifier, grid()->tileRect(2).center());
