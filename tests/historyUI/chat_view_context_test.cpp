@@ -1,7 +1,7 @@
 // The message context menu of the chat page: which entries it offers for
 // which message, chat and spot, and what each entry does to the message the
 // menu was opened on, on the real message store.
-#include "chat_page_fixture.h"
+#include "history_page_fixture.h"
 #include "media_recorders.h"
 #include "placed_messages.h"
 

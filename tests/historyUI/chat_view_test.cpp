@@ -3,7 +3,7 @@
 // and selection that come back after another chat was shown, and the
 // pointer's work on the list (hover, selection, copy).
 #include "held_loader.h"
-#include "chat_page_fixture.h"
+#include "history_page_fixture.h"
 #include "placed_messages.h"
 
 #include "app/chat_background.h"

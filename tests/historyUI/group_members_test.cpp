@@ -1,7 +1,7 @@
 // The open group's member grid over the top of the chat page: what the top
 // bar's members link toggles, how the grid follows the width and the
 // members, and what a press, the keys and another chat do to it.
-#include "chat_page_fixture.h"
+#include "history_page_fixture.h"
 
 #include "historyUI/group_member_dropdown.h"
 #include "style/style_constants.h"
