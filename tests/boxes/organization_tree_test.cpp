@@ -139,7 +139,7 @@ TEST_F(OrganisationTree, LoadMoreBecomesLoadingAndTheLastPageEndsFinished) {
     EXPECT_EQ(departmentQueries().size(), asked);
 
     // The root's pages bring everyone, placed or not: each next page starts
-    // after all it brought, and the last one ends in "All loaded".
+    // after all it brought, and the last one ends in "Finished".
     while (statusRowText(tree, 0) == langText(lng_public_load_more)) {
         click(tree, status(0));
         ASSERT_TRUE(settle(tree));
