@@ -276,11 +276,12 @@ TEST_F(Directory, ServerPagesFromTheirIndexBases)
     EXPECT_TRUE(pages[1].names.isEmpty());
     EXPECT_EQ(pages[1].total, 0u);
 
-    // Groups count from 1 and list only public ones; the search lists all.
+    // Groups count from 1 and list only public ones; the search lists all,
+    // and finds names whatever their case, as users are found.
     manager().queryPublicGroup(1, 30, QString());
     ASSERT_TRUE(nextPage(3));
     EXPECT_TRUE(pages[2].names.isEmpty());
-    manager().searchPublicGroups(QStringLiteral("Launch"));
+    manager().searchPublicGroups(QStringLiteral("launch"));
     ASSERT_TRUE(nextPage(4));
     EXPECT_EQ(pages[3].names, QStringList{"u1001_1"});
     EXPECT_EQ(pages[3].result, Xmpp::XmppResultSuccess);
@@ -292,7 +293,7 @@ TEST_F(Directory, ServerPagesFromTheirIndexBases)
     manager().searchPublicUsers(QStringLiteral("Ada"));
     ASSERT_TRUE(nextPage(5));
     EXPECT_EQ(pages[4].result, Xmpp::XmppResultError);
-    manager().searchPublicUsers(QStringLiteral("Ada"));
+    manager().searchPublicUsers(QStringLiteral("ada LIND"));
     ASSERT_TRUE(nextPage(6));
     EXPECT_EQ(pages[5].names, QStringList{"u1001"});
 }
