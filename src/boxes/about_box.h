@@ -1,12 +1,31 @@
 #pragma once
 
-#include "boxes/confirm_box.h"
+#include "boxes/abstract_box.h"
 
-// The program's name over its version, and one button that closes it; the
-// title bar's About entry opens it.
-class AboutBox : public ConfirmBox {
+class FlatLabel;
+class LinkButton;
+
+// The program's logo under its title band, its version, what it is and
+// where its source and help are (links that open in the browser), and a
+// Done link that closes it; the title bar's About entry opens it.
+class AboutBox : public AbstractBox {
     Q_OBJECT
 
 public:
     AboutBox();
+
+    void focusContent() override;
+
+    LinkButton *doneButton() const { return done_; }
+    // Where the logo is painted, in the box's coordinates.
+    QRect logoRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    FlatLabel *version_;
+    FlatLabel *description_;
+    LinkButton *done_;
 };

@@ -15,6 +15,8 @@
 #include "gui/flat_label.h"
 #include "gui/link_button.h"
 #include "gui/radiobutton.h"
+#include "gui/text/link_actions.h"
+#include "gui/text/text_links.h"
 #include "gui_test_support.h"
 #include "lang/langtext.h"
 #include "storage/settingsvalues.h"
@@ -26,6 +28,9 @@
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -138,16 +143,61 @@ TEST_F(GeneralBoxes, ConfirmLinkBoxShowsTheWholeAddressAndOpensOnlyOnConfirm) {
     }
 }
 
-TEST_F(GeneralBoxes, TheAboutBoxShowsTheVersionAndClosesOnItsButton) {
+// The point over the label's link to url, found by moving the pointer
+// along its lines; null when no such link shows.
+QPoint linkAt(FlatLabel *label, const QString &url) {
+    for (int y = 1; y < label->height(); y += 3) {
+        for (int x = 1; x < label->width(); x += 3) {
+            Pointer::move(label, QPoint(x, y));
+            if (label->ownLink() && label->ownLink()->text() == url) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return {};
+}
+
+TEST_F(GeneralBoxes, TheAboutBoxShowsTheVersionAndWhereHelpIsAndClosesOnDone) {
+    // What the program hands the desktop to open, for this test only.
+    struct OpenedAddresses {
+        OpenedAddresses() {
+            linkActions().openUrl = [this](const QUrl &url) {
+                urls << url;
+                return true;
+            };
+        }
+        ~OpenedAddresses() { linkActions().openUrl = nullptr; }
+        QList<QUrl> urls;
+    } opened;
     AboutBox box;
     QSignalSpy closed(&box, &LayeredWidget::closed);
     box.show();
     box.stepAppearance(1.);
-    const FlatLabel *label = box.findChild<FlatLabel *>();
-    ASSERT_TRUE(label);
-    EXPECT_EQ(label->text(), QStringLiteral("Desktop V") + QLatin1String(Core::kAppVersion));
-    EXPECT_EQ(box.cancelButton(), nullptr);
-    clickOn(box.confirmButton());
+    const QList<FlatLabel *> labels = box.findChildren<FlatLabel *>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("Desktop V") + QLatin1String(Core::kAppVersion));
+    EXPECT_TRUE(labels[1]->text().endsWith(QStringLiteral("Visit Ostrevin FAQ for more info.")))
+        << labels[1]->text().toStdString();
+    // Under the logo, one above the other, each centred; Done below them,
+    // inside the box.
+    EXPECT_GT(labels[0]->y(), box.logoRect().bottom());
+    EXPECT_GT(labels[1]->y(), labels[0]->geometry().bottom());
+    for (const FlatLabel *label : labels) {
+        EXPECT_LE(std::abs(label->geometry().center().x() - box.width() / 2), 1);
+    }
+    EXPECT_GT(box.doneButton()->y(), labels[1]->geometry().bottom());
+    EXPECT_LT(box.doneButton()->geometry().bottom(), box.height());
+
+    const QString faq = QStringLiteral("https://core.ostrevin.org/faq");
+    const QPoint over = linkAt(labels[1], faq);
+    ASSERT_FALSE(over.isNull());
+    Pointer::press(labels[1], over);
+    Pointer::release(labels[1], over);
+    // The browser is asked once the click has been handled.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, 2000));
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(faq)});
+    EXPECT_EQ(closed.count(), 0) << "a link leaves the box open";
+    clickOn(box.doneButton());
     EXPECT_EQ(closed.count(), 1);
 }
 
