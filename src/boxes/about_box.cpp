@@ -15,8 +15,8 @@ namespace {
 const char kFaqAddress[] = "https://core.ostrevin.org/faq";
 
 QString descriptionText() {
-    const QString faq = lng_about_text_3(lt_faq_open_tag, QStringLiteral("[a href=\"%1\"]").arg(QLatin1String(kFaqAddress)),
-                                         lt_faq_close_tag, QStringLiteral("[/a]"));
+    const QString open = QStringLiteral("[a href=\"%1\"]").arg(QLatin1String(kFaqAddress));
+    const QString faq = lng_about_text_3(lt_faq_open_tag, open, lt_faq_close_tag, QStringLiteral("[/a]"));
     return langText(lng_about_text_1) + QStringLiteral("\n\n") + langText(lng_about_text_2) + QStringLiteral("\n\n") +
            faq;
 }

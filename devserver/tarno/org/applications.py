@@ -90,7 +90,8 @@ def search_users(request, query):
     response = answered(pb.UserBasicGetResponse)
     key = query.filter
     rows = request.store.db.execute(
-        "SELECT account, nickname FROM profiles WHERE account = ? OR (? != '' AND instr(lower(nickname), lower(?)) > 0) "
+        "SELECT account, nickname FROM profiles "
+        "WHERE account = ? OR (? != '' AND instr(lower(nickname), lower(?)) > 0) "
         "ORDER BY account", (key, key, key)).fetchall()
     for row in rows:
         found = response.users.add()

@@ -45,7 +45,8 @@ def _groups(db, key, public_only):
     return db.execute(
         "SELECT g.id, g.name, g.owner, COALESCE(s.public, 0) AS public FROM groups g "
         "LEFT JOIN public_switches s ON s.kind = 'group' AND s.id = g.id "
-        "WHERE (? = '' OR instr(lower(g.name), lower(?)) > 0 OR g.id = ?) AND (? = 0 OR COALESCE(s.public, 0) = 1) "
+        "WHERE (? = '' OR instr(lower(g.name), lower(?)) > 0 OR g.id = ?) "
+        "AND (? = 0 OR COALESCE(s.public, 0) = 1) "
         "ORDER BY g.id", (key, key, key, int(public_only))).fetchall()
 
 
@@ -65,7 +66,8 @@ def public_users(request, query):
     rows = db.execute(
         "SELECT p.account, p.nickname FROM profiles p "
         "LEFT JOIN public_switches s ON s.kind = 'user' AND s.id = p.account "
-        "WHERE (? = '' OR instr(lower(p.nickname), lower(?)) > 0 OR p.account = ?) AND (? = 0 OR COALESCE(s.public, 1) = 1) "
+        "WHERE (? = '' OR instr(lower(p.nickname), lower(?)) > 0 OR p.account = ?) "
+        "AND (? = 0 OR COALESCE(s.public, 1) = 1) "
         "ORDER BY p.account", (query.filter, query.filter, query.filter, int(query.checkPublicSwitch))).fetchall()
     response = answered(pb.PublicUserGetResponse)
     response.totalCount = len(rows)
