@@ -189,14 +189,18 @@ void DialogsInner::onUpdateSelected(bool force) {
     }
 }
 
+// The pointer is kept in screen coordinates, so that a scroll or a resize can
+// find the row under it again. It is taken from the event's own position:
+// the window's place on the screen as Qt knows it may lag behind where the
+// window manager put it, and a click must hit the row drawn under it.
 void DialogsInner::mouseMoveEvent(QMouseEvent* e) {
-    lastMousePos = e->globalPos();
+    lastMousePos = mapToGlobal(e->pos());
     selectedByMouse = true;
     onUpdateSelected(true);
 }
 
 void DialogsInner::mousePressEvent(QMouseEvent* e) {
-    lastMousePos = e->globalPos();
+    lastMousePos = mapToGlobal(e->pos());
     selectedByMouse = true;
     onUpdateSelected(true);
     if (e->button() == Qt::LeftButton) {

@@ -67,7 +67,7 @@ void DialogsInner::contextMenuEvent(QContextMenuEvent* e) {
         menuPeer = nullptr;
     }
     if (e->reason() == QContextMenuEvent::Mouse) {
-        lastMousePos = e->globalPos();
+        lastMousePos = mapToGlobal(e->pos());
         selectedByMouse = true;
         onUpdateSelected(true);
     }

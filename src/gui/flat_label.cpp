@@ -77,13 +77,15 @@ void FlatLabel::updateHover() {
     update();
 }
 
+// Screen coordinates from the event's own position, as the chat list keeps
+// them: the window's place as Qt knows it may lag behind the window manager's.
 void FlatLabel::mouseMoveEvent(QMouseEvent *e) {
-    lastMousePos_ = e->globalPos();
+    lastMousePos_ = mapToGlobal(e->pos());
     updateHover();
 }
 
 void FlatLabel::mousePressEvent(QMouseEvent *e) {
-    lastMousePos_ = e->globalPos();
+    lastMousePos_ = mapToGlobal(e->pos());
     updateHover();
     if (hoveredTextLink()) {
         pressedTextLink() = hoveredTextLink();
@@ -92,7 +94,7 @@ void FlatLabel::mousePressEvent(QMouseEvent *e) {
 }
 
 void FlatLabel::mouseReleaseEvent(QMouseEvent *e) {
-    lastMousePos_ = e->globalPos();
+    lastMousePos_ = mapToGlobal(e->pos());
     updateHover();
     const TextLinkPtr clicked = hoveredTextLink();
     const bool click = clicked && clicked == pressedTextLink();

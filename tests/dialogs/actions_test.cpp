@@ -1,3 +1,4 @@
+#include "gui_test_support.h"
 #include "history_fixture.h"
 #include "test_host.h"
 
@@ -105,6 +106,22 @@ TEST_F(ActionsTest, APressWithTheLeftButtonOpensTheChatAndTheRightOneOnlyTheMenu
     // Below the rows there is nothing to open.
     QTest::mousePress(inner.get(), Qt::LeftButton, {}, QPoint(10, 2 * R + 5));
     EXPECT_EQ(host.calls.size(), 1);
+}
+
+// Where Qt has not yet learned the window manager's placement of the window,
+// the pointer still finds the row drawn under it.
+TEST_F(ActionsTest, ThePointerHitsTheRowUnderItWhereverTheWindowWasPlaced) {
+    listChat("u2", 3);
+    listChat("u3", 2);
+    const Pointer::MisplacedWindow misplaced(QPoint(300, 190));
+    Pointer::enter(inner.get());
+    Pointer::move(inner.get(), QPoint(10, 5));
+    ASSERT_TRUE(inner->selectedRow());
+    EXPECT_EQ(inner->selectedRow()->history->peerName(), "u2");
+    Pointer::contextMenu(inner.get(), QPoint(10, R + 5));
+    EXPECT_TRUE(inner->contextMenu()) << "the menu is the row's";
+    Pointer::press(inner.get(), QPoint(10, R + 5));
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("choose u3")});
 }
 
 TEST_F(ActionsTest, KeysInThePlainList) {

@@ -20,13 +20,27 @@ void startGuiAt(int scale) {
 namespace Pointer {
 namespace {
 
+QPoint misplacement;
+
+QPoint screenPos(QWidget *w, QPoint pos) {
+    return w->mapToGlobal(pos) + misplacement;
+}
+
 void mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
            Qt::KeyboardModifiers mods) {
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, mods);
+    QMouseEvent e(type, pos, screenPos(w, pos), button, buttons, mods);
     QApplication::sendEvent(w, &e);
 }
 
 } // namespace
+
+MisplacedWindow::MisplacedWindow(QPoint offset) {
+    misplacement = offset;
+}
+
+MisplacedWindow::~MisplacedWindow() {
+    misplacement = QPoint();
+}
 
 void enter(QWidget *w) {
     QEvent e(QEvent::Enter);
@@ -55,7 +69,7 @@ void doubleClick(QWidget *w, QPoint pos, Qt::MouseButton button) {
 }
 
 void contextMenu(QWidget *w, QPoint pos) {
-    QContextMenuEvent e(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
+    QContextMenuEvent e(QContextMenuEvent::Mouse, pos, screenPos(w, pos));
     QApplication::sendEvent(w, &e);
 }
 

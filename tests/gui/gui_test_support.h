@@ -39,6 +39,18 @@ void press(QWidget *w, QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::
 void release(QWidget *w, QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
 void doubleClick(QWidget *w, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
 void contextMenu(QWidget *w, QPoint pos);
+
+// While it lives, the events above carry screen positions off by the offset
+// from what the widgets map: the window manager placed the window where Qt
+// has not yet learned it is.
+class MisplacedWindow {
+public:
+    explicit MisplacedWindow(QPoint offset);
+    ~MisplacedWindow();
+    MisplacedWindow(const MisplacedWindow &) = delete;
+    MisplacedWindow &operator=(const MisplacedWindow &) = delete;
+};
+
 } // namespace Pointer
 
 // The colour that covers most of the rendered widget.

@@ -182,6 +182,16 @@ TEST_F(RichLabels, OnlyAReleaseOverThePressedLinkClicks) {
     }
 }
 
+TEST_F(RichLabels, ALinkIsClickedWhereItIsDrawnWhereverTheWindowWasPlaced) {
+    FlatLabel label(nullptr, kTwoLinks, wrapped(0), historyMsgInPalette);
+    label.show();
+    const Pointer::MisplacedWindow misplaced(QPoint(300, 190));
+    Pointer::move(&label, over(label, true));
+    Pointer::press(&label, over(label, true));
+    Pointer::release(&label, over(label, true));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("note://two")});
+}
+
 TEST_F(RichLabels, TheHoveredLinkBelongsToTheLabelUnderThePointer) {
     QWidget window;
     FlatLabel first(&window, kTwoLinks, wrapped(0), historyMsgInPalette);
