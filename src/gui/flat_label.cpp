@@ -77,8 +77,8 @@ void FlatLabel::updateHover() {
     update();
 }
 
-// Screen coordinates from the event's own position, as the chat list keeps
-// them: the window's place as Qt knows it may lag behind the window manager's.
+// Screen coordinates from the event's own position: the window's place on the
+// screen as Qt knows it may lag behind where the window manager put it.
 void FlatLabel::mouseMoveEvent(QMouseEvent *e) {
     lastMousePos_ = mapToGlobal(e->pos());
     updateHover();
