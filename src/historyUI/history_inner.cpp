@@ -218,7 +218,7 @@ void HistoryInner::requestVisibleStatuses() {
 }
 
 void HistoryInner::updateHover(const QPoint& pos) {
-    lastPointer_ = pos;
+    lastPointer_ = mapToGlobal(pos);
     HistoryItem* item = itemAt(pos.y());
     TextLinkPtr link;
     int cursor = HistoryItem::CursorNone;
@@ -274,7 +274,7 @@ void HistoryInner::updateHoverFromCursor() {
     if (!history_ || !isVisible()) {
         return;
     }
-    const QPoint pos = mapFromGlobal(QCursor::pos());
+    const QPoint pos = mapFromGlobal(lastPointer_);
     if (!rect().contains(pos) || !pointerInside_) {
         return;
     }

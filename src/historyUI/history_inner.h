@@ -111,6 +111,10 @@ private:
     bool pressWithControl_ = false;
     int visibleTop_ = 0;
     int visibleBottom_ = 0;
+    // The pointer in screen coordinates as this list maps them, so that a
+    // scroll finds what is now under it. Taken from the events, not from the
+    // cursor: the window's place as Qt knows it may lag behind where the
+    // window manager put it.
     QPoint lastPointer_;
     bool pointerInside_ = false;
 };

@@ -2,6 +2,7 @@
 // paged through the load task, a jump to an old message and back, the view
 // and selection that come back after another chat was shown, and the
 // pointer's work on the list (hover, selection, copy).
+#include "gui_test_support.h"
 #include "held_loader.h"
 #include "history_page_fixture.h"
 #include "placed_messages.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -331,6 +333,31 @@ TEST_F(ChatView, ThePointerSetsTheHoverAndContextIds) {
     ASSERT_TRUE(open(QStringLiteral("u2_1")));
     EXPECT_TRUE(App::hoverItemId().isEmpty());
     EXPECT_TRUE(App::contextMessageId().isEmpty());
+}
+
+// A scroll moves the hover to the item now under the pointer, also while Qt
+// has not yet learned where the window manager placed the window: the cursor
+// then stands elsewhere than the list maps it.
+TEST_F(ChatView, AfterAScrollTheHoverIsTheItemNowUnderThePointer) {
+    ASSERT_TRUE(open(QStringLiteral("u2")));
+    HistoryInner* list = page->list();
+    HistoryItem* last = list->placedItem(idOf(kMessages - 1));
+    ASSERT_TRUE(last);
+    const int y = list->itemTop(last) + last->height / 2;
+    const QPoint at(spanAt(last, y).first + 2, y);
+    ASSERT_GE(at.x(), 2);
+    const QPoint misplacement(300, 190);
+    const Pointer::MisplacedWindow misplaced(misplacement);
+    QCursor::setPos(list->mapToGlobal(at) + misplacement);
+    Pointer::move(list, at);
+    ASSERT_EQ(App::hoverItemId(), last->id());
+
+    const int viewportY = y - page->scrollArea()->scrollTop();
+    page->scrollArea()->scrollToY(page->scrollArea()->scrollTop() - 3 * last->height);
+    HistoryItem* under = itemAtViewport(viewportY);
+    ASSERT_TRUE(under);
+    ASSERT_NE(under, last);
+    EXPECT_EQ(App::mouseItemId(), under->id());
 }
 
 TEST_F(ChatView, AnItemGrowingAtTheBottomKeepsTheEndInView) {
