@@ -30,8 +30,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdlib>
-
 namespace {
 
 // Takes the links the program opens instead of the desktop.
@@ -183,7 +181,7 @@ TEST_F(GeneralBoxes, TheAboutBoxShowsTheVersionAndWhereHelpIsAndClosesOnDone) {
     EXPECT_GT(labels[0]->y(), box.logoRect().bottom());
     EXPECT_GT(labels[1]->y(), labels[0]->geometry().bottom());
     for (const FlatLabel *label : labels) {
-        EXPECT_LE(std::abs(label->geometry().center().x() - box.width() / 2), 1);
+        EXPECT_LE(qAbs(label->geometry().center().x() - box.width() / 2), 1);
     }
     EXPECT_GT(box.doneButton()->y(), labels[1]->geometry().bottom());
     EXPECT_LT(box.doneButton()->geometry().bottom(), box.height());

@@ -47,8 +47,6 @@ class MisplacedWindow {
 public:
     explicit MisplacedWindow(QPoint offset);
     ~MisplacedWindow();
-    MisplacedWindow(const MisplacedWindow &) = delete;
-    MisplacedWindow &operator=(const MisplacedWindow &) = delete;
 };
 
 } // namespace Pointer

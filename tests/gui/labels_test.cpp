@@ -186,9 +186,10 @@ TEST_F(RichLabels, ALinkIsClickedWhereItIsDrawnWhereverTheWindowWasPlaced) {
     FlatLabel label(nullptr, kTwoLinks, wrapped(0), historyMsgInPalette);
     label.show();
     const Pointer::MisplacedWindow misplaced(QPoint(300, 190));
-    Pointer::move(&label, over(label, true));
-    Pointer::press(&label, over(label, true));
-    Pointer::release(&label, over(label, true));
+    const QPoint link = over(label, true);
+    Pointer::move(&label, link);
+    Pointer::press(&label, link);
+    Pointer::release(&label, link);
     EXPECT_EQ(opened, QStringList{QStringLiteral("note://two")});
 }
 
