@@ -14,16 +14,20 @@ const QString organizationStatusRowName = QStringLiteral("OrganizationInnerTipsS
 namespace {
 
 // Names from the directory are plain text: drawn as they stand, shortened
-// to the room left.
+// to the room left. A text exactly as wide as its room is not shortened:
+// the eliding measures in fractions of a pixel, which can come out wider
+// than the whole-pixel width the room was made from.
 void paintPlainText(QPainter &p, const StyleFont &font, const StyleColor &color, const QString &text, int left,
                     int right, int rowHeight) {
-    if (right <= left) {
+    const int room = right - left;
+    if (room <= 0) {
         return;
     }
     p.setFont(font->font);
     p.setPen(color.pen());
     const int top = (rowHeight - font->height) / 2;
-    p.drawText(left, top + font->ascent, font->metrics.elidedText(text, Qt::ElideRight, right - left));
+    const bool fits = font->metrics.horizontalAdvance(text) <= room;
+    p.drawText(left, top + font->ascent, fits ? text : font->metrics.elidedText(text, Qt::ElideRight, room));
 }
 
 void paintPhoto(QPainter &p, Xmpp::Peer *peer, int x, int rowHeight) {

@@ -189,6 +189,46 @@ TEST(OrganizationNodes, EveryKindPaintsItsPartsAtBothScales) {
     }
 }
 
+// A found user's department, at the row's right, is drawn whole when there
+// is room for it: the same pixels as the text drawn alone at that place.
+TEST(OrganizationNodes, AFoundUsersDepartmentIsDrawnWholeWhenItFits) {
+    static const bool media = (startGuiAt(k100), App::initMedia(), true);
+    Q_UNUSED(media);
+    for (int scale : {1, 2}) {
+        startGuiAt(scale == 1 ? k100 : k200);
+        const QSize size(int(orgRowHeight) * 8, int(orgRowHeight));
+        const int right = size.width() - int(orgRowRight);
+        for (const char *department : {"Engineering", "Sales", "Quality assurance", "Research", "Operations",
+                                       "Finance", "Human resources", "Legal", "Marketing", "Support"}) {
+            SCOPED_TRACE(testing::Message() << scale << " " << department);
+            Xmpp::User found(QStringLiteral("u1"));
+            found.persist = false;
+            found.setNickname(QStringLiteral("Ada"));
+            found.setDepartment(QString::fromLatin1(department));
+            const OrganizationInnerPeer row(found.name(), [&](const QString &) -> Xmpp::Peer * { return &found; });
+            QImage painted(size, QImage::Format_RGB32);
+            painted.fill(Qt::white);
+            {
+                QPainter p(&painted);
+                row.paint(p, int(orgTreeLeft), size, false, true);
+            }
+            const QString text = found.department();
+            const int width = baseRowDateFont->metrics.horizontalAdvance(text);
+            QImage alone(size, QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            {
+                QPainter p(&alone);
+                p.setFont(baseRowDateFont->font);
+                p.setPen(baseRowDateColor.pen());
+                p.drawText(right - width, (size.height() - baseRowDateFont->height) / 2 + baseRowDateFont->ascent,
+                           text);
+            }
+            const QRect place(right - width, 0, width, size.height());
+            EXPECT_EQ(painted.copy(place), alone.copy(place));
+        }
+    }
+}
+
 Xmpp::User *userOf(const QString &name, quint64 department) {
     auto *user = new Xmpp::User(name);
     user->persist = false;
