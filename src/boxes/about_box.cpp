@@ -36,10 +36,7 @@ AboutBox::AboutBox()
       description_(new FlatLabel(this, descriptionText(), boxAboutLabel, callLabel)),
       done_(new LinkButton(this, langText(lng_about_done), callLink)) {
     connect(done_, &Button::clicked, this, &AbstractBox::onCloseRequested);
-    const QRect logo = logoRect();
-    const int skip = callBoxSkip;
-    setMaxHeight(logo.bottom() + 1 + skip + version_->height() + skip + description_->height() + 2 * skip +
-                 done_->height() + 2 * skip);
+    setMaxHeight(placeContent());
     prepareSnapshot();
 }
 
@@ -48,8 +45,7 @@ QRect AboutBox::logoRect() const {
     return QRect((width() - side) / 2, baseBoxTitleHeight, side, side);
 }
 
-void AboutBox::resizeEvent(QResizeEvent *e) {
-    AbstractBox::resizeEvent(e);
+int AboutBox::placeContent() {
     const int skip = callBoxSkip;
     int top = logoRect().bottom() + 1 + skip;
     version_->move(labelLeft(version_, width()), top);
@@ -57,6 +53,12 @@ void AboutBox::resizeEvent(QResizeEvent *e) {
     description_->move(labelLeft(description_, width()), top);
     top += description_->height() + 2 * skip;
     done_->move(width() - 3 * skip - done_->width(), top);
+    return top + done_->height() + 2 * skip;
+}
+
+void AboutBox::resizeEvent(QResizeEvent *e) {
+    AbstractBox::resizeEvent(e);
+    placeContent();
 }
 
 void AboutBox::paintEvent(QPaintEvent *) {

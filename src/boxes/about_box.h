@@ -25,6 +25,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // Places the labels and Done under the logo; returns the box's height.
+    int placeContent();
+
     FlatLabel *version_;
     FlatLabel *description_;
     LinkButton *done_;
