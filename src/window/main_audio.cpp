@@ -69,7 +69,10 @@ public:
         return state;
     }
     void playRing() override {
-        if (audioPlayer) {
+        // Without a playback device every try fails at once and leaves the
+        // slot free again, so a catch-up of a thousand messages would decode
+        // the ring and log its failure for most of them; nothing is heard.
+        if (audioPlayer && audioDevice()) {
             audioPlayer->play(AudioMsgUid(ringRecord(), QString()));
         }
     }
