@@ -118,7 +118,13 @@ void Message::setState(MessageStatus value) { store(m_state, value, "state"); }
 void Message::setReadState(ReadStatus value) { store(m_readState, value, "readState"); }
 void Message::setWith(const QString &value) { store(m_with, value, "with"); }
 void Message::setSrc(const QString &value) { store(m_src, value, "src"); }
-void Message::setTimestamp(const QString &value) { store(m_timestamp, value, "timestamp"); }
+void Message::setTimestamp(const QString &value)
+{
+    bool ok = false;
+    const qint64 ms = value.toLongLong(&ok, 10);
+    m_timeMs = ok ? ms : 0;
+    store(m_timestamp, value, "timestamp");
+}
 void Message::setType(ChatMessageType value) { store(m_type, value, "type"); }
 void Message::setDir(MessageDir value) { store(m_dir, value, "dir"); }
 void Message::setChatType(ChatType value) { store(m_chatType, value, "chatType"); }

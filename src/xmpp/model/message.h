@@ -110,6 +110,10 @@ public:
     QString with() const { return m_with; }
     QString src() const { return m_src; }
     QString timestamp() const { return m_timestamp; }
+    // The timestamp in milliseconds, 0 when it is not a number. Read
+    // without parsing the text: placing a message among thousands
+    // compares it with many of them.
+    qint64 timeMs() const { return m_timeMs; }
     ChatMessageType type() const { return m_type; }
     MessageDir dir() const { return m_dir; }
     ChatType chatType() const { return m_chatType; }
@@ -238,6 +242,7 @@ private:
     QString m_with;
     QString m_src;
     QString m_timestamp;
+    qint64 m_timeMs = 0;
     ChatMessageType m_type = Unknown;
     MessageDir m_dir = Recv;
     ChatType m_chatType = SingleChat;

@@ -25,13 +25,6 @@ const qint64 kRequestWindowMs = 60000;
 
 std::atomic<MessageStoreListener *> listenerInstalled{nullptr};
 
-qint64 timeOf(const Message *message)
-{
-    bool ok = false;
-    const qint64 ms = message->timestamp().toLongLong(&ok, 10);
-    return ok ? ms : 0;
-}
-
 bool sequenced(const Message *message) { return message->seqNo() > 0; }
 
 }  // namespace
@@ -44,8 +37,8 @@ bool placedAbove(const Message *message, const Message *cursor)
 {
     if (!sequenced(message))
         return true;
-    const qint64 time = timeOf(message);
-    const qint64 cursorTime = timeOf(cursor);
+    const qint64 time = message->timeMs();
+    const qint64 cursorTime = cursor->timeMs();
     return time > cursorTime || (time == cursorTime && message->seqNo() >= cursor->seqNo());
 }
 
@@ -53,7 +46,7 @@ namespace {
 
 QString orderKey(const QString &chat, const Message *message)
 {
-    return HistoryOrder::entryKey(chat, timeOf(message), message->seqNo(), message->uniqueId());
+    return HistoryOrder::entryKey(chat, message->timeMs(), message->seqNo(), message->uniqueId());
 }
 
 // A message belongs to the GUI thread, so that queued calls still reach it
@@ -393,7 +386,7 @@ bool XmppMessageStorage::placeByOrder(Peer *peer, Message *message)
     if (!historyOrdered(peer))
         orderHistory(peer);
     const QString chat = peer->name();
-    const QString bound = HistoryOrder::boundAfter(chat, timeOf(message), message->seqNo());
+    const QString bound = HistoryOrder::boundAfter(chat, message->timeMs(), message->seqNo());
     QSet<const Message *> passed;
     if (Message *below = orderedMessage(peer, message, [&] { return HistoryOrder::entryBelow(chat, bound); })) {
         // What the entries miss (a message numbered after it was filed, or
@@ -510,7 +503,7 @@ void XmppMessageStorage::linkUnread(Peer *peer, Message *message)
 {
     if (message->dir() != Message::Recv || message->readState() != Message::Unread)
         return;
-    const qint64 time = timeOf(message);
+    const qint64 time = message->timeMs();
     const QString id = message->uniqueId();
     // A catch-up brings thousands of unread messages, one after the other,
     // often stamped in one millisecond and older than those the sign-in
@@ -520,13 +513,13 @@ void XmppMessageStorage::linkUnread(Peer *peer, Message *message)
     unlink(peer, message, kUnread);
     Message *newest = messageLocked(m_newestUnread.value(peer->name()));
     if (newest && newest != message && newest->nextUnread().isEmpty() && inUnreadChain(peer, newest)
-        && timeOf(newest) < time) {
+        && newest->timeMs() < time) {
         message->setPrevUnread(newest->uniqueId());
         newest->setNextUnread(id);
     } else if (Message *before = unreadPlaceNearLast(peer, message, time)) {
         placeAnchorSide(peer, message, kUnread, before);
     } else {
-        link(peer, message, kUnread, [time](const Message *cursor) { return timeOf(cursor) >= time; });
+        link(peer, message, kUnread, [time](const Message *cursor) { return cursor->timeMs() >= time; });
     }
     if (message->nextUnread().isEmpty())
         m_newestUnread.insert(peer->name(), id);
@@ -544,7 +537,7 @@ Message *XmppMessageStorage::unreadPlaceNearLast(Peer *peer, const Message *mess
     // place there may stand the rest of the last one's millisecond (a later
     // arrival went before the earlier ones): a few steps on, not a walk.
     Message *candidate = last;
-    for (int steps = 0; candidate && timeOf(candidate) < time; ++steps) {
+    for (int steps = 0; candidate && candidate->timeMs() < time; ++steps) {
         if (steps == kUnreadStepsNearLast)
             return nullptr;
         candidate = messageLocked(candidate->nextUnread());
@@ -554,15 +547,15 @@ Message *XmppMessageStorage::unreadPlaceNearLast(Peer *peer, const Message *mess
     if (peer->firstUnreadMessage() == candidate->uniqueId())
         return candidate;
     const Message *older = messageLocked(candidate->prevUnread());
-    return older && timeOf(older) < time ? candidate : nullptr;
+    return older && older->timeMs() < time ? candidate : nullptr;
 }
 
 void XmppMessageStorage::linkAttention(Peer *peer, Message *message)
 {
     if (!peer->isGroup())
         return;
-    const qint64 time = timeOf(message);
-    link(peer, message, kAttention, [time](const Message *cursor) { return timeOf(cursor) <= time; });
+    const qint64 time = message->timeMs();
+    link(peer, message, kAttention, [time](const Message *cursor) { return cursor->timeMs() <= time; });
 }
 
 void XmppMessageStorage::unlinkHistory(Peer *peer, Message *message)
@@ -668,7 +661,7 @@ QStringList XmppMessageStorage::messagesFrom(const QString &peerId, const QStrin
     const QSet<QString> from(senders.begin(), senders.end());
     for (const QString &id : historyIds(peer)) {
         Message *message = messageLocked(id);
-        if (message && from.contains(message->src()) && timeOf(message) < beforeMs)
+        if (message && from.contains(message->src()) && message->timeMs() < beforeMs)
             ids.append(id);
     }
     return ids;
@@ -781,8 +774,8 @@ QVector<MessagePtr> XmppMessageStorage::rebuildSearchList()
     }
     // Messages of one millisecond by id, as the search has always listed them.
     std::sort(list.begin(), list.end(), [](const MessagePtr &a, const MessagePtr &b) {
-        const qint64 timeA = timeOf(a.data());
-        const qint64 timeB = timeOf(b.data());
+        const qint64 timeA = a->timeMs();
+        const qint64 timeB = b->timeMs();
         return timeA > timeB || (timeA == timeB && a->uniqueId() < b->uniqueId());
     });
     return list;

@@ -659,3 +659,27 @@ TEST_F(ModelTest, ARepeatedPropertyKeepsItsFirstCopy)
     EXPECT_EQ(log.text().count(QStringLiteral("more than once")), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("message.prop.seqNo, message.prop.timestamp")));
 }
+
+// The history orders messages by the time in milliseconds read once from
+// the timestamp text; a text that is no number counts as 0, as it always
+// has, and a restored message reads the same time.
+TEST_F(ModelTest, TheTimeInMillisecondsFollowsTheTimestampText)
+{
+    const struct {
+        const char *text;
+        qint64 ms;
+    } cases[] = {{"1700000000123", 1700000000123}, {"", 0}, {"17000x", 0}, {"-5", -5}, {"99999999999999999999", 0}};
+    for (const auto &c : cases) {
+        const QString id = QStringLiteral("time-%1").arg(QLatin1String(c.text));
+        {
+            Message message(id);
+            message.setContent(QStringLiteral("stored"));
+            message.setTimestamp(QStringLiteral("1"));
+            message.setTimestamp(QLatin1String(c.text));
+            EXPECT_EQ(message.timeMs(), c.ms) << c.text;
+        }
+        Message restored(id);
+        ASSERT_TRUE(restored.loadFromDatabase()) << c.text;
+        EXPECT_EQ(restored.timeMs(), c.ms) << c.text;
+    }
+}
