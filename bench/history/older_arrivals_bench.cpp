@@ -63,8 +63,8 @@ void place(const std::vector<Xmpp::Message*>& messages) {
     }
 }
 
-// Times the older stretch placed into a history that first holds what
-// `shown` gives.
+// Times the older stretch placed into a history that first shows the newer
+// thousand, or nothing.
 void placeOlder(benchmark::State& state, bool newerShown) {
     if (!chat().open) {
         state.SkipWithError("the account did not open");
