@@ -51,8 +51,6 @@ QStringList dialogNames(bool securityMode, bool ownAlways)
     return names;
 }
 
-qint64 timeOf(const Message *message) { return message->timestamp().toLongLong(nullptr, 10); }
-
 }  // namespace
 
 DialogMap XmppMessageStorage::loadDialogs(bool securityMode)
@@ -77,7 +75,7 @@ DialogMap XmppMessageStorage::loadDialogs(bool securityMode)
             QMutexLocker lock(&m_storeLock);
             if (Message *last = messageLocked(id)) {
                 entry->lastMessageId = id;
-                entry->lastTimestamp = timeOf(last);
+                entry->lastTimestamp = last->timeMs();
             }
             break;
         }

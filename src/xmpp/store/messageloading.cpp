@@ -15,8 +15,6 @@ namespace Xmpp {
 
 namespace {
 
-qint64 timeOf(const Message *message) { return message->timestamp().toLongLong(nullptr, 10); }
-
 // Tips are hidden from ordinary members of a group that hides its members.
 bool hidesTips(Peer *peer)
 {
@@ -236,10 +234,10 @@ QStringList XmppMessageStorage::unreadMessages(const QString &peerId, qint64 bou
         peer->setLastMessage(QString());
         return ids;
     }
-    const qint64 bound = boundMs != 0 ? boundMs : timeOf(last);
+    const qint64 bound = boundMs != 0 ? boundMs : last->timeMs();
     Message *cursor = messageLocked(peer->firstUnreadMessage());
     QSet<QString> seen;
-    while (cursor && !seen.contains(cursor->uniqueId()) && timeOf(cursor) <= bound) {
+    while (cursor && !seen.contains(cursor->uniqueId()) && cursor->timeMs() <= bound) {
         seen.insert(cursor->uniqueId());
         if (cursor->dir() == Message::Recv && cursor->readState() == Message::Unread) {
             LOG_INFO(QStringLiteral("unread msg:%1").arg(cursor->uniqueId()));
