@@ -5,7 +5,6 @@
 
 #include "app/main_widget_parts.h"
 #include "app/window_pages.h"
-#include "history/history.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "window/auto_lock.h"
@@ -101,8 +100,11 @@ bool KWindow::isChatActive() const {
 
 void KWindow::checkHistoryActivation() {
     auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr;
+    // The chat view reads its chat itself: besides the receipts it then
+    // clears the chat's count on the server, which would otherwise bring
+    // the chat back as unread at the next sign-in and on other devices.
     if (widget && isChatActive() && widget->historyWidget()) {
-        widget->reportChatRead(Histories::find(widget->historyWidget()->openPeerName()), false);
+        widget->historyWidget()->markOpenChatSeen();
     }
     QTimer::singleShot(1, this, [this] { updateTrayMenu(); });
 }

@@ -84,10 +84,13 @@ public:
         return QString();
     }
     void scrollHistoryToEnd(History*) override {}
+    void markOpenChatSeen() override { ++seen; }
     void historyItemsLeft(History*) override {}
 
     QString open;
     QString highlighted;
+    // How often the page was told its open chat is seen.
+    int seen = 0;
 
 signals:
     void cancelled();

@@ -570,6 +570,25 @@ TEST_F(MainWidgetTest, AnIncomingMessageReachesTheHistoryRingsAndNotifiesAsTheCa
     Local::settings().securityMode = mode;
 }
 
+// Coming back to the window reads the open chat through the chat view,
+// which also clears the chat's count on the server; a window away from the
+// user reads nothing.
+TEST_F(MainWidgetTest, ComingBackToTheWindowTellsTheChatViewItsChatIsSeen) {
+    chatPage()->open = QStringLiteral("u1002");
+    window()->showMinimized();
+    settle(50);
+    chatPage()->seen = 0;
+    window()->checkHistoryActivation();
+    EXPECT_EQ(chatPage()->seen, 0);
+
+    window()->showNormal();
+    window()->activateWindow();
+    EXPECT_TRUE(waitUntil([this] { return chatPage()->seen > 0; }, 3000));
+    chatPage()->seen = 0;
+    window()->checkHistoryActivation();
+    EXPECT_EQ(chatPage()->seen, 1);
+}
+
 TEST_F(MainWidgetTest, TheNotificationLineNamesTheSenderAndTheChatsKind) {
     window()->showMinimized();
     settle(50);
