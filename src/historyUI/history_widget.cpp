@@ -147,6 +147,7 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
     input_->setHistory(history_);
     updateInputControls();
 
+    restarting_ = true;
     history_->getReadyFor(messageId);
     // What came in while the chat was not shown may be all the list holds;
     // when it does not reach back to the first unread message, the list is
@@ -157,6 +158,7 @@ void HistoryWidget::showHistory(const QString& peerName, const QString& messageI
         history_->clear(true);
         history_->savedFlag = false;
     }
+    restarting_ = false;
     if (!messageId.isEmpty() && !history_->isReadyFor(messageId)) {
         pager_.loadAround(messageId);
     } else if (history_->blocks.isEmpty()) {
@@ -920,7 +922,11 @@ void HistoryWidget::historyItemsLeft(History* history) {
     pager_.setHistory(history_);
     placingView_ = true;
     relayoutList();
-    pager_.loadNewest();
+    // A jump to a message further back empties the history first; the newest
+    // page would take the place of the page around that message.
+    if (!restarting_) {
+        pager_.loadNewest();
+    }
 }
 
 void HistoryWidget::setReplyReturns(const QString& peerName, const QStringList& returns) {

@@ -262,6 +262,9 @@ private:
     // Set while the opened chat first reads what it shows: opening it has
     // told the server already.
     bool openingRead_ = false;
+    // Set while showing a chat empties its history to start it again: the
+    // opening asks for the page it wants itself.
+    bool restarting_ = false;
     // Each chat's list selection while another chat is shown.
     QHash<QString, HistoryInner::Selection> savedSelections_;
     QString highlightId_;

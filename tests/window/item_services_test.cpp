@@ -47,10 +47,12 @@ namespace {
 
 const QString kGroup = QStringLiteral("u1001_1");
 
-bool attachedItem(const QString& id) {
-    const HistoryItem* item = historyItem(kGroup, id);
+bool attachedItem(const QString& peer, const QString& id) {
+    const HistoryItem* item = historyItem(peer, id);
     return item && item->attached();
 }
+
+bool attachedItem(const QString& id) { return attachedItem(kGroup, id); }
 
 }  // namespace
 
@@ -211,6 +213,33 @@ TEST_F(ItemServices, AltUpAndAltDownStepThroughTheChatList) {
     ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == above.first; }));
     QTest::keyClick(page()->inputBar()->field(), Qt::Key_Down, Qt::AltModifier);
     EXPECT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == kGroup; }));
+}
+
+// A found message further back than the open pages, chosen while another
+// chat is open (as the chat list's search in a chat does): the chat opens
+// on that message. Emptying the history for the jump tells the view its
+// items left, which must not start the newest page in place of the jump's.
+TEST_F(ItemServices, AJumpToAnOldMessageOfAnotherChatOpensOnIt) {
+    const QString chat = QStringLiteral("u1002");
+    for (int i = 1; i <= 150; ++i) {
+        storeMessage(id(100 + i), chat, chat, false)->setReadState(Xmpp::Message::Read);
+    }
+    const QString old = id(105);
+    // What an earlier test left of the chat goes: it opens from the store.
+    if (History* left = Histories::find(chat)) {
+        left->clear(false);
+    }
+    mainWidget()->showPeerHistory(chat, QString());
+    ASSERT_TRUE(waitUntil([] { return attachedItem(QStringLiteral("u1002"), id(250)); }, 20000));
+    ASSERT_FALSE(attachedItem(chat, old));
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+
+    mainWidget()->showPeerHistory(chat, old);
+    EXPECT_TRUE(waitUntil([&] { return attachedItem(chat, old); }, 20000));
+    settle(200);
+    EXPECT_TRUE(attachedItem(chat, old));
+    EXPECT_EQ(page()->currentMessageId(), old);
+    EXPECT_FALSE(page()->history()->newLoaded);
 }
 
 TEST_F(ItemServices, ADestroyedItemOfTheOpenChatTakesItsSelectionReplyAndHighlightWithIt) {
