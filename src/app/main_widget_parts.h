@@ -65,6 +65,9 @@ public:
     virtual void refreshPeerRow(const QString& peerName) = 0;
     // The same for a row of the list a history holds.
     virtual void repaintRow(DialogRow* row) = 0;
+    // Repaints the whole list: which row is the open chat's, or the open
+    // message's, may have changed.
+    virtual void repaintList() { widget()->update(); }
     // Drops the peer's row from every list.
     virtual void removePeerRow(const QString& peerName) = 0;
     // Fill the lists from the peer and message stores; loadDialogs answers

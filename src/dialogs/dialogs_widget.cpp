@@ -356,6 +356,13 @@ void DialogsWidget::refreshPeerRow(const QString& peerName) {
     }
 }
 
+// The rows lie in the scroll area's own widget, which a repaint of this
+// column leaves as it was.
+void DialogsWidget::repaintList() {
+    update();
+    list_->update();
+}
+
 void DialogsWidget::repaintRow(DialogRow* row) {
     list_->repaintRow(row);
 }

@@ -39,6 +39,7 @@ public:
     QWidget* widget() override { return this; }
     void sortKeyChanged(History* history) override;
     void refreshPeerRow(const QString& peerName) override;
+    void repaintList() override;
     void repaintRow(DialogRow* row) override;
     void removePeerRow(const QString& peerName) override;
     void itemReplaced(App::MessageItem* oldItem, App::MessageItem* newItem) override;

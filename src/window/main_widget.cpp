@@ -220,7 +220,7 @@ void MainWidget::activateChatList() {
 
 void MainWidget::repaintChatList() {
     if (chatList_) {
-        chatList_->widget()->update();
+        chatList_->repaintList();
     }
 }
 

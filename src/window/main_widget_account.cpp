@@ -132,7 +132,7 @@ void MainWidget::reloadData() {
         chatList_->loadContacts();
         chatList_->loadGroups();
         chatList_->loadDialogs();
-        chatList_->widget()->update();
+        chatList_->repaintList();
     }
     if (auto* window = qobject_cast<KWindow*>(parentWidget())) {
         window->updateTitleButtons();

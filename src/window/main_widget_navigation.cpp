@@ -281,7 +281,7 @@ void MainWidget::showPeerHistory(const QString& peerName, const QString& message
         if (!goingBack) {
             chatList_->scrollToPeer(peerName, messageId);
         }
-        chatList_->widget()->update();
+        chatList_->repaintList();
         // The list's rows are painted on their own: the chat left and the
         // chat opened change their active look.
         if (wasOpen != openChatName()) {

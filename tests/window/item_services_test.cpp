@@ -242,6 +242,23 @@ TEST_F(ItemServices, AJumpToAnOldMessageOfAnotherChatOpensOnIt) {
     EXPECT_FALSE(page()->history()->newLoaded);
 }
 
+// Choosing another found message of the open chat moves the chat list's
+// active look: the list repaints, so the row chosen before no longer shows
+// as chosen.
+TEST_F(ItemServices, ChoosingAnotherFoundMessageOfTheOpenChatRepaintsTheChatList) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    Xmpp::XmppMessageStorage* store = Xmpp::XmppMessageStorage::instance();
+    DialogsInner* list = column()->list();
+    list->setFilterText(QStringLiteral("plan"));
+    list->addMessageResults({store->message(id(3)), store->message(id(1))}, true, 2);
+    mainWidget()->showPeerHistory(kGroup, id(3));
+    settle(300);
+    PaintCounter counter(list);
+    mainWidget()->showPeerHistory(kGroup, id(1));
+    EXPECT_EQ(page()->currentMessageId(), id(1));
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }, 2000));
+}
+
 TEST_F(ItemServices, ADestroyedItemOfTheOpenChatTakesItsSelectionReplyAndHighlightWithIt) {
     ASSERT_NO_FATAL_FAILURE(openGroup(id(2)));
     ASSERT_TRUE(waitUntil([] { return mainWidget()->highlightElapsed(id(2)) > 0; }, 5000));
