@@ -189,7 +189,6 @@ void MainWidget::showPeerHistory(const QString& peerName, const QString& message
 
 void MainWidget::showPeerHistory(const QString& peerName, const QString& messageId, bool back) {
     closeSettingsPage();
-    const QString wasOpen = openChatName();
     const bool wide = App::wideMode();
     // Opening the one chat the stack holds is a return to it.
     StackItem* lone = stack_.size() == 1 ? stack_.at(0) : nullptr;
@@ -281,13 +280,9 @@ void MainWidget::showPeerHistory(const QString& peerName, const QString& message
         if (!goingBack) {
             chatList_->scrollToPeer(peerName, messageId);
         }
+        // Every row: the chat left and the chat or found message opened
+        // change their active look.
         chatList_->repaintList();
-        // The list's rows are painted on their own: the chat left and the
-        // chat opened change their active look.
-        if (wasOpen != openChatName()) {
-            chatList_->refreshPeerRow(wasOpen);
-            chatList_->refreshPeerRow(openChatName());
-        }
     }
     if (header_) {
         header_->updateControls();
