@@ -18,8 +18,8 @@ namespace {
 constexpr int kStretch = 1000;
 const QString kChat = QStringLiteral("u1002");
 
-// Bruno's messages numbered from 1, one a second; kept out of the database
-// and in the store's cache, as the filing leaves them.
+// Bruno's messages numbered from 1, one a second, in the store's cache as
+// the filing leaves them.
 struct Chat {
     Chat() {
         open = openBenchSessionAccount(dir.path(), &session);
@@ -30,14 +30,10 @@ struct Chat {
         addBenchContact(kChat, QStringLiteral("Bruno"));
         const qint64 start = QDateTime(QDate(2026, 12, 1), QTime(8, 0)).toMSecsSinceEpoch();
         for (int n = 1; n <= 2 * kStretch; ++n) {
-            Xmpp::Message* m = new Xmpp::Message(QStringLiteral("older-arrival-%1").arg(n));
+            Xmpp::Message* m = newBenchText(QStringLiteral("older-arrival-%1").arg(n), kChat, kChat, false,
+                                            Xmpp::Message::SingleChat, QStringLiteral("message %1 of the stretch").arg(n),
+                                            start + qint64(n) * 1000);
             m->persist = false;
-            m->setWith(kChat);
-            m->setSrc(kChat);
-            m->setDir(Xmpp::Message::Recv);
-            m->setType(Xmpp::Message::Text);
-            m->setContent(QStringLiteral("message %1 of the stretch").arg(n));
-            m->setTimestamp(QString::number(start + qint64(n) * 1000));
             m->setSeqNo(quint64(n));
             m->setReadState(Xmpp::Message::Read);
             Xmpp::XmppMessageStorage::instance()->insert(m->uniqueId(), m);

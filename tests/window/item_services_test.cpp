@@ -230,7 +230,7 @@ TEST_F(ItemServices, AJumpToAnOldMessageOfAnotherChatOpensOnIt) {
         left->clear(false);
     }
     mainWidget()->showPeerHistory(chat, QString());
-    ASSERT_TRUE(waitUntil([] { return attachedItem(QStringLiteral("u1002"), id(250)); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return attachedItem(chat, id(250)); }, 20000));
     ASSERT_FALSE(attachedItem(chat, old));
     ASSERT_NO_FATAL_FAILURE(openGroup());
 
