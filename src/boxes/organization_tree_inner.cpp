@@ -207,6 +207,7 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         arrivals[size_t(i)] = {users.at(i)->departmentID(), DirectoryPeers::hashOf(users.at(i)->name())};
     }
     usersByName_.reserve(size_t(taken));
+    int nameless = 0;
     for (int i = 0; i < taken; ++i) {
         if (i + readAhead < taken) {
             usersByName_.prefetch(arrivals[size_t(i + readAhead)].nameHash);
@@ -238,6 +239,12 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
             continue;
         }
         const QString &name = kept.peer->name();
+        // Without a name a person would take the root's key, and the root
+        // would become its own descendant.
+        if (name.isEmpty()) {
+            ++nameless;
+            continue;
+        }
         if (name == organizationStatusRowName) {
             continue;
         }
@@ -245,6 +252,11 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
         home.people << userKey(name);
     }
     users.clear();
+    if (nameless > 0) {
+        LOG_WARNING(QStringLiteral("department %1 page: people without a name left out: %2")
+                        .arg(departmentid)
+                        .arg(nameless));
+    }
     // The queried department's status row follows its people's rows: where
     // their block went tells where it is, without looking it up.
     int queriedStatusRow = -1;

@@ -12,6 +12,7 @@
 #include "boxes/organization_tree_inner.h"
 #include "gui/list_view.h"
 #include "gui_test_support.h"
+#include "support/log_capture.h"
 #include "lang/langtext.h"
 #include "style_test_support.h"
 #include "style/style_constants.h"
@@ -478,3 +479,23 @@ TEST(DirectoryPeers, TheFirstOfEachNameIsFoundAmongThousandsAndCopiesAreFreed) {
 }
 
 }  // namespace
+
+TEST_F(TreePages, APersonWithoutANameIsLeftOutAndStillCounted) {
+    LogCapture logs;
+    answer(0, {userOf("u1", 1), userOf("", 1), userOf("", 0)});
+    // A nameless row would have the root's key: spreading would then walk
+    // from the root back into it without end.
+    tree.onSpreadAll();
+    tree.onFoldAll();
+    tree.onSpreadAll();
+    for (const OrganizationNodeKey &row : tree.rowKeys()) {
+        EXPECT_FALSE(row.id == 0 && row.name.isEmpty());
+    }
+    EXPECT_EQ(rowsAfter(dep(1), 1), QVector<OrganizationNodeKey>{user("u1")});
+    EXPECT_EQ(tree.department(1)->loadedNames, QStringList{"u1"});
+    EXPECT_TRUE(tree.department(0)->loadedNames.isEmpty());
+    // The server counted them: the next page starts after all three.
+    EXPECT_EQ(tree.department(0)->pagedCount, 3);
+    EXPECT_TRUE(logs.contains(QStringLiteral("department 0 page: people without a name left out: 2")));
+    EXPECT_EQ(tree.listView()->inner().count(), tree.rowKeys().size());
+}
