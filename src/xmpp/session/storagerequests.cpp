@@ -16,8 +16,6 @@
 
 #include "protobuf/velkchat.pb.h"
 
-#include <QMetaMethod>
-
 namespace Xmpp {
 
 namespace {
@@ -89,7 +87,7 @@ void XmppManager::onQueryDepartmentPublicUserResult(XmppResult result, KXmppStan
     }
     users.reserve(response.publicuserlist_size());
     for (const StrangerInfo &card : response.publicuserlist()) {
-        // The receivers own these; they never enter the peer store.
+        // Never entered into the peer store: a receiver keeps what it takes.
         auto *user = new User(QString::fromStdString(card.username()));
         user->persist = false;
         user->parseStrangerInfo(card);
@@ -101,8 +99,9 @@ void XmppManager::onQueryDepartmentPublicUserResult(XmppResult result, KXmppStan
         departments->setMemberCount(qint64(department.departmentid()), qint64(department.count()));
     emit queryDepartmentPublicUserResult(true, iq->departmentId(), users, response.totalcount(), iq->filter(),
                                          iq->id());
-    if (!isSignalConnected(QMetaMethod::fromSignal(&XmppManager::queryDepartmentPublicUserResult)))
-        qDeleteAll(users);
+    // A receiver that keeps people takes them out of the page; the rest are
+    // freed here, also a page whose tree went before it came.
+    qDeleteAll(users);
 }
 
 QString XmppManager::queryCloudNotesCapacity()

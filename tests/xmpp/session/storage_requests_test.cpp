@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -491,6 +492,25 @@ TEST_F(StorageRequests, DepartmentPagesFillTheTreeAndLeaveThePeerStoreAlone)
         EXPECT_EQ(tree->departments().size(), departments);
         EXPECT_EQ(tree->memberCount(30), 2);
     }
+}
+
+TEST_F(StorageRequests, APageNoReceiverKeepsIsFreedAfterItsSignal)
+{
+    // A receiver that keeps people takes them out of the page. This one only
+    // looks, as the address book does at a page of a box already closed.
+    QVector<QPointer<Xmpp::User>> seen;
+    QObject scope;
+    QObject::connect(manager, &XmppManager::queryDepartmentPublicUserResult, &scope,
+                     [&](bool, qulonglong, QVector<Xmpp::User *> &users, qulonglong, const QString &,
+                         const QString &) {
+                         for (Xmpp::User *user : users)
+                             seen << user;
+                     });
+    EXPECT_FALSE(manager->queryDepartmentPublicUsers(30, 0, 300, QString()).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }, 30000));
+    EXPECT_EQ(seen.size(), 2);
+    for (const QPointer<Xmpp::User> &user : qAsConst(seen))
+        EXPECT_TRUE(user.isNull());
 }
 
 TEST_F(StorageRequests, AStanzaOfAnotherClassEmitsTheFailureForms)
