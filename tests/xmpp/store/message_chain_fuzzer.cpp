@@ -137,10 +137,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
     static QCoreApplication *app = new QCoreApplication(argc, argv);
-    static QTemporaryDir *dir = new QTemporaryDir;
+    // Removed with its databases when the run ends.
+    static QTemporaryDir dir;
     static StoreSession *session = new StoreSession;
     Q_UNUSED(app);
-    Local::setWorkingDir(dir->path() + QLatin1Char('/'));
+    Local::setWorkingDir(dir.path() + QLatin1Char('/'));
     XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
     check(Local::openDb(kAccount, kHeadKey));
     Xmpp::setSessionContext(session);
