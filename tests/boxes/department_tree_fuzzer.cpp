@@ -9,6 +9,7 @@
 #include "boxes/organization_tree_inner.h"
 #include "fuzz_widget_app.h"
 #include "gui/list_view.h"
+#include "support/fuzz_choices.h"
 #include "xmpp/model/user.h"
 #include "xmpp/velkmanager/departmentmanager.h"
 
@@ -25,23 +26,10 @@ void check(bool ok) {
     }
 }
 
-// The input a byte at a time; past its end every byte reads 0.
-class Bytes {
-public:
-    Bytes(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-    bool more() const { return at_ < size_; }
-    int next(int bound) { return at_ < size_ ? data_[at_++] % bound : 0; }
-
-private:
-    const uint8_t *data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
 // Department ids and parents are drawn from these few, so that they meet.
 constexpr int kIds = 12;
 
-QByteArray departmentRecords(Bytes &bytes) {
+QByteArray departmentRecords(FuzzChoices &bytes) {
     QJsonArray records;
     const int count = bytes.next(10);
     for (int i = 0; i < count; ++i) {
@@ -74,7 +62,7 @@ public:
         };
     }
 
-    void step(Bytes &bytes) {
+    void step(FuzzChoices &bytes) {
         now_ += OrganizationTreeInner::actionGapMs;
         const int rows = tree_.rowKeys().size();
         switch (bytes.next(7)) {
@@ -112,7 +100,7 @@ private:
     // A page of a department: a full one of new names, or a few people of
     // any department under names that repeat; answering its request, an
     // old one, or failing.
-    void answer(Bytes &bytes) {
+    void answer(FuzzChoices &bytes) {
         const int department = bytes.next(kIds);
         QVector<Xmpp::User *> users;
         if (bytes.next(4) == 0) {
@@ -152,7 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    Bytes bytes(data, size);
+    FuzzChoices bytes(data, size);
     DepartmentManager::instance()->loadFromJson(departmentRecords(bytes));
     {
         Run run;

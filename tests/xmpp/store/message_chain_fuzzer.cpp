@@ -4,9 +4,11 @@
 // restarts that read the chains back from the databases. Each chat's chain
 // from its newest message back visits every message once, its links agree
 // in both directions, and its pages end.
+#include "message_fixture.h"
 #include "store_fixture.h"
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
+#include "support/fuzz_choices.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/persistentbatch.h"
@@ -35,35 +37,8 @@ void check(bool ok) {
     }
 }
 
-class Bytes {
-public:
-    Bytes(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-    bool more() const { return at_ < size_; }
-    int next(int bound) { return at_ < size_ ? data_[at_++] % bound : 0; }
-
-private:
-    const uint8_t *data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
 Xmpp::XmppPeerStorage *peers() { return Xmpp::XmppPeerStorage::instance(); }
 Xmpp::XmppMessageStorage *messages() { return Xmpp::XmppMessageStorage::instance(); }
-
-void addPeers() {
-    for (const char *id : {"u1001", "u2", "u3"}) {
-        // A stored name is what a restart finds the user by.
-        Xmpp::User user{QString::fromLatin1(id)};
-        user.setNickname(QStringLiteral("nick ") + QLatin1String(id));
-        peers()->addUser(user, false);
-    }
-    peers()->addContactId(QStringLiteral("u2"), false);
-    Xmpp::Group group(QStringLiteral("u2_1"));
-    group.setNickname(QStringLiteral("team"));
-    group.setOwner(QStringLiteral("u2"));
-    group.setMembers({QStringLiteral("u2"), QStringLiteral("u1001"), QStringLiteral("u3")});
-    peers()->addGroup(group, false);
-}
 
 // Times and numbers that meet each other, and the edges of their ranges.
 qint64 timeOf(int pick) {
@@ -76,12 +51,12 @@ quint64 numberOf(int pick) {
 }
 
 // A received message as the receive path files it: an id not held yet.
-void file(Bytes &bytes) {
-    const QString id = QStringLiteral("m%1").arg(bytes.next(24));
-    const QString &chat = kChats[bytes.next(2)];
-    const qint64 time = timeOf(bytes.next(8));
-    const quint64 number = numberOf(bytes.next(8));
-    const bool sent = bytes.next(4) == 0;
+void file(FuzzChoices &choices) {
+    const QString id = QStringLiteral("m%1").arg(choices.next(24));
+    const QString &chat = kChats[choices.next(2)];
+    const qint64 time = timeOf(choices.next(8));
+    const quint64 number = numberOf(choices.next(8));
+    const bool sent = choices.next(4) == 0;
     if (messages()->message(id)) {
         return;
     }
@@ -149,27 +124,27 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    Bytes bytes(data, size);
+    FuzzChoices choices(data, size);
     peers()->clear();
-    addPeers();
-    while (bytes.more()) {
-        switch (bytes.next(8)) {
+    addChatPeers();
+    while (choices.more()) {
+        switch (choices.next(8)) {
         case 0: {
             // A filing run: its messages are written together.
             Xmpp::PersistentBatchScope run;
-            for (int i = bytes.next(6); i > 0; --i) {
-                file(bytes);
+            for (int i = choices.next(6); i > 0; --i) {
+                file(choices);
             }
             break;
         }
         case 1:
-            messages()->removeMessage(kChats[bytes.next(2)], QStringLiteral("m%1").arg(bytes.next(24)));
+            messages()->removeMessage(kChats[choices.next(2)], QStringLiteral("m%1").arg(choices.next(24)));
             break;
         case 2:
             restart();
             break;
         default:
-            file(bytes);
+            file(choices);
             break;
         }
     }

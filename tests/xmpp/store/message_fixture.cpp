@@ -14,21 +14,6 @@ namespace {
 
 Xmpp::XmppPeerStorage *peers() { return Xmpp::XmppPeerStorage::instance(); }
 
-void addPeers()
-{
-    for (const char *id : {"u1001", "u2", "u3"}) {
-        Xmpp::User record{QString::fromLatin1(id)};
-        record.setNickname(QStringLiteral("nick ") + QLatin1String(id));
-        peers()->addUser(record, false);
-    }
-    peers()->addContactId(QStringLiteral("u2"), false);
-    Xmpp::Group group(QStringLiteral("u2_1"));
-    group.setNickname(QStringLiteral("team"));
-    group.setOwner(QStringLiteral("u2"));
-    group.setMembers({QStringLiteral("u2"), QStringLiteral("u1001"), QStringLiteral("u3")});
-    peers()->addGroup(group, false);
-}
-
 // Walks a chain from its anchor, stopping at a repeated id.
 QStringList walk(const QString &first, QString (Message::*link)() const)
 {
@@ -43,13 +28,28 @@ QStringList walk(const QString &first, QString (Message::*link)() const)
 
 }  // namespace
 
+void addChatPeers()
+{
+    for (const char *id : {"u1001", "u2", "u3"}) {
+        Xmpp::User record{QString::fromLatin1(id)};
+        record.setNickname(QStringLiteral("nick ") + QLatin1String(id));
+        peers()->addUser(record, false);
+    }
+    peers()->addContactId(QStringLiteral("u2"), false);
+    Xmpp::Group group(QStringLiteral("u2_1"));
+    group.setNickname(QStringLiteral("team"));
+    group.setOwner(QStringLiteral("u2"));
+    group.setMembers({QStringLiteral("u2"), QStringLiteral("u1001"), QStringLiteral("u3")});
+    peers()->addGroup(group, false);
+}
+
 void MessageStoreTest::SetUp()
 {
     StoreTest::SetUp();
     messages()->clear();
     messages()->clearRequested();
     Xmpp::XmppMessageStorage::setListener(this);
-    addPeers();
+    addChatPeers();
 }
 
 void MessageStoreTest::TearDown()

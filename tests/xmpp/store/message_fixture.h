@@ -6,6 +6,10 @@
 
 #include <QStringList>
 
+// The contact u2 and the group u2_1 of u1001, u2 and u3, with the names a
+// restart finds them by.
+void addChatPeers();
+
 // The store test with a contact u2, a group u2_1 of u1001, u2 and u3, and
 // the store's listener recording what it was told.
 class MessageStoreTest : public StoreTest, public Xmpp::MessageStoreListener
