@@ -122,8 +122,6 @@ void ContactsBox::fillRows() {
 }
 
 void ContactsBox::onFilterChanged() {
-    found_.forget(usersRequest_);
-    found_.forget(groupsRequest_);
     usersRequest_.clear();
     groupsRequest_.clear();
     foundUsers_.clear();
@@ -148,11 +146,12 @@ void ContactsBox::onSearchByUsername() {
 
 void ContactsBox::onPeersSearched(const QString &id, Xmpp::XmppResult result, const QVector<Xmpp::Peer *> &peers) {
     const bool users = !id.isEmpty() && id == usersRequest_, groups = !id.isEmpty() && id == groupsRequest_;
+    // The manager frees the answers this box no longer waits for.
     if (!users && !groups) {
-        if (found_.takeForgotten(id)) {
-            qDeleteAll(peers);
-        }
         return;
+    }
+    if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
+        manager->keepSearchAnswer();
     }
     (users ? usersRequest_ : groupsRequest_).clear();
     QStringList &names = users ? foundUsers_ : foundGroups_;

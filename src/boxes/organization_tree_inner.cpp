@@ -108,7 +108,6 @@ void OrganizationTreeInner::onRefresh() {
     filterText_.clear();
     qDeleteAll(searchNodes_);
     searchNodes_.clear();
-    usersByName_.forget(searchRequestId_);
     searchRequestId_.clear();
     listView_->reload();
     layoutList();
@@ -602,7 +601,6 @@ void OrganizationTreeInner::onFilterUpdate(const QString &text) {
 }
 
 void OrganizationTreeInner::cancelAutoSearch() {
-    usersByName_.forget(searchRequestId_);
     searchRequestId_.clear();
     searchResultNames_.clear();
     listView_->reload();
@@ -621,17 +619,18 @@ void OrganizationTreeInner::onAutoSearchPeer() {
 
 void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::XmppResult result,
                                                        const QVector<Xmpp::Peer *> &users) {
+    // The manager frees the answers the tree no longer waits for, and those
+    // of a failed search.
     if (id.isEmpty() || id != searchRequestId_) {
-        if (usersByName_.takeForgotten(id)) {
-            qDeleteAll(users);
-        }
         return;
     }
     searchRequestId_.clear();
     if (result != Xmpp::XmppResultSuccess) {
-        qDeleteAll(users);
         update();
         return;
+    }
+    if (Xmpp::XmppManager *manager = Xmpp::XmppManager::instance()) {
+        manager->keepSearchAnswer();
     }
     searchResultNames_.clear();
     for (Xmpp::Peer *peer : users) {

@@ -132,6 +132,7 @@ DialogsWidget::~DialogsWidget() {
     // The list lives in the scroll area, which never deletes it.
     scroll_->takeWidget();
     delete list_;
+    qDeleteAll(heldPeople_);
 }
 
 void DialogsWidget::resizeEvent(QResizeEvent*) {

@@ -11,6 +11,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVector>
@@ -127,6 +128,8 @@ private:
     void searchReceived(bool fromStart, int total, const QVector<Xmpp::MessagePtr>& messages, int request);
     void applyCounters(const Xmpp::DialogMap& dialogs);
     void peopleReceived(const QString& id, const QVector<Xmpp::Peer*>& peers);
+    // Frees the held people that the list no longer shows and no cache holds.
+    void releaseUnusedPeople();
     using KindResults = void (DialogsInner::*)(const QString& query, const QStringList& ids);
     // A channel or bot answer, shown when it answers the request and text
     // last sent.
@@ -175,6 +178,11 @@ private:
     QMap<int, QString> searchQueries_;
     QMap<QString, QVector<Xmpp::Peer*>> peopleCache_;
     QMap<QString, QString> peopleQueries_;
+    // The people searches sent and not yet answered, and the peers of their
+    // answers, which the column owns while the list shows them or a cache
+    // holds them.
+    QSet<QString> peopleRequests_;
+    QVector<Xmpp::Peer*> heldPeople_;
     // Last in the declaration, first to go: pending results die with it.
     TaskQueue loadQueue_;
 };

@@ -19,6 +19,8 @@
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
+#include <unordered_set>
+
 namespace {
 
 // Short numbers are what people type when they mean a group number or a
@@ -63,6 +65,7 @@ void DialogsWidget::onFilterUpdate(bool force) {
         peopleQueries_.clear();
         peopleQuery_.clear();
     }
+    releaseUnusedPeople();
 }
 
 void DialogsWidget::onNeedSearchMessages() {
@@ -129,9 +132,11 @@ bool DialogsWidget::onSearchMessages(bool searchCache) {
     if (searchesUsers(text)) {
         usersRequestId_ = manager->searchPublicUsers(text);
         peopleQueries_.insert(usersRequestId_, text);
+        peopleRequests_.insert(usersRequestId_);
     }
     groupsRequestId_ = manager->searchPublicGroups(text);
     peopleQueries_.insert(groupsRequestId_, text);
+    peopleRequests_.insert(groupsRequestId_);
     channelQuery_ = botQuery_ = text;
     if (text.size() >= 2) {
         channelRequestId_ = manager->searchChannel(text, false);
@@ -145,8 +150,17 @@ bool DialogsWidget::onSearchMessages(bool searchCache) {
 
 void DialogsWidget::onPeersSearched(const QString& id, Xmpp::XmppResult result,
                                     const QVector<Xmpp::Peer*>& found) {
+    // The other screens' answers are theirs; an empty id is no request's.
+    if (id.isEmpty() || !peopleRequests_.remove(id)) {
+        return;
+    }
     if (result == Xmpp::XmppResultSuccess) {
+        if (Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {
+            manager->keepSearchAnswer();
+        }
+        heldPeople_ += found;
         peopleReceived(id, found);
+        releaseUnusedPeople();
     } else if (!id.isEmpty() && id == usersRequestId_) {
         usersRequestId_.clear();
     } else if (!id.isEmpty() && id == groupsRequestId_) {
@@ -186,6 +200,23 @@ void DialogsWidget::peopleReceived(const QString& id, const QVector<Xmpp::Peer*>
     } else {
         peopleCache_[query] = found;
     }
+}
+
+void DialogsWidget::releaseUnusedPeople() {
+    const std::vector<Xmpp::Peer*>& shown = list_->peopleResults();
+    std::unordered_set<const Xmpp::Peer*> used(shown.begin(), shown.end());
+    for (const QVector<Xmpp::Peer*>& cached : qAsConst(peopleCache_)) {
+        used.insert(cached.begin(), cached.end());
+    }
+    QVector<Xmpp::Peer*> still;
+    for (Xmpp::Peer* peer : qAsConst(heldPeople_)) {
+        if (used.count(peer)) {
+            still << peer;
+        } else {
+            delete peer;
+        }
+    }
+    heldPeople_.swap(still);
 }
 
 void DialogsWidget::onSearchChannelResult(const QString& id, const QString& key, const QStringList& resultIds,

@@ -39,6 +39,7 @@
 #include "support/paint_counter.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -257,6 +258,39 @@ TEST_F(ItemServices, ChoosingAnotherFoundMessageOfTheOpenChatRepaintsTheChatList
     mainWidget()->showPeerHistory(kGroup, id(1));
     EXPECT_EQ(page()->currentMessageId(), id(1));
     EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }, 2000));
+}
+
+TEST_F(ItemServices, PeopleFoundByTheChatListLiveWhileShownOrCachedAndGoWithTheSearch) {
+    DialogsInner* list = column()->list();
+    // The found peer of that name the list shows, once it is a new one.
+    const auto shownAnew = [&](const QString& name, const Xmpp::Peer* before) -> QPointer<Xmpp::Peer> {
+        QPointer<Xmpp::Peer> found;
+        waitUntil([&] {
+            for (Xmpp::Peer* peer : list->peopleResults()) {
+                if (peer->name() == name && peer != before) {
+                    found = peer;
+                }
+            }
+            return !found.isNull();
+        }, 15000);
+        return found;
+    };
+    const QString elif = QStringLiteral("u2002");
+    FlatInput* filter = column()->filterField();
+    QTest::keyClicks(filter, QStringLiteral("Elif"));
+    const QPointer<Xmpp::Peer> first = shownAnew(elif, nullptr);
+    ASSERT_FALSE(first.isNull());
+    // A longer text keeps the first answer in its cache while the next shows.
+    QTest::keyClicks(filter, QStringLiteral(" D"));
+    const QPointer<Xmpp::Peer> second = shownAnew(elif, first);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_FALSE(first.isNull());
+    // Emptied, the filter shows no people and the caches go: so do the peers.
+    QTest::keyClick(filter, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    ASSERT_TRUE(filter->text().isEmpty());
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
 }
 
 TEST_F(ItemServices, ADestroyedItemOfTheOpenChatTakesItsSelectionReplyAndHighlightWithIt) {

@@ -131,8 +131,9 @@ void XmppManager::onPublicUsersSearchResult(Xmpp::XmppResult result, KXmppStanza
     PublicUserGetResponse response;
     const bool answered = directoryAnswer(result, iq, &response, userLines);
     const QVector<Peer *> users = answered ? directoryUsers(response, true) : QVector<Peer *>();
+    m_searchAnswerKept = false;
     emit publicUsersSearchReceived(idOf(iq), answered ? XmppResultSuccess : XmppResultError, users);
-    if (!isSignalConnected(QMetaMethod::fromSignal(&XmppManager::publicUsersSearchReceived)))
+    if (!m_searchAnswerKept)
         qDeleteAll(users);
 }
 
@@ -142,8 +143,9 @@ void XmppManager::onPublicGroupsSearchResult(Xmpp::XmppResult result, KXmppStanz
     const bool answered = directoryAnswer(result, iq, &response, groupLines);
     const QVector<Peer *> groups =
         answered ? directoryGroups(response, true, currentUsername()) : QVector<Peer *>();
+    m_searchAnswerKept = false;
     emit publicGroupsSearchReceived(idOf(iq), answered ? XmppResultSuccess : XmppResultError, groups);
-    if (!isSignalConnected(QMetaMethod::fromSignal(&XmppManager::publicGroupsSearchReceived)))
+    if (!m_searchAnswerKept)
         qDeleteAll(groups);
 }
 

@@ -236,6 +236,10 @@ public:
     QString queryPublicGroup(quint64 index, quint64 length, const QString &filter);
     QString searchPublicUsers(const QString &filter);
     QString searchPublicGroups(const QString &filter);
+    // A receiver of publicUsersSearchReceived or publicGroupsSearchReceived
+    // that takes the answer's peers says so while the signal runs; the peers
+    // of an answer nobody took (its screen closed meanwhile) are freed after it.
+    void keepSearchAnswer() { m_searchAnswerKept = true; }
     QString searchGroupsForCardMsg(const QString &key);
 
     // Group properties, switches and public ids (groupproperties.cpp).
@@ -956,6 +960,7 @@ private:
     ServerDiscovery *m_discovery = nullptr;
     // The stanza id of the bot sync in flight; empty when none.
     QString m_lastBotSyncId;
+    bool m_searchAnswerKept = false;
     // Counts the data fetches; the roster answer marks the one it answered.
     int m_rosterFetch = 0;
     int m_rosterAnswered = -1;

@@ -19,6 +19,7 @@
 #include "protobuf/velkchat.pb.h"
 
 #include <QDomDocument>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ struct Page
     qulonglong total = 0;
     QString filter;
     int result = -1;
+    // Null once the peer is freed.
+    QList<QPointer<Xmpp::Peer>> peers;
 };
 
 Page pageOf(const QString &id, const QVector<Xmpp::Peer *> &peers)
@@ -44,6 +47,7 @@ Page pageOf(const QString &id, const QVector<Xmpp::Peer *> &peers)
     for (Xmpp::Peer *peer : peers) {
         page.names << peer->name();
         page.persisted << peer->persist;
+        page.peers << peer;
     }
     return page;
 }
@@ -96,7 +100,6 @@ protected:
                                         Page page = pageOf(id, users);
                                         page.result = result;
                                         pages << page;
-                                        qDeleteAll(users);
                                     })
                 << QObject::connect(&manager(), &XmppManager::publicGroupsSearchReceived,
                                     [this](const QString &id, Xmpp::XmppResult result,
@@ -104,7 +107,6 @@ protected:
                                         Page page = pageOf(id, groups);
                                         page.result = result;
                                         pages << page;
-                                        qDeleteAll(groups);
                                     });
     }
     void TearDown() override
@@ -296,6 +298,34 @@ TEST_F(Directory, ServerPagesFromTheirIndexBases)
     manager().searchPublicUsers(QStringLiteral("ada LIND"));
     ASSERT_TRUE(nextPage(6));
     EXPECT_EQ(pages[5].names, QStringList{"u1001"});
+}
+
+TEST_F(Directory, SearchAnswersAreFreedUnlessAReceiverKeepsThem)
+{
+    ASSERT_TRUE(signIn());
+    // One screen keeps the answer to its own search; the answer whose
+    // screen has gone is only looked at, by the fixture's watch.
+    QString keptId;
+    QVector<Xmpp::Peer *> kept;
+    QObject screen;
+    QObject::connect(&manager(), &XmppManager::publicUsersSearchReceived, &screen,
+                     [&](const QString &id, Xmpp::XmppResult, const QVector<Xmpp::Peer *> &users) {
+                         if (id == keptId) {
+                             manager().keepSearchAnswer();
+                             kept = users;
+                         }
+                     });
+    keptId = manager().searchPublicUsers(QStringLiteral("Ada"));
+    manager().searchPublicUsers(QStringLiteral("Bruno"));
+    manager().searchPublicGroups(QStringLiteral("launch"));
+    ASSERT_TRUE(nextPage(3));
+    ASSERT_EQ(kept.size(), 1);
+    for (const Page &page : qAsConst(pages)) {
+        SCOPED_TRACE(qPrintable(page.names.join(QLatin1Char(' '))));
+        ASSERT_EQ(page.peers.size(), 1);
+        EXPECT_EQ(page.peers[0].isNull(), page.id != keptId);
+    }
+    qDeleteAll(kept);
 }
 
 TEST_F(Directory, GroupCardSearchRemembersMissingGroups)
