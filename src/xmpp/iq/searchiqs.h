@@ -28,7 +28,7 @@ private:
 };
 
 // The group search by a key. Reading the answer lists new groups, which
-// the receiver owns, after any peers the sender seeded the list with.
+// the receiver frees, after any peers the sender seeded the list with.
 class GroupsSearchIq : public ProtoBufBaseIQ
 {
 public:

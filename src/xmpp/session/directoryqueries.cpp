@@ -174,7 +174,10 @@ void XmppManager::onGroupsSearchedForCardMsg(Xmpp::XmppResult result, KXmppStanz
     }
     if (result == XmppResultSuccess && !search->found())
         XmppPeerStorage::instance()->addLookedUpGroup(search->key());
-    emit groupsSearchedForCardMsg(search->key(), result, search->peers(), search->found());
+    // The receivers only read the groups: they go with the answer.
+    const QVector<Peer *> groups = search->peers();
+    emit groupsSearchedForCardMsg(search->key(), result, groups, search->found());
+    qDeleteAll(groups);
 }
 
 }  // namespace Xmpp

@@ -335,21 +335,22 @@ TEST_F(Directory, GroupCardSearchRemembersMissingGroups)
     {
         QString key;
         bool found;
-        int groups;
+        QList<QPointer<Xmpp::Peer>> groups;
     };
     QList<Seen> seen;
     const QMetaObject::Connection watch = QObject::connect(
         &manager(), &XmppManager::groupsSearchedForCardMsg,
         [&](const QString &key, Xmpp::XmppResult, const QVector<Xmpp::Peer *> &groups, bool found) {
-            seen.append({key, found, int(groups.size())});
-            qDeleteAll(groups);
+            seen.append({key, found, {groups.begin(), groups.end()}});
         });
     manager().searchGroupsForCardMsg(QStringLiteral("u1001_1"));
     manager().searchGroupsForCardMsg(QStringLiteral("u1001_999"));
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, 15000));
     QObject::disconnect(watch);
     EXPECT_TRUE(seen[0].found);
-    EXPECT_EQ(seen[0].groups, 1);
+    ASSERT_EQ(seen[0].groups.size(), 1);
+    // The card's page only reads them: the groups go with their answer.
+    EXPECT_TRUE(seen[0].groups[0].isNull());
     EXPECT_FALSE(seen[1].found);
     EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->isLookedUpGroup(QStringLiteral("u1001_999")));
     EXPECT_FALSE(Xmpp::XmppPeerStorage::instance()->isLookedUpGroup(QStringLiteral("u1001_1")));
