@@ -10,8 +10,6 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include <memory>
-
 PublicPeerBoxInner::PublicPeerBoxInner(QWidget *parent, Kind kind)
     : KWidget(parent), kind_(kind), list_(new ListView(this, this, this)) {
     connect(list_, &ListView::scrolled, this, &PublicPeerBoxInner::onScrolled);
@@ -185,11 +183,12 @@ PublicGroupBoxInner::PublicGroupBoxInner(QWidget *parent) : PublicPeerBoxInner(p
 }
 
 void PublicGroupBoxInner::onPage(const QString &id, QVector<Xmpp::Peer *> *peers) {
-    // The page and its groups are the receiver's.
-    std::unique_ptr<QVector<Xmpp::Peer *>> page(peers);
-    const QVector<Xmpp::Peer *> groups = page ? *page : QVector<Xmpp::Peer *>();
-    if (!takeAnswer(id, groups) && forgotten(id)) {
-        qDeleteAll(groups);
+    // The groups kept are taken out of the page: the manager frees the rest.
+    const QVector<Xmpp::Peer *> groups = peers ? *peers : QVector<Xmpp::Peer *>();
+    if (takeAnswer(id, groups)) {
+        peers->clear();
+    } else {
+        forgotten(id);
     }
 }
 

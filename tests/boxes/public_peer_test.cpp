@@ -84,6 +84,17 @@ TEST_F(PublicDirectory, GroupsAskedFromIndexZeroGoOutFromOne) {
     EXPECT_TRUE(list.allLoaded());
 }
 
+// Each list hears the other's page too: it keeps only its own.
+TEST_F(PublicDirectory, TwoGroupListsOpenAtOnceEachKeepTheirOwnPage) {
+    PublicGroupBoxInner first, second;
+    first.setFilter(QString());
+    second.setFilter(QString());
+    ASSERT_TRUE(answered(first));
+    ASSERT_TRUE(answered(second));
+    EXPECT_TRUE(first.names().contains(QStringLiteral("u30000_1")));
+    EXPECT_EQ(first.names(), second.names());
+}
+
 // Who switched the public directory off stays out of its lists, while the
 // contacts chooser, which asks without the switch, still finds them.
 TEST_F(PublicDirectory, PeopleAndGroupsWhoAreNotSearchableStayOutOfThePublicLists) {

@@ -10,10 +10,6 @@
 
 #include "protobuf/velkchat.pb.h"
 
-#include <QMetaMethod>
-
-#include <memory>
-
 // The public directory of users and groups, its searches, and the group
 // search behind a group card message. A failed answer still reaches the
 // asking screen, as an empty result, so that it stops waiting.
@@ -116,14 +112,12 @@ void XmppManager::onPublicGroupQueryResult(Xmpp::XmppResult result, KXmppStanza 
 {
     PublicMucGetResponse response;
     const PublicPeerQuery *query = directoryAnswer(result, iq, &response, groupLines);
-    // The receiver takes the page and its groups.
-    auto *groups = new QVector<Peer *>(query ? directoryGroups(response, false, currentUsername()) : QVector<Peer *>());
-    emit publicGroupQueryReceived(idOf(iq), groups, query ? response.totalcount() : 0,
+    QVector<Peer *> groups = query ? directoryGroups(response, false, currentUsername()) : QVector<Peer *>();
+    // A receiver that keeps the groups takes them out of the page; the rest
+    // go with it.
+    emit publicGroupQueryReceived(idOf(iq), &groups, query ? response.totalcount() : 0,
                                   query ? query->filter() : QString());
-    if (!isSignalConnected(QMetaMethod::fromSignal(&XmppManager::publicGroupQueryReceived))) {
-        qDeleteAll(*groups);
-        delete groups;
-    }
+    qDeleteAll(groups);
 }
 
 void XmppManager::onPublicUsersSearchResult(Xmpp::XmppResult result, KXmppStanza *iq)

@@ -91,8 +91,6 @@ protected:
                                         page.total = total;
                                         page.filter = filter;
                                         pages << page;
-                                        qDeleteAll(*groups);
-                                        delete groups;
                                     })
                 << QObject::connect(&manager(), &XmppManager::publicUsersSearchReceived,
                                     [this](const QString &id, Xmpp::XmppResult result,
@@ -244,6 +242,32 @@ TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
 
     const QVector<Xmpp::Peer *> kept = Xmpp::directoryGroups(response, true, QStringLiteral("u1001"));
     EXPECT_TRUE(kept[0]->persist);
+    qDeleteAll(kept);
+}
+
+TEST_F(Directory, AGroupPageLeavesTheGroupsAReceiverTookAndFreesTheRest)
+{
+    const AccountStores stores(server->domain());
+    PublicMucGetResponse response;
+    response.mutable_result()->set_return_code(0);
+    for (const char *id : {"u7001_1", "u7001_2"}) {
+        MucRoomInfo *room = response.add_publicmuclist()->mutable_mucroom();
+        room->set_mucroommname(id);
+        room->set_owner("u7001");
+    }
+    // A screen keeps the first group by taking it out of the page.
+    QVector<Xmpp::Peer *> kept;
+    QObject screen;
+    QObject::connect(&manager(), &XmppManager::publicGroupQueryReceived, &screen,
+                     [&](const QString &, QVector<Xmpp::Peer *> *groups) { kept << groups->takeFirst(); });
+    Xmpp::PublicPeerQuery query(Xmpp::PublicPeerQuery::PublicGroups, QString());
+    answer(query, "result", &response);
+    callSlot("onPublicGroupQueryResult", Xmpp::XmppResultSuccess, &query);
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_EQ(pages[0].peers.size(), 2);
+    EXPECT_FALSE(pages[0].peers[0].isNull());
+    EXPECT_TRUE(pages[0].peers[1].isNull());
+    EXPECT_EQ(kept, QVector<Xmpp::Peer *>{pages[0].peers[0].data()});
     qDeleteAll(kept);
 }
 
