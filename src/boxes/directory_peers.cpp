@@ -124,16 +124,6 @@ void DirectoryPeers::clear() {
     slots_.clear();
 }
 
-void DirectoryPeers::forget(const QString &requestId) {
-    if (!requestId.isEmpty()) {
-        forgotten_.insert(requestId);
-    }
-}
-
-bool DirectoryPeers::takeForgotten(const QString &requestId) {
-    return !requestId.isEmpty() && forgotten_.remove(requestId);
-}
-
 Xmpp::Peer *DirectoryPeers::storedPeer(const QString &name) {
     Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
     Xmpp::Peer *found = peer(name);

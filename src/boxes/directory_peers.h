@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -11,8 +10,7 @@ class Peer;
 
 // The users and groups that the directory's answers brought to one screen:
 // the screen owns them, keeps the first arrival of each name and frees the
-// rest. Answers to requests the screen no longer waits for are still its
-// own and are freed when they come. GUI thread.
+// rest. GUI thread.
 class DirectoryPeers {
 public:
     DirectoryPeers() = default;
@@ -54,11 +52,6 @@ public:
     bool contains(const QString &name) const { return find(name) != nullptr; }
     void clear();
 
-    // The request's answer, when it comes, is no longer wanted.
-    void forget(const QString &requestId);
-    // Whether the answer is one of those; it is forgotten then.
-    bool takeForgotten(const QString &requestId);
-
     // The peer as the peer store keeps it: added from this screen's copy
     // when the store did not know it (peers enter the store only from the
     // directory's answers), with the copy's VelkId when it has none. A
@@ -82,5 +75,4 @@ private:
     // names are read through the peers, which hold them while kept here.
     std::vector<Kept> entries_;
     std::vector<Slot> slots_;
-    QSet<QString> forgotten_;
 };

@@ -97,9 +97,6 @@ void OrganizationTreeInner::onRefresh() {
     resetRoot();
     nodeTree_.clear();
     usersByName_.clear();
-    for (const QString &id : qAsConst(departmentRequests_)) {
-        usersByName_.forget(id);
-    }
     departmentRequests_.clear();
     rootRequestId_.clear();
     needRootQuery_ = true;
@@ -149,11 +146,8 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
     // A failure carries the server's description, not the request id: it is
     // this tree's when a query of that department is under way.
     const bool ours = recorded != departmentRequests_.constEnd() && (flag ? *recorded == info : true);
+    // The manager frees the pages the tree no longer waits for.
     if (!ours) {
-        if (flag && usersByName_.takeForgotten(info)) {
-            qDeleteAll(users);
-            users.clear();
-        }
         return;
     }
     const QString requestId = *recorded;

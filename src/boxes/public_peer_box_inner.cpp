@@ -23,7 +23,6 @@ PublicPeerBoxInner::~PublicPeerBoxInner() {
 
 void PublicPeerBoxInner::setFilter(const QString &text) {
     filter_ = text;
-    peers_.forget(requestId_);
     requestId_.clear();
     names_.clear();
     qDeleteAll(nodes_);
@@ -165,7 +164,6 @@ void PublicUserBoxInner::onPage(const QString &id, QVector<Xmpp::Peer *> *peers)
         }
     }
     if (!takeAnswer(id, copies)) {
-        forgotten(id);
         qDeleteAll(copies);
     }
 }
@@ -187,8 +185,6 @@ void PublicGroupBoxInner::onPage(const QString &id, QVector<Xmpp::Peer *> *peers
     const QVector<Xmpp::Peer *> groups = peers ? *peers : QVector<Xmpp::Peer *>();
     if (takeAnswer(id, groups)) {
         peers->clear();
-    } else {
-        forgotten(id);
     }
 }
 

@@ -61,11 +61,9 @@ protected:
 
     // Sends the directory request; empty when it was not sent.
     virtual QString queryPage(quint64 index, quint64 length, const QString &filter) = 0;
-    // An answer: the peers become this list's (the caller hands over what
-    // it does not keep itself). False when the answer is not this list's.
+    // An answer: the peers become this list's. False, taking nothing, when
+    // the answer is not this list's.
     bool takeAnswer(const QString &id, const QVector<Xmpp::Peer *> &peers);
-    // Whether the answer is one this list forgot; its peers are then freed.
-    bool forgotten(const QString &id) { return peers_.takeForgotten(id); }
 
     void resizeEvent(QResizeEvent *e) override;
 

@@ -161,9 +161,9 @@ void DialogsWidget::onPeersSearched(const QString& id, Xmpp::XmppResult result,
         heldPeople_ += found;
         peopleReceived(id, found);
         releaseUnusedPeople();
-    } else if (!id.isEmpty() && id == usersRequestId_) {
+    } else if (id == usersRequestId_) {
         usersRequestId_.clear();
-    } else if (!id.isEmpty() && id == groupsRequestId_) {
+    } else if (id == groupsRequestId_) {
         groupsRequestId_.clear();
     }
 }
