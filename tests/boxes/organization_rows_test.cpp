@@ -478,8 +478,6 @@ TEST(DirectoryPeers, TheFirstOfEachNameIsFoundAmongThousandsAndCopiesAreFreed) {
     EXPECT_TRUE(peers.keep(userOf(QStringLiteral("user_0"), 0)));
 }
 
-}  // namespace
-
 TEST_F(TreePages, APersonWithoutANameIsLeftOutAndStillCounted) {
     LogCapture logs;
     answer(0, {userOf("u1", 1), userOf("", 1), userOf("", 0)});
@@ -499,3 +497,5 @@ TEST_F(TreePages, APersonWithoutANameIsLeftOutAndStillCounted) {
     EXPECT_TRUE(logs.contains(QStringLiteral("department 0 page: people without a name left out: 2")));
     EXPECT_EQ(tree.listView()->inner().count(), tree.rowKeys().size());
 }
+
+}  // namespace
