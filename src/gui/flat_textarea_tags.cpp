@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QUrl>
 
 namespace {
 
@@ -115,7 +116,15 @@ void FlatTextarea::onMentionHashtagOrBotCommandInsert(const QString &str, const 
     cursor.setPosition(fragment.position() + trigger + matched, QTextCursor::KeepAnchor);
     if (str.startsWith(QLatin1Char('@'))) {
         mentions_.push_back({str, jid});
-        cursor.insertImage(mentionImage(str), str);
+        document()->addResource(QTextDocument::ImageResource, QUrl(str), mentionImage(str));
+        // The chip is as tall as a line and holds its text centred as the
+        // line does: standing on the line's bottom, not on its baseline, its
+        // text lines up with the text beside it instead of sitting a descent
+        // higher and pushing the line's text down.
+        QTextImageFormat chip;
+        chip.setName(str);
+        chip.setVerticalAlignment(QTextCharFormat::AlignBottom);
+        cursor.insertImage(chip);
         cursor.insertText(QStringLiteral(" "));
     } else {
         cursor.insertText(str + QLatin1Char(' '));

@@ -287,6 +287,42 @@ TEST_F(Textarea, ChosenTagsReplaceWhatWasTypedAndMentionsBecomeChips) {
     EXPECT_EQ(chip.width(), w + w / 4);
 }
 
+// The lowest row with ink between columns left and right of the viewport's
+// picture, -1 for none.
+int lowestInkRow(const QImage &picture, int left, int right) {
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        for (int x = qMax(left, 0); x < qMin(right, picture.width()); ++x) {
+            if (qGray(picture.pixel(x, y)) < 128) {
+                return y;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST_F(Textarea, AMentionChipsTextStandsOnTheSameLineAsTheTextBesideIt) {
+    // Letters without descenders before, in and after the chip: their
+    // lowest ink is the baseline each stands on.
+    area->setTextWithoutAnimation("xx ");
+    area->moveCursor(QTextCursor::End);
+    area->onMentionHashtagOrBotCommandInsert("@xx", "xx@staff");
+    QTest::keyClicks(area.get(), "xx");
+    ASSERT_EQ(area->toPlainText(), QStringLiteral("xx ") + QChar(0xFFFC) + QStringLiteral(" xx"));
+    const auto columnOf = [this](int position) {
+        QTextCursor c(area->document());
+        c.setPosition(position);
+        return area->cursorRect(c).left();
+    };
+    const QImage picture = area->viewport()->grab().toImage();
+    const int before = lowestInkRow(picture, columnOf(0), columnOf(2));
+    const int chipStart = columnOf(3) + App::textWidth("@", baseTextarea.font->font);
+    const int chip = lowestInkRow(picture, chipStart, columnOf(4));
+    const int after = lowestInkRow(picture, columnOf(5), columnOf(7));
+    ASSERT_GE(before, 0);
+    EXPECT_NEAR(chip, before, 1);
+    EXPECT_NEAR(after, before, 1);
+}
+
 } // namespace
 
 namespace {
