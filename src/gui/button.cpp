@@ -87,3 +87,11 @@ void Button::mouseReleaseEvent(QMouseEvent *e) {
         leaveEvent(e);
     }
 }
+
+void Button::hideEvent(QHideEvent *e) {
+    setMouseTracking(false);
+    if (state_ & (StateOver | StateDown)) {
+        setState(state_ & StateDisabled, ButtonStateChangeSource::ByHover);
+    }
+    KWidget::hideEvent(e);
+}

@@ -40,6 +40,11 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // Qt sends a hidden widget no leave: a button hidden under the pointer,
+    // itself or with its parent (swapped for its twin, a step of the intro
+    // left), drops its hover and press here, or it would come back looking
+    // hovered or pressed wherever the pointer is by then.
+    void hideEvent(QHideEvent *e) override;
 
 private:
     void setState(int state, ButtonStateChangeSource source);

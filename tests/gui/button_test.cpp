@@ -142,6 +142,35 @@ TEST_F(ButtonTest, DisabledButtonsStillClickAndOwnersTestTheState) {
     EXPECT_TRUE(button.isEnabled());
 }
 
+TEST_F(ButtonTest, AButtonHiddenUnderThePointerComesBackWithoutHoverOrPress) {
+    // Hidden itself, as a link swapped for its twin in one place, or with
+    // the page it sits on, as a step of the intro left for another: the
+    // pointer never leaves it, and a disabled one stays disabled.
+    for (const bool parentHidden : {false, true}) {
+        KWidget page;
+        auto *link = new Button(&page);
+        link->setDisabled(true);
+        page.show();
+        Recorder changes(*link);
+        Pointer::enter(link);
+        Pointer::press(link, {1, 1});
+        (parentHidden ? static_cast<QWidget *>(&page) : link)->hide();
+        EXPECT_EQ(link->getState(), int(Button::StateDisabled)) << parentHidden;
+        EXPECT_FALSE(link->hasMouseTracking()) << parentHidden;
+        ASSERT_FALSE(changes.changes.empty());
+        EXPECT_EQ(changes.changes.back(),
+                  (Change{O | D | Button::StateDisabled, Button::StateDisabled, Source::ByHover}))
+            << parentHidden;
+        (parentHidden ? static_cast<QWidget *>(&page) : link)->show();
+        EXPECT_EQ(link->getState(), int(Button::StateDisabled)) << parentHidden;
+
+        // The release that Qt may still deliver clicks nothing.
+        QSignalSpy clicks(link, &Button::clicked);
+        Pointer::release(link, {1, 1});
+        EXPECT_EQ(clicks.count(), 0) << parentHidden;
+    }
+}
+
 // A parent that counts the pointer moving between it and its children.
 class Parent : public KWidget {
 public:
