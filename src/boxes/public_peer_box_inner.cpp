@@ -183,7 +183,7 @@ PublicGroupBoxInner::PublicGroupBoxInner(QWidget *parent) : PublicPeerBoxInner(p
 void PublicGroupBoxInner::onPage(const QString &id, QVector<Xmpp::Peer *> *peers) {
     // The groups kept are taken out of the page: the manager frees the rest.
     const QVector<Xmpp::Peer *> groups = peers ? *peers : QVector<Xmpp::Peer *>();
-    if (takeAnswer(id, groups)) {
+    if (takeAnswer(id, groups) && peers) {
         peers->clear();
     }
 }

@@ -203,6 +203,10 @@ void DialogsWidget::peopleReceived(const QString& id, const QVector<Xmpp::Peer*>
 }
 
 void DialogsWidget::releaseUnusedPeople() {
+    // Called on every change of the filter, mostly with nothing held.
+    if (heldPeople_.isEmpty()) {
+        return;
+    }
     const std::vector<Xmpp::Peer*>& shown = list_->peopleResults();
     std::unordered_set<const Xmpp::Peer*> used(shown.begin(), shown.end());
     for (const QVector<Xmpp::Peer*>& cached : qAsConst(peopleCache_)) {
