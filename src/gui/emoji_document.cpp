@@ -244,6 +244,34 @@ QString composedDocumentText(const QTextDocument *document, int start, int end, 
     return result;
 }
 
+int composedDocumentPosition(const QTextDocument *document, int position) {
+    int shift = 0;
+    for (QTextBlock b = document->begin(); b.isValid() && b.position() < position; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int p = fragment.position();
+            if (!fragment.isValid() || p >= position) {
+                break;
+            }
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat()) {
+                continue;
+            }
+            const int covered = qMin(p + fragment.length(), position) - p;
+            const QString name = format.toImageFormat().name();
+            if (!isEmojiImage(format)) {
+                // As composedDocumentText spells a chip: its name, and a
+                // space unless one follows.
+                const bool spaceFollows = document->characterAt(p + fragment.length()) == QLatin1Char(' ');
+                shift += int(name.size()) + (spaceFollows ? 0 : 1) - covered;
+            } else if (!emojiFromImageName(name)) {
+                shift -= covered;
+            }
+        }
+    }
+    return position + shift;
+}
+
 void clipDocumentLength(QTextDocument *document, int maxLength, int &position, int &charsAdded) {
     if (maxLength < 0) {
         return;

@@ -26,6 +26,12 @@ void insertEmojiImage(QTextCursor cursor, EmojiPtr emoji, int fontHeight);
 // `imageNames`, else nothing.
 QString composedDocumentText(const QTextDocument *document, int start, int end, bool imageNames);
 
+// Where `position` falls in the document that the whole composed text (with
+// `imageNames`) makes once it is set as a document's text again: a chip
+// before it is spelled out there, an emoji stays one image and an image that
+// gives no text is gone.
+int composedDocumentPosition(const QTextDocument *document, int position);
+
 // Keeps the document within `maxLength` characters after a change at
 // `position` that added `charsAdded`: the added characters go when the
 // text was over the limit already, else the last ones that do not fit.

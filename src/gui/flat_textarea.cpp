@@ -137,6 +137,10 @@ QString FlatTextarea::composedText(int start, int end) const {
     return composedDocumentText(document(), start, end, true);
 }
 
+int FlatTextarea::composedPosition(int position) const {
+    return composedDocumentPosition(document(), position);
+}
+
 int FlatTextarea::fontHeight() const {
     return st_.font.isNull() ? 0 : st_.font->height;
 }

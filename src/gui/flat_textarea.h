@@ -50,6 +50,9 @@ public:
     // The text of a document range with emoji and images turned back into
     // text (the whole document by default).
     QString composedText(int start = 0, int end = -1) const;
+    // Where a position of the document falls once composedText() is set as
+    // the text again, which spells the mention chips out.
+    int composedPosition(int position) const;
     const QString &lastText() const { return lastText_; }
     const QList<LinkRange> &linkRanges() const { return links_; }
     void setLinkRanges(const QList<LinkRange> &links) { links_ = links; }

@@ -162,14 +162,18 @@ void HistoryInputBar::saveDraft() {
     const QString text = field_->composedText();
     history_->draftText = text;
     history_->draftExtraText = replyTo_;
-    history_->draftCursor.capture(field_);
+    // The draft comes back as that text, chips spelled out: the cursor is
+    // kept where it stands in it.
+    MessageCursor& kept = history_->draftCursor;
+    kept.capture(field_);
+    kept.position = field_->composedPosition(kept.position);
+    kept.anchor = field_->composedPosition(kept.anchor);
     const QString peer = history_->peerName();
     Local::writePeerInputText(peer, Local::MessageDraft{text, replyTo_, false});
-    const MessageCursor& cursor = history_->draftCursor;
     if (text.isEmpty() && replyTo_.isEmpty()) {
         Local::writePeerInputCursor(peer, Local::MessageCursor{0, 0, 0});
     } else {
-        Local::writePeerInputCursor(peer, Local::MessageCursor{cursor.position, cursor.anchor, cursor.scroll});
+        Local::writePeerInputCursor(peer, Local::MessageCursor{kept.position, kept.anchor, kept.scroll});
     }
 }
 

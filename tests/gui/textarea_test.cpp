@@ -287,6 +287,31 @@ TEST_F(Textarea, ChosenTagsReplaceWhatWasTypedAndMentionsBecomeChips) {
     EXPECT_EQ(chip.width(), w + w / 4);
 }
 
+// A draft is kept as the composed text and its cursor: each position of the
+// field must fall, in a field given that text, before the same text.
+TEST_F(Textarea, EveryPositionFallsBeforeTheSameTextOnceTheComposedTextIsSetAgain) {
+    QKeyEvent grin(QEvent::KeyPress, 0, Qt::NoModifier, kGrin);
+    QApplication::sendEvent(area.get(), &grin);
+    QTest::keyClicks(area.get(), " hi ");
+    area->onMentionHashtagOrBotCommandInsert("@ada", "ada@staff");
+    QTest::keyClicks(area.get(), "x @");
+    area->onMentionHashtagOrBotCommandInsert("@bob", "bob@staff");
+    // No space after the second chip: the composed text adds one.
+    QTest::keyClick(area.get(), Qt::Key_Backspace);
+    QTest::keyClicks(area.get(), ",");
+    ASSERT_EQ(area->mentionedIds(), QStringList({"ada@staff", "bob@staff"}));
+
+    FlatTextarea again(nullptr, baseTextarea, QString());
+    again.setTextWithoutAnimation(area->composedText());
+    ASSERT_EQ(again.composedText(), area->composedText());
+    const int length = area->document()->characterCount() - 1;
+    for (int position = 0; position <= length; ++position) {
+        const int moved = area->composedPosition(position);
+        EXPECT_EQ(again.composedText(moved), area->composedText(position)) << position;
+    }
+    EXPECT_EQ(area->composedPosition(length), again.document()->characterCount() - 1);
+}
+
 // The lowest row with ink between columns left and right of the viewport's
 // picture, -1 for none.
 int lowestInkRow(const QImage &picture, int left, int right) {

@@ -231,6 +231,35 @@ TEST_F(InputBarTest, AMentionChosenFromTheListIsSentAsTheMembersUserName) {
     EXPECT_TRUE(list->isHidden());
 }
 
+// A chip is one character of the field but comes back spelled out: the
+// selection must stay on the words it was on.
+TEST_F(InputBarTest, ADraftWithAMentionComesBackWithTheSelectionOnTheSameWords) {
+    History* group = Histories::findOrInsert("u2_1", 0);
+    bar_->setHistory(group);
+    QTest::keyClicks(field(), "hi @nick");
+    QTest::keyClick(field(), Qt::Key_Down);
+    QTest::keyClick(field(), Qt::Key_Return);
+    QTest::keyClicks(field(), "there now");
+    const int typed = field()->toPlainText().indexOf("there");
+    select(typed, typed + 5);
+
+    const auto expectThereSelected = [&](const char* when) {
+        const QString text = field()->composedText();
+        const int there = text.indexOf("there");
+        ASSERT_GT(there, 0) << when;
+        EXPECT_EQ(text.simplified(), "hi @nick u3 there now") << when;
+        EXPECT_EQ(field()->textCursor().anchor(), there) << when;
+        EXPECT_EQ(field()->textCursor().position(), there + 5) << when;
+        EXPECT_EQ(field()->textCursor().selectedText(), "there") << when;
+    };
+    bar_->setHistory(Histories::findOrInsert("u2", 0));
+    bar_->setHistory(group);
+    expectThereSelected("after a chat switch");
+    restart();
+    bar_->setHistory(Histories::findOrInsert("u2_1", 0));
+    expectThereSelected("after a restart");
+}
+
 TEST_F(InputBarTest, HashtagCompletionOffersTheRecentTagsThatStartWithTheTypedOne) {
     Local::recentHashtags() = {{"plan", 5}, {"party", 2}, {"other", 9}};
     bar_->setHistory(Histories::findOrInsert("u2", 0));
