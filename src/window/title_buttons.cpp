@@ -10,6 +10,7 @@
 #include "style/style_screen.h"
 #include "window/kwindow.h"
 
+#include <QImage>
 #include <QPainter>
 
 SysBtn::SysBtn(QWidget* parent, const SysButtonStyle& st, const QString& text, const QPixmap& picture)
@@ -104,8 +105,17 @@ void SysBtn::paintEvent(QPaintEvent*) {
     const QPoint at(width() - (st_.size.width() + iconW) / 2, (height() - iconH) / 2);
     const QColor color = paintColor();
     if (picture_.isNull()) {
-        p.fillRect(QRect(at, QSize(iconW, iconH)), color);
-        p.drawPixmap(at, guiMedia().sprite, st_.img);
+        // The sprite's icon is a shape on transparent pixels: it is drawn in
+        // the colour, the title bar showing around it in either of its
+        // colours, instead of as a coloured square.
+        const QPixmap& sprite = guiMedia().sprite;
+        QImage icon = sprite.copy(st_.img).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&icon);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(icon.rect(), color);
+        tint.end();
+        icon.setDevicePixelRatio(sprite.devicePixelRatio());
+        p.drawImage(at, icon);
     } else {
         p.drawPixmap(at, picture_);
     }

@@ -15,6 +15,7 @@
 #include "boxes/upgrade_boxes.h"
 #include "gui/animation.h"
 #include "gui/flat_button.h"
+#include "gui/gui_media.h"
 #include "gui_test_support.h"
 #include "history/history.h"
 #include "kxmpp/stream/client_rig.h"
@@ -290,6 +291,36 @@ TEST_F(TitleTest, SysButtonsHaveTheirSizeHoverPressAndHighlight) {
     QTest::mousePress(&empty, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_FALSE(empty.animating()) << "a press jumps";
     EXPECT_EQ(empty.paintColor(), over);
+}
+
+// The icon is a shape in the button's colour over the title bar, whichever
+// colour the bar has, not a square of that colour.
+TEST_F(TitleTest, ASysButtonsIconIsItsShapeInTheButtonsColourOverTheBar) {
+    for (const QColor bar : {titleSecurityBg->color, QColor(Qt::darkGreen)}) {
+        QWidget parent;
+        parent.setAutoFillBackground(true);
+        QPalette palette = parent.palette();
+        palette.setColor(QPalette::Window, bar);
+        parent.setPalette(palette);
+        SysBtn button(&parent, titleInformStyle);
+        parent.resize(button.size());
+        const QImage picture = parent.grab().toImage();
+        const QRgb colour = titleInformStyle.color->color.rgb();
+        int inColour = 0, bare = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                inColour += pixel == colour;
+                bare += pixel == bar.rgb();
+            }
+        }
+        // In the grab's pixels.
+        const qreal scale = picture.devicePixelRatio() / guiMedia().sprite.devicePixelRatio();
+        const int icon = int(titleInformStyle.img.width() * titleInformStyle.img.height() * scale * scale);
+        EXPECT_GT(inColour, 0) << bar.name().toStdString();
+        EXPECT_LT(inColour, icon / 2) << bar.name().toStdString() << ": the whole icon square is coloured";
+        EXPECT_GT(bare, picture.width() * picture.height() - icon) << bar.name().toStdString();
+    }
 }
 
 // Last: an update once ready stays ready.
