@@ -158,20 +158,31 @@ bool copyAll(Context& context, std::vector<CopyPair>& copies) {
     for (CopyPair& pair : copies) {
         std::error_code error;
         pair.replacedOld = fs::is_regular_file(fs::symlink_status(pair.target, error));
+        const std::string backup = pair.target + kBackupSuffix;
+        bool backedUp = false;
+        // The old file stays in place until the new one replaces it in one
+        // rename, so a power cut leaves either of them there, never none;
+        // its backup is a second name for it (a copy where the file system
+        // has no hard links), made afresh over whatever an earlier run left.
         const bool placed = withRetries(context, pair.target, [&] {
             std::error_code failed;
-            if (pair.replacedOld && !fs::exists(pair.target + kBackupSuffix, failed)) {
-                fs::rename(pair.target, pair.target + kBackupSuffix, failed);
+            if (pair.replacedOld && !backedUp) {
+                fs::remove(backup, failed);
+                fs::create_hard_link(pair.target, backup, failed);
+                if (failed) {
+                    fs::copy_file(pair.target, backup, fs::copy_options::overwrite_existing, failed);
+                }
                 if (failed) {
                     return false;
                 }
+                backedUp = true;
             }
             fs::rename(pair.target + kStagingSuffix, pair.target, failed);
             return !failed;
         });
         if (!placed) {
-            if (pair.replacedOld) {
-                fs::rename(pair.target + kBackupSuffix, pair.target, error);
+            if (backedUp) {
+                fs::remove(backup, error);
             }
             rollBack(copies);
             return false;

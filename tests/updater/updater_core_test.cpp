@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +18,23 @@
 #include "updater/updater_options.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Run before each rename the process makes, while set: every rename is a
+// point where a power cut may stop the Updater.
+std::function<void()> beforeRename;
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    if (beforeRename) {
+        beforeRename();
+    }
+    return real(from, to);
+}
 
 namespace {
 
@@ -205,6 +225,41 @@ TEST_F(UpdaterTest, ALockedFileIsTriedThirtyTimesThenAskedAndCancelLeavesTheOldP
     EXPECT_FALSE(fs::exists(work / "kupdates"));
     EXPECT_FALSE(contains(shell.calls, "uninstall entry: 2.3.1"));
     EXPECT_EQ(shell.calls.back(), "start: " + (install / "Tarnovelix").string() + " [-noupdate]");
+}
+
+// A power cut may stop the install between any two renames: the program
+// folder must then hold each file whole, old or new, never missing.
+TEST_F(UpdaterTest, EveryFileIsOldOrNewAtEveryStepOfTheInstall) {
+    prepareTree();
+    std::vector<std::string> seen;
+    beforeRename = [&] {
+        seen.push_back(readFile(install / "Tarnovelix") + " / " + readFile(install / "webview/engine.so"));
+    };
+    run({"-update"});
+    beforeRename = nullptr;
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "new program");
+    ASSERT_FALSE(seen.empty());
+    for (const std::string& state : seen) {
+        EXPECT_TRUE(state == "old program / old engine" || state == "new program / old engine" ||
+                    state == "new program / new engine")
+            << state;
+    }
+}
+
+// A backup left by an install that was cut short is no copy of what is
+// installed now: a failed install must bring back the current files.
+TEST_F(UpdaterTest, AFailedInstallRestoresTheInstalledFilesNotAnEarlierRunsBackup) {
+    prepareTree();
+    writeFile(install / "Tarnovelix.upd-old", "stale program");
+    // The engine's place is taken by a folder: only its last step fails.
+    fs::remove(install / "webview/engine.so");
+    writeFile(install / "webview/engine.so/x", "in the way");
+    run({"-update"});
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "old program");
+    EXPECT_EQ(readFile(install / "webview/engine.so/x"), "in the way");
+    EXPECT_FALSE(fs::exists(install / "Tarnovelix.upd-new"));
+    EXPECT_FALSE(fs::exists(install / "webview/engine.so.upd-new"));
+    EXPECT_FALSE(contains(shell.calls, "uninstall entry: 2.3.1"));
 }
 
 TEST_F(UpdaterTest, VersionAndTreeEdgeCases) {
