@@ -157,7 +157,10 @@ bool copyAll(Context& context, std::vector<CopyPair>& copies) {
     }
     for (CopyPair& pair : copies) {
         std::error_code error;
-        pair.replacedOld = fs::is_regular_file(fs::symlink_status(pair.target, error));
+        // A link in the program folder (a library under its version's name)
+        // is kept as a link, like a file.
+        const fs::file_status old = fs::symlink_status(pair.target, error);
+        pair.replacedOld = fs::exists(old) && !fs::is_directory(old);
         const std::string backup = pair.target + kBackupSuffix;
         bool backedUp = false;
         // The old file stays in place until the new one replaces it in one
@@ -170,7 +173,7 @@ bool copyAll(Context& context, std::vector<CopyPair>& copies) {
                 fs::remove(backup, failed);
                 fs::create_hard_link(pair.target, backup, failed);
                 if (failed) {
-                    fs::copy_file(pair.target, backup, fs::copy_options::overwrite_existing, failed);
+                    fs::copy(pair.target, backup, fs::copy_options::copy_symlinks, failed);
                 }
                 if (failed) {
                     return false;

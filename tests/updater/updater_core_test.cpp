@@ -262,6 +262,22 @@ TEST_F(UpdaterTest, AFailedInstallRestoresTheInstalledFilesNotAnEarlierRunsBacku
     EXPECT_FALSE(contains(shell.calls, "uninstall entry: 2.3.1"));
 }
 
+// A program folder may name a file through a link (a library by its
+// version's name): a failed install puts the link back, not nothing.
+TEST_F(UpdaterTest, AFailedInstallPutsBackALinkItReplaced) {
+    prepareTree();
+    fs::rename(install / "webview/engine.so", install / "webview/engine.so.1");
+    fs::create_symlink("engine.so.1", install / "webview/engine.so");
+    // The last file's place is taken by a folder: the install fails after
+    // the engine was placed.
+    writeFile(install / "webview/kdata/deep/x", "in the way");
+    run({"-update"});
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "old program");
+    EXPECT_TRUE(fs::is_symlink(install / "webview/engine.so"));
+    EXPECT_EQ(readFile(install / "webview/engine.so"), "old engine");
+    EXPECT_FALSE(fs::exists(install / "webview/engine.so.upd-old"));
+}
+
 TEST_F(UpdaterTest, VersionAndTreeEdgeCases) {
     const struct {
         const char* name;
