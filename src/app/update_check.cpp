@@ -13,7 +13,6 @@
 #include "core/app_version.h"
 #include "core/logs.h"
 #include "core/server_time.h"
-#include "core/start_options.h"
 #include "core/working_folder.h"
 #include "storage/settingsfile.h"
 #include "storage/settingsvalues.h"
@@ -179,9 +178,9 @@ void UpdateCheck::downloadFailed() {
 }
 
 void UpdateCheck::onUpdateReady() {
-    if (startOptions().testMode && !downloader_) {
-        doneForThisRun_ = true;
-    }
+    // The prepared tree waits for the next quit: a later download would
+    // unpack over it, or clear it when it fails.
+    doneForThisRun_ = true;
     downloader_.reset();
     timer_.stop();
     checked();

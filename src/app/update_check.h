@@ -71,7 +71,7 @@ private:
     qint64 pendingRequest_ = 0;
     quint64 requestSerial_ = 0;
     std::unique_ptr<UpdateDownloaderSeam> downloader_;
-    // A finished download in test mode keeps further checks off for this run.
+    // A ready update keeps further checks off for this run.
     bool doneForThisRun_ = false;
     QString releaseNotes_;
 };

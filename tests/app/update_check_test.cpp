@@ -242,3 +242,31 @@ TEST(UpdateCheckServer, AnotherHostsCertificateFailsTheCheckAndSchedulesTheNext)
     EXPECT_TRUE(rig.check.timer().isActive());
     EXPECT_EQ(rig.check.timer().interval(), (28800 + 5) * 1000);
 }
+
+// The prepared tree of a ready update is what the next quit installs: no
+// later check of this run (after the next login, from the settings page)
+// may fetch the package again over it.
+TEST(UpdateCheckServer, AReadyUpdateEndsTheChecksOfThisRun) {
+    DevServer& server = organisationServer();
+    ASSERT_TRUE(answerWith("json", json({{"result_code", 3},
+                                         {"info", QJsonObject{{"firmware_url", "https://127.0.0.1:1/kupdate-2"}}}})));
+    QStringList downloads;
+    App::services().createUpdateDownloader = [&downloads](const QString& url, UpdateCheck&) {
+        downloads << url;
+        return std::make_unique<RecordingDownloader>();
+    };
+    {
+        CheckRig rig(QStringLiteral("127.0.0.1"), server.appPort());
+        rig.check.start(false, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return downloads.size() == 1; }, 30000));
+        rig.check.downloadReady();
+        rig.check.start(false, true);
+        rig.check.start();
+        QTest::qWait(200);
+        EXPECT_EQ(rig.checking.count(), 1);
+        EXPECT_EQ(downloads.size(), 1);
+        EXPECT_FALSE(rig.check.timer().isActive());
+    }
+    App::services().createUpdateDownloader = nullptr;
+    answerWith(QString(), QString());
+}
