@@ -65,7 +65,8 @@ void DebugLog::open() {
     char name[64];
     std::snprintf(name, sizeof name, "DebugLogs/%04d%02d%02d_%02d%02d%02d_upd.log", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    file_ = std::fopen(name, "wb");
+    // Closed on exec: the messenger started at the end must not hold it.
+    file_ = std::fopen(name, "wbe");
     if (!file_) {
         shell_.showError("Failed to create log file", errno);
         return;

@@ -15,7 +15,8 @@
 namespace {
 
 // The built program: it waits while the old messenger still holds the data
-// folder, then starts the messenger of its own folder with posix_spawn.
+// folder, then starts the messenger of its own folder with posix_spawn,
+// handing it none of its own files.
 TEST(UpdaterProgram, WaitsForTheDataFolderThenStartsTheMessenger) {
     QTemporaryDir root;
     const QString install = root.path() + QStringLiteral("/install/");
@@ -24,7 +25,7 @@ TEST(UpdaterProgram, WaitsForTheDataFolderThenStartsTheMessenger) {
     ASSERT_TRUE(QFile::copy(TestEnvironment::builtProgram(QStringLiteral("Updater")), install + QStringLiteral("Updater")));
     QFile messenger(install + QStringLiteral("Tarnovelix"));
     ASSERT_TRUE(messenger.open(QIODevice::WriteOnly));
-    messenger.write("#!/bin/sh\necho \"$@\" > started\n");
+    messenger.write("#!/bin/sh\nls -l /proc/$$/fd > descriptors\necho \"$@\" > started\n");
     messenger.close();
     messenger.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -35,7 +36,7 @@ TEST(UpdaterProgram, WaitsForTheDataFolderThenStartsTheMessenger) {
 
     QProcess updater;
     updater.setWorkingDirectory(work);
-    updater.start(install + QStringLiteral("Updater"), {QStringLiteral("-TestMode"), QStringLiteral("-autostart")});
+    updater.start(install + QStringLiteral("Updater"), {QStringLiteral("-TestMode"), QStringLiteral("-autostart"), QStringLiteral("-debug")});
     ASSERT_TRUE(updater.waitForStarted(10000));
     QTest::qWait(700);
     EXPECT_FALSE(QFile::exists(work + QStringLiteral("started"))) << "the old messenger still holds its data";
@@ -47,7 +48,12 @@ TEST(UpdaterProgram, WaitsForTheDataFolderThenStartsTheMessenger) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(work + QStringLiteral("started")).size() > 0; }, 10000));
     QFile started(work + QStringLiteral("started"));
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-    EXPECT_EQ(started.readAll(), QByteArray("-noupdate -autostart -testmode\n"));
+    EXPECT_EQ(started.readAll(), QByteArray("-noupdate -autostart -debug -testmode\n"));
+    ASSERT_FALSE(QDir(work + QStringLiteral("DebugLogs")).entryList(QDir::Files).isEmpty());
+    QFile descriptors(work + QStringLiteral("descriptors"));
+    ASSERT_TRUE(descriptors.open(QIODevice::ReadOnly));
+    const QByteArray open = descriptors.readAll();
+    EXPECT_FALSE(open.contains("_upd.log")) << open.constData();
 }
 
 }  // namespace
