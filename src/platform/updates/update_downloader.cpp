@@ -168,7 +168,9 @@ void UpdateDownloader::onReadyRead() {
         currentReply_->readAll();
         return;
     }
-    if (!outputFile_.isOpen() && !outputFile_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Made anew, as the constructor removed it: whatever stands at its place
+    // now (a link into the user's files) was put there since.
+    if (!outputFile_.isOpen() && !outputFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly)) {
         fail(QStringLiteral("Update Error: Could not open output file '%1' for appending").arg(outputFile_.fileName()),
              true);
         return;

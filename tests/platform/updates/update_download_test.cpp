@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/updates/update_download_rules.h"
@@ -62,11 +63,16 @@ public:
         QObject::connect(downloader, &UpdateDownloader::failed, &context, [this] { failedCount++; });
         QObject::connect(downloader, &UpdateDownloader::redirected, &context,
                          [this](const QString& next) { redirects.append(next); });
+        if (beforeStart) {
+            beforeStart();
+        }
         thread.start();
         return QTest::qWaitFor([this] { return readyCount + failedCount + redirects.size() > 0; }, 60000);
     }
 
     UpdateDownloader::Options options;
+    // Between the output file's preparation and the download.
+    std::function<void()> beforeStart;
     QString url;
     QThread thread;
     QObject context;
@@ -201,6 +207,26 @@ TEST_F(UpdateDownloadTest, StatusAndTransferFailuresEndTheDownload) {
         EXPECT_EQ(QFile::exists(folder + QStringLiteral("kupdates")), !c.folderCleared);
         EXPECT_FALSE(QFile::exists(tree("ready")));
     }
+}
+
+// Whoever can write to the download folder may put a link where the
+// download goes while the request is on its way: the download is not
+// written through it.
+TEST_F(UpdateDownloadTest, ALinkPutWhereTheDownloadGoesIsNotWrittenThrough) {
+    ASSERT_TRUE(publish(QStringLiteral("200")));
+    const QString victim = work.path() + QStringLiteral("/victim");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the user's own file");
+    file.close();
+    DownloadRig rig(folder, packageUrl(server().appPort()));
+    rig.beforeStart = [&] { ASSERT_TRUE(QFile::link(victim, rig.outputPath)); };
+    ASSERT_TRUE(rig.run());
+    EXPECT_EQ(rig.failedCount, 1);
+    EXPECT_EQ(rig.readyCount, 0);
+    EXPECT_EQ(UpdatePackages::readAll(victim), QByteArray("the user's own file"));
+    EXPECT_EQ(rig.logged, QStringList{QStringLiteral("Update Error: Could not open output file '%1' for appending")
+                                          .arg(rig.outputPath)});
 }
 
 TEST_F(UpdateDownloadTest, ATamperedPackageIsLoggedAndNothingIsPrepared) {
