@@ -223,7 +223,13 @@ bool unpackUpdatePackage(const QString& packagePath, const UpdateSettings& setti
         settings.log(error);
         return false;
     }
-    if (!QDir().mkpath(tree) || !writeTree(payload, settings, manifest)) {
+    // Made anew, as it was cleared before the check: whatever stands at its
+    // place now (a link into the user's files) was put there since.
+    if (!QDir().mkpath(settings.updatesFolder()) || !QDir().mkdir(tree)) {
+        settings.log(QStringLiteral("Update Error: cant create kupdates/temp dir!"));
+        return false;
+    }
+    if (!writeTree(payload, settings, manifest)) {
         return false;
     }
     const QString versionPath = tree + QStringLiteral("/kdata/version");

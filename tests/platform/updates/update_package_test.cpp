@@ -4,12 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "platform/updates/update_folder.h"
 #include "platform/updates/update_package.h"
 #include "platform/updates/update_payload.h"
 #include "platform/updates/update_settings.h"
 #include "platform/updates/update_version_file.h"
 #include "update_packages.h"
+
+namespace {
+
+// Run before each folder the process makes, with its path, while set.
+std::function<void(const QString&)> beforeMkdir;
+
+}  // namespace
+
+extern "C" int mkdir(const char* path, mode_t mode) {
+    using Mkdir = int (*)(const char*, mode_t);
+    static const Mkdir real = reinterpret_cast<Mkdir>(dlsym(RTLD_NEXT, "mkdir"));
+    if (beforeMkdir) {
+        beforeMkdir(QFile::decodeName(path));
+    }
+    return real(path, mode);
+}
 
 namespace {
 
@@ -154,6 +175,33 @@ TEST_F(UpdatePackageTest, AnEarlierTreeIsReplacedWhole) {
     ASSERT_TRUE(Platform::unpackUpdatePackage(package, settings, &manifest));
     EXPECT_FALSE(QFile::exists(tree("old/stale")));
     EXPECT_EQ(readAll(tree("a")), QByteArray("b"));
+}
+
+// The tree is cleared before the package is checked and decoded, which
+// takes a while: whoever can write to the update folder may meanwhile put a
+// link to the user's own files in its place. Nothing is written through it.
+TEST_F(UpdatePackageTest, ALinkPutInTheTreesPlaceIsNotWrittenThrough) {
+    const QString victim = work.path() + QStringLiteral("/victim");
+    QDir().mkpath(victim);
+    QFile own(victim + QStringLiteral("/Tarnovelix"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("the user's own file");
+    own.close();
+    ASSERT_TRUE(UpdatePackages::make(package, 20301, {QStringLiteral("--text"), QStringLiteral("Tarnovelix=new")}));
+    bool planted = false;
+    beforeMkdir = [&](const QString& path) {
+        if (!planted && path == settings.treeFolder()) {
+            planted = QFile::link(victim, path);
+        }
+    };
+    Platform::UpdateManifest manifest;
+    const bool unpacked = Platform::unpackUpdatePackage(package, settings, &manifest);
+    beforeMkdir = nullptr;
+    ASSERT_TRUE(planted);
+    EXPECT_FALSE(unpacked);
+    EXPECT_EQ(logged, QStringList{QStringLiteral("Update Error: cant create kupdates/temp dir!")});
+    EXPECT_EQ(readAll(victim + QStringLiteral("/Tarnovelix")), QByteArray("the user's own file"));
+    EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Tarnovelix")});
 }
 
 TEST(UpdatePayload, NameRules) {
