@@ -48,9 +48,12 @@ void openInSystemBrowser(const QUrl& url) {
 }
 
 // Asks as every file save of the messenger does: the dialog, or a free
-// name in the download folder.
+// name in the download folder. A page's file has no folder of its own
+// ("."); any other directory, the empty one too, would be taken as that
+// folder (the empty one is the process's working directory).
 QString savePathFor(const QString& name) {
-    return sanitizeFileName(langText(lng_save_file), QString(), QStringLiteral("doc"), name, false, QString());
+    return sanitizeFileName(langText(lng_save_file), QString(), QStringLiteral("doc"), name, false,
+                            QStringLiteral("."));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,13 +12,16 @@
 #include <memory>
 
 #include "lang/langtext.h"
+#include "storage/settingsvalues.h"
 #include "style/style_test_support.h"
 #include "support/runtime_folder.h"
+#include "support/shared_dev_server.h"
 #include "webbroswer/channel_webbroswer.h"
 #include "webbroswer/channel_webbroswer_process.h"
 #include "webbroswer/link/link_records.h"
 #include "webbroswer/link_test_support.h"
 #include "webbroswer/webfile_manager.h"
+#include "xmpp/net/velknetwork.h"
 
 namespace {
 
@@ -152,6 +157,27 @@ TEST_F(WebFileRequests, ACancelledDialogOrAnAddressThatIsNoWebPageLeavesNothing)
               QStringList{});
     EXPECT_TRUE(last.value("data").toArray().isEmpty());
     EXPECT_EQ(asked, QStringList{"a.pdf"});
+}
+
+TEST_F(WebFileRequests, WithoutAQuestionAPagesFileGoesToTheDownloadFolder) {
+    // The messenger's own choice of path, as the user's settings want it.
+    controller = std::make_unique<ChannelWebBroswer>(process.get(), std::make_unique<NoSession>());
+    controller->setWebFiles(files.get());
+    Local::settings().askDownloadPath = false;
+    Local::settings().downloadPath = downloads.path();
+    VelkNetWork::setExtraCaCertificates({sharedDevServer().certificate()});
+    const QString name = QStringLiteral("folder-check.bin");
+    const QString address =
+        QStringLiteral("https://localhost:%1/app/webfile/%2?size=3000").arg(sharedDevServer().appPort()).arg(name);
+    const QByteArray start = QStringLiteral(R"({"key":"r1","url":"%1","name":"%2"})").arg(address, name).toUtf8();
+    ASSERT_EQ(exchange(request("startDownload", start)).size(), 1);
+    const QString key = last.value("data").toArray().first().toObject().value("key").toString();
+    ASSERT_TRUE(waitFor([&] {
+        return files->getValue("webfile:item:" + key).toByteArray().contains(R"("status":2)");
+    }, 30000));
+    const bool strayed = QFile::remove(QDir::current().filePath(name));
+    EXPECT_FALSE(strayed) << "saved in the working directory";
+    EXPECT_EQ(QFile(downloads.filePath(name)).size(), 3000);
 }
 
 TEST(WebFileNames, APagesNameIsReducedToABaseName) {
