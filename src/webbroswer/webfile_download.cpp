@@ -1,5 +1,7 @@
 #include "webbroswer/webfile_download.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,6 +12,10 @@
 #include "core/logs.h"
 #include "platform/mark_downloaded.h"
 #include "xmpp/net/velknetwork.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +36,12 @@ QNetworkAccessManager& network() {
 
 WebFileDownload::WebFileDownload(const QUrl& url, const QString& savePath, QObject* parent)
     : QObject(parent), url_(url), savePath_(savePath), attemptsLeft_(kRetries + 1) {
+    // The store outlives the event loop: a download still under way when
+    // the messenger quits leaves neither its held name nor its partial
+    // bytes behind.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &WebFileDownload::cancel);
+    }
 }
 
 WebFileDownload::~WebFileDownload() {
@@ -46,15 +58,45 @@ void WebFileDownload::start() {
         failLater();
         return;
     }
+    holdName();
     attempt();
 }
 
 void WebFileDownload::failLater() {
+    releaseName();
     QTimer::singleShot(0, this, [this] {
         if (!cancelled_) {
             emit failed();
         }
     });
+}
+
+void WebFileDownload::holdName() {
+    // A file already there is one the user chose to replace in the dialog.
+    const int held = ::open(QFile::encodeName(savePath_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (held < 0) {
+        return;
+    }
+    struct stat info = {};
+    if (::fstat(held, &info) == 0) {
+        nameHeld_ = true;
+        heldDevice_ = quint64(info.st_dev);
+        heldInode_ = quint64(info.st_ino);
+    }
+    ::close(held);
+}
+
+void WebFileDownload::releaseName() {
+    if (!nameHeld_) {
+        return;
+    }
+    nameHeld_ = false;
+    const QByteArray path = QFile::encodeName(savePath_);
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0 &&
+        quint64(info.st_dev) == heldDevice_ && quint64(info.st_ino) == heldInode_) {
+        ::unlink(path.constData());
+    }
 }
 
 void WebFileDownload::attempt() {
@@ -101,6 +143,8 @@ void WebFileDownload::onFinished() {
         file_->write(reply->readAll());
         if (file_->commit()) {
             file_.reset();
+            // The whole file took the held name's place.
+            nameHeld_ = false;
             psMarkDownloaded(savePath_, url_);
             emit finished(savePath_);
             return;
@@ -118,6 +162,7 @@ void WebFileDownload::onFinished() {
         attempt();
         return;
     }
+    releaseName();
     emit failed();
 }
 
@@ -136,4 +181,5 @@ void WebFileDownload::cancel() {
         file_->cancelWriting();
         file_.reset();
     }
+    releaseName();
 }

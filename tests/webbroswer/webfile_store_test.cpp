@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaMethod>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -16,7 +17,9 @@
 #include <limits>
 #include <memory>
 
+#include "history/file_targets.h"
 #include "platform/mark_downloaded.h"
+#include "storage/settingsvalues.h"
 #include "support/shared_dev_server.h"
 #include "support/raw_leveldb.h"
 #include "webbroswer/link_test_support.h"
@@ -313,6 +316,51 @@ TEST_F(WebFileStore, CancelAndRemovalUnderWayRecordNothingFinished) {
     EXPECT_TRUE(QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     reopen();
     EXPECT_EQ(list().size(), 0);
+}
+
+TEST_F(WebFileStore, DownloadsOfOneNameUnderWayKeepTheirOwnFiles) {
+    // Pages often give every file the same name; each download takes the
+    // free name the messenger picks at its start.
+    Local::settings().askDownloadPath = false;
+    Local::settings().downloadPath = downloads.path();
+    const auto freePath = [] {
+        return sanitizeFileName(QStringLiteral("Save file"), QString(), QStringLiteral("doc"),
+                                QStringLiteral("export.xlsx"), false, QStringLiteral("."));
+    };
+    const QString slow = files->addDownload(url("export.xlsx", "size=300000&pace=20"), "export.xlsx");
+    files->beginDownload(slow, freePath());
+    const QString quick = files->addDownload(url("export.xlsx", "size=5000"), "export.xlsx");
+    files->beginDownload(quick, freePath());
+    ASSERT_TRUE(waitForStatus(quick, 2));
+    ASSERT_TRUE(waitForStatus(slow, 2));
+    const auto savedPath = [this](const QString& key) {
+        return QJsonDocument::fromJson(files->getValue("webfile:item:" + key).toByteArray())
+            .object()
+            .value("savedPath")
+            .toString();
+    };
+    EXPECT_NE(savedPath(slow), savedPath(quick));
+    EXPECT_TRUE(readAll(savedPath(slow)) == pattern(300000));
+    EXPECT_TRUE(readAll(savedPath(quick)) == pattern(5000));
+
+    // A download that ends without its file gives its name back.
+    const QString cut = files->addDownload(url("export.xlsx", "size=100000&cut=1"), "export.xlsx");
+    const QString cutPath = freePath();
+    files->beginDownload(cut, cutPath);
+    ASSERT_TRUE(waitForStatus(cut, 3));
+    EXPECT_FALSE(QFile::exists(cutPath));
+    const QString cancelled = files->addDownload(url("export.xlsx", "size=2000000&pace=50"), "export.xlsx");
+    const QString cancelledPath = freePath();
+    EXPECT_EQ(cancelledPath, cutPath);
+    files->beginDownload(cancelled, cancelledPath);
+    files->removeHistory(cancelled);
+    EXPECT_FALSE(QFile::exists(cancelledPath));
+    // Nor does one under way when the messenger quits.
+    const QString unfinished = files->addDownload(url("export.xlsx", "size=2000000&pace=50"), "export.xlsx");
+    files->beginDownload(unfinished, freePath());
+    ASSERT_TRUE(waitFor([&] { return entry(unfinished).value("downloadOffset").toInt() > 0; }));
+    QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit).invoke(QCoreApplication::instance(), Qt::DirectConnection);
+    EXPECT_EQ(QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(WebFileStore, AFailedDownloadStartsAfreshWhenAskedAgain) {
