@@ -21,11 +21,18 @@ void VelkChatWebView::rememberHistory() {
     // The current page counts even without earlier ones, so a new tab opened
     // from the first page still leads back to it.
     const QWebEngineHistory* history = page()->history();
-    for (int index = history->currentItemIndex(); index >= 0 && replaced.size() < kMaxBackUrls; --index) {
+    QList<QUrl> pages;
+    for (int index = history->currentItemIndex(); index >= 0 && pages.size() < kMaxBackUrls; --index) {
         const QUrl url = history->itemAt(index).url();
         if (url.isValid()) {
-            replaced.append(url);
+            pages.append(url);
         }
+    }
+    // Ahead of those an earlier new tab replaced, which are older, so that
+    // "back" leads to the page this tab was opened from; the oldest go.
+    replaced = pages + replaced;
+    if (replaced.size() > kMaxBackUrls) {
+        replaced.erase(replaced.begin() + kMaxBackUrls, replaced.end());
     }
 }
 

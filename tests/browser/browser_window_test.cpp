@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineHistory>
 
 #include "browser/browser_panel.h"
 #include "browser/browser_style.h"
@@ -175,6 +177,31 @@ TEST_F(WindowTest, ASecondAddressReusesTheWindow) {
         windows += qobject_cast<VelkChatWebBroswer*>(widget) ? 1 : 0;
     }
     EXPECT_EQ(windows, 1);
+}
+
+TEST_F(WindowTest, BackAfterNewTabsLeadsToThePageOfTheLatestRequest) {
+    VelkChatWebView* view = panel->webView();
+    const auto open = [view](const QString& page) {
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        view->load(QUrl(QStringLiteral("data:text/html,") + page));
+        return loaded.wait(10000);
+    };
+    ASSERT_TRUE(open(QStringLiteral("a")));
+    ASSERT_TRUE(open(QStringLiteral("b")));
+    // A new tab from b replaces the page; its own history starts afresh.
+    view->rememberHistory();
+    view->page()->history()->clear();
+    ASSERT_TRUE(open(QStringLiteral("c")));
+    // Another one from c: "back" leads to c, the newest addresses first.
+    view->rememberHistory();
+    const QUrl c(QStringLiteral("data:text/html,c"));
+    ASSERT_FALSE(view->backUrls().isEmpty());
+    EXPECT_EQ(view->backUrls().first(), c);
+    for (int hop = 0; hop < 20; ++hop) {
+        view->rememberHistory();
+    }
+    EXPECT_EQ(view->backUrls().size(), int(VelkChatWebView::kMaxBackUrls));
+    EXPECT_EQ(view->backUrls().first(), c);
 }
 
 TEST_F(WindowTest, TheDownloadHistoryTakesThePagesPlace) {
