@@ -192,7 +192,16 @@ void DownloadJob::start()
     plan.url = url;
     plan.timeoutMs = timeoutMs(m_request.timeoutSeconds);
     plan.retries = qMax(0, m_request.retries);
-    plan.sink = [this](const QByteArray &piece) {
+    // More bytes than the message announces cannot be its file: the
+    // transfer stops there instead of taking in, or writing out, whatever
+    // the store goes on sending.
+    const qint64 most = m_request.secure ? 0 : m_request.expectedSize;
+    plan.sink = [this, most](const QByteArray &piece) {
+        const qint64 held = m_file ? m_file->pos() : qint64(m_collected.size());
+        if (most > 0 && held + piece.size() > most) {
+            m_longerThanAnnounced = true;
+            return false;
+        }
         if (!m_file) {
             m_collected += piece;
             return true;
@@ -216,7 +225,13 @@ void DownloadJob::start()
         switch (outcome.verdict) {
         case HttpVerdict::Ok: break;
         case HttpVerdict::Cancelled: fail(CloudFileCancelled, QString()); return;
-        case HttpVerdict::SinkFailed: fail(CloudFileTargetUnavailable, QString()); return;
+        case HttpVerdict::SinkFailed:
+            if (m_longerThanAnnounced)
+                fail(CloudFileCorrupted,
+                     QStringLiteral("more than the %1 bytes announced arrived").arg(m_request.expectedSize));
+            else
+                fail(CloudFileTargetUnavailable, QString());
+            return;
         case HttpVerdict::Unauthorized:
         case HttpVerdict::Refused: fail(CloudFileStoreRefused, outcome.error); return;
         case HttpVerdict::Spent: fail(CloudFileRetriesSpent, outcome.error); return;

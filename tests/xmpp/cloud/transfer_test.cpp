@@ -228,6 +228,33 @@ TEST_P(CloudTransfers, SpentRetriesFailAndLeaveNoFile)
     }
 }
 
+TEST_P(CloudTransfers, AnAnswerLongerThanAnnouncedStopsOnceItPassesTheSize)
+{
+    const QByteArray bytes = patternBytes(600000, 13);
+    const auto uploaded = upload(uploadOf(bytes));
+    ASSERT_TRUE(uploaded && uploaded->result == CloudFileSucceeded);
+    for (const bool intoMemory : {false, true}) {
+        SCOPED_TRACE(intoMemory ? "into memory" : "into a file");
+        // The first 100000 bytes, then a pause short of the stall limit
+        // before the rest.
+        ASSERT_TRUE(storeFault(store(), "GET", "stall", 100000, 2000));
+        qint64 most = 0;
+        QObject context;
+        QObject::connect(files, &CloudFileManager::downloadProgress, &context,
+                         [&](const CloudFileKey &, qint64 done, qint64) { most = qMax(most, done); });
+        CloudDownloadRequest back = downloadOf(*uploaded, QStringLiteral("longer"));
+        back.expectedSize = 1000;
+        back.intoMemory = intoMemory;
+        const auto downloaded = download(back);
+        ASSERT_TRUE(downloaded);
+        EXPECT_EQ(downloaded->result, CloudFileCorrupted) << qPrintable(downloaded->description);
+        EXPECT_TRUE(downloaded->data.isEmpty());
+        EXPECT_LE(most, 100000);
+        EXPECT_TRUE(scratchEntries().isEmpty()) << qPrintable(scratchEntries().join(' '));
+        server->clearFaults();
+    }
+}
+
 TEST_P(CloudTransfers, TwelveUploadsRunTenAtOnceAndCancelWaitingAndRunning)
 {
     QMap<QString, int> results;
