@@ -134,6 +134,11 @@ QString XmppMessageStorage::exportTopic(const QString &peerId, const QString &to
     }
     out.flush();
     file.close();
+    // A full disk leaves the export cut short: that is no export to hand on.
+    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+        LOG_WARNING(QStringLiteral("export failed, file not written: %1").arg(file.errorString()));
+        return QString();
+    }
     return path;
 }
 

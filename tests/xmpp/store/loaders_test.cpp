@@ -322,6 +322,8 @@ TEST_F(LoaderTest, TopicPagesAndTheExportFile)
     EXPECT_TRUE(messages()->exportTopic(QStringLiteral("u2_1"), QString(), path).isEmpty());
     EXPECT_TRUE(messages()->exportTopic(QStringLiteral("u9_9"), QStringLiteral("plans"), path).isEmpty());
     EXPECT_TRUE(messages()->exportTopic(QStringLiteral("u2_1"), QStringLiteral("plans"), folder.path()).isEmpty());
+    // A disk that takes no byte: the export is a failure, not the path.
+    EXPECT_TRUE(messages()->exportTopic(QStringLiteral("u2_1"), QStringLiteral("plans"), QStringLiteral("/dev/full")).isEmpty());
 }
 
 }  // namespace
