@@ -9,9 +9,11 @@ them): how the next matching requests are answered.
   trickle the answer's body goes out in small pieces, `ms` apart
   status  the request is answered with the HTTP status `status`
   short   the answer's body ends `bytes` bytes early, the header still
-          announcing the whole length"""
+          announcing the whole length
+  endless the answer's body, announcing no length, goes on after its bytes
+          in pieces `ms` apart until the client leaves"""
 
-KINDS = ("cut", "stall", "trickle", "status", "short")
+KINDS = ("cut", "stall", "trickle", "status", "short", "endless")
 
 
 class Fault:

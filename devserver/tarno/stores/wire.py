@@ -14,6 +14,10 @@ READ_PIECE = 256 * 1024
 TRICKLE_PIECE = 1024
 # A trickle ends once this much went out slowly; the rest follows at once.
 TRICKLE_BYTES = 64 * 1024
+# An endless answer goes on in pieces of this size, and gives up after this
+# long should the client never leave.
+ENDLESS_PIECE = 64 * 1024
+ENDLESS_SECONDS = 120
 # The most an upload's file may have.
 UPLOAD_LIMIT = 256 * 1024 * 1024
 # The most the form's fields before its file may have.
@@ -194,6 +198,8 @@ class Memory:
 async def answer_body(request, data, fault, content_type="application/octet-stream"):
     if fault and fault.kind == "status":
         return refusal(fault.status, "the store answers %d as asked" % fault.status)
+    if fault and fault.kind == "endless":
+        return await _endless_body(request, data, fault, content_type)
     response = web.StreamResponse(headers={"Content-Type": content_type, "Content-Length": str(len(data))})
     await response.prepare(request)
     if fault and fault.kind == "cut":
@@ -221,6 +227,23 @@ async def answer_body(request, data, fault, content_type="application/octet-stre
         await response.write(data[sent:sent + READ_PIECE])
         sent += READ_PIECE
     await response.write_eof()
+    return response
+
+
+async def _endless_body(request, data, fault, content_type):
+    response = web.StreamResponse(headers={"Content-Type": content_type})
+    await response.prepare(request)
+    log.info("answering %s without end as asked", request.path)
+    deadline = asyncio.get_running_loop().time() + ENDLESS_SECONDS
+    try:
+        await response.write(data)
+        while asyncio.get_running_loop().time() < deadline:
+            await response.write(b"x" * ENDLESS_PIECE)
+            await asyncio.sleep(fault.ms / 1000.0)
+    except (ConnectionError, RuntimeError):
+        # The client went away, which is what it should do.
+        return response
+    request.transport.abort()
     return response
 
 

@@ -15,6 +15,9 @@ namespace cloudFile {
 namespace {
 
 constexpr int kLongestRetryDelayMs = 30000;
+// An answer kept whole is a store's short JSON or an error's text; one that
+// runs past this is no store's answer, and is not taken in further.
+constexpr int kMostAnswerBytes = 1 << 20;
 
 QSslConfiguration storeTls()
 {
@@ -134,8 +137,8 @@ void RetryingRequest::attempt()
                 m_sinkFailed = true;
                 abortAttempt(QStringLiteral("the target cannot be written"));
             }
-        } else {
-            m_outcome.answer += piece;
+        } else if (!keepAnswer(piece)) {
+            abortAttempt(m_outcome.error);
         }
     });
     m_stallTimer->start(qMax(1, storeSettings().stallLimitMs));
@@ -176,11 +179,16 @@ void RetryingRequest::onReplyFinished()
             if (!m_sinkFailed && !m_plan.sink(rest))
                 m_sinkFailed = true;
         } else {
-            m_outcome.answer += rest;
+            keepAnswer(rest);
         }
     }
     if (m_sinkFailed) {
         finish(HttpVerdict::SinkFailed);
+        return;
+    }
+    if (m_answerTooLong) {
+        m_outcome.answer.clear();
+        finish(HttpVerdict::Refused);
         return;
     }
     const bool aborted = !m_abortReason.isEmpty();
@@ -198,6 +206,19 @@ void RetryingRequest::onReplyFinished()
         retryOrGiveUp(m_outcome.error);
     else
         finish(verdict);
+}
+
+bool RetryingRequest::keepAnswer(const QByteArray &piece)
+{
+    if (m_answerTooLong)
+        return false;
+    if (piece.size() > kMostAnswerBytes - m_outcome.answer.size()) {
+        m_answerTooLong = true;
+        m_outcome.error = QStringLiteral("the answer is longer than %1 bytes").arg(kMostAnswerBytes);
+        return false;
+    }
+    m_outcome.answer += piece;
+    return true;
 }
 
 void RetryingRequest::retryOrGiveUp(const QString &why)

@@ -85,6 +85,9 @@ private:
     void onReplyFinished();
     void onMoved();
     void abortAttempt(const QString &why);
+    // Adds to the answer kept whole; false, with the error set, once it
+    // would pass the most an answer may hold.
+    bool keepAnswer(const QByteArray &piece);
     void retryOrGiveUp(const QString &why);
     void finish(HttpVerdict verdict);
 
@@ -97,6 +100,7 @@ private:
     HttpOutcome m_outcome;
     QString m_abortReason;
     bool m_sinkFailed = false;
+    bool m_answerTooLong = false;
     bool m_done = false;
 };
 

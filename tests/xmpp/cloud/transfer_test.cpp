@@ -255,6 +255,20 @@ TEST_P(CloudTransfers, AnAnswerLongerThanAnnouncedStopsOnceItPassesTheSize)
     }
 }
 
+TEST_P(CloudTransfers, AnEndlessAnswerToAnUploadIsRefusedWithoutBeingKept)
+{
+    // Taken whole, the answer would run until the upload's time-out and
+    // fail as spent.
+    ASSERT_TRUE(storeFault(store(), "POST", "endless", 0, 10));
+    CloudUploadRequest request = uploadOf(patternBytes(1000, 17));
+    request.timeoutSeconds = 20;
+    request.retries = 0;
+    const auto refused = upload(request);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->result, CloudFileStoreRefused) << qPrintable(refused->description);
+    EXPECT_TRUE(refused->response.isEmpty());
+}
+
 TEST_P(CloudTransfers, TwelveUploadsRunTenAtOnceAndCancelWaitingAndRunning)
 {
     QMap<QString, int> results;
