@@ -3,6 +3,7 @@
 #include "xmpp/cloud/cloudfiletransmitter.h"
 #include "xmpp/cloud/filepreparation.h"
 #include "xmpp/cloud/retryingrequest.h"
+#include "xmpp/e2e/e2emessagecipher.h"
 
 #include "platform/mark_downloaded.h"
 #include "storage/taskqueue.h"
@@ -19,6 +20,16 @@ namespace {
 int timeoutMs(int seconds)
 {
     return int(qBound<qint64>(0, qint64(seconds) * 1000, INT_MAX));
+}
+
+// The most bytes a secure file of that plain size can come as: its bytes
+// compressed (zlib's worst case adds a few in a thousand), padded and sealed
+// by its MAC, inflating no further than the cap.
+qint64 mostSealedBytes(qint64 plainSize)
+{
+    const qint64 cap = e2eFileInflationCap();
+    const qint64 plain = plainSize > 0 ? qMin(plainSize, cap) : cap;
+    return plain + plain / 1000 + 4096;
 }
 
 }  // namespace
@@ -192,14 +203,14 @@ void DownloadJob::start()
     plan.url = url;
     plan.timeoutMs = timeoutMs(m_request.timeoutSeconds);
     plan.retries = qMax(0, m_request.retries);
-    // More bytes than the message announces cannot be its file: the
+    // More bytes than the message's file can have cannot be it: the
     // transfer stops there instead of taking in, or writing out, whatever
     // the store goes on sending.
-    const qint64 most = m_request.secure ? 0 : m_request.expectedSize;
+    const qint64 most = m_request.secure ? mostSealedBytes(m_request.secure->plainSize) : m_request.expectedSize;
     plan.sink = [this, most](const QByteArray &piece) {
         const qint64 held = m_file ? m_file->pos() : qint64(m_collected.size());
         if (most > 0 && held + piece.size() > most) {
-            m_longerThanAnnounced = true;
+            m_longerThanTheFile = true;
             return false;
         }
         if (!m_file) {
@@ -219,16 +230,15 @@ void DownloadJob::start()
     connect(m_http, &RetryingRequest::progress, this, [this](qint64 done, qint64 total) {
         report(done, total > 0 ? total : m_request.expectedSize);
     });
-    connect(m_http, &RetryingRequest::finished, this, [this, url](const HttpOutcome &outcome) {
+    connect(m_http, &RetryingRequest::finished, this, [this, url, most](const HttpOutcome &outcome) {
         m_http->deleteLater();
         m_http = nullptr;
         switch (outcome.verdict) {
         case HttpVerdict::Ok: break;
         case HttpVerdict::Cancelled: fail(CloudFileCancelled, QString()); return;
         case HttpVerdict::SinkFailed:
-            if (m_longerThanAnnounced)
-                fail(CloudFileCorrupted,
-                     QStringLiteral("more than the %1 bytes announced arrived").arg(m_request.expectedSize));
+            if (m_longerThanTheFile)
+                fail(CloudFileCorrupted, QStringLiteral("more than the %1 bytes the file can have arrived").arg(most));
             else
                 fail(CloudFileTargetUnavailable, QString());
             return;

@@ -96,7 +96,7 @@ private:
     // secure one is collected and deciphered on the queue.
     std::unique_ptr<QSaveFile> m_file;
     QByteArray m_collected;
-    bool m_longerThanAnnounced = false;
+    bool m_longerThanTheFile = false;
 };
 
 }  // namespace cloudFile

@@ -228,13 +228,18 @@ TEST_P(CloudTransfers, SpentRetriesFailAndLeaveNoFile)
     }
 }
 
-TEST_P(CloudTransfers, AnAnswerLongerThanAnnouncedStopsOnceItPassesTheSize)
+TEST_P(CloudTransfers, AnAnswerLongerThanTheFileCanBeStopsOnceItPassesTheSize)
 {
     const QByteArray bytes = patternBytes(600000, 13);
     const auto uploaded = upload(uploadOf(bytes));
     ASSERT_TRUE(uploaded && uploaded->result == CloudFileSucceeded);
-    for (const bool intoMemory : {false, true}) {
-        SCOPED_TRACE(intoMemory ? "into memory" : "into a file");
+    CloudUploadRequest sealed = uploadOf(bytes);
+    sealed.secure = sendingState();
+    const auto uploadedSealed = upload(sealed);
+    ASSERT_TRUE(uploadedSealed && uploadedSealed->result == CloudFileSucceeded);
+    enum Kind { IntoAFile, IntoMemory, Secure };
+    for (const Kind kind : {IntoAFile, IntoMemory, Secure}) {
+        SCOPED_TRACE(kind == IntoAFile ? "into a file" : kind == IntoMemory ? "into memory" : "secure");
         // The first 100000 bytes, then a pause short of the stall limit
         // before the rest.
         ASSERT_TRUE(storeFault(store(), "GET", "stall", 100000, 2000));
@@ -242,9 +247,15 @@ TEST_P(CloudTransfers, AnAnswerLongerThanAnnouncedStopsOnceItPassesTheSize)
         QObject context;
         QObject::connect(files, &CloudFileManager::downloadProgress, &context,
                          [&](const CloudFileKey &, qint64 done, qint64) { most = qMax(most, done); });
-        CloudDownloadRequest back = downloadOf(*uploaded, QStringLiteral("longer"));
-        back.expectedSize = 1000;
-        back.intoMemory = intoMemory;
+        CloudDownloadRequest back = downloadOf(kind == Secure ? *uploadedSealed : *uploaded, QStringLiteral("longer"));
+        if (kind == Secure) {
+            // The message's authenticated body says 1000 bytes.
+            back.secure = uploadedSealed->secure;
+            back.secure->plainSize = 1000;
+        } else {
+            back.expectedSize = 1000;
+        }
+        back.intoMemory = kind == IntoMemory;
         const auto downloaded = download(back);
         ASSERT_TRUE(downloaded);
         EXPECT_EQ(downloaded->result, CloudFileCorrupted) << qPrintable(downloaded->description);
