@@ -1,6 +1,9 @@
 #include "images/picture_budget.h"
 
 #include <QByteArray>
+#include <QList>
+
+#include <climits>
 
 namespace {
 
@@ -14,12 +17,58 @@ quint32 bigEndian32(const char *p) {
     return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
 }
 
-}  // namespace
+quint32 littleEndian32(const char *p) {
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return (quint32(u[3]) << 24) | (quint32(u[2]) << 16) | (quint32(u[1]) << 8) | quint32(u[0]);
+}
 
-bool pictureChunksFit(const QByteArray &bytes) {
-    if (!bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureLength))) {
-        return true;
+bool isPng(const QByteArray &bytes) {
+    return bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureLength));
+}
+
+// The part of the bytes from at, at most length long.
+QByteArray slice(const QByteArray &bytes, qint64 at, qint64 length) {
+    if (at < 0 || at >= bytes.size() || length <= 0) {
+        return QByteArray();
     }
+    return QByteArray::fromRawData(bytes.constData() + at, int(qMin<qint64>(length, bytes.size() - at)));
+}
+
+// The PNG pictures an icon file holds whole: the entries of an ICO or CUR
+// directory and the elements of an Apple icon. Their readers hand each to
+// the PNG decoder as it is, while they report the directory's size (at most
+// 256 x 256) or none.
+QList<QByteArray> containedPngs(const QByteArray &bytes) {
+    QList<QByteArray> found;
+    const auto *u = reinterpret_cast<const uchar *>(bytes.constData());
+    constexpr int kIconHeader = 6, kIconEntry = 16;
+    if (bytes.size() >= kIconHeader && u[0] == 0 && u[1] == 0 && (u[2] == 1 || u[2] == 2) && u[3] == 0) {
+        const int count = u[4] | (u[5] << 8);
+        for (int i = 0; i < count && kIconHeader + qint64(i + 1) * kIconEntry <= bytes.size(); ++i) {
+            const char *entry = bytes.constData() + kIconHeader + i * kIconEntry;
+            const QByteArray picture = slice(bytes, littleEndian32(entry + 12), littleEndian32(entry + 8));
+            if (isPng(picture)) {
+                found << picture;
+            }
+        }
+    } else if (bytes.startsWith("icns")) {
+        constexpr int kElementHeader = 8;
+        for (qint64 at = kElementHeader; at + kElementHeader <= bytes.size();) {
+            const qint64 length = bigEndian32(bytes.constData() + at + 4);
+            if (length < kElementHeader) {
+                break;
+            }
+            const QByteArray picture = slice(bytes, at + kElementHeader, length - kElementHeader);
+            if (isPng(picture)) {
+                found << picture;
+            }
+            at += length;
+        }
+    }
+    return found;
+}
+
+bool pngChunksFit(const QByteArray &bytes) {
     qint64 at = kPngSignatureLength;
     // A file may end after any whole chunk (a missing end chunk is the
     // decoder's to judge); only a chunk longer than what is left is refused.
@@ -31,6 +80,41 @@ bool pictureChunksFit(const QByteArray &bytes) {
         at += kChunkFrame + length;
     }
     return true;
+}
+
+// The size in a PNG's header chunk, invalid without one.
+QSize pngHeaderSize(const QByteArray &bytes) {
+    constexpr int kHeaderEnd = kPngSignatureLength + 16;
+    if (bytes.size() < kHeaderEnd || bytes.mid(kPngSignatureLength + 4, 4) != "IHDR") {
+        return QSize();
+    }
+    const auto side = [&bytes](int at) { return int(qMin<quint32>(bigEndian32(bytes.constData() + at), INT_MAX)); };
+    return QSize(side(kPngSignatureLength + 8), side(kPngSignatureLength + 12));
+}
+
+}  // namespace
+
+bool pictureChunksFit(const QByteArray &bytes) {
+    if (isPng(bytes)) {
+        return pngChunksFit(bytes);
+    }
+    for (const QByteArray &picture : containedPngs(bytes)) {
+        if (!pngChunksFit(picture)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QSize containedPictureSize(const QByteArray &bytes) {
+    QSize largest;
+    for (const QByteArray &picture : containedPngs(bytes)) {
+        const QSize size = pngHeaderSize(picture);
+        if (size.isValid()) {
+            largest = largest.isValid() ? largest.expandedTo(size) : size;
+        }
+    }
+    return largest;
 }
 
 QSize gifScreenSize(const QByteArray &bytes) {

@@ -10,14 +10,17 @@ constexpr qint64 kMaxPictureBytes = 100LL * 1024 * 1024;
 
 // True when width × height × 4 fits the budget (and both are positive).
 inline bool pictureSizeAllowed(const QSize &size) {
-    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() * 4 <= kMaxPictureBytes;
+    // Both sides may be near the largest int: the pixel count alone fits.
+    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= kMaxPictureBytes / 4;
 }
 
 class QByteArray;
 
 // False for a PNG whose chunk announces more bytes than follow it: the
 // decoder would allocate the announced length before finding the data cut,
-// so a few hundred bytes could ask for gigabytes. Other formats pass.
+// so a few hundred bytes could ask for gigabytes. The PNG pictures inside
+// an icon file (ICO, CUR or Apple icon) are walked the same way. Other
+// formats pass.
 bool pictureChunksFit(const QByteArray &bytes);
 
 // The canvas a GIF is drawn on (its logical screen), which decoding
@@ -25,8 +28,19 @@ bool pictureChunksFit(const QByteArray &bytes);
 // frame's size. Invalid for other formats and for an empty screen.
 QSize gifScreenSize(const QByteArray &bytes);
 
-// The size decoding allocates: the reader's, or a GIF's screen when larger.
+// The largest PNG picture inside an icon file (ICO, CUR or Apple icon),
+// which decoding allocates whole although the icon's reader reports only
+// its directory's size, or no size at all. Invalid when it holds none.
+QSize containedPictureSize(const QByteArray &bytes);
+
+// The size decoding allocates: the reader's, or a GIF's screen or a
+// picture inside an icon when larger.
 inline QSize decodedPictureSize(const QByteArray &bytes, const QSize &readerSize) {
-    const QSize screen = gifScreenSize(bytes);
-    return screen.isValid() ? screen.expandedTo(readerSize) : readerSize;
+    QSize size = readerSize;
+    for (const QSize &inner : {gifScreenSize(bytes), containedPictureSize(bytes)}) {
+        if (inner.isValid()) {
+            size = size.isValid() ? size.expandedTo(inner) : inner;
+        }
+    }
+    return size;
 }

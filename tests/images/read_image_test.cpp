@@ -4,6 +4,9 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <climits>
 
 #include "images/exif_orientation.h"
 #include "images/picture_budget.h"
@@ -263,4 +266,70 @@ TEST(ReadImage, APngChunkLongerThanTheDataIsRefusedBeforeDecoding) {
     EXPECT_EQ(App::readImage(whole).size(), QSize(6, 4));
     EXPECT_TRUE(App::readImage(huge).isNull());
     EXPECT_TRUE(log.contains(QStringLiteral("image refused: a chunk runs past the end of the data")));
+}
+
+namespace {
+
+// An ICO whose one entry says 16 x 16 and holds the PNG, as icons of 256
+// pixels do.
+QByteArray iconHolding(const QByteArray& png) {
+    QByteArray icon = QByteArray::fromHex("000001000100" "10100000" "01002000");
+    QByteArray place(8, '\0');
+    qToLittleEndian<quint32>(quint32(png.size()), place.data());
+    qToLittleEndian<quint32>(22, place.data() + 4);
+    return icon + place + png;
+}
+
+// An Apple icon whose one element is the PNG.
+QByteArray appleIconHolding(const QByteArray& png) {
+    QByteArray icon("icns\0\0\0\0ic10\0\0\0\0", 16);
+    qToBigEndian<quint32>(quint32(16 + png.size()), icon.data() + 4);
+    qToBigEndian<quint32>(quint32(8 + png.size()), icon.data() + 12);
+    return icon + png;
+}
+
+}  // namespace
+
+TEST(ReadImage, APngInsideAnIconIsMeasuredAndWalkedBeforeDecoding) {
+    Pictures pictures;
+    // 27 million grey pixels in 27 KB: over the budget once decoded, while
+    // the icon's own directory says 16 x 16 (an Apple icon says nothing).
+    ASSERT_TRUE(convert({"-size", "5200x5200", "xc:black", "-depth", "8", "-type", "Grayscale",
+                         "png:" + pictures.path("large.png")}));
+    const QByteArray large = readFile(pictures.path("large.png"));
+    ASSERT_TRUE(convert({"-size", "6x4", "xc:red", "-set", "comment", "made for the chunk walk",
+                         "png:" + pictures.path("commented.png")}));
+    const QByteArray small = readFile(pictures.path("commented.png"));
+    QByteArray lying = small;
+    const int text = small.indexOf("tEXt");
+    ASSERT_GT(text, 4);
+    lying.replace(text - 4, 4, QByteArray("\x71\x00\x00\x00", 4));  // 1.9 GB announced
+
+    for (const QByteArray& icon : {iconHolding(large), appleIconHolding(large)}) {
+        EXPECT_EQ(decodedPictureSize(icon, QSize(16, 16)), QSize(5200, 5200));
+        LogCapture log;
+        EXPECT_TRUE(App::readImage(icon).isNull());
+        EXPECT_TRUE(log.contains(QStringLiteral("image refused: 5200 x 5200 is over the picture budget")));
+    }
+    for (const QByteArray& icon : {iconHolding(lying), appleIconHolding(lying)}) {
+        EXPECT_FALSE(pictureChunksFit(icon));
+        LogCapture log;
+        EXPECT_TRUE(App::readImage(icon).isNull());
+        EXPECT_TRUE(log.contains(QStringLiteral("image refused: a chunk runs past the end of the data")));
+    }
+    // A header announcing the largest sides there are is measured as such.
+    const QByteArray widest = small.left(16) + QByteArray::fromHex("7fffffff7fffffff") + small.mid(24);
+    EXPECT_EQ(decodedPictureSize(iconHolding(widest), QSize(16, 16)), QSize(INT_MAX, INT_MAX));
+    EXPECT_FALSE(pictureSizeAllowed(QSize(INT_MAX, INT_MAX)));
+    EXPECT_TRUE(App::readImage(iconHolding(widest)).isNull());
+    // An entry placed past the end holds nothing to walk or measure.
+    QByteArray stray = iconHolding(small).left(22);
+    qToLittleEndian<quint32>(0x7FFFFFF0, stray.data() + 18);
+    EXPECT_TRUE(pictureChunksFit(stray));
+    EXPECT_EQ(decodedPictureSize(stray, QSize(16, 16)), QSize(16, 16));
+    // Icons of a proper size still read.
+    for (const QByteArray& icon : {iconHolding(small), appleIconHolding(small)}) {
+        EXPECT_TRUE(pictureChunksFit(icon));
+        EXPECT_EQ(App::readImage(icon).size(), QSize(6, 4));
+    }
 }
