@@ -7,6 +7,7 @@
 
 #include "app/message_item_registry.h"
 #include "boxes/confirm_box.h"
+#include "core/logs.h"
 #include "history/file_opening.h"
 #include "history/file_targets.h"
 #include "history/history.h"
@@ -21,9 +22,9 @@
 #include "window/main_audio.h"
 #include "xmpp/store/messagestore.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSaveFile>
 
 namespace {
 
@@ -34,17 +35,17 @@ QString allFilesFilter() {
 }
 
 // The file the bytes were written to in full, empty when none was chosen or
-// the write fell short (nothing is kept of it then).
+// the write fell short (nothing is kept of it then). The user may have
+// chosen a file to replace: it stays as it was until the new one is whole.
 QString writeChosenFile(const QString& target, const QByteArray& data) {
     if (target.isEmpty()) {
         return QString();
     }
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-        file.remove();
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        LOG_WARNING(QStringLiteral("the file could not be written whole: %1").arg(file.errorString()));
         return QString();
     }
-    file.close();
     return target;
 }
 

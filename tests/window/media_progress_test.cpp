@@ -19,6 +19,7 @@
 #include "main_widget_fixture.h"
 #include "storage/localfilekeys.h"
 #include "storage/settingsvalues.h"
+#include "support/file_size_limit.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "xmpp/cloud/cloudfilemanager.h"
@@ -26,6 +27,7 @@
 #include "xmpp/model/attachment.h"
 #include "xmpp/store/messagestore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -294,4 +296,32 @@ TEST_F(MediaProgress, StoppedAtItsStartWithDataInMemoryItIsSavedAndOpened) {
     shell.calls.clear();
     mainWidget()->audioPlayProgress(player.voice);
     EXPECT_TRUE(shell.calls.isEmpty());
+}
+
+TEST_F(MediaProgress, AVoiceMessageSavedOverAFileThatCannotBeWrittenWholeKeepsTheOldFile) {
+    Local::settings().askDownloadPath = true;
+    const QString id = QStringLiteral("voice-too-large");
+    storeMessage(id, QStringLiteral("u1002"), QStringLiteral("u1002"), false, Message::Audio);
+    AudioRecord* audio = App::audioRecordById(id);
+    audio->mimeType = QStringLiteral("audio/mp3");
+    audio->data = QByteArray(3 * 1048576, 'v');
+    // The user chose to replace an earlier recording.
+    const QString chosen = dir.filePath(QStringLiteral("earlier.mp3"));
+    const QByteArray earlier("an earlier recording, to be kept");
+    ASSERT_TRUE(writeAll(chosen, earlier));
+    shell.chosen = chosen;
+    shell.calls.clear();
+    player.voice = AudioMsgUid(audio, id);
+    player.state = AudioPlayerStoppedAtStart;
+    {
+        // A disk that fills up after 1 MiB.
+        FileSizeLimit limit(1048576);
+        mainWidget()->audioPlayProgress(player.voice);
+    }
+    EXPECT_EQ(readAll(chosen), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("earlier.mp3")});
+    ASSERT_EQ(shell.calls.size(), 1) << shell.calls.join(" | ").toStdString();
+    EXPECT_TRUE(shell.calls.at(0).startsWith(QStringLiteral("ask Save audio|")));
+    EXPECT_TRUE(audio->localFile(false).path.isEmpty());
+    EXPECT_TRUE(Local::localFilePath(id, false).path.isEmpty());
 }
