@@ -106,6 +106,27 @@ bool pictureChunksFit(const QByteArray &bytes) {
     return true;
 }
 
+QSize mngPictureSize(const QByteArray &bytes) {
+    static const char kMngSignature[] = "\x8aMNG\r\n\x1a\n";
+    if (!bytes.startsWith(QByteArray::fromRawData(kMngSignature, kPngSignatureLength))) {
+        return QSize();
+    }
+    QSize largest;
+    const auto side = [&bytes](qint64 at) { return int(qMin<quint32>(bigEndian32(bytes.constData() + at), INT_MAX)); };
+    constexpr int kSidesEnd = 16;  // from the chunk's start: length, type, width and height
+    for (qint64 at = kPngSignatureLength; at + kSidesEnd <= bytes.size();) {
+        const QByteArray type = QByteArray::fromRawData(bytes.constData() + at + 4, 4);
+        if (type == "MHDR" || type == "IHDR" || type == "JHDR") {
+            const QSize size(side(at + 8), side(at + 12));
+            if (size.isValid()) {
+                largest = largest.isValid() ? largest.expandedTo(size) : size;
+            }
+        }
+        at += kChunkFrame + bigEndian32(bytes.constData() + at);
+    }
+    return largest;
+}
+
 QSize containedPictureSize(const QByteArray &bytes) {
     QSize largest;
     for (const QByteArray &picture : containedPngs(bytes)) {

@@ -33,11 +33,16 @@ QSize gifScreenSize(const QByteArray &bytes);
 // its directory's size, or no size at all. Invalid when it holds none.
 QSize containedPictureSize(const QByteArray &bytes);
 
-// The size decoding allocates: the reader's, or a GIF's screen or a
-// picture inside an icon when larger.
+// The largest of an MNG's frame (its MHDR) and the pictures in it, which
+// decoding allocates while the format's reader reports no size. Invalid for
+// other formats.
+QSize mngPictureSize(const QByteArray &bytes);
+
+// The size decoding allocates: the reader's, or a GIF's screen, a picture
+// inside an icon or an MNG's frame or pictures when larger.
 inline QSize decodedPictureSize(const QByteArray &bytes, const QSize &readerSize) {
     QSize size = readerSize;
-    for (const QSize &inner : {gifScreenSize(bytes), containedPictureSize(bytes)}) {
+    for (const QSize &inner : {gifScreenSize(bytes), containedPictureSize(bytes), mngPictureSize(bytes)}) {
         if (inner.isValid()) {
             size = size.isValid() ? size.expandedTo(inner) : inner;
         }

@@ -333,3 +333,78 @@ TEST(ReadImage, APngInsideAnIconIsMeasuredAndWalkedBeforeDecoding) {
         EXPECT_EQ(App::readImage(icon).size(), QSize(6, 4));
     }
 }
+
+namespace {
+
+quint32 pngCheck(const QByteArray& bytes) {
+    quint32 check = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        check ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            check = (check >> 1) ^ (0xEDB88320u & (0u - (check & 1u)));
+        }
+    }
+    return ~check;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += QByteArray(type, 4) + data;
+    QByteArray check(4, '\0');
+    qToBigEndian<quint32>(pngCheck(chunk.mid(4)), check.data());
+    return chunk + check;
+}
+
+QByteArray sides(quint32 width, quint32 height) {
+    QByteArray both(8, '\0');
+    qToBigEndian<quint32>(width, both.data());
+    qToBigEndian<quint32>(height, both.data() + 4);
+    return both;
+}
+
+// An MNG of one frame holding one greyscale picture of black rows.
+QByteArray mngOf(const QSize& frame, const QSize& picture) {
+    QByteArray rows;
+    for (int y = 0; y < picture.height(); ++y) {
+        rows += QByteArray(1 + picture.width(), '\0');
+    }
+    const QByteArray packed = qCompress(rows).mid(4);  // a zlib stream after its length
+    const QByteArray header = sides(quint32(frame.width()), quint32(frame.height())) +
+                              QByteArray::fromHex("000003e8" "00000000" "00000000" "00000000" "00000001");
+    return QByteArray("\x8aMNG\r\n\x1a\n", 8) + pngChunk("MHDR", header) +
+           pngChunk("IHDR", sides(quint32(picture.width()), quint32(picture.height())) +
+                                QByteArray::fromHex("0800000000")) +
+           pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray()) + pngChunk("MEND", QByteArray());
+}
+
+}  // namespace
+
+TEST(ReadImage, AnMngIsMeasuredByItsFrameAndItsPicturesBeforeDecoding) {
+    // Its reader reports no size at all, while decoding allocates the frame
+    // whole and each picture in it.
+    struct Case {
+        const char* name;
+        QSize frame, picture;
+    } cases[] = {
+        {"a frame of 12,000 x 12,000 around a small picture: 576 MB", {12000, 12000}, {8, 8}},
+        {"a small frame around 36 million grey pixels", {16, 16}, {6000, 6000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray mng = mngOf(c.frame, c.picture);
+        const QSize largest = c.frame.expandedTo(c.picture);
+        EXPECT_EQ(decodedPictureSize(mng, QSize()), largest);
+        LogCapture log;
+        EXPECT_TRUE(App::readImage(mng).isNull());
+        EXPECT_TRUE(log.contains(QStringLiteral("image refused: %1 x %2 is over the picture budget")
+                                     .arg(largest.width())
+                                     .arg(largest.height())));
+    }
+    const QByteArray small = mngOf({16, 16}, {16, 16});
+    EXPECT_EQ(decodedPictureSize(small, QSize()), QSize(16, 16));
+    EXPECT_EQ(App::readImage(small).size(), QSize(16, 16));
+    // A chunk announcing more than follows ends the walk.
+    EXPECT_EQ(decodedPictureSize(small.left(8) + QByteArray::fromHex("ffffffff") + small.mid(12), QSize()),
+              QSize(16, 16));
+}
