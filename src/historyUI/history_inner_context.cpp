@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace {
 
@@ -166,7 +167,10 @@ void HistoryInnerBase::saveContextImage() {
         file.isEmpty()) {
         return;
     }
-    if (!picture.save(file, "JPG")) {
+    // A file the user chose to replace stays as it was until the picture is
+    // written whole.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "JPG") || !out.commit()) {
         LOG_WARNING(QStringLiteral("the picture could not be written to %1").arg(file));
     }
 }

@@ -1,6 +1,7 @@
 // The message context menu of the chat page: which entries it offers for
 // which message, chat and spot, and what each entry does to the message the
 // menu was opened on, on the real message store.
+#include "held_loader.h"
 #include "history_page_fixture.h"
 #include "media_recorders.h"
 #include "placed_messages.h"
@@ -8,6 +9,7 @@
 #include "app/chat_background.h"
 #include "app/interaction_slots.h"
 #include "app/media_records.h"
+#include "gui/image.h"
 #include "gui/popup_menu.h"
 #include "history/history_item.h"
 #include "history/records/media_records.h"
@@ -16,11 +18,15 @@
 #include "historyUI/history_widget.h"
 #include "historyUI/message_field.h"
 #include "xmpp/model/attachment.h"
+#include "support/file_size_limit.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -259,4 +265,66 @@ TEST_F(ChatViewContext, FileEntriesReachTheRecordOfTheMessage) {
     App::setContextMessageId(QStringLiteral("a1"));
     choose(ContextAction::CancelDownload);
     EXPECT_EQ(audio->loadedBytes, 0);
+}
+
+TEST_F(ChatViewContext, APictureSavedOverAFileThatCannotBeWrittenWholeKeepsTheOldFile) {
+    // Noise, so that its JPEG is far larger than the disk's room below.
+    QImage noise(600, 600, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(noise.save(&buffer, "PNG"));
+    const CloudImageLoaderFactory real = cloudImageLoaderFactory();
+    cloudImageLoaderFactory() = [&png](const QString&, const QString&, qint32, bool, const QString&) {
+        auto* loader = new HeldLoader(png);
+        loader->arrive();
+        return loader;
+    };
+    Xmpp::Message* message =
+        storedAt(QStringLiteral("p1"), QStringLiteral("u2"), QStringLiteral("u2"), 1, Xmpp::Message::Image);
+    Xmpp::Attachment picture;
+    picture.key = QStringLiteral("objects/noise");
+    picture.size = png.size();
+    picture.width = noise.width();
+    picture.height = noise.height();
+    message->setAttachment(picture);
+    ASSERT_TRUE(open(QStringLiteral("u2"), QStringLiteral("p1")));
+    PhotoRecord* photo = App::photoRecordById(QStringLiteral("p1"));
+    ASSERT_TRUE(photo && photo->full);
+    ASSERT_TRUE(waitFor([&] { return photo->full->isLoaded(); }));
+    cloudImageLoaderFactory() = real;
+
+    // The user chose to replace an earlier picture.
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("earlier.jpg"));
+    const QByteArray earlier("an earlier picture, to be kept");
+    {
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    shell.chosen = chosen;
+    App::setContextMessageId(QStringLiteral("p1"));
+    {
+        // A disk that fills up after 64 KiB.
+        FileSizeLimit limit(65536);
+        choose(ContextAction::SaveImage);
+    }
+    QFile kept(chosen);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    kept.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("earlier.jpg")});
+
+    // With room it is replaced by the picture.
+    choose(ContextAction::SaveImage);
+    EXPECT_EQ(QImage(chosen, "JPG").size(), noise.size());
 }
