@@ -28,6 +28,16 @@ bool isDeviceName(const QString& name) {
     return device.match(dot < 0 ? name : name.left(dot)).hasMatch();
 }
 
+// The stem with whole characters dropped from its end until the rest of
+// the name fits beside it.
+QString stemBeside(QString stem, const QString& rest) {
+    const int room = kLargestNameBytes - rest.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
+        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    return stem + rest;
+}
+
 // Drops whole characters from the stem's end until the name fits.
 QString cappedName(const QString& name) {
     if (name.toUtf8().size() <= kLargestNameBytes) {
@@ -38,12 +48,7 @@ QString cappedName(const QString& name) {
     if (extension.toUtf8().size() > kLargestNameBytes / 2) {
         extension.clear();
     }
-    QString stem = extension.isEmpty() ? name : name.left(dot);
-    const int room = kLargestNameBytes - extension.toUtf8().size();
-    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
-        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
-    }
-    return stem + extension;
+    return stemBeside(extension.isEmpty() ? name : name.left(dot), extension);
 }
 
 // Where files go without asking.
@@ -97,8 +102,9 @@ QString freeTarget(const QString& prefix, const QString& name, const QString& di
     const QString stem = dot < 0 ? file : file.left(dot);
     const QString extension = dot < 0 ? QString() : file.mid(dot);
     QString candidate = folder + stem + extension;
+    // A name already as long as a name may be makes room for the number.
     for (int copy = 2; QFileInfo::exists(candidate); ++copy) {
-        candidate = folder + stem + QStringLiteral(" (%1)").arg(copy) + extension;
+        candidate = folder + stemBeside(stem, QStringLiteral(" (%1)").arg(copy) + extension);
     }
     QDir().mkpath(folder);
     return candidate;

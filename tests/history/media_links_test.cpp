@@ -91,6 +91,25 @@ TEST_F(MediaLinks, WithoutAQuestionFilesGoToTheDownloadFolderUnderAFreeName) {
     EXPECT_TRUE(shell.calls.isEmpty());
 }
 
+TEST_F(MediaLinks, ALongNameReceivedAgainGetsAFreeNameThatFits) {
+    // Names cut to the longest a file may have, the second copy's number
+    // included; each can be made.
+    for (const QString& stem : {QString(300, QLatin1Char('n')), QString(200, QChar(0x4E2D))}) {
+        QStringList made;
+        for (int copy = 1; copy <= 3; ++copy) {
+            const QString target = plainTarget(stem + QStringLiteral(".pdf"));
+            const QString name = QFileInfo(target).fileName();
+            EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(copy == 1 ? QStringLiteral(".pdf") : QStringLiteral(" (%1).pdf").arg(copy)))
+                << name.toStdString();
+            QFile file(target);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();
+            made << target;
+        }
+        EXPECT_EQ(made.removeDuplicates(), 0);
+    }
+}
+
 TEST_F(MediaLinks, APeersFileNameIsMadeSafe) {
     const QString longStem(300, QLatin1Char('n'));
     const QString wideStem = QString(200, QChar(0x4E2D));
