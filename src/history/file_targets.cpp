@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -88,6 +89,18 @@ QString askedTarget(const QString& title, const QString& filter, const QString& 
     return target;
 }
 
+// The names handed out without asking: a download makes its file only when
+// it is whole, so a second file of the same name asking meanwhile would be
+// handed the same name and replace the first when it ends.
+QSet<QString>& handedOutTargets() {
+    static QSet<QString> targets;
+    return targets;
+}
+
+bool isTaken(const QString& path) {
+    return QFileInfo::exists(path) || handedOutTargets().contains(path);
+}
+
 QString freeTarget(const QString& prefix, const QString& name, const QString& directory) {
     QString folder = withSlash(downloadFolder());
     const QString file = name.isEmpty() ? QStringLiteral(".unknown") : name;
@@ -103,10 +116,11 @@ QString freeTarget(const QString& prefix, const QString& name, const QString& di
     const QString extension = dot < 0 ? QString() : file.mid(dot);
     QString candidate = folder + stem + extension;
     // A name already as long as a name may be makes room for the number.
-    for (int copy = 2; QFileInfo::exists(candidate); ++copy) {
+    for (int copy = 2; isTaken(candidate); ++copy) {
         candidate = folder + stemBeside(stem, QStringLiteral(" (%1)").arg(copy) + extension);
     }
     QDir().mkpath(folder);
+    handedOutTargets().insert(candidate);
     return candidate;
 }
 

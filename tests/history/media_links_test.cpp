@@ -91,6 +91,16 @@ TEST_F(MediaLinks, WithoutAQuestionFilesGoToTheDownloadFolderUnderAFreeName) {
     EXPECT_TRUE(shell.calls.isEmpty());
 }
 
+TEST_F(MediaLinks, FilesOfOneNameDownloadedTogetherGetNamesOfTheirOwn) {
+    // Neither download has made its file when the next one asks: each name
+    // is free only once.
+    const QString folder = shell.downloads + QLatin1Char('/');
+    EXPECT_EQ(plainTarget(QStringLiteral("report.pdf")), folder + QStringLiteral("report.pdf"));
+    EXPECT_EQ(plainTarget(QStringLiteral("report.pdf")), folder + QStringLiteral("report (2).pdf"));
+    EXPECT_EQ(plainTarget(QStringLiteral("report.pdf")), folder + QStringLiteral("report (3).pdf"));
+    EXPECT_EQ(plainTarget(QStringLiteral("notes.pdf")), folder + QStringLiteral("notes.pdf"));
+}
+
 TEST_F(MediaLinks, ALongNameReceivedAgainGetsAFreeNameThatFits) {
     // Names cut to the longest a file may have, the second copy's number
     // included; each can be made.
