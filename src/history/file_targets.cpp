@@ -101,12 +101,27 @@ bool isTaken(const QString& path) {
     return QFileInfo::exists(path) || handedOutTargets().contains(path);
 }
 
+// The first candidate, or else the first of the stem numbered 2, 3 ... that
+// is neither a file nor handed out; handed out from now on.
+QString handOut(const QString& first, const QString& folder, const QString& stem, const QString& extension) {
+    QString candidate = first;
+    // A name already as long as a name may be makes room for the number.
+    for (int copy = 2; isTaken(candidate); ++copy) {
+        candidate = folder + stemBeside(stem, QStringLiteral(" (%1)").arg(copy) + extension);
+    }
+    handedOutTargets().insert(candidate);
+    return candidate;
+}
+
 QString freeTarget(const QString& prefix, const QString& name, const QString& directory) {
     QString folder = withSlash(downloadFolder());
     const QString file = name.isEmpty() ? QStringLiteral(".unknown") : name;
     if (file.startsWith(QLatin1Char('.'))) {
         QDir().mkpath(folder);
-        return defaultSaveFileName(prefix, file, folder);
+        // Dated to the second: two such files in one second get one date.
+        const QString dated = defaultSaveFileName(prefix, file, folder);
+        const QFileInfo info(dated);
+        return handOut(dated, withSlash(info.absolutePath()), info.fileName().chopped(file.size()), file);
     }
     if (directory != QLatin1String(".")) {
         folder = QDir(directory).absolutePath() + QLatin1Char('/');
@@ -114,14 +129,8 @@ QString freeTarget(const QString& prefix, const QString& name, const QString& di
     const int dot = file.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot < 0 ? file : file.left(dot);
     const QString extension = dot < 0 ? QString() : file.mid(dot);
-    QString candidate = folder + stem + extension;
-    // A name already as long as a name may be makes room for the number.
-    for (int copy = 2; isTaken(candidate); ++copy) {
-        candidate = folder + stemBeside(stem, QStringLiteral(" (%1)").arg(copy) + extension);
-    }
     QDir().mkpath(folder);
-    handedOutTargets().insert(candidate);
-    return candidate;
+    return handOut(folder + stem + extension, folder, stem, extension);
 }
 
 }  // namespace

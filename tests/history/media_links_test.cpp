@@ -99,6 +99,10 @@ TEST_F(MediaLinks, FilesOfOneNameDownloadedTogetherGetNamesOfTheirOwn) {
     EXPECT_EQ(plainTarget(QStringLiteral("report.pdf")), folder + QStringLiteral("report (2).pdf"));
     EXPECT_EQ(plainTarget(QStringLiteral("report.pdf")), folder + QStringLiteral("report (3).pdf"));
     EXPECT_EQ(plainTarget(QStringLiteral("notes.pdf")), folder + QStringLiteral("notes.pdf"));
+    // Files of no name are dated to the second: two in one second differ.
+    const QString first = plainTarget(QString()), second = plainTarget(QString());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second.endsWith(QStringLiteral(".unknown"))) << second.toStdString();
 }
 
 TEST_F(MediaLinks, ALongNameReceivedAgainGetsAFreeNameThatFits) {
