@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTimer>
 
 namespace ScreenShot {
@@ -41,7 +42,11 @@ CollectPictures collectPictures(const QImage& image) {
 }
 
 bool writeShot(const QPixmap& picture, const QString& path, KWindow* window) {
-    if (picture.toImage().save(path)) {
+    // A file the user chose to replace stays as it was until the shot is
+    // written whole; its suffix names the format.
+    QSaveFile out(path);
+    const QByteArray format = QFileInfo(path).suffix().toLatin1();
+    if (out.open(QIODevice::WriteOnly) && picture.toImage().save(&out, format.constData()) && out.commit()) {
         return true;
     }
     LOG_WARNING(QStringLiteral("screenshot could not be saved: %1").arg(path));

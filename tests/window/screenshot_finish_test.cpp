@@ -3,6 +3,7 @@
 // collect ending the capture when there is no picture or no signed-in
 // window to take it.
 #include "screenshot_fixture.h"
+#include "support/file_size_limit.h"
 #include "window_fixture.h"
 
 #include "boxes/confirm_box.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -84,6 +86,28 @@ TEST_F(ScreenShotSaveTest, ASavedShotIsReadBackInTheFormatOfItsSuffix) {
     const QImage back(folder.filePath(QStringLiteral("shot.png")));
     EXPECT_EQ(back.pixelColor(10, 10), QColor(Qt::red));
     EXPECT_EQ(back.pixelColor(110, 70), QColor(Qt::yellow));
+}
+
+// A shot saved over an earlier file on a disk that fills up midway.
+TEST_F(ScreenShotSaveTest, AShotThatCannotBeWrittenWholeLeavesTheFileItWouldReplace) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("shot.bmp"));
+    const QPixmap earlier = quadrants(40, 30);
+    ASSERT_TRUE(earlier.toImage().save(path));
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    kept.close();
+    {
+        // An uncompressed shot of 1000 x 1000 needs megabytes.
+        const FileSizeLimit full(64 * 1024);
+        EXPECT_FALSE(ScreenShot::writeShot(quadrants(1000, 1000), path, window_.get()));
+    }
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shot.bmp"});
+    EXPECT_NE(window_->layer(), nullptr) << "the failure is told";
 }
 
 TEST_F(ScreenShotSaveTest, AFailedWriteShowsTheInformBoxWithThePath) {
