@@ -4,6 +4,7 @@
 #include "gui/box_button.h"
 #include "gui/file_dialog.h"
 #include "gui/image_reading.h"
+#include "images/write_image.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 
@@ -68,7 +69,7 @@ void QRCodeBox::onSave() {
     // A name without one of the offered kinds is saved as PNG.
     const QString suffix = QFileInfo(file).suffix().toLower();
     const char *format = (suffix == QLatin1String("jpg") || suffix == QLatin1String("bmp")) ? nullptr : "PNG";
-    if (!saved_.save(file, format)) {
+    if (!App::writeImageWhole(saved_, file, format)) {
         LOG_WARNING(QStringLiteral("QR code box: the picture could not be saved"));
     }
 }

@@ -15,6 +15,7 @@
 #include "history/media_shell.h"
 #include "history/message_links.h"
 #include "history/records/media_records.h"
+#include "images/write_image.h"
 #include "lang/langtext.h"
 #include "xmpp/model/message.h"
 #include "xmpp/store/messagestore.h"
@@ -24,7 +25,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -167,10 +167,7 @@ void HistoryInnerBase::saveContextImage() {
         file.isEmpty()) {
         return;
     }
-    // A file the user chose to replace stays as it was until the picture is
-    // written whole.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "JPG") || !out.commit()) {
+    if (!App::writeImageWhole(picture, file, "JPG")) {
         LOG_WARNING(QStringLiteral("the picture could not be written to %1").arg(file));
     }
 }

@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "gui/file_dialog.h"
 #include "images/photo_sizes.h"
+#include "images/write_image.h"
 #include "lang/langfunctions.h"
 #include "lang/langtext.h"
 #include "window/kwindow.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace ScreenShot {
@@ -42,11 +42,7 @@ CollectPictures collectPictures(const QImage& image) {
 }
 
 bool writeShot(const QPixmap& picture, const QString& path, KWindow* window) {
-    // A file the user chose to replace stays as it was until the shot is
-    // written whole; its suffix names the format.
-    QSaveFile out(path);
-    const QByteArray format = QFileInfo(path).suffix().toLatin1();
-    if (out.open(QIODevice::WriteOnly) && picture.toImage().save(&out, format.constData()) && out.commit()) {
+    if (App::writeImageWhole(picture.toImage(), path)) {
         return true;
     }
     LOG_WARNING(QStringLiteral("screenshot could not be saved: %1").arg(path));
