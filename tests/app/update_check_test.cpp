@@ -154,6 +154,15 @@ struct RecordingDownloader : App::UpdateDownloaderSeam {
     qint64 totalBytes() const override { return 10; }
 };
 
+// Each download the check asks for is recorded by its address and gets a
+// downloader that fetches nothing.
+void recordDownloadsIn(QStringList& downloads) {
+    App::services().createUpdateDownloader = [&downloads](const QString& url, UpdateCheck&) {
+        downloads << url;
+        return std::make_unique<RecordingDownloader>();
+    };
+}
+
 }  // namespace
 
 TEST(UpdateCheckServer, EachAnswerOfTheApplicationServer) {
@@ -179,10 +188,7 @@ TEST(UpdateCheckServer, EachAnswerOfTheApplicationServer) {
     for (const auto& c : cases) {
         ASSERT_TRUE(answerWith(c.mode, c.body)) << c.name;
         QStringList downloads;
-        App::services().createUpdateDownloader = [&downloads](const QString& url, UpdateCheck&) {
-            downloads << url;
-            return std::make_unique<RecordingDownloader>();
-        };
+        recordDownloadsIn(downloads);
         {
             CheckRig rig(QStringLiteral("127.0.0.1"), server.appPort());
             rig.check.start(false, true);
@@ -251,10 +257,7 @@ TEST(UpdateCheckServer, AReadyUpdateEndsTheChecksOfThisRun) {
     ASSERT_TRUE(answerWith("json", json({{"result_code", 3},
                                          {"info", QJsonObject{{"firmware_url", "https://127.0.0.1:1/kupdate-2"}}}})));
     QStringList downloads;
-    App::services().createUpdateDownloader = [&downloads](const QString& url, UpdateCheck&) {
-        downloads << url;
-        return std::make_unique<RecordingDownloader>();
-    };
+    recordDownloadsIn(downloads);
     {
         CheckRig rig(QStringLiteral("127.0.0.1"), server.appPort());
         rig.check.start(false, true);

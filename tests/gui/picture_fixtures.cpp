@@ -1,5 +1,7 @@
 #include "picture_fixtures.h"
 
+#include "support/png_chunk.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QProcess>
@@ -8,27 +10,12 @@
 
 namespace {
 
-quint32 crc32(const QByteArray &bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
 QByteArray bigEndian(quint32 value) {
     QByteArray out(4, '\0');
     for (int i = 0; i < 4; ++i) {
         out[i] = char((value >> (24 - 8 * i)) & 0xFF);
     }
     return out;
-}
-
-QByteArray pngChunk(const QByteArray &type, const QByteArray &data) {
-    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "images/picture_budget.h"
 #include "picture_fixtures.h"
 #include "support/log_capture.h"
+#include "support/png_chunk.h"
 
 using namespace PictureFixtures;
 
@@ -335,26 +336,6 @@ TEST(ReadImage, APngInsideAnIconIsMeasuredAndWalkedBeforeDecoding) {
 }
 
 namespace {
-
-quint32 pngCheck(const QByteArray& bytes) {
-    quint32 check = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        check ^= uchar(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            check = (check >> 1) ^ (0xEDB88320u & (0u - (check & 1u)));
-        }
-    }
-    return ~check;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    chunk += QByteArray(type, 4) + data;
-    QByteArray check(4, '\0');
-    qToBigEndian<quint32>(pngCheck(chunk.mid(4)), check.data());
-    return chunk + check;
-}
 
 QByteArray sides(quint32 width, quint32 height) {
     QByteArray both(8, '\0');
