@@ -38,9 +38,13 @@ bool writeWhole(const QString& path, const QByteArray& content) {
     return file.commit();
 }
 
-QByteArray readSmallFile(const QString& path) {
+// Empty when missing; one that is there but cannot be read whole also sets unreadable.
+QByteArray readSmallFile(const QString& path, bool* unreadable = nullptr) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntrySize) {
+        if (unreadable) {
+            *unreadable = file.exists();
+        }
         return QByteArray();
     }
     return file.readAll();
@@ -86,7 +90,15 @@ QString linkPath(ShellFolder folder, const ShellPlaces& places) {
 }
 
 bool editMimeapps(const ShellPlaces& places, bool makeDefault) {
-    const QByteArray before = readSmallFile(places.mimeappsPath);
+    // The list holds the user's other defaults too: one that is there but
+    // cannot be read whole is left as it is rather than replaced.
+    bool unreadable = false;
+    const QByteArray before = readSmallFile(places.mimeappsPath, &unreadable);
+    if (unreadable) {
+        Platform::writeLog(Platform::LogLevel::Error, Platform::LogCategory::None,
+                           QStringLiteral("App Error: could not read %1, left unchanged").arg(places.mimeappsPath));
+        return false;
+    }
     const QByteArray type = urlSchemeMimeType().toUtf8(), id = mainDesktopId().toUtf8();
     const QByteArray after = makeDefault ? withMimeDefault(before, type, id) : withoutMimeDefault(before, type, id);
     return after == before || writeWhole(places.mimeappsPath, after);

@@ -93,6 +93,20 @@ TEST_F(ShellRegistration, TheSchemeIsRegisteredAsTheDesktopsDefaultAndClearedAga
     EXPECT_EQ(readFile(places.mimeappsPath), foreign);
 }
 
+// A list this program cannot read whole is the user's all the same: it is
+// left as it stands rather than replaced by one holding our default alone.
+TEST_F(ShellRegistration, AMimeappsListThatCannotBeReadWholeIsLeftAlone) {
+    QByteArray large = "[Default Applications]\ntext/html=firefox-esr.desktop;\n[Added Associations]\n";
+    for (int i = 0; large.size() <= (1 << 20); ++i) {
+        large += "application/x-kept-" + QByteArray::number(i) + "=kept.desktop;\n";
+    }
+    writeFile(places.mimeappsPath, large);
+    psRegisterUrlScheme(places);
+    EXPECT_TRUE(readFile(places.mimeappsPath) == large);
+    psClearRegistrations(places);
+    EXPECT_TRUE(readFile(places.mimeappsPath) == large);
+}
+
 TEST_F(ShellRegistration, AutostartOnOffAndOffAgainLeavesAForeignEntryAlone) {
     psManageShellLink(false, true, ShellFolder::Startup, autorunLinkArguments(), autorunLinkDescription(), places);
     expectValid(autostartEntry());
