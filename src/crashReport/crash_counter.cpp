@@ -62,8 +62,10 @@ void bumpCrashCounter(const char* path) {
     char digits[24];
     SignalSafeText text{digits, sizeof(digits)};
     text.appendDecimal(count == UINT64_MAX ? count : count + 1);
-    if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) {
-        writeAll(fd, text.data, text.length);
+    // The new digits go over the old ones before the rest is cut off: a
+    // write the disk refuses then leaves the old count, not an empty file.
+    if (::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, text.data, text.length)) {
+        ::ftruncate(fd, static_cast<off_t>(text.length));
     }
     ::close(fd);
 }

@@ -16,6 +16,12 @@
 #include "platform/scratch_files.h"
 #include "support/log_capture.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 namespace {
 
 // A working folder with a data folder as the program leaves it, and a
@@ -91,6 +97,28 @@ TEST_F(DataFolder, ACrashRewritesTheCounterWhole) {
     QFile::remove(CrashReport::crashCounterPath(work));
     CrashReport::bumpCrashCounter(QFile::encodeName(CrashReport::crashCounterPath(work)).constData());
     EXPECT_EQ(QFile::permissions(CrashReport::crashCounterPath(work)) & 0x0077, 0) << "a new counter is the owner's only";
+}
+
+// A full disk or a used-up quota refuses the new digits: the count found
+// stays, so that the crashes counted so far still lead to the wipe.
+TEST_F(DataFolder, ACrashWhoseCounterCannotBeWrittenKeepsTheCountItFound) {
+    setCounter("3");
+    const QByteArray path = QFile::encodeName(CrashReport::crashCounterPath(work));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Every write to a file now fails (EFBIG), as on a disk that took nothing more.
+        const rlimit none{0, 0};
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        CrashReport::bumpCrashCounter(path.constData());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(CrashReport::crashCounterPath(work)), QByteArray("3"));
+    EXPECT_EQ(CrashReport::crashCounterCheck(work), CrashReport::CounterState::ResetLater);
 }
 
 TEST_F(DataFolder, AStartAfterCrashesDeletesTheDumpsAndForgetsTheCounterLater) {
