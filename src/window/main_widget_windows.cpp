@@ -74,6 +74,12 @@ void MainWidget::showVideoConference() {
         window->updateTitleButtons();
         return;
     }
+    // The lock screen deletes a box it refuses: the conference stays held,
+    // where it is, until the window is unlocked.
+    if (window->passcodePage() && !conference_->showsOverLock()) {
+        LOG_WARNING(QStringLiteral("the conference is not shown while the window is locked"));
+        return;
+    }
     // Out of the layer it may still be in first: a new layer would else take
     // it over from an old one that deletes what it held.
     if (BackgroundWidget* layer = window->layer()) {

@@ -5,6 +5,7 @@
 // server.
 #include <QTest>
 
+#include "app/window_pages.h"
 #include "boxes/call_boxes.h"
 #include "boxes/confirm_box.h"
 #include "boxes/contacts_box.h"
@@ -263,6 +264,35 @@ TEST_F(CallsTest, ACallStartedFromAChat) {
     main->startCallWith(QStringLiteral("u1002"));
     settle(50);
     EXPECT_FALSE(shownBox());
+}
+
+// The lock screen refuses every box and deletes the one refused: the held
+// conference box, asked for (by the title bar) while the window is locked,
+// stays held (in the layer it was in or out of it) and comes back once the
+// window is unlocked.
+TEST_F(CallsTest, AHeldConferenceOutlivesTheLockScreen) {
+    MainWidget* main = mainWidget();
+    QPointer<AbstractBox> conference = new InformBox(QStringLiteral("in a conference"));
+    main->setVideoConference(conference);
+    // Out of the layer first; unlocked, it comes back into it, and the
+    // second round starts from there.
+    for (const char* round : {"out of the layer", "in the layer"}) {
+        SCOPED_TRACE(round);
+        App::windowPages().createPasscode = [](QWidget* parent) { return new BlankMainPage(parent); };
+        window()->lockWithPasscode();
+        App::windowPages().createPasscode = nullptr;
+        ASSERT_TRUE(window()->passcodePage());
+        // What the title bar's information button does while it runs.
+        main->showVideoConference();
+        settle(100);
+        ASSERT_TRUE(conference);
+        EXPECT_EQ(main->videoConference(), conference.data());
+        window()->unlockPasscode();
+        main->showVideoConference();
+        EXPECT_EQ(shownBox(), conference.data());
+    }
+    EXPECT_TRUE(main->destoryVideoConference(conference));
+    dropLayer();
 }
 
 // u1002's own session on the local server invites u1001 as the messenger
