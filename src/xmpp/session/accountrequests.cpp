@@ -59,7 +59,7 @@ void XmppManager::onChangedPwd(Xmpp::XmppResult result, KXmppStanza *stanza)
     KXmppConfiguration &configuration = m_client.configuration();
     if (iq && configuration.saslAuthMechanism() == kPasswordMechanism) {
         configuration.setPassword(iq->newPassword());
-        SavedAccounts::instance()->setPassword(configuration.user(), iq->newPassword());
+        SavedAccounts::instance()->updateKeptPassword(configuration.user(), iq->newPassword());
     }
     emit changePasswordResult(true, langText(lng_change_password_succ));
 }

@@ -80,7 +80,7 @@ void XmppManager::onXmppConnected()
     const QString user = currentUsername();
     SavedAccounts::instance()->touchActive(user);
     if (configuration.saslAuthMechanism() == passwordMechanism)
-        SavedAccounts::instance()->setPassword(user, configuration.password());
+        SavedAccounts::instance()->updateKeptPassword(user, configuration.password());
 
     queryMyKeyBundle(0);
 }

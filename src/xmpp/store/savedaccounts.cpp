@@ -127,6 +127,12 @@ void SavedAccounts::setPassword(const QString& name, const QString& credential) 
     }
 }
 
+void SavedAccounts::updateKeptPassword(const QString& name, const QString& credential) {
+    if (!content_.accounts.value(name).password.isEmpty()) {
+        setPassword(name, credential);
+    }
+}
+
 void SavedAccounts::setPasswordSavedDuration(const QString& name, qint64 milliseconds) {
     const auto entry = content_.accounts.find(name);
     if (entry != content_.accounts.end() && entry->passwordSavedDuration != milliseconds) {

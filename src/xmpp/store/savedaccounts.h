@@ -47,6 +47,9 @@ public:
 
     // For an existing entry; the file is written when the value changes.
     void setPassword(const QString& name, const QString& credential);
+    // The session's new password for an account that keeps one; one whose
+    // password was not to be remembered stays without it.
+    void updateKeptPassword(const QString& name, const QString& credential);
     void setPasswordSavedDuration(const QString& name, qint64 milliseconds);
     void setLoginType(const QString& name, const QString& mechanism);
     void touchActive(const QString& name);

@@ -724,10 +724,14 @@ TEST_F(AccountChanges, APasswordChangeHoldsForTheNextSignInAndReachesNoLog)
         EXPECT_FALSE(withOld.signedIn());
     }
 
-    // Back to the demo password for the tests that sign in again.
+    // Back to the demo password for the tests that sign in again, by an
+    // account that does not remember its password: it keeps none.
+    saved->setPassword(account(), QString());
     ASSERT_TRUE(manager->changePassword(password()));
     ASSERT_TRUE(waitUntil([&] { return results == 3; }, 15000));
     EXPECT_TRUE(flag);
+    EXPECT_TRUE(manager->isCurrentPassword(password()));
+    EXPECT_TRUE(saved->password(account()).isEmpty());
 
     QFile traffic(manager->client().logger()->logFilePath());
     ASSERT_TRUE(traffic.open(QIODevice::ReadOnly));

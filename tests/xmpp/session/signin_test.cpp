@@ -45,10 +45,11 @@ QStringList upTo(const QStringList &events, const QString &last)
 TEST_F(SignInSuite, AFirstConnectionRunsTheChainInOrderUpToTheSessionServices)
 {
     Xmpp::SavedAccounts::instance()->add(account());
+    Xmpp::SavedAccounts::instance()->setPassword(account(), QStringLiteral("remembered-before"));
     SignInRecorder recorder(manager());
     ASSERT_TRUE(signInFirstTime(recorder)) << qPrintable(recorder.events.join(", "));
     EXPECT_EQ(upTo(recorder.events, "loginSucceed"), firstConnection);
-    // A password sign-in saves its password.
+    // A password sign-in renews the password the account remembers.
     EXPECT_EQ(Xmpp::SavedAccounts::instance()->password(account()), password());
     EXPECT_EQ(recorder.count("reloginSucceed"), 0);
     EXPECT_EQ(XmppManager::currentUsername(), account());
@@ -133,6 +134,10 @@ TEST_F(SignInSuite, AReconnectAfterADropSkipsTheDatabaseAndSaysRelogin)
     SignInRecorder recorder(manager());
     ASSERT_TRUE(signInFirstTime(recorder));
     recorder.events.clear();
+    // The account signed in without "Remember password", as the login page
+    // leaves it: the reconnect must not put the password on the disk.
+    Xmpp::SavedAccounts::instance()->add(account());
+    Xmpp::SavedAccounts::instance()->setPassword(account(), QString());
     // What only this connection saw is forgotten when it drops, and the
     // message tracker stops counting down meanwhile.
     Xmpp::XmppMessageStorage::instance()->stampRequest(QStringLiteral("deleted-before-the-drop"));
@@ -161,6 +166,7 @@ TEST_F(SignInSuite, AReconnectAfterADropSkipsTheDatabaseAndSaysRelogin)
     EXPECT_EQ(manager()->connectProgress, XmppManager::ProgressFetchingData);
     EXPECT_EQ(whileDown.mid(0, 3), QStringList({"requested 0", "created 0", "suspended 1"}));
     EXPECT_FALSE(manager()->messageManager().isSuspended());
+    EXPECT_TRUE(Xmpp::SavedAccounts::instance()->password(account()).isEmpty());
 }
 
 TEST_F(SignInSuite, AContactLeavingTheRosterTakesTheConversationAlong)
