@@ -169,9 +169,11 @@ void XmppManager::requestUsernameAndPassword(QNetworkReply *reply, int format, c
 {
     if (reply->error() != QNetworkReply::NoError) {
         emit loginFailed(AuthFailPartnerLogin, QString());
-        LOG_INFO(QStringLiteral("request username and password failed, request error:%1 %2")
+        // Not the error's text: it quotes the address, and the address
+        // carries the token.
+        LOG_INFO(QStringLiteral("request username and password failed, request error:%1 HTTP status %2")
                      .arg(int(reply->error()))
-                     .arg(reply->errorString()));
+                     .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
         return;
     }
     LOG_INFO(QStringLiteral("request username and password answered"));

@@ -8,6 +8,7 @@
 
 #include "devserver/org_rig.h"
 #include "lang/langtext.h"
+#include "support/log_capture.h"
 #include "kxmpp/stream/client_rig.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/chatkinds.h"
@@ -172,6 +173,28 @@ TEST_F(SignInSuite, APlainListenerInAPartnersPlaceGetsNeitherTokenNorPassword)
     EXPECT_EQ(recorder.events.at(recorder.indexOf("loginFailed")), "loginFailed 1002 ");
     EXPECT_FALSE(received.contains("partner-secret"));
     EXPECT_FALSE(received.contains("X-Access-Token"));
+    info->tokenLogin.clear();
+}
+
+// The partner's token travels in its address (a path segment, a query
+// item), which the network's error texts quote.
+TEST_F(SignInSuite, APartnerAnsweringWithAnErrorLeavesTheTokenOutOfTheLog)
+{
+    XmppServerInfo *info = XmppServerInfo::instance();
+    info->mersaloHost = info->quorbTokenHost = QStringLiteral("localhost");
+    // The chunk store knows neither partner's path: it answers 404.
+    info->mersaloPort = info->quorbTokenPort = server->chunkPort();
+    for (const char *edition : {"mersalo", "quorb"}) {
+        info->tokenLogin = QLatin1String(edition);
+        LogCapture log;
+        SignInRecorder recorder(manager());
+        ASSERT_TRUE(manager()->tokenLogin(0, "partner-secret-77", "desk"));
+        ASSERT_TRUE(recorder.waitFor("loginFailed")) << edition;
+        EXPECT_EQ(recorder.events.at(recorder.indexOf("loginFailed")), "loginFailed 1002 ") << edition;
+        EXPECT_TRUE(log.contains(QStringLiteral("request username and password failed"))) << edition;
+        EXPECT_TRUE(log.contains(QStringLiteral("404"))) << edition << qPrintable(log.text());
+        EXPECT_FALSE(log.contains(QStringLiteral("partner-secret-77"))) << edition << qPrintable(log.text());
+    }
     info->tokenLogin.clear();
 }
 
