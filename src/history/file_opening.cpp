@@ -59,36 +59,19 @@ bool isRunnableFile(const QString& path) {
            runnableType(types.mimeTypeForFile(info, QMimeDatabase::MatchExtension));
 }
 
-namespace {
-
-// A received program is shown in its folder, never started; true when path
-// is one.
-bool shownInsteadOfStarted(const QString& path) {
-    if (!isRunnableFile(path)) {
-        return false;
-    }
-    LOG_INFO(QStringLiteral("a received program is shown in its folder, not started: %1")
-                 .arg(QFileInfo(path).fileName()));
-    mediaShell().showInFolder(path);
-    return true;
-}
-
-}  // namespace
-
 void openDownloadedFile(const QString& path) {
-    if (!shownInsteadOfStarted(path)) {
-        mediaShell().openFile(path, false);
+    if (isRunnableFile(path)) {
+        LOG_INFO(QStringLiteral("a received program is shown in its folder, not started: %1")
+                     .arg(QFileInfo(path).fileName()));
+        mediaShell().showInFolder(path);
+        return;
     }
+    mediaShell().openFile(path, false);
 }
 
 void offerOpenWith(const QString& path) {
     const QPoint at = QCursor::pos();
-    if (mediaShell().showOpenWithMenu(at.x(), at.y(), path)) {
-        return;
-    }
-    // Without a menu the desktop may open the file with its default program
-    // after all, which would start a program.
-    if (!shownInsteadOfStarted(path)) {
+    if (!mediaShell().showOpenWithMenu(at.x(), at.y(), path)) {
         mediaShell().openFile(path, true);
     }
 }

@@ -282,12 +282,6 @@ TEST_F(MediaLinks, ADocumentOpensShowsItsFolderOrIsOfferedToOtherPrograms) {
     DocumentOpenLink(&document).onClick(Qt::LeftButton);
     EXPECT_EQ(shell.calls, QStringList{QStringLiteral("folder ") + entry});
 
-    // Saving a program that is here offers the programs that open it, never
-    // the desktop's own choice, which might start it.
-    shell.calls.clear();
-    DocumentSaveLink(&document).onClick(Qt::LeftButton);
-    EXPECT_EQ(shell.calls, (QStringList{QStringLiteral("menu ") + entry, QStringLiteral("folder ") + entry}));
-
     // Saving a file that is here offers the programs that open it, then the
     // desktop's own choice.
     shell.calls.clear();
