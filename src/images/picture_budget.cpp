@@ -17,6 +17,11 @@ quint32 bigEndian32(const char *p) {
     return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
 }
 
+// A side of a picture header, big-endian, as an int.
+int sideAt(const char *p) {
+    return int(qMin<quint32>(bigEndian32(p), INT_MAX));
+}
+
 quint32 littleEndian32(const char *p) {
     const auto *u = reinterpret_cast<const uchar *>(p);
     return (quint32(u[3]) << 24) | (quint32(u[2]) << 16) | (quint32(u[1]) << 8) | quint32(u[0]);
@@ -88,8 +93,8 @@ QSize pngHeaderSize(const QByteArray &bytes) {
     if (bytes.size() < kHeaderEnd || bytes.mid(kPngSignatureLength + 4, 4) != "IHDR") {
         return QSize();
     }
-    const auto side = [&bytes](int at) { return int(qMin<quint32>(bigEndian32(bytes.constData() + at), INT_MAX)); };
-    return QSize(side(kPngSignatureLength + 8), side(kPngSignatureLength + 12));
+    const char *header = bytes.constData() + kPngSignatureLength;
+    return QSize(sideAt(header + 8), sideAt(header + 12));
 }
 
 }  // namespace
@@ -112,15 +117,12 @@ QSize mngPictureSize(const QByteArray &bytes) {
         return QSize();
     }
     QSize largest;
-    const auto side = [&bytes](qint64 at) { return int(qMin<quint32>(bigEndian32(bytes.constData() + at), INT_MAX)); };
     constexpr int kSidesEnd = 16;  // from the chunk's start: length, type, width and height
     for (qint64 at = kPngSignatureLength; at + kSidesEnd <= bytes.size();) {
         const QByteArray type = QByteArray::fromRawData(bytes.constData() + at + 4, 4);
         if (type == "MHDR" || type == "IHDR" || type == "JHDR") {
-            const QSize size(side(at + 8), side(at + 12));
-            if (size.isValid()) {
-                largest = largest.isValid() ? largest.expandedTo(size) : size;
-            }
+            const char *chunk = bytes.constData() + at;
+            largest = largerPictureSize(largest, QSize(sideAt(chunk + 8), sideAt(chunk + 12)));
         }
         at += kChunkFrame + bigEndian32(bytes.constData() + at);
     }
@@ -130,10 +132,7 @@ QSize mngPictureSize(const QByteArray &bytes) {
 QSize containedPictureSize(const QByteArray &bytes) {
     QSize largest;
     for (const QByteArray &picture : containedPngs(bytes)) {
-        const QSize size = pngHeaderSize(picture);
-        if (size.isValid()) {
-            largest = largest.isValid() ? largest.expandedTo(size) : size;
-        }
+        largest = largerPictureSize(largest, pngHeaderSize(picture));
     }
     return largest;
 }

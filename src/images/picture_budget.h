@@ -38,14 +38,17 @@ QSize containedPictureSize(const QByteArray &bytes);
 // other formats.
 QSize mngPictureSize(const QByteArray &bytes);
 
+// Each side the larger of the two; an invalid size counts for nothing.
+inline QSize largerPictureSize(const QSize &a, const QSize &b) {
+    return !b.isValid() ? a : a.isValid() ? a.expandedTo(b) : b;
+}
+
 // The size decoding allocates: the reader's, or a GIF's screen, a picture
 // inside an icon or an MNG's frame or pictures when larger.
 inline QSize decodedPictureSize(const QByteArray &bytes, const QSize &readerSize) {
     QSize size = readerSize;
     for (const QSize &inner : {gifScreenSize(bytes), containedPictureSize(bytes), mngPictureSize(bytes)}) {
-        if (inner.isValid()) {
-            size = size.isValid() ? size.expandedTo(inner) : inner;
-        }
+        size = largerPictureSize(size, inner);
     }
     return size;
 }
