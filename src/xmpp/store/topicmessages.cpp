@@ -8,7 +8,7 @@
 #include "xmpp/store/peerstore.h"
 
 #include <QDateTime>
-#include <QFile>
+#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
@@ -93,7 +93,9 @@ QString XmppMessageStorage::exportTopic(const QString &peerId, const QString &to
         LOG_WARNING(QStringLiteral("export failed, topic is empty"));
         return QString();
     }
-    QFile file(path);
+    // A file the user chose to replace stays as it was until the export is
+    // written whole: a full disk or a power cut leaves the earlier one.
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         LOG_WARNING(QStringLiteral("export failed, file cant write"));
         return QString();
@@ -133,9 +135,8 @@ QString XmppMessageStorage::exportTopic(const QString &peerId, const QString &to
         out << sender << ": " << content << "\r\n" << timeLabel << ": " << time << "\r\n" << "\r\n";
     }
     out.flush();
-    file.close();
     // A full disk leaves the export cut short: that is no export to hand on.
-    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+    if (out.status() != QTextStream::Ok || !file.commit()) {
         LOG_WARNING(QStringLiteral("export failed, file not written: %1").arg(file.errorString()));
         return QString();
     }

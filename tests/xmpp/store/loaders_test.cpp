@@ -1,5 +1,6 @@
 #include "message_fixture.h"
 
+#include "storage/storage_fixture.h"
 #include "storage/taskqueue.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/user.h"
@@ -9,6 +10,7 @@
 #include "xmpp/store/topicmessages.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -322,8 +324,26 @@ TEST_F(LoaderTest, TopicPagesAndTheExportFile)
     EXPECT_TRUE(messages()->exportTopic(QStringLiteral("u2_1"), QString(), path).isEmpty());
     EXPECT_TRUE(messages()->exportTopic(QStringLiteral("u9_9"), QStringLiteral("plans"), path).isEmpty());
     EXPECT_TRUE(messages()->exportTopic(QStringLiteral("u2_1"), QStringLiteral("plans"), folder.path()).isEmpty());
-    // A disk that takes no byte: the export is a failure, not the path.
-    EXPECT_TRUE(messages()->exportTopic(QStringLiteral("u2_1"), QStringLiteral("plans"), QStringLiteral("/dev/full")).isEmpty());
+
+    // A full disk: the export is a failure, not the path, and the file it
+    // would have replaced is left as it was, alone in its folder.
+    QTemporaryDir fullFolder;
+    const QString kept = fullFolder.filePath(QStringLiteral("kept.txt"));
+    {
+        QFile earlier(kept);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export");
+    }
+    QString result;
+    {
+        const FileSizeLimit full(64);
+        result = messages()->exportTopic(QStringLiteral("u2_1"), QStringLiteral("plans"), kept);
+    }
+    EXPECT_TRUE(result.isEmpty());
+    QFile earlier(kept);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier export"));
+    EXPECT_EQ(QDir(fullFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
 }
 
 }  // namespace
