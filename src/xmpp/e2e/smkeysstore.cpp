@@ -15,8 +15,6 @@ namespace {
 
 const QChar kIdSeparator(0x1f);
 constexpr int kCheckpointSpacing = 256;
-constexpr quint32 kStateMagic = 0x74766b73;
-constexpr quint8 kStateVersion = 1;
 
 QString pairId(const QString &first, const QString &second)
 {
@@ -372,10 +370,17 @@ void SMKeysStore::acceptChangedIdentityKey(const QString &peerName)
     // would refuse its new messages.
     for (auto count = m_sendCounts.begin(); count != m_sendCounts.end();)
         count = chainInvolves(count.key(), peer) ? m_sendCounts.erase(count) : std::next(count);
-    for (auto window = m_windows.begin(); window != m_windows.end();)
-        window = chainInvolves(window.key(), peer) ? m_windows.erase(window) : std::next(window);
+    QStringList droppedWindows;
+    for (auto window = m_windows.begin(); window != m_windows.end();) {
+        if (chainInvolves(window.key(), peer)) {
+            droppedWindows.append(window.key());
+            window = m_windows.erase(window);
+        } else {
+            ++window;
+        }
+    }
     forgetDerivedKeys();
-    persist();
+    persist(droppedWindows);
 }
 
 bool SMKeysStore::publicKeysOf(const QString &ownerName, PublicKeyBundle *keys) const
@@ -644,11 +649,16 @@ bool SMKeysStore::markReceived(const QString &chainIdText, int ratchetCount, con
 {
     QMutexLocker lock(&m_mutex);
     auto it = m_windows.find(chainIdText);
-    if (it == m_windows.end())
+    const bool newChain = it == m_windows.end();
+    if (newChain)
         it = m_windows.insert(chainIdText, E2EReceiveWindow());
-    if (!it->mark(ratchetCount, messageMF))
+    if (!it->mark(ratchetCount, messageMF)) {
+        // The core names every window kept: none is kept for nothing read.
+        if (newChain)
+            m_windows.erase(it);
         return false;
-    persist();
+    }
+    persist({chainIdText}, newChain);
     return true;
 }
 
@@ -674,41 +684,19 @@ QString SMKeysStore::namePinning(const QByteArray &identityKey) const
     return QString();
 }
 
-QByteArray SMKeysStore::saveState() const
-{
-    QMutexLocker lock(&m_mutex);
-    return saveStateLocked();
-}
-
-QByteArray SMKeysStore::saveStateLocked() const
+QHash<QString, QByteArray> SMKeysStore::identitiesLocked() const
 {
     QHash<QString, QByteArray> identities;
     for (auto it = m_friends.cbegin(); it != m_friends.cend(); ++it) {
         if (!it->identityKey.isEmpty())
             identities.insert(it.key(), it->identityKey);
     }
-    QByteArray state;
-    QDataStream out(&state, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_5_15);
-    out << kStateMagic << kStateVersion << m_sendCounts << m_windows << identities;
-    return state;
+    return identities;
 }
 
-bool SMKeysStore::restoreState(const QByteArray &state)
+void SMKeysStore::restoreParts(const QHash<QString, int> &sendCounts, const QHash<QString, E2EReceiveWindow> &windows,
+                               const QHash<QString, QByteArray> &identities)
 {
-    QDataStream in(state);
-    in.setVersion(QDataStream::Qt_5_15);
-    quint32 magic = 0;
-    quint8 version = 0;
-    QHash<QString, int> sendCounts;
-    QHash<QString, E2EReceiveWindow> windows;
-    QHash<QString, QByteArray> identities;
-    in >> magic >> version;
-    if (magic != kStateMagic || version != kStateVersion)
-        return false;
-    in >> sendCounts >> windows >> identities;
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        return false;
     QStringList changedPeers;
     {
         QMutexLocker lock(&m_mutex);
@@ -731,17 +719,10 @@ bool SMKeysStore::restoreState(const QByteArray &state)
     }
     for (const QString &peer : qAsConst(changedPeers))
         emit peerIdentityChanged(peer);
-    return true;
 }
 
-void SMKeysStore::setStateSink(std::function<void(const QByteArray &)> sink)
+void SMKeysStore::setStateSink(std::function<void(const StateChange &)> sink)
 {
     QMutexLocker lock(&m_mutex);
     m_sink = std::move(sink);
-}
-
-void SMKeysStore::persist() const
-{
-    if (m_sink)
-        m_sink(saveStateLocked());
 }

@@ -168,13 +168,30 @@ public:
     bool markReceived(const QString &chainId, int ratchetCount, const QByteArray &messageMF);
 
     // The bookkeeping that must outlive the process (send counts, windows,
-    // friends' identity keys), as opaque bytes; restoreState() leaves the store
-    // unchanged when the bytes do not read. The sink, when set, gets the
-    // state after every change (it runs under the store's mutex and must not
-    // call back).
+    // friends' identity keys) is kept in parts: a core of the send counts,
+    // the identity keys and the names of the replay windows, and each
+    // window on its own, so that a message read rewrites its own chain's
+    // window and not those of every chat. A change carries the core when it
+    // changed and each window that changed (empty bytes: the window went);
+    // written together they keep the stored parts consistent.
+    struct StateChange {
+        QByteArray core;
+        QHash<QString, QByteArray> windows;
+    };
+    using WindowReader = std::function<QByteArray(const QString &chainId)>;
+
+    // The whole state in one value, as states were stored before they were
+    // kept in parts; restoreState() reads it without a window reader.
     QByteArray saveState() const;
-    bool restoreState(const QByteArray &state);
-    void setStateSink(std::function<void(const QByteArray &)> sink);
+    static bool isWholeState(const QByteArray &state);
+    // Every part, for a state that is to be stored in parts afresh.
+    StateChange stateParts() const;
+    // Reads a whole state or a core whose windows the reader gives; leaves
+    // the store unchanged when anything does not read.
+    bool restoreState(const QByteArray &state, const WindowReader &windowOf = {});
+    // The sink, when set, gets every change (it runs under the store's mutex
+    // and must not call back).
+    void setStateSink(std::function<void(const StateChange &)> sink);
 
 signals:
     // Raised on the thread that handed in the new key.
@@ -197,8 +214,14 @@ private:
     void deriveMemberChain(const QString &member, const QByteArray &memberKey, Chain *chain);
     void verifyWaitingSignedKey(const QString &peer, FriendKeys &keys);
     void forgetDerivedKeys();
-    void persist() const;
+    // Caller holds the lock: hands the core, and the named windows (those
+    // not kept any more as removed), to the sink.
+    void persist(const QStringList &windows = {}, bool withCore = true) const;
     QByteArray saveStateLocked() const;
+    QByteArray saveCoreLocked() const;
+    QHash<QString, QByteArray> identitiesLocked() const;
+    void restoreParts(const QHash<QString, int> &sendCounts, const QHash<QString, E2EReceiveWindow> &windows,
+                      const QHash<QString, QByteArray> &identities);
 
     mutable QMutex m_mutex;
     QHash<QString, PrivateKeyBundle> m_private;
@@ -219,5 +242,5 @@ private:
     QHash<QString, QPair<int, SecretBytes>> m_cursors;  // last step derived per chain
     QHash<QString, int> m_sendCounts;
     QHash<QString, E2EReceiveWindow> m_windows;
-    std::function<void(const QByteArray &)> m_sink;
+    std::function<void(const StateChange &)> m_sink;
 };

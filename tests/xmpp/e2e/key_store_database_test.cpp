@@ -65,4 +65,27 @@ TEST_F(KeyStoreDatabase, ReplaysStayRefusedAcrossARestart)
     detachKeyStoreFromAccountDatabase(other);
 }
 
+// A state stored whole, as it was before the windows went into parts of
+// their own, reads, goes into parts at once and keeps refusing replays.
+TEST_F(KeyStoreDatabase, AStateStoredWholeIsStoredInPartsAndStillRefusesReplays)
+{
+    const QByteArray headKey = bob.store->headKey("bob");
+    E2EMessageHeadRecord head;
+    const QByteArray content = e2eMessageEncryption(*alice.store, "alice", "bob", "once", head);
+    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, head, "bob", "alice", content), "once");
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    const QString stateKey = QStringLiteral("velk:e2e:keystore");
+    ASSERT_TRUE(Local::infoDbPut(stateKey, bob.store->saveState()));
+
+    auto again = restartedBob();
+    EXPECT_FALSE(SMKeysStore::isWholeState(Local::infoDbGet(stateKey).toByteArray()));
+    detachKeyStoreFromAccountDatabase(*again);
+    Local::closeDb();
+
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    auto later = restartedBob();
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*later, head, "bob", "alice", content).isEmpty());
+    detachKeyStoreFromAccountDatabase(*later);
+}
+
 }  // namespace

@@ -146,30 +146,58 @@ TEST(KeyStore, HeadKeyIsSharedByThePairAndEmptyWithoutKeys)
     EXPECT_NE(alice.store->headKey("alice"), databaseKey);
 }
 
+// The parts a sink was handed, kept as the database keeps them.
+struct StoredParts {
+    QByteArray core;
+    QHash<QString, QByteArray> windows;
+    QList<SMKeysStore::StateChange> changes;
+
+    void take(const SMKeysStore::StateChange &change)
+    {
+        changes.append(change);
+        if (!change.core.isEmpty())
+            core = change.core;
+        for (auto it = change.windows.cbegin(); it != change.windows.cend(); ++it) {
+            if (it.value().isEmpty())
+                windows.remove(it.key());
+            else
+                windows.insert(it.key(), it.value());
+        }
+    }
+    bool restoreInto(SMKeysStore &store) const
+    {
+        return store.restoreState(core, [this](const QString &id) { return windows.value(id); });
+    }
+};
+
 TEST(KeyStore, StateOutlivesTheStore)
 {
     TestAccount alice(QStringLiteral("alice"));
     TestAccount bob(QStringLiteral("bob"));
     alice.publishTo(*bob.store);
     bob.publishTo(*alice.store);
-    QByteArray saved;
-    bob.store->setStateSink([&saved](const QByteArray &state) { saved = state; });
+    StoredParts saved;
+    bob.store->setStateSink([&saved](const SMKeysStore::StateChange &change) { saved.take(change); });
     E2EMessageHeadRecord head;
     const QByteArray content = e2eMessageEncryption(*alice.store, "alice", "bob", "once", head);
     ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, head, "bob", "alice", content), "once");
-    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_FALSE(saved.core.isEmpty());
+    ASSERT_EQ(saved.windows.size(), 1);
     const QByteArray aliceState = alice.store->saveState();
 
-    // Bob's process restarts: the replay is still refused.
-    SMKeysStore bobAgain;
-    ASSERT_TRUE(bobAgain.restoreState(saved));
-    ASSERT_TRUE(bobAgain.setPrivateKeyBundle("bob", bob.bundle));
-    alice.publishTo(bobAgain);
-    EXPECT_TRUE(e2eMessageReceivedDecryption(bobAgain, head, "bob", "alice", content).isEmpty());
+    // Bob's process restarts, from his parts or from a state stored whole:
+    // the replay is still refused.
+    for (const bool whole : {false, true}) {
+        SMKeysStore bobAgain;
+        ASSERT_TRUE(whole ? bobAgain.restoreState(bob.store->saveState()) : saved.restoreInto(bobAgain));
+        ASSERT_TRUE(bobAgain.setPrivateKeyBundle("bob", bob.bundle));
+        alice.publishTo(bobAgain);
+        EXPECT_TRUE(e2eMessageReceivedDecryption(bobAgain, head, "bob", "alice", content).isEmpty());
+    }
 
     // The friend's identity key was remembered: a different one now is held apart.
     SMKeysStore remembering;
-    ASSERT_TRUE(remembering.restoreState(saved));
+    ASSERT_TRUE(saved.restoreInto(remembering));
     remembering.setIdentityPublicKey("alice", generatePrivateKeyBundle(0).identity.publicKey);
     EXPECT_TRUE(remembering.hasChangedIdentityKey("alice"));
 
@@ -182,19 +210,77 @@ TEST(KeyStore, StateOutlivesTheStore)
 
     // A session reset forgets the state without writing the empty one over it.
     bob.store->clear();
-    const QByteArray beforeReset = saved;
+    const int changesBeforeReset = saved.changes.size();
     bob.store->setPrivateKeyBundle("bob", bob.bundle);
     alice.publishTo(*bob.store);
     E2EMessageHeadRecord laterHead;
     const QByteArray later = e2eMessageEncryption(*alice.store, "alice", "bob", "later", laterHead);
     ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, laterHead, "bob", "alice", later), "later");
-    EXPECT_EQ(saved, beforeReset);
+    EXPECT_EQ(saved.changes.size(), changesBeforeReset);
 
-    for (const QByteArray &bad : {QByteArray(), QByteArray("junk"), saved.left(saved.size() - 1),
-                                  saved + "x"}) {
+    const QByteArray whole = aliceAgain.saveState();
+    for (const QByteArray &bad : {QByteArray(), QByteArray("junk"), whole.left(whole.size() - 1), whole + "x",
+                                  saved.core.left(saved.core.size() - 1)}) {
         SMKeysStore untouched;
-        EXPECT_FALSE(untouched.restoreState(bad));
+        EXPECT_FALSE(untouched.restoreState(bad, [&saved](const QString &id) { return saved.windows.value(id); }));
         EXPECT_EQ(untouched.saveState(), SMKeysStore().saveState());
+    }
+    // A core whose window is missing or cut short does not read either.
+    for (const QByteArray &window : {QByteArray(), saved.windows.begin().value().chopped(1)}) {
+        SMKeysStore untouched;
+        EXPECT_FALSE(untouched.restoreState(saved.core, [&window](const QString &) { return window; }));
+        EXPECT_EQ(untouched.saveState(), SMKeysStore().saveState());
+    }
+}
+
+// A message read hands on its own chain's window alone, whatever the other
+// chats hold, and a message sent the core alone.
+TEST(KeyStore, AMessageReadWritesOnlyItsChainsWindow)
+{
+    TestAccount bob(QStringLiteral("bob"));
+    std::vector<std::unique_ptr<TestAccount>> friends;
+    for (const char *name : {"alice", "carol", "dave"}) {
+        friends.push_back(std::make_unique<TestAccount>(QString::fromLatin1(name)));
+        friends.back()->publishTo(*bob.store);
+        bob.publishTo(*friends.back()->store);
+    }
+    StoredParts saved;
+    bob.store->setStateSink([&saved](const SMKeysStore::StateChange &change) { saved.take(change); });
+    // Each friend's last message, to be replayed.
+    QHash<QString, QPair<E2EMessageHeadRecord, QByteArray>> sent;
+    const auto receive = [&](TestAccount &from, const QString &text) {
+        E2EMessageHeadRecord head;
+        const QByteArray content = e2eMessageEncryption(*from.store, from.name, "bob", text, head);
+        sent.insert(from.name, qMakePair(head, content));
+        return e2eMessageReceivedDecryption(*bob.store, head, "bob", from.name, content);
+    };
+    for (auto &from : friends)
+        ASSERT_EQ(receive(*from, QStringLiteral("first")), "first");
+    ASSERT_EQ(saved.windows.size(), 3);
+
+    saved.changes.clear();
+    ASSERT_EQ(receive(*friends.front(), QStringLiteral("second")), "second");
+    ASSERT_EQ(saved.changes.size(), 1);
+    EXPECT_TRUE(saved.changes.front().core.isEmpty());
+    EXPECT_EQ(saved.changes.front().windows.keys().size(), 1);
+
+    saved.changes.clear();
+    E2EMessageHeadRecord head;
+    ASSERT_FALSE(e2eMessageEncryption(*bob.store, "bob", "carol", "reply", head).isEmpty());
+    ASSERT_FALSE(saved.changes.isEmpty());
+    for (const SMKeysStore::StateChange &change : qAsConst(saved.changes)) {
+        EXPECT_FALSE(change.core.isEmpty());
+        EXPECT_TRUE(change.windows.isEmpty());
+    }
+
+    // What was handed on reads back whole: no friend's message reads twice.
+    SMKeysStore again;
+    ASSERT_TRUE(saved.restoreInto(again));
+    ASSERT_TRUE(again.setPrivateKeyBundle("bob", bob.bundle));
+    for (auto &from : friends) {
+        from->publishTo(again);
+        const auto &[head, content] = sent.value(from->name);
+        EXPECT_TRUE(e2eMessageReceivedDecryption(again, head, "bob", from->name, content).isEmpty()) << from->name.toStdString();
     }
 }
 
