@@ -6,7 +6,6 @@
 #include "xmpp/messaging/attentiontranslation.h"
 #include "xmpp/messaging/messagingseams.h"
 #include "xmpp/messaging/screenshotnotice.h"
-#include "xmpp/model/addressing.h"
 #include "xmpp/model/receiptmessages.h"
 #include "xmpp/model/remotedestroymessages.h"
 #include "xmpp/model/sessioncontext.h"
@@ -90,9 +89,11 @@ const QHash<QString, Dispatch> &dispatchTable()
          eachId<GroupAllBurnReceiptMessage>(&MessageSession::groupAllBurntReceiptReceived)},
         {QStringLiteral("remote_destroy"), destroyWithReceipt<RemoteDestroyMessage>()},
         {QStringLiteral("remote_destroy_receipts"),
-         [](MessageSession &session, const QSharedPointer<ChatMessage> &msg) {
-             session.remoteDestroyReceived(jidUserPart(msg->from()), QStringList{msg->body()});
-         }},
+         accepted<DestroyReceiptMessage>([](MessageSession &session, const DestroyReceiptMessage &receipt,
+                                            const QSharedPointer<ChatMessage> &) {
+             if (!receipt.messageIds().isEmpty())
+                 session.remoteDestroyReceived(receipt.peer(), receipt.messageIds());
+         })},
         {QStringLiteral("bulk_remote_destroy"), destroyWithReceipt<BulkRemoteDestroyMessage>()},
         {QStringLiteral("bulk_remote_destroy_receipts"),
          allIds<BulkDestroyReceiptsMessage>(&MessageSession::remoteDestroyReceived)},

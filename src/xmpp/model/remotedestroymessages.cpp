@@ -144,6 +144,14 @@ DestroyReceiptMessage::DestroyReceiptMessage(const QString &peer, const QString 
     m_messageIds = QStringList{messageId};
 }
 
+DestroyReceiptMessage::DestroyReceiptMessage(const QSharedPointer<ChatMessage> &received)
+    : CtrlMessage(received)
+{
+    m_messageIds = QStringList{body()};
+    m_peer = fromUser();
+    acceptForPeer();
+}
+
 BulkDestroyReceiptsMessage::BulkDestroyReceiptsMessage(const QString &peer,
                                                        const QStringList &messageIds,
                                                        const QString &received)

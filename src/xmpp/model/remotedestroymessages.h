@@ -57,6 +57,8 @@ class DestroyReceiptMessage : public CtrlMessage
 public:
     // received: the stanza id of the request answered.
     DestroyReceiptMessage(const QString &peer, const QString &messageId, const QString &received);
+    // The peer is the account that sent it, and the message one of its chat.
+    explicit DestroyReceiptMessage(const QSharedPointer<ChatMessage> &received);
 };
 
 class BulkDestroyReceiptsMessage : public CtrlMessage

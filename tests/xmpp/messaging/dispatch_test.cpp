@@ -104,6 +104,7 @@ TEST_F(DispatchTest, EveryKindMakesItsSessionCall)
 TEST_F(DispatchTest, ForgedAndUnknownControlMessagesOnlyGetTheirAcknowledgement)
 {
     stores.addGroup(QStringLiteral("u1_2"));
+    stores.addMessage(QStringLiteral("g1"), QStringLiteral("u1_2"), 4);
     LogCapture log;
     const struct
     {
@@ -114,6 +115,11 @@ TEST_F(DispatchTest, ForgedAndUnknownControlMessagesOnlyGetTheirAcknowledgement)
         {kUser, "muc_read_receipts", R"({"messageidlist":["a"],"mucroom":"u1_2"})"},
         {kUser, "jid_remote_destroy", "u1003@tarnovelix.test"},
         {"u9@elsewhere.test/pc", "read_receipts", "m1"},
+        // A room member's stanza comes from the room's address, whose user
+        // part is the group: it is no peer confirming a destruction.
+        {"u1_2@conference.tarnovelix.test/u1002", "remote_destroy_receipts", "g1"},
+        {"u1_2@elsewhere.test/pc", "remote_destroy_receipts", "g1"},
+        {kUser, "remote_destroy_receipts", "g1"},
         {kUser, "no_such_kind", "x"},
     };
     for (const auto &c : cases)

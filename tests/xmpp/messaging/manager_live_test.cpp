@@ -12,6 +12,8 @@
 #include "xmpp/model/receiptmessages.h"
 #include "xmpp/model/xmppserverinfo.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Xmpp;
@@ -25,6 +27,8 @@ protected:
     {
         DevServer::Options options;
         options.accounts = {{"u1001", "secret-one"}, {"u1002", "secret-two"}};
+        options.data = QJsonObject{{"groups", QJsonObject{{"u1001_5", QJsonObject{{"name", "Team"}, {"owner", "u1001"},
+                                                                                 {"members", QJsonArray{"u1002"}}}}}}};
         server = new DevServer(options);
         ASSERT_TRUE(server->start()) << qPrintable(server->errorString());
     }
@@ -59,14 +63,16 @@ protected:
         MessagingTest::TearDown();
     }
 
-    bool signIn()
+    bool signIn() { return signIn(*client, QStringLiteral("u1001"), QStringLiteral("secret-one")); }
+
+    static bool signIn(KXmppClient &account, const QString &user, const QString &password)
     {
         KXmppConfiguration configuration;
         configuration.setHost(QStringLiteral("127.0.0.1"));
         configuration.setPort(server->port());
         configuration.setDomain(server->domain());
-        configuration.setUser(QStringLiteral("u1001"));
-        configuration.setPassword(QStringLiteral("secret-one"));
+        configuration.setUser(user);
+        configuration.setPassword(password);
         configuration.setResource(QStringLiteral("pc"));
         configuration.setPlatform(QStringLiteral("desktop.win"));
         configuration.setAppVersion(QStringLiteral("1.0.0"));
@@ -75,8 +81,8 @@ protected:
         configuration.setCaCertificates({server->certificate()});
         // The test reconnects by itself, after looking at the frozen tasks.
         configuration.setAutoReconnectionEnabled(false);
-        client->connectToServer(configuration);
-        return QTest::qWaitFor([this] { return client->state() == KXmppClient::ConnectedState; }, 20000);
+        account.connectToServer(configuration);
+        return QTest::qWaitFor([&account] { return account.state() == KXmppClient::ConnectedState; }, 20000);
     }
 
     ChatMessage *chat(const QString &id)
@@ -157,6 +163,32 @@ TEST_F(ManagerLive, ADroppedConnectionFreezesTheCountdownUntilItIsBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handler->results.isEmpty(); }, 30000));
     EXPECT_EQ(handler->results, QStringList{QStringLiteral("message 0 drop-1")});
     EXPECT_GT(writes, writesWhileDown);
+}
+
+// A group's member speaks through the room's address, whose user part is the
+// group: its "receipt" is no peer's confirmation and destroys nothing.
+TEST_F(ManagerLive, AReceiptForgedThroughAGroupDestroysNothing)
+{
+    stores.addGroup(QStringLiteral("u1001_5"));
+    stores.addMessage(QStringLiteral("owner-note"), QStringLiteral("u1001_5"), 3);
+    KXmppClient member;
+    ASSERT_TRUE(signIn(member, QStringLiteral("u1002"), QStringLiteral("secret-two")));
+    LogCapture log;
+    session.clear();
+    ChatMessage forged;
+    forged.setId(QStringLiteral("forged-stanza"));
+    forged.setType(KXmppMessage::GroupChat);
+    forged.setTo(QStringLiteral("u1001_5@") + server->mucDomain());
+    forged.setPropType(ChatMessage::kTypeCtrl);
+    forged.setCtrlMsgType(QStringLiteral("remote_destroy_receipts"));
+    forged.setMsgId(QStringLiteral("forged-1"));
+    forged.setBody(QStringLiteral("owner-note"));
+    ASSERT_TRUE(member.sendPacket(forged));
+    // Taken in once the server's copy is acknowledged.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.acknowledged(forged.id()); }, 20000))
+        << log.text().toStdString();
+    EXPECT_FALSE(session.calls().join(QLatin1Char('\n')).contains(QStringLiteral("remoteDestroyReceived")))
+        << session.calls().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
