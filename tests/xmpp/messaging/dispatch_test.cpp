@@ -181,6 +181,24 @@ TEST_F(DispatchTest, ScreenshotNoticesGoToTheChatTheyConcern)
                                      QStringLiteral("group_chat"), room)),
               QStringList{QStringLiteral("newMessageReceived s1")});
     EXPECT_TRUE(dispatch(controlStanza(kUser, QStringLiteral("screenshot"), QStringLiteral("other"))).isEmpty());
+
+    // Nobody speaks for a group but through its room, nor for a chat of an
+    // address that is no account of the server.
+    const struct
+    {
+        const char *from, *chat, *with;
+    } forged[] = {
+        {"u1002@tarnovelix.test/u7", "group_chat", "u1_2@conference.tarnovelix.test"},
+        {"u3_4@conference.tarnovelix.test/u7", "group_chat", "u1_2@conference.tarnovelix.test"},
+        {"u1_2@conference.tarnovelix.test", "group_chat", "u1_2@conference.tarnovelix.test"},
+        {"u1_2@conference.tarnovelix.test/u7", "single_chat", ""},
+        {"u1002@elsewhere.test/pc", "single_chat", ""},
+    };
+    for (const auto &c : forged)
+        EXPECT_TRUE(dispatch(controlStanza(QString::fromLatin1(c.from), QStringLiteral("screenshot"),
+                                           QString::fromLatin1(c.chat), QString::fromLatin1(c.with)))
+                        .isEmpty())
+            << c.from << " " << c.chat;
 }
 
 QString systemXml(const QString &from, const QString &kind, const QString &body)
