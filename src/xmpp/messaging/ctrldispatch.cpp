@@ -56,6 +56,10 @@ template <typename Kind>
 Dispatch destroyWithReceipt()
 {
     return accepted<Kind>([](MessageSession &session, const Kind &control, const QSharedPointer<ChatMessage> &msg) {
+        // With none of its ids left there is nothing to destroy, and an empty
+        // receipt would confirm the whole conversation.
+        if (control.messageIds().isEmpty())
+            return;
         session.sendRemoteDestroyReceipt(control.peer(), control.messageIds(), msg->id());
         session.remoteDestroyReceived(control.peer(), control.messageIds());
     });

@@ -85,6 +85,22 @@ void CtrlMessage::acceptForPeer()
     m_messageIds = own;
 }
 
+void CtrlMessage::keepWrittenBy(const QString &author)
+{
+    QStringList written;
+    for (const QString &id : qAsConst(m_messageIds)) {
+        const QVariant storedSrc = Message::valueByIDAndValueName(id, QStringLiteral("src"), false);
+        if (storedSrc.isValid() && storedSrc.toString() != author) {
+            LOG_WARNING(QStringLiteral("control message %1 (%2) from %3 names message %4 written by another, ignored")
+                            .arg(Logs::peerText(msgId()), Logs::peerText(ctrlMsgType()), Logs::peerText(from()),
+                                 Logs::peerText(id)));
+            continue;
+        }
+        written.append(id);
+    }
+    m_messageIds = written;
+}
+
 QStringList jsonStrings(const QJsonValue &array)
 {
     QStringList texts;

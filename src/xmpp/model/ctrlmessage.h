@@ -50,6 +50,9 @@ protected:
     // otherwise drops the message ids stored for another conversation than
     // the peer, so a stanza acts only on its own conversation's messages.
     void acceptForPeer();
+    // Drops the message ids stored as written by another than the author,
+    // so a stanza acts only on the messages its sender may speak for.
+    void keepWrittenBy(const QString &author);
 
     QString m_peer;
     QString m_sender;

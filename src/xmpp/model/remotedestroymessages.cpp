@@ -54,6 +54,9 @@ RemoteDestroyMessage::RemoteDestroyMessage(const QSharedPointer<ChatMessage> &re
     m_messageIds = QStringList{body()};
     m_peer = fromOwnAccount() ? jidUserPart(with()) : fromUser();
     acceptForPeer();
+    // One destroys only what one wrote; another device of the account, its
+    // own messages.
+    keepWrittenBy(fromUser());
 }
 
 JidRemoteDestroyMessage::JidRemoteDestroyMessage(const QString &peer)
@@ -92,6 +95,7 @@ BulkRemoteDestroyMessage::BulkRemoteDestroyMessage(const QSharedPointer<ChatMess
     m_messageIds = jsonStrings(jsonBody().value(kIdListKey));
     m_peer = fromUser();
     acceptForPeer();
+    keepWrittenBy(fromUser());
 }
 
 GroupRemoteDestroyMessage::GroupRemoteDestroyMessage(const QString &roomId,

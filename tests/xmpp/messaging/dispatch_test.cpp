@@ -127,6 +127,32 @@ TEST_F(DispatchTest, ForgedAndUnknownControlMessagesOnlyGetTheirAcknowledgement)
     EXPECT_TRUE(log.contains(QStringLiteral("cannot handle ctrl message")));
 }
 
+// One destroys only what one wrote: a peer its own messages of the chat,
+// another device of the account the account's own.
+TEST_F(DispatchTest, ARemoteDestroyTakesOnlyTheRequestersMessages)
+{
+    stores.addMessage(QStringLiteral("theirs"), QStringLiteral("u1002"), 3)->setSrc(QStringLiteral("u1002"));
+    stores.addMessage(QStringLiteral("mine"), QStringLiteral("u1002"), 4)->setSrc(QStringLiteral("u1001"));
+    const QString own = QStringLiteral("u1001@tarnovelix.test/phone");
+    const QString chat = QStringLiteral("u1002@tarnovelix.test");
+    const struct
+    {
+        QString from, kind, body, with;
+        QStringList calls;
+    } cases[] = {
+        {kUser, "remote_destroy", "mine", {}, {}},
+        {kUser, "bulk_remote_destroy", R"({"destroy_msgs_id_list_key":["mine"]})", {}, {}},
+        {kUser, "bulk_remote_destroy", R"({"destroy_msgs_id_list_key":["theirs","mine"]})", {},
+         {"sendRemoteDestroyReceipt u1002 [theirs] s1", "remoteDestroyReceived u1002 [theirs]"}},
+        {own, "remote_destroy", "theirs", chat, {}},
+        {own, "remote_destroy", "mine", chat,
+         {"sendRemoteDestroyReceipt u1002 [mine] s1", "remoteDestroyReceived u1002 [mine]"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dispatch(controlStanza(c.from, c.kind, c.body, c.with)), c.calls)
+            << c.from.toStdString() << " " << c.body.toStdString();
+}
+
 // A message turns into an attention message only on the word of its author
 // in its own chat, or of a group's owner or manager.
 TEST_F(DispatchTest, AnAttentionChangeSpeaksOnlyForTheAuthorOrAGroupsManagers)
