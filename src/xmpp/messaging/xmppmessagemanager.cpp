@@ -1,6 +1,7 @@
 #include "xmpp/messaging/xmppmessagemanager.h"
 
 #include "core/clock.h"
+#include "core/log_text.h"
 #include "core/logs.h"
 #include "kxmpp/kxmppclient.h"
 #include "xmpp/messaging/chatelements.h"
@@ -427,12 +428,34 @@ void XmppMessageManager::onReceiveChatMessage(const QSharedPointer<ChatMessage> 
     }
     if (!isKnownChatType(msg->chatType()))
         return;
-    if (hasTask(msg->msgId())) {
+    if (hasTask(msg->msgId()) && isOwnCopy(*msg)) {
         applyEcho(*msg);
         emit taskFinish(msg->msgId());
         return;
     }
     emit messageReceived(msg.data());
+}
+
+bool XmppMessageManager::isOwnCopy(const ChatMessage &copy) const
+{
+    const QString me = Session::currentUsername();
+    if (me.isEmpty())
+        return false;
+    if (userAtServer(copy.from()) == me)
+        return true;
+    QString room;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto task = m_tasks.find(copy.msgId());
+        if (task != m_tasks.end())
+            room = bareJid(task->second.message->to());
+    }
+    const bool fromOwnOccupant = copy.from().contains(QLatin1Char('/')) && jidLastPart(copy.from()) == me;
+    if (fromOwnOccupant && !room.isEmpty() && bareJid(copy.from()) == room)
+        return true;
+    LOG_WARNING(QStringLiteral("message %1 from %2 reuses the id of a message being sent, not taken as its copy")
+                    .arg(Logs::peerText(copy.msgId()), Logs::peerText(copy.from())));
+    return false;
 }
 
 // The server's copy of an own message carries its time and place in the

@@ -5,6 +5,7 @@
 
 #include "xmpp/messaging/messageworker.h"
 #include "xmpp/model/ackmessage.h"
+#include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/peer.h"
@@ -35,16 +36,18 @@ ChatMessage *chatTo(const QString &peer, const QString &id = QStringLiteral("m1"
 }
 
 // The server's copy of an own message: the same id, its time and place.
-QString echoXml(const QString &id, const QString &seqNo, const QString &chatType = QStringLiteral("single"))
+QString echoXml(const QString &id, const QString &seqNo, const QString &chatType = QStringLiteral("single"),
+                const QString &from = QStringLiteral("u1001@tarnovelix.test/pc"),
+                const QString &with = QStringLiteral("u1002@tarnovelix.test"))
 {
     QList<QPair<QString, QString>> props = {{QStringLiteral("message.prop.type"), ChatMessage::kTypeChat},
                                             {QStringLiteral("message.prop.chattype"), chatType},
                                             {QStringLiteral("message.prop.id"), id},
-                                            {QStringLiteral("message.prop.with"), QStringLiteral("u1002@tarnovelix.test")},
+                                            {QStringLiteral("message.prop.with"), with},
                                             {QStringLiteral("message.prop.timestamp"), QStringLiteral("1700000000000")}};
     if (!seqNo.isNull())
         props.append({QStringLiteral("message.prop.seqNo"), seqNo});
-    return stanzaXml(QStringLiteral("type=\"chat\" id=\"%1\" from=\"u1001@tarnovelix.test/pc\" to=\"u1002@tarnovelix.test\"").arg(id),
+    return stanzaXml(QStringLiteral("type=\"chat\" id=\"%1\" from=\"%2\" to=\"u1001@tarnovelix.test/pc\"").arg(id, from),
                      QStringLiteral("hello"), props);
 }
 
@@ -228,6 +231,47 @@ TEST_F(MessagingTest, AnEchoConfirmsAndRequestsWhatIsMissing)
             EXPECT_EQ(own->timestamp(), QStringLiteral("1700000000000"));
             EXPECT_EQ(own->seqNo(), c.seqNo.toULongLong());
         }
+    }
+}
+
+// A peer who learnt a pending message's id (its recipient, a member of the
+// group) sends a stanza of that id: it is no copy of the server's, and the
+// message stays pending, its number the server's own.
+TEST_F(MessagingTest, OnlyTheAccountsOwnCopyConfirmsAPendingMessage)
+{
+    stores.addUser(QStringLiteral("u1002"));
+    stores.addGroup(QStringLiteral("u1_2"));
+    const QString room = QStringLiteral("u1_2@conference.tarnovelix.test");
+    const struct
+    {
+        QString chatType, to, with, forgedFrom, ownFrom;
+    } cases[] = {
+        {"single", "u1002@tarnovelix.test", "u1002@tarnovelix.test", "u1002@tarnovelix.test/pc",
+         "u1001@tarnovelix.test/phone"},
+        {"single", "u1002@tarnovelix.test", room, room + "/u1002", "u1001@tarnovelix.test/pc"},
+        {"group", room, room, room + "/u1002", room + "/u1001"},
+        {"group", room, "u3_4@conference.tarnovelix.test", "u3_4@conference.tarnovelix.test/u1001", room + "/u1001"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString id = QStringLiteral("own-%1").arg(++n);
+        Message *own = stores.addMessage(id, jidUserPart(c.to), 0);
+        ChatMessage *message = chatTo(QStringLiteral("u1002"), id);
+        message->setChatType(c.chatType);
+        message->setTo(c.to);
+        message->setWith(c.to);
+        auto handler = QSharedPointer<ResultRecorder>::create();
+        ASSERT_TRUE(manager->sendChatMessage(message, 10, 6, handler));
+        session.clear();
+        const QString forgedType = c.forgedFrom.contains(QStringLiteral("@conference.")) ? QStringLiteral("group")
+                                                                                         : c.chatType;
+        EXPECT_TRUE(manager->handleStanza(elementOf(echoXml(id, QStringLiteral("900"), forgedType, c.forgedFrom, c.with))));
+        EXPECT_TRUE(manager->handleStanza(elementOf(echoXml(id, QStringLiteral("1"), c.chatType, c.ownFrom, c.to))));
+        ASSERT_TRUE(waitFor([&] { return !handler->results.isEmpty(); })) << id.toStdString();
+        EXPECT_EQ(handler->results, QStringList{QStringLiteral("message 0 ") + id});
+        EXPECT_EQ(own->seqNo(), 1u) << c.forgedFrom.toStdString();
+        EXPECT_FALSE(session.calls().join(QLatin1Char(' ')).contains(QStringLiteral("requestMissingMessages")))
+            << c.forgedFrom.toStdString();
     }
 }
 
