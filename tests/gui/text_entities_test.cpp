@@ -3,6 +3,7 @@
 #include "gui/text/text_commands.h"
 #include "gui/text/text_entities.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,30 @@ TEST(TextEntities, WorstCasesStayLinear) {
     }
     QString urls = QStringLiteral("example.com/x ").repeated(100);
     EXPECT_EQ(findTextEntities(urls, 0, false).size(), 100u);
+}
+
+TEST(TextEntities, LongestMessagesScanInLinearTime) {
+    // A message as long as the server passes (about 200,000 characters),
+    // made of spans each of which sends one pattern searching to the end
+    // of the text; searched again for every span, that takes seconds.
+    struct Case {
+        const char *name;
+        QString text;
+        std::size_t entities;
+    };
+    constexpr int kLength = 200000;
+    const Case cases[] = {
+        {"fences that never close", QStringLiteral("```a").repeated(kLength / 4), kLength / 4 - 1},
+        {"unknown top-level domains", QStringLiteral("x.zz/").repeated(kLength / 5), 0},
+        {"mentions", QStringLiteral("@a ").repeated(kLength / 3), kLength / 3},
+        {"bot commands", QStringLiteral(" /a@").repeated(kLength / 4), kLength / 4},
+    };
+    for (Case c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(findTextEntities(c.text, Kinds | Mono, false).size(), c.entities) << c.name;
+        EXPECT_LT(timer.elapsed(), 1000) << c.name;
+    }
 }
 
 } // namespace

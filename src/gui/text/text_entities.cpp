@@ -80,14 +80,22 @@ uint codePointAt(const QString &text, int at) {
     return first.unicode();
 }
 
-// A pattern's match that is searched again only when the search point has
-// passed its start.
+// A pattern's match in one text that is searched again only when the search
+// point has passed its start: a pattern that finds nothing ahead finds nothing
+// later either, and searching again at every entity would take time in the
+// square of the text's length.
 class CachedMatch {
 public:
-    explicit CachedMatch(const QRegularExpression &pattern) : pattern_(pattern) {}
-    const QRegularExpressionMatch &at(const QString &text, int from) {
+    CachedMatch(const QRegularExpression &pattern, const QString &text)
+        : pattern_(pattern), text_(text),
+          // The pattern library checks the whole text before every search
+          // unless told it is sound, which again adds up to the square of
+          // the length; a text that is not sound keeps being checked.
+          options_(QStringView(text).isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                                    : QRegularExpression::NoMatchOption) {}
+    const QRegularExpressionMatch &at(int from) {
         if (!searched_ || (match_.hasMatch() && match_.capturedStart() < from)) {
-            match_ = pattern_.match(text, from);
+            match_ = pattern_.match(text_, from, QRegularExpression::NormalMatch, options_);
             searched_ = true;
         }
         return match_;
@@ -95,6 +103,8 @@ public:
 
 private:
     const QRegularExpression &pattern_;
+    const QString &text_;
+    const QRegularExpression::MatchOptions options_;
     QRegularExpressionMatch match_;
     bool searched_ = false;
 };
@@ -104,12 +114,13 @@ TextEntities findMonoSpans(QString &text, bool rich) {
     QString copy;
     const int length = text.size();
     int offset = 0, matchOffset = 0, commandOffset = rich ? 0 : length;
+    CachedMatch preMatch(rePre, text), codeMatch(reCode, text);
     while (true) {
         if (commandOffset <= offset) {
             commandOffset = nextCommand(text, offset);
         }
-        const QRegularExpressionMatch pre = rePre.match(text, matchOffset);
-        const QRegularExpressionMatch code = reCode.match(text, matchOffset);
+        const QRegularExpressionMatch &pre = preMatch.at(matchOffset);
+        const QRegularExpressionMatch &code = codeMatch.at(matchOffset);
         if (!pre.hasMatch() && !code.hasMatch()) {
             break;
         }
@@ -251,22 +262,22 @@ TextEntities findTextEntities(QString &text, int flags, bool rich) {
     std::size_t monoIndex = 0;
     int monoEnd = 0;
     int offset = 0, matchOffset = 0, mentionSkip = 0, commandOffset = rich ? 0 : length;
-    CachedMatch domain(reDomain), explicitDomain(reExplicitDomain), hashtag(reHashtag), mention(reMention),
-        botCommand(reBotCommand);
+    CachedMatch domain(reDomain, text), explicitDomain(reExplicitDomain, text), hashtag(reHashtag, text),
+        mention(reMention, text), botCommand(reBotCommand, text);
     constexpr int None = 0x7FFFFFFF;
     while (offset < length) {
         if (commandOffset <= offset) {
             commandOffset = nextCommand(text, offset);
         }
-        const QRegularExpressionMatch &mDomain = domain.at(text, matchOffset);
-        const QRegularExpressionMatch &mExplicit = explicitDomain.at(text, matchOffset);
-        const QRegularExpressionMatch *mHashtag = (flags & RichTextHashtags) ? &hashtag.at(text, matchOffset) : nullptr;
-        const QRegularExpressionMatch *mBot = (flags & RichTextBotCommands) ? &botCommand.at(text, matchOffset) : nullptr;
+        const QRegularExpressionMatch &mDomain = domain.at(matchOffset);
+        const QRegularExpressionMatch &mExplicit = explicitDomain.at(matchOffset);
+        const QRegularExpressionMatch *mHashtag = (flags & RichTextHashtags) ? &hashtag.at(matchOffset) : nullptr;
+        const QRegularExpressionMatch *mBot = (flags & RichTextBotCommands) ? &botCommand.at(matchOffset) : nullptr;
         const QRegularExpressionMatch *mMention = nullptr;
         int mentionStart = None, mentionEnd = 0;
         if (flags & RichTextMentions) {
             while (true) {
-                mMention = &mention.at(text, std::max(matchOffset, mentionSkip));
+                mMention = &mention.at(std::max(matchOffset, mentionSkip));
                 if (!mMention->hasMatch()) {
                     break;
                 }
