@@ -51,6 +51,8 @@ TEST(TextEntities, FindsTheSpansOfEachKind) {
         {"a mismatched bracket", "example.com/(a]", 0, "url'example.com/'"},
         {"a mail address", "mail me@example.com", 0, "email'me@example.com'"},
         {"mail with any domain", "mail me@example.zzz", 0, "email'me@example.zzz'"},
+        {"a mail name of over 256 characters", QString(300, 'a') + "@x.zz", 0,
+         "email'" + QString(256, 'a') + "@x.zz'"},
         {"a leading hashtag", "#topic hello", RichTextHashtags, "hashtag'#topic'"},
         {"a later hashtag", "hi #topic ", RichTextHashtags, ""},
         {"a hashtag without space after", "#topic", RichTextHashtags, ""},
@@ -133,6 +135,7 @@ TEST(TextEntities, LongestMessagesScanInLinearTime) {
         {"unknown top-level domains", QStringLiteral("x.zz/").repeated(kLength / 5), 0},
         {"mentions", QStringLiteral("@a ").repeated(kLength / 3), kLength / 3},
         {"bot commands", QStringLiteral(" /a@").repeated(kLength / 4), kLength / 4},
+        {"domains after an at sign", QStringLiteral("@@x.zz").repeated(kLength / 6), 0},
     };
     for (Case c : cases) {
         QElapsedTimer timer;

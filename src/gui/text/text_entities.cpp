@@ -25,6 +25,9 @@ std::unordered_set<quint32> &domainSet() {
     return set;
 }
 
+// The longest name before the "@" of a mail address.
+constexpr int kMailNameMax = 256;
+
 bool isLinkEnd(QChar ch) {
     return ch.unicode() == TextCommand || isBad(ch) || isSpace(ch, false) || isNewline(ch) || ch.isSurrogate();
 }
@@ -331,9 +334,13 @@ TextEntities findTextEntities(QString &text, int flags, bool rich) {
             const QString topLevel = mUrl->captured(3).toLower();
             bool mail = false;
             if (scheme.isEmpty() && domainStart >= offset + 2 && text.at(domainStart - 1) == QLatin1Char('@')) {
-                const QRegularExpressionMatch name = reMailName.match(text.midRef(offset, domainStart - 1 - offset));
+                // Only the characters a mail name can take are searched: the
+                // text from offset grows with every domain passed over, and
+                // searching all of it each time takes time in its square.
+                const int nameFrom = std::max(offset, domainStart - 1 - kMailNameMax);
+                const QRegularExpressionMatch name = reMailName.match(text.midRef(nameFrom, domainStart - 1 - nameFrom));
                 if (name.hasMatch()) {
-                    const int from = std::max(offset, offset + name.capturedStart());
+                    const int from = nameFrom + name.capturedStart();
                     entity = {EntityEmail, from, domainEnd - from, QString()};
                     mail = true;
                 }
