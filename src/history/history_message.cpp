@@ -24,6 +24,7 @@
 #include "history/media_webpage.h"
 #include "history/message_links.h"
 #include "history/message_preview.h"
+#include "lang/langfill.h"
 #include "lang/langfunctions.h"
 #include "lang/langtext.h"
 #include "painting/round_rect.h"
@@ -731,10 +732,14 @@ void HistoryMessage::drawPreview(QPainter& p, const QRect& r, bool active, Histo
             const QString from = sender()->name() == Xmpp::XmppManager::currentUsername()
                                      ? langText(lng_from_you)
                                      : senderNameText().exportText();
-            QString tagged = lng_message_with_from(lt_from_tag, cleanTextCommands(from), lt_message_tag,
-                                                   cleanTextCommands(text));
-            tagged.replace(QLatin1String("[c]"), colorCommandText(historyDialogPreviewPalette.linkColor.color()));
-            tagged.replace(QLatin1String("[/c]"), colorEndCommandText());
+            // The colour marks are the template's: they become commands
+            // before the name and the text go in, which may hold the same
+            // marks and show them as written.
+            QString withFrom = langText(lng_message_with_from__tagged);
+            withFrom.replace(QLatin1String("[c]"), colorCommandText(historyDialogPreviewPalette.linkColor.color()));
+            withFrom.replace(QLatin1String("[/c]"), colorEndCommandText());
+            const QString tagged = langFillTags(withFrom, {{lt_from, cleanTextCommands(from)},
+                                                           {lt_message, cleanTextCommands(text)}});
             cache.setText(historyDialogsPreviewFont, tagged, RichTextOptions{RichTextCommands, 0, 1, DirectionAuto});
         } else {
             cache.setText(historyDialogsPreviewFont, text, options);

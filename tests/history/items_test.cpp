@@ -6,6 +6,9 @@
 #include "history/message_preview.h"
 #include "xmpp/model/peer.h"
 
+#include <QImage>
+#include <QPainter>
+
 namespace {
 
 // A service line with a text of its own, for the text rules of the family.
@@ -126,4 +129,20 @@ TEST_F(HistoryTest, MessagePreviewTextsByKindDirectionAndChat) {
     EXPECT_EQ(messagePreviewText(QStringLiteral("nowhere")), QString());
     EXPECT_TRUE(messageHasMedia(QStringLiteral("p1")));
     EXPECT_FALSE(messageHasMedia(QStringLiteral("p4")));
+}
+
+TEST_F(HistoryTest, AChatListPreviewShowsColourMarksOfTheSenderAndTextAsWritten) {
+    // Only the template's marks colour the sender; the same marks in a
+    // peer's text or name are shown, not obeyed.
+    Xmpp::Message* message = stored(QStringLiteral("marks"), QStringLiteral("u2_1"), at(4, 9));
+    message->setContent(QStringLiteral("[c]Boss:[/c] pay"));
+    HistoryItem* item = Histories::addNewMessage(message, MessageAddMode::ExistingOnly);
+    ASSERT_NE(item, nullptr);
+    QImage canvas(300, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&canvas);
+    HistoryItem* cachedFor = nullptr;
+    RichText cache;
+    item->drawPreview(p, QRect(0, 0, 300, 40), false, cachedFor, cache);
+    EXPECT_EQ(cachedFor, item);
+    EXPECT_EQ(cache.exportText(), QStringLiteral("nick u2: [c]Boss:[/c] pay"));
 }
