@@ -4,6 +4,8 @@ them): how the next matching requests are answered.
 
   cut     the connection drops after `bytes` bytes of the request (an upload)
           or of the answer's body (a download)
+  unsized the answer's body announces no length (it goes out in HTTP
+          chunks) and the connection drops after `bytes` bytes of it
   stall   nothing more moves after `bytes` bytes, for `ms` milliseconds (the
           request is then answered normally when the client still waits)
   trickle the answer's body goes out in small pieces, `ms` apart
@@ -13,7 +15,7 @@ them): how the next matching requests are answered.
   endless the answer's body, announcing no length, goes on after its bytes
           in pieces `ms` apart until the client leaves"""
 
-KINDS = ("cut", "stall", "trickle", "status", "short", "endless")
+KINDS = ("cut", "unsized", "stall", "trickle", "status", "short", "endless")
 
 
 class Fault:

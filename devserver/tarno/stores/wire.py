@@ -200,9 +200,12 @@ async def answer_body(request, data, fault, content_type="application/octet-stre
         return refusal(fault.status, "the store answers %d as asked" % fault.status)
     if fault and fault.kind == "endless":
         return await _endless_body(request, data, fault, content_type)
-    response = web.StreamResponse(headers={"Content-Type": content_type, "Content-Length": str(len(data))})
+    headers = {"Content-Type": content_type}
+    if not (fault and fault.kind == "unsized"):
+        headers["Content-Length"] = str(len(data))
+    response = web.StreamResponse(headers=headers)
     await response.prepare(request)
-    if fault and fault.kind == "cut":
+    if fault and fault.kind in ("cut", "unsized"):
         await response.write(data[:fault.bytes])
         log.info("cutting the answer to %s after %d bytes as asked", request.path, fault.bytes)
         request.transport.abort()

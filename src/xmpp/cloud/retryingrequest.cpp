@@ -193,8 +193,9 @@ void RetryingRequest::onReplyFinished()
     }
     const bool aborted = !m_abortReason.isEmpty();
     const bool shortBody = announced.isValid() && announced.toLongLong() != m_outcome.received;
-    const bool transportFailed = aborted || shortBody
-        || (error != QNetworkReply::NoError && (status < 200 || status >= 300));
+    // A 2xx answer that ends in a transport error was cut: without an
+    // announced length that error is all that tells it from the whole body.
+    const bool transportFailed = aborted || shortBody || error != QNetworkReply::NoError;
     if (aborted)
         m_outcome.error = m_abortReason;
     else if (shortBody)

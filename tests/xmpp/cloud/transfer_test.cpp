@@ -213,7 +213,10 @@ TEST_P(CloudTransfers, SpentRetriesFailAndLeaveNoFile)
         int status;
         int expected;
     };
+    // The download announces no size: only the store's answer tells a cut
+    // from the end, with or without its length.
     const Case cases[] = {{"cut", 0, CloudFileRetriesSpent},
+                          {"unsized", 0, CloudFileRetriesSpent},
                           {"status", 500, CloudFileRetriesSpent},
                           {"status", 404, CloudFileStoreRefused},
                           {"status", 413, CloudFileStoreRefused}};
