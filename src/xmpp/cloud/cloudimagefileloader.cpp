@@ -95,8 +95,12 @@ void CloudImageFileLoader::start()
     request.timeoutSeconds = kImageTimeoutSeconds;
     request.retries = kImageRetries;
     request.secure = secureStateOfHead(m_secure, m_encryptHead, m_size, &headReads);
-    if (!m_secure)
+    if (!m_secure) {
         request.expectedSize = m_size > 0 ? m_size : 0;
+        // Avatars and covers come without a size; no picture past the cap
+        // is decoded, so none is taken in.
+        request.mostBytes = kMostCloudImageBytes;
+    }
     if (!headReads) {
         LOG_WARNING(QStringLiteral("image %1: the encryption head does not read").arg(m_key.first));
         emit failed();

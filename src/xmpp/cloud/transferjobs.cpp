@@ -32,6 +32,15 @@ qint64 mostSealedBytes(qint64 plainSize)
     return plain + plain / 1000 + 4096;
 }
 
+// The most bytes a plain file can come as: its announced size, within the
+// request's bound.
+qint64 plainBound(const CloudDownloadRequest &request)
+{
+    if (request.mostBytes > 0 && (request.expectedSize <= 0 || request.expectedSize > request.mostBytes))
+        return request.mostBytes;
+    return request.expectedSize;
+}
+
 }  // namespace
 
 void TransferJob::report(qint64 done, qint64 total)
@@ -206,7 +215,7 @@ void DownloadJob::start()
     // More bytes than the message's file can have cannot be it: the
     // transfer stops there instead of taking in, or writing out, whatever
     // the store goes on sending.
-    const qint64 most = m_request.secure ? mostSealedBytes(m_request.secure->plainSize) : m_request.expectedSize;
+    const qint64 most = m_request.secure ? mostSealedBytes(m_request.secure->plainSize) : plainBound(m_request);
     plan.sink = [this, most](const QByteArray &piece) {
         const qint64 held = m_file ? m_file->pos() : qint64(m_collected.size());
         if (most > 0 && held + piece.size() > most) {

@@ -41,6 +41,9 @@ struct CloudDownloadRequest
     int retries = 0;
     // The size the message announces, checked for a plain file (0: unknown).
     qint64 expectedSize = 0;
+    // The most bytes a plain file may come as, whatever it announces (0:
+    // no bound but its size).
+    qint64 mostBytes = 0;
     // Set for a secure chat's file: deciphered under this state.
     std::optional<SecureFileState> secure;
     // Keeps the file in the outcome's data instead of writing a target.

@@ -182,6 +182,27 @@ TEST_F(CloudLoaders, APictureComesFromTheCacheOrTheStoreAndDecodesOnce)
     EXPECT_TRUE(notCached.imageData() == png);
 }
 
+// Avatars, covers and link previews come without a size: a store answer
+// that goes on is taken no further than the largest picture decoded.
+TEST_F(CloudLoaders, APictureOfUnknownSizeIsTakenNoFurtherThanThePictureCap)
+{
+    const CloudFileKey key = stored(pngOf(40, 30));
+    ASSERT_TRUE(storeFault(QStringLiteral("chunk"), "GET", "endless", 0, 5));
+    qint64 most = 0;
+    QObject context;
+    QObject::connect(files, &CloudFileManager::downloadProgress, &context,
+                     [&](const CloudFileKey &, qint64 done, qint64) { most = qMax(most, done); });
+    CloudImageFileLoader loader(key.first, key.second, 0, false, QString());
+    QSignalSpy failed(&loader, &CloudImageFileLoader::failed);
+    loader.start();
+    EXPECT_TRUE(waitUntil([&] { return failed.count() == 1; }, 30000)) << most << " bytes taken";
+    EXPECT_FALSE(loader.done());
+    EXPECT_TRUE(loader.imageData().isEmpty());
+    // Counted as they come: the piece that passed the cap shows too.
+    EXPECT_LT(most, kMostCloudImageBytes + (1 << 20));
+    server->clearFaults();
+}
+
 // A picture sent without its thumbnail names no file for it: nothing is
 // asked of the stores.
 TEST_F(CloudLoaders, APictureThatNamesNoFileFailsWithoutATransfer)
