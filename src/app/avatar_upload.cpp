@@ -82,8 +82,10 @@ void AvatarUpload::uploadProfilePhoto(const QImage& image, const QString& peer) 
     }
     const QString fullName =
         hashMd5HexOfText(QStringLiteral("%1_full_%2.jpg").arg(peer).arg(server_.nowMs()));
-    const QString fullPath = uniqueFilePath(folder, fullName);
-    const QString thumbPath = uniqueFilePath(folder, QFileInfo(fullPath).fileName() + QStringLiteral("thumb"));
+    // The free names are names inside the folder, not paths.
+    const QString fullFile = uniqueFilePath(folder, fullName);
+    const QString fullPath = folder + fullFile;
+    const QString thumbPath = folder + uniqueFilePath(folder, fullFile + QStringLiteral("thumb"));
     // A picture that cannot be saved makes the upload fail, which is logged.
     full.save(fullPath, "JPG");
     thumbnail.save(thumbPath, "JPG");

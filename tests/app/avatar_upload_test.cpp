@@ -100,6 +100,10 @@ TEST_F(AvatarUploads, TheThumbnailFitsItsBoxAndTheFullCopyKeepsItsSize) {
         avatars.uploadProfilePhoto(picture(c.picture.width(), c.picture.height()), QStringLiteral("u1001"));
         const RecordingUploader::Call& call = uploader.calls.last();
         ASSERT_EQ(call.files.size(), 2);
+        // In the user's folder, not wherever the program was started.
+        for (const QString& file : call.files) {
+            EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(folder.path()).absoluteFilePath()) << qPrintable(file);
+        }
         EXPECT_EQ(imageSize(call.files.at(0)), c.picture);
         EXPECT_EQ(imageSize(call.files.at(1)), c.thumbnail);
         EXPECT_EQ(call.keys.at(1), call.keys.at(0) + QStringLiteral("avatarThumb"));
