@@ -102,8 +102,10 @@ void HistoryAudio::draw(QPainter& p, const HistoryItem* parent, bool selected, i
         return;
     }
     const int H = height;
+    // The download is held to the size the message gives; one that gives
+    // none could be of any length, so it waits until it is opened.
     if (!data_->downloader && data_->file.status != -1 && data_->localFile(false).isEmpty() &&
-        data_->bytes().isEmpty() && data_->size < kAutoDownloadLimit) {
+        data_->bytes().isEmpty() && data_->size > 0 && data_->size < kAutoDownloadLimit) {
         data_->startDownload(QString());
     }
     const bool outgoing = MediaCommon::isOutgoing(parent);

@@ -207,10 +207,11 @@ protected:
 };
 
 TEST_F(AudioDocumentParts, SmallVoiceMessagesDownloadWhenFirstShown) {
+    // A voice message that gives no size is not known to be small.
     const struct {
         int size;
         bool downloads;
-    } cases[] = {{1048575, true}, {1048576, false}};
+    } cases[] = {{1048575, true}, {1048576, false}, {0, false}};
     for (const auto& c : cases) {
         Xmpp::Message* message = media(QStringLiteral("voice-%1").arg(c.size), Xmpp::Message::Audio, 0, 0);
         Xmpp::Attachment attachment = message->attachment();
