@@ -775,7 +775,12 @@ void fillFromMessage(Xmpp::Message* message, HistoryItemMessageBase* node) {
                                       ? Xmpp::XmppMessageStorage::instance()->message(attachment.rMsgUid)
                                       : nullptr;
     if (quoted && quoted->with() == message->with()) {
-        node->setReply(true, quoted->content(), quoted->src(), replyKindOf(quoted->type()), true);
+        // A self-destroy message shows its words only where it is burnt.
+        if (quoted->burnType() == Xmpp::Message::BurnShould) {
+            node->setReply(true, langText(lng_in_dlg_burn_recv), quoted->src(), HistoryItemBase::Text, true);
+        } else {
+            node->setReply(true, quoted->content(), quoted->src(), replyKindOf(quoted->type()), true);
+        }
     } else {
         node->setReply(message->replyInfo(), attachment.rMsgContent, attachment.rMsgSrc.section(QLatin1Char('@'), 0, 0),
                        replyKindOf(attachment.rMsgType), false);

@@ -250,6 +250,9 @@ TEST_F(AttentionNodesTest, AQuoteOfAStoredMessageShowsWhatTheStoreHolds) {
     reply->setAttachment(attachment);
     reply->setReplyInfo(true);
     EXPECT_EQ(textNode(reply)->replyPreviewText(), QStringLiteral("what u2 really wrote"));
+    // A self-destroy message is never shown through a quote of it either.
+    original->setBurnType(Message::BurnShould);
+    EXPECT_EQ(textNode(reply)->replyPreviewText(), langText(lng_in_dlg_burn_recv));
     attachment.rMsgUid = QStringLiteral("missing");
     reply->setAttachment(attachment);
     EXPECT_EQ(textNode(reply)->replyPreviewText(), QStringLiteral("words put in u3's mouth"));
