@@ -90,8 +90,12 @@ private:
         if (hovered_ >= 0) {
             update(owner_->tileRect(hovered_));
         }
-        // A tile's name is cut to its width: the whole one on hover.
-        setToolTip(hovered_ >= 0 ? owner_->names_[hovered_] : QString());
+        // A tile's name is cut to its width: the whole one on hover. Members
+        // choose their names, and a tip reads text that looks like markup as
+        // markup, so the name goes in as the text of a paragraph.
+        setToolTip(hovered_ >= 0 ? QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+                                       .arg(owner_->names_[hovered_].toHtmlEscaped())
+                                 : QString());
     }
 
     GroupMemberDropdown* owner_;

@@ -3,6 +3,7 @@
 // members, and what a press, the keys and another chat do to it.
 #include "history_page_fixture.h"
 
+#include "core/qt_printers.h"
 #include "historyUI/group_member_dropdown.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -139,6 +141,33 @@ TEST_F(GroupMembers, APressOnATileChoosesItsMemberAndKeysScrollOrClose) {
     QTest::keyClick(grid(), Qt::Key_Escape);
     EXPECT_TRUE(grid()->isHidden());
     EXPECT_TRUE(grid()->members().isEmpty());
+}
+
+TEST_F(GroupMembers, AHoveredTileShowsItsMembersWholeNameAsWrittenNeverAsMarkup) {
+    // A member chooses his own name in a group: the tip shows it as written.
+    const QStringList names = {QStringLiteral("<b>Director</b>"),
+                               QStringLiteral("<img src=\"file:///etc/passwd\" width=20000 height=20000>"),
+                               QStringLiteral("a  <  b & c"), QStringLiteral("Plain Name")};
+    const QStringList members = someMembers(names.size());
+    QVariantMap nicks;
+    for (int i = 0; i < names.size(); ++i) {
+        nicks.insert(members[i], names[i]);
+    }
+    group()->setMembers(members);
+    group()->setMemberNicks(nicks);
+    ASSERT_TRUE(grid()->showMembers(group(), 720));
+    for (int i = 0; i < names.size(); ++i) {
+        QTest::mouseMove(tiles(), grid()->tileRect(i).center());
+        const QString tip = tiles()->toolTip();
+        // What a tip shows: markup when it looks like markup, else the text.
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument document;
+            document.setHtml(tip);
+            shown = document.toPlainText();
+        }
+        EXPECT_EQ(shown, names[i]) << tip.toStdString();
+    }
 }
 
 }  // namespace
