@@ -31,25 +31,33 @@ bool isDeviceName(const QString& name) {
 
 // The stem with whole characters dropped from its end until the rest of
 // the name fits beside it.
-QString stemBeside(QString stem, const QString& rest) {
-    const int room = kLargestNameBytes - rest.toUtf8().size();
+QString stemBeside(QString stem, const QString& rest, int largest = kLargestNameBytes) {
+    const int room = largest - rest.toUtf8().size();
     while (!stem.isEmpty() && stem.toUtf8().size() > room) {
         stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
     }
     return stem + rest;
 }
 
-// Drops whole characters from the stem's end until the name fits.
-QString cappedName(const QString& name) {
-    if (name.toUtf8().size() <= kLargestNameBytes) {
+// Drops whole characters from the stem's end until the name fits in
+// `largest` bytes.
+QString cappedName(const QString& name, int largest = kLargestNameBytes) {
+    if (name.toUtf8().size() <= largest) {
         return name;
     }
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     QString extension = dot > 0 ? name.mid(dot) : QString();
-    if (extension.toUtf8().size() > kLargestNameBytes / 2) {
+    if (extension.toUtf8().size() > largest / 2) {
         extension.clear();
     }
-    return stemBeside(extension.isEmpty() ? name : name.left(dot), extension);
+    return stemBeside(extension.isEmpty() ? name : name.left(dot), extension, largest);
+}
+
+// A name that is all extension gets the prefix and the time in front of it,
+// so it gives way to them until the whole fits.
+QString datedName(const QString& prefix, const QString& extension) {
+    const int dated = (prefix + QStringLiteral("_yyyy-MM-dd_hh-mm-ss")).toUtf8().size();
+    return cappedName(extension, kLargestNameBytes - dated);
 }
 
 // Where files go without asking.
@@ -72,7 +80,7 @@ QString askedTarget(const QString& title, const QString& filter, const QString& 
                     const QString& directory) {
     QString proposed = name;
     if (!name.isEmpty() && name.startsWith(QLatin1Char('.'))) {
-        proposed = defaultSaveFileName(prefix, name);
+        proposed = defaultSaveFileName(prefix, datedName(prefix, name));
     } else if (directory != QLatin1String(".")) {
         const QString folder = QDir(directory).absolutePath();
         if (folder != dialogLastPath()) {
@@ -117,11 +125,12 @@ QString freeTarget(const QString& prefix, const QString& name, const QString& di
     QString folder = withSlash(downloadFolder());
     const QString file = name.isEmpty() ? QStringLiteral(".unknown") : name;
     if (file.startsWith(QLatin1Char('.'))) {
+        const QString extension = datedName(prefix, file);
         QDir().mkpath(folder);
         // Dated to the second: two such files in one second get one date.
-        const QString dated = defaultSaveFileName(prefix, file, folder);
+        const QString dated = defaultSaveFileName(prefix, extension, folder);
         const QFileInfo info(dated);
-        return handOut(dated, withSlash(info.absolutePath()), info.fileName().chopped(file.size()), file);
+        return handOut(dated, withSlash(info.absolutePath()), info.fileName().chopped(extension.size()), extension);
     }
     if (directory != QLatin1String(".")) {
         folder = QDir(directory).absolutePath() + QLatin1Char('/');

@@ -122,6 +122,25 @@ TEST_F(MediaLinks, ALongNameReceivedAgainGetsAFreeNameThatFits) {
         }
         EXPECT_EQ(made.removeDuplicates(), 0);
     }
+    // A name that is all extension is dated: the date and the prefix fit
+    // beside it, the real extension kept where there is one.
+    for (const QString& name : {QLatin1Char('.') + QString(300, QLatin1Char('n')),
+                                QLatin1Char('.') + QString(300, QLatin1Char('n')) + QStringLiteral(".pdf")}) {
+        const QString target = plainTarget(name);
+        const QString file = QFileInfo(target).fileName();
+        EXPECT_LE(file.toUtf8().size(), 255) << file.toStdString();
+        EXPECT_TRUE(file.startsWith(QStringLiteral("doc_"))) << file.toStdString();
+        EXPECT_TRUE(file.endsWith(name.right(4))) << file.toStdString();
+        QFile made(target);
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly)) << made.errorString().toStdString();
+        // The name the save dialog proposes fits the same way.
+        shell.calls.clear();
+        sanitizeFileName(QStringLiteral("Save file"), QString(), QStringLiteral("doc"), name, true, QStringLiteral("."));
+        ASSERT_EQ(shell.calls.size(), 1);
+        const QString proposed = shell.calls.first().section(QLatin1Char('|'), 2);
+        EXPECT_LE(proposed.toUtf8().size(), 255) << proposed.toStdString();
+        EXPECT_TRUE(proposed.endsWith(name.right(4))) << proposed.toStdString();
+    }
 }
 
 TEST_F(MediaLinks, APeersFileNameIsMadeSafe) {
