@@ -3,6 +3,7 @@
 #include "history/history_item.h"
 #include "history/history_style.h"
 #include "history/message_links.h"
+#include "gui/image.h"
 #include "gui/text/text_style.h"
 #include "lang/langtext.h"
 #include "painting/round_rect.h"
@@ -130,6 +131,20 @@ void paintFileTexts(QPainter& p, const HistoryItem* parent, int left, int iconTo
     p.setBrush(historyFileUnreadFg.brush());
     p.drawEllipse(left + statusWidth + int(historyFileUnreadSkip), statusTop + (font->height - dot) / 2, dot, dot);
     p.restore();
+}
+
+int thumbWidth(const Image* thumb) {
+    if (!thumb || thumb == blankImage() || thumb->width() <= 0 || thumb->height() <= 0) {
+        return 0;
+    }
+    const int side = historyFileInIcon.shownWidth();
+    if (thumb->height() >= thumb->width()) {
+        return side;
+    }
+    // The sides are the sender's word until the thumbnail is read, and the
+    // row shows only the middle of a wide one: scaled no wider than the
+    // widest picture of a chat, in 64 bits.
+    return int(qMin<qint64>(qint64(thumb->width()) * side / thumb->height(), int(historyPhotoMaxSize)));
 }
 
 int sideButtonWidth() {

@@ -6,6 +6,7 @@
 #include <QString>
 
 class HistoryItem;
+class Image;
 class QPainter;
 
 // What every media kind of a message bubble shares: the bubble, the
@@ -37,6 +38,10 @@ TextLinkPtr nameLinkAt(const HistoryItem* parent, int left, int width, int x, in
 // title wider than nameWidth is elided to the row.
 void paintFileTexts(QPainter& p, const HistoryItem* parent, int left, int iconTop, int rowWidth, const QString& title,
                     const QString& status, bool outgoing, bool selected, int nameWidth = 0);
+
+// The width of a video's or file's thumbnail in its row, scaled to the
+// row's icon height; 0 without a thumbnail of a known size.
+int thumbWidth(const Image* thumb);
 
 // The side button of received videos and documents.
 int sideButtonWidth();

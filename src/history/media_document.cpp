@@ -37,14 +37,6 @@ int iconSide() {
     return historyFileInIcon.shownWidth();
 }
 
-int thumbWidthOf(Image* thumb) {
-    if (thumb == blankImage() || thumb->width() <= 0 || thumb->height() <= 0) {
-        return 0;
-    }
-    const int side = iconSide();
-    return thumb->height() < thumb->width() ? thumb->width() * side / thumb->height() : side;
-}
-
 const StyleColor& actionColor(bool outgoing, bool selected) {
     return selected ? historyDocLinkFgSelected : (outgoing ? historyDocLinkOutFg : historyDocLinkFg);
 }
@@ -80,7 +72,7 @@ HistoryDocument::HistoryDocument(Xmpp::Message* message)
     MediaCommon::sideButtonWidth();
     minHeight = height = px(6) + iconSide() + px(6);
     data_->thumb->requestLoad(false, true);
-    thumbWidth_ = thumbWidthOf(data_->thumb);
+    thumbWidth_ = MediaCommon::thumbWidth(data_->thumb);
 }
 
 bool HistoryDocument::isSong() const {
@@ -262,7 +254,9 @@ void HistoryDocument::draw(QPainter& p, const HistoryItem* parent, bool selected
             data_->thumb->requestLoad(false, true);
         }
         if (thumbShown) {
-            p.drawPixmap(box.topLeft(), data_->thumb->pixFitted(thumbWidth_, 0, side, side));
+            // Scaled by the sides of the thumbnail read, not the stated ones.
+            const int shownWidth = MediaCommon::thumbWidth(data_->thumb);
+            p.drawPixmap(box.topLeft(), data_->thumb->pixFitted(shownWidth, 0, side, side));
         } else {
             p.drawPixmap(box.topLeft(), guiMedia().sprite, outgoing ? historyFileOutIcon : historyFileInIcon);
         }

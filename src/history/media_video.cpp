@@ -30,14 +30,6 @@ int iconSide() {
     return historyFileInIcon.shownWidth();
 }
 
-int thumbWidthOf(Image* thumb) {
-    if (thumb == blankImage() || thumb->width() == 0 || thumb->height() == 0) {
-        return 0;
-    }
-    const int side = iconSide();
-    return thumb->height() < thumb->width() ? thumb->width() * side / thumb->height() : side;
-}
-
 }  // namespace
 
 HistoryVideo::HistoryVideo(Xmpp::Message* message, const QString& caption, const HistoryItem* parent)
@@ -52,7 +44,7 @@ HistoryVideo::HistoryVideo(Xmpp::Message* message, const QString& caption, const
     captionText_.setText(baseMessageFont, caption, plainRichTextOptions);
     MediaCommon::sideButtonWidth();
     data_->thumb->requestLoad(false, true);
-    thumbWidth_ = thumbWidthOf(data_->thumb);
+    thumbWidth_ = MediaCommon::thumbWidth(data_->thumb);
 }
 
 QString HistoryVideo::previewPhrase(const QString& senderName, bool out, bool withName) const {
@@ -142,7 +134,9 @@ void HistoryVideo::draw(QPainter& p, const HistoryItem* parent, bool selected, i
     const bool thumbShown = thumbWidth_ > 0 && data_->thumb->isLoaded() && data_->thumb->width() > 0 &&
                             data_->thumb->height() > 0;
     if (thumbShown) {
-        p.drawPixmap(kRowLeft, px(kRowBottom) + top, data_->thumb->pixFitted(thumbWidth_, 0, side, side));
+        // Scaled by the sides of the thumbnail read, not the stated ones.
+        const int shownWidth = MediaCommon::thumbWidth(data_->thumb);
+        p.drawPixmap(kRowLeft, px(kRowBottom) + top, data_->thumb->pixFitted(shownWidth, 0, side, side));
         if (selected) {
             MediaCommon::paintSelectionOverlay(p, QRect(kRowLeft, px(kRowBottom) + top, side, side));
         }

@@ -1,6 +1,7 @@
 // The photo and video parts of message items and the size and duration
 // texts every screen shows.
 
+#include "held_loader.h"
 #include "history_fixture.h"
 #include "media_recorders.h"
 #include "style_test_support.h"
@@ -11,6 +12,7 @@
 #include "history/history_message.h"
 #include "app/interaction_slots.h"
 #include "gui/animated_gif.h"
+#include "gui/cloud_image_loader.h"
 #include "history/media_audio.h"
 #include "history/media_common.h"
 #include "history/media_document.h"
@@ -324,6 +326,49 @@ TEST_F(AudioDocumentParts, ADocumentRowItsSideButtonAndActionRow) {
     out->getState(link, cursor, right - font->metrics.horizontalAdvance(saveAs) - 12 - 5, out->height - 5, outItem);
     ASSERT_TRUE(link);
     EXPECT_EQ(QString(link->type()), QStringLiteral("DocumentOpenInFolderLink"));
+}
+
+// The sender states a thumbnail's sides; the thumbnail that arrives is
+// scaled by its own, and a stated side of any size neither overflows nor
+// asks for a picture larger than the chat shows.
+TEST_F(AudioDocumentParts, AFileOrVideoThumbnailIsScaledByItsOwnSidesWhateverTheSenderStated) {
+    std::vector<HeldLoader*> loaders;
+    cloudImageLoaderFactory() = [&loaders](const QString&, const QString&, qint32, bool, const QString&) {
+        loaders.push_back(new HeldLoader(pngOf(100, 100)));
+        return loaders.back();
+    };
+    const QSize stated[] = {{2000, 2}, {1 << 30, 2}, {2, 1 << 30}, {640, 360}};
+    int n = 0;
+    for (const QSize& side : stated) {
+        for (const Xmpp::Message::ChatMessageType type : {Xmpp::Message::File, Xmpp::Message::Video}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 x %2, type %3").arg(side.width()).arg(side.height()).arg(int(type)).toStdString());
+            Xmpp::Message* m = media(QStringLiteral("stated-%1").arg(n++), type, side.width(), side.height());
+            Xmpp::Attachment attachment = m->attachment();
+            attachment.srcUri = QStringLiteral("report.pdf");
+            m->setAttachment(attachment);
+            HistoryItem* item = added(m);
+            for (HeldLoader* loader : loaders) {
+                loader->arrive();
+            }
+            loaders.clear();
+            QImage image(800, qMax(item->height, 1), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            {
+                QPainter p(&image);
+                item->draw(p, 0);
+            }
+            // The square thumbnail fills its square of the row.
+            int shown = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    shown += image.pixel(x, y) == QColor(Qt::darkCyan).rgb();
+                }
+            }
+            EXPECT_GE(shown, 44 * 44);
+        }
+    }
+    cloudImageLoaderFactory() = {};
 }
 
 // A screen of device pixel ratio 2 holds the sprites at twice their size:
