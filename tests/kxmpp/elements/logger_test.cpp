@@ -163,6 +163,34 @@ TEST_F(LoggerFile, TrafficIsMaskedBeforeItIsWritten)
     EXPECT_EQ(lines(path("traffic.txt")).size(), 3);
 }
 
+// A peer picks the ids and the texts a server passes on with their line
+// breaks (an attribute's "&#10;" is sent on as a bare line break), and the
+// server picks its error texts: none of them starts a line that reads as
+// one this log wrote.
+TEST_F(LoggerFile, LineBreaksAPeerOrTheServerSentStayInsideTheirLine)
+{
+    logger.setLoggingType(KXmppLogger::FileLogging);
+    logger.setLogFilePath(path("forged.txt"));
+    const QString forged = QStringLiteral("01-01 00:00:00.000 WARNING forged");
+    logger.log(KXmppLogger::ReceivedMessage,
+               "<message from='p@d/x' id='m1\n" + forged + "' type='chat'><body>hi</body></message>");
+    logger.log(KXmppLogger::ReceivedMessage,
+               "<presence from='p@d/x'><status>away\r\n" + forged + "</status></presence>");
+    logger.log(KXmppLogger::ReceivedMessage,
+               "<message from='p@d/x'><received xmlns='urn:xmpp:receipts' id='m2\n" + forged + "'/></message>");
+    logger.log(KXmppLogger::WarningMessage, "Ignoring see-other-host 'h\n" + forged + "'");
+
+    const QStringList written = lines(path("forged.txt"));
+    ASSERT_EQ(written.size(), 4) << written.join(QLatin1Char('|')).toStdString();
+    for (const QString &line : written) {
+        EXPECT_FALSE(line.startsWith(forged)) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1Char('\r'))) << line.toStdString();
+    }
+    EXPECT_TRUE(written.at(0).endsWith(" RECEIVED <message from='p@d/x' id='m1\\n" + forged + "' type='chat'><body/></message>"))
+        << written.at(0).toStdString();
+    EXPECT_TRUE(written.at(2).endsWith(" RECEIVED received m2\\n" + forged + " from p@d/x")) << written.at(2).toStdString();
+}
+
 TEST(KXmppLogger, SignalLoggingCarriesTheBareText)
 {
     KXmppLogger logger;
