@@ -1,10 +1,10 @@
 #include "kxmpp/kxmpplogger.h"
 
+#include "core/logline/control_escapes.h"
 #include "kxmpp/kxmpptrafficmask.h"
 
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -29,36 +29,6 @@ QString localStamp()
                                      local.tm_mday, local.tm_hour, local.tm_min, qMin(local.tm_sec, 59),
                                      int(now.tv_nsec / 1000000));
     return QString::fromLatin1(buffer, qBound(0, length, int(sizeof(buffer)) - 1));
-}
-
-bool isControl(QChar c)
-{
-    const ushort u = c.unicode();
-    return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029;
-}
-
-// A peer picks ids and texts that the server passes on with bare line
-// breaks, and the server its error texts: written as escapes, as the
-// program's own log writes them, none of them starts a line of its own.
-QString oneLine(const QString &text)
-{
-    if (std::none_of(text.begin(), text.end(), isControl))
-        return text;
-    QString line;
-    line.reserve(text.size() + 16);
-    for (const QChar c : text) {
-        if (!isControl(c))
-            line += c;
-        else if (c == QLatin1Char('\n'))
-            line += QLatin1String("\\n");
-        else if (c == QLatin1Char('\r'))
-            line += QLatin1String("\\r");
-        else if (c == QLatin1Char('\t'))
-            line += QLatin1String("\\t");
-        else
-            line += QStringLiteral("\\x%1").arg(c.unicode(), c.unicode() > 0xff ? 4 : 2, 16, QLatin1Char('0'));
-    }
-    return line;
 }
 
 } // namespace
@@ -168,8 +138,11 @@ void KXmppLogger::log(MessageType type, const QString &text)
         texts.append(QString());
     const QString head = localStamp() + messageTypeName(type) + QLatin1Char(' ');
     QString lines;
+    // A peer picks ids and texts that the server passes on with bare line
+    // breaks, and the server its error texts: escaped, none of them starts a
+    // line of its own.
     for (const QString &piece : qAsConst(texts))
-        lines += head + oneLine(piece) + QLatin1Char('\n');
+        lines += head + Logs::escapeControls(piece) + QLatin1Char('\n');
 
     if (d->loggingType == StdoutLogging) {
         const QByteArray bytes = lines.toLocal8Bit();

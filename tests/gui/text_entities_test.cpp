@@ -3,7 +3,6 @@
 #include "gui/text/text_commands.h"
 #include "gui/text/text_entities.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -120,10 +119,11 @@ TEST(TextEntities, WorstCasesStayLinear) {
     EXPECT_EQ(findTextEntities(urls, 0, false).size(), 100u);
 }
 
-TEST(TextEntities, LongestMessagesScanInLinearTime) {
+TEST(TextEntities, TheLongestMessagesFindWhatTheyHold) {
     // A message as long as the server passes (about 200,000 characters),
     // made of spans each of which sends one pattern searching to the end
-    // of the text; searched again for every span, that takes seconds.
+    // of the text. Their time is measured beside a bare pattern pass in
+    // bench_gui_text_entities.
     struct Case {
         const char *name;
         QString text;
@@ -138,10 +138,7 @@ TEST(TextEntities, LongestMessagesScanInLinearTime) {
         {"domains after an at sign", QStringLiteral("@@x.zz").repeated(kLength / 6), 0},
     };
     for (Case c : cases) {
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_EQ(findTextEntities(c.text, Kinds | Mono, false).size(), c.entities) << c.name;
-        EXPECT_LT(timer.elapsed(), 1000) << c.name;
     }
 }
 
