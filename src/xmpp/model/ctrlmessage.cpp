@@ -71,34 +71,28 @@ void CtrlMessage::acceptForPeer()
         refuse(QStringLiteral("the sender is no peer of this account"));
         return;
     }
-    QStringList own;
-    for (const QString &id : qAsConst(m_messageIds)) {
-        const QVariant storedWith = Message::valueByIDAndValueName(id, QStringLiteral("with"), false);
-        if (storedWith.isValid() && storedWith.toString() != m_peer) {
-            LOG_WARNING(QStringLiteral("control message %1 (%2) from %3 names message %4 of another conversation, ignored")
-                            .arg(Logs::peerText(msgId()), Logs::peerText(ctrlMsgType()), Logs::peerText(from()),
-                                 Logs::peerText(id)));
-            continue;
-        }
-        own.append(id);
-    }
-    m_messageIds = own;
+    keepIdsWhose(QStringLiteral("with"), m_peer, QStringLiteral("of another conversation"));
 }
 
 void CtrlMessage::keepWrittenBy(const QString &author)
 {
-    QStringList written;
+    keepIdsWhose(QStringLiteral("src"), author, QStringLiteral("written by another"));
+}
+
+void CtrlMessage::keepIdsWhose(const QString &property, const QString &value, const QString &otherwise)
+{
+    QStringList kept;
     for (const QString &id : qAsConst(m_messageIds)) {
-        const QVariant storedSrc = Message::valueByIDAndValueName(id, QStringLiteral("src"), false);
-        if (storedSrc.isValid() && storedSrc.toString() != author) {
-            LOG_WARNING(QStringLiteral("control message %1 (%2) from %3 names message %4 written by another, ignored")
+        const QVariant stored = Message::valueByIDAndValueName(id, property, false);
+        if (stored.isValid() && stored.toString() != value) {
+            LOG_WARNING(QStringLiteral("control message %1 (%2) from %3 names message %4 %5, ignored")
                             .arg(Logs::peerText(msgId()), Logs::peerText(ctrlMsgType()), Logs::peerText(from()),
-                                 Logs::peerText(id)));
+                                 Logs::peerText(id), otherwise));
             continue;
         }
-        written.append(id);
+        kept.append(id);
     }
-    m_messageIds = written;
+    m_messageIds = kept;
 }
 
 QStringList jsonStrings(const QJsonValue &array)

@@ -59,6 +59,10 @@ protected:
     QStringList m_messageIds;
 
 private:
+    // Drops the message ids whose stored property is another than value;
+    // otherwise says what such a message is, for the log.
+    void keepIdsWhose(const QString &property, const QString &value, const QString &otherwise);
+
     bool m_accepted = true;
 };
 
