@@ -60,6 +60,22 @@ def raise_version(store, account, kind, item="", op="update"):
     return new
 
 
+# Where each list kind keeps the account's items, as (table, account column,
+# item column, extra condition).
+_LIST_ROWS = {FRIENDS: ("friendships", "account", "friend", ""),
+              GROUPS: ("group_members", "account", "group_id", ""),
+              CHANNELS: ("subscriptions", "account", "peer", " AND kind = 'channel'")}
+
+
+def leave_list(store, account, kind, item):
+    """Takes the item off the account's list of that kind (a friend, a
+    group, a channel), as a deletion change does before it is noted."""
+    if kind not in LIST_KINDS:
+        return
+    table, owner, column, extra = _LIST_ROWS[kind]
+    store.db.execute("DELETE FROM %s WHERE %s = ? AND %s = ?%s" % (table, owner, column, extra), (account, item))
+
+
 def _changes_since(store, account, kind, held):
     """item -> its latest change after the held version."""
     latest = {}

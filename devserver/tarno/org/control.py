@@ -96,8 +96,11 @@ def make_application(program):
 
     async def sync_change(body):
         # {"account", "kind", "item", "op"}: a change of the account's data of
-        # that sync kind, as the organisation's own tools would make it.
+        # that sync kind, as the organisation's own tools would make it; a
+        # deletion takes the item off the account's list.
         with store.transaction():
+            if body.get("op") == "delete":
+                accountsync.leave_list(store, str(body["account"]), int(body["kind"]), str(body.get("item", "")))
             version = accountsync.raise_version(store, str(body["account"]), int(body["kind"]),
                                                 str(body.get("item", "")), str(body.get("op", "update")))
         return {"version": version}

@@ -332,7 +332,7 @@ void applyGlobalParams(const GlobalParamsSyncResponse &part, AccountSyncEvents &
 
 }  // namespace
 
-bool applyAllSyncReply(const QByteArray &base64, SyncVersions &held, AccountSyncEvents &events)
+bool applyAllSyncReply(const QByteArray &base64, SyncVersions asked, SyncVersions &held, AccountSyncEvents &events)
 {
     const ReadMessage<AllSyncResponse> read = readMessage<AllSyncResponse>(base64);
     if (!read.isWhole()) {
@@ -348,7 +348,7 @@ bool applyAllSyncReply(const QByteArray &base64, SyncVersions &held, AccountSync
     if (!succeeded)
         LOG_WARNING(QStringLiteral("account sync reply return code %1; applied without pruning")
                         .arg(reply.result().return_code()));
-    const auto complete = [&](SyncKind kind) { return succeeded && held[int(kind)] == 0; };
+    const auto complete = [&](SyncKind kind) { return succeeded && asked[int(kind)] == 0; };
     const auto hold = [&](SyncKind kind, quint64 version) { held[int(kind)] = version; };
     // Thousands of peers each write a handful of entries: they go out as one
     // write per database when the reply has been applied.
@@ -385,10 +385,30 @@ bool applyAllSyncReply(const QByteArray &base64, SyncVersions &held, AccountSync
     return true;
 }
 
+SyncVersions askedSyncVersions(const QByteArray &base64)
+{
+    SyncVersions asked = leftOutSyncVersions();
+    const ReadMessage<AllSyncRequest> read = readMessage<AllSyncRequest>(base64);
+    if (!read.isWhole())
+        return asked;
+    const AllSyncRequest &request = read.message;
+    const auto take = [&](SyncKind kind, bool present, quint64 version) {
+        if (present)
+            asked[int(kind)] = version;
+    };
+    take(SyncKind::OwnPublicInfo, request.has_my_public_sync(), request.my_public_sync().versioncode());
+    take(SyncKind::OwnPrivateSettings, request.has_my_private_sync(), request.my_private_sync().versioncode());
+    take(SyncKind::CustomerService, request.has_velk_sekro_sync(), request.velk_sekro_sync().versioncode());
+    take(SyncKind::Friends, request.has_friends_sync_request(), request.friends_sync_request().versioncode());
+    take(SyncKind::Groups, request.has_mucrooms_sync_request(), request.mucrooms_sync_request().versioncode());
+    take(SyncKind::Channels, request.has_channels_sync(), request.channels_sync().versioncode());
+    take(SyncKind::GlobalParams, request.has_global_params_sync(), request.global_params_sync().versioncode());
+    return asked;
+}
+
 bool isFullSyncRequest(const QByteArray &base64)
 {
-    const ReadMessage<AllSyncRequest> read = readMessage<AllSyncRequest>(base64);
-    return read.isWhole() && read.message.has_velk_sekro_sync();
+    return askedSyncVersions(base64)[int(SyncKind::CustomerService)] != kSyncVersionLeftOut;
 }
 
 }  // namespace Xmpp

@@ -34,10 +34,17 @@ public:
 // friends, groups, own profile, own settings, customer service, channels,
 // global parameters; each applied part's version becomes the held one.
 // Returns false, changing nothing, for bytes that do not read as a whole
-// message or a reply without its result head. A non-zero return code is
-// logged and the parts are still applied, but no list is pruned: a kind held
-// at version 0 counts as complete only in a successful reply.
-bool applyAllSyncReply(const QByteArray &base64, SyncVersions &held, AccountSyncEvents &events);
+// message or a reply without its result head. A list part answers a request
+// that asked for its kind at version 0 with the complete list: what it does
+// not name is gone. The versions held meanwhile do not decide that, as
+// another answer may have moved them on since the request went out. A
+// non-zero return code is logged and the parts are still applied, but no
+// list is pruned.
+bool applyAllSyncReply(const QByteArray &base64, SyncVersions asked, SyncVersions &held, AccountSyncEvents &events);
+
+// The versions a base64 AllSyncRequest asks for, kind order; a kind it
+// leaves out (or text that does not read) has kSyncVersionLeftOut.
+SyncVersions askedSyncVersions(const QByteArray &base64);
 
 // Whether the base64 AllSyncRequest was the full one (only it asks for the
 // customer-service account).

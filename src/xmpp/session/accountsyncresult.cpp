@@ -61,7 +61,8 @@ void XmppManager::onConfigSyncResult(Xmpp::XmppResult result, KXmppStanza *stanz
     }
     // Only this sign-in's full sync carries the chain on: the tracker may
     // resend an older one on a later connection.
-    const bool full = isFullSyncRequest(iq->requestText().toLatin1()) && m_fullSync.isCurrent(iq->id(), m_rosterFetch);
+    const QByteArray request = iq->requestText().toLatin1();
+    const bool full = isFullSyncRequest(request) && m_fullSync.isCurrent(iq->id(), m_rosterFetch);
     if (result != XmppResultSuccess) {
         LOG_WARNING(QStringLiteral("account sync %1 failed (%2)").arg(iq->id()).arg(int(result)));
         if (full)
@@ -71,7 +72,7 @@ void XmppManager::onConfigSyncResult(Xmpp::XmppResult result, KXmppStanza *stanz
     const QString address = currentUserJid();
     SyncVersions &held = heldSyncVersions(address);
     ManagerSyncEvents events(this);
-    if (!applyAllSyncReply(iq->resultText().toLatin1(), held, events)) {
+    if (!applyAllSyncReply(iq->resultText().toLatin1(), askedSyncVersions(request), held, events)) {
         if (full)
             retryFullSync();
         return;

@@ -13,13 +13,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    // The first byte picks the held versions, so both the complete-list
-    // and the change-list paths run.
+    // The first byte picks the versions asked for and held, so both the
+    // complete-list and the change-list paths run.
     Xmpp::SyncVersions held{};
     if (size > 0 && (data[0] & 1))
         held.fill(5);
     IgnoredSyncEvents events;
-    Xmpp::applyAllSyncReply(bytes.toBase64(), held, events);
+    Xmpp::applyAllSyncReply(bytes.toBase64(), held, held, events);
     Xmpp::XmppPeerStorage::instance()->clear();
     return 0;
 }

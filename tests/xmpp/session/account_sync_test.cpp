@@ -56,7 +56,11 @@ class AccountSync : public StoreTest
 {
 protected:
     XmppPeerStorage *store() { return XmppPeerStorage::instance(); }
-    bool apply(const AllSyncResponse &r) { return applyAllSyncReply(Protobuf::serializeToByteArray(r), held, events); }
+    // Answering a request that asked for the versions held.
+    bool apply(const AllSyncResponse &r)
+    {
+        return applyAllSyncReply(Protobuf::serializeToByteArray(r), held, held, events);
+    }
     void knowContact(const QString &id)
     {
         User record(id);
@@ -68,25 +72,30 @@ protected:
     Recorder events;
 };
 
-TEST_F(AccountSync, FriendsListIsCompleteOnlyAtVersionZeroOfASuccessfulReply)
+// The version asked for decides, not the one held when the answer comes:
+// another answer may have moved it on, or a reset put it back to 0.
+TEST_F(AccountSync, FriendsListIsCompleteOnlyWhenAskedAtVersionZeroAndTheReplySucceeded)
 {
     struct Case {
+        quint64 asked;
         quint64 held;
         quint32 code;
         bool pruned;
-    } cases[] = {{0, 0, true}, {4, 0, false}, {0, 7, false}};
+    } cases[] = {{0, 0, 0, true}, {4, 4, 0, false}, {0, 0, 7, false}, {0, 6, 0, true}, {4, 0, 0, false}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "held " << c.held << " code " << c.code);
+        SCOPED_TRACE(testing::Message() << "asked " << c.asked << " held " << c.held << " code " << c.code);
         store()->clear();
         knowContact(QStringLiteral("u3"));
         held = {};
         held[int(SyncKind::Friends)] = c.held;
+        SyncVersions asked = held;
+        asked[int(SyncKind::Friends)] = c.asked;
         events.seen.clear();
         AllSyncResponse r = reply(c.code);
         addFriend(r.mutable_friendssyncresponse(), "u1", "Ann");
         addFriend(r.mutable_friendssyncresponse(), "u2", "Bob");
         r.mutable_friendssyncresponse()->set_versioncode(9);
-        ASSERT_TRUE(apply(r));
+        ASSERT_TRUE(applyAllSyncReply(Protobuf::serializeToByteArray(r), asked, held, events));
         EXPECT_EQ(held[int(SyncKind::Friends)], 9u);
         EXPECT_TRUE(store()->isContact(QStringLiteral("u1")));
         EXPECT_EQ(store()->user(QStringLiteral("u2"))->nickname(), QStringLiteral("Bob"));
@@ -107,7 +116,7 @@ TEST_F(AccountSync, AReplyThatDoesNotReadOrLacksItsHeadChangesNothing)
     headless.clear_result();
 
     for (const QByteArray &text : {cut, QByteArray("not base64 !!"), Protobuf::serializeToByteArray(headless)}) {
-        EXPECT_FALSE(applyAllSyncReply(text, held, events));
+        EXPECT_FALSE(applyAllSyncReply(text, held, held, events));
         EXPECT_EQ(held[int(SyncKind::Friends)], 0u);
         EXPECT_TRUE(store()->isContact(QStringLiteral("u3")));
         EXPECT_FALSE(store()->isContact(QStringLiteral("u1")));
@@ -358,6 +367,12 @@ TEST_F(AccountSync, StoredVersionsComeBackWithServiceAndParametersAtZero)
     EXPECT_EQ(infoEntry(QStringLiteral("sync:db:version:") + address).toInt(), kSyncDataVersion);
     EXPECT_TRUE(isFullSyncRequest(buildAllSyncRequest(SyncVersions{})));
     EXPECT_FALSE(isFullSyncRequest(buildAllSyncRequest(int(SyncKind::Friends), 4)));
+    // What a request asked for reads back from its text, kinds left out as such.
+    SyncVersions oneKind = leftOutSyncVersions();
+    oneKind[int(SyncKind::Friends)] = 4;
+    EXPECT_EQ(askedSyncVersions(buildAllSyncRequest(int(SyncKind::Friends), 4)), oneKind);
+    EXPECT_EQ(askedSyncVersions(buildAllSyncRequest({1, 2, 3, 4, 5, 6, 7})), SyncVersions({1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(askedSyncVersions("not base64 of a request"), leftOutSyncVersions());
 }
 
 }  // namespace

@@ -213,6 +213,50 @@ TEST_F(AccountSyncSuite, OneKindSyncsAskWithTheHeldVersionAndBringTheChanges)
     EXPECT_EQ(autoAdd.count(), 1);
 }
 
+// Two requests of a first sign-in ask for the whole channel list: the full
+// sync, which the server is slow to answer, and a one-kind sync, answered at
+// once. A channel dropped between the two answers must leave with the second
+// one, which is whole too, however many versions the first one moved on.
+TEST_F(AccountSyncSuite, AWholeListAnsweredAfterAnotherAnswerStillDropsWhatItLeavesOut)
+{
+    ASSERT_TRUE(server->seed(QJsonObject{{"channels", QJsonObject{{"c2", QJsonObject{{"name", "Second"}}}}},
+                                         {"channel_subscriptions", QJsonObject{{"u1001", QJsonArray{"c2"}}}}}));
+    SignInRecorder recorder(manager());
+    QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
+    QSignalSpy removed(manager(), &XmppManager::peersSubscribedChannelsRemoved);
+    ASSERT_TRUE(signInFirstTime(recorder));
+    const QString address = Xmpp::currentUserJid();
+    Xmpp::resetSyncVersions(address);
+    Xmpp::SyncVersions &held = Xmpp::heldSyncVersions(address);
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    DevServer::IqFault slow;
+    slow.path = QStringLiteral("/protocol/xmpp/iq/allinfosync");
+    slow.kind = DevServer::FaultKind::SlowAnswer;
+    slow.delayMs = 3000;
+    slow.count = 1;
+    ASSERT_TRUE(server->setIqFault(slow));
+    const int mark = lastReceivedRow(*server);
+    manager()->fetchAllData();
+    ASSERT_TRUE(waitUntil([&] { return allSyncRequestsAfter(*server, mark).size() == 1; }));
+    ASSERT_TRUE(manager()->syncChannelInfoWithVersion());
+    ASSERT_TRUE(waitUntil([&] { return held[size_t(SyncKind::Channels)] != 0; }));
+    EXPECT_TRUE(peers->channelIds().contains(QStringLiteral("c2")));
+
+    ASSERT_TRUE(change(5, QStringLiteral("c2"), QStringLiteral("delete")));
+    ASSERT_TRUE(waitUntil([&] { return fetched.count() > 0; }, 20000)) << qPrintable(recorder.events.join(", "));
+    const QList<AllSyncRequest> sent = allSyncRequestsAfter(*server, mark);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(versionsOf(sent[0]), QList<qint64>({0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(versionsOf(sent[1]), QList<qint64>({-1, -1, -1, -1, -1, 0, -1}));
+    EXPECT_FALSE(peers->channelIds().contains(QStringLiteral("c2")));
+    EXPECT_TRUE(peers->channelIds().contains(QStringLiteral("c1")));
+    QStringList gone;
+    for (const QList<QVariant> &signal : removed)
+        gone << signal.first().toString();
+    EXPECT_EQ(gone, QStringList{QStringLiteral("c2")});
+    server->clearFaults();
+}
+
 TEST_F(AccountSyncSuite, AFailedFullSyncIsAskedAgainAndTheSignInGoesOnAfterTheLastTry)
 {
     struct Case {
