@@ -349,7 +349,16 @@ bool applyAllSyncReply(const QByteArray &base64, SyncVersions asked, SyncVersion
         LOG_WARNING(QStringLiteral("account sync reply return code %1; applied without pruning")
                         .arg(reply.result().return_code()));
     const auto complete = [&](SyncKind kind) { return succeeded && asked[int(kind)] == 0; };
-    const auto hold = [&](SyncKind kind, quint64 version) { held[int(kind)] = version; };
+    const auto hold = [&](SyncKind kind, quint64 version) {
+        // Held, the mark of a kind left out would drop the kind from every
+        // later request; the version held is asked for again instead.
+        if (version == kSyncVersionLeftOut) {
+            LOG_WARNING(QStringLiteral("account sync: kind %1 answered with no version; its version kept")
+                            .arg(int(kind)));
+            return;
+        }
+        held[int(kind)] = version;
+    };
     // Thousands of peers each write a handful of entries: they go out as one
     // write per database when the reply has been applied.
     PersistentBatchScope batch;

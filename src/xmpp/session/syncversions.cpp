@@ -29,8 +29,10 @@ SyncVersions loadSyncVersions(const QString &address)
     for (quint64 &version : versions) {
         quint64 value = 0;
         in >> value;
-        // A shorter or damaged entry reads the missing kinds as never received.
-        version = in.status() == QDataStream::Ok ? value : 0;
+        // A shorter or damaged entry reads the missing kinds as never
+        // received, and so does the mark of a kind left out, which no answer
+        // gives as its version: held, it would keep the kind out of every sync.
+        version = in.status() == QDataStream::Ok && value != kSyncVersionLeftOut ? value : 0;
     }
     versions[int(SyncKind::CustomerService)] = 0;
     versions[int(SyncKind::GlobalParams)] = 0;

@@ -104,6 +104,24 @@ TEST_F(AccountSync, FriendsListIsCompleteOnlyWhenAskedAtVersionZeroAndTheReplySu
     }
 }
 
+// A version of all 64 bits is the mark of a kind a request leaves out: held,
+// it would keep that kind out of every later sync of the account.
+TEST_F(AccountSync, AVersionOfAllBitsSetIsAppliedButNotHeld)
+{
+    held[int(SyncKind::Friends)] = 4;
+    held[int(SyncKind::Groups)] = 5;
+    AllSyncResponse r = reply();
+    addFriend(r.mutable_friendssyncresponse(), "u1", "Ann");
+    r.mutable_friendssyncresponse()->set_versioncode(kSyncVersionLeftOut);
+    r.mutable_mucroomsyncresponse()->set_versioncode(6);
+    ASSERT_TRUE(apply(r));
+    EXPECT_TRUE(store()->isContact(QStringLiteral("u1")));
+    EXPECT_EQ(held[int(SyncKind::Friends)], 4u);
+    EXPECT_EQ(held[int(SyncKind::Groups)], 6u);
+    EXPECT_EQ(askedSyncVersions(buildAllSyncRequest(held))[int(SyncKind::Friends)], 4u);
+    EXPECT_FALSE(buildAllSyncRequest(int(SyncKind::Friends), held[int(SyncKind::Friends)]).isEmpty());
+}
+
 TEST_F(AccountSync, AReplyThatDoesNotReadOrLacksItsHeadChangesNothing)
 {
     knowContact(QStringLiteral("u3"));
@@ -365,6 +383,9 @@ TEST_F(AccountSync, StoredVersionsComeBackWithServiceAndParametersAtZero)
     restart();
     EXPECT_EQ(loadSyncVersions(address), SyncVersions({1, 2, 0, 4, 5, 6, 0}));
     EXPECT_EQ(infoEntry(QStringLiteral("sync:db:version:") + address).toInt(), kSyncDataVersion);
+    // A stored mark of a kind left out reads as never received.
+    storeSyncVersions(address, {1, 2, 3, kSyncVersionLeftOut, 5, 6, 7});
+    EXPECT_EQ(loadSyncVersions(address), SyncVersions({1, 2, 0, 0, 5, 6, 0}));
     EXPECT_TRUE(isFullSyncRequest(buildAllSyncRequest(SyncVersions{})));
     EXPECT_FALSE(isFullSyncRequest(buildAllSyncRequest(int(SyncKind::Friends), 4)));
     // What a request asked for reads back from its text, kinds left out as such.
