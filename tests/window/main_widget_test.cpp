@@ -624,6 +624,50 @@ TEST_F(MainWidgetTest, AMessageOfNoKnownPeerIsDroppedUnlessItIsATip) {
     Local::settings().securityMode = mode;
 }
 
+// A group the account has left, dropped from the store or updated without
+// it, takes no message of its remaining members, which would bring its chat
+// back into the list.
+TEST_F(MainWidgetTest, AGroupTheAccountLeftTakesNoMessage) {
+    const bool mode = Local::settings().securityMode;
+    Local::settings().securityMode = true;
+    window()->showMinimized();
+    settle(50);
+    const std::vector<std::pair<QString, std::function<void(const QString&)>>> departures = {
+        {QStringLiteral("u1002_71"), [](const QString& id) { peers()->removeGroup(id); }},
+        {QStringLiteral("u1002_72"),
+         [](const QString& id) {
+             Xmpp::Group without(id);
+             without.setOwner(QStringLiteral("u1002"));
+             without.setMembers({QStringLiteral("u1002"), QStringLiteral("u1003")});
+             peers()->addGroup(without, false);
+         }},
+    };
+    for (const auto& [group, leave] : departures) {
+        Xmpp::Group record(group);
+        record.setOwner(QStringLiteral("u1002"));
+        record.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002"), QStringLiteral("u1003")});
+        peers()->addGroup(record, false);
+        const QString before = newId();
+        emit manager()->newMessageReceived(storeMessage(before, group, "u1002", false));
+        ASSERT_TRUE(historyItem(group, before)) << group.toStdString();
+
+        leave(group);
+        audio.reset();
+        notices.clear();
+        LogCapture capture;
+        for (const char* sender : {"u1002", "u1003"}) {
+            const QString id = newId();
+            emit manager()->newMessageReceived(storeMessage(id, group, QString::fromLatin1(sender), false));
+            EXPECT_FALSE(historyItem(group, id)) << group.toStdString() << " " << sender;
+            EXPECT_TRUE(capture.contains(QStringLiteral("message: %1  has no valied peer").arg(id)));
+        }
+        EXPECT_EQ(audio.rings, 0) << group.toStdString();
+        EXPECT_TRUE(notices.isEmpty()) << group.toStdString();
+    }
+    window()->showNormal();
+    Local::settings().securityMode = mode;
+}
+
 TEST_F(MainWidgetTest, AChatWithoutAlertsTakesItsMessagesSilently) {
     Xmpp::User* user = peers()->user(QStringLiteral("u1002"));
     const bool push = user->pushState();

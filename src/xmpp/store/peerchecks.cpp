@@ -27,8 +27,11 @@ bool XmppPeerStorage::isMessageFromKnownPeer(const Message *message)
     if (App::isUserIdPairString(with)) {
         if (chat != Message::GroupChat)
             return false;
+        // A group the account left keeps its record, and a dropped one its
+        // owner as member: only a group the account is still in takes
+        // messages.
         Group *room = group(with);
-        return room && room->hasMember(src);
+        return room && room->hasMember(src) && (self.isEmpty() || room->hasMember(self));
     }
     if (chat == Message::BotChat && with.startsWith(QLatin1String("bot_")))
         return bot(with) && isSubscribedBot(with);

@@ -130,7 +130,7 @@ public:
     QStringList sortUserIds(const QStringList &ids);
 
     // Whether the message may enter its chat: a contact's one-to-one chat,
-    // a group that lists the sender, a subscribed bot or channel, the
+    // a group of the account that lists the sender, a subscribed bot or channel, the
     // customer-service chat, or the account's chat with itself.
     bool isMessageFromKnownPeer(const Message *message);
 
