@@ -36,6 +36,7 @@ MainWidget::MainWidget(QWidget* parent)
     }
     connectSession();
     connectChildren();
+    connectPeerNotices();
     connectItemServices();
     connectPlayer();
     setUpPresence();

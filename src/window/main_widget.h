@@ -534,6 +534,8 @@ private:
     template <typename Signal, typename... Args>
     void listen(Signal signal, void (MainWidget::*slot)(Args...));
     void connectChildren();
+    // The peers' renames, new pictures and link clicks, passed on.
+    void connectPeerNotices();
     // The chat list's and the application's requests for the item services.
     void connectItemServices();
     // The forward chooser is gone: the pages it stood over come back.

@@ -11,6 +11,7 @@
 #include "lang/langtext.h"
 #include "window/kwindow.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/peernotifier.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
@@ -24,6 +25,35 @@ QString pendingFriendId() {
 }
 
 }  // namespace
+
+void MainWidget::connectPeerNotices() {
+    Xmpp::PeerNotifier* notifier = Xmpp::PeerNotifier::instance();
+    // Records only read and peers the store let go since announce their
+    // changes too: only the account's own peers reach the list. A peer
+    // changes while the store restores it, under the store's locks: the
+    // look-up waits for the event loop.
+    connect(
+        notifier, &Xmpp::PeerNotifier::peerNameChanged, this,
+        [this](Xmpp::Peer* peer, const QString& oldName, const QString& oldNameChars) {
+            if (isCurrent() && Xmpp::XmppPeerStorage::instance()->holds(peer)) {
+                emit peerNameChanged(peer, oldName, oldNameChars);
+            }
+        },
+        Qt::QueuedConnection);
+    connect(
+        notifier, &Xmpp::PeerNotifier::peerPhotoChanged, this,
+        [this](Xmpp::Peer* peer) {
+            if (isCurrent() && Xmpp::XmppPeerStorage::instance()->holds(peer)) {
+                emit peerPhotoChanged(peer);
+            }
+        },
+        Qt::QueuedConnection);
+    connect(notifier, &Xmpp::PeerNotifier::showPeerProfile, this, [this](const QString& peerName) {
+        if (isCurrent()) {
+            showPeerProfile(peerName);
+        }
+    });
+}
 
 void MainWidget::onXmppOnline() {
     const QString friendId = pendingFriendId();

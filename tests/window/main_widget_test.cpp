@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -666,6 +667,35 @@ TEST_F(MainWidgetTest, AGroupTheAccountLeftTakesNoMessage) {
     }
     window()->showNormal();
     Local::settings().securityMode = mode;
+}
+
+// The peers announce their own renames and new pictures; the main widget
+// passes on those of the peers the store holds, for the chat list to file
+// and paint their rows again, and not those of records only read.
+TEST_F(MainWidgetTest, RenamesAndPicturesOfHeldPeersReachTheChatList) {
+    QSignalSpy names(mainWidget(), &MainWidget::peerNameChanged);
+    QSignalSpy photos(mainWidget(), &MainWidget::peerPhotoChanged);
+    Xmpp::User* held = peers()->user(QStringLiteral("u1002"));
+    const QString nickname = held->nickname();
+    const QString before = held->searchName();
+    const QString avatar = held->avatarSrc();
+    held->setNickname(QStringLiteral("Zelda Quist"));
+    held->setAvatarSrc(QStringLiteral("renamed-avatar-key"));
+    held->refreshAvatar(avatar);
+    Xmpp::User record(QStringLiteral("u1003"));
+    record.persist = false;
+    record.setNickname(QStringLiteral("Only Read"));
+    record.setAvatarSrc(QStringLiteral("read-avatar-key"));
+    record.refreshAvatar(QString());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names.at(0).at(0).value<Xmpp::Peer*>(), held);
+    EXPECT_EQ(names.at(0).at(2).toString(), before);
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_EQ(photos.at(0).at(0).value<Xmpp::Peer*>(), held);
+    held->setNickname(nickname);
+    held->setAvatarSrc(avatar);
+    held->refreshAvatar(QStringLiteral("renamed-avatar-key"));
 }
 
 TEST_F(MainWidgetTest, AChatWithoutAlertsTakesItsMessagesSilently) {

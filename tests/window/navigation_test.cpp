@@ -93,6 +93,14 @@ TEST_F(NavigationTest, TheStackRemembersTheChatUnderAProfileAndGoingBackReturnsT
     EXPECT_TRUE(main()->pageStack().empty());
 }
 
+// A click on a link that names a peer in a text opens that peer's profile.
+TEST_F(NavigationTest, AClickOnAPeersLinkOpensItsProfile) {
+    peer("u1003")->link()->onClick();
+    ASSERT_TRUE(main()->profilePage());
+    EXPECT_EQ(main()->profilePage()->peer(), peer("u1003"));
+    main()->showBackFromStack();
+}
+
 TEST_F(NavigationTest, TheOwnProfileIsTheSettingsPageAndLeavesTheStack) {
     main()->showPeerHistory(QStringLiteral("u1002"), QString());
     main()->showPeerProfile(peer("u1001"), false);

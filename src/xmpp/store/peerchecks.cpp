@@ -40,4 +40,24 @@ bool XmppPeerStorage::isMessageFromKnownPeer(const Message *message)
     return false;
 }
 
+namespace {
+
+template <typename Kind>
+bool heldIn(QMutex &mutex, const QHash<QString, Kind *> &map, const Peer *peer)
+{
+    QMutexLocker lock(&mutex);
+    for (const Kind *held : map)
+        if (held == peer)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool XmppPeerStorage::holds(const Peer *peer) const
+{
+    return peer && (heldIn(m_usersMutex, m_users, peer) || heldIn(m_groupsMutex, m_groups, peer) ||
+                    heldIn(m_channelsMutex, m_channels, peer) || heldIn(m_botsMutex, m_bots, peer));
+}
+
 }  // namespace Xmpp
