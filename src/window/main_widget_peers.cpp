@@ -17,6 +17,8 @@
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
 
+#include <functional>
+
 namespace {
 
 QString pendingFriendId() {
@@ -30,24 +32,29 @@ void MainWidget::connectPeerNotices() {
     Xmpp::PeerNotifier* notifier = Xmpp::PeerNotifier::instance();
     // Records only read and peers the store let go since announce their
     // changes too: only the account's own peers reach the list. A peer
-    // changes while the store restores it, under the store's locks: the
-    // look-up waits for the event loop.
+    // changes while the store restores it, under the store's locks, so the
+    // look-up waits for the event loop; the name is read at once, while
+    // the peer surely lives.
+    const auto whenHeld = [this](Xmpp::Peer* peer, std::function<void()> then) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, peer, name = peer->name(), then = std::move(then)] {
+                if (isCurrent() && Xmpp::XmppPeerStorage::instance()->holds(name, peer)) {
+                    then();
+                }
+            },
+            Qt::QueuedConnection);
+    };
     connect(
         notifier, &Xmpp::PeerNotifier::peerNameChanged, this,
-        [this](Xmpp::Peer* peer, const QString& oldName, const QString& oldNameChars) {
-            if (isCurrent() && Xmpp::XmppPeerStorage::instance()->holds(peer)) {
-                emit peerNameChanged(peer, oldName, oldNameChars);
-            }
+        [this, whenHeld](Xmpp::Peer* peer, const QString& oldName, const QString& oldNameChars) {
+            whenHeld(peer, [this, peer, oldName, oldNameChars] { emit peerNameChanged(peer, oldName, oldNameChars); });
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     connect(
         notifier, &Xmpp::PeerNotifier::peerPhotoChanged, this,
-        [this](Xmpp::Peer* peer) {
-            if (isCurrent() && Xmpp::XmppPeerStorage::instance()->holds(peer)) {
-                emit peerPhotoChanged(peer);
-            }
-        },
-        Qt::QueuedConnection);
+        [this, whenHeld](Xmpp::Peer* peer) { whenHeld(peer, [this, peer] { emit peerPhotoChanged(peer); }); },
+        Qt::DirectConnection);
     connect(notifier, &Xmpp::PeerNotifier::showPeerProfile, this, [this](const QString& peerName) {
         if (isCurrent()) {
             showPeerProfile(peerName);

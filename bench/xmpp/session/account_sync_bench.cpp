@@ -83,8 +83,9 @@ void BM_AllSyncAppliedToTheStoredPeers(benchmark::State &state)
         if (!openBenchAccount(state, folder->path()))
             return;
         state.ResumeTiming();
+        // A first sign-in asks every kind at version 0.
         Xmpp::SyncVersions held{};
-        benchmark::DoNotOptimize(Xmpp::applyAllSyncReply(replyText(), held, events));
+        benchmark::DoNotOptimize(Xmpp::applyAllSyncReply(replyText(), Xmpp::SyncVersions{}, held, events));
     }
     closeBenchAccount();
     state.SetItemsProcessed(state.iterations() * (kUsers + kGroups));

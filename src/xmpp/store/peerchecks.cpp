@@ -43,21 +43,18 @@ bool XmppPeerStorage::isMessageFromKnownPeer(const Message *message)
 namespace {
 
 template <typename Kind>
-bool heldIn(QMutex &mutex, const QHash<QString, Kind *> &map, const Peer *peer)
+bool heldIn(QMutex &mutex, const QHash<QString, Kind *> &map, const QString &name, const Peer *peer)
 {
     QMutexLocker lock(&mutex);
-    for (const Kind *held : map)
-        if (held == peer)
-            return true;
-    return false;
+    return map.value(name) == peer;
 }
 
 }  // namespace
 
-bool XmppPeerStorage::holds(const Peer *peer) const
+bool XmppPeerStorage::holds(const QString &name, const Peer *peer) const
 {
-    return peer && (heldIn(m_usersMutex, m_users, peer) || heldIn(m_groupsMutex, m_groups, peer) ||
-                    heldIn(m_channelsMutex, m_channels, peer) || heldIn(m_botsMutex, m_bots, peer));
+    return peer && (heldIn(m_usersMutex, m_users, name, peer) || heldIn(m_groupsMutex, m_groups, name, peer) ||
+                    heldIn(m_channelsMutex, m_channels, name, peer) || heldIn(m_botsMutex, m_bots, name, peer));
 }
 
 }  // namespace Xmpp

@@ -133,9 +133,9 @@ public:
     // a group of the account that lists the sender, a subscribed bot or channel, the
     // customer-service chat, or the account's chat with itself.
     bool isMessageFromKnownPeer(const Message *message);
-    // Whether the object is one the store holds now, found by its address
-    // alone: a notice may name a record only read, or one let go since.
-    bool holds(const Peer *peer) const;
+    // Whether the store holds that object under the name now; the object is
+    // not read, as a notice may name a record only read, or one let go since.
+    bool holds(const QString &name, const Peer *peer) const;
 
     void stickToTop(const QString &id, bool save);
     void unstickFromTop(const QString &id, bool save);
