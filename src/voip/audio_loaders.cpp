@@ -299,6 +299,15 @@ void AudioPlayerLoaders::loadData(const Key& key, qint64 position) {
         alBufferData(track->buffers[next], format, result.constData(), ALsizei(result.size()), frequency);
         alSourceQueueBuffers(track->source, 1, track->buffers + next);
         track->skipEnd -= samplesAdded;
+        if (!finished && track->skipEnd <= 0) {
+            // The media hold more than their header stated (a sender's
+            // header, or a length estimated from the first frames): what
+            // is left is unknown until the end is read, so one more
+            // request's worth is counted ahead and the fader asks for it.
+            track->skipEnd = samplesAdded;
+            track->duration = track->skipStart + track->samplesCount[0] + track->samplesCount[1] +
+                              track->samplesCount[2] + track->skipEnd;
+        }
         track->nextBuffer = (next + 1) % 3;
         if (fail()) {
             return;

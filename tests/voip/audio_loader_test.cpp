@@ -214,6 +214,40 @@ TEST_F(AudioLoaderTest, AStreamPastTheLimitsIsRefused) {
     }
 }
 
+// The MP4 claims one second, whatever its samples hold: the durations of
+// its movie and track headers (version 0) become their time scales.
+QByteArray claimingOneSecond(QByteArray mp4) {
+    for (const char* box : {"mvhd", "mdhd"}) {
+        const int at = mp4.indexOf(box);
+        if (at < 0 || mp4.at(at + 4) != 0) {
+            return QByteArray();
+        }
+        const QByteArray scale = mp4.mid(at + 16, 4);
+        mp4.replace(at + 20, 4, scale);
+    }
+    return mp4;
+}
+
+TEST_F(AudioLoaderTest, AMediaLongerThanItsHeaderSaysPlaysToItsEnd) {
+    // 20 s of AAC, converted to 16-bit stereo: about five requests of 1 MiB.
+    const QByteArray data = claimingOneSecond(readFixture(sineFixture("understated.m4a", 20, 48000, 2, {"-c:a", "aac"})));
+    ASSERT_FALSE(data.isEmpty());
+    audioPlayer->play(key(data));
+    ASSERT_TRUE(rig->waitLoaded<AudioMsgUid>());
+    ASSERT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerPlaying);
+    int rendered = 0;
+    while (rendered < 30 * 48000 && rig->current<AudioMsgUid>().state == AudioPlayerPlaying) {
+        ASSERT_TRUE(rig->waitLoaded<AudioMsgUid>());
+        rig->render(4800);
+        rig->tick();
+        rendered += 4800;
+    }
+    EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerStoppedAtEnd);
+    EXPECT_GT(rendered, 19 * 48000);
+    // Loaded to its end, the track knows its real length.
+    EXPECT_NEAR(double(rig->current<AudioMsgUid>().duration), 20.0 * 48000, 4096.0);
+}
+
 TEST_F(AudioLoaderTest, ALongTrackIsQueuedInStepsThroughTheRing) {
     // 40 s of mono 16-bit: 524288 samples per 1 MiB request, four requests.
     constexpr qint64 total = 40 * 48000;
