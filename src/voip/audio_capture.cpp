@@ -213,7 +213,7 @@ void AudioCaptureInner::failRunning(const QString& message) {
 void AudioCaptureInner::stopOnError() {
     d_.failed = true;
     if (timer_->isActive()) {
-        onStop(false);
+        stop(false, false);
     }
     emit error();
 }
@@ -373,16 +373,20 @@ bool AudioCaptureInner::writePackets() {
 }
 
 void AudioCaptureInner::onStop(bool needResult) {
+    stop(needResult, true);
+}
+
+void AudioCaptureInner::stop(bool needResult, bool collect) {
     if (!timer_->isActive()) {
         return;
     }
     timer_->stop();
     d_.failed = false;
-    if (d_.device) {
+    if (d_.device && collect) {
         d_.device->stop();
         onTimeout();
     }
-    bool keep = d_.device && !d_.failed;
+    bool keep = collect && d_.device && !d_.failed;
     if (keep && !captured_.isEmpty()) {
         const int n = captured_.size() / 2;
         keep = captured_.size() % 2 == 0 && d_.fullSamples + n >= kMinimumSamples && n >= kFadeSamples;

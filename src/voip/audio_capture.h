@@ -72,6 +72,9 @@ private:
     // Ends the recording without a result, or marks the stop under way as
     // failed, and emits error().
     void stopOnError();
+    // The stop of onStop; without `collect` (the device has just failed)
+    // nothing more is read or encoded and the recording is dropped.
+    void stop(bool needResult, bool collect);
     bool writeFrame(int offset, int bytes);
     bool writePackets();
     void release();

@@ -119,32 +119,39 @@ TEST_F(AudioCaptureTest, TheFirstLevelReportComesAfter4800SamplesAndIsSilent) {
 }
 
 TEST_F(AudioCaptureTest, ADeviceLostInMidRecordingEndsItOnceAndTheNextOneWorks) {
-    LogCapture log;
-    QSignalSpy done(audioCapture, &AudioCapture::onDone);
-    QSignalSpy errors(audioCapture, &AudioCapture::onError);
-    emit audioCapture->captureOnStart();
-    rig->backend.captureScript->feed(sine(60000));
-    ASSERT_TRUE(AudioRig::waitFor([&] { return rig->backend.captureScript->reads > 0; }));
-    {
-        QMutexLocker lock(&rig->backend.captureScript->mutex);
-        rig->backend.captureScript->failNext = true;
-        rig->backend.captureScript->pending += sine(100);
-    }
-    ASSERT_TRUE(errors.wait(5000));
-    EXPECT_TRUE(log.contains(QStringLiteral("Audio Error: (capture) ")));
-    // Idle again: the stop asks nothing of the lost recording.
-    emit audioCapture->captureOnStop(true);
-    QTest::qWait(200);
-    EXPECT_EQ(done.count(), 0);
-    EXPECT_EQ(errors.count(), 1);
+    // One failing query, and a device gone for good (every query fails,
+    // the last one of the stop too).
+    for (const bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood ? "lost for good" : "one failure");
+        LogCapture log;
+        QSignalSpy done(audioCapture, &AudioCapture::onDone);
+        QSignalSpy errors(audioCapture, &AudioCapture::onError);
+        emit audioCapture->captureOnStart();
+        rig->backend.captureScript->feed(sine(60000));
+        ASSERT_TRUE(AudioRig::waitFor([&] { return rig->backend.captureScript->reads > 0; }));
+        {
+            QMutexLocker lock(&rig->backend.captureScript->mutex);
+            rig->backend.captureScript->failNext = true;
+            rig->backend.captureScript->lost = forGood;
+            rig->backend.captureScript->pending += sine(100);
+        }
+        ASSERT_TRUE(errors.wait(5000));
+        EXPECT_TRUE(log.contains(QStringLiteral("Audio Error: (capture) ")));
+        // Idle again: the stop asks nothing of the lost recording.
+        emit audioCapture->captureOnStop(true);
+        QTest::qWait(200);
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_EQ(errors.count(), 1);
 
-    {
-        QMutexLocker lock(&rig->backend.captureScript->mutex);
-        rig->backend.captureScript->pending.clear();
+        {
+            QMutexLocker lock(&rig->backend.captureScript->mutex);
+            rig->backend.captureScript->pending.clear();
+            rig->backend.captureScript->lost = false;
+        }
+        record(sine(96000), true);
+        ASSERT_TRUE(done.wait(10000));
+        EXPECT_EQ(done[0][1].toInt(), 94 * 1024);
     }
-    record(sine(96000), true);
-    ASSERT_TRUE(done.wait(10000));
-    EXPECT_EQ(done[0][1].toInt(), 94 * 1024);
 }
 
 TEST(AudioCaptureWithoutDevice, StartingAnywayReportsTheMissingDevice) {

@@ -74,7 +74,7 @@ void ScriptedCapture::read(qint16* samples, int count) {
 
 ALCenum ScriptedCapture::error() {
     QMutexLocker lock(&script_->mutex);
-    const bool fail = script_->failNext;
+    const bool fail = script_->failNext || script_->lost;
     script_->failNext = false;
     return fail ? ALC_INVALID_DEVICE : ALC_NO_ERROR;
 }

@@ -32,8 +32,9 @@ struct CaptureScript {
     QVector<qint16> pending;
     bool started = false;
     int reads = 0;
-    // The next error query reports a lost device.
+    // The next error query reports a lost device; while `lost`, every one.
     bool failNext = false;
+    bool lost = false;
 
     void feed(const QVector<qint16>& samples) {
         QMutexLocker lock(&mutex);
