@@ -67,6 +67,8 @@ CachedFile writeCacheFile(const QString& baseName, const QByteArray& data) {
     const bool written = file.write(data) == data.size() && file.flush();
     file.close();
     if (!written) {
+        // A full disk cut it short: nothing of it is kept.
+        file.remove();
         LOG_WARNING(QStringLiteral("cache file %1 could not be written").arg(result.path));
         return result;
     }

@@ -14,6 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 class CacheTasksTest : public StorageFolderTest {
@@ -100,6 +104,24 @@ TEST_F(CacheTasksTest, NowhereToWriteReportsSizeZero) {
     EXPECT_EQ(file.size, 0);
     EXPECT_EQ(file.name, QStringLiteral("name"));
     EXPECT_FALSE(file.path.isEmpty());
+}
+
+TEST_F(CacheTasksTest, AWriteCutShortLeavesNoFileBehind) {
+    // The disk fills after 4 KiB: a process limit on file sizes fails the
+    // write as a full disk does.
+    struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto signalWas = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Local::CachedFile file = Local::writeCacheFile(QStringLiteral("voice.aac"), QByteArray(65536, 'v'));
+    setrlimit(RLIMIT_FSIZE, &was);
+    signal(SIGXFSZ, signalWas);
+
+    EXPECT_EQ(file.size, 0);
+    EXPECT_FALSE(QFileInfo::exists(file.path));
+    EXPECT_TRUE(QDir(Local::userBasePath()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(CacheTasksTest, FileCacheTaskNamesTheFileAfterTheMillisecondAndReportsIt) {
