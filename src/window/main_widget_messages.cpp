@@ -28,12 +28,14 @@ void MainWidget::newMessageReceived(Xmpp::Message* message) {
     if (!App::securityMode() && message->with() != Xmpp::XmppManager::customerServiceName()) {
         // Outside security mode the chats of stored peers show their
         // messages only after a reload; a peer the store does not know only
-        // rings and makes its line.
+        // rings and makes its line. Its ring, as any other, waits for a
+        // voice message that plays, the ring itself among them, so that a
+        // burst of such messages neither cuts one nor restarts the ring.
         if (peers->peer(message->with())) {
             return;
         }
         notifyNewMessage(*message);
-        if (mainAudio().player()) {
+        if (ringAllowed()) {
             mainAudio().playRing();
         }
         return;

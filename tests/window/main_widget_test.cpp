@@ -622,6 +622,12 @@ TEST_F(MainWidgetTest, AMessageOfNoKnownPeerIsDroppedUnlessItIsATip) {
     EXPECT_FALSE(capture.contains(QStringLiteral("message: %1  has no valied peer").arg(tip)));
     EXPECT_EQ(audio.rings, 1);
     EXPECT_EQ(notices.size(), 1);
+    // Such a message does not cut into a voice message that plays, nor
+    // into its own ring, which the player counts as one: a burst rings once.
+    audio.voice = AudioPlayerPlaying;
+    emit manager()->newMessageReceived(storeMessage(newId(), "u5555", "u1002", false, Message::Tips));
+    EXPECT_EQ(audio.rings, 1);
+    EXPECT_EQ(notices.size(), 2);
     Local::settings().securityMode = mode;
 }
 
