@@ -105,8 +105,11 @@ void MainWidget::connectPlayer() {
     if (!player) {
         return;
     }
+    // A track's end and its failure to start come only as stopped.
     connect(player, qOverload<const AudioMsgUid&>(&AudioPlayer::updated), this, &MainWidget::audioPlayProgress);
+    connect(player, qOverload<const AudioMsgUid&>(&AudioPlayer::stopped), this, &MainWidget::audioPlayProgress);
     connect(player, qOverload<const SongMsgUid&>(&AudioPlayer::updated), this, &MainWidget::songPlayProgress);
+    connect(player, qOverload<const SongMsgUid&>(&AudioPlayer::stopped), this, &MainWidget::songPlayProgress);
 }
 
 void MainWidget::mediaDownloadFailed(bool started, const std::function<void()>& retry) {

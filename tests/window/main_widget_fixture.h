@@ -128,7 +128,7 @@ private:
 // and the rings and stops are counted. Without a player nothing exists.
 class RecordingAudio : public MainAudio {
 public:
-    QObject* player() override { return hasPlayer ? &object : nullptr; }
+    QObject* player() override { return hasPlayer ? (real ? real : &object) : nullptr; }
     qint32 voiceState() override { return voice; }
     void playRing() override { ++rings; }
     void stopPlaying() override { ++stops; }
@@ -140,6 +140,8 @@ public:
     }
 
     bool hasPlayer = true;
+    // A real player for the main widget to listen to, when set.
+    QObject* real = nullptr;
     qint32 voice = 1;
     int rings = 0;
     int stops = 0;

@@ -20,6 +20,7 @@
 #include "storage/localfilekeys.h"
 #include "storage/settingsvalues.h"
 #include "support/file_size_limit.h"
+#include "voip/audio_player.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "xmpp/cloud/cloudfilemanager.h"
@@ -296,6 +297,46 @@ TEST_F(MediaProgress, StoppedAtItsStartWithDataInMemoryItIsSavedAndOpened) {
     shell.calls.clear();
     mainWidget()->audioPlayProgress(player.voice);
     EXPECT_TRUE(shell.calls.isEmpty());
+}
+
+// The player tells of a voice message or song it stopped through its
+// stopped signals (at the end, or at its start when it cannot play it): the
+// main widget follows them as it follows its updates.
+TEST_F(MediaProgress, AStopOfThePlayerReachesTheMainWidget) {
+    AudioPlayer real;
+    audio.real = &real;
+    signOut();
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    ASSERT_TRUE(mainWidget());
+    audio.real = nullptr;
+    Local::settings().askDownloadPath = true;
+
+    const QString id = QStringLiteral("voice-stopped");
+    Message* message = storeMessage(id, QStringLiteral("u1002"), QStringLiteral("u1002"), false, Message::Audio);
+    AudioRecord* voice = App::audioRecordById(id);
+    voice->mimeType = QStringLiteral("audio/mp3");
+    voice->data = "ID3 not playable";
+    shell.chosen = dir.filePath(QStringLiteral("stopped.mp3"));
+    shell.calls.clear();
+    player.voice = AudioMsgUid(voice, id);
+    player.state = AudioPlayerStoppedAtStart;
+    QSignalSpy status(mainWidget(), &MainWidget::updateMsgAudioPlayStatus);
+    emit real.stopped(player.voice);
+    ASSERT_EQ(shell.calls.size(), 2) << shell.calls.join(" | ").toStdString();
+    EXPECT_EQ(shell.calls.at(1), QStringLiteral("open ") + shell.chosen);
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status.first().at(1).toString(), message->uniqueId());
+
+    DocumentRecord* song = App::documentRecordById(QStringLiteral("song-stopped"));
+    song->mimeType = QStringLiteral("audio/mpeg");
+    song->data = "ID3 not playable either";
+    shell.chosen = dir.filePath(QStringLiteral("song-stopped.mp3"));
+    shell.calls.clear();
+    player.song = SongMsgUid(song, QStringLiteral("song-stopped"));
+    player.state = AudioPlayerStoppedAtStart;
+    emit real.stopped(player.song);
+    ASSERT_EQ(shell.calls.size(), 2) << shell.calls.join(" | ").toStdString();
+    EXPECT_EQ(shell.calls.at(1), QStringLiteral("open ") + shell.chosen);
 }
 
 TEST_F(MediaProgress, AVoiceMessageSavedOverAFileThatCannotBeWrittenWholeKeepsTheOldFile) {
