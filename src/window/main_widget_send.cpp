@@ -69,6 +69,11 @@ bool MainWidget::sendMessage(History* history, const QString& text, const QStrin
         TextEntities partEntities;
         while (splitMessageText(left, entities, part, partEntities)) {
             trimMessageText(part, partEntities);
+            // A cut inside a long run of white space leaves a part of
+            // nothing: it is no message.
+            if (part.isEmpty()) {
+                continue;
+            }
             if (!buildOutgoingMessage(peerName, part, replyTo, atNames, attention).isEmpty()) {
                 sent = true;
             }

@@ -116,6 +116,10 @@ TEST_F(MainSendTest, TypedTextIsCutIntoMessagesThatCarryTheReplyAndTheMentions) 
         {"  hello\n  world  ", {"hello\n  world"}},
         {fiveThousand, {QString(4096, QLatin1Char('a')), QString(904, QLatin1Char('a'))}},
         {" \n \n  ", {}},
+        // The first cut falls at the blank line, the second inside the
+        // white space that follows it, leaving a part of nothing.
+        {QString(3000, QLatin1Char('a')) + "\n\n" + QString(5000, QLatin1Char(' ')) + "b",
+         {QString(3000, QLatin1Char('a')), "b"}},
     };
     History* chat = open("u1002");
     const QString target = newId();
