@@ -242,6 +242,11 @@ void KWindow::lockWithPasscode() {
             page->pageWidget()->hide();
         }
     }
+    // An open box shows the content the lock keeps out of reach; it waits,
+    // hidden and as it was, for the unlock.
+    if (layer_) {
+        layer_->hide();
+    }
     if (passcode_) {
         passcode_->slideIn(previous, false);
     }
@@ -259,6 +264,9 @@ void KWindow::unlockPasscode() {
     // The settings page covers the login or main page it was opened over.
     if (App::WindowPage *shown = settings_ ? settings_ : main_ ? main_ : intro_) {
         shown->pageWidget()->show();
+    }
+    if (layer_) {
+        layer_->show();
     }
     updateTitleButtons();
     raiseOverlays();
@@ -366,7 +374,9 @@ void KWindow::replaceLayer(LayeredWidget *box) {
     if (!box) {
         return;
     }
-    if (layer_ && !layer_->hiding()) {
+    // A layer waiting under the lock screen is no place for a box that shows
+    // over it.
+    if (layer_ && !layer_->hiding() && !layer_->isHidden()) {
         if (passcode_ && !box->showsOverLock()) {
             LOG_WARNING(QStringLiteral("a box was refused while the window is locked"));
             box->hide();
@@ -411,7 +421,7 @@ void KWindow::queueLayerHidden() {
 }
 
 void KWindow::setInnerFocus() {
-    if (layer_ && layer_->box() && !layer_->hiding()) {
+    if (layer_ && layer_->box() && !layer_->hiding() && !layer_->isHidden()) {
         layer_->box()->focusContent();
     } else if (passcode_) {
         passcode_->setInnerFocus();

@@ -244,6 +244,42 @@ TEST_F(LayerTest, TheLockedWindowTakesOnlyBoxesThatEndTheSession) {
     EXPECT_EQ(focused(), QStringList({"lock focus"}));
 }
 
+// A box open when the window locks (a chat's forward chooser, a profile)
+// waits under the lock screen: it is neither shown over it nor given the
+// focus, and comes back as it was once the window is unlocked. A notice that
+// ends the session still shows.
+TEST_F(LayerTest, ABoxOpenWhenTheWindowLocksWaitsUnderTheLockScreen) {
+    window_->setupMain(false);
+    QPointer<ConfirmBox> open = box("forward to");
+    window_->showLayer(open, true);
+    BackgroundWidget *layer = window_->layer();
+    ASSERT_NE(layer, nullptr);
+    takeLog();
+
+    window_->lockWithPasscode();
+    EXPECT_TRUE(layer->isHidden()) << "the box shows over the lock screen";
+    EXPECT_FALSE(window_->contentOverlapped(window_.get(), open->geometry()));
+    EXPECT_TRUE(focused().contains("lock focus"));
+    window_->setInnerFocus();
+    EXPECT_EQ(focused(), QStringList({"lock focus"}));
+
+    window_->unlockPasscode();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(open.isNull());
+    EXPECT_EQ(window_->layer(), layer);
+    EXPECT_EQ(layer->box(), open.data());
+    EXPECT_FALSE(layer->isHidden());
+    EXPECT_FALSE(focused().contains("main focus")) << "the box has the focus again";
+
+    window_->lockWithPasscode();
+    InformBox *fatal = new InformBox(QStringLiteral("Signed in elsewhere."));
+    fatal->setShowsOverLock(true);
+    window_->replaceLayer(fatal);
+    ASSERT_NE(window_->layer(), nullptr);
+    EXPECT_EQ(window_->layer()->box(), fatal);
+    EXPECT_FALSE(window_->layer()->isHidden());
+}
+
 TEST_F(LayerTest, OverlapAsksTheVisibleBox) {
     QWidget *page = window_->centralWidget();
     window_->showLayer(box("a"), true);
