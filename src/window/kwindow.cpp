@@ -20,6 +20,7 @@
 #include "window/internal_link.h"
 #include "window/main_widget.h"
 #include "window/plain_title_bar.h"
+#include "window/standalone_windows.h"
 #include "window/tray_icon.h"
 #include "xmpp/session/xmppmanager.h"
 
@@ -242,11 +243,13 @@ void KWindow::lockWithPasscode() {
             page->pageWidget()->hide();
         }
     }
-    // An open box shows the content the lock keeps out of reach; it waits,
-    // hidden and as it was, for the unlock.
+    // An open box, and the main widget's windows of their own, show the
+    // content the lock keeps out of reach; they wait, hidden and as they
+    // were, for the unlock.
     if (layer_) {
         layer_->hide();
     }
+    StandaloneWindows::hideAll();
     if (passcode_) {
         passcode_->slideIn(previous, false);
     }
@@ -268,6 +271,7 @@ void KWindow::unlockPasscode() {
     if (layer_) {
         layer_->show();
     }
+    StandaloneWindows::showHidden();
     updateTitleButtons();
     raiseOverlays();
     setInnerFocus();

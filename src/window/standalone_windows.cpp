@@ -15,6 +15,8 @@ struct Slot {
     // the GUI thread, where a lock held across a nested event loop would
     // wait for itself.
     bool opening = false;
+    // Hidden by the lock, to be shown at the unlock.
+    bool hiddenByLock = false;
 };
 
 Slot& slotOf(Kind kind) {
@@ -51,6 +53,7 @@ void dropWindow(Slot& slot) {
         old->deleteLater();
     }
     slot.group.clear();
+    slot.hiddenByLock = false;
 }
 
 }  // namespace
@@ -63,6 +66,7 @@ void open(Kind kind, const QString& group, const std::function<QWidget*()>& make
     }
     const OpeningFlag opening(slot.opening);
     if (slot.window && slot.group == group) {
+        slot.hiddenByLock = false;
         bringForward(slot.window);
         return;
     }
@@ -89,6 +93,26 @@ QString currentGroup(Kind kind) {
 void closeAll() {
     for (int kind = 0; kind < int(Kind::Count); ++kind) {
         dropWindow(slotOf(Kind(kind)));
+    }
+}
+
+void hideAll() {
+    for (int kind = 0; kind < int(Kind::Count); ++kind) {
+        Slot& slot = slotOf(Kind(kind));
+        if (slot.window && slot.window->isVisible()) {
+            slot.window->hide();
+            slot.hiddenByLock = true;
+        }
+    }
+}
+
+void showHidden() {
+    for (int kind = 0; kind < int(Kind::Count); ++kind) {
+        Slot& slot = slotOf(Kind(kind));
+        if (slot.hiddenByLock && slot.window) {
+            slot.window->show();
+        }
+        slot.hiddenByLock = false;
     }
 }
 

@@ -28,4 +28,9 @@ QString currentGroup(Kind kind);
 // Closes and deletes every open one (the signed-in account goes).
 void closeAll();
 
+// The window locked: every one shown is hidden as it is, until showHidden
+// shows those again that are still open (the window unlocked).
+void hideAll();
+void showHidden();
+
 }  // namespace StandaloneWindows

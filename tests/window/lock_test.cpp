@@ -9,9 +9,11 @@
 #include "storage/storagepaths.h"
 #include "style/style_constants.h"
 #include "window/passcode_tries.h"
+#include "window/standalone_windows.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -168,6 +170,33 @@ TEST_F(LockTest, TheWaitGrowsByFiveSecondsUpToThirty) {
     // The count outlives the screen within the process.
     window_->lockWithPasscode();
     EXPECT_EQ(PasscodeTries::failures(), 16);
+}
+
+// The main widget's windows of their own (a group's votes, the workspace)
+// show what the lock keeps out of reach: they are hidden while the window is
+// locked, kept as they are, and shown again once it is unlocked; one the
+// user had closed stays closed.
+TEST_F(LockTest, TheWindowsOfTheirOwnHideWhileTheWindowIsLocked) {
+    QPointer<QWidget> votes, workspace;
+    StandaloneWindows::open(StandaloneWindows::Kind::GroupVotes, QStringLiteral("u1001_1"),
+                            [&votes] { return votes = new QWidget; });
+    StandaloneWindows::open(StandaloneWindows::Kind::Workspace, QString(),
+                            [&workspace] { return workspace = new QWidget; });
+    ASSERT_TRUE(votes && workspace);
+
+    window_->lockWithPasscode();
+    EXPECT_FALSE(votes->isVisible());
+    EXPECT_FALSE(workspace->isVisible());
+    workspace->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window_->unlockPasscode();
+    ASSERT_TRUE(votes);
+    EXPECT_TRUE(votes->isVisible());
+    EXPECT_EQ(StandaloneWindows::current(StandaloneWindows::Kind::GroupVotes), votes.data());
+    EXPECT_TRUE(workspace.isNull());
+    StandaloneWindows::closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The field stays centred at a third of the screen's height as the window
