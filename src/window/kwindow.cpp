@@ -20,6 +20,7 @@
 #include "window/internal_link.h"
 #include "window/main_widget.h"
 #include "window/plain_title_bar.h"
+#include "window/screenshot_part.h"
 #include "window/standalone_windows.h"
 #include "window/tray_icon.h"
 #include "xmpp/session/xmppmanager.h"
@@ -250,6 +251,9 @@ void KWindow::lockWithPasscode() {
         layer_->hide();
     }
     StandaloneWindows::hideAll();
+    // A capture's frozen picture of the screen, the chat in it, would stay
+    // above every window.
+    ScreenShot::endCapture();
     if (passcode_) {
         passcode_->slideIn(previous, false);
     }

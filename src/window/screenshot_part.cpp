@@ -516,6 +516,12 @@ void ScreenShotPart::exit() {
     }
 }
 
+void ScreenShot::endCapture() {
+    if (!captureWindows.isEmpty()) {
+        captureWindows.first()->exit();
+    }
+}
+
 void MainWidget::showScreenShot(bool hideApp) {
     // One capture at a time: a second start while one runs is dropped.
     if (!ScreenShot::captureWindows.isEmpty()) {

@@ -228,6 +228,9 @@ extern int activeCaptureScreen;
 // The windows of the running capture, in creation order.
 extern QList<ScreenShotPart*> captureWindows;
 
+// Ends the running capture in every window, if one runs.
+void endCapture();
+
 // The application's main window, and its main widget while signed in.
 KWindow* mainWindow();
 MainWidget* signedInWidget();

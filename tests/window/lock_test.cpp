@@ -9,6 +9,7 @@
 #include "storage/storagepaths.h"
 #include "style/style_constants.h"
 #include "window/passcode_tries.h"
+#include "window/screenshot_part.h"
 #include "window/standalone_windows.h"
 
 #include <QDir>
@@ -197,6 +198,21 @@ TEST_F(LockTest, TheWindowsOfTheirOwnHideWhileTheWindowIsLocked) {
     EXPECT_TRUE(workspace.isNull());
     StandaloneWindows::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A capture left running shows its frozen picture of the screen, the
+// messenger's chat with it, full screen above every window: the lock ends it.
+TEST_F(LockTest, TheLockEndsARunningCapture) {
+    QPointer<ScreenShotPart> capture = new ScreenShotPart(nullptr, false, 0);
+    ScreenShot::captureWindows.append(capture);
+    capture->show();
+
+    window_->lockWithPasscode();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(capture.isNull());
+    EXPECT_TRUE(ScreenShot::captureWindows.isEmpty());
+    delete capture.data();
+    ScreenShot::captureWindows.clear();
 }
 
 // The field stays centred at a third of the screen's height as the window
