@@ -166,6 +166,14 @@ void AttentionWidget::showEmpty() {
     update();
 }
 
+bool AttentionWidget::olderThanShownWhileLocalPagesRemain(const Xmpp::Message* message) const {
+    if (allLocalLoaded_) {
+        return false;
+    }
+    const Xmpp::Message* first = store()->message(model_->firstMessageId());
+    return first && message->timeMs() < first->timeMs();
+}
+
 bool AttentionWidget::addMessageNode(Xmpp::Message* message) {
     if (!message || !App::securityMode() || model_->hasItem(message->uniqueId())) {
         return false;
@@ -417,7 +425,7 @@ void AttentionWidget::onMsgAttentionChanged(const QString& groupname, const QStr
     }
     const BottomDistance before = rememberBottom();
     if (message->attention() && !model_->hasItem(uuid)) {
-        if (addMessageNode(message)) {
+        if (!olderThanShownWhileLocalPagesRemain(message) && addMessageNode(message)) {
             view_->expandAll();
             restoreBottom(before);
         }
@@ -438,7 +446,7 @@ void AttentionWidget::newMessageReceived(Xmpp::Message* msg) {
         LOG_WARNING(QStringLiteral("message: %1  has no valied peer").arg(msg->uniqueId()));
         return;
     }
-    if (msg->with() != group_ || model_->hasItem(msg->uniqueId())) {
+    if (msg->with() != group_ || model_->hasItem(msg->uniqueId()) || olderThanShownWhileLocalPagesRemain(msg)) {
         return;
     }
     const BottomDistance before = rememberBottom();

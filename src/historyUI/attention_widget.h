@@ -105,6 +105,10 @@ private:
     BottomDistance rememberBottom() const;
     // At the bottom stays at the bottom; otherwise the same distance from it.
     void restoreBottom(const BottomDistance& before);
+    // A live one above the oldest shown while the local chain is not read
+    // through: the next older page brings it, and shown now it would be
+    // the page's anchor and the part of the chain between would be skipped.
+    bool olderThanShownWhileLocalPagesRemain(const Xmpp::Message* message) const;
     // The message's node added unless one is shown; whether it was.
     bool addMessageNode(Xmpp::Message* message);
     // The rows laid out now, so the scroll bar's range is current.

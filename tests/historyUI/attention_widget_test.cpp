@@ -325,6 +325,27 @@ TEST_F(AttentionWidgetTest, AttentionSetAndRemovedLive) {
     EXPECT_EQ(rowTop(QStringLiteral("a10")), offset);
 }
 
+TEST_F(AttentionWidgetTest, AMarkOlderThanThePagesLoadedSoFarSkipsNoneOfTheChain) {
+    Message* old = make(QStringLiteral("old"), kGroupId, QStringLiteral("u2"), at(4, 8).toMSecsSinceEpoch(), 50);
+    messages()->addMessage(kGroupId, old);
+    attentionMessages(70);
+    open();
+    ASSERT_EQ(shown().size(), 30);
+    ASSERT_FALSE(panel_->allLocalLoaded());
+
+    // Marked while a41..a70 are shown: the pages still to come bring it.
+    messages()->setAttention(QStringLiteral("old"));
+    panel_->onMsgAttentionChanged(kGroupId, QStringLiteral("old"));
+    panel_->newMessageReceived(old);
+    for (int page = 0; page < 4 && shown().size() < 71; ++page) {
+        bar()->setValue(bar()->minimum());
+        settle();
+    }
+    EXPECT_EQ(shown().size(), 71);
+    EXPECT_EQ(shown().at(0), QStringLiteral("old"));
+    EXPECT_EQ(shown().at(1), QStringLiteral("a1"));
+}
+
 TEST_F(AttentionWidgetTest, DeletionsBurnsAndRemoteDestroysRemoveTheShownOnes) {
     using Remove = void (AttentionWidget::*)(const QString&, const QStringList&);
     for (Remove remove : {&AttentionWidget::onDeleteLocalMsgReceived, &AttentionWidget::msgBurntReceiptReceived,
