@@ -32,7 +32,9 @@ QPixmap paintWatermarkLayer(const QSize& size, const QString& text) {
     const double sine = qSin(angle), cosine = qCos(angle);
     const double coverWidth = size.width() * cosine + size.height() * sine;
     const double coverHeight = size.height() * cosine + size.width() * sine;
-    RichText line(historyTiledTextFont, text);
+    // The account's name and department are whatever the directory holds:
+    // one line of plain words, in the watermark's colour.
+    RichText line(historyTiledTextFont, text, RichTextOptions{0, 0, 0, DirectionAuto});
     const int textWidth = qMax(line.maxWidth(), 1);
     const int spacing = historyTiledTextSkip;
     const int step = historyTiledTextFont->height + spacing;

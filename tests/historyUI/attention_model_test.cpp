@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 
@@ -240,6 +241,39 @@ TEST_F(AttentionModelTest, TheWatermarkShowsTheLastFourDigitsOfTheUsersNumber) {
         }
     }
     EXPECT_GT(painted, 40);  // text over the whole layer, not only one corner
+}
+
+// Each colour the layer paints at full coverage of the text.
+QSet<QRgb> watermarkColours(const QString& text) {
+    const QImage image = paintWatermarkLayer(QSize(300, 200), text).toImage();
+    int top = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            top = qMax(top, qAlpha(image.pixel(x, y)));
+        }
+    }
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (top && qAlpha(image.pixel(x, y)) == top) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+    }
+    return colours;
+}
+
+TEST_F(AttentionModelTest, TheWatermarkDrawsANameThatLooksLikeALinkOrHasLinesInItsOwnColourOnOneLine) {
+    const QSet<QRgb> plain = watermarkColours(QStringLiteral("Sales - Ada  4567"));
+    ASSERT_FALSE(plain.isEmpty());
+    for (const char* name : {"www.example.com - Ada  4567", "Sales - https://ada.example.com/x  4567",
+                             "Sales - ada@example.com  4567"}) {
+        EXPECT_EQ(watermarkColours(QString::fromLatin1(name)), plain) << name;
+    }
+    // A line feed in a name would stack two lines into the next row of tiles.
+    const QImage broken = paintWatermarkLayer(QSize(300, 200), QStringLiteral("Sales\n\n\nAda  4567")).toImage();
+    const QImage joined = paintWatermarkLayer(QSize(300, 200), QStringLiteral("Sales   Ada  4567")).toImage();
+    EXPECT_EQ(broken, joined);
 }
 
 TEST_F(AttentionModelTest, TheDelegateSizesByTheNodeAndReportsFirstPaintsOfReadKinds) {
