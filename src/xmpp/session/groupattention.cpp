@@ -13,6 +13,7 @@
 #include "xmpp/store/messagestore.h"
 #include "xmpp/velkmanager/grouptopmanager.h"
 
+#include "core/log_text.h"
 #include "core/logs.h"
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
@@ -73,6 +74,15 @@ QStringList takeAttentionPage(const QString &group, const GroupAttentionMessageG
         if (uniqueId.isEmpty())
             continue;
         if (Message *held = store->message(uniqueId)) {
+            // A member may send a message under another's id: the server
+            // numbers it apart, and the held one is not the one marked.
+            if (held->seqNo() != 0 && entry.seqno() != 0 && held->seqNo() != entry.seqno()) {
+                LOG_WARNING(QStringLiteral("group attention msg %1 skipped: number %2, held as %3")
+                                .arg(Logs::peerText(uniqueId))
+                                .arg(entry.seqno())
+                                .arg(held->seqNo()));
+                continue;
+            }
             if (held->with() == group && !held->attention())
                 store->setAttention(uniqueId);
         } else {

@@ -76,14 +76,17 @@ protected:
         Xmpp::XmppPeerStorage::instance()->setGroupIds({kGroup}, false);
     }
 
-    // An attention page as the server could send it, fed to the result slot.
-    static void feedAttentionPage(int pageSize, const QStringList &contents)
+    // An attention page as the server could send it, fed to the result slot;
+    // the entries' numbers when given.
+    static void feedAttentionPage(int pageSize, const QStringList &contents, const QList<quint64> &seqs = {})
     {
         GroupAttentionMessageGetResponse reply;
         reply.mutable_result()->set_return_code(0);
-        for (const QString &content : contents) {
+        for (int i = 0; i < contents.size(); ++i) {
             IMMessage *entry = reply.add_msgs();
-            entry->set_content(content.toStdString());
+            entry->set_content(contents.at(i).toStdString());
+            if (i < seqs.size())
+                entry->set_seqno(seqs.at(i));
         }
         Xmpp::GroupAttentionMsgsGetIQ iq(kGroup, pageSize);
         answerIq(iq, Xmpp::XmppResultSuccess, base64Of(reply));
@@ -182,6 +185,31 @@ TEST_F(GroupAttention, APageIsCompleteWhenShorterThanAskedFor)
               QStringLiteral("getGroupAttentionMsgsReceived u1001_1 [%1,%2] more").arg(sent[1].id, sent[2].id));
     EXPECT_EQ(XmppMessageStorage::instance()->message(sent[1].id), held);
     EXPECT_EQ(held->content(), "held before");
+}
+
+// A member's message sent under the id of another message of the group is
+// numbered apart by the server: its mark does not mark the held message.
+TEST_F(GroupAttention, AMarkOfAnotherNumberUnderAHeldIdMarksNothing)
+{
+    storeSentMessages();
+    Xmpp::Message *held = XmppMessageStorage::instance()->message(sent[1].id);
+    ASSERT_TRUE(held);
+    ASSERT_EQ(held->seqNo(), sent[1].seq);
+    XmppMessageStorage::instance()->clearAttention(sent[1].id);
+    ASSERT_FALSE(held->attention());
+
+    SessionSignals seen(manager);
+    feedAttentionPage(20, {sent[1].content, sent[2].content}, {sent[1].seq + 1000, sent[2].seq});
+    EXPECT_EQ(seen.first("getGroupAttentionMsgs"),
+              QStringLiteral("getGroupAttentionMsgsReceived u1001_1 [%1] all").arg(sent[2].id));
+    EXPECT_FALSE(held->attention());
+
+    // Under its own number the held message is marked.
+    seen.lines.clear();
+    feedAttentionPage(20, {sent[1].content}, {sent[1].seq});
+    EXPECT_EQ(seen.first("getGroupAttentionMsgs"),
+              QStringLiteral("getGroupAttentionMsgsReceived u1001_1 [%1] all").arg(sent[1].id));
+    EXPECT_TRUE(held->attention());
 }
 
 TEST_F(GroupAttention, MarksChangeLocallyOnlyWhenThePresenceComes)
