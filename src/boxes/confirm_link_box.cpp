@@ -5,8 +5,23 @@
 
 #include <QDesktopServices>
 
+namespace {
+
+// The address as the browser gets it: a host in its ASCII form, so letters
+// that only look like others show as what they are, and every character
+// outside ASCII (a direction override, a zero-width space) escaped, so
+// nothing in the text turns or hides the part after it. An address that
+// does not parse opens nothing and shows as it came.
+QString shownAddress(const QString &url) {
+    const QUrl address(url);
+    return address.isValid() ? address.toString(QUrl::EncodeUnicode) : url;
+}
+
+}  // namespace
+
 ConfirmLinkBox::ConfirmLinkBox(const QString &url)
-    : ConfirmBox(langText(lng_open_this_link) + QStringLiteral("\n\n") + url, langText(lng_open_link)), url_(url) {
+    : ConfirmBox(langText(lng_open_this_link) + QStringLiteral("\n\n") + shownAddress(url), langText(lng_open_link)),
+      url_(url) {
     connect(this, &ConfirmBox::confirmed, this, &ConfirmLinkBox::onOpenLink);
 }
 

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 // Asks before a hidden link opens: the whole address shows as plain text,
-// and only the confirmation opens it.
+// in the form the browser gets it, and only the confirmation opens it.
 class ConfirmLinkBox : public ConfirmBox {
     Q_OBJECT
 

@@ -128,6 +128,9 @@ TEST_F(GeneralBoxes, DownloadPathBoxSavesTheChoiceAndCancelKeepsTheOld) {
 
 TEST_F(GeneralBoxes, ConfirmLinkBoxShowsTheWholeAddressAndOpensOnlyOnConfirm) {
     const QString url = QStringLiteral("https://tarno.test/a?next=<b>x</b>&[a href=evil]");
+    // The brackets a browser gets escaped show escaped; the label's own tags
+    // show as they stand.
+    const QString shown = QStringLiteral("https://tarno.test/a?next=%3Cb%3Ex%3C/b%3E&[a href=evil]");
     for (bool confirm : {false, true}) {
         LinkCatcher links;
         ConfirmLinkBox box(url);
@@ -135,9 +138,36 @@ TEST_F(GeneralBoxes, ConfirmLinkBoxShowsTheWholeAddressAndOpensOnlyOnConfirm) {
         box.stepAppearance(1.);
         const FlatLabel *label = box.findChild<FlatLabel *>();
         ASSERT_TRUE(label);
-        EXPECT_TRUE(label->text().endsWith(url)) << label->text().toStdString();
+        EXPECT_TRUE(label->text().endsWith(shown)) << label->text().toStdString();
         clickOn(confirm ? box.confirmButton() : box.cancelButton());
         EXPECT_EQ(links.opened, confirm ? QList<QUrl>{QUrl(url)} : QList<QUrl>{}) << confirm;
+    }
+}
+
+// The box shows the address exactly as it goes to the browser: a host of
+// look-alike letters in its ASCII form, and no character that turns or
+// hides what follows it.
+TEST_F(GeneralBoxes, ConfirmLinkBoxShowsTheAddressThatOpens) {
+    const struct {
+        QString url;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("https://\u0430pple.com/login"), QStringLiteral("https://xn--pple-43d.com/login")},
+        {QStringLiteral("https://tarno.test/report\u202Efdp.exe"), QStringLiteral("https://tarno.test/report%E2%80%AEfdp.exe")},
+        {QStringLiteral("https://tarno.test\u200B.evil.test/"), QStringLiteral("https://tarno.test.evil.test/")},
+    };
+    for (const auto &c : cases) {
+        LinkCatcher links;
+        ConfirmLinkBox box(c.url);
+        box.show();
+        box.stepAppearance(1.);
+        const FlatLabel *label = box.findChild<FlatLabel *>();
+        ASSERT_TRUE(label);
+        const QString text = label->text();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\n") + c.shown)) << text.toStdString();
+        clickOn(box.confirmButton());
+        ASSERT_EQ(links.opened.size(), 1);
+        EXPECT_EQ(links.opened.front().toString(QUrl::FullyEncoded), c.shown) << c.shown.toStdString();
     }
 }
 
