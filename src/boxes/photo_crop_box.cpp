@@ -45,12 +45,18 @@ PhotoCropBox::PhotoCropBox(const QImage &picture, const QString &peerName, bool 
 }
 
 void PhotoCropBox::onSave() {
-    // The square in the full picture's pixels.
-    const double scale = double(picture_.width()) / shownRect_.width();
-    QRect square(qRound(selection_.x() * scale), qRound(selection_.y() * scale), qRound(selection_.width() * scale),
-                 qRound(selection_.height() * scale));
-    square.setHeight(square.width());
-    square = square.intersected(picture_.rect());
+    // The square in the full picture's pixels. The shown size is rounded
+    // (and a picture of one pixel's width is shown at least that wide), so
+    // its two sides scale by different amounts: the side follows the
+    // shorter one, which bounds the square, and each corner its own axis,
+    // kept so that the whole square lies in the picture.
+    const QSize full = picture_.size(), shown = shownRect_.size();
+    const int shorter = qMin(full.width(), full.height());
+    const double sideScale = double(shorter) / qMin(shown.width(), shown.height());
+    const int side = qBound(1, qRound(selection_.width() * sideScale), qMax(1, shorter));
+    const int left = qRound(double(selection_.x()) * full.width() / shown.width());
+    const int top = qRound(double(selection_.y()) * full.height() / shown.height());
+    const QRect square(qBound(0, left, full.width() - side), qBound(0, top, full.height() - side), side, side);
     const QImage cropped = picture_.copy(square);
     emit ready(cropped);
     if (Application *application = App::app()) {

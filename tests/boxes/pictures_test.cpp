@@ -189,3 +189,33 @@ TEST_F(PictureBoxes, CropHandsOnTheChosenSquareOfTheFullPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures whose shown size rounds off from their own, up to the 10 to 1
+// its callers let through and past it, with the square dragged to either
+// end: what is handed on is a square of the picture as tall as its shorter
+// side.
+TEST_F(PictureBoxes, CropOfALongPictureIsASquareOfItsShorterSide) {
+    const QSize sizes[] = {{1000, 101}, {1000, 103}, {1003, 117}, {101, 1000}, {117, 1003},
+                           {3001, 301}, {10000, 1}, {1, 10000}, {1, 1}};
+    for (const QSize &size : sizes) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int moveBy : {-10000, 10000}) {
+            PhotoCropBox box(picture, QStringLiteral("u1001"), false);
+            QList<QImage> ready;
+            QObject::connect(&box, &PhotoCropBox::ready, [&](const QImage &square) { ready << square; });
+            box.show();
+            box.stepAppearance(1.);
+            const QPoint centre = box.pictureRect().topLeft() + box.selection().center();
+            drag(&box, centre, centre + QPoint(moveBy, moveBy));
+            clickOn(box.saveButton());
+            ASSERT_EQ(ready.size(), 1);
+            const int side = qMin(size.width(), size.height());
+            EXPECT_EQ(ready[0].size(), QSize(side, side)) << size.width() << "x" << size.height() << " " << moveBy;
+        }
+    }
+}
+
+}  // namespace
