@@ -177,6 +177,7 @@ bool XmppMessageManager::sendOnThisThread(std::unique_ptr<ChatMessage> message, 
     task.timeout = timeout;
     task.retries = retries;
     task.countdown = Countdown{timeout, retries};
+    task.sent = ++m_sendCount;
 
     if (!write(*task.message)) {
         LOG_ERROR(QStringLiteral("low level message send failed."));
@@ -229,9 +230,13 @@ void XmppMessageManager::releaseAcks()
 void XmppMessageManager::timeoutHandler()
 {
     // Resends and time-outs are raised after the walk, so that what their
-    // slots and handlers do to the tasks never meets the walk.
-    QStringList resend;
-    QStringList expired;
+    // slots and handlers do to the tasks never meets the walk. Messages
+    // written in one second (a long text's parts, those typed while the
+    // connection was down) fall due in one tick: they go again in the order
+    // they were sent, not in that of their ids, or the chat would number
+    // them shuffled.
+    std::map<quint64, QString> resendBySending;
+    std::map<quint64, QString> expiredBySending;
     {
         QMutexLocker lock(&m_mutex);
         for (auto &[key, task] : m_tasks) {
@@ -246,18 +251,18 @@ void XmppMessageManager::timeoutHandler()
                              .arg(countdown.ticks)
                              .arg(countdown.retries));
                 countdown = Countdown{task.timeout, quint16(countdown.retries - 1)};
-                resend.append(key);
+                resendBySending.emplace(task.sent, key);
             } else {
-                expired.append(key);
+                expiredBySending.emplace(task.sent, key);
             }
         }
     }
-    for (const QString &key : resend)
+    for (const auto &[sent, key] : resendBySending)
         emit taskResend(key);
-    for (const QString &key : expired)
+    for (const auto &[sent, key] : expiredBySending)
         emit taskTimeout(key);
     m_tickTimer.start(m_tickInterval);
-    for (const QString &key : expired)
+    for (const auto &[sent, key] : expiredBySending)
         clearMessageTask(key);
 }
 

@@ -152,6 +152,8 @@ private:
         quint16 timeout = 0;
         quint16 retries = 0;
         Countdown countdown;
+        // The place in the order of sending, which the ids do not keep.
+        quint64 sent = 0;
     };
 
     bool write(const KXmppStanza &stanza);
@@ -174,6 +176,7 @@ private:
     // One lock for the tasks and their countdowns, on every path.
     mutable QRecursiveMutex m_mutex;
     std::map<QString, MessageTask> m_tasks;
+    quint64 m_sendCount = 0;
     SingleTimer m_tickTimer;
     int m_tickInterval = 1000;
     bool m_suspended = false;

@@ -115,6 +115,24 @@ TEST_F(MessagingTest, AFailedFirstWriteIsResentByTheTick)
     EXPECT_TRUE(handler->results.isEmpty());
 }
 
+// Messages sent in one second while the stream took nothing fall due
+// together once it is back: they go, and fail, in the order they were sent.
+TEST_F(MessagingTest, MessagesDueInOneTickGoInTheOrderTheyWereSent)
+{
+    writable = false;
+    const QStringList ids = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")};
+    auto handler = QSharedPointer<ResultRecorder>::create();
+    for (const QString &id : ids)
+        ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002"), id), 2, 2, handler));
+    writable = true;
+    written.clear();
+    tick(2);
+    EXPECT_EQ(written, ids);
+    tick(2);
+    EXPECT_EQ(handler->results, (QStringList{QStringLiteral("message 2 c"), QStringLiteral("message 2 a"),
+                                             QStringLiteral("message 2 b")}));
+}
+
 TEST_F(MessagingTest, MessagesWithoutAnIdGetOne)
 {
     ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002"), QString()), 10, 6));
