@@ -325,16 +325,21 @@ void XmppManager::queryPeerKeyBundle(const QString &name)
 {
     if (name.isEmpty() || keyStore().isQueryPending(name))
         return;
+    bool asked = true;
     if (App::isUserIdString(name)) {
         if (name == customerServiceName())
             return;
         if (name == currentUsername())
             queryMyKeyBundle(0);
         else
-            queryFriendKeyBundle(name, 0);
+            asked = queryFriendKeyBundle(name, 0);
     } else if (App::isUserIdPairString(name)) {
-        queryMucroomKeyBundle(name, 0);
+        asked = queryMucroomKeyBundle(name, 0);
     }
+    // A query that could not go out (no connection) has no answer to come:
+    // what waits for the bundle learns now that it is not coming.
+    if (!asked)
+        emit peerBundleKeyQueried(false, name);
 }
 
 }  // namespace Xmpp

@@ -110,6 +110,13 @@ TEST_F(SignInSuite, FriendAndGroupBundlesSaySoOnlyWhenTheKeysAreThere)
     manager()->logout();
     ASSERT_TRUE(waitUntil([&] { return manager()->connectState() == XmppManager::NotConnected; }));
     EXPECT_FALSE(manager()->queryFriendKeyBundle("u1002", 0));
+    // Without a connection no query goes out, so none is answered: what
+    // waits for those keys (a message typed meanwhile) is told at once.
+    answers.clear();
+    manager()->queryPeerKeyBundle("u1003");
+    manager()->queryPeerKeyBundle("u1001_2");
+    EXPECT_EQ(answers, QStringList({"u1003 0", "u1001_2 0"}));
+    EXPECT_FALSE(SMKeysStore::instance()->isQueryPending("u1003"));
 }
 
 TEST_F(SignInSuite, WhichPeersHaveTheirBundle)
