@@ -147,8 +147,10 @@ bool XmppMessageManager::sendChatMessage(ChatMessage *message, quint16 timeout, 
         // The stream lives on the GUI thread; receipts of pulled pages are
         // written from there.
         ChatMessage *posted = owned.release();
-        QMetaObject::invokeMethod(this, [this, posted, timeout, retries, handler] {
-            sendOnThisThread(std::unique_ptr<ChatMessage>(posted), timeout, retries, handler);
+        QMetaObject::invokeMethod(this, [this, posted, timeout, retries, handler, session = m_sessionsEnded] {
+            std::unique_ptr<ChatMessage> message(posted);
+            if (session == m_sessionsEnded)
+                sendOnThisThread(std::move(message), timeout, retries, handler);
         });
         return true;
     }
@@ -530,6 +532,13 @@ void XmppMessageManager::forgetSession()
     for (PulledSessionThread *thread : pulled)
         thread->wait();
     m_worker->forgetSession();
+    // What the account left unconfirmed stays its own: written on the next
+    // account's stream it would go out under that account's name. Kept in
+    // the store as in progress, it reads as failed at its next sign-in.
+    QMutexLocker lock(&m_mutex);
+    if (!m_tasks.empty())
+        LOG_INFO(QStringLiteral("%1 unconfirmed sends dropped at sign-out").arg(m_tasks.size()));
+    m_tasks.clear();
 }
 
 void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int kind, Peer *peer,

@@ -109,6 +109,7 @@ public:
     // The account signs out: the pages still being filed stop (this waits
     // for their threads) and what they and the worker still hold is dropped
     // unfiled, before the stores and the peers they point at are cleared.
+    // Its sends still waiting for confirmation are dropped unreported.
     void forgetSession();
 
     void finishTask(const QString &key, int code, bool clear);

@@ -451,6 +451,30 @@ TEST_F(MessagingTest, SendsFromAnotherThreadAreWrittenOnTheManagersThread)
     EXPECT_EQ(writer, manager->thread());
 }
 
+// A sign-out (an account switch) leaves the account's unconfirmed sends
+// behind: none of them, nor a receipt posted from another thread just
+// before, is written once the next account's stream is up.
+TEST_F(MessagingTest, ASignOutDropsTheAccountsUnconfirmedSends)
+{
+    writable = false;
+    auto handler = QSharedPointer<ResultRecorder>::create();
+    ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 10, 6, handler));
+    std::unique_ptr<QThread> other(QThread::create(
+        [&] { manager->sendChatMessage(chatTo(QStringLiteral("u1003"), QStringLiteral("m2")), 10, 6, handler); }));
+    other->start();
+    other->wait();
+    manager->setSuspended(true);
+    manager->forgetSession();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager->pendingCount(), 0);
+    writable = true;
+    written.clear();
+    manager->setSuspended(false);
+    tick(70);
+    EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(handler->results.isEmpty());
+}
+
 // The worker's thread parked until the test lets it go on.
 class ParkedWorker
 {
