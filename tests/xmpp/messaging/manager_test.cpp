@@ -122,8 +122,11 @@ TEST_F(MessagingTest, MessagesDueInOneTickGoInTheOrderTheyWereSent)
     writable = false;
     const QStringList ids = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")};
     auto handler = QSharedPointer<ResultRecorder>::create();
-    for (const QString &id : ids)
-        ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002"), id), 2, 2, handler));
+    // Not written: each send says so, and each is kept for the tick.
+    for (const QString &id : ids) {
+        EXPECT_FALSE(manager->sendChatMessage(chatTo(QStringLiteral("u1002"), id), 2, 2, handler));
+        ASSERT_TRUE(manager->hasTask(id));
+    }
     writable = true;
     written.clear();
     tick(2);
@@ -458,7 +461,8 @@ TEST_F(MessagingTest, ASignOutDropsTheAccountsUnconfirmedSends)
 {
     writable = false;
     auto handler = QSharedPointer<ResultRecorder>::create();
-    ASSERT_TRUE(manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 10, 6, handler));
+    manager->sendChatMessage(chatTo(QStringLiteral("u1002")), 10, 6, handler);
+    ASSERT_TRUE(manager->hasTask(QStringLiteral("m1")));
     std::unique_ptr<QThread> other(QThread::create(
         [&] { manager->sendChatMessage(chatTo(QStringLiteral("u1003"), QStringLiteral("m2")), 10, 6, handler); }));
     other->start();
