@@ -21,13 +21,13 @@ bool readWhole(const QByteArray &bytes, T *value)
     return in.status() == QDataStream::Ok && in.atEnd();
 }
 
-template <typename T>
-QByteArray written(const T &value)
+template <typename... Values>
+QByteArray written(const Values &...values)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_15);
-    out << value;
+    (out << ... << values);
     return bytes;
 }
 
@@ -50,20 +50,12 @@ bool SMKeysStore::isWholeState(const QByteArray &state)
 
 QByteArray SMKeysStore::saveStateLocked() const
 {
-    QByteArray state;
-    QDataStream out(&state, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_5_15);
-    out << kStateMagic << kWholeStateVersion << m_sendCounts << m_windows << identitiesLocked();
-    return state;
+    return written(kStateMagic, kWholeStateVersion, m_sendCounts, m_windows, identitiesLocked());
 }
 
 QByteArray SMKeysStore::saveCoreLocked() const
 {
-    QByteArray core;
-    QDataStream out(&core, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_5_15);
-    out << kStateMagic << kCoreVersion << m_sendCounts << QStringList(m_windows.keys()) << identitiesLocked();
-    return core;
+    return written(kStateMagic, kCoreVersion, m_sendCounts, QStringList(m_windows.keys()), identitiesLocked());
 }
 
 SMKeysStore::StateChange SMKeysStore::stateParts() const
