@@ -147,7 +147,7 @@ bool XmppMessageManager::sendChatMessage(ChatMessage *message, quint16 timeout, 
         // The stream lives on the GUI thread; receipts of pulled pages are
         // written from there.
         ChatMessage *posted = owned.release();
-        QMetaObject::invokeMethod(this, [this, posted, timeout, retries, handler, session = m_sessionsEnded] {
+        QMetaObject::invokeMethod(this, [this, posted, timeout, retries, handler, session = m_sessionsEnded.load()] {
             std::unique_ptr<ChatMessage> message(posted);
             if (session == m_sessionsEnded)
                 sendOnThisThread(std::move(message), timeout, retries, handler);
@@ -549,7 +549,7 @@ void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int ki
     // Queued across the threads: the argument type must be known by name.
     qRegisterMetaType<PulledElement>();
     connect(pulled, &PulledSessionThread::chatDomRequested, this,
-            [this, session = m_sessionsEnded](const PulledElement &element, int status) {
+            [this, session = m_sessionsEnded.load()](const PulledElement &element, int status) {
                 if (session == m_sessionsEnded)
                     onChatDomRequested(element, status);
             });

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -171,9 +172,10 @@ private:
     MessageSession *m_session = nullptr;
     QThread *m_workerThread = nullptr;
     std::unique_ptr<MessageWorker> m_worker;
-    // Counts the sessions ended; a page's records handed back for an ended
-    // one are dropped.
-    quint64 m_sessionsEnded = 0;
+    // Counts the sessions ended; a page's records handed back, and a send
+    // posted from another thread, for an ended one are dropped. Read on
+    // the posting threads.
+    std::atomic<quint64> m_sessionsEnded{0};
     // One lock for the tasks and their countdowns, on every path.
     mutable QRecursiveMutex m_mutex;
     std::map<QString, MessageTask> m_tasks;
