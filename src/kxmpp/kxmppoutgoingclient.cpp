@@ -325,6 +325,10 @@ const QList<KXmppRosterIq::Item> *KXmppOutgoingClient::streamedRosterItems(const
 
 void KXmppOutgoingClient::_q_socketConnected()
 {
+    // Stanzas are small and each one is awaited: held back until the last
+    // write is acknowledged, a request sent right after a receipt waited for
+    // the server's delayed acknowledgement, 40 ms and more on every link.
+    d->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     info(QStringLiteral("Socket connected to %1 %2")
              .arg(d->socket->peerAddress().toString())
              .arg(d->socket->peerPort()));

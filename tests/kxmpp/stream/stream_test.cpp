@@ -354,6 +354,26 @@ TEST(Stream, DirectTlsSendsOneHeaderAndSignsIn)
     EXPECT_EQ(countTag(peer.received, "starttls"), 0);
 }
 
+// A stanza written while an earlier one waits for its acknowledgement must
+// leave at once, not be held back to be joined with later ones: a read
+// receipt followed by the next request would otherwise wait for the peer's
+// delayed acknowledgement, tens of milliseconds on every link.
+TEST(Stream, SmallStanzasAreNotHeldBackForAcknowledgements)
+{
+    for (const bool directTls : {false, true}) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.directTls = directTls;
+        ClientRig rig;
+        KXmppConfiguration configuration = configFor(peer);
+        if (directTls)
+            configuration.setStreamSecurityMode(KXmppConfiguration::LegacySsl);
+        ASSERT_TRUE(rig.signIn(configuration)) << directTls;
+        EXPECT_EQ(rig.client->stream()->socket()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1)
+            << directTls;
+    }
+}
+
 TEST(Stream, ExplicitDisconnectIsNeverUndoneAndABusySocketTakesANewConnect)
 {
     ScriptedPeer peer;
