@@ -69,6 +69,12 @@ void XmppRequestTracker::finish(const QString &id, int result)
         task->finish(result, *task->stanza);
 }
 
+void XmppRequestTracker::dropAll()
+{
+    m_tasks.clear();
+    updateTimer();
+}
+
 void XmppRequestTracker::setPaused(bool paused)
 {
     m_paused = paused;

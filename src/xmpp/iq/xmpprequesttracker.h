@@ -42,6 +42,8 @@ public:
     KXmppStanza *waiting(const QString &id) const;
     // Removes the task and calls its finisher once.
     void finish(const QString &id, int result);
+    // Removes every task without calling its finisher.
+    void dropAll();
 
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused);

@@ -24,6 +24,10 @@ public:
     // The countdown's period; a second unless set.
     void setCountdownIntervalMs(int ms) { m_tracker.setCountdownIntervalMs(ms); }
     int waitingCount() const { return m_tracker.waitingCount(); }
+    // The account signs out: what it still waits for is dropped unreported.
+    // The tracker lives for the whole run, and a task kept would be written
+    // again on the next account's stream, under that account's name.
+    void forgetSession() { m_tracker.dropAll(); }
 
 protected:
     XmppRequestTracker &tracker() { return m_tracker; }

@@ -251,6 +251,8 @@ void XmppManager::clearSessionData()
 {
     if (XmppManager *manager = theInstance) {
         manager->m_messageManager.forgetSession();
+        manager->m_iqManager.forgetSession();
+        manager->m_presenceManager.forgetSession();
         const bool announced = !manager->m_friendRequests.isEmpty() || !manager->m_sentGroupApplications.isEmpty()
                                || !manager->m_groupApplications.isEmpty()
                                || !manager->m_groupApplicationCounts.isEmpty()

@@ -116,7 +116,8 @@ public:
     // Restores the signed-in account's peers and switches the topic
     // registry to it; storage worker thread.
     static void loadLocalData();
-    // Forgets the signed-in session: its tables, stores, user name and keys.
+    // Forgets the signed-in session: its tables, stores, user name, keys and
+    // the requests and sends still waiting for an answer.
     static void clearSessionData();
 
     static QString currentUsername();

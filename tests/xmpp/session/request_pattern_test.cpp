@@ -8,6 +8,7 @@
 
 #include "support/log_capture.h"
 #include "xmpp/iq/xmppiq.h"
+#include "xmpp/iq/xmpppresencemanager.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/session/resultreading.h"
 
@@ -57,9 +58,14 @@ class Answerer : public KXmppClientExtension
 public:
     Reply reply = Reply::Answer;
     int requests = 0;
+    // Presences of the session's presence tracker that reached this account.
+    int trackedPresences = 0;
 
     bool handleStanza(const QDomElement &element) override
     {
+        if (element.tagName() == QLatin1String("presence")
+            && element.attribute(QStringLiteral("id")).startsWith(QLatin1String("tracked-")))
+            ++trackedPresences;
         const QDomElement payload = element.firstChildElement(sampleName.element());
         if (element.tagName() != QLatin1String("iq") || payload.namespaceURI() != sampleName.ns())
             return false;
@@ -168,7 +174,11 @@ protected:
         bruno->rig.client->insertExtension(0, answerer);
     }
 
-    void TearDown() override { manager->iqManager().setCountdownIntervalMs(1000); }
+    void TearDown() override
+    {
+        manager->iqManager().setCountdownIntervalMs(1000);
+        manager->presenceManager().setCountdownIntervalMs(1000);
+    }
 
     bool finished() { return waitUntil([&] { return !owner.emissions.isEmpty(); }, 20000); }
 
@@ -316,6 +326,44 @@ TEST_F(SamplePattern, NoResultReachesAnOwnerThatIsGone)
     gone.reset();
     // The time-out arrives for nobody (ASan would see a call into freed memory).
     EXPECT_TRUE(waitUntil([&] { return manager->iqManager().waitingCount() == 0; }, 10000));
+}
+
+// A sign-out (an account switch) leaves the account's waiting requests
+// behind: neither an IQ nor a tracked presence still waiting for its answer
+// is written again once the next account's stream is up, where it would go
+// out under that account's name, and no result reaches its owner.
+TEST_F(SamplePattern, ASignOutDropsTheAccountsWaitingRequests)
+{
+    answerer->reply = Reply::Silence;
+    manager->presenceManager().setCountdownIntervalMs(20);
+    const int iqsBefore = answerer->requests;
+    ASSERT_FALSE(sampleRequest(*manager, bruno->jid(), 50, 3, &owner).isEmpty());
+    auto *presence = new KXmppPresence;
+    presence->setId(QStringLiteral("tracked-1"));
+    presence->setTo(bruno->jid());
+    ASSERT_TRUE(manager->presenceManager().send(presence, 50, 3));
+    ASSERT_TRUE(waitUntil([&] { return answerer->requests == iqsBefore + 1 && answerer->trackedPresences == 1; },
+                          10000));
+
+    manager->logout();
+    ASSERT_TRUE(waitUntil([&] { return manager->connectState() == XmppManager::NotConnected; }, 10000));
+    XmppManager::clearSessionData();
+    EXPECT_EQ(manager->iqManager().waitingCount(), 0);
+    EXPECT_EQ(manager->presenceManager().waitingCount(), 0);
+
+    KXmppConfiguration next = ClientRig::configuration(server->port(), QStringLiteral("u1003"),
+                                                       QStringLiteral("demo-1003"), server->certificate(),
+                                                       QStringLiteral("core"));
+    next.setDomain(server->domain());
+    manager->client().connectToServer(next);
+    ASSERT_TRUE(waitUntil([&] { return manager->connectState() == XmppManager::Connected; }, 20000));
+    // Each try waits 50 ticks of 20 ms: three of them would have gone by.
+    waitUntil([] { return false; }, 3500);
+    EXPECT_EQ(answerer->requests, iqsBefore + 1);
+    EXPECT_EQ(answerer->trackedPresences, 1);
+    EXPECT_TRUE(owner.emissions.isEmpty());
+    // The next case signs in as its own account again.
+    signOut();
 }
 
 }  // namespace
