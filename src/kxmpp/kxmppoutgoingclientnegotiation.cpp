@@ -342,7 +342,11 @@ void KXmppOutgoingClient::handleStreamError(const QDomElement &element)
         warning(QStringLiteral("Ignoring see-other-host '%1' (untrusted stream, malformed or too many redirects)")
                     .arg(redirect.text()));
     }
-    if (d->streamErrorCondition == QLatin1String("conflict")) {
+    // Until the sign-in the server does not know the account, so a conflict
+    // cannot mean it signed in elsewhere; before TLS it may not even come
+    // from the server, and taken as such would sign the user out for good
+    // with a notice of the sender's wording.
+    if (d->streamErrorCondition == QLatin1String("conflict") && d->isAuthenticated) {
         d->xmppStreamError = KXmppStanza::Error::Conflict;
         info(QStringLiteral("kicked by cellphone"));
     } else if (d->streamErrorCondition == QLatin1String("not-authorized")) {

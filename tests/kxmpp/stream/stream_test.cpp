@@ -967,6 +967,25 @@ TEST(Stream, FinalStreamErrorsStopOrSlowTheReconnects)
 
 namespace {
 
+TEST(Stream, AConflictBeforeSignInIsNoSessionEndedElsewhere)
+{
+    // Before authentication the server does not know the account, so a
+    // conflict cannot say that it signed in elsewhere; and before TLS anyone
+    // on the path can write it. The attempt fails and is tried again.
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.script.beforeTls = "<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>";
+    ClientRig rig;
+    rig.client->connectToServer(configFor(peer));
+    ASSERT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::XmppStreamError); }));
+    EXPECT_EQ(rig.client->stream()->streamErrorCondition(), QLatin1String("conflict"));
+    EXPECT_EQ(rig.client->stream()->xmppStreamError(), KXmppStanza::Error::UndefinedCondition);
+    EXPECT_FALSE(rig.logged("INFO kicked by cellphone"));
+    peer.script.beforeTls.clear();
+    EXPECT_TRUE(waitUntil([&] { return rig.connectedCount == 1; }, 15000));
+    rig.client->disconnectFromServer();
+}
+
 TEST(Stream, AStreamErrorAfterSignInEndsTheStreamAtOnce)
 {
     const struct
