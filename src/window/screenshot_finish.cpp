@@ -54,17 +54,28 @@ bool writeShot(const QPixmap& picture, const QString& path, KWindow* window) {
 
 void saveShot(const QPixmap& picture) {
     MainWidget* main = signedInWidget();
-    QString file = defaultSaveFileName(QStringLiteral("screenShot"), QStringLiteral(".png"), QString());
-    if (!askSaveFileName(file, langText(lng_save_photo), QStringLiteral("PNG (*.png);;BMP (*.bmp);;JPEG(*.jpg;*.jpeg)"),
-                         file, main) ||
-        file.isEmpty()) {
+    QString proposed = defaultSaveFileName(QStringLiteral("screenShot"), QStringLiteral(".png"), QString());
+    for (;;) {
+        QString file;
+        if (!askSaveFileName(file, langText(lng_save_photo),
+                             QStringLiteral("PNG (*.png);;BMP (*.bmp);;JPEG(*.jpg;*.jpeg)"), proposed, main) ||
+            file.isEmpty()) {
+            return;
+        }
+        // A name typed without a suffix is saved as the PNG the dialog
+        // proposed. The dialog only asked about replacing the name as typed:
+        // when the PNG of that name is there already, the dialog comes back
+        // with the whole name, so that replacing it is asked like any other.
+        if (QFileInfo(file).suffix().isEmpty()) {
+            file += QStringLiteral(".png");
+            if (QFileInfo::exists(file)) {
+                proposed = file;
+                continue;
+            }
+        }
+        writeShot(picture, file, mainWindow());
         return;
     }
-    // A name typed without a suffix is saved as the PNG the dialog proposed.
-    if (QFileInfo(file).suffix().isEmpty()) {
-        file += QStringLiteral(".png");
-    }
-    writeShot(picture, file, mainWindow());
 }
 
 }  // namespace ScreenShot

@@ -245,4 +245,6 @@ CollectPictures collectPictures(const QImage& image);
 // Writes the picture in the format of the path's suffix; a failure is
 // logged and, with a window, shown in an inform box naming the path.
 bool writeShot(const QPixmap& picture, const QString& path, KWindow* window);
+// Asks where the picture goes and writes it there.
+void saveShot(const QPixmap& picture);
 }  // namespace ScreenShot

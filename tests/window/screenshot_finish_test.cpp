@@ -7,6 +7,7 @@
 #include "window_fixture.h"
 
 #include "boxes/confirm_box.h"
+#include "gui/file_dialog.h"
 #include "gui/flat_label.h"
 #include "window/background_widget.h"
 #include "window/screenshot_bar.h"
@@ -15,9 +16,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -40,6 +44,33 @@ QString identified(const QString& path) {
         return QStringLiteral("identify did not finish");
     }
     return QString::fromLatin1(identify.readAllStandardOutput()).trimmed();
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the save dialogs as they come up, one typed name each (an empty
+// one cancels), and keeps the name each dialog proposed.
+void answerSaveDialogs(QStringList typed, QStringList* proposed) {
+    QTimer::singleShot(0, [typed, proposed]() mutable {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || typed.isEmpty()) {
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        proposed->append(edit->text());
+        const QString name = typed.takeFirst();
+        answerSaveDialogs(typed, proposed);
+        if (name.isEmpty()) {
+            dialog->reject();
+        } else {
+            edit->setText(name);
+            static_cast<QDialog*>(dialog)->accept();  // as the dialog's Save button does
+        }
+    });
 }
 
 TEST(ScreenShotCollect, TheThumbnailFitsAndOnlyALargeShotIsHalved) {
@@ -127,6 +158,35 @@ TEST_F(ScreenShotSaveTest, AFailedWriteShowsTheInformBoxWithThePath) {
     FlatLabel* label = box->findChild<FlatLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->text().contains(path)) << label->text().toStdString();
+}
+
+// The dialog asks before replacing the name as typed; the suffix added
+// after it must not replace a file it never asked about.
+TEST_F(ScreenShotSaveTest, ANameTypedWithoutASuffixReplacesNoPngUnasked) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    dialogLastPath() = folder.path();
+    const QString taken = folder.filePath(QStringLiteral("shot.png"));
+    ASSERT_TRUE(quadrants(40, 30).toImage().save(taken));
+    const QByteArray before = contents(taken);
+
+    QStringList proposed;
+    answerSaveDialogs({QStringLiteral("shot"), QString()}, &proposed);
+    ScreenShot::saveShot(quadrants(120, 80));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(proposed.size(), 2) << "the dialog comes back for the whole name";
+    EXPECT_EQ(proposed.value(1), QStringLiteral("shot.png"));
+    EXPECT_EQ(contents(taken), before) << "cancelled, the earlier file stays";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shot.png"});
+
+    // A free name is written as its PNG at once.
+    proposed.clear();
+    answerSaveDialogs({QStringLiteral("fresh")}, &proposed);
+    ScreenShot::saveShot(quadrants(120, 80));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(proposed.size(), 1);
+    EXPECT_EQ(identified(folder.filePath(QStringLiteral("fresh.png"))), QStringLiteral("PNG 120x80"));
+    EXPECT_EQ(contents(taken), before);
 }
 
 TEST_F(ScreenShotTest, ConfirmAndCollectWithoutAPictureOrASignedInWindowOnlyEndTheCapture) {
