@@ -74,6 +74,7 @@ void NetworkMonitoring::startLookup(const QString &host)
 {
     m_host = host.isEmpty() ? defaultHost() : host;
     m_systemOnline = m_configurations->isOnline();
+    ++m_lookupsStarted;
     if (m_lookupId >= 0)
         QHostInfo::abortHostLookup(m_lookupId);
     m_lookupId = QHostInfo::lookupHost(m_host, this, SLOT(onInternetlookedUp(QHostInfo)));
@@ -96,7 +97,14 @@ void NetworkMonitoring::onInternetlookedUp(const QHostInfo &info)
     }
     m_failures += 1;
     const QString host = m_host;
-    m_scheduler(retryDelaySeconds(m_failures) * 1000, [this, host] { startLookup(host); });
+    // A look-up started meanwhile (the session starts one at every
+    // reconnection) takes this retry's place; running both would add one
+    // more retry loop each time the connection came back while offline.
+    const quint64 started = m_lookupsStarted;
+    m_scheduler(retryDelaySeconds(m_failures) * 1000, [this, host, started] {
+        if (started == m_lookupsStarted)
+            startLookup(host);
+    });
 }
 
 QT_WARNING_POP

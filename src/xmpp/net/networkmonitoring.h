@@ -66,6 +66,9 @@ private:
     bool m_systemOnline = false;
     int m_lookupId = -1;
     int m_failures = 0;
+    // Look-ups started so far; a retry runs only when none started after it
+    // was scheduled.
+    quint64 m_lookupsStarted = 0;
     QString m_host;
     // The source of the system's online state; Qt 5 has no newer one.
     std::unique_ptr<QNetworkConfigurationManager> m_configurations;

@@ -18,19 +18,20 @@ const QString kResolves = QStringLiteral("localhost");
 struct ManualRetries
 {
     std::vector<int> delays;
-    std::function<void()> pending;
+    // Scheduled and not yet fired, oldest first.
+    std::vector<std::function<void()>> pending;
 
     NetworkMonitoring::RetryScheduler scheduler()
     {
         return [this](int delayMs, std::function<void()> retry) {
             delays.push_back(delayMs);
-            pending = std::move(retry);
+            pending.push_back(std::move(retry));
         };
     }
     void fire()
     {
-        auto retry = std::move(pending);
-        pending = nullptr;
+        auto retry = std::move(pending.front());
+        pending.erase(pending.begin());
         retry();
     }
 };
@@ -105,6 +106,38 @@ TEST(NetworkMonitor, ANewLookupAbortsThePendingOne)
     EXPECT_FALSE(results.wait(1500));
     EXPECT_EQ(results.count(), 1);
     EXPECT_TRUE(retries.delays.empty());
+}
+
+TEST(NetworkMonitor, ALookupStartedWhileARetryWaitsReplacesThatRetry)
+{
+    // Every reconnection starts a look-up; while the name does not resolve a
+    // retry is waiting, and each start must not add a retry loop of its own.
+    ManualRetries retries;
+    NetworkMonitoring monitor(retries.scheduler());
+    QSignalSpy results(&monitor, &NetworkMonitoring::internetStateChange);
+    monitor.startLookup(kFails);
+    ASSERT_TRUE(waitForResults(results, 1));
+    for (int start = 2; start <= 4; ++start) {
+        monitor.startLookup(kFails);
+        ASSERT_TRUE(waitForResults(results, start));
+    }
+    ASSERT_EQ(retries.pending.size(), 4u);
+    // Each waiting retry fires in its turn, its look-up (if any) answered
+    // before the next: only the newest looks up again.
+    for (int turn = 0; turn < 4; ++turn) {
+        retries.fire();
+        if (monitor.lookupPending())
+            ASSERT_TRUE(waitForResults(results, results.count() + 1)) << turn;
+    }
+    EXPECT_EQ(results.count(), 5);
+    EXPECT_EQ(retries.pending.size(), 1u) << "one retry loop, not four";
+
+    // A success in between leaves the waiting retry nothing to do.
+    monitor.startLookup(kResolves);
+    ASSERT_TRUE(waitForResults(results, 6));
+    retries.fire();
+    EXPECT_FALSE(monitor.lookupPending());
+    EXPECT_TRUE(monitor.reachable());
 }
 
 TEST(NetworkMonitor, StartMonitoringWithoutAHostResolvesTheDefault)
