@@ -6,6 +6,7 @@
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/net/velknetworkreceiver.h"
 
+#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
@@ -34,6 +35,11 @@ bool initialised = false;
 QMutex registryMutex;
 QHash<qint64, RequestRecord> registry;
 QList<QSslCertificate> extraCaCertificates;
+
+// The application server's answers are small and quick; a whole minute
+// without a byte is a connection that is gone.
+constexpr int kDefaultTransferTimeoutMs = 60000;
+QAtomicInt transferTimeoutMs = kDefaultTransferTimeoutMs;
 
 QNetworkAccessManager *accessObject = nullptr;
 VelkNetWorkReceiver *receiver = nullptr;
@@ -71,6 +77,7 @@ qint64 startRequest(const QString &url, const QString &queryOrBody, const ReplyC
     const QString base = normalisedUrl(url, https);
     const QString full = method == Get ? base + QLatin1Char('?') + queryOrBody : base;
     QNetworkRequest request(QUrl(full, QUrl::TolerantMode));
+    request.setTransferTimeout(transferTimeoutMs.loadRelaxed());
     if (https)
         request.setSslConfiguration(verifiedTls());
 
@@ -251,6 +258,10 @@ bool loadExtraCaCertificates(const QString &pemPath)
     setExtraCaCertificates(certificates);
     return true;
 }
+
+int transferTimeout() { return transferTimeoutMs.loadRelaxed(); }
+
+void setTransferTimeout(int milliseconds) { transferTimeoutMs.storeRelaxed(milliseconds); }
 
 int pendingCount()
 {

@@ -63,6 +63,13 @@ QList<QSslCertificate> trustedExtraCaCertificates();
 // certificate.
 bool loadExtraCaCertificates(const QString &pemPath);
 
+// Milliseconds without a byte moving after which a request ends with an
+// error (its callback still runs once): a server that accepts and never
+// answers, or a kept-alive connection that died without a word, would keep a
+// request waiting for ever. Applies to requests started afterwards.
+int transferTimeout();
+void setTransferTimeout(int milliseconds);
+
 // Made by the first request; destroy runs by itself when the process exits.
 void init();
 void destroy();

@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QSslCertificate>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QUrlQuery>
 
@@ -261,6 +263,58 @@ TEST_F(HttpClientTest, RequestsFromAnotherThreadAreAnsweredOnTheGuiThread)
     EXPECT_EQ(result->thread, QCoreApplication::instance()->thread());
     EXPECT_EQ(result->query(), QStringLiteral("a=1"));
     EXPECT_EQ(VelkNetWork::pendingCount(), 0);
+}
+
+// A loopback peer that takes each connection, reads the request and writes
+// the given bytes, then stays silent with the connection open.
+class StallingPeer : public QObject
+{
+public:
+    explicit StallingPeer(QByteArray written) : m_written(std::move(written))
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (!m_written.isEmpty())
+                        socket->write(m_written);
+                });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_written;
+};
+
+TEST_F(HttpClientTest, AServerThatStopsAnsweringEndsTheRequestWithAnError)
+{
+    const int usual = VelkNetWork::transferTimeout();
+    EXPECT_GT(usual, 0) << "requests give up by default";
+    VelkNetWork::setTransferTimeout(1000);
+    struct Case {
+        const char *what;
+        QByteArray written;
+    } cases[] = {
+        {"no answer at all", QByteArray()},
+        {"an answer cut off in its body",
+         QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":")},
+    };
+    for (const Case &c : cases) {
+        StallingPeer peer(c.written);
+        ASSERT_TRUE(peer.listen());
+        auto answer = answerOf([&](VelkNetWork::ReplyCallback done) {
+            return VelkNetWork::httpGet(base("http", "127.0.0.1", peer.port()) + QStringLiteral("/stall"), {}, done);
+        });
+        EXPECT_TRUE(answer->arrived) << c.what;
+        EXPECT_NE(answer->error, QNetworkReply::NoError) << c.what;
+        EXPECT_EQ(VelkNetWork::pendingCount(), 0) << c.what;
+    }
+    VelkNetWork::setTransferTimeout(usual);
 }
 
 TEST(HttpClientHelpers, TextHelpers)
