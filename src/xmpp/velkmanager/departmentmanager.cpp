@@ -54,12 +54,15 @@ void DepartmentManager::requestDepartments()
     const QString host = server->appServerIp;
     const QString url = QStringLiteral("https://%1:%2/app/getdepartments").arg(host).arg(server->appServerPort);
     const bool ipv4 = QHostAddress(host).protocol() == QAbstractSocket::IPv4Protocol;
-    VelkNetWork::httpsGet(url, VelkNetWork::Parameters(), [this](QNetworkReply *reply) { onAnswer(reply); },
-                          ipv4 ? 2 : 4);
+    const int epoch = m_serverEpoch;
+    VelkNetWork::httpsGet(url, VelkNetWork::Parameters(),
+                          [this, epoch](QNetworkReply *reply) { onAnswer(reply, epoch); }, ipv4 ? 2 : 4);
 }
 
-void DepartmentManager::onAnswer(QNetworkReply *reply)
+void DepartmentManager::onAnswer(QNetworkReply *reply, int serverEpoch)
 {
+    if (serverEpoch != m_serverEpoch)
+        return;
     if (!reply || reply->error() != QNetworkReply::NoError) {
         LOG_ERROR(QStringLiteral("DepartmentManager requestDepartment failed:%1")
                       .arg(reply ? int(reply->error()) : -1));
@@ -157,6 +160,7 @@ void DepartmentManager::load(QVector<Department> input)
 
 void DepartmentManager::clear()
 {
+    ++m_serverEpoch;
     QMutexLocker lock(&m_mutex);
     m_departments.clear();
     m_positions.clear();

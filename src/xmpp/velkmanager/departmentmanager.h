@@ -68,7 +68,8 @@ signals:
     void loadedDepartmentsFailed(int times);
 
 private:
-    void onAnswer(QNetworkReply *reply);
+    // serverEpoch is the value of m_serverEpoch when the request went out.
+    void onAnswer(QNetworkReply *reply, int serverEpoch);
     void load(QVector<Department> records);
 
     mutable QMutex m_mutex;
@@ -78,4 +79,7 @@ private:
     QHash<qint64, qint64> m_memberCounts;
     qint64 m_memberTotal = 0;
     int m_failures = 0;
+    // Counts the server changes (clear): an answer to a request sent before
+    // the latest one came from the server left behind.
+    int m_serverEpoch = 0;
 };

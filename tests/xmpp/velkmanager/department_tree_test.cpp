@@ -190,6 +190,10 @@ protected:
     void request()
     {
         manager_.requestDepartments();
+        waitForAnswers();
+    }
+    static void waitForAnswers()
+    {
         QDeadlineTimer deadline(60000);
         while (VelkNetWork::pendingCount() > 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -239,6 +243,29 @@ TEST_F(DepartmentLoaderTest, NonJsonGivesAnEmptyTreeAndACycleEndsAsRoots)
     bool found = true;
     EXPECT_EQ(manager_.visibleChain(5, &found), (Ids{6, 5}));
     EXPECT_FALSE(found);
+}
+
+TEST_F(DepartmentLoaderTest, AnAnswerOnItsWayWhenTheServerChangesIsDropped)
+{
+    // Another server is chosen while the old one's answer is still coming:
+    // the old tree must not come back as the new server's.
+    struct Case {
+        const char *what;
+        QByteArray body;
+    } cases[] = {{"a tree", treeJson({{7, 0, 0, "old server", true}})}, {"an empty answer", QByteArray()}};
+    for (const Case &c : cases) {
+        answer(c.body);
+        manager_.requestDepartments();
+        manager_.clear();
+        waitForAnswers();
+        EXPECT_EQ(loaded_.count(), 0) << c.what;
+        EXPECT_EQ(failed_.count(), 0) << c.what;
+        EXPECT_TRUE(manager_.departments().isEmpty()) << c.what;
+        EXPECT_EQ(manager_.department(7), QString()) << c.what;
+    }
+    answer(treeJson({{8, 0, 0, "new server", true}}));
+    request();
+    EXPECT_EQ(displayOrder(manager_), (Ids{8})) << "a request made after the change loads";
 }
 
 TEST_F(DepartmentLoaderTest, AnotherHostsCertificateIsRefusedAndTheTreeStays)
