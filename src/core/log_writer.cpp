@@ -23,8 +23,13 @@ QByteArray separatorBlock() {
            kLineEnd;
 }
 
-// True when the file exists and its first line is the given date key.
+// True when the file exists and its first line is the given date key. Only
+// a plain file of our own is read: opening a pipe left in its place would
+// wait for a writer that never comes.
 bool startsWithDateKey(const QString& path, int key) {
+    if (!PrivatePaths::isOwnPlainFile(path)) {
+        return false;
+    }
     QFile existing(path);
     if (!existing.open(QIODevice::ReadOnly)) {
         return false;

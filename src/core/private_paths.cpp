@@ -17,6 +17,10 @@ QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
 
+bool ownPlainFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == ::getuid();
+}
+
 }  // namespace
 
 bool makeFolder(const QString& path) {
@@ -73,12 +77,20 @@ FolderCheck checkFolder(const QString& path, QString* what) {
     return FolderCheck::Repaired;
 }
 
+bool isOwnPlainFile(const QString& path) {
+    struct stat info = {};
+    return ::lstat(native(path).constData(), &info) == 0 && ownPlainFile(info);
+}
+
 bool openForWriting(QFile& file, const QString& path, bool append) {
     const QByteArray name = native(path);
-    // A link in place of the file is not ours to write through: it goes,
-    // and a file of our own takes its place.
+    // Only a plain file of our own is written into. A link is not ours to
+    // write through; a pipe would stall the writer; a file of another user
+    // was left (or linked from their own folder) while the folder was open
+    // to them, and they would read what goes into it. Each goes, and a file
+    // of our own takes its place.
     struct stat info = {};
-    if (::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (::lstat(name.constData(), &info) == 0 && !ownPlainFile(info)) {
         ::unlink(name.constData());
         append = false;
     }

@@ -22,9 +22,14 @@ enum class FolderCheck { Private, Repaired, Refused };
 // the caller's log line, unless the folder was already private.
 FolderCheck checkFolder(const QString& path, QString* what);
 
+// True for a regular file of this user (not a link, a pipe or another
+// user's file), the only kind that openForWriting writes into as it is.
+bool isOwnPlainFile(const QString& path);
+
 // Opens the file at path with QIODevice::WriteOnly plus the given
 // truncate/append mode, creating it with mode 0600 and never through a
-// link. False, with file's error set, when it cannot be opened.
+// link. Anything at path but a plain file of this user is replaced by a new
+// one. False, with file's error set, when it cannot be opened.
 bool openForWriting(QFile& file, const QString& path, bool append);
 
 }  // namespace PrivatePaths

@@ -9,8 +9,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/log_format.h"
 #include "core/log_text.h"
@@ -210,6 +216,71 @@ TEST_F(LogFixture, UnwritableFolderDropsLinesUntilALaterSlotOpens) {
     line(QStringLiteral("kept"));
     EXPECT_EQ(readFile(logPath("log_2024_5_1_09_45.txt")),
               QByteArray("20240501\r\n[09:56:07.123 5820-0000001] W  [DB] kept (file.cpp : 12)\r\n"));
+}
+
+TEST_F(LogFixture, WhatOthersLeftInTheFolderWhileItWasOpenIsReplacedNotWrittenInto) {
+    // Before this start closed the folder, anyone could put things there
+    // under the names of coming quarter hours: a pipe, and a file of another
+    // user (who may hold another name of it) with today's date key.
+    const QString logs = folder() + QStringLiteral("DebugLogs");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    ASSERT_EQ(::chmod(QFile::encodeName(logs).constData(), 0777), 0);
+    const QByteArray pipe = QFile::encodeName(logPath("log_2024_5_1_09_30.txt"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0666), 0);
+    const QString theirs = logPath("log_2024_5_1_09_45.txt");
+    {
+        QFile planted(theirs);
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("20240501\r\nplanted\r\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
+    const bool otherUser = ::getuid() == 0 && ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0;
+
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        writer.open(folder());
+        line(QStringLiteral("first"));
+        now = at(2024, 5, 1, 9, 45, 0);
+        line(QStringLiteral("second"));
+        writer.close();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool stalled = !done;
+    // A writer stuck on the pipe is freed by opening its ends, so that the
+    // test ends either way: a reader held open for its writes, and writers
+    // that come and go for its read.
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+    while (!done) {
+        const int unblock = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (unblock >= 0) {
+            ::close(unblock);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    worker.join();
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    EXPECT_FALSE(stalled);
+
+    const auto ownPlainFile = [](const QString& path) {
+        struct stat info = {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+               info.st_uid == ::getuid() && (info.st_mode & 0777) == 0600;
+    };
+    // Read only once it is a plain file: reading a pipe would wait for ever.
+    ASSERT_TRUE(ownPlainFile(logPath("log_2024_5_1_09_30.txt")));
+    EXPECT_EQ(readFile(logPath("log_2024_5_1_09_30.txt")),
+              QByteArray("20240501\r\n[09:41:07.123 5820-0000001] W  [DB] first (file.cpp : 12)\r\n"));
+    if (otherUser) {
+        EXPECT_TRUE(ownPlainFile(theirs));
+        EXPECT_EQ(readFile(theirs),
+                  QByteArray("20240501\r\n[09:45:00.000 5820-0000002] W  [DB] second (file.cpp : 12)\r\n"));
+    }
 }
 
 TEST_F(LogFixture, LinesFromManyThreadsAreWholeAndCountedInFileOrder) {
