@@ -107,6 +107,17 @@ Application::Application(QApplication& toolkit, const QString& instanceServerNam
             [](quint64 processId) { psActivateRunningInstance(processId, langText(lng_app_title)); });
     connect(guard_.get(), &InstanceGuard::quitRequested, this, [] { App::quit(); });
     connect(guard_.get(), &InstanceGuard::showRequested, this, &Application::activateWindow);
+    // What a later copy was started for: a clicked link, a user or a group
+    // to chat with.
+    connect(guard_.get(), &InstanceGuard::startUrlQueued, this, &Application::openStartTargets);
+    connect(guard_.get(), &InstanceGuard::userTargetReceived, this, [this](const QString& user) {
+        startOptions().pendingUserTarget = user;
+        openStartTargets();
+    });
+    connect(guard_.get(), &InstanceGuard::groupTargetReceived, this, [this](const QString& group) {
+        startOptions().pendingGroupTarget = group;
+        openStartTargets();
+    });
     connect(&toolkit, &QCoreApplication::aboutToQuit, this, &Application::closeApplication);
     guard_->probe();
 
@@ -193,6 +204,8 @@ void Application::startApp() {
         mainWindow_->setupTrayMenu();
         mainWindow_->startActivityCheck(kFocusTimeoutMs);
     }
+    // A link this copy was started with waits for the main widget.
+    openStartTargets();
 }
 
 void Application::onServerDiscoverSucceed() {
@@ -238,5 +251,11 @@ void Application::onChangedTestMode() {
 void Application::activateWindow() {
     if (mainWindow_) {
         mainWindow_->activate();
+    }
+}
+
+void Application::openStartTargets() {
+    if (mainWindow_) {
+        mainWindow_->openStartTargets();
     }
 }

@@ -75,6 +75,8 @@ private slots:
 
 private:
     void activateWindow();
+    // The main window acts on what the start options ask now.
+    void openStartTargets();
 
     std::unique_ptr<App::UpdateCheck> updateCheck_;
     std::unique_ptr<AwayPresence> away_;

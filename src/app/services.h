@@ -408,6 +408,10 @@ public:
     virtual void notifyItemRemoved(MessageItem* item) = 0;
     // The settings page while it is shown, else null.
     virtual WindowPage* settingsPage() const { return nullptr; }
+    // Acts on what the start options ask now: their link of the program's
+    // own scheme opens (once the main widget starts, when it has not), and
+    // their user or group target is taken up as after a sign-in.
+    virtual void openStartTargets() = 0;
 
     // The histories' calls below skip their step by default.
     // The platform's unread counter and the title follow the unread totals.

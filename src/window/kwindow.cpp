@@ -7,6 +7,7 @@
 #include "boxes/confirm_box.h"
 #include "core/clock.h"
 #include "core/logs.h"
+#include "core/start_options.h"
 #include "gui/gui_hooks.h"
 #include "gui/popup_menu.h"
 #include "lang/langtext.h"
@@ -477,16 +478,30 @@ int KWindow::hitTest(const QPoint &p) const {
 }
 
 void KWindow::openLinkEvent(QFileOpenEvent *event) {
-    const QString link = QString::fromUtf8(event->url().toEncoded()).trimmed();
-    if (link.startsWith(QLatin1String("qv://"), Qt::CaseInsensitive)) {
-        pendingInternalLink() = link;
+    openLink(QString::fromUtf8(event->url().toEncoded()));
+    activate();
+}
+
+void KWindow::openLink(const QString &link) {
+    const QString trimmed = link.trimmed();
+    if (trimmed.startsWith(QLatin1String("qv://"), Qt::CaseInsensitive)) {
+        pendingInternalLink() = trimmed;
     }
     if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr; widget && !pendingInternalLink().isEmpty()) {
         const QString pending = pendingInternalLink();
         pendingInternalLink().clear();
         widget->openInternalUrl(pending);
     }
-    activate();
+}
+
+void KWindow::openStartTargets() {
+    // Taken once: a later copy's link goes in its place.
+    const QString link = startOptions().startUrl;
+    startOptions().startUrl.clear();
+    openLink(link);
+    if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr) {
+        widget->openTargetsWhenOnline();
+    }
 }
 
 void KWindow::recordUserAction() {

@@ -81,6 +81,7 @@ public:
     QImage iconWithCounter(int size, int count, const StyleColor &bg, bool smallIcon) override;
 
     void activate() override;
+    void openStartTargets() override;
     bool isWindowActive() const;
     bool isActive() const { return active_; }
     bool inactivePress() const { return inactivePress_; }
@@ -230,6 +231,8 @@ private:
     // An activated link: a "qv://" one waits for the main widget, or opens
     // at once when there is one; the window comes forward.
     void openLinkEvent(QFileOpenEvent *event);
+    // The link part of it, without the window coming forward.
+    void openLink(const QString &link);
     // The login handling's part of setupMain: the session's signals, then
     // the databases of a session already signed in, else the sign-in.
     void joinSession();

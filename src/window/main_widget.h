@@ -85,6 +85,9 @@ public:
     // A "qv://" link: a peer's chat or profile, an invitation (read only), or
     // a link with a text to share through the share chooser.
     void openInternalUrl(const QString& link);
+    // The start options' user or group target, taken up at once while the
+    // session is online, else when it comes online.
+    void openTargetsWhenOnline();
 
     // The receipts' shared steps. Messages whose conversation is not the
     // named peer are left alone.

@@ -84,6 +84,13 @@ void MainWidget::onXmppOnline() {
     }
 }
 
+void MainWidget::openTargetsWhenOnline() {
+    Xmpp::XmppManager* session = Xmpp::XmppManager::instance();
+    if (started_ && session && session->connectState() == Xmpp::XmppManager::Connected) {
+        onXmppOnline();
+    }
+}
+
 void MainWidget::openPendingChat(const QString& peerName) {
     bringHistoryUp(peerName);
     showPeerHistory(peerName, QString());

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QScreen>
+#include <QSignalSpy>
 
 #include "app/app_registry.h"
+#include "core/instance_guard.h"
 #include "core/start_options.h"
 #include "running_application.h"
 #include "style/style_screen.h"
@@ -38,7 +40,8 @@ TEST(Application, StartsItsServicesInOrderAndStopsThemInOrder) {
         EXPECT_EQ(running.services.calls,
                   QStringList({"cloudFiles.init", "crashReport.check", "animations.recreate", "history.initStyleValues",
                                "media.initMedia", "window.created", "session.start", "window.hookWindowSignals",
-                               "window.setupMain 0", "window.setupTrayMenu", "window.startActivityCheck 1000"}));
+                               "window.setupMain 0", "window.setupTrayMenu", "window.startActivityCheck 1000",
+                               "window.openStartTargets ||"}));
         EXPECT_TRUE(log.contains(QStringLiteral("Application auto login.")));
         const QScreen* screen = QGuiApplication::primaryScreen();
         EXPECT_TRUE(log.contains(QStringLiteral("primary screen DPI %1").arg(screen->logicalDotsPerInch())));
@@ -87,6 +90,40 @@ TEST(Application, SwitchingTestModeTwiceShowsBothTipsAndLeavesTheFlag) {
     const QString first = before ? QStringLiteral("close test mode") : QStringLiteral("open test mode");
     const QString second = before ? QStringLiteral("open test mode") : QStringLiteral("close test mode");
     EXPECT_EQ(running.services.calls, QStringList({"window.showTip " + first, "window.showTip " + second}));
+}
+
+// A link clicked, or a user or group to chat with asked, while the messenger
+// runs: the later copy hands it over and the running window acts on it.
+TEST(Application, WhatALaterCopyWasStartedForReachesTheRunningWindow) {
+    RunningApplication running;
+    ASSERT_TRUE(running.waitForStart());
+    const struct {
+        const char* link;
+        const char* user;
+        const char* group;
+        const char* call;
+    } cases[] = {{"qv://resolve?domain=u1003", "", "", "window.openStartTargets qv://resolve?domain=u1003||"},
+                 {"", "1002", "", "window.openStartTargets |1002|"},
+                 {"", "", "u1001_7", "window.openStartTargets ||u1001_7"}};
+    for (const auto& c : cases) {
+        running.services.calls.clear();
+        StartOptions later;
+        later.startUrl = QString::fromLatin1(c.link);
+        later.pendingUserTarget = QString::fromLatin1(c.user);
+        later.pendingGroupTarget = QString::fromLatin1(c.group);
+        later.sendMessage = true;
+        InstanceGuard copy(running.serverName, later);
+        QSignalSpy done(&copy, &InstanceGuard::quitRequested);
+        copy.probe();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000)) << c.call;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.services.calls.contains(QString::fromLatin1(c.call)); },
+                                    5000))
+            << c.call << " got " << running.services.calls.join(" / ").toStdString();
+        // The fake window leaves them where they are; the real one takes them.
+        startOptions().startUrl.clear();
+        startOptions().pendingUserTarget.clear();
+        startOptions().pendingGroupTarget.clear();
+    }
 }
 
 TEST(Application, ASecondApplicationLogsTheError) {

@@ -2,6 +2,7 @@
 
 #include "app/media_setup.h"
 #include "app/window_pages.h"
+#include "core/start_options.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,11 @@ struct RecordingServices::Window : MainWindowSeam {
     void clearNotifications() override { record(QStringLiteral("clearNotifications")); }
     void updateTitleButtons() override { record(QStringLiteral("updateTitleButtons")); }
     void notifyItemRemoved(MessageItem* item) override { record(QStringLiteral("notifyItemRemoved ") + idOf(item)); }
+    void openStartTargets() override {
+        const StartOptions& options = startOptions();
+        record(QStringLiteral("openStartTargets %1|%2|%3")
+                   .arg(options.startUrl, options.pendingUserTarget, options.pendingGroupTarget));
+    }
 };
 
 struct RecordingServices::Session : SessionSeam {

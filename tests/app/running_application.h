@@ -15,6 +15,8 @@
 struct RunningApplication {
     RuntimeFolder runtime;
     RecordingServices services;
+    // Of its single-instance socket.
+    const QString serverName = QStringLiteral("Global\\test-") + QUuid::createUuid().toString();
     std::unique_ptr<Application> app;
 
     explicit RunningApplication(const std::function<void(RecordingServices&)>& prepare = {}) {
@@ -22,8 +24,7 @@ struct RunningApplication {
             prepare(services);
         }
         services.install();
-        app = std::make_unique<Application>(static_cast<QApplication&>(*QCoreApplication::instance()),
-                                            QStringLiteral("Global\\test-") + QUuid::createUuid().toString());
+        app = std::make_unique<Application>(static_cast<QApplication&>(*QCoreApplication::instance()), serverName);
     }
     bool waitForStart() {
         return QTest::qWaitFor([this] { return services.calls.contains(QStringLiteral("window.startActivityCheck 1000")); },

@@ -404,6 +404,30 @@ TEST_F(MainWidgetTest, AStartLinksFriendWhoIsAContactOpensOnceOverTwoReconnects)
     EXPECT_FALSE(shownBox());
 }
 
+// What a later copy hands over while this one runs: a link of the program's
+// own scheme and a contact to chat with open at once, online; other links
+// open nothing.
+TEST_F(MainWidgetTest, WhatALaterCopyHandsOverOpensWhileRunning) {
+    ASSERT_EQ(manager()->connectState(), XmppManager::Connected);
+    takeLog();
+    startOptions().startUrl = QStringLiteral("qv://resolve?domain=u1003");
+    window()->openStartTargets();
+    EXPECT_TRUE(startOptions().startUrl.isEmpty());
+    EXPECT_TRUE(waitUntil([] { return shows(log, QStringLiteral("u1003")) == 1; }, 3000))
+        << log.join(" | ").toStdString();
+
+    takeLog();
+    startOptions().startUrl = QStringLiteral("https://e.org/a");
+    window()->openStartTargets();
+    EXPECT_TRUE(startOptions().startUrl.isEmpty());
+    startOptions().pendingUserTarget = QStringLiteral("1002");
+    window()->openStartTargets();
+    settle(100);
+    const QStringList seen = takeLog();
+    EXPECT_EQ(seen.filter(QStringLiteral("show ")), QStringList{QStringLiteral("show u1002")});
+    EXPECT_TRUE(startOptions().pendingUserTarget.isEmpty());
+}
+
 TEST_F(MainWidgetTest, AStartLinksStrangerIsAddedOnlyAfterTheUserConfirmsAndOpensWhenAdded) {
     startOptions().pendingUserTarget = QStringLiteral("2002");
     emit manager()->xmppOnline();
