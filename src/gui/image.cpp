@@ -4,6 +4,7 @@
 #include "gui/cloud_image_loader.h"
 #include "gui/gui_media.h"
 #include "gui/image_reading.h"
+#include "images/picture_budget.h"
 #include "style/style_aliases.h"
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <QMutex>
 #include <QPainter>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -138,11 +140,39 @@ const QPixmap &Image::pixFitted(int w, int h, int outerW, int outerH) const {
     return *sizeCache_.insert(0, p);
 }
 
+namespace {
+
+// Whether a derived pixmap of that size may be built. The source passed the
+// decoding budget, but a strip one pixel wide scaled to a fixed width
+// keeping its aspect ratio, or a frame far beyond any screen, would
+// allocate gigabytes for a picture nobody can see whole.
+bool derivedSizeAllowed(qint64 w, qint64 h) {
+    const auto side = [](qint64 v) { return int(qBound<qint64>(0, v, std::numeric_limits<int>::max())); };
+    return pictureSizeAllowed(QSize(side(w), side(h)));
+}
+
+} // namespace
+
 QPixmap Image::buildPixmap(int w, int h, int options, int outerW, int outerH) const {
     restore();
     isLoaded();
     const QPixmap &source = sourcePixmap();
-    if (source.isNull()) {
+    const int sw = width(), sh = height();
+    const bool scale = w > 0 && sw && sh && (w != sw || (h > 0 && h != sh));
+    const bool framed = outerW > 0 && outerH > 0;
+    const qint64 frameW = qint64(outerW) * intRetinaFactor, frameH = qint64(outerH) * intRetinaFactor;
+    const bool tooLarge =
+        !source.isNull() &&
+        ((scale && !derivedSizeAllowed(w, h > 0 ? qint64(h) : (qint64(sh) * w + sw - 1) / sw)) ||
+         (framed && (frameW != w || frameH != h) && !derivedSizeAllowed(frameW, frameH)));
+    if (tooLarge) {
+        LOG_WARNING(QStringLiteral("picture of %1 x %2 not drawn at %3 x %4, it is above the size limit")
+                        .arg(sw)
+                        .arg(sh)
+                        .arg(framed ? outerW : w)
+                        .arg(framed ? outerH : h));
+    }
+    if (source.isNull() || tooLarge) {
         Image *blank = blankImage();
         return (blank && blank != this) ? blank->pix() : QPixmap();
     }
@@ -150,12 +180,11 @@ QPixmap Image::buildPixmap(int w, int h, int options, int outerW, int outerH) co
     if (options & PixBlurred) {
         img = imageBlur(img);
     }
-    const int sw = width(), sh = height();
-    if (w > 0 && sw && sh && (w != sw || (h > 0 && h != sh))) {
+    if (scale) {
         const Qt::TransformationMode mode = (options & PixSmooth) ? Qt::SmoothTransformation : Qt::FastTransformation;
         img = h > 0 ? img.scaled(w, h, Qt::IgnoreAspectRatio, mode) : img.scaledToWidth(w, mode);
     }
-    if (outerW > 0 && outerH > 0) {
+    if (framed) {
         outerW *= intRetinaFactor;
         outerH *= intRetinaFactor;
         if (outerW != w || outerH != h) {

@@ -3,6 +3,7 @@
 #include "fake_cloud_loader.h"
 #include "gui/gui_media.h"
 #include "gui/image.h"
+#include "images/picture_budget.h"
 #include "gui_test_support.h"
 #include "picture_fixtures.h"
 #include "style_test_support.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -202,6 +204,37 @@ TEST_F(Images, CloudImagesReportTheExpectedSizeUntilLoaded) {
     std::unique_ptr<Image> orphan(createCloudImage(QString(), QString(), 0, false, QString(), 5, 5));
     EXPECT_TRUE(orphan->isLoaded());
     EXPECT_TRUE(orphan->pix(5).size().isEmpty() || orphan->pix(5).width() <= 1);
+}
+
+// A picture within the decoding budget can still ask for a huge derived
+// pixmap: a thin strip from a peer scaled to a fixed width (as the reply bar
+// scales a thumbnail) keeping its aspect ratio, or a frame far larger than
+// any screen. Each stays within the budget or is the blank picture.
+TEST_F(Images, DerivedPixmapsStayWithinThePictureBudget) {
+    struct Case {
+        const char *what;
+        QSize source;
+        std::function<const QPixmap &(const Image &)> ask;
+    };
+    const Case cases[] = {
+        {"a tall strip to a width", {1, 30000}, [](const Image &i) -> const QPixmap & { return i.pix(36); }},
+        {"a wide strip to a height", {30000, 1},
+         [](const Image &i) -> const QPixmap & { return i.pix(36 * 30000, 36); }},
+        {"a rounded strip", {1, 30000}, [](const Image &i) -> const QPixmap & { return i.pixRounded(36); }},
+        {"a blurred strip", {1, 30000}, [](const Image &i) -> const QPixmap & { return i.pixBlurred(36); }},
+        {"a huge frame", {10, 10},
+         [](const Image &i) -> const QPixmap & { return i.pixFitted(10, 10, 6000, 6000); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Image> image(imageFromPixmap(filled(c.source.width(), c.source.height(), Qt::red), "PNG"));
+        const QPixmap &derived = c.ask(*image);
+        EXPECT_LE(qint64(derived.width()) * derived.height() * 4, kMaxPictureBytes);
+        EXPECT_LE(imageCacheSize() - start_, qint64(c.source.width()) * c.source.height() * 4 + kMaxPictureBytes);
+    }
+    // Asking within the budget still scales as asked.
+    std::unique_ptr<Image> strip(imageFromPixmap(filled(1, 300, Qt::red), "PNG"));
+    EXPECT_EQ(strip->pix(36).size(), QSize(36, 10800));
 }
 
 TEST_F(Images, BadPicturesGiveTheBlankPictureAndALogLine) {
