@@ -100,6 +100,18 @@ QString withoutReservedCharacters(const QString &text) {
     return clean;
 }
 
+// The remembered folder, or the nearest folder above it that still exists:
+// a removed folder or an unplugged drive would open the dialog on a folder
+// that is not there, and a name chosen in it could never be saved.
+QString rememberedExistingFolder() {
+    QString folder = dialogLastPath();
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        folder = parent == QDir(folder).absolutePath() ? QString() : parent;
+    }
+    return folder;
+}
+
 bool singleEntry(QString &out, bool accepted, const QStringList &files) {
     out = files.isEmpty() ? QString() : files.front();
     return accepted;
@@ -136,8 +148,9 @@ bool filedialogGetFiles(QStringList &files, QByteArray &remoteContent, const QSt
     dialog.setModal(true);
     setDialogMode(dialog, type);
     dialog.show();
-    if (!dialogLastPath().isEmpty()) {
-        dialog.setDirectory(dialogLastPath());
+    const QString remembered = rememberedExistingFolder();
+    if (!remembered.isEmpty()) {
+        dialog.setDirectory(remembered);
     }
     if (type == -1) {
         dialog.selectFile(fileNamePart(startFile));
@@ -200,7 +213,7 @@ QString defaultSaveFileName(const QString &prefix, const QString &extension, con
     const QDateTime now = QDateTime::currentDateTime();
     const QString base = withoutReservedCharacters(prefix) + now.toString(QStringLiteral("_yyyy-MM-dd_hh-mm-ss"));
     const QString ext = withoutReservedCharacters(extension);
-    const QString dir = QDir(folder.isEmpty() ? dialogLastPath() : folder).absolutePath() + QLatin1Char('/');
+    const QString dir = QDir(folder.isEmpty() ? rememberedExistingFolder() : folder).absolutePath() + QLatin1Char('/');
     QString path = dir + base + ext;
     for (int i = 2; QFileInfo::exists(path); ++i) {
         path = dir + base + QStringLiteral(" (%1)").arg(i) + ext;

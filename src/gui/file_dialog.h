@@ -49,7 +49,8 @@ bool askFolder(QString &folder, const QString &caption);
 bool askFolderToSend(QString &folder, const QString &caption);
 
 // A free path for saving: prefix + "_yyyy-MM-dd_hh-mm-ss" + extension in the
-// given folder (the remembered one when empty), with " (2)", " (3)", ...
+// given folder (when empty, the remembered one or, when that is gone, the
+// nearest folder above it), with " (2)", " (3)", ...
 // before the extension while the name is taken. Path separators and
 // characters no file name may hold are taken out of prefix and extension.
 QString defaultSaveFileName(const QString &prefix, const QString &extension, const QString &folder = QString());

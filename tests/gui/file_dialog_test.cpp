@@ -163,6 +163,20 @@ TEST_F(FileDialogs, SeveralFilesComeInTheDialogsOrderAndAFolderAsOneEntry) {
     }
 }
 
+TEST_F(FileDialogs, ARememberedFolderThatIsGoneOpensTheNearestFolderLeft) {
+    dialogLastPath() = path("a/removed/deeper");
+    QString shown;
+    whenShown([&](VelkFileDialog *d) {
+        shown = d->directory().absolutePath();
+        static_cast<QDialog *>(d)->accept(); // as the dialog's Open or Save button does
+    });
+    QString file;
+    EXPECT_TRUE(askSaveFileName(file, "Save", QString(), "photo_1.jpg"));
+    EXPECT_EQ(shown, path("a"));
+    EXPECT_EQ(file, path("a/photo_1.jpg"));
+    EXPECT_TRUE(defaultSaveFileName("doc", ".pdf").startsWith(path("a/doc_")));
+}
+
 TEST_F(FileDialogs, DefaultNamesCountUpAndKeepToTheFolder) {
     QString first, second;
     for (int attempt = 0; attempt < 5; ++attempt) { // both names in the same second
