@@ -2,6 +2,7 @@
 
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/sessioncontext.h"
 #include "xmpp/store/peerstore.h"
 
 #include <QDomElement>
@@ -135,7 +136,15 @@ void GroupApplicationRecordsIq::parseElementFromChild(const QDomElement &element
     XmppPeerStorage *store = XmppPeerStorage::instance();
     m_records = readApplicationRecords(resultText().toUtf8(),
                                        [store](const QString &group) { return store->group(group) != nullptr; });
+    const QString me = Session::currentUsername();
     for (auto it = m_records.sentGroups.constBegin(); it != m_records.sentGroups.constEnd(); ++it) {
+        // An application can still be listed after the user joined another
+        // way (an invitation): the group's own record then came with the
+        // group sync, and the application's short description, without
+        // members, managers or switches, would wipe it.
+        const Group *held = store->group(it.key());
+        if (held && !me.isEmpty() && held->hasMember(me))
+            continue;
         Group record(it.key());
         record.setNickname(it.value().value(QLatin1String("name")).toString());
         record.setOwner(it.value().value(QLatin1String("owner")).toString());

@@ -36,7 +36,8 @@ protected:
         };
         ASSERT_TRUE(server->seed(QJsonObject{{"groups", QJsonObject{{"u1001_950", group("u1001")},
                                                                     {"u1001_951", group("u1001")},
-                                                                    {"u2001_960", group("u2001")}}}}));
+                                                                    {"u2001_960", group("u2001")},
+                                                                    {"u2001_961", group("u2001")}}}}));
     }
 
     void SetUp() override
@@ -239,6 +240,45 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
     // The session reset forgets every table.
     manager().resetGroupApplicationRecords();
     EXPECT_FALSE(manager().hasGroupApplicationRecord(QStringLiteral("u2001_960")));
+}
+
+TEST_F(GroupApplications, AGroupJoinedWhileItsApplicationWaitsKeepsItsRecord)
+{
+    // The user applies, then a member invites the user: the server still
+    // lists the application, and the group sync has brought the full record.
+    const QString groupId = QStringLiteral("u2001_961");
+    auto applied = QSharedPointer<HandlerOutcomes>::create();
+    manager().applyToJoinGroup(groupId, QStringLiteral("let me in"), applied);
+    ASSERT_EQ(outcomeOf(applied), Xmpp::XmppResultSuccess);
+    OrgRig dmitri(*server, QStringLiteral("u2001"), QStringLiteral("demo-2001"), QStringLiteral("pc"));
+    ASSERT_TRUE(dmitri.signedIn());
+    const QString invite =
+        QStringLiteral("<invitemember xmlns='%1/protocol/xmpp/iq/mucroom#invitemember'><req>{\"name\":\"%2\","
+                       "\"members\":[\"u1001\"]}</req></invitemember>")
+            .arg(server->namespaceBase(), groupId);
+    ASSERT_EQ(dmitri.waitForIq(dmitri.sendIq(QStringLiteral("set"), invite)).attribute(QStringLiteral("type")),
+              QStringLiteral("result"));
+
+    Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
+    Xmpp::Group synced(groupId);
+    synced.persist = false;
+    synced.setNickname(QStringLiteral("Group of u2001"));
+    synced.setOwner(QStringLiteral("u2001"));
+    synced.setMembers({QStringLiteral("u2001"), account()});
+    synced.setNews(QStringLiteral("Stand-up at nine"));
+    synced.setGroupManagers({{QStringLiteral("u2001"), QStringLiteral("Dmitri")}});
+    store->addGroup(synced, false);
+
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(manager().hasGroupApplicationRecord(groupId));
+    Xmpp::Group *held = store->group(groupId);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->members(), (QStringList{QStringLiteral("u2001"), account()}));
+    EXPECT_EQ(held->owner(), QStringLiteral("u2001"));
+    EXPECT_EQ(held->news(), QStringLiteral("Stand-up at nine"));
+    EXPECT_FALSE(held->groupManagers().isEmpty());
+    EXPECT_TRUE(store->groupIds().contains(groupId));
+    settleSearches();
 }
 
 }  // namespace
