@@ -41,6 +41,16 @@ QString XmppManager::fetchGroupApplicationRecords()
                        &XmppManager::onGroupApplicationRecordsFetched);
 }
 
+void XmppManager::refetchGroupApplicationRecords()
+{
+    if (!m_applicationRefetch.isEmpty()) {
+        m_applicationRefetchAgain = true;
+        return;
+    }
+    m_applicationRefetchAgain = false;
+    m_applicationRefetch = fetchGroupApplicationRecords();
+}
+
 void XmppManager::resetGroupApplicationRecords()
 {
     m_sentGroupApplications.clear();
@@ -63,6 +73,13 @@ void XmppManager::dropGroupApplications(const QMap<QString, QString> &record)
 void XmppManager::onGroupApplicationRecordsFetched(Xmpp::XmppResult result, KXmppStanza *iq)
 {
     const auto *reply = dynamic_cast<GroupApplicationRecordsIq *>(iq);
+    if (reply && !m_applicationRefetch.isEmpty() && reply->id() == m_applicationRefetch) {
+        m_applicationRefetch.clear();
+        // A notice came while this one was on its way: what it changed may
+        // be missing from this answer, whatever the outcome.
+        if (m_applicationRefetchAgain)
+            refetchGroupApplicationRecords();
+    }
     if (result != XmppResultSuccess || !reply)
         return;
     resetGroupApplicationRecords();

@@ -25,7 +25,7 @@ public:
     void selfUpdated() override { emit m_session->peersSelfUpdated(); }
     void selfVelkChanged() override { emit m_session->peersSelfVelkChanged(); }
     void noticeFiled(Message *message) override { emit m_session->newMessageReceived(message); }
-    void groupOwnerChanged(Group *) override { m_session->fetchGroupApplicationRecords(); }
+    void groupOwnerChanged(Group *) override { m_session->refetchGroupApplicationRecords(); }
 
 private:
     XmppManager *m_session;
@@ -97,7 +97,7 @@ void XmppInfoSyncManager::addRoutes()
     // Join applications of the account's groups changed: the records are asked for again.
     m_notices.addElement(QStringLiteral("presence"), QStringLiteral("/protocol/muc#joinapplication"), fromServerDomain,
                          [m](const PushedNotice &) {
-                             m->fetchGroupApplicationRecords();
+                             m->refetchGroupApplicationRecords();
                              emit m->groupJoinReqeust();
                          });
     // The channel and bot notices add their routes to notices() after these.

@@ -264,6 +264,9 @@ void XmppManager::clearSessionData()
         manager->m_groupApplications.clear();
         manager->m_groupApplicationCounts.clear();
         manager->m_groupApplicationLists.clear();
+        // Its request went with the waiting ones.
+        manager->m_applicationRefetch.clear();
+        manager->m_applicationRefetchAgain = false;
         {
             QMutexLocker lock(&manager->m_pendingPullsLock);
             manager->m_pendingPulls.clear();

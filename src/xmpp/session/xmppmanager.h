@@ -215,6 +215,10 @@ public:
     QString rejectJoinRequest(const QMap<QString, QString> &record,
                               const QSharedPointer<XmppAbstractResultHandler> &handler = {});
     QString fetchGroupApplicationRecords();
+    // The records asked for again because a notice changed them. While the
+    // answer to such a request is on its way, later notices have them asked
+    // for once more after it, not once each.
+    void refetchGroupApplicationRecords();
     void resetGroupApplicationRecords();
     void dropGroupApplications(const QMap<QString, QString> &record);
     QMap<QString, QMap<QString, QString>> groupApplicationRecords() const { return m_groupApplications; }
@@ -926,6 +930,10 @@ private:
     QMap<QString, int> m_groupApplicationCounts;
     // Per group the applications in answer order, each requester -> reason.
     QMap<QString, QList<QMap<QString, QString>>> m_groupApplicationLists;
+    // The records request a notice started, until it ends, and whether a
+    // notice came meanwhile.
+    QString m_applicationRefetch;
+    bool m_applicationRefetchAgain = false;
     // user -> reason of pending friend requests.
     QMap<QString, QString> m_friendRequests;
     QMutex m_pendingPullsLock;

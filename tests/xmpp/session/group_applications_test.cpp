@@ -136,8 +136,10 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
     ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_950"), QStringLiteral("r1")));
     ASSERT_TRUE(apply(chiara, QStringLiteral("u1001_950"), QStringLiteral("r2")));
     ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_951"), QStringLiteral("r3")));
-    // The owner hears of each as it comes, and asks for the records again.
-    EXPECT_TRUE(waitUntil([&] { return joinNotices == 3 && fetched >= fetchedBeforeNotices + 3; }, 15000))
+    // The owner hears of each as it comes, and asks for the records again
+    // (notices that come while an answer is on its way share one request
+    // after it: at least one after the first).
+    EXPECT_TRUE(waitUntil([&] { return joinNotices == 3 && fetched >= fetchedBeforeNotices + 2; }, 15000))
         << joinNotices << " notices, " << fetched - fetchedBeforeNotices << " answers";
     // A member cannot apply.
     auto ownGroup = QSharedPointer<HandlerOutcomes>::create();
@@ -278,6 +280,39 @@ TEST_F(GroupApplications, AGroupJoinedWhileItsApplicationWaitsKeepsItsRecord)
     EXPECT_EQ(held->news(), QStringLiteral("Stand-up at nine"));
     EXPECT_FALSE(held->groupManagers().isEmpty());
     EXPECT_TRUE(store->groupIds().contains(groupId));
+    settleSearches();
+}
+
+TEST_F(GroupApplications, ABurstOfApplicationNoticesAsksForTheRecordsOnceMore)
+{
+    // Each notice would otherwise ask for every record again, and search
+    // every applicant again: one peer applying over and over would make the
+    // manager's client send a multiple of its requests. While an answer is
+    // on its way, further notices ask once more, after it.
+    Xmpp::XmppPeerStorage::instance()->addGroup(Xmpp::Group(QStringLiteral("u1001_951")), false);
+    ASSERT_TRUE(fetch());
+    settleSearches();
+    DevServer::IqFault slow;
+    slow.path = QStringLiteral("/protocol/xmpp/iq/mucroom#request_new");
+    slow.kind = DevServer::FaultKind::SlowAnswer;
+    slow.delayMs = 1500;
+    ASSERT_TRUE(server->setIqFault(slow));
+
+    OrgRig bruno(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("desktop_1"));
+    ASSERT_TRUE(bruno.signedIn());
+    const int fetchedBefore = fetched;
+    const int noticesBefore = joinNotices;
+    constexpr int kApplications = 6;
+    for (int i = 0; i < kApplications; ++i)
+        ASSERT_TRUE(apply(bruno, QStringLiteral("u1001_951"), QStringLiteral("again %1").arg(i)));
+    ASSERT_TRUE(waitUntil([&] { return joinNotices == noticesBefore + kApplications; }, 15000));
+    // The answers in flight come back, and nothing more is asked.
+    waitUntil([] { return false; }, 5000);
+    EXPECT_EQ(fetched - fetchedBefore, 2);
+    // The last answer has the last application.
+    EXPECT_EQ(manager().groupApplicationRecords().value(QStringLiteral("u1001_951")),
+              (QMap<QString, QString>{{QStringLiteral("u1002"), QStringLiteral("again %1").arg(kApplications - 1)}}));
+    server->clearFaults();
     settleSearches();
 }
 
