@@ -107,8 +107,9 @@ Application::Application(QApplication& toolkit, const QString& instanceServerNam
             [](quint64 processId) { psActivateRunningInstance(processId, langText(lng_app_title)); });
     connect(guard_.get(), &InstanceGuard::quitRequested, this, [] { App::quit(); });
     connect(guard_.get(), &InstanceGuard::showRequested, this, &Application::activateWindow);
-    // What a later copy was started for: a clicked link, a user or a group
-    // to chat with.
+    // What a later copy was started for: files to send, a clicked link, a
+    // user or a group to chat with.
+    connect(guard_.get(), &InstanceGuard::sendPathsQueued, this, &Application::openStartTargets);
     connect(guard_.get(), &InstanceGuard::startUrlQueued, this, &Application::openStartTargets);
     connect(guard_.get(), &InstanceGuard::userTargetReceived, this, [this](const QString& user) {
         startOptions().pendingUserTarget = user;

@@ -409,8 +409,9 @@ public:
     // The settings page while it is shown, else null.
     virtual WindowPage* settingsPage() const { return nullptr; }
     // Acts on what the start options ask now: their link of the program's
-    // own scheme opens (once the main widget starts, when it has not), and
-    // their user or group target is taken up as after a sign-in.
+    // own scheme opens (once the main widget starts, when it has not), their
+    // user or group target is taken up as after a sign-in, and their files
+    // to send wait for the user to pick the chat they go to.
     virtual void openStartTargets() = 0;
 
     // The histories' calls below skip their step by default.

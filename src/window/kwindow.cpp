@@ -501,6 +501,7 @@ void KWindow::openStartTargets() {
     openLink(link);
     if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr) {
         widget->openTargetsWhenOnline();
+        widget->checkPendingShare();
     }
 }
 

@@ -78,7 +78,9 @@ public:
 
     // Empties the content: side panel, open chat, header, chat list.
     void clearAll();
-    // What takes the focus once the widget shows: the open chat's input.
+    // Once the widget shows, with nothing over it: files another program
+    // asked to send open the chooser of where they go, else the open chat's
+    // input takes the focus.
     void checkPendingShare();
     // The peer's chat, opened on the next pass of the event loop.
     void openPeerLink(const QString& peerName, bool profile);

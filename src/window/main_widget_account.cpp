@@ -6,10 +6,12 @@
 
 #include "app/app_registry.h"
 #include "app/chat_background.h"
+#include "app/main_widget_parts.h"
 #include "app/quitting.h"
 #include "app/services.h"
 #include "boxes/confirm_box.h"
 #include "core/logs.h"
+#include "core/start_options.h"
 #include "lang/langtext.h"
 #include "window/kwindow.h"
 #include "window/main_audio.h"
@@ -165,7 +167,14 @@ void MainWidget::clearAll() {
 void MainWidget::checkPendingShare() {
     auto* window = qobject_cast<KWindow*>(parentWidget());
     const bool layerShown = window && window->layer();
-    if (!layerShown && chatPage_ && !chatPage_->openPeerName().isEmpty()) {
+    const auto& createFilesChooser = App::mainWidgetParts().createFilesChooser;
+    if (!layerShown && !showing_ && !startOptions().sendPaths.isEmpty() && createFilesChooser) {
+        // Files another program asked to send: the user picks the chat they
+        // go to, or none.
+        const QStringList paths = startOptions().sendPaths;
+        startOptions().sendPaths.clear();
+        showForwardLayer(createFilesChooser(this, paths));
+    } else if (!layerShown && chatPage_ && !chatPage_->openPeerName().isEmpty()) {
         chatPage_->focusInput();
     }
     if (window) {

@@ -41,7 +41,7 @@ TEST(Application, StartsItsServicesInOrderAndStopsThemInOrder) {
                   QStringList({"cloudFiles.init", "crashReport.check", "animations.recreate", "history.initStyleValues",
                                "media.initMedia", "window.created", "session.start", "window.hookWindowSignals",
                                "window.setupMain 0", "window.setupTrayMenu", "window.startActivityCheck 1000",
-                               "window.openStartTargets ||"}));
+                               "window.openStartTargets |||"}));
         EXPECT_TRUE(log.contains(QStringLiteral("Application auto login.")));
         const QScreen* screen = QGuiApplication::primaryScreen();
         EXPECT_TRUE(log.contains(QStringLiteral("primary screen DPI %1").arg(screen->logicalDotsPerInch())));
@@ -101,16 +101,21 @@ TEST(Application, WhatALaterCopyWasStartedForReachesTheRunningWindow) {
         const char* link;
         const char* user;
         const char* group;
+        const char* path;
         const char* call;
-    } cases[] = {{"qv://resolve?domain=u1003", "", "", "window.openStartTargets qv://resolve?domain=u1003||"},
-                 {"", "1002", "", "window.openStartTargets |1002|"},
-                 {"", "", "u1001_7", "window.openStartTargets ||u1001_7"}};
+    } cases[] = {{"qv://resolve?domain=u1003", "", "", "", "window.openStartTargets qv://resolve?domain=u1003|||"},
+                 {"", "1002", "", "", "window.openStartTargets |1002||"},
+                 {"", "", "u1001_7", "", "window.openStartTargets ||u1001_7|"},
+                 {"", "", "", "/tmp/a b.txt", "window.openStartTargets |||/tmp/a b.txt"}};
     for (const auto& c : cases) {
         running.services.calls.clear();
         StartOptions later;
         later.startUrl = QString::fromLatin1(c.link);
         later.pendingUserTarget = QString::fromLatin1(c.user);
         later.pendingGroupTarget = QString::fromLatin1(c.group);
+        if (*c.path) {
+            later.sendPaths = QStringList{QString::fromLatin1(c.path)};
+        }
         later.sendMessage = true;
         InstanceGuard copy(running.serverName, later);
         QSignalSpy done(&copy, &InstanceGuard::quitRequested);
@@ -123,6 +128,7 @@ TEST(Application, WhatALaterCopyWasStartedForReachesTheRunningWindow) {
         startOptions().startUrl.clear();
         startOptions().pendingUserTarget.clear();
         startOptions().pendingGroupTarget.clear();
+        startOptions().sendPaths.clear();
     }
 }
 

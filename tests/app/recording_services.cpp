@@ -74,8 +74,9 @@ struct RecordingServices::Window : MainWindowSeam {
     void notifyItemRemoved(MessageItem* item) override { record(QStringLiteral("notifyItemRemoved ") + idOf(item)); }
     void openStartTargets() override {
         const StartOptions& options = startOptions();
-        record(QStringLiteral("openStartTargets %1|%2|%3")
-                   .arg(options.startUrl, options.pendingUserTarget, options.pendingGroupTarget));
+        record(QStringLiteral("openStartTargets %1|%2|%3|%4")
+                   .arg(options.startUrl, options.pendingUserTarget, options.pendingGroupTarget,
+                        options.sendPaths.join(',')));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "boxes/channel_top_article_box.h"
 #include "boxes/confirm_box.h"
 #include "boxes/workspace_box.h"
+#include "core/start_options.h"
 #include "kxmpp/stream/client_rig.h"
 #include "lang/langtext.h"
 #include "page_doubles.h"
@@ -68,12 +69,11 @@ TEST(InternalLinks, ReadInAnyCaseAndDecoded) {
     }
 }
 
-// The share chooser of a link: records what it was made with.
+// The chooser of where a shared link or files go: records what it was made
+// with.
 class ShareChooserDouble : public QWidget, public App::ForwardChooserPart {
 public:
-    ShareChooserDouble(QWidget* parent, QStringList* log, const QString& url, const QString& text) : QWidget(parent) {
-        log->append("share chooser " + url + " | " + text);
-    }
+    ShareChooserDouble(QWidget* parent, QStringList* log, const QString& line) : QWidget(parent) { log->append(line); }
     QWidget* widget() override { return this; }
     bool hasChosenTarget() const override { return false; }
     QString questionText() const override { return QString(); }
@@ -135,7 +135,11 @@ protected:
         installPageDoubles(&log);
         App::mainWidgetParts().createShareChooser = [](QWidget* main, const QString& url,
                                                        const QString& text) -> App::ForwardChooserPart* {
-            return new ShareChooserDouble(main, &log, url, text);
+            return new ShareChooserDouble(main, &log, "share chooser " + url + " | " + text);
+        };
+        App::mainWidgetParts().createFilesChooser = [](QWidget* main,
+                                                       const QStringList& paths) -> App::ForwardChooserPart* {
+            return new ShareChooserDouble(main, &log, "files chooser " + paths.join(" | "));
         };
         App::mainWidgetParts().createGroupVoteWindow = [](const QString& group, qint64 id) {
             return makeGroupWindow(&log, "votes", group, id);
@@ -197,6 +201,18 @@ TEST_F(LinksTest, ALinkHandedOverBeforeTheSignInOpensOnceSignedIn) {
     EXPECT_TRUE(waitUntil([this] { return chatPage()->open == QStringLiteral("u1003"); }, 15000))
         << log.join(" | ").toStdString();
     EXPECT_TRUE(pendingInternalLink().isEmpty());
+}
+
+// Files a later copy was started to send, while this one runs: the user
+// picks where they go, once.
+TEST_F(LinksTest, FilesHandedOverOpenTheChooserOfWhereTheyGoOnce) {
+    log.clear();
+    startOptions().sendPaths = QStringList{QStringLiteral("/tmp/a.txt"), QStringLiteral("/tmp/b c.txt")};
+    window()->openStartTargets();
+    EXPECT_EQ(log.filter("chooser"), QStringList{"files chooser /tmp/a.txt | /tmp/b c.txt"});
+    EXPECT_TRUE(startOptions().sendPaths.isEmpty());
+    window()->openStartTargets();
+    EXPECT_EQ(log.filter("chooser").size(), 1);
 }
 
 TEST_F(LinksTest, OneWindowOfEachKindAndOneGroupAtATime) {
