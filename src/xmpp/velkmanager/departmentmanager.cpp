@@ -15,6 +15,8 @@
 #include <QNetworkReply>
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 qint64 integerOf(const QJsonValue &value) { return value.toVariant().toLongLong(); }
@@ -207,7 +209,7 @@ QList<qint64> DepartmentManager::visibleChain(qint64 id, bool *found) const
 void DepartmentManager::setMemberCount(qint64 id, qint64 count)
 {
     QMutexLocker lock(&m_mutex);
-    m_memberTotal += count - m_memberCounts.value(id, 0);
+    m_memberTotal += __int128(count) - m_memberCounts.value(id, 0);
     m_memberCounts.insert(id, count);
     const auto position = m_positions.constFind(id);
     if (position != m_positions.constEnd())
@@ -224,5 +226,6 @@ qint64 DepartmentManager::memberCount(qint64 id) const
 qint64 DepartmentManager::totalMemberCount() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_memberTotal;
+    return qint64(qBound<__int128>(std::numeric_limits<qint64>::min(), m_memberTotal,
+                                   std::numeric_limits<qint64>::max()));
 }

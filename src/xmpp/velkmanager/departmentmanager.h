@@ -77,7 +77,9 @@ private:
     QVector<Department> m_departments;
     QHash<qint64, int> m_positions;  // id -> index in m_departments, for names and chains
     QHash<qint64, qint64> m_memberCounts;
-    qint64 m_memberTotal = 0;
+    // Summed wider than the counts: they are the server's, and a few near
+    // the ends of their range would overflow a sum of their own width.
+    __int128 m_memberTotal = 0;
     int m_failures = 0;
     // Counts the server changes (clear): an answer to a request sent before
     // the latest one came from the server left behind.

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QSslCertificate>
 
+#include <limits>
+
 namespace {
 
 using Ids = QList<qint64>;
@@ -151,6 +153,24 @@ TEST(DepartmentTree, RecordFormSignalsAndMemberCounts)
     manager.clear();
     EXPECT_EQ(manager.department(12), QString());
     EXPECT_EQ(manager.totalMemberCount(), 45);
+}
+
+// The counts are the server's: counts at the ends of the range add up to
+// the nearest end, and the total comes back when they are replaced.
+TEST(DepartmentTree, CountsAtTheEndsOfTheRangeDoNotOverflowTheTotal)
+{
+    DepartmentManager manager;
+    const qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    manager.setMemberCount(1, top);
+    manager.setMemberCount(2, top);
+    EXPECT_EQ(manager.totalMemberCount(), top);
+    manager.setMemberCount(3, bottom);
+    manager.setMemberCount(4, bottom);
+    manager.setMemberCount(5, bottom);
+    EXPECT_EQ(manager.totalMemberCount(), bottom);
+    for (qint64 id = 1; id <= 5; ++id)
+        manager.setMemberCount(id, id);
+    EXPECT_EQ(manager.totalMemberCount(), 15);
 }
 
 // The list from the local organisation server's application server.
