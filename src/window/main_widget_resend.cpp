@@ -145,12 +145,17 @@ bool MainWidget::resendVoice(const QString& peerName, const QString& messageId, 
             bytes = file.readAll();
         }
     }
-    if (seconds <= 0 || bytes.isEmpty() || !chatPage_) {
+    // The reply target goes with the copy, as it does for the other kinds.
+    // A copy the chat page did not make (the cache took no data, the chat is
+    // gone) leaves the failed message as all the user has.
+    const QString copy = seconds > 0 && !bytes.isEmpty() && chatPage_
+                             ? chatPage_->sendVoiceData(bytes, seconds, message && message->attention(), replyTo,
+                                                        peerName)
+                             : QString();
+    if (copy.isEmpty()) {
         showResendError(langText(lng_resend_audio_failed_not_exist));
         return false;
     }
-    // The reply target goes with the copy, as it does for the other kinds.
-    chatPage_->sendVoiceData(bytes, seconds, message && message->attention(), replyTo, peerName);
     return true;
 }
 
@@ -167,11 +172,13 @@ bool MainWidget::resendPhoto(const QString& peerName, const QString& messageId, 
     if (picture.isNull()) {
         picture = pictureFile(keptFile(messageId + QStringLiteral("thumb")));
     }
-    if (picture.isNull() || !chatPage_) {
+    const QString copy = !picture.isNull() && chatPage_
+                             ? chatPage_->sendPhotoImage(picture, peerName, replyTo, message && message->attention())
+                             : QString();
+    if (copy.isEmpty()) {
         showResendError(langText(lng_resend_photo_failed_not_exist));
         return false;
     }
-    chatPage_->sendPhotoImage(picture, peerName, replyTo, message && message->attention());
     return true;
 }
 
@@ -179,21 +186,26 @@ bool MainWidget::resendVideo(const QString& peerName, const QString& messageId, 
     const Xmpp::Message* message = Xmpp::XmppMessageStorage::instance()->message(messageId);
     VideoRecord* video = App::videoRecordById(messageId);
     const QString path = keptFile(messageId);
-    if (path.isEmpty() || !chatPage_) {
+    const QString copy = !path.isEmpty() && chatPage_
+                             ? chatPage_->sendVideoFile(path, loadedPicture(video->thumb),
+                                                        message && message->attention(), replyTo, peerName)
+                             : QString();
+    if (copy.isEmpty()) {
         showResendError(langText(lng_resend_file_failed_not_exist));
         return false;
     }
-    chatPage_->sendVideoFile(path, loadedPicture(video->thumb), message && message->attention(), replyTo, peerName);
     return true;
 }
 
 bool MainWidget::resendFile(const QString& peerName, const QString& messageId, const QString& replyTo) {
     const Xmpp::Message* message = Xmpp::XmppMessageStorage::instance()->message(messageId);
     const QString path = keptFile(messageId);
-    if (path.isEmpty() || !chatPage_) {
+    const QString copy = !path.isEmpty() && chatPage_
+                             ? chatPage_->sendDocumentFile(path, message && message->attention(), replyTo, peerName)
+                             : QString();
+    if (copy.isEmpty()) {
         showResendError(langText(lng_resend_file_failed_not_exist));
         return false;
     }
-    chatPage_->sendDocumentFile(path, message && message->attention(), replyTo, peerName);
     return true;
 }

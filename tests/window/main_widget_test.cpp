@@ -6,10 +6,12 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include "app/app_registry.h"
+#include "app/media_records.h"
 #include "app/quitting.h"
 #include "app/services.h"
 #include "boxes/confirm_box.h"
@@ -19,9 +21,11 @@
 #include "gui/box_button.h"
 #include "history/history.h"
 #include "history/history_item.h"
+#include "history/records/media_records.h"
 #include "kxmpp/stream/client_rig.h"
 #include "lang/langtext.h"
 #include "main_widget_fixture.h"
+#include "storage/localfilekeys.h"
 #include "storage/settingsvalues.h"
 #include "support/log_capture.h"
 #include "support/test_environment.h"
@@ -265,6 +269,42 @@ TEST_F(MainWidgetTest, AConversationsDestroyTakesOneSidesMessagesOfThatChat) {
     storeMessage(kept, peer, QStringLiteral("u1001"), true);
     emit manager()->peerRemoteDestroyReceived(peer, QStringLiteral("u1001"), 0);
     EXPECT_TRUE(messages()->isStored(kept));
+}
+
+// The chat page makes no copy (the cache takes no voice data, the chat is
+// gone): the failed message is what the user has left, and it stays.
+TEST_F(MainWidgetTest, AResendWhoseCopyIsNotMadeKeepsTheFailedMessage) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kept.jpg"));
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(file, "JPG"));
+    struct Case {
+        int type;
+        QString notice;
+    };
+    const Case cases[] = {
+        {Message::Audio, QStringLiteral("Could not resend this audio")},
+        {Message::Image, QStringLiteral("Could not resend this photo")},
+        {Message::Video, QStringLiteral("Could not resend this file")},
+        {Message::File, QStringLiteral("Could not resend this file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString id = newId();
+        Message* failed = storeMessage(id, QStringLiteral("u1002"), QStringLiteral("u1001"), true, c.type);
+        failed->setState(Message::Error);
+        AudioRecord* voice = App::audioRecordById(id);
+        voice->duration = 2;
+        voice->data = QByteArray(2000, '\x11');
+        Local::setLocalFilePath(id, LocalFileRecord::fromPath(file));
+        ASSERT_FALSE(MainWidget::keptFile(id).isEmpty());
+
+        mainWidget()->resendFailedMsg(QStringLiteral("u1002"), id);
+        EXPECT_EQ(takeShownBoxText(), c.notice);
+        EXPECT_TRUE(messages()->isStored(id));
+        EXPECT_EQ(failed->state(), Message::Error);
+    }
 }
 
 TEST(ReadStatusRequestTest, OnlyItsOwnAnswerWithinTenSecondsShowsOnce) {
