@@ -6,7 +6,9 @@
 #include "xmpp/messaging/chatelements.h"
 #include "xmpp/messaging/messagingseams.h"
 #include "xmpp/messaging/screenshotnotice.h"
+#include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
+#include "xmpp/model/heldsender.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/model/sessioncontext.h"
@@ -147,6 +149,14 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
         return nullptr;
     }
     Message *message = store->message(id);
+    if (message && !isFromHeldSender(chat, *message)) {
+        // The sender chose the id: a record of someone else's carrying it
+        // would set the held message's status (a deleted one destroys it)
+        // and file it once more.
+        LOG_WARNING(QStringLiteral("pulled record %1 from %2 skipped: its id belongs to another sender")
+                        .arg(id, bareJid(chat.from())));
+        return nullptr;
+    }
     if (!message && chat.secureOutcome() == SecureOutcome::MemberKeyMissing) {
         // A member's secure line whose keys this device does not hold yet:
         // the receive path asks for them, keeps the line waiting and reads

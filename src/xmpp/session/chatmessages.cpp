@@ -4,6 +4,7 @@
 #include "protobuf/velkchat.pb.h"
 #include "xmpp/model/ackmessage.h"
 #include "xmpp/model/addressing.h"
+#include "xmpp/model/heldsender.h"
 #include "xmpp/session/historypaging.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
@@ -38,24 +39,6 @@ QString addressFor(const QString &peerName, const QString &chatType)
     if (chatType == QLatin1String("group"))
         return XmppManager::groupRoomAddress(peerName);
     return joinUserAndDomain(peerName, serviceAddress(chatType));
-}
-
-bool isOwnAddress(const QString &from)
-{
-    const QString me = XmppManager::currentUsername();
-    return !me.isEmpty() && !serverDomain().isEmpty() && bareJid(from) == bareJidOf(me);
-}
-
-// Whether the stanza comes from where the held message of its id was
-// written: a peer picks the id, and someone else's copy must not touch it.
-bool sameSender(const ChatMessage &stanza, const Message &held)
-{
-    const QString from = stanza.from();
-    if (held.chatType() == Message::GroupChat)
-        return jidUserPart(from) == held.with() && jidLastPart(from) == held.src();
-    if (isOwnAddress(from))
-        return held.src() == XmppManager::currentUsername();
-    return bareJid(from) == bareJidOf(held.src()) || (isCustomerServiceJid(from) && held.src() == jidServicePart(from));
 }
 
 void discard(Message *message)
@@ -219,7 +202,7 @@ void XmppManager::awaitPeerBundle(const Message &message)
 
 bool XmppManager::absorbDuplicate(const ChatMessage &stanza, Message *held)
 {
-    if (!sameSender(stanza, *held)) {
+    if (!isFromHeldSender(stanza, *held)) {
         LOG_WARNING(QStringLiteral("message %1 from %2 dropped: its id belongs to another sender")
                         .arg(held->uniqueId(), bareJid(stanza.from())));
         return true;

@@ -192,7 +192,7 @@ TEST_F(PulledHistoryTest, KindTwoFilesTheRecordsAndEndsThePendingRequest)
 TEST_F(PulledHistoryTest, KindTwoFilesNoRecordDeletedForEveryone)
 {
     Peer *peer = stores.addUser(QStringLiteral("u1002"));
-    stores.addMessage(QStringLiteral("held"), QStringLiteral("u1002"), 1);
+    stores.addMessage(QStringLiteral("held"), QStringLiteral("u1002"), 1)->setSrc(QStringLiteral("u1002"));
     const QStringList records = {chatRecord(QStringLiteral("held"), QStringLiteral("u1002@tarnovelix.test/pc")),
                                  chatRecord(QStringLiteral("new"), QStringLiteral("u1002@tarnovelix.test/pc"))};
     EXPECT_TRUE(run(page(records, 0, true, Deleted), 2, peer).isEmpty());
@@ -210,6 +210,38 @@ TEST_F(PulledHistoryTest, KindTwoFilesNoRecordDeletedForEveryone)
 // Each record is read on its own: what one leaves open does not reach the
 // next, and one with a document type declaration is refused, so the entities
 // it declares reach no record.
+// A peer picks its message's id: a record of one chat carrying the id of a
+// message held in another chat, or written by someone else, neither hears
+// the record's status (a deleted one would destroy the held message) nor
+// files the held message again; a copy of the held message's own sender is
+// taken as before.
+TEST_F(PulledHistoryTest, KindTwoLeavesAMessageHeldForAnotherSenderAlone)
+{
+    Peer *peer = stores.addUser(QStringLiteral("u1002"));
+    stores.addUser(QStringLiteral("u1003"));
+    Message *held = stores.addMessage(QStringLiteral("taken"), QStringLiteral("u1003"), 4);
+    held->setSrc(QStringLiteral("u1003"));
+    LogCapture log;
+    for (const MessageStatus status : {Deleted, Readed}) {
+        EXPECT_TRUE(run(page({chatRecord(QStringLiteral("taken"), QStringLiteral("u1002@tarnovelix.test/pc"))}, 0,
+                             true, status),
+                        2, peer)
+                        .isEmpty());
+        for (const QString &call : session.calls())
+            EXPECT_FALSE(call.endsWith(QStringLiteral(" taken"))) << call.toStdString();
+        EXPECT_FALSE(stores.recorded().contains(QStringLiteral("file taken u1002")));
+        EXPECT_FALSE(stores.recorded().contains(QStringLiteral("file taken u1003")));
+        EXPECT_FALSE(peer->historyPending());
+    }
+    EXPECT_EQ(held->with(), QStringLiteral("u1003"));
+    EXPECT_EQ(held->src(), QStringLiteral("u1003"));
+    EXPECT_TRUE(log.contains(QStringLiteral("taken")));
+
+    run(page({chatRecord(QStringLiteral("taken"), QStringLiteral("u1003@tarnovelix.test/pc"))}, 0, true, Readed), 2);
+    EXPECT_TRUE(session.calls().contains(QStringLiteral("updateMsgStatusFromServer 2 taken")));
+    EXPECT_TRUE(stores.recorded().contains(QStringLiteral("file taken u1003")));
+}
+
 TEST_F(PulledHistoryTest, ARecordIsReadApartFromTheOnesBeforeIt)
 {
     const QStringList records = {
