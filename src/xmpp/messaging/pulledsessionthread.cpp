@@ -167,7 +167,11 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
     std::unique_ptr<Message> created;
     if (!message) {
         created = std::make_unique<Message>(id);
-        created->parse(&chat);
+        // The receive path refuses what the parse refuses (a sender that is
+        // not the address its chat type names); the refusal kept none of
+        // its fields, and filed it would stand in the chain without them.
+        if (!created->parse(&chat))
+            return nullptr;
         message = created.get();
     }
     Peer *peer = peers->peerByName(message->with());

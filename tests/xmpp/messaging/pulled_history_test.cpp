@@ -242,6 +242,41 @@ TEST_F(PulledHistoryTest, KindTwoLeavesAMessageHeldForAnotherSenderAlone)
     EXPECT_TRUE(stores.recorded().contains(QStringLiteral("file taken u1003")));
 }
 
+// A record the receive path refuses (its sender's address is not the one
+// its chat type names: a user's stanza that says it is a channel's or a
+// bot's, or one from another domain) is not filed either, and none of its
+// entries are written.
+TEST_F(PulledHistoryTest, KindTwoFilesNoRecordTheReceivePathRefuses)
+{
+    Peer *peer = stores.addUser(QStringLiteral("u1002"));
+    const auto record = [](const QString &id, const QString &from, const QString &chatType) {
+        return stanzaXml(QStringLiteral("type=\"chat\" id=\"%1\" from=\"%2\" to=\"u1001@tarnovelix.test\"").arg(id, from),
+                         QStringLiteral("hello"),
+                         {{QStringLiteral("message.prop.type"), ChatMessage::kTypeChat},
+                          {QStringLiteral("message.prop.chattype"), chatType},
+                          {QStringLiteral("message.prop.id"), id},
+                          {QStringLiteral("message.prop.with"), QStringLiteral("u1002@tarnovelix.test")},
+                          {QStringLiteral("message.prop.timestamp"), QStringLiteral("1700000000000")}});
+    };
+    const QStringList records = {
+        record(QStringLiteral("as-channel"), QStringLiteral("u1002@tarnovelix.test/pc"), QStringLiteral("channel")),
+        record(QStringLiteral("as-bot"), QStringLiteral("u1002@tarnovelix.test/pc"), QStringLiteral("bot")),
+        record(QStringLiteral("elsewhere"), QStringLiteral("u1002@elsewhere.example/pc"), QStringLiteral("single")),
+        record(QStringLiteral("plain"), QStringLiteral("u1002@tarnovelix.test/pc"), QStringLiteral("single"))};
+    run(page(records), 2, peer);
+    for (const QString &id : {QStringLiteral("as-channel"), QStringLiteral("as-bot"), QStringLiteral("elsewhere")}) {
+        EXPECT_FALSE(stores.recorded().contains(QStringLiteral("file %1 u1002").arg(id))) << id.toStdString();
+        EXPECT_EQ(stores.message(id), nullptr) << id.toStdString();
+        for (const QString &call : session.calls())
+            EXPECT_FALSE(call.contains(id)) << call.toStdString();
+        EXPECT_FALSE(Message::valueByIDAndValueName(id, QStringLiteral("timestamp"), false).isValid());
+        EXPECT_FALSE(Message::valueByIDAndValueName(id, QStringLiteral("state"), false).isValid()) << id.toStdString();
+    }
+    EXPECT_TRUE(stores.recorded().contains(QStringLiteral("file plain u1002")));
+    EXPECT_TRUE(Message::valueByIDAndValueName(QStringLiteral("plain"), QStringLiteral("timestamp"), false).isValid());
+    EXPECT_TRUE(session.calls().contains(QStringLiteral("historyMsgPulled u1002")));
+}
+
 TEST_F(PulledHistoryTest, ARecordIsReadApartFromTheOnesBeforeIt)
 {
     const QStringList records = {
