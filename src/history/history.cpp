@@ -43,8 +43,14 @@ quint16 nextCounter() {
 
 namespace {
 
-int unreadTotalCount = 0;
-int unreadNotifiedCount = 0;
+// Summed wider than the chats' counts, which the server reports: a few
+// near the top of their range would overflow a sum of their own width.
+qint64 unreadTotalCount = 0;
+qint64 unreadNotifiedCount = 0;
+
+int shownTotal(qint64 total) {
+    return int(qBound<qint64>(0, total, std::numeric_limits<int>::max()));
+}
 
 QHash<QString, History*>& registry() {
     static QHash<QString, History*> value;
@@ -198,9 +204,9 @@ void History::setUnreadCount(int count, bool updateCounter) {
             }
         }
     }
-    unreadTotalCount += count - unreadCount_;
+    unreadTotalCount += qint64(count) - unreadCount_;
     if (notify_) {
-        unreadNotifiedCount += count - unreadCount_;
+        unreadNotifiedCount += qint64(count) - unreadCount_;
     }
     unreadCount_ = count;
     if (updateCounter) {
@@ -390,11 +396,11 @@ int count() {
 }
 
 int unreadTotal() {
-    return unreadTotalCount;
+    return shownTotal(unreadTotalCount);
 }
 
 int unreadNotifiedTotal() {
-    return unreadNotifiedCount;
+    return shownTotal(unreadNotifiedCount);
 }
 
 }  // namespace Histories

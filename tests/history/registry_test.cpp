@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace {
 
 DialogRow* someRow() {
@@ -126,6 +128,23 @@ TEST_F(HistoryTest, UnreadCountsFeedTheTotalsAndTheNotifiedTotal) {
     Histories::clear();
     EXPECT_EQ(Histories::unreadTotal(), total);
     EXPECT_EQ(Histories::count(), 0);
+}
+
+// The counts come from the server: chats at the top of the range add up to
+// the most the totals show, and the totals come back when they are read.
+TEST_F(HistoryTest, UnreadTotalsOfHugeCountsStayAtTheTopAndComeBack) {
+    peers()->peer(QStringLiteral("u2"))->setPushState(true);
+    History* first = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    History* second = Histories::findOrInsert(QStringLiteral("u2_1"), 0);
+    const int top = std::numeric_limits<int>::max();
+    first->setUnreadCount(top, false);
+    second->setUnreadCount(top, false);
+    EXPECT_EQ(Histories::unreadTotal(), top);
+    EXPECT_EQ(Histories::unreadNotifiedTotal(), top);
+    first->setUnreadCount(0, false);
+    second->setUnreadCount(2, false);
+    EXPECT_EQ(Histories::unreadTotal(), 2);
+    Histories::clear();
 }
 
 TEST_F(HistoryTest, FindOrInsertAppliesTheGivenCountOverThePeersStoredOne) {

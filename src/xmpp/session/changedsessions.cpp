@@ -23,6 +23,8 @@
 
 #include <QDomDocument>
 
+#include <limits>
+
 namespace Xmpp {
 
 namespace {
@@ -57,6 +59,13 @@ void preloadPinned(const ChatSessionInfo &info, const QString &peer)
     Message *stored = XmppMessageStorage::instance()->message(reported.id);
     if (!stored || !stored->topIsRead())
         GroupTopManager::instance()->preloadTopMsg(peer, reported.id);
+}
+
+// The server counts in 32 unsigned bits: past int's range a chat holds as
+// many unread as a count can say, never a negative number.
+int unreadCountOf(const ChatSessionInfo &info)
+{
+    return int(qMin<quint64>(info.unreadcount(), quint64(std::numeric_limits<int>::max())));
 }
 
 }  // namespace
@@ -157,7 +166,7 @@ bool XmppManager::applyChangedSessions(const ChangedMessageSyncResponse &respons
         if (!peer)
             continue;
         pull(name, newSessionStretch(newestSeqNoOf(info), info.firstmessageseqno()));
-        peer->setUnreadCount(int(info.unreadcount()));
+        peer->setUnreadCount(unreadCountOf(info));
         peer->setFirstSeqNo(int(info.firstmessageseqno()));
         selfSeen = selfSeen || name == own;
         preloadPinned(info, name);
@@ -176,7 +185,7 @@ bool XmppManager::applyChangedSessions(const ChangedMessageSyncResponse &respons
         // pulled page stays a gap in the chain, which paging back fills.
         pull(name, catchUpStretch(old, newestSeqNoOf(info), info.firstmessageseqno()));
         const int unreadBefore = peer->unreadCount();
-        peer->setUnreadCount(int(info.unreadcount()));
+        peer->setUnreadCount(unreadCountOf(info));
         peer->setFirstSeqNo(int(info.firstmessageseqno()));
         // The server still keeps its first message: the walk starts below it.
         if (info.firstmessageseqno() > 1)

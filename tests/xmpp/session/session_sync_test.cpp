@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QXmlStreamWriter>
 
+#include <limits>
 #include <ostream>
 
 using Xmpp::SyncKind;
@@ -521,6 +522,39 @@ TEST_F(AccountSyncSuite, DeletedSessionsNameTheirPeerAndTheOwnChatKeepsItsWelcom
     EXPECT_EQ(names, QStringList({"u1002", "desk", "bot_weather", "u1001"}));
     EXPECT_NE(self->lastMessage(), QStringLiteral("no-such-message"));
     XmppManager::setCustomerServiceName(QString());
+}
+
+// The server's unread count is 32 unsigned bits: one past int's range is
+// the most a chat holds, never a negative count.
+TEST_F(AccountSyncSuite, AnUnreadCountPastTheRangeIsNeverNegative)
+{
+    SignInRecorder recorder(manager());
+    QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
+    ASSERT_TRUE(signInAndSync(recorder, fetched));
+    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    ChangedMessageSyncResponse response;
+    response.mutable_result()->set_return_code(0);
+    response.mutable_result()->set_description("");
+    const struct {
+        const char *peer;
+        quint32 unread;
+        int kept;
+    } cases[] = {{"u1002", 0xffffffffu, std::numeric_limits<int>::max()},
+                 {"u1001", 0x80000000u, std::numeric_limits<int>::max()},
+                 {"u1003", 7, 7}};
+    for (const auto &c : cases) {
+        ChatSessionInfo *info = response.add_updatedsessionlist();
+        info->set_sessionid(std::string("u1001_") + c.peer);
+        info->set_peername(c.peer);
+        info->set_firstmessageseqno(1);
+        info->set_unreadcount(c.unread);
+    }
+    answerChangedSessions(*server, manager(), response);
+    for (const auto &c : cases) {
+        const Xmpp::Peer *peer = Xmpp::XmppPeerStorage::instance()->peer(QString::fromLatin1(c.peer));
+        ASSERT_TRUE(peer) << c.peer;
+        EXPECT_EQ(peer->unreadCount(), c.kept) << c.peer;
+    }
 }
 
 TEST_F(AccountSyncSuite, OlderPagesAndStatusRequestsAskOnlyForWhatCanBeAnswered)
