@@ -126,6 +126,9 @@ void ContactsBox::onFilterChanged() {
     groupsRequest_.clear();
     foundUsers_.clear();
     foundGroups_.clear();
+    // The next answer's peers are this search's own: one kept from the last
+    // text would count as already shown and its row would stay out.
+    found_.clear();
     fillRows();
     if (mode_ == Chooser && !filter_->text().trimmed().isEmpty()) {
         searchTimer_.start();

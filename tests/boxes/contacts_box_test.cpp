@@ -71,6 +71,25 @@ TEST_F(LiveContacts, TheChooserSearchesUsersAndGroupsWithoutThePublicSwitch) {
     EXPECT_EQ(closed.count(), 1);
 }
 
+// Each search shows what its own answer found: a colleague the last text
+// found too stays in the rows of the narrower one, and one the new text does
+// not find goes.
+TEST_F(LiveContacts, ANarrowerSearchShowsThePeopleTheWiderOneFoundToo) {
+    ContactsBox box(ContactsBox::Chooser);
+    appear(box);
+    const auto searchFor = [&](const QString &text) {
+        const int asked = directoryQueries().size();
+        typeInto(box.filter(), text);
+        return waitUntil([&] { return directoryQueries().size() == asked + 2 && !box.searching(); }, 10000);
+    };
+    ASSERT_TRUE(searchFor(QStringLiteral("Person 2-29")));
+    ASSERT_TRUE(box.shownNames().contains(QStringLiteral("u50298")));
+    ASSERT_TRUE(searchFor(QStringLiteral("Person 2-298")));
+    EXPECT_EQ(box.shownNames(), QStringList{"u50298"});
+    ASSERT_TRUE(searchFor(QStringLiteral("Person 2-29")));
+    EXPECT_EQ(box.shownNames().size(), 10);
+}
+
 // The boxes open only chats whose messages the account files.
 TEST_F(LiveContacts, ABoxOpensOnlyAChatTheAccountHolds) {
     Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
