@@ -6,8 +6,21 @@
 #include "app/message_item_registry.h"
 #include "history/history.h"
 #include "history/history_item.h"
+#include "xmpp/store/peerstore.h"
 
 #include <QDateTime>
+
+namespace {
+
+// The chat of a peer the store holds, made when missing. A chat made for a
+// name the store holds nothing of would stay without its peer and refuse
+// the peer's messages once the store learns it (a group joined later, a
+// contact added later), so the server's word about such a name makes none.
+History* heldPeerHistory(const QString& peerName) {
+    return Xmpp::XmppPeerStorage::instance()->peer(peerName) ? Histories::findOrInsert(peerName, 0) : nullptr;
+}
+
+}  // namespace
 
 QString MainWidget::addToHistory(Xmpp::Message* message) {
     HistoryItem* item = Histories::addNewMessage(message, MessageAddMode::Incoming);
@@ -24,7 +37,9 @@ void MainWidget::bringHistoryUp(const QString& peerName) {
 }
 
 void MainWidget::setHistoryUnread(const QString& peerName, int count) {
-    Histories::findOrInsert(peerName, 0)->setUnreadCount(count, true);
+    if (History* history = heldPeerHistory(peerName)) {
+        history->setUnreadCount(count, true);
+    }
 }
 
 void MainWidget::emptyHistory(const QString& peerName) {
@@ -36,7 +51,10 @@ void MainWidget::emptyHistory(const QString& peerName) {
 }
 
 void MainWidget::historyAfterRemoval(const QString& peerName) {
-    History* history = Histories::findOrInsert(peerName, 0);
+    History* history = heldPeerHistory(peerName);
+    if (!history) {
+        return;
+    }
     const HistoryItem* last = history->lastMessageItem();
     if (last && last->date() < history->lastMsgDate()) {
         history->updateSortKey(last->date(), true);

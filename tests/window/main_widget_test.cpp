@@ -796,6 +796,49 @@ TEST_F(MainWidgetTest, BurnsAndUnreadClearingsMakeAMissingHistoryWithNoUnread) {
     EXPECT_EQ(cleaned->unreadCount(), 0);
 }
 
+// The server names any chat in an unread clearing or a removal; for one the
+// store holds nothing of yet (a group the account joins later, a stranger
+// added as a contact later) no chat is made that would stay without its peer and
+// then take none of the peer's messages.
+TEST_F(MainWidgetTest, ClearingsAndRemovalsForAnUnknownChatLeaveItsLaterMessagesShown) {
+    struct Case {
+        const char* name;
+        QString chat;
+        std::function<void(const QString&)> event;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"unread clearing", QStringLiteral("u1001_6101"),
+              [](const QString& chat) { emit manager()->cleanSessionUnreadReceived(chat); }},
+             {"burn", QStringLiteral("u60102"),
+              [](const QString& chat) { emit manager()->burnReceiptReceived(chat, {newId()}); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(peers()->peer(c.chat));
+        c.event(c.chat);
+        EXPECT_FALSE(Histories::find(c.chat)) << "a chat of nobody";
+
+        // The store learns the peer; its first message reaches its chat.
+        const bool group = c.chat.contains(QLatin1Char('_'));
+        if (group) {
+            ASSERT_TRUE(peers()->fillGroup(c.chat, [](Xmpp::Group& g) {
+                g.setNickname(QStringLiteral("Joined later"));
+                g.setOwner(QStringLiteral("u1002"));
+                g.setMembers({QStringLiteral("u1002"), QStringLiteral("u1001")});
+            }));
+        } else {
+            ASSERT_TRUE(peers()->fillUser(c.chat, [](Xmpp::User& u) { u.setNickname(QStringLiteral("Added later")); }));
+            peers()->addContactId(c.chat, false);
+        }
+        const QString id = newId();
+        emit manager()->newMessageReceived(
+            storeMessage(id, c.chat, group ? QStringLiteral("u1002") : c.chat, false));
+        EXPECT_TRUE(historyItem(c.chat, id));
+        History* chat = Histories::find(c.chat);
+        ASSERT_TRUE(chat);
+        EXPECT_TRUE(chat->peer());
+    }
+}
+
 namespace {
 
 // u1002 writes one plain message from Debian's slixmpp to u1001 (chat is
