@@ -4,7 +4,6 @@
 // back to the group's chat at once, whatever the server answers later.
 #include "window/kwindow.h"
 #include "window/main_widget.h"
-#include "xmpp/model/peer.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
 
@@ -12,6 +11,19 @@ namespace {
 
 Xmpp::XmppManager* session() {
     return Xmpp::XmppManager::instance();
+}
+
+// A group's box may outlive the account's place in it (the group was
+// dissolved, the account left or was removed, and the store let the group
+// go): nothing is asked for such a group and its chat, closed with it, is
+// not opened again.
+bool accountInGroup(const QString& groupName) {
+    Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
+    return peers && peers->groupIds().contains(groupName);
+}
+
+Xmpp::XmppManager* sessionForGroup(const QString& groupName) {
+    return accountInGroup(groupName) ? session() : nullptr;
 }
 
 }  // namespace
@@ -25,27 +37,27 @@ void MainWidget::closeLayerAndViewer() {
 
 void MainWidget::backToGroupChat(const QString& groupName) {
     closeLayerAndViewer();
-    showPeerHistory(groupName, QString(), false);
+    if (accountInGroup(groupName)) {
+        showPeerHistory(groupName, QString(), false);
+    }
 }
 
 void MainWidget::inviteMembers(const QString& groupName, const QStringList& userIds) {
-    Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
-    Xmpp::Peer* peer = peers ? peers->peer(groupName) : nullptr;
-    if (peer && peer->isGroup() && session()) {
-        session()->inviteGroupMembers(groupName, userIds);
+    if (Xmpp::XmppManager* manager = sessionForGroup(groupName)) {
+        manager->inviteGroupMembers(groupName, userIds);
     }
 }
 
 void MainWidget::kickMember(const QString& groupName, const QString& userId) {
-    if (session()) {
-        session()->kickGroupMembers(groupName, {userId}, {});
+    if (Xmpp::XmppManager* manager = sessionForGroup(groupName)) {
+        manager->kickGroupMembers(groupName, {userId}, {});
     }
     backToGroupChat(groupName);
 }
 
 void MainWidget::setGroupManagers(const QString& groupName, const QStringList& managers) {
-    if (session()) {
-        session()->setGroupManagers(groupName, managers);
+    if (Xmpp::XmppManager* manager = sessionForGroup(groupName)) {
+        manager->setGroupManagers(groupName, managers);
     }
     backToGroupChat(groupName);
 }
@@ -61,23 +73,23 @@ void MainWidget::removeGroupManager(const QString& groupName, const QStringList&
 }
 
 void MainWidget::transferGroupOwner(const QString& groupName, const QString& newOwner) {
-    if (session()) {
-        session()->transferGroupOwner(groupName, newOwner, {});
+    if (Xmpp::XmppManager* manager = sessionForGroup(groupName)) {
+        manager->transferGroupOwner(groupName, newOwner, {});
     }
     // The page the hand-over was chosen on stays.
     closeLayerAndViewer();
 }
 
 void MainWidget::acceptJoinRequest(const QString& groupName, const QString& applicant) {
-    if (session()) {
-        session()->acceptJoinRequest({{groupName, applicant}});
+    if (Xmpp::XmppManager* manager = sessionForGroup(groupName)) {
+        manager->acceptJoinRequest({{groupName, applicant}});
     }
     backToGroupChat(groupName);
 }
 
 void MainWidget::rejectJoinRequest(const QString& groupName, const QString& applicant) {
-    if (session()) {
-        session()->rejectJoinRequest({{groupName, applicant}});
+    if (Xmpp::XmppManager* manager = sessionForGroup(groupName)) {
+        manager->rejectJoinRequest({{groupName, applicant}});
     }
     backToGroupChat(groupName);
 }

@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <functional>
+#include <vector>
+
 #include "boxes/confirm_box.h"
 #include "kxmpp/stream/client_rig.h"
 #include "main_widget_fixture.h"
@@ -38,6 +41,7 @@ protected:
                                                  {"u1001_484", group("Hand-over", {}, {"u1002"})},
                                                  {"u1001_485", group("Applications", {}, {"u1002"})},
                                                  {"u1001_486", group("Invitations", {}, {"u1002"})},
+                                                 {"u1001_487", group("Gone", {"u1002"}, {"u1003"})},
                                              }}}));
     }
     void SetUp() override {
@@ -188,4 +192,35 @@ TEST_F(GroupOps, InvitationsGoOnlyToGroups) {
     mainWidget()->inviteMembers(QStringLiteral("u1001_999"), {"u1003"});
     settle(1500);
     EXPECT_EQ(server->rows(QStringLiteral("group_members")).size(), before);
+}
+
+// The group went from the account (dissolved, left, removed from it) while
+// one of its boxes stayed open: the box closes, nothing is asked for the
+// group and its chat, closed with it, does not come back.
+TEST_F(GroupOps, ABoxOfAGroupThatWentNeitherAsksNorReopensItsChat) {
+    const QString id = QStringLiteral("u1001_487");
+    const QStringList before = roles(id);
+    ASSERT_EQ(before, QStringList({"u1001 owner", "u1002 manager", "u1003 member"}));
+    Xmpp::XmppPeerStorage::instance()->removeGroup(id);
+    mainWidget()->inviteMembers(id, {"u2001"});
+    struct Case {
+        const char* name;
+        std::function<void()> confirm;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"remove a member", [&] { mainWidget()->kickMember(id, QStringLiteral("u1003")); }},
+             {"drop a manager", [&] { mainWidget()->removeGroupManager(id, {"u1002"}, QStringLiteral("u1002")); }},
+             {"add a manager", [&] { mainWidget()->addGroupManager(id, {"u1002"}, QStringLiteral("u1003")); }},
+             {"accept", [&] { mainWidget()->acceptJoinRequest(id, QStringLiteral("u2001")); }},
+             {"reject", [&] { mainWidget()->rejectJoinRequest(id, QStringLiteral("u2001")); }},
+             {"hand over", [&] { mainWidget()->transferGroupOwner(id, QStringLiteral("u1002")); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        openBox();
+        c.confirm();
+        EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 3000)) << "the box closes";
+        EXPECT_TRUE(chatPage()->open.isEmpty()) << chatPage()->open.toStdString();
+    }
+    settle(1500);
+    EXPECT_EQ(roles(id), before);
 }
