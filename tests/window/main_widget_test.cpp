@@ -932,8 +932,19 @@ void chooseNewOwner(int row) {
 // still closes.
 TEST_F(MainWidgetTest, TheOwnerListHandsTheGroupToTheChosenMemberAndClosesOnlyTheLayer) {
     const QString group = QStringLiteral("u1001_951");
+    QSignalSpy created(manager(), &XmppManager::groupCreated);
     manager()->createGroup(group, {"u1002", "u1003"}, QStringLiteral("Hand-over"), QString(), false);
-    ASSERT_TRUE(waitUntil([&] { return serverRoles(*server, group).size() == 3; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return serverRoles(*server, group).size() == 3 && created.count() == 1; }, 15000));
+    // Its profile, where the list is opened, shows a group of the account's:
+    // it is put in the store as the group sync would.
+    const QString me = XmppManager::currentUsername();
+    Xmpp::Group made(group);
+    made.setOwner(me);
+    made.setMembers({me, QStringLiteral("u1002"), QStringLiteral("u1003")});
+    peers()->addGroup(made, false);
+    // Made here, it would open once the server's word of it comes: what is
+    // looked at below is the hand-over's own step.
+    peers()->clearCreatedGroups();
     takeLog();
 
     window()->showLayer(new SimpleListBox(langText(lng_profile_transfer_group_owner), {"u1002", "u1003"}, group));
