@@ -6,11 +6,12 @@
 #include "xmpp/model/peer.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messageloading.h"
+#include "xmpp/store/messagestore.h"
 
 namespace {
 
-// A server page that was asked for and answered with nothing new is asked
-// for again only after this long.
+// The same server page is asked for again only after this long: an answer
+// moves the next page below what it answered for, a failure does not.
 constexpr qint64 kServerRetryMs = 10000;
 // History's own rule: a page shorter than this is the end.
 constexpr int kEndOfChain = 25;
@@ -33,7 +34,7 @@ void HistoryPager::setHistory(History* history) {
         task_ = nullptr;
     }
     history_ = history;
-    serverAskedSeqNo_ = 0;
+    serverAskedBelow_ = 0;
     serverPending_ = false;
 }
 
@@ -164,11 +165,12 @@ void HistoryPager::askServer() {
     if (seqNo <= 1) {
         return;
     }
-    if (seqNo == serverAskedSeqNo_ && serverAskedAt_.isValid() && serverAskedAt_.elapsed() < kServerRetryMs) {
+    const int below = int(Xmpp::XmppMessageStorage::instance()->answeredDownTo(peer->name(), quint64(seqNo)));
+    if (below == serverAskedBelow_ && serverAskedAt_.isValid() && serverAskedAt_.elapsed() < kServerRetryMs) {
         return;
     }
     if (manager->requestHistoryPage(peer->name(), seqNo, kServerPage)) {
-        serverAskedSeqNo_ = seqNo;
+        serverAskedBelow_ = below;
         serverPending_ = true;
         serverAskedAt_.start();
     }

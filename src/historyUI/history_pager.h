@@ -47,7 +47,7 @@ public:
     void loadNewer();
     bool loading() const { return task_ != nullptr; }
     // An older page was asked of the server and not yet filed.
-    bool waitingForServer() const { return serverAskedSeqNo_ > 0 && serverPending_; }
+    bool waitingForServer() const { return serverAskedBelow_ > 0 && serverPending_; }
 
 signals:
     // A page was placed; heightDelta is how much the history grew above the
@@ -68,9 +68,11 @@ private:
     TaskId task_ = nullptr;
     Page taskPage_ = Page::Newest;
     QString taskHistory_;
-    // The oldest sequence number the last server page was asked below, so
-    // that an empty answer is not asked for again at once.
-    int serverAskedSeqNo_ = 0;
+    // The number the last server page was asked below, so that a page
+    // whose answer failed is not asked for again at once: the oldest shown
+    // one's, or lower where the server answered for the numbers under it,
+    // so an answer that filed nothing moves it on.
+    int serverAskedBelow_ = 0;
     bool serverPending_ = false;
     QElapsedTimer serverAskedAt_;
 };

@@ -47,10 +47,17 @@ protected:
         ASSERT_TRUE(stores->isOpen());
         ASSERT_TRUE(signIn());
         const auto hex = [](const QByteArray& bundle) { return QString::fromLatin1(bundle.toHex()); };
-        ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1002", hex(privateBundleRecord())}}}}));
+        ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1002", hex(privateBundleRecord())},
+                                                              {"u1003", hex(privateBundleRecord())}}}}));
         Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
         manager->queryPeerKeyBundle(QStringLiteral("u1002"));
-        ASSERT_TRUE(waitUntil([&] { return manager->hasPeerKeyBundle(QStringLiteral("u1002")); }, 20000));
+        manager->queryPeerKeyBundle(QStringLiteral("u1003"));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return manager->hasPeerKeyBundle(QStringLiteral("u1002")) &&
+                       manager->hasPeerKeyBundle(QStringLiteral("u1003"));
+            },
+            20000));
         startStylesAt(k100);
         initHistoryTextOptions();
         initArtResources();
@@ -66,13 +73,14 @@ protected:
         SessionCore::TearDownTestSuite();
     }
 
-    // Appends that many of Bruno's messages to the server's copy of the chat,
-    // those numbered in deleted destroyed for everyone; the newest number.
-    static int seedBrunosHistory(int count, const QString& prefix, const QJsonArray& deleted = QJsonArray()) {
+    // Appends that many of the peer's messages to the server's copy of the
+    // chat, those numbered in deleted destroyed for everyone; the newest number.
+    static int seedPeersHistory(const QString& peer, int count, const QString& prefix,
+                                const QJsonArray& deleted = QJsonArray()) {
         const QJsonObject seeded = server->control(
             QStringLiteral("seed-history"),
-            QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"},
-                        {"from", QStringLiteral("u1002@%1/desktop").arg(server->domain())},
+            QJsonObject{{"account", account()}, {"peer", peer}, {"sender", peer},
+                        {"from", QStringLiteral("%1@%2/desktop").arg(peer, server->domain())},
                         {"template", historyTemplate(account() + QLatin1Char('@') + server->domain(),
                                                      QStringLiteral("single"))},
                         {"count", count}, {"prefix", prefix}, {"deleted", deleted}});
@@ -85,7 +93,7 @@ protected:
 AccountStores* ChatViewServer::stores = nullptr;
 
 TEST_F(ChatViewServer, AChatPagesFromTheStoreAndThenFromTheServerWithoutGapOrDuplicate) {
-    ASSERT_EQ(seedBrunosHistory(kMessages, kPrefix), kMessages);
+    ASSERT_EQ(seedPeersHistory(QStringLiteral("u1002"), kMessages, kPrefix), kMessages);
     // The client holds the newer half, numbered as the server numbered it
     // and later than the server's copies, which it stamped as it stored them.
     const qint64 base = QDateTime::currentMSecsSinceEpoch() + 60000;
@@ -129,7 +137,7 @@ TEST_F(ChatViewServer, AChatPagesFromTheStoreAndThenFromTheServerWithoutGapOrDup
 // the server answers with nothing to file: the list still reads on past it.
 TEST_F(ChatViewServer, AChatPagesPastAMessageDestroyedForEveryone) {
     const QString prefix = QStringLiteral("dg");
-    const int last = seedBrunosHistory(5, prefix, QJsonArray{4});
+    const int last = seedPeersHistory(QStringLiteral("u1002"), 5, prefix, QJsonArray{4});
     ASSERT_GE(last, 5);
     // The chat is read anew from the store.
     Histories::clear();
@@ -153,6 +161,54 @@ TEST_F(ChatViewServer, AChatPagesPastAMessageDestroyedForEveryone) {
     ASSERT_TRUE(past) << ids.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(ids.mid(ids.indexOf(QStringLiteral("dg-1"))),
               (QStringList{"dg-1", "dg-2", "dg-3", "dg-5"}));
+    page.showHistory(QString(), QString());
+}
+
+// A page of the server's older messages asks for 20 at most: when the 20
+// under the oldest shown one were all destroyed for everyone, the page files
+// nothing, and the list still reads on to the next held message only after
+// asking for the stretch below those 20. Here the client holds 1..50 and 100
+// of Chiara's 100, in a chat of its own; 80..99 are destroyed on the server.
+TEST_F(ChatViewServer, AChatPagesOnBelowAPageOfMessagesDestroyedForEveryone) {
+    const QString prefix = QStringLiteral("dp");
+    QJsonArray destroyed;
+    for (int n = 80; n <= 99; ++n) {
+        destroyed.append(n);
+    }
+    const qint64 seededAt = QDateTime::currentMSecsSinceEpoch();
+    const int last = seedPeersHistory(QStringLiteral("u1003"), 100, prefix, destroyed);
+    ASSERT_GE(last, 100);
+    const auto seeded = [&](int n) { return QStringLiteral("%1-%2").arg(prefix).arg(n); };
+    Histories::clear();
+    // The server stamped its copies as it stored them: the held ones below
+    // the gap are older, the one above it newer.
+    for (int n = 1; n <= 50; ++n) {
+        holdMessage(QStringLiteral("u1003"), seeded(n), quint64(last - 100 + n), seededAt - 100000 + n * 1000);
+    }
+    holdMessage(QStringLiteral("u1003"), seeded(100), quint64(last), seededAt + 7200000);
+    Xmpp::Peer* chiara = Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1003"));
+    ASSERT_TRUE(chiara);
+    chiara->setFirstSeqNo(1);
+    HistoryWidget page(nullptr);
+    page.resize(720, 520);
+    page.show();
+    page.showHistory(QStringLiteral("u1003"), QString());
+    ASSERT_TRUE(waitUntil([&] { return page.history() && !placedMessageIds(page.history()).isEmpty(); }, 10000));
+    const bool down = waitUntil(
+        [&] {
+            page.scrollArea()->scrollToY(0);
+            return placedMessageIds(page.history()).contains(seeded(1));
+        },
+        30000);
+    const QStringList ids = placedMessageIds(page.history());
+    ASSERT_TRUE(down) << ids.join(QLatin1Char(' ')).toStdString();
+    QStringList expected;
+    for (int n = 1; n <= 79; ++n) {
+        expected << seeded(n);
+    }
+    expected << seeded(100);
+    EXPECT_EQ(ids.mid(ids.indexOf(seeded(1))).join(QLatin1Char(' ')).toStdString(),
+              expected.join(QLatin1Char(' ')).toStdString());
     page.showHistory(QString(), QString());
 }
 

@@ -97,12 +97,19 @@ AnsweredStretch readAnsweredStretch(const ChatMsgReqeustIq &iq, const QByteArray
     return read;
 }
 
-// A page the server answered covers the stretch below the request's number
-// + 1: what of it the server did not send, it does not hold either.
+// A page the server answered covers the numbers it asked for, from the
+// request's number down, and no further: a page is at most 20 of a gap that
+// may be longer. The server keeps nothing below the session's first number,
+// so a page that reaches it covers everything below as well.
 void noteAnsweredPage(const AnsweredStretch &read, const Peer &peer)
 {
-    if (read.answered && read.asked.length < 0)
-        XmppMessageStorage::instance()->markGapAnswered(peer.name(), read.asked.seqNo + 1);
+    if (!read.answered || read.asked.length >= 0 || read.asked.seqNo == 0)
+        return;
+    const quint64 length = quint64(0) - quint64(read.asked.length);
+    quint64 lowest = length < read.asked.seqNo ? read.asked.seqNo - length + 1 : 1;
+    if (lowest <= quint64(qMax(peer.firstSeqNo(), 0)))
+        lowest = 1;
+    XmppMessageStorage::instance()->markStretchAnswered(peer.name(), lowest, read.asked.seqNo);
 }
 
 }  // namespace
@@ -186,8 +193,11 @@ bool XmppManager::requestHistoryPage(const QString &peerName, int seqNo, int cou
     if (!peer || count <= 0)
         return false;
     const quint64 oldest = quint64(qMax(seqNo, 0));
-    const std::optional<HistoryStretch> stretch = olderPageStretch(
-        true, oldest, quint64(qMax(peer->firstSeqNo(), 0)), heldBelow(peerName, oldest), false, quint64(count));
+    // What the server answered for below the oldest shown message is not
+    // asked for again: the page starts below the answered numbers.
+    const std::optional<HistoryStretch> stretch =
+        olderPageStretch(true, XmppMessageStorage::instance()->answeredDownTo(peerName, oldest),
+                         quint64(qMax(peer->firstSeqNo(), 0)), heldBelow(peerName, oldest), false, quint64(count));
     if (!stretch || !peer->beginHistoryRequest())
         return false;
     const QString sessionId = sessionIdOf(currentUsername(), peerName);

@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace Xmpp {
 
 namespace {
@@ -36,6 +38,18 @@ QString searchableText(const Message *message)
         return uri.mid(uri.lastIndexOf(QLatin1Char('/')) + 1);
     }
     return message->content().trimmed();
+}
+
+// The lowest number of the answered stretch holding above - 1, else above.
+quint64 lowestAnsweredBelow(const QMap<quint64, quint64> &stretches, quint64 above)
+{
+    if (above == 0)
+        return above;
+    auto stretch = stretches.upperBound(above - 1);
+    if (stretch == stretches.begin())
+        return above;
+    --stretch;
+    return stretch.value() >= above - 1 ? stretch.key() : above;
 }
 
 }  // namespace
@@ -67,14 +81,15 @@ QVector<QString> XmppMessageStorage::loadMessages(const QString &peerId, const Q
         LOG_WARNING(QStringLiteral("loadMessages, no message %1").arg(startId));
         return ids;
     }
-    const QSet<quint64> answered = m_answeredGaps.value(peerId);
+    const QMap<quint64, quint64> answered = m_answeredStretches.value(peerId);
     // The number of the numbered message last passed on the way to older
-    // ones; a gap below it ends the page.
+    // ones; a gap below it ends the page unless answers cover all of it.
     quint64 above = cursor->seqNo();
     const auto gapBefore = [&](const Message *older) {
         if (older->seqNo() == 0)
             return false;
-        const bool gap = above > 0 && older->seqNo() + 1 < above && !answered.contains(above);
+        const bool gap = above > 0 && older->seqNo() + 1 < above
+                         && lowestAnsweredBelow(answered, above) > older->seqNo() + 1;
         above = older->seqNo();
         return gap;
     };
@@ -107,10 +122,30 @@ QVector<QString> XmppMessageStorage::loadMessages(const QString &peerId, const Q
     return ids;
 }
 
-void XmppMessageStorage::markGapAnswered(const QString &peerId, quint64 above)
+void XmppMessageStorage::markStretchAnswered(const QString &peerId, quint64 lowest, quint64 highest)
+{
+    if (lowest > highest)
+        return;
+    QMutexLocker lock(&m_storeLock);
+    QMap<quint64, quint64> &stretches = m_answeredStretches[peerId];
+    // The stretches this one meets or overlaps become part of it; written
+    // so that no sum passes the largest number.
+    const auto meets = [](quint64 upper, quint64 next) { return upper >= next || upper + 1 == next; };
+    auto met = stretches.upperBound(lowest);
+    if (met != stretches.begin() && meets((met - 1).value(), lowest))
+        --met;
+    while (met != stretches.end() && meets(highest, met.key())) {
+        lowest = std::min(lowest, met.key());
+        highest = std::max(highest, met.value());
+        met = stretches.erase(met);
+    }
+    stretches.insert(lowest, highest);
+}
+
+quint64 XmppMessageStorage::answeredDownTo(const QString &peerId, quint64 above)
 {
     QMutexLocker lock(&m_storeLock);
-    m_answeredGaps[peerId].insert(above);
+    return lowestAnsweredBelow(m_answeredStretches.value(peerId), above);
 }
 
 QStringList XmppMessageStorage::loadAttentionMessages(const QString &groupId, const QString &startId, int count)

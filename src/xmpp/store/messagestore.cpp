@@ -677,7 +677,7 @@ void XmppMessageStorage::clear()
         removed.swap(m_removed);
         m_newestUnread.clear();
         m_lastUnread.clear();
-        m_answeredGaps.clear();
+        m_answeredStretches.clear();
         m_orderedChats.clear();
         m_lastOlder.clear();
     }

@@ -154,14 +154,19 @@ public:
     // newer), newest first; outside security mode it ends before the first
     // security message, and tips stay out where the group hides them. A
     // page towards older messages also ends at a gap: a numbered message
-    // more than one below the numbered one above it, while the server has
-    // not answered for the stretch below that one. Then the chat view asks
-    // the server for an older page instead.
+    // more than one below the numbered one above it, while the server's
+    // answers do not cover every number between them. Then the chat view
+    // asks the server for an older page instead.
     QVector<QString> loadMessages(const QString &peerId, const QString &startId, int offset, int count,
                                   bool securityMode);
-    // The server answered a page of the chat's history below the number:
-    // a gap there holds what the server lost too, and paging passes it.
-    void markGapAnswered(const QString &peerId, quint64 above);
+    // The server answered a page of the chat's history for the numbers from
+    // lowest to highest: what of them it did not send it does not hold
+    // either, and paging passes a gap once answers cover all of it.
+    void markStretchAnswered(const QString &peerId, quint64 lowest, quint64 highest);
+    // The lowest number of the answered stretch that runs on directly below
+    // the number above, above itself when the number below it is not
+    // answered: the next older page is asked for from below that.
+    quint64 answeredDownTo(const QString &peerId, quint64 above);
     // A group's attention messages from the start (its newest when empty).
     QStringList loadAttentionMessages(const QString &groupId, const QString &startId, int count);
     // A page of matches after the cursor in one chat (or all loaded messages
@@ -258,8 +263,9 @@ private:
     QHash<QString, MessagePtr> m_cache;
     // Removed messages, kept alive for pointers the interface still holds.
     QVector<MessagePtr> m_removed;
-    // Per peer, the numbers above the gaps the server answered for.
-    QHash<QString, QSet<quint64>> m_answeredGaps;
+    // Per peer, the stretches of numbers the server answered pages for, by
+    // their lowest number to their highest; stretches that meet are one.
+    QHash<QString, QMap<quint64, quint64>> m_answeredStretches;
     // Per chat, the message last placed below its newest: a hint, checked
     // before use.
     QHash<QString, QString> m_lastOlder;

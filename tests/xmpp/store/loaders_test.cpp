@@ -193,13 +193,19 @@ TEST_F(LoaderTest, APageEndsAtAGapUntilTheServerAnsweredBelowIt)
     // Newer pages are not held up.
     EXPECT_EQ(listOf(messages()->loadMessages(u2, QStringLiteral("g1"), -3, 1, true)), idsOf({"g8"}));
 
-    // An answer for another chat or another number changes nothing here.
-    messages()->markGapAnswered(QStringLiteral("u2_1"), 8);
-    messages()->markGapAnswered(u2, 9);
+    // An answer for another chat, other numbers or only the upper part of
+    // the gap changes nothing here; the next page is asked for below that part.
+    messages()->markStretchAnswered(QStringLiteral("u2_1"), 4, 7);
+    messages()->markStretchAnswered(u2, 10, 12);
+    messages()->markStretchAnswered(u2, 6, 7);
     EXPECT_TRUE(messages()->loadMessages(u2, QStringLiteral("g8"), 1, 20, true).isEmpty());
-    // The server answered below 8 and sent nothing of 4 to 7: the gap is
-    // passed, in both page forms.
-    messages()->markGapAnswered(u2, 8);
+    EXPECT_EQ(messages()->answeredDownTo(u2, 8), 6u);
+    EXPECT_EQ(messages()->answeredDownTo(u2, 9), 9u);
+    EXPECT_EQ(messages()->answeredDownTo(QStringLiteral("u2_1"), 8), 4u);
+    // The server answered the rest, 4 and 5, and sent nothing of 4 to 7: the
+    // gap is passed, in both page forms.
+    messages()->markStretchAnswered(u2, 4, 5);
+    EXPECT_EQ(messages()->answeredDownTo(u2, 8), 4u);
     EXPECT_EQ(listOf(messages()->loadMessages(u2, QStringLiteral("g8"), 1, 20, true)), idsOf({"g3", "g2", "g1"}));
     EXPECT_EQ(listOf(messages()->loadMessages(u2, QStringLiteral("g9"), 0, 20, true)),
               idsOf({"g9", "g8", "g3", "g2", "g1"}));
