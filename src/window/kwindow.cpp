@@ -487,7 +487,10 @@ void KWindow::openLink(const QString &link) {
     if (trimmed.startsWith(QLatin1String("qv://"), Qt::CaseInsensitive)) {
         pendingInternalLink() = trimmed;
     }
-    if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr; widget && !pendingInternalLink().isEmpty()) {
+    // A main widget not started yet opens the link at its start, once the
+    // peers it may name are there.
+    if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr;
+        widget && widget->started() && !pendingInternalLink().isEmpty()) {
         const QString pending = pendingInternalLink();
         pendingInternalLink().clear();
         widget->openInternalUrl(pending);
