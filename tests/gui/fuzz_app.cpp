@@ -35,6 +35,5 @@ bool fuzzPictureSizeFits(const QByteArray &bytes) {
     // A quarter of a megapixel: every getter of the image fuzzer (scaled,
     // rounded, circled, blurred) runs over it well within the per-input
     // time-out under the sanitizers, also on a busy machine.
-    return !size.isValid() || qint64(size.width()) * size.height() <= 512 * 512 ||
-           qint64(size.width()) * size.height() * 4 > 100LL * 1024 * 1024;
+    return !size.isValid() || qint64(size.width()) * size.height() <= 512 * 512 || !pictureSizeAllowed(size);
 }
