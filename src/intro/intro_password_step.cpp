@@ -33,6 +33,11 @@ IntroPasswordStep::IntroPasswordStep(IntroWidget* page)
 void IntroPasswordStep::prepare() {
     // The account name is painted as it stands, never read as markup.
     setHeader(page()->account());
+    // A password typed for another account is not this one's to send.
+    if (page()->account() != passwordAccount_) {
+        password_->clear();
+        passwordAccount_ = page()->account();
+    }
 }
 
 void IntroPasswordStep::activate() {

@@ -32,4 +32,6 @@ private:
     FlatInput* password_;
     FlatCheckbox* remember_;
     LinkButton* codeLink_;
+    // The account the field's password was typed for.
+    QString passwordAccount_;
 };

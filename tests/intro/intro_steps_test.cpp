@@ -143,6 +143,35 @@ TEST_F(IntroStepsTest, TheUserSignsInThroughThePasswordStepAfterARefusal) {
     EXPECT_EQ(Xmpp::SavedAccounts::instance()->passwordSavedDuration("u1001"), SignIn::kRememberedPasswordMs);
 }
 
+// A password stays in its field only for the account it was typed for:
+// going back and naming another account must not offer it to that one.
+TEST_F(IntroStepsTest, APasswordTypedForOneAccountIsNotOfferedToAnother) {
+    type(accountStep()->accountField(), QStringLiteral("u1001"));
+    click(accountStep()->submitButton());
+    ASSERT_EQ(page->currentStep(), IntroWidget::Step::Password);
+    type(passwordStep()->passwordField(), QStringLiteral("secret of u1001"));
+    click(passwordStep()->submitButton());
+    ASSERT_TRUE(waitForError(passwordStep()));
+
+    // Back and forth to the same account keeps what was typed.
+    QTest::keyClick(passwordStep()->passwordField(), Qt::Key_Escape);
+    QTest::keyClick(accountStep()->accountField(), Qt::Key_Return);
+    ASSERT_EQ(page->currentStep(), IntroWidget::Step::Password);
+    EXPECT_EQ(passwordStep()->passwordField()->text(), "secret of u1001");
+
+    QTest::keyClick(passwordStep()->passwordField(), Qt::Key_Escape);
+    accountStep()->accountField()->clear();
+    type(accountStep()->accountField(), QStringLiteral("u1002"));
+    QTest::keyClick(accountStep()->accountField(), Qt::Key_Return);
+    ASSERT_EQ(page->currentStep(), IntroWidget::Step::Password);
+    EXPECT_EQ(page->account(), "u1002");
+    EXPECT_TRUE(passwordStep()->passwordField()->text().isEmpty());
+    // Enter on the emptied field asks for a password and sends nothing.
+    QTest::keyClick(passwordStep()->passwordField(), Qt::Key_Return);
+    EXPECT_EQ(passwordStep()->errorText(), langText(lng_empty_password));
+    EXPECT_FALSE(page->signIn().running());
+}
+
 TEST_F(IntroStepsTest, TheCodeStepSignsInWithTheCodeOfTheLoginSession) {
     type(accountStep()->accountField(), QStringLiteral("u1002"));
     click(accountStep()->submitButton());
