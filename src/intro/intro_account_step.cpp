@@ -60,6 +60,9 @@ IntroAccountStep::IntroAccountStep(IntroWidget* page)
     });
     country_->onChooseCountry(QLatin1String(kDefaultCountry));
     connect(modeLink_, &LinkButton::clicked, this, [this] {
+        if (modeLink_->getState() & Button::StateDisabled) {
+            return;
+        }
         setMode(mode_ == Mode::Phone ? Mode::Account : Mode::Phone);
         clearError();
         activate();
@@ -138,6 +141,8 @@ void IntroAccountStep::setBusy(bool busy) {
     account_->setReadOnly(busy);
     code_->setReadOnly(busy);
     phone_->setReadOnly(busy);
+    // The lookup's answer is for the number on screen: the form stays.
+    modeLink_->setDisabled(busy);
     // No other server while a sign-in runs.
     server_->setEnabled(!busy);
 }

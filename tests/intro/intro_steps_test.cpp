@@ -118,6 +118,25 @@ TEST_F(IntroStepsTest, APhoneNumberIsCheckedAndItsAccountLookedUp) {
     EXPECT_EQ(page->account(), "u1001");
 }
 
+// While the number's account is asked for, the step stays on the phone
+// form: the answer belongs to the number on screen, never to an account
+// name typed meanwhile.
+TEST_F(IntroStepsTest, ThePhoneFormStaysWhileItsLookupRuns) {
+    click(accountStep()->modeLink());
+    type(accountStep()->phoneField(), QStringLiteral("138 0000 1001"));
+    click(accountStep()->submitButton());
+    EXPECT_TRUE(accountStep()->submitButton()->getState() & Button::StateDisabled);
+    click(accountStep()->modeLink());
+    EXPECT_EQ(accountStep()->mode(), IntroAccountStep::Mode::Phone);
+    EXPECT_FALSE(accountStep()->accountField()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return page->currentStep() == IntroWidget::Step::Password; }, 20000))
+        << qPrintable(accountStep()->errorText());
+    EXPECT_EQ(page->account(), "u1001");
+    QTest::keyClick(passwordStep()->passwordField(), Qt::Key_Escape);
+    click(accountStep()->modeLink());
+    EXPECT_EQ(accountStep()->mode(), IntroAccountStep::Mode::Account);
+}
+
 TEST_F(IntroStepsTest, TheUserSignsInThroughThePasswordStepAfterARefusal) {
     type(accountStep()->accountField(), QStringLiteral("u1001"));
     click(accountStep()->submitButton());
