@@ -7,7 +7,10 @@
 QString IndexedDialogRowList::indexLetters(const QString& searchForm) {
     QString letters;
     for (const QChar c : searchForm.toLower()) {
-        if (!letters.contains(c)) {
+        // A zero character can come in a record's name, but the history's
+        // rows map keeps that key for the main list's row, and no filter
+        // ever starts with it.
+        if (!c.isNull() && !letters.contains(c)) {
             letters.append(c);
         }
     }

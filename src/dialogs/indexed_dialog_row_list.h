@@ -30,7 +30,7 @@ public:
     void clear();
 
     // The letters a peer is filed under: each character of its lower-case
-    // search form once.
+    // search form once, but the zero character.
     static QString indexLetters(const QString& searchForm);
     static QString indexLetters(const Xmpp::Peer* peer);
 

@@ -309,4 +309,48 @@ TEST_F(IndexedListTest, KeyChangesMoveEveryListAndClearingDropsTheLetters) {
     nan->rows.clear();
 }
 
+// A record's text may carry a zero character, which a hostile server can put
+// in a nickname; the history's map keeps that key for the main list's row.
+TEST_F(IndexedListTest, AZeroCharacterInANameLeavesTheMainRowInItsPlace) {
+    // Letters without a pinyin form keep the name as typed, zero and all.
+    IndexedDialogRowList list(DialogRowList::ByKey);
+    const QChar a(0x430), b(0x431), c(0x432);
+    const QString zeroName = QString(a) + QChar(0) + b;
+    History* odd = userHistory(QStringLiteral("u1"), zeroName);
+    History* plain = userHistory(QStringLiteral("u2"), QString(a) + b);
+    ASSERT_TRUE(odd->peer()->searchName().contains(QChar(0)));
+    setKeySeconds(odd, 5);
+    setKeySeconds(plain, 9);
+    odd->rows = list.addToEnd(odd);
+    plain->rows = list.addToEnd(plain);
+    EXPECT_EQ(odd->rows.value(QChar(0)), list.main.rowByPeer(QStringLiteral("u1")));
+    EXPECT_EQ(filedUnder(list, QStringLiteral("u1")), QString(a) + b);
+
+    setKeySeconds(odd, 30);
+    list.adjustByPos(odd->rows);
+    EXPECT_EQ(order(list.main), "u1@0 u2@1");
+    EXPECT_EQ(order(*list.letter(a)), "u1@0 u2@1");
+    ASSERT_NO_FATAL_FAILURE(expectSound(list.main));
+
+    // Renamed to a plain name and the other one to a name with the zero.
+    odd->peer()->setSearchName(QString(a) + c);
+    list.peerNameChanged(odd->peer(), zeroName);
+    EXPECT_EQ(odd->rows.value(QChar(0)), list.main.rowByPeer(QStringLiteral("u1")));
+    EXPECT_EQ(filedUnder(list, QStringLiteral("u1")), QString(a) + c);
+    plain->peer()->setSearchName(zeroName);
+    list.peerNameChanged(plain->peer(), QString(a) + b);
+    EXPECT_EQ(plain->rows.value(QChar(0)), list.main.rowByPeer(QStringLiteral("u2")));
+    setKeySeconds(plain, 40);
+    list.adjustByPos(plain->rows);
+    EXPECT_EQ(order(list.main), "u2@0 u1@1");
+    ASSERT_NO_FATAL_FAILURE(expectSound(list.main));
+
+    list.del(plain->peer());
+    list.del(odd->peer());
+    EXPECT_TRUE(list.main.isEmpty());
+    EXPECT_EQ(filedUnder(list, QStringLiteral("u1")) + filedUnder(list, QStringLiteral("u2")), "");
+    odd->rows.clear();
+    plain->rows.clear();
+}
+
 }  // namespace
