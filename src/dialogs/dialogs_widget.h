@@ -170,6 +170,8 @@ private:
     QString botQuery_;
     bool searchFull_ = false;
     int searchRequest_ = 0;
+    // An answer of the people search for peopleQuery_ is shown.
+    bool peopleShown_ = false;
     QString usersRequestId_;
     QString groupsRequestId_;
     QString channelRequestId_;

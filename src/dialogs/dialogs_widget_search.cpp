@@ -124,6 +124,7 @@ bool DialogsWidget::onSearchMessages(bool searchCache) {
         return false;
     }
     peopleQuery_ = text;
+    peopleShown_ = false;
     usersRequestId_.clear();
     Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
     if (!manager) {
@@ -176,18 +177,17 @@ void DialogsWidget::peopleReceived(const QString& id, const QVector<Xmpp::Peer*>
         onListScroll();
         return;
     }
-    // The first of the two answers replaces the people shown, the second
-    // joins them.
+    // The first answer for the text replaces the people shown, the second
+    // joins them. The other request being over says nothing of which came
+    // first: it may never have been sent (a short number) or have failed.
     bool last = false;
-    if (id == usersRequestId_) {
-        last = groupsRequestId_.isEmpty();
-        list_->setPeopleResults(peopleQuery_, found, !last);
-        usersRequestId_.clear();
-        onListScroll();
-    } else if (id == groupsRequestId_) {
-        last = usersRequestId_.isEmpty();
-        list_->setPeopleResults(peopleQuery_, found, !last);
-        groupsRequestId_.clear();
+    if (id == usersRequestId_ || id == groupsRequestId_) {
+        QString& answered = id == usersRequestId_ ? usersRequestId_ : groupsRequestId_;
+        const QString& other = id == usersRequestId_ ? groupsRequestId_ : usersRequestId_;
+        last = other.isEmpty();
+        list_->setPeopleResults(peopleQuery_, found, !peopleShown_);
+        peopleShown_ = true;
+        answered.clear();
         onListScroll();
     }
     if (list_->state() == DialogsInner::Plain || !peopleQueries_.contains(id)) {
