@@ -334,6 +334,13 @@ void DialogsWidget::onPeerSelfUpdated() {
 }
 
 void DialogsWidget::clearRows() {
+    // The text, the pages found for it and the chat searched in belong to
+    // the data going away: kept, they came back over the reloaded rows, the
+    // pages of the other security mode among them. The chat searched in is
+    // not reopened.
+    searchInPeer_ = nullptr;
+    list_->setSearchInPeer(nullptr);
+    onCancelSearch();
     list_->clearAll();
     dialogsLoadedFlag() = false;
     contactsLoadedFlag() = false;

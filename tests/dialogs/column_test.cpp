@@ -182,6 +182,32 @@ TEST_F(ColumnTest, ASearchInsideOneChatFindsOnlyItsMessages) {
     EXPECT_EQ(list()->state(), DialogsInner::Plain);
 }
 
+// The main widget clears the rows when the signed-in data goes (a switch of
+// the security mode reloads it): the text typed, its found pages held and the
+// chat searched in belong to that data and go with it.
+TEST_F(ColumnTest, ClearingTheRowsForgetsTheSearchAndWhatItFound) {
+    stored(QStringLiteral("x1"), QStringLiteral("u2"), at(2, 8));
+    stored(QStringLiteral("x2"), QStringLiteral("u2_1"), at(2, 9));
+    type(QStringLiteral("text"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->messageResultCount() == 2; }, 5000));
+    column->clearRows();
+    EXPECT_TRUE(column->searchTextEmpty());
+    EXPECT_EQ(list()->state(), DialogsInner::Plain);
+    type(QStringLiteral("text"));
+    EXPECT_EQ(list()->messageResultCount(), 0);
+
+    column->onCancelSearch();
+    column->searchInPeer(QStringLiteral("u2_1"));
+    type(QStringLiteral("text"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->messageResultCount() == 1; }, 5000));
+    column->clearRows();
+    EXPECT_EQ(column->searchedPeer(), nullptr);
+    EXPECT_TRUE(column->searchTextEmpty());
+    type(QStringLiteral("text"));
+    EXPECT_EQ(list()->searchPeer(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->messageTotal() == 2; }, 5000));
+}
+
 // The rows are as wide as the column, the bar's strip included, however
 // the filter changed: a wider list would cut the times at the right edge.
 TEST_F(ColumnTest, TheRowsSpanTheColumnWhateverTheFilterDid) {
