@@ -112,6 +112,18 @@ Kind *fillPeer(QMutex &mutex, QHash<QString, Kind *> &map, const QString &id, co
     return held;
 }
 
+// A new object takes the record's fields and its mark as stored in one
+// write: a record without a nickname (the account's own user, a group known
+// from an application) leaves no first entry, and a load after a restart
+// would not count its entries as a stored peer.
+template <typename Kind>
+void fillNew(Kind &object, const Kind &record)
+{
+    PersistentBatchScope batch;
+    object.updateFrom(record);
+    object.markStored();
+}
+
 // The held object of the record's id, made when new (added), takes every
 // field of the record.
 template <typename Kind>
@@ -121,11 +133,13 @@ Kind *merge(QMutex &mutex, QHash<QString, Kind *> &map, const Kind &record, bool
     const QString key = record.name();
     Kind *object = map.value(key);
     added = !object;
-    if (added) {
-        object = new Kind(key);
-        map.insert(key, object);
+    if (!added) {
+        object->updateFrom(record);
+        return object;
     }
-    object->updateFrom(record);
+    object = new Kind(key);
+    map.insert(key, object);
+    fillNew(*object, record);
     return object;
 }
 
@@ -450,7 +464,7 @@ Group *XmppPeerStorage::addGroup(const Group &record, bool notify)
         } else {
             group = new Group(key);
             m_groups.insert(key, group);
-            group->updateFrom(record);
+            fillNew(*group, record);
             if (group->members().contains(me)) {
                 if (!m_groupIds.contains(key)) {
                     m_groupIds.append(key);

@@ -234,6 +234,37 @@ TEST_F(PeerStoreTest, ListsAndPeersReadBackAfterARestart)
     EXPECT_EQ(versions.first()->versioncode, 7);
 }
 
+// The session adds the account's own user and the cloud-notes chat as a bare
+// record of type Friend, and a group's application gives only a few fields:
+// records without a nickname, whose other fields still reach the database.
+TEST_F(PeerStoreTest, PeersAddedWithoutANicknameReadBackAfterARestart)
+{
+    Xmpp::User self(QStringLiteral("u1001"));
+    self.setType(Xmpp::User::Friend);
+    store()->addUser(self, false)->setLastMessage(QStringLiteral("welcome-1"));
+    Xmpp::Group applied(QStringLiteral("u5_9"));
+    applied.setOwner(QStringLiteral("u5"));
+    store()->addGroup(applied, false);
+    Xmpp::Channel channel(QStringLiteral("weather"));
+    store()->addChannel(channel, false);
+
+    restart();
+    const Xmpp::User *user = store()->user(QStringLiteral("u1001"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->type(), Xmpp::User::Friend);
+    EXPECT_EQ(user->lastMessage(), QStringLiteral("welcome-1"));
+    const Xmpp::Group *group = store()->group(QStringLiteral("u5_9"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->owner(), QStringLiteral("u5"));
+    EXPECT_NE(store()->channel(QStringLiteral("weather")), nullptr);
+
+    // A record that does carry one keeps it.
+    addUser(QStringLiteral("u2"));
+    restart();
+    ASSERT_NE(store()->user(QStringLiteral("u2")), nullptr);
+    EXPECT_EQ(store()->user(QStringLiteral("u2"))->nickname(), QStringLiteral("nick u2"));
+}
+
 TEST_F(PeerStoreTest, ASlotMayCallTheStoreBack)
 {
     QObject receiver;
