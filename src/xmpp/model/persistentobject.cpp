@@ -9,6 +9,20 @@ namespace Xmpp {
 namespace {
 std::atomic<bool> applicationExiting{false};
 
+// Enumerations are stored as their number. One the type does not have (an
+// entry written by a later version, or damaged) would put a value into the
+// field that no code expects and that the type cannot even hold; such an
+// entry counts as never written. Other stored forms are left to the
+// property write, which refuses a name the type does not have.
+bool isValueOfEnumeration(const QMetaProperty &property, const QVariant &stored)
+{
+    if (!property.isEnumType() || stored.userType() == QMetaType::QString)
+        return true;
+    bool isNumber = false;
+    const int value = stored.toInt(&isNumber);
+    return isNumber && property.enumerator().valueToKey(value) != nullptr;
+}
+
 }  // namespace
 
 PersistentObject::PersistentObject(const QString &keyPrefix) : m_keyPrefix(keyPrefix) {}
@@ -221,7 +235,7 @@ bool PersistentObject::loadAllProperties()
             persist = savedFlag;
             return false;
         }
-        if (!stored.isValid())
+        if (!stored.isValid() || !isValueOfEnumeration(property, stored))
             continue;
         setProperty(property.name(), restoredValue(property.name(), stored));
     }

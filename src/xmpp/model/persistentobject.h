@@ -37,7 +37,8 @@ public:
     // flag cleared, so nothing is written back. False for an empty prefix or
     // id, when the first stored property has no entry at all (the object
     // counts as not stored; an entry holding null text still counts), or when the application is exiting. A property whose
-    // entry was never written keeps its constructor value.
+    // entry was never written, or holds a number its enumeration does not
+    // have, keeps its constructor value.
     bool loadAllProperties();
     // Writes every stored property, whatever the persist flag, in one
     // commit. False for an empty prefix or id, or when the commit failed.

@@ -256,6 +256,33 @@ TEST_F(UserTest, RestoreKeepsConstructorDefaultsOfEntriesNeverWritten)
     EXPECT_FALSE(missing.loadAllProperties());
 }
 
+// A later version or a damaged entry may hold a number the enumeration does
+// not have: the property stays as constructed, the other entries still load.
+TEST_F(UserTest, RestoreSkipsEnumerationNumbersTheTypeDoesNotHave)
+{
+    Local::infoDbPut(QStringLiteral("user:u7:nickname"), QStringLiteral("Li"));
+    Local::infoDbPut(QStringLiteral("user:u7:type"), 2);
+    Local::infoDbPut(QStringLiteral("user:u7:gender"), -1);
+    Local::infoDbPut(QStringLiteral("user:u7:appPlt"), 9);
+    Local::infoDbPut(QStringLiteral("user:u7:showPhone"), 3);
+    Local::infoDbPut(QStringLiteral("user:u7:screenshotPunish"), int(Peer::Off));
+    Local::infoDbPut(QStringLiteral("user:u7:duty"), QStringLiteral("engineer"));
+    User user(QStringLiteral("u7"));
+    ASSERT_TRUE(user.loadAllProperties());
+    EXPECT_EQ(user.type(), User::Stranger);
+    EXPECT_EQ(user.gender(), User::Unknown);
+    EXPECT_EQ(user.appPlt(), User::iOS);
+    EXPECT_EQ(user.showPhone(), Peer::NoSet);
+    EXPECT_EQ(user.screenshotPunish(), Peer::Off);
+    EXPECT_EQ(user.duty(), QStringLiteral("engineer"));
+
+    // The enumeration's own names still read.
+    Local::infoDbPut(QStringLiteral("user:u7:gender"), QStringLiteral("Female"));
+    User named(QStringLiteral("u7"));
+    ASSERT_TRUE(named.loadAllProperties());
+    EXPECT_EQ(named.gender(), User::Female);
+}
+
 TEST_F(UserTest, PicturesByKeyAndGender)
 {
     User user(QStringLiteral("u7"));
