@@ -151,8 +151,11 @@ QByteArray sm2Sign(const Sm2KeyPair &pair, const QByteArray &message)
     if (pair.privateKey.isEmpty())
         return QByteArray();
     Key key = importKey(pair.publicKey, pair.privateKey);
+    // A scalar outside 1 .. n - 2 cannot sign: for n - 1 no (1 + d) inverse
+    // exists, and OpenSSL would draw nonces for ever.
+    KeyContext check(key ? EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr) : nullptr);
     SignatureContext signer;
-    if (!key || !signer.start(key.get(), true))
+    if (!check || EVP_PKEY_private_check(check.get()) != 1 || !signer.start(key.get(), true))
         return QByteArray();
     EVP_MD_CTX *context = signer.digestContext.get();
     size_t size = 0;
