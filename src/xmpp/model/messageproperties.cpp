@@ -3,6 +3,7 @@
 #include "core/log_text.h"
 #include "core/logs.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace Xmpp {
@@ -47,7 +48,10 @@ bool MessageProperties::parse(const KXmppElement &element)
         return false;
     m_element = element;
     m_properties.clear();
+    // A peer picks how many names repeat: each is looked up once, not
+    // searched for in the list of those found so far.
     QStringList repeated;
+    QSet<QString> repeatedNames;
     for (KXmppElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         MessageProperty property;
@@ -55,8 +59,10 @@ bool MessageProperties::parse(const KXmppElement &element)
             continue;
         if (!m_properties.contains(property.name()))
             m_properties.insert(property.name(), property);
-        else if (!repeated.contains(property.name()))
+        else if (!repeatedNames.contains(property.name())) {
+            repeatedNames.insert(property.name());
             repeated << property.name();
+        }
     }
     if (!repeated.isEmpty())
         LOG_WARNING(QStringLiteral("message properties name %1 more than once; the first copy is kept")
