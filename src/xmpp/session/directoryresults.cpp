@@ -21,7 +21,15 @@ QVector<Peer *> directoryUsers(const PublicUserGetResponse &response, bool persi
     // A persisted page goes out in one write.
     PersistentBatchScope batch;
     for (const StrangerInfo &record : response.publicuserlist()) {
-        auto *user = new User(QString::fromStdString(record.username()));
+        // Every lookup takes a name by its form: a user under a group's or a
+        // bot's name would be found as that peer, and a stored search answer
+        // would write records under it.
+        const QString name = QString::fromStdString(record.username());
+        if (!App::isUserIdString(name)) {
+            LOG_WARNING(QStringLiteral("directory user ignored: its name is not an account id"));
+            continue;
+        }
+        auto *user = new User(name);
         user->persist = persist;
         user->parseStrangerInfo(record);
         users.append(user);
@@ -39,7 +47,13 @@ QVector<Peer *> directoryGroups(const PublicMucGetResponse &response, bool persi
     QStringList owners;
     QHash<QString, const StrangerInfo *> ownerCards;
     for (const MucroomBasicSearchInfo &found : response.publicmuclist()) {
-        auto *group = new PublicGroup(QString::fromStdString(found.mucroom().mucroommname()));
+        // As for the users: only a group's id form may key a group.
+        const QString name = QString::fromStdString(found.mucroom().mucroommname());
+        if (!App::isUserIdPairString(name)) {
+            LOG_WARNING(QStringLiteral("directory group ignored: its name is not a group id"));
+            continue;
+        }
+        auto *group = new PublicGroup(name);
         group->persist = persist;
         group->parseMucRoomInfo(found.mucroom());
         group->memberCount = int(found.mucroom().membercount());

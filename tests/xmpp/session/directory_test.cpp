@@ -245,6 +245,47 @@ TEST_F(Directory, GroupsListTheUserOnceAndStoreTheirOwners)
     qDeleteAll(kept);
 }
 
+// The names a directory answer gives key its peers; a name of another form
+// would be taken for a peer of another kind by every lookup, and a stored
+// search answer would write records under it.
+TEST_F(Directory, RecordsUnderNamesOfAnotherFormMakeNoPeer)
+{
+    const AccountStores stores(server->domain());
+    PublicUserGetResponse users;
+    users.mutable_result()->set_return_code(0);
+    for (const char *name : {"u7401_1", "", "bot_7401", "u7402"}) {
+        StrangerInfo *user = users.add_publicuserlist();
+        user->set_username(name);
+        user->set_nickname("Listed");
+    }
+    const QVector<Xmpp::Peer *> found = Xmpp::directoryUsers(users, true);
+    QStringList names;
+    for (const Xmpp::Peer *peer : found)
+        names << peer->name();
+    EXPECT_EQ(names, QStringList{QStringLiteral("u7402")});
+    EXPECT_EQ(Local::infoDbGet(QStringLiteral("user:u7402:nickname"), false).toString(), QStringLiteral("Listed"));
+    EXPECT_FALSE(Local::infoDbGet(QStringLiteral("user:u7401_1:nickname"), false).isValid());
+    qDeleteAll(found);
+
+    PublicMucGetResponse groups;
+    groups.mutable_result()->set_return_code(0);
+    for (const char *name : {"u7403", "", "u7403_1"}) {
+        MucroomBasicSearchInfo *record = groups.add_publicmuclist();
+        record->mutable_mucroom()->set_mucroommname(name);
+        record->mutable_mucroom()->set_versioncode(1);
+        record->mutable_mucroom()->set_subject("Listed room");
+        record->set_ismember(true);
+    }
+    const QVector<Xmpp::Peer *> rooms = Xmpp::directoryGroups(groups, true, QStringLiteral("u1001"));
+    names.clear();
+    for (const Xmpp::Peer *peer : rooms)
+        names << peer->name();
+    EXPECT_EQ(names, QStringList{QStringLiteral("u7403_1")});
+    EXPECT_TRUE(Local::infoDbGet(QStringLiteral("group:u7403_1:members"), false).isValid());
+    EXPECT_FALSE(Local::infoDbGet(QStringLiteral("group:u7403:members"), false).isValid());
+    qDeleteAll(rooms);
+}
+
 TEST_F(Directory, AGroupPageLeavesTheGroupsAReceiverTookAndFreesTheRest)
 {
     const AccountStores stores(server->domain());
