@@ -124,8 +124,12 @@ bool Bot::updateFrom(const Bot &other)
     setManager(other.m_manager);
     setMenuITemsJsonData(other.m_menuItemsJson);
     setPushState(other.pushState());
-    setLastMessage(other.lastMessage());
-    setFirstUnreadMessage(other.firstUnreadMessage());
+    // Records made from the server's answers know nothing of the chat: an
+    // empty end would cut the held messages off the chain.
+    if (!other.lastMessage().isEmpty())
+        setLastMessage(other.lastMessage());
+    if (!other.firstUnreadMessage().isEmpty())
+        setFirstUnreadMessage(other.firstUnreadMessage());
     if (other.firstSeqNo() > 0)
         setFirstSeqNo(other.firstSeqNo());
     m_screenshotRule = other.m_screenshotRule;

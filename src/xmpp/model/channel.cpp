@@ -95,8 +95,12 @@ void Channel::updateFrom(const Channel &other)
     if (!other.velkId().isEmpty())
         setVelkId(other.velkId());
     m_screenshotSwitch = other.m_screenshotSwitch;
-    setLastMessage(other.lastMessage());
-    setFirstUnreadMessage(other.firstUnreadMessage());
+    // Records made from the server's answers know nothing of the chat: an
+    // empty end would cut the held messages off the chain.
+    if (!other.lastMessage().isEmpty())
+        setLastMessage(other.lastMessage());
+    if (!other.firstUnreadMessage().isEmpty())
+        setFirstUnreadMessage(other.firstUnreadMessage());
     if (other.firstSeqNo() >= 1)
         setFirstSeqNo(other.firstSeqNo());
     commitBatch();

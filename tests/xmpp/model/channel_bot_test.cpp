@@ -64,7 +64,8 @@ TEST_F(ChannelBotTest, ChannelMergeOverwritesEvenWithEmptyValues)
     fresh.setPushState(false);
     stored.updateFrom(fresh);
     EXPECT_TRUE(stored.persist) << "a channel keeps its own flag";
-    EXPECT_EQ(stored.lastMessage(), QString());
+    // The record knows nothing of the chat: the end of the held chain stays.
+    EXPECT_EQ(stored.lastMessage(), QStringLiteral("m1"));
     EXPECT_EQ(stored.velkId(), QStringLiteral("kept"));
     EXPECT_EQ(stored.firstSeqNo(), 4);
     EXPECT_FALSE(stored.pushState());
@@ -148,7 +149,7 @@ TEST_F(ChannelBotTest, BotMergeFollowsTheVersion)
     EXPECT_TRUE(stored.updateFrom(same));
     EXPECT_EQ(stored.nickname(), QStringLiteral("Renamed"));
     EXPECT_EQ(stored.velkId(), QStringLiteral("kept"));
-    EXPECT_EQ(stored.lastMessage(), QString());
+    EXPECT_EQ(stored.lastMessage(), QStringLiteral("m1"));
     EXPECT_EQ(entry(QStringLiteral("bot:b1:nickname")).toString(), QStringLiteral("Renamed"));
 }
 

@@ -327,6 +327,40 @@ TEST_F(ChannelRequests, BotRecordsAreTakenByTheirVersion)
     EXPECT_TRUE(XmppPeerStorage::instance()->botIds().isEmpty());
 }
 
+// A found record carries no chat of its own: the held peer keeps where its
+// chat ends and where its unread part starts, or its history would show
+// empty and the next message would start a chain of its own.
+TEST_F(ChannelRequests, AFoundChannelOrBotKeepsItsChatsNewestAndFirstUnreadMessage)
+{
+    Xmpp::Channel held(QStringLiteral("c7"));
+    held.persist = false;
+    Xmpp::Channel *channel = XmppPeerStorage::instance()->addChannel(held, false);
+    ASSERT_TRUE(channel);
+    channel->setLastMessage(QStringLiteral("m7"));
+    channel->setFirstUnreadMessage(QStringLiteral("m6"));
+    ChannelQueryResponse reply;
+    reply.mutable_result()->set_return_code(0);
+    ChannelInfo *info = reply.add_channels();
+    info->set_inner_id("c7");
+    info->set_name("Renamed");
+    Xmpp::SearchChannelByKey search(QStringLiteral("c7"));
+    answerIq(search, Xmpp::XmppResultSuccess, base64Of(reply));
+    ASSERT_TRUE(deliverResult("onSearchChannel", Xmpp::XmppResultSuccess, &search));
+    EXPECT_EQ(channel->nickname(), "Renamed");
+    EXPECT_EQ(channel->lastMessage(), "m7");
+    EXPECT_EQ(channel->firstUnreadMessage(), "m6");
+
+    feedBotSearch({botRecord(1, "fed", 0)});
+    Xmpp::Bot *bot = XmppPeerStorage::instance()->bot("bot_fed");
+    ASSERT_TRUE(bot);
+    bot->setLastMessage(QStringLiteral("b2"));
+    bot->setFirstUnreadMessage(QStringLiteral("b1"));
+    feedBotSearch({botRecord(2, "fed", 0)});
+    EXPECT_EQ(bot->versioncode(), 2u);
+    EXPECT_EQ(bot->lastMessage(), "b2");
+    EXPECT_EQ(bot->firstUnreadMessage(), "b1");
+}
+
 TEST_F(ChannelRequests, RecordsUnderNamesOfAnotherFormKeyNoPeer)
 {
     ChannelQueryResponse reply;
