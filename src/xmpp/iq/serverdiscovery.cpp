@@ -3,6 +3,7 @@
 #include "core/logs.h"
 #include "xmpp/model/xmppserverinfo.h"
 
+#include <QAtomicInt>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -153,6 +154,19 @@ bool fillServerInformation(XmppServerInfo &record, const QByteArray &reply)
     return true;
 }
 
+namespace {
+
+// The discovery answer is small and quick, as the application server's are:
+// a whole minute without a byte is a host that is not going to answer.
+constexpr int kDefaultTransferTimeoutMs = 60000;
+QAtomicInt transferTimeoutMs = kDefaultTransferTimeoutMs;
+
+}  // namespace
+
+int ServerDiscovery::transferTimeout() { return transferTimeoutMs.loadRelaxed(); }
+
+void ServerDiscovery::setTransferTimeout(int milliseconds) { transferTimeoutMs.storeRelaxed(milliseconds); }
+
 ServerDiscovery::ServerDiscovery(QObject *parent) : QObject(parent) {}
 
 ServerDiscovery::~ServerDiscovery() = default;
@@ -163,6 +177,7 @@ bool ServerDiscovery::start(const QString &discoveryHost, const QString &name,
     if (!isDeploymentName(name))
         return false;
     QNetworkRequest request(discoveryUrl(discoveryHost, name));
+    request.setTransferTimeout(transferTimeoutMs.loadRelaxed());
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);

@@ -44,6 +44,13 @@ public:
     // no server for the name, rather than giving no answer at all.
     bool lastRefused() const { return m_lastRefused; }
 
+    // Milliseconds without a byte moving after which a request fails as a
+    // network failure does: a discovery host that accepts the connection and
+    // never answers would otherwise keep the sign-in waiting for ever.
+    // Applies to requests started afterwards.
+    static int transferTimeout();
+    static void setTransferTimeout(int milliseconds);
+
 signals:
     // The record holds the new server information when ok.
     void finished(bool ok);
