@@ -161,6 +161,12 @@ namespace {
 constexpr int kDefaultTransferTimeoutMs = 60000;
 QAtomicInt transferTimeoutMs = kDefaultTransferTimeoutMs;
 
+// The start-up discovery and the server-search box each have a discovery of
+// their own and both refill the one server information record: the requests
+// of all of them are numbered from one count, so that the record's pending
+// id names the latest request of any, never an older one of another.
+QAtomicInteger<qint64> lastRequestId;
+
 }  // namespace
 
 int ServerDiscovery::transferTimeout() { return transferTimeoutMs.loadRelaxed(); }
@@ -194,7 +200,7 @@ bool ServerDiscovery::start(const QString &discoveryHost, const QString &name,
     if (m_network)
         m_network->deleteLater();
     m_network = new QNetworkAccessManager(this);
-    const qint64 id = ++m_lastId;
+    const qint64 id = ++lastRequestId;
     XmppServerInfo::instance()->pendingDiscoveryId = id;
     QNetworkReply *reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, id] { onReply(reply, id); });

@@ -28,8 +28,8 @@ bool fillServerInformation(XmppServerInfo &record, const QByteArray &reply);
 
 // Asks the discovery host which servers a deployment name stands for and
 // refills the server information from the answer. Only the latest request
-// counts; the server certificate is verified against the given authorities
-// (the system's when none are given).
+// of any discovery counts; the server certificate is verified against the
+// given authorities (the system's when none are given).
 class ServerDiscovery : public QObject
 {
     Q_OBJECT
@@ -59,7 +59,6 @@ private:
     void onReply(QNetworkReply *reply, qint64 id);
 
     QNetworkAccessManager *m_network = nullptr;
-    qint64 m_lastId = 0;
     bool m_lastRefused = false;
 };
 
