@@ -24,6 +24,7 @@ public:
     bool startProgram(const std::string& program, const std::string& parameters) override;
     bool waitForDataFolder(const std::string& lockPath) override;
     void sleepMs(int milliseconds) override;
+    bool syncToDisk(const std::string& path) override;
 
 private:
     int lockWaitMs_;

@@ -147,9 +147,15 @@ bool copyAll(Context& context, std::vector<CopyPair>& copies) {
             if (!error && fs::is_regular_file(old)) {
                 fs::permissions(staging, old.permissions(), fs::perm_options::replace, error);
             }
-            return true;
+            // The copy's bytes may still be only in memory: renamed over the
+            // old file as they are, a power cut could leave an empty program.
+            return context.shell.syncToDisk(staging);
         });
         if (!staged) {
+            // A copy cut short, or one that never reached the disk, is no
+            // file to leave in the program folder.
+            std::error_code ignored;
+            fs::remove(staging, ignored);
             rollBack(copies);
             return false;
         }

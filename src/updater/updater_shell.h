@@ -5,10 +5,10 @@
 namespace Updater {
 
 // What the Updater needs of its system beyond plain files: message boxes,
-// the installer's uninstall entry, starting the messenger, crash dumps and
-// the clock. The Windows shell has the registry, shell links and message
-// boxes; this system has none of them (see posix_shell.h), and tests record
-// every call.
+// the installer's uninstall entry, starting the messenger, crash dumps, the
+// clock and forcing a file to the disk. The Windows shell has the registry,
+// shell links and message boxes; this system has none of them (see
+// posix_shell.h), and tests record every call.
 class Shell {
 public:
     enum class Answer { Retry, Cancel };
@@ -34,6 +34,9 @@ public:
     // when one still does.
     virtual bool waitForDataFolder(const std::string& lockPath) = 0;
     virtual void sleepMs(int milliseconds) = 0;
+    // Forces the written bytes of the file at path to the disk; false when
+    // that fails (a full disk may first show itself here).
+    virtual bool syncToDisk(const std::string& path) = 0;
 };
 
 }  // namespace Updater

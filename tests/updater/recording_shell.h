@@ -39,9 +39,16 @@ public:
         return true;
     }
     void sleepMs(int milliseconds) override { slept += milliseconds; }
+    // Kept apart from calls: every copied file is synced.
+    bool syncToDisk(const std::string& path) override {
+        synced.push_back(path);
+        return syncs;
+    }
 
     std::vector<std::string> calls;
     std::deque<Answer> answers;
     bool unelevatedStarts = true;
     int slept = 0;
+    std::vector<std::string> synced;
+    bool syncs = true;
 };

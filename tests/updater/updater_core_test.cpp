@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recording_shell.h"
+#include "updater/posix_shell.h"
 #include "updater/updater_install.h"
 #include "updater/updater_log.h"
 #include "updater/updater_main.h"
@@ -24,6 +25,9 @@ namespace {
 // Run before each rename the process makes, while set: every rename is a
 // point where a power cut may stop the Updater.
 std::function<void()> beforeRename;
+std::function<void(const std::string& from, const std::string& to)> beforeRenameOf;
+// The files the process forced to the disk, by the names they had then.
+std::vector<std::string> fsyncedFiles;
 
 }  // namespace
 
@@ -33,7 +37,18 @@ extern "C" int rename(const char* from, const char* to) {
     if (beforeRename) {
         beforeRename();
     }
+    if (beforeRenameOf) {
+        beforeRenameOf(from, to);
+    }
     return real(from, to);
+}
+
+extern "C" int fsync(int fd) {
+    using Fsync = int (*)(int);
+    static const Fsync real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    std::error_code ignored;
+    fsyncedFiles.push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).string());
+    return real(fd);
 }
 
 namespace {
@@ -244,6 +259,46 @@ TEST_F(UpdaterTest, EveryFileIsOldOrNewAtEveryStepOfTheInstall) {
                     state == "new program / new engine")
             << state;
     }
+}
+
+// The new bytes reach the disk before their file takes the old one's name:
+// after a power cut the program folder holds the old file or the whole new
+// one, never a new name for bytes that were still only in memory.
+TEST_F(UpdaterTest, ACopiedFileIsOnTheDiskBeforeItReplacesTheOldOne) {
+    prepareTree();
+    std::vector<std::string> placed;
+    beforeRenameOf = [&](const std::string& from, const std::string& to) {
+        if (from != to + ".upd-new") {
+            return;
+        }
+        placed.push_back(to);
+        EXPECT_TRUE(contains(shell.synced, from)) << from << " replaces " << to << " unsynced";
+    };
+    run({"-update"});
+    beforeRenameOf = nullptr;
+    EXPECT_EQ(readFile(install / "webview/engine.so"), "new engine");
+    EXPECT_EQ(placed.size(), 3u);
+}
+
+// A disk that cannot take the new bytes (full, failing) leaves the old
+// program in place, as any other failed copy does.
+TEST_F(UpdaterTest, ACopyThatCannotReachTheDiskLeavesTheOldProgram) {
+    prepareTree();
+    shell.syncs = false;
+    run({"-update"});
+    EXPECT_EQ(readFile(install / "Tarnovelix"), "old program");
+    EXPECT_EQ(readFile(install / "webview/engine.so"), "old engine");
+    EXPECT_FALSE(fs::exists(install / "Tarnovelix.upd-new"));
+    EXPECT_FALSE(contains(shell.calls, "uninstall entry: 2.3.1"));
+}
+
+TEST_F(UpdaterTest, ThisSystemsShellForcesTheNamedFileToTheDisk) {
+    writeFile(root / "written", "bytes");
+    fsyncedFiles.clear();
+    Updater::PosixShell posix;
+    EXPECT_TRUE(posix.syncToDisk((root / "written").string()));
+    EXPECT_TRUE(contains(fsyncedFiles, fs::canonical(root / "written").string()));
+    EXPECT_FALSE(posix.syncToDisk((root / "missing").string()));
 }
 
 // A backup left by an install that was cut short is no copy of what is
