@@ -20,7 +20,7 @@ void KXmppXmlNamespaces::open()
     m_scopes.push_back(m_bindings.size());
 }
 
-bool KXmppXmlNamespaces::declare(std::string_view prefix, std::string_view uri, const char **error)
+bool KXmppXmlNamespaces::allowed(std::string_view prefix, std::string_view uri, const char **error)
 {
     if (prefix == xmlnsPrefix) {
         *error = "the prefix xmlns is declared";
@@ -38,6 +38,13 @@ bool KXmppXmlNamespaces::declare(std::string_view prefix, std::string_view uri, 
         *error = "a prefix is bound to the empty namespace";
         return false;
     }
+    return true;
+}
+
+bool KXmppXmlNamespaces::declare(std::string_view prefix, std::string_view uri, const char **error)
+{
+    if (!allowed(prefix, uri, error))
+        return false;
     m_bindings.push_back({std::string(prefix), std::string(uri)});
     return true;
 }

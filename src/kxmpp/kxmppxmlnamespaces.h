@@ -17,6 +17,9 @@ public:
     // Binds a prefix (empty: the default namespace) for the open element;
     // false, with why in *error, where XML Namespaces forbids the binding.
     bool declare(std::string_view prefix, std::string_view uri, const char **error);
+    // Whether XML Namespaces lets the prefix be bound to the namespace, as
+    // declare asks; false with why in *error.
+    static bool allowed(std::string_view prefix, std::string_view uri, const char **error);
     // Ends the innermost element's scope.
     void close();
 

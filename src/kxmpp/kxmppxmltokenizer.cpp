@@ -670,7 +670,14 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readValue()
         const char c = bytes[m_pos];
         if (c == m_quote) {
             ++m_pos;
-            m_pendingAttributes.back().valueEnd = int(m_values.size());
+            PendingAttribute &attribute = m_pendingAttributes.back();
+            attribute.valueEnd = int(m_values.size());
+            // A declaration XML Namespaces forbids is refused on sight, as
+            // other readers do, not only once its tag is complete.
+            std::string_view prefix;
+            const char *error = nullptr;
+            if (declaredPrefix(attribute, &prefix) && !KXmppXmlNamespaces::allowed(prefix, valueView(attribute), &error))
+                return fail(NotWellFormed, error);
             m_spaceBefore = false;
             m_state = InStartTag;
             return ReadOn;
@@ -710,12 +717,28 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::readEmptyTagEnd()
     return finishStartTag(true);
 }
 
+bool KXmppXmlTokenizer::declaredPrefix(const PendingAttribute &attribute, std::string_view *prefix) const
+{
+    const std::string_view name = nameView(attribute.name);
+    if (name == "xmlns") {
+        *prefix = std::string_view();
+        return true;
+    }
+    if (prefixOf(name) != "xmlns")
+        return false;
+    *prefix = localNameOf(name);
+    return true;
+}
+
+std::string_view KXmppXmlTokenizer::valueView(const PendingAttribute &attribute) const
+{
+    return std::string_view(m_values.data() + attribute.valueStart,
+                            std::size_t(attribute.valueEnd - attribute.valueStart));
+}
+
 KXmppXmlTokenizer::Step KXmppXmlTokenizer::finishStartTag(bool empty)
 {
     const auto nameOf = [this](const PendingAttribute &a) { return nameView(a.name); };
-    const auto valueOf = [this](const PendingAttribute &a) {
-        return std::string_view(m_values.data() + a.valueStart, std::size_t(a.valueEnd - a.valueStart));
-    };
     for (std::size_t i = 1; i < m_pendingAttributes.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             if (nameOf(m_pendingAttributes[i]) == nameOf(m_pendingAttributes[j]))
@@ -725,10 +748,8 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::finishStartTag(bool empty)
     m_namespaces.open();
     const char *error = nullptr;
     for (const PendingAttribute &a : m_pendingAttributes) {
-        const std::string_view name = nameOf(a);
-        const bool declaresDefault = name == "xmlns";
-        if ((declaresDefault || prefixOf(name) == "xmlns")
-            && !m_namespaces.declare(declaresDefault ? std::string_view() : localNameOf(name), valueOf(a), &error))
+        std::string_view prefix;
+        if (declaredPrefix(a, &prefix) && !m_namespaces.declare(prefix, valueView(a), &error))
             return fail(NotWellFormed, error);
     }
     m_tag.qualifiedName = nameView(m_elementName);
@@ -741,7 +762,7 @@ KXmppXmlTokenizer::Step KXmppXmlTokenizer::finishStartTag(bool empty)
         const std::string_view prefix = prefixOf(name);
         if (name == "xmlns" || prefix == "xmlns")
             continue;
-        Attribute attribute{name, std::string_view(), valueOf(a)};
+        Attribute attribute{name, std::string_view(), valueView(a)};
         if (!prefix.empty() && !m_namespaces.resolve(prefix, &attribute.namespaceUri))
             return fail(NotWellFormed, "an attribute whose prefix is not bound");
         m_tag.attributes.push_back(attribute);

@@ -170,6 +170,10 @@ private:
     // Whether the bytes at m_pos are the word.
     Match matchHere(std::string_view word) const;
     std::string_view nameView(const Name &name) const;
+    // Whether the attribute declares a namespace, and for which prefix
+    // (empty: the default namespace).
+    bool declaredPrefix(const PendingAttribute &attribute, std::string_view *prefix) const;
+    std::string_view valueView(const PendingAttribute &attribute) const;
     bool isStreamStart() const;
 
     const int m_maxAttributes;
