@@ -14,8 +14,8 @@ class KXmppLoggerPrivate;
 //
 // Sent and received traffic is masked before it is written: SASL payloads,
 // passwords, digests and token-like values never reach the log; message
-// bodies and custom IQ payloads only when logPayloads is set (off by default,
-// a debugging aid).
+// bodies and custom IQ and presence payloads only when logPayloads is set
+// (off by default, a debugging aid).
 class KXmppLogger : public QObject
 {
     Q_OBJECT

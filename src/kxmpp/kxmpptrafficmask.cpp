@@ -19,6 +19,7 @@ enum class Kind {
     Other,
     MessageRoot,
     IqRoot,
+    PresenceRoot,
 };
 
 // Names, namespaces and values are pieces of the input, which outlives a
@@ -82,6 +83,13 @@ const char *const knownIqNamespaces[] = {
     "http://jabber.org/protocol/disco#items",
     "http://jabber.org/protocol/muc#admin",
     "http://jabber.org/protocol/muc#owner",
+};
+
+// Besides these, a presence's own children (show, status, priority) stay:
+// they are in the stream's namespace. Others, such as the organisation's
+// properties, carry pushed settings with the account's private ones.
+const char *const knownPresenceNamespaces[] = {
+    ns_client, ns_muc, ns_muc_user, ns_vcard_update, ns_caps, ns_delay, ns_legacy_delay, ns_stanza,
 };
 
 const char *const knownTopLevelNames[] = {
@@ -150,6 +158,8 @@ Mode childMode(const Frame *parent, const QStringRef &name, const QStringRef &ns
         return contains(knownMessageNamespaces, ns) ? Mode::Keep : Mode::Payload;
     if (parent->kind == Kind::IqRoot)
         return contains(knownIqNamespaces, ns) ? Mode::Keep : Mode::Payload;
+    if (parent->kind == Kind::PresenceRoot)
+        return ns.isEmpty() || contains(knownPresenceNamespaces, ns) ? Mode::Keep : Mode::Payload;
     return Mode::Keep;
 }
 
@@ -407,6 +417,8 @@ private:
             kind = Kind::MessageRoot;
         else if (!parent && name == QLatin1String("iq"))
             kind = Kind::IqRoot;
+        else if (!parent && name == QLatin1String("presence"))
+            kind = Kind::PresenceRoot;
 
         if (brief() && !parent)
             m_message = MessageSummary();

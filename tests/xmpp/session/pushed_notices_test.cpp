@@ -16,11 +16,13 @@
 #include "xmpp/store/usersettings.h"
 
 #include "kxmpp/kxmppelement.h"
+#include "kxmpp/kxmpplogger.h"
 #include "kxmpp/kxmppmessage.h"
 #include "kxmpp/kxmpppresence.h"
 #include "kxmpp/kxmpputils.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -675,6 +677,27 @@ TEST_F(InfoSyncPushes, ForgedPushesOfEachKindAreRefused)
     forgeText(*phone, propertyXml("presence.privateprop.update.info", requestText(settingsPush)));
     EXPECT_TRUE(seenAll({"self"}));
     EXPECT_NE(settings().searchMeByVelkId, velkIdSearch);
+}
+
+// The own devices' private settings come as a presence property: the lock
+// pattern of the phone's app in them stays out of the traffic log, which
+// the server may have collected.
+TEST_F(InfoSyncPushes, APushedLockPatternStaysOutOfTheTrafficLog)
+{
+    UserPrivateSyncResponse push;
+    push.set_username(account().toStdString());
+    push.set_versioncode(1);
+    push.set_applockpattern("1-4-7-8-9");
+    push.set_velkidsearch(!settings().searchMeByVelkId);
+    const QString text = requestText(push);
+    forgeText(*phone, propertyXml("presence.privateprop.update.info", text));
+    ASSERT_TRUE(seenAll({"self"}));
+
+    QFile log(XmppManager::instance()->client().logger()->logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray written = log.readAll();
+    EXPECT_TRUE(written.contains(" RECEIVED <presence"));
+    EXPECT_FALSE(written.contains(text.toLatin1()));
 }
 
 TEST_F(InfoSyncPushes, OwnNicknameReachesFriendsThroughTheirNotice)
