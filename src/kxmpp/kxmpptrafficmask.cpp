@@ -133,8 +133,10 @@ bool looksSecret(const QStringRef &name)
     char buffer[64];
     QByteArray other;
     const std::string_view lower = lowered(name, buffer, &other);
-    // Key bundles carry private keys of the account and its groups.
-    static const char *const words[] = {"password", "passwd", "digest", "token", "secret", "bundle"};
+    // Key bundles carry private keys of the account and its groups; the
+    // security key's data ("queryvskeydata") its passcode's digest and key.
+    static const char *const words[] = {"password", "passwd", "digest", "token",
+                                        "secret", "bundle", "keydata"};
     for (const char *word : words) {
         if (lower.find(word) != std::string_view::npos)
             return true;

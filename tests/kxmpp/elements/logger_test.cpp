@@ -297,6 +297,11 @@ TEST(KXmppTrafficMask, Table)
          "<result>cHJpdmF0ZQ==</result></keysbundlequery></iq>",
          "<iq type='result' id='k'><keysbundlequery xmlns='http://im/protocol/xmpp/iq/keysbundlequery'>"
          "<result></result></keysbundlequery></iq>", {}},
+        {"security key data answer, even with payloads",
+         "<iq type='result' id='v'><queryvskeydata xmlns='http://im/protocol/xmpp/iq/queryvskeydata'>"
+         "<result>ZGlnZXN0</result></queryvskeydata></iq>",
+         "<iq type='result' id='v'><queryvskeydata xmlns='http://im/protocol/xmpp/iq/queryvskeydata'>"
+         "<result></result></queryvskeydata></iq>", {}},
         {"in-band password change",
          "<iq type='set' id='p'><query xmlns='jabber:iq:register'><username>u1</username>"
          "<password>n3w</password></query></iq>",
