@@ -9,6 +9,8 @@
 #include "xmpp/e2e/smkeysstore.h"
 #include "xmpp/model/sessioncontext.h"
 
+#include <QSet>
+
 namespace Xmpp {
 
 namespace {
@@ -32,15 +34,20 @@ bool readPrivateBundle(const QByteArray &bytes, PrivateKeyBundle *bundle)
 
 // True when the ids of the new list are not those of the old one; order
 // does not count, but an old list holding an id twice always counts as
-// changed.
-bool memberSetChanged(const QStringList &oldMembers, QStringList newMembers)
+// changed. Hashed: the server picks how many members a group has.
+bool memberSetChanged(const QStringList &oldMembers, const QStringList &newMembers)
 {
+    const QSet<QString> now(newMembers.cbegin(), newMembers.cend());
+    QSet<QString> before;
+    before.reserve(oldMembers.size());
     for (const QString &id : oldMembers) {
-        if (!newMembers.contains(id))
+        if (!now.contains(id) || before.contains(id))
             return true;
-        newMembers.removeAll(id);
+        before.insert(id);
     }
-    return !newMembers.isEmpty();
+    // Every old id is among the new ones: the sets differ only when the new
+    // list holds more distinct ids.
+    return before.size() != now.size();
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "protobuf/velkchat.pb.h"
 #include "xmpp/model/recordfields.h"
 
+#include <QHash>
+#include <QVector>
+
 namespace Xmpp {
 
 namespace {
@@ -26,6 +29,50 @@ void applyScreenshotRule(Group &group, const Record &record)
     if (record.has_screenshot_punish())
         group.setScreenshotPunish(record.screenshot_punish() ? Peer::On : Peer::Off);
 }
+
+// The member list as change records edit it: an id is appended when not
+// listed and removed with all its repeats. The server picks how many ids a
+// record adds and removes, so the listed ids are hashed beside the list;
+// every entry carries the listing it came with, and an entry counts only
+// while its id is still listed by that listing.
+class MemberListEdit
+{
+public:
+    explicit MemberListEdit(const QStringList &members) : m_entries(members), m_entryListing(members.size(), 0)
+    {
+        m_listing.reserve(members.size());
+        for (const QString &id : members)
+            m_listing.insert(id, 0);
+    }
+
+    void add(const QString &id)
+    {
+        if (m_listing.contains(id))
+            return;
+        m_entries.append(id);
+        m_entryListing.append(++m_lastListing);
+        m_listing.insert(id, m_lastListing);
+    }
+
+    void remove(const QString &id) { m_listing.remove(id); }
+
+    QStringList members() const
+    {
+        QStringList kept;
+        for (int i = 0; i < m_entries.size(); ++i) {
+            const auto listed = m_listing.constFind(m_entries.at(i));
+            if (listed != m_listing.constEnd() && listed.value() == m_entryListing.at(i))
+                kept.append(m_entries.at(i));
+        }
+        return kept;
+    }
+
+private:
+    QStringList m_entries;
+    QVector<int> m_entryListing;
+    QHash<QString, int> m_listing;
+    int m_lastListing = 0;
+};
 
 }  // namespace
 
@@ -169,14 +216,13 @@ bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
     applyRoomProperties(update, [&] {
         if (update.has_owner())
             setOwner(recordText(update.owner()));
-        QStringList ids = m_members;
+        MemberListEdit edit(m_members);
         QVariantMap nicks = m_memberNicks;
         const auto take = [&](const MucMemberInfo &member) {
             if (!member.has_username())
                 return;
             const QString id = recordText(member.username());
-            if (!ids.contains(id))
-                ids.append(id);
+            edit.add(id);
             nicks.insert(id, member.has_nickname() ? recordText(member.nickname()) : QString(""));
         };
         for (const MucMemberUpdateInfo &change : update.memberinfolist()) {
@@ -185,10 +231,11 @@ bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
             for (const MucMemberInfo &member : change.updatemucmembers())
                 take(member);
             for (const std::string &id : change.deletemucmembers()) {
-                ids.removeAll(recordText(id));
+                edit.remove(recordText(id));
                 nicks.remove(recordText(id));
             }
         }
+        QStringList ids = edit.members();
         if (ids.isEmpty())
             ids.append(m_owner);
         if (update.memberinfolist_size() > 0) {

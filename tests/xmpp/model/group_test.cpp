@@ -244,6 +244,57 @@ TEST_F(GroupTest, ChangeRecordAddsUpdatesAndRemovesMembers)
     EXPECT_EQ(group.nickname(), QStringLiteral("Renamed"));
 }
 
+TEST_F(GroupTest, ChangeRecordKeepsTheListOrderAndRepeats)
+{
+    // One change entry of a record: its added, then its updated, then its
+    // removed members.
+    const struct {
+        const char *before;
+        const char *added;
+        const char *updated;
+        const char *removed;
+        const char *after;
+    } rows[] = {
+        {"u1 u2 u2 u3", "u4", "", "", "u1 u2 u2 u3 u4"},  // repeats already listed stay
+        {"u1 u2 u3", "u2", "", "u2", "u1 u3"},            // added while listed, then removed
+        {"u1 u2 u3", "u5 u5", "u5", "", "u1 u2 u3 u5"},   // listed once however often it comes
+        {"u1 u2 u2 u3", "", "", "u2 u9", "u1 u3"},        // every repeat removed
+        {"u1 u2 u3", "", "", "u1 u2 u3", "u0"},           // nobody left: the owner
+    };
+    for (const auto &row : rows) {
+        Group group(QStringLiteral("u1_2"));
+        group.setOwner(QStringLiteral("u0"));
+        group.setMembers(ids(row.before));
+        MucRoomUpdateInfo update;
+        update.set_mucroommname("u1_2");
+        MucMemberUpdateInfo *change = update.add_memberinfolist();
+        for (const QString &id : ids(row.added))
+            change->add_addmucmembers()->set_username(id.toStdString());
+        for (const QString &id : ids(row.updated))
+            change->add_updatemucmembers()->set_username(id.toStdString());
+        for (const QString &id : ids(row.removed))
+            change->add_deletemucmembers(id.toStdString());
+        group.applyMucRoomUpdate(update);
+        EXPECT_EQ(group.members(), ids(row.after))
+            << row.before << " +" << row.added << " =" << row.updated << " -" << row.removed;
+    }
+
+    // A later change entry of the same record may list a removed id again:
+    // it comes back at the end, not where it stood.
+    Group group(QStringLiteral("u1_2"));
+    group.setMembers(ids("u1 u2 u2 u3"));
+    MucRoomUpdateInfo update;
+    update.set_mucroommname("u1_2");
+    update.add_memberinfolist()->add_deletemucmembers("u2");
+    update.add_memberinfolist()->add_addmucmembers()->set_username("u2");
+    MucMemberUpdateInfo *last = update.add_memberinfolist();
+    last->add_addmucmembers()->set_username("u4");
+    last->add_deletemucmembers("u1");
+    update.add_memberinfolist()->add_addmucmembers()->set_username("u1");
+    group.applyMucRoomUpdate(update);
+    EXPECT_EQ(group.members(), ids("u3 u2 u4 u1"));
+}
+
 TEST_F(GroupTest, FullRecordWhoseEntriesLackNamesLeavesTheOwner)
 {
     MucRoomInfo info = roomInfo("u1_2");
