@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
 
 namespace Xmpp {
@@ -452,9 +453,11 @@ Group *XmppPeerStorage::addGroup(const Group &record, bool notify)
                 m_groupIds.append(key);
                 storeKindList(kGroupsKey, m_groupIds);
             }
+            // Hashed: the server picks how many members a group record lists.
+            const QSet<QString> kept(newMembers.cbegin(), newMembers.cend());
             QStringList removed;
             for (const QString &member : oldMembers)
-                if (!newMembers.contains(member))
+                if (!kept.contains(member))
                     removed.append(member);
             if (notify) {
                 if (!removed.isEmpty())

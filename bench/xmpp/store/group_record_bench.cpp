@@ -1,0 +1,111 @@
+// A group record of 1k, 10k and 50k members (the server picks the count)
+// filed over the stored group through the peer store: the same members in
+// another order, then a tenth of them gone; beside building a hash set of
+// the same ids once, the least any comparison of the two lists has to do.
+#include "../../support/bench_session.h"
+#include "../../support/benchmark_end.h"
+#include "xmpp/model/group.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString kGroup = QStringLiteral("u1001_2");
+
+struct Setup {
+    QTemporaryDir dir;
+    BenchSession session;
+    Setup()
+    {
+        Local::setWorkingDir(dir.path() + QLatin1Char('/'));
+        XmppServerInfo::instance()->xmppDomain = QStringLiteral("bench.test");
+        Xmpp::setSessionContext(&session);
+    }
+};
+
+bool open()
+{
+    static Setup *setup = [] {
+        auto *made = new Setup;
+        atBenchmarkEnd([made] {
+            Local::closeDb();
+            delete made;
+        });
+        return made;
+    }();
+    Local::closeDb();
+    Xmpp::XmppPeerStorage::instance()->clear();
+    return reopenBenchSessionAccount() && setup;
+}
+
+QStringList memberIds(int count)
+{
+    QStringList ids{QStringLiteral("u1001")};
+    for (int i = 1; i < count; ++i)
+        ids.append(QStringLiteral("u%1").arg(100000 + i));
+    return ids;
+}
+
+// A record as a group sync hands it over: not written itself, with the
+// uploaded picture so that no picture is composed of the members.
+void fillRecord(Xmpp::Group &group, const QStringList &members)
+{
+    group.persist = false;
+    group.setAvatar(QStringLiteral("uploaded"));
+    group.setOwner(members.first());
+    group.setMembers(members);
+}
+
+void BM_GroupRecordFiledOverStoredGroup(benchmark::State &state)
+{
+    state.SetLabel("against BM_BaselineHashSetOfTheRecordMembers");
+    const int count = int(state.range(0));
+    const QStringList members = memberIds(count);
+    QStringList reordered = members;
+    std::reverse(reordered.begin(), reordered.end());
+    const QStringList fewer = members.mid(0, count - count / 10);
+    if (!open()) {
+        state.SkipWithError("the account databases did not open");
+        return;
+    }
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    Xmpp::Group full(kGroup);
+    Xmpp::Group again(kGroup);
+    Xmpp::Group shrunk(kGroup);
+    fillRecord(full, members);
+    fillRecord(again, reordered);
+    fillRecord(shrunk, fewer);
+    peers->addGroup(full, false);
+    for (auto _ : state) {
+        peers->addGroup(again, false);
+        peers->addGroup(shrunk, false);
+        peers->addGroup(full, false);
+    }
+    if (peers->group(kGroup)->members() != members)
+        state.SkipWithError("the stored group does not hold the last record's members");
+    state.SetItemsProcessed(state.iterations() * (3 * count - count / 10));
+}
+BENCHMARK(BM_GroupRecordFiledOverStoredGroup)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineHashSetOfTheRecordMembers(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QStringList members = memberIds(count);
+    for (auto _ : state) {
+        for (int pass = 0; pass < 3; ++pass) {
+            QSet<QString> set;
+            set.reserve(count);
+            for (const QString &id : members)
+                set.insert(id);
+            benchmark::DoNotOptimize(set.size());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 3 * count);
+}
+BENCHMARK(BM_BaselineHashSetOfTheRecordMembers)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
