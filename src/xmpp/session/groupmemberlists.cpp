@@ -1,6 +1,26 @@
 #include "xmpp/session/groupmemberlists.h"
 
+#include <QSet>
+
 namespace Xmpp {
+
+namespace {
+
+// The users in their order that the test keeps; the group's members are
+// hashed once, since the server picks how many a group has.
+template <typename Keep>
+QStringList keptUsers(const QStringList &users, const QStringList &groupMembers, Keep keep)
+{
+    const QSet<QString> listed(groupMembers.cbegin(), groupMembers.cend());
+    QStringList kept;
+    for (const QString &user : users) {
+        if (keep(user, listed.contains(user)))
+            kept.append(user);
+    }
+    return kept;
+}
+
+}  // namespace
 
 QStringList creationMembers(const QStringList &members, const QString &self)
 {
@@ -14,12 +34,13 @@ QStringList creationMembers(const QStringList &members, const QString &self)
 
 QStringList invitees(const QStringList &members, const QString &self, const QStringList &groupMembers)
 {
-    QStringList result;
-    for (const QString &member : members) {
-        if (member != self && !groupMembers.contains(member))
-            result.append(member);
-    }
-    return result;
+    return keptUsers(members, groupMembers,
+                     [&](const QString &member, bool inGroup) { return member != self && !inGroup; });
+}
+
+QStringList listedMembers(const QStringList &users, const QStringList &groupMembers)
+{
+    return keptUsers(users, groupMembers, [](const QString &, bool inGroup) { return inGroup; });
 }
 
 }  // namespace Xmpp

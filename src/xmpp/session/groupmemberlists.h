@@ -12,4 +12,8 @@ QStringList creationMembers(const QStringList &members, const QString &self);
 // and without those the group lists already.
 QStringList invitees(const QStringList &members, const QString &self, const QStringList &groupMembers);
 
+// The given users in their order without those the group does not list (a
+// reader who has left since is none to show).
+QStringList listedMembers(const QStringList &users, const QStringList &groupMembers);
+
 }  // namespace Xmpp

@@ -4,6 +4,7 @@
 
 #include "core/logs.h"
 #include "xmpp/iq/groupiqs.h"
+#include "xmpp/session/groupmemberlists.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 constexpr int kStatusSeconds = 10;
 constexpr int kStatusRetries = 1;
-
-QStringList onlyMembers(const QStringList &users, const QStringList &members)
-{
-    QStringList kept;
-    for (const QString &user : users) {
-        if (members.contains(user))
-            kept << user;
-    }
-    return kept;
-}
 
 }  // namespace
 
@@ -49,8 +40,8 @@ void XmppManager::onGroupMessageStatusFetched(Xmpp::XmppResult result, KXmppStan
     // Someone who has left since is no reader to show.
     const QStringList members = group->members();
     emit groupMessageStatusFetched(request->id(), request->group(), burnType,
-                                   onlyMembers(request->unreadMembers(), members),
-                                   onlyMembers(request->readMembers(), members));
+                                   listedMembers(request->unreadMembers(), members),
+                                   listedMembers(request->readMembers(), members));
 }
 
 }  // namespace Xmpp

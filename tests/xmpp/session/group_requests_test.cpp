@@ -101,6 +101,11 @@ TEST(GroupMemberLists, CreationAndInvitationLists)
     EXPECT_EQ(Xmpp::invitees({"u1", "a", "b"}, me, {"u1", "a"}), QStringList{"b"});
     EXPECT_EQ(Xmpp::invitees({"u1", "a"}, me, {"a"}), QStringList());
     EXPECT_EQ(Xmpp::invitees({"c", "b", "c"}, me, {}), (QStringList{"c", "b", "c"}));
+    EXPECT_EQ(Xmpp::invitees({"c", "a", "c", "b"}, me, {"b", "b"}), (QStringList{"c", "a", "c"}));
+
+    // Readers keep the server's order and repeats; those not listed go.
+    EXPECT_EQ(Xmpp::listedMembers({"c", "x", "a", "c", "y"}, {"a", "b", "c", "c"}), (QStringList{"c", "a", "c"}));
+    EXPECT_EQ(Xmpp::listedMembers({"a"}, {}), QStringList());
 }
 
 TEST(GroupJoinRetry, DelaysDoubleUpToTheLongestAndEnd)
