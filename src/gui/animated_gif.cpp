@@ -6,8 +6,20 @@
 #include "gui/image_reading.h"
 #include "style/style_aliases.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+namespace {
+
+// The whole file, for the sizes its headers announce beyond the reader's
+// (an MNG's pictures may lie anywhere in it); empty when it cannot be read.
+QByteArray fileBytes(const QString &fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 QSize AnimatedGif::frameSize() const {
     const qreal ratio = qMax<qreal>(1., frames_.empty() || frames_.front().isNull() ? 1. : frames_.front().devicePixelRatio());
@@ -59,9 +71,16 @@ void AnimatedGif::start(HistoryItem *item, const QString &fileName) {
         stop(false);
         return;
     }
-    // One frame above the budget is refused before anything is decoded.
-    if (!pictureSizeAllowed(size)) {
-        LOG_WARNING(QStringLiteral("gif refused, %1 x %2 is above the size limit: %3").arg(w_).arg(h_).arg(name));
+    // One frame above the budget is refused before anything is decoded. The
+    // reader reports the first frame's size, but decodes every frame onto the
+    // file's whole screen, so a few bytes of small frames can announce a
+    // screen of gigabytes: that screen counts too.
+    const QSize decoded = decodedPictureSize(fileBytes(fileName), size);
+    if (!pictureSizeAllowed(decoded)) {
+        LOG_WARNING(QStringLiteral("gif refused, %1 x %2 is above the size limit: %3")
+                        .arg(decoded.width())
+                        .arg(decoded.height())
+                        .arg(name));
         stop(false);
         return;
     }

@@ -116,6 +116,10 @@ TEST_F(Gif, BadFilesLeaveThePlayerStoppedWithALogLine) {
     for (int i = 30; i < corrupted.size(); ++i) {
         corrupted[i] = char(0xFF);
     }
+    // Small frames on a 6000 x 5000 screen: Qt's reader reports the frames'
+    // size, yet decodes every frame onto a canvas of the whole screen.
+    QByteArray wideScreen = bytes;
+    wideScreen.replace(6, 4, QByteArray::fromHex("7017" "8813"));
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -124,6 +128,7 @@ TEST_F(Gif, BadFilesLeaveThePlayerStoppedWithALogLine) {
         {"truncated.gif", bytes.left(40)},
         {"corrupted.gif", corrupted},
         {"huge.gif", PictureFixtures::hugeGifHeader()},
+        {"wide_screen.gif", wideScreen},
         {"empty.gif", QByteArray()},
         {"text.gif", QByteArray("GIF89a, or so it says")},
     };
