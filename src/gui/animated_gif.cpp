@@ -75,7 +75,7 @@ void AnimatedGif::start(HistoryItem *item, const QString &fileName) {
     // reader reports the first frame's size, but decodes every frame onto the
     // file's whole screen, so a few bytes of small frames can announce a
     // screen of gigabytes: that screen counts too.
-    const QSize decoded = decodedPictureSize(fileBytes(fileName), size);
+    const QSize decoded = decodedPictureSize(fileBytes(fileName), size, reader_->format());
     if (!pictureSizeAllowed(decoded)) {
         LOG_WARNING(QStringLiteral("gif refused, %1 x %2 is above the size limit: %3")
                         .arg(decoded.width())

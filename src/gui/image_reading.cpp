@@ -21,7 +21,7 @@ QImage readPicture(const QByteArray &bytes, QByteArray &format, const QString &w
     }
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(true);
-    const QSize size = decodedPictureSize(bytes, reader.size());
+    const QSize size = decodedPictureSize(bytes, reader.size(), reader.format());
     if (size.isValid() && !pictureSizeAllowed(size)) {
         LOG_WARNING(QStringLiteral("picture refused, %1 x %2 is above the size limit: %3")
                         .arg(size.width())

@@ -137,9 +137,10 @@ QSize containedPictureSize(const QByteArray &bytes) {
     return largest;
 }
 
-QSize gifScreenSize(const QByteArray &bytes) {
+QSize gifScreenSize(const QByteArray &bytes, const QByteArray &format) {
     constexpr int kScreenEnd = 10;
-    if (bytes.size() < kScreenEnd || !bytes.startsWith("GIF8")) {
+    const bool gif = bytes.startsWith("GIF8") || format.toLower() == "gif";
+    if (bytes.size() < kScreenEnd || !gif) {
         return QSize();
     }
     const auto *u = reinterpret_cast<const uchar *>(bytes.constData());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QtGlobal>
 
@@ -14,8 +15,6 @@ inline bool pictureSizeAllowed(const QSize &size) {
     return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= kMaxPictureBytes / 4;
 }
 
-class QByteArray;
-
 // False for a PNG whose chunk announces more bytes than follow it: the
 // decoder would allocate the announced length before finding the data cut,
 // so a few hundred bytes could ask for gigabytes. The PNG pictures inside
@@ -25,8 +24,10 @@ bool pictureChunksFit(const QByteArray &bytes);
 
 // The canvas a GIF is drawn on (its logical screen), which decoding
 // allocates whole although the format's reader reports only the first
-// frame's size. Invalid for other formats and for an empty screen.
-QSize gifScreenSize(const QByteArray &bytes);
+// frame's size. Invalid for other formats and for an empty screen. `format`
+// is the reader's: told the data is a GIF (by a hint or a file's suffix),
+// the reader decodes it whatever its signature says.
+QSize gifScreenSize(const QByteArray &bytes, const QByteArray &format = QByteArray());
 
 // The largest PNG picture inside an icon file (ICO, CUR or Apple icon),
 // which decoding allocates whole although the icon's reader reports only
@@ -44,10 +45,12 @@ inline QSize largerPictureSize(const QSize &a, const QSize &b) {
 }
 
 // The size decoding allocates: the reader's, or a GIF's screen, a picture
-// inside an icon or an MNG's frame or pictures when larger.
-inline QSize decodedPictureSize(const QByteArray &bytes, const QSize &readerSize) {
+// inside an icon or an MNG's frame or pictures when larger. `format` is the
+// reader's, as for gifScreenSize.
+inline QSize decodedPictureSize(const QByteArray &bytes, const QSize &readerSize,
+                                const QByteArray &format = QByteArray()) {
     QSize size = readerSize;
-    for (const QSize &inner : {gifScreenSize(bytes), containedPictureSize(bytes), mngPictureSize(bytes)}) {
+    for (const QSize &inner : {gifScreenSize(bytes, format), containedPictureSize(bytes), mngPictureSize(bytes)}) {
         size = largerPictureSize(size, inner);
     }
     return size;

@@ -42,7 +42,7 @@ QImage readImage(const QByteArray& data, QByteArray* format, bool opaque, bool* 
         return QImage();
     }
     // A header may announce any size; decoding would allocate it whole.
-    const QSize announced = decodedPictureSize(data, reader.size());
+    const QSize announced = decodedPictureSize(data, reader.size(), reader.format());
     if (announced.isValid() && !pictureSizeAllowed(announced)) {
         LOG_WARNING(QStringLiteral("image refused: %1 x %2 is over the picture budget")
                         .arg(announced.width())

@@ -120,6 +120,8 @@ TEST_F(Gif, BadFilesLeaveThePlayerStoppedWithALogLine) {
     // size, yet decodes every frame onto a canvas of the whole screen.
     QByteArray wideScreen = bytes;
     wideScreen.replace(6, 4, QByteArray::fromHex("7017" "8813"));
+    // Named .gif, Qt's reader decodes it as one whatever its signature says.
+    const QByteArray unsignedScreen = QByteArray("QQQQQQ") + wideScreen.mid(6);
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -129,6 +131,7 @@ TEST_F(Gif, BadFilesLeaveThePlayerStoppedWithALogLine) {
         {"corrupted.gif", corrupted},
         {"huge.gif", PictureFixtures::hugeGifHeader()},
         {"wide_screen.gif", wideScreen},
+        {"unsigned_screen.gif", unsignedScreen},
         {"empty.gif", QByteArray()},
         {"text.gif", QByteArray("GIF89a, or so it says")},
     };

@@ -230,6 +230,15 @@ TEST(ReadImage, AGifWhoseScreenIsOverTheBudgetIsRefusedBeforeDecoding) {
     LogCapture log;
     EXPECT_TRUE(App::readImage(huge).isNull());
     EXPECT_TRUE(log.contains(QStringLiteral("image refused: 9992 x 19869 is over the picture budget")));
+    // Hinted as a GIF, the reader decodes it whatever its signature says, so
+    // its screen counts even without one.
+    const QByteArray unsignedHuge = QByteArray("QQQQQQ") + huge.mid(6);
+    EXPECT_FALSE(gifScreenSize(unsignedHuge).isValid());
+    EXPECT_EQ(gifScreenSize(unsignedHuge, "gif"), QSize(9992, 19869));
+    QByteArray hint("gif");
+    const LogCapture hinted;
+    EXPECT_TRUE(App::readImage(unsignedHuge, &hint).isNull());
+    EXPECT_TRUE(hinted.contains(QStringLiteral("image refused: 9992 x 19869 is over the picture budget")));
     // A screen of nothing says nothing; another format has none.
     EXPECT_FALSE(gifScreenSize(QByteArray::fromHex("4749463839610000000000")).isValid());
     EXPECT_FALSE(gifScreenSize(QByteArray("\x89PNG\r\n\x1a\n0000")).isValid());
