@@ -39,6 +39,10 @@ AnimatedGif::~AnimatedGif() {
 
 bool AnimatedGif::openReader() {
     reader_ = std::make_unique<QImageReader>(fileName_);
+    // By the content only: a file named .gif that is none would otherwise
+    // be decoded whole by Qt's reader merely to answer canRead, screen and
+    // all, before any size could be measured.
+    reader_->setDecideFormatFromContent(true);
     return reader_->canRead() && reader_->supportsAnimation();
 }
 

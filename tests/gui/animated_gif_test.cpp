@@ -143,6 +143,13 @@ TEST_F(Gif, BadFilesLeaveThePlayerStoppedWithALogLine) {
         player.step(1000); // stepping a stopped player touches nothing
         EXPECT_TRUE(log.text().contains(QStringLiteral("gif"))) << c.name;
     }
+    {
+        // Asked whether it can read such a file, Qt's reader would already
+        // decode it onto the whole screen: its content does not make a GIF.
+        const LogCapture unsignedLog;
+        player.start(item(0), fixtures.write(QStringLiteral("unsigned_again.gif"), unsignedScreen));
+        EXPECT_TRUE(unsignedLog.contains(QStringLiteral("gif not playable")));
+    }
     LogCapture log;
     player.start(item(0), fixtures.path(QStringLiteral("absent.gif")));
     EXPECT_FALSE(player.playing());
