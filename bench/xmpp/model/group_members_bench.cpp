@@ -6,6 +6,7 @@
 //   ones and removes 1k old ones;
 // beside building a hash set of the same ids once, the least any comparison
 // of the two lists has to do.
+#include "../../support/group_members.h"
 #include "protobuf/velkchat.pb.h"
 #include "xmpp/model/group.h"
 
@@ -19,36 +20,15 @@ namespace {
 
 constexpr int kTurnover = 1000;
 
-QString memberId(int i) { return QStringLiteral("u%1").arg(100000 + i); }
-
-QStringList memberIds(int count, int first = 0)
-{
-    QStringList ids;
-    ids.reserve(count);
-    for (int i = first; i < first + count; ++i)
-        ids.append(memberId(i));
-    return ids;
-}
-
-// A group that writes nothing and has an uploaded picture, so that only the
-// member bookkeeping is measured, not the composed picture.
-void prepare(Xmpp::Group &group, const QStringList &members)
-{
-    group.persist = false;
-    group.setAvatar(QStringLiteral("uploaded"));
-    group.setOwner(members.first());
-    group.setMembers(members);
-}
-
 void BM_GroupMembersSetAgainReordered(benchmark::State &state)
 {
     state.SetLabel("against BM_BaselineHashSetOfTheMembers");
     const int count = int(state.range(0));
-    const QStringList members = memberIds(count);
+    const QStringList members = benchMemberIds(count);
     QStringList reordered = members;
     std::reverse(reordered.begin(), reordered.end());
     Xmpp::Group group(QStringLiteral("u1_2"));
-    prepare(group, members);
+    holdMembers(group, members);
     // Only a group without an uploaded picture compares the member sets.
     group.setAvatar(QString());
     for (auto _ : state) {
@@ -69,19 +49,19 @@ void BM_GroupChangeRecordAddsAndRemovesMembers(benchmark::State &state)
 {
     state.SetLabel("against BM_BaselineHashSetOfTheMembers");
     const int count = int(state.range(0));
-    const QStringList members = memberIds(count);
+    const QStringList members = benchMemberIds(count);
     MucRoomUpdateInfo again;
     again.set_owner(members.first().toStdString());
     addMembers(again.add_memberinfolist(), members);
     MucRoomUpdateInfo turnover;
     MucMemberUpdateInfo *change = turnover.add_memberinfolist();
-    addMembers(change, memberIds(kTurnover, count));
-    for (const QString &id : memberIds(kTurnover, 1))
+    addMembers(change, benchMemberIds(kTurnover, count));
+    for (const QString &id : benchMemberIds(kTurnover, 1))
         change->add_deletemucmembers(id.toStdString());
     for (auto _ : state) {
         state.PauseTiming();
         Xmpp::Group group(QStringLiteral("u1_2"));
-        prepare(group, members);
+        holdMembers(group, members);
         state.ResumeTiming();
         group.applyMucRoomUpdate(again);
         group.applyMucRoomUpdate(turnover);
@@ -97,7 +77,7 @@ BENCHMARK(BM_GroupChangeRecordAddsAndRemovesMembers)->Arg(1000)->Arg(10000)->Arg
 void BM_BaselineHashSetOfTheMembers(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    const QStringList members = memberIds(count);
+    const QStringList members = benchMemberIds(count);
     for (auto _ : state) {
         QSet<QString> set;
         set.reserve(count);

@@ -4,6 +4,7 @@
 // the same ids once, the least any comparison of the two lists has to do.
 #include "../../support/bench_session.h"
 #include "../../support/benchmark_end.h"
+#include "../../support/group_members.h"
 #include "xmpp/model/group.h"
 
 #include <QSet>
@@ -42,22 +43,12 @@ bool open()
     return reopenBenchSessionAccount() && setup;
 }
 
+// The account among the members, as in its own groups.
 QStringList memberIds(int count)
 {
-    QStringList ids{QStringLiteral("u1001")};
-    for (int i = 1; i < count; ++i)
-        ids.append(QStringLiteral("u%1").arg(100000 + i));
+    QStringList ids = benchMemberIds(count - 1, 1);
+    ids.prepend(QStringLiteral("u1001"));
     return ids;
-}
-
-// A record as a group sync hands it over: not written itself, with the
-// uploaded picture so that no picture is composed of the members.
-void fillRecord(Xmpp::Group &group, const QStringList &members)
-{
-    group.persist = false;
-    group.setAvatar(QStringLiteral("uploaded"));
-    group.setOwner(members.first());
-    group.setMembers(members);
 }
 
 void BM_GroupRecordFiledOverStoredGroup(benchmark::State &state)
@@ -76,9 +67,9 @@ void BM_GroupRecordFiledOverStoredGroup(benchmark::State &state)
     Xmpp::Group full(kGroup);
     Xmpp::Group again(kGroup);
     Xmpp::Group shrunk(kGroup);
-    fillRecord(full, members);
-    fillRecord(again, reordered);
-    fillRecord(shrunk, fewer);
+    holdMembers(full, members);
+    holdMembers(again, reordered);
+    holdMembers(shrunk, fewer);
     peers->addGroup(full, false);
     for (auto _ : state) {
         peers->addGroup(again, false);
