@@ -17,17 +17,14 @@ namespace {
 
 const QString kGroup = QStringLiteral("u1001_2");
 
+// The folder and session for the benchmark's whole run.
 struct Setup {
     QTemporaryDir dir;
     BenchSession session;
-    Setup()
-    {
-        Local::setWorkingDir(dir.path() + QLatin1Char('/'));
-        XmppServerInfo::instance()->xmppDomain = QStringLiteral("bench.test");
-        Xmpp::setSessionContext(&session);
-    }
+    bool ready = openBenchSessionAccount(dir.path(), &session);
 };
 
+// u1001's databases opened afresh, with an empty peer store.
 bool open()
 {
     static Setup *setup = [] {
@@ -40,7 +37,7 @@ bool open()
     }();
     Local::closeDb();
     Xmpp::XmppPeerStorage::instance()->clear();
-    return reopenBenchSessionAccount() && setup;
+    return setup->ready && reopenBenchSessionAccount();
 }
 
 // The account among the members, as in its own groups.
