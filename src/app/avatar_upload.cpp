@@ -42,6 +42,7 @@ AvatarServer sessionAvatarServer() {
         Xmpp::XmppManager* session = Xmpp::XmppManager::instance();
         return session && session->connectState() == kConnectedAndAuthenticated;
     };
+    server.account = [] { return Xmpp::XmppManager::currentUsername(); };
     server.setUserPhoto = [](const QString& fullUrl, const QString& thumbUrl) {
         if (Xmpp::XmppManager* session = Xmpp::XmppManager::instance()) {
             session->setUserPublicPhoto(fullUrl, thumbUrl);
@@ -122,7 +123,7 @@ void AvatarUpload::photoUpdated(const QString& peer, const QString& fullKey, con
     }
     if (!server_.connected || !server_.connected()) {
         // Told on the next connection, unless a newer upload replaces it.
-        uploaded_.insert(peer, Uploaded{fullKey, thumbKey});
+        uploaded_.insert(peer, Uploaded{fullKey, thumbKey, signedInAccount()});
         if (!watching_ && server_.watchConnection) {
             watching_ = true;
             server_.watchConnection(this, [this] { onConnected(); });
@@ -145,10 +146,23 @@ void AvatarUpload::photoUpdated(const QString& peer, const QString& fullKey, con
     uploaded_.remove(peer);
 }
 
+QString AvatarUpload::signedInAccount() const {
+    return server_.account ? server_.account() : QString();
+}
+
 void AvatarUpload::onConnected() {
     const QMap<QString, Uploaded> waiting = uploaded_;
+    const QString account = signedInAccount();
     for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-        photoUpdated(it.key(), it->fullKey, it->thumbKey, 0);
+        if (it->account == account) {
+            photoUpdated(it.key(), it->fullKey, it->thumbKey, 0);
+            continue;
+        }
+        // The user signed out meanwhile: the picture would become the next
+        // account's own, or go to a group in its name.
+        LOG_INFO(QStringLiteral("an avatar uploaded by another account is not told"));
+        pending_.remove(it.key());
+        uploaded_.remove(it.key());
     }
 }
 

@@ -20,6 +20,8 @@ struct AvatarServer {
     std::function<QString(const QString& objectKey)> downloadUrl;
     // Connected and authenticated.
     std::function<bool()> connected;
+    // The signed-in account; empty when none.
+    std::function<QString()> account;
     std::function<void(const QString& fullUrl, const QString& thumbUrl)> setUserPhoto;
     std::function<void(const QString& group, const QString& url)> editGroupPhoto;
     std::function<qint64()> nowMs;
@@ -32,7 +34,7 @@ AvatarServer sessionAvatarServer();
 // thumbnail written to the user's folder, both uploaded through the file
 // uploader, and the new addresses told to the server once connected. An
 // upload that finishes while the connection is down is told on the next
-// connection. GUI thread.
+// connection of the same account. GUI thread.
 class AvatarUpload : public QObject {
     Q_OBJECT
 
@@ -45,7 +47,8 @@ public:
     // The upload's result: told to the server when connected and still
     // pending for the peer.
     void photoUpdated(const QString& peer, const QString& fullKey, const QString& thumbKey, quint64 unused);
-    // Tells the server the results that arrived while the connection was down.
+    // Tells the server the results that arrived while the connection was
+    // down; those of another account are dropped.
     void onConnected();
 
     // Peer to (full-size path, thumbnail path) from the start of an upload
@@ -56,7 +59,11 @@ private:
     struct Uploaded {
         QString fullKey;
         QString thumbKey;
+        // Signed in when the result arrived.
+        QString account;
     };
+
+    QString signedInAccount() const;
 
     AvatarServer server_;
     QMap<QString, QPair<QString, QString>> pending_;

@@ -45,6 +45,7 @@ struct RecordingUploader : App::UploaderSeam {
 struct Told {
     QStringList lines;
     bool connected = true;
+    QString account = QStringLiteral("u1001");
     std::function<void()> onConnection;
 };
 
@@ -53,6 +54,7 @@ AvatarServer recordingServer(RecordingUploader& uploader, Told& told, qint64 now
     server.uploader = [&uploader] { return &uploader; };
     server.downloadUrl = [](const QString& key) { return QStringLiteral("https://store.test/") + key; };
     server.connected = [&told] { return told.connected; };
+    server.account = [&told] { return told.account; };
     server.setUserPhoto = [&told](const QString& full, const QString& thumb) {
         told.lines << QStringLiteral("user %1 %2").arg(full, thumb);
     };
@@ -161,6 +163,27 @@ TEST_F(AvatarUploads, AResultWhileDisconnectedIsToldOnTheNextConnection) {
     EXPECT_TRUE(avatars.pending().isEmpty());
     told.onConnection();
     EXPECT_EQ(told.lines.size(), 1);
+}
+
+// A result held for the next connection is A's: when the user signed out
+// meanwhile and the next connection is B's, B's own picture and A's groups
+// are left alone, and A's pictures are not told later either.
+TEST_F(AvatarUploads, AResultWhileDisconnectedIsNotToldToTheNextAccount) {
+    AvatarUpload avatars(recordingServer(uploader, told));
+    told.connected = false;
+    avatars.uploadProfilePhoto(picture(40, 40), QStringLiteral("u1001"));
+    uploader.succeed();
+    avatars.uploadProfilePhoto(picture(40, 40), QStringLiteral("u1001_7"));
+    uploader.succeed();
+    ASSERT_TRUE(told.onConnection);
+    told.account = QStringLiteral("u1002");
+    told.connected = true;
+    told.onConnection();
+    EXPECT_TRUE(told.lines.isEmpty()) << qPrintable(told.lines.join('\n'));
+    EXPECT_TRUE(avatars.pending().isEmpty());
+    told.account = QStringLiteral("u1001");
+    told.onConnection();
+    EXPECT_TRUE(told.lines.isEmpty()) << qPrintable(told.lines.join('\n'));
 }
 
 // A's new avatar through the real uploader, the chunk store and the server,
