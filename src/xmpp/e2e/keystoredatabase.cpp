@@ -4,6 +4,8 @@
 #include "xmpp/e2e/e2elog.h"
 #include "xmpp/e2e/smkeysstore.h"
 
+#include <memory>
+
 namespace {
 
 const QString kStateKey = QStringLiteral("velk:e2e:keystore");
@@ -27,6 +29,16 @@ bool write(const SMKeysStore::StateChange &change)
     return Local::infoDbWrite(batch);
 }
 
+// The later change's parts over the earlier one's: its core when it has one,
+// each window it names (removals too).
+void mergeInto(SMKeysStore::StateChange &earlier, const SMKeysStore::StateChange &later)
+{
+    if (!later.core.isEmpty())
+        earlier.core = later.core;
+    for (auto it = later.windows.cbegin(); it != later.windows.cend(); ++it)
+        earlier.windows.insert(it.key(), it.value());
+}
+
 }  // namespace
 
 bool attachKeyStoreToAccountDatabase(SMKeysStore &store)
@@ -47,11 +59,22 @@ bool attachKeyStoreToAccountDatabase(SMKeysStore &store)
             E2E_ERROR(QStringLiteral("key store state not stored in parts. length:%1").arg(state.size()));
         }
     }
-    store.setStateSink([](const SMKeysStore::StateChange &change) {
-        if (!write(change))
-            E2E_ERROR(QStringLiteral("key store state not saved. core length:%1, windows:%2")
-                          .arg(change.core.size())
-                          .arg(change.windows.size()));
+    // A change carries only the parts it touched: one that was not written
+    // goes along with the next, or the stored core and windows stay apart
+    // (a window no stored core names is dropped at the next start, and with
+    // it the record of the messages read on its chain).
+    auto unwritten = std::make_shared<SMKeysStore::StateChange>();
+    store.setStateSink([unwritten](const SMKeysStore::StateChange &change) {
+        SMKeysStore::StateChange owed = *unwritten;
+        mergeInto(owed, change);
+        if (write(owed)) {
+            *unwritten = {};
+            return;
+        }
+        E2E_ERROR(QStringLiteral("key store state not saved; kept for the next change. core length:%1, windows:%2")
+                      .arg(owed.core.size())
+                      .arg(owed.windows.size()));
+        *unwritten = std::move(owed);
     });
     return restored;
 }

@@ -9,8 +9,9 @@ class SMKeysStore;
 // store, so that remembered identity keys are checked against new ones.
 //
 // Restores what the database holds (nothing when it holds none or the value
-// does not read) and from then on writes every change back. Returns false
-// when a stored value could not be read.
+// does not read) and from then on writes every change back; a change the
+// database refuses is written with the next one. Returns false when a stored
+// value could not be read.
 bool attachKeyStoreToAccountDatabase(SMKeysStore &store);
 
 // Stops writing to the database (before it closes).

@@ -88,4 +88,33 @@ TEST_F(KeyStoreDatabase, AStateStoredWholeIsStoredInPartsAndStillRefusesReplays)
     detachKeyStoreFromAccountDatabase(*later);
 }
 
+// Messages read while the database refuses every write (here: closed under
+// the store) are remembered once it writes again: the reads after them
+// write only their own chain's window, and the window named by no stored
+// core would be dropped at the next start, letting the earlier messages be
+// read a second time.
+TEST_F(KeyStoreDatabase, ReadsWhoseWriteFailedAreStoredWithTheNextChange)
+{
+    const QByteArray headKey = bob.store->headKey("bob");
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    ASSERT_TRUE(attachKeyStoreToAccountDatabase(*bob.store));
+    E2EMessageHeadRecord firstHead;
+    const QByteArray first = e2eMessageEncryption(*alice.store, "alice", "bob", "first", firstHead);
+    E2EMessageHeadRecord secondHead;
+    const QByteArray second = e2eMessageEncryption(*alice.store, "alice", "bob", "second", secondHead);
+
+    Local::closeDb();
+    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, firstHead, "bob", "alice", first), "first");
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, secondHead, "bob", "alice", second), "second");
+    detachKeyStoreFromAccountDatabase(*bob.store);
+    Local::closeDb();
+
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    auto again = restartedBob();
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*again, firstHead, "bob", "alice", first).isEmpty());
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*again, secondHead, "bob", "alice", second).isEmpty());
+    detachKeyStoreFromAccountDatabase(*again);
+}
+
 }  // namespace
