@@ -43,6 +43,11 @@ void mergeInto(SMKeysStore::StateChange &earlier, const SMKeysStore::StateChange
 
 bool attachKeyStoreToAccountDatabase(SMKeysStore &store)
 {
+    // A change carries only the parts it touched: one that was not written
+    // goes along with the next, or the stored core and windows stay apart
+    // (a window no stored core names is dropped at the next start, and with
+    // it the record of the messages read on its chain).
+    auto unwritten = std::make_shared<SMKeysStore::StateChange>();
     const QVariant stored = Local::infoDbGet(kStateKey);
     bool restored = true;
     if (stored.isValid()) {
@@ -53,17 +58,17 @@ bool attachKeyStoreToAccountDatabase(SMKeysStore &store)
         });
         if (!restored) {
             E2E_ERROR(QStringLiteral("key store state unreadable, starting afresh. length:%1").arg(state.size()));
-        } else if (SMKeysStore::isWholeState(state) && !write(store.stateParts())) {
+        } else if (SMKeysStore::isWholeState(state)) {
             // A state stored whole before goes into parts at once, as every
-            // later change writes only its part.
-            E2E_ERROR(QStringLiteral("key store state not stored in parts. length:%1").arg(state.size()));
+            // later change writes only its part; until that is written, the
+            // first change written carries every part.
+            const SMKeysStore::StateChange parts = store.stateParts();
+            if (!write(parts)) {
+                E2E_ERROR(QStringLiteral("key store state not stored in parts. length:%1").arg(state.size()));
+                *unwritten = parts;
+            }
         }
     }
-    // A change carries only the parts it touched: one that was not written
-    // goes along with the next, or the stored core and windows stay apart
-    // (a window no stored core names is dropped at the next start, and with
-    // it the record of the messages read on its chain).
-    auto unwritten = std::make_shared<SMKeysStore::StateChange>();
     store.setStateSink([unwritten](const SMKeysStore::StateChange &change) {
         SMKeysStore::StateChange owed = *unwritten;
         mergeInto(owed, change);

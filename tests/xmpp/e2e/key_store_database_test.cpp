@@ -1,9 +1,12 @@
 #include "storage/localdatabase.h"
+#include "support/file_size_limit.h"
 #include "storage/storagepaths.h"
 #include "xmpp/e2e/e2e_fixture.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 #include "xmpp/e2e/keystoredatabase.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,42 @@ TEST_F(KeyStoreDatabase, ReadsWhoseWriteFailedAreStoredWithTheNextChange)
     EXPECT_TRUE(e2eMessageReceivedDecryption(*again, firstHead, "bob", "alice", first).isEmpty());
     EXPECT_TRUE(e2eMessageReceivedDecryption(*again, secondHead, "bob", "alice", second).isEmpty());
     detachKeyStoreFromAccountDatabase(*again);
+}
+
+// A state stored whole whose split into parts could not be written (the
+// disk full for a moment) is split with the next change that is: a core
+// naming windows never stored on their own would not read, and the store
+// would start afresh, its send steps and pinned identity keys gone.
+TEST_F(KeyStoreDatabase, AStateStoredWholeIsSplitWithTheNextChangeWhenTheSplitFailed)
+{
+    const QByteArray headKey = bob.store->headKey("bob");
+    E2EMessageHeadRecord head;
+    const QByteArray content = e2eMessageEncryption(*alice.store, "alice", "bob", "once", head);
+    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, head, "bob", "alice", content), "once");
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    ASSERT_TRUE(Local::infoDbPut(QStringLiteral("velk:e2e:keystore"), bob.store->saveState()));
+    const QDir infoDb(Local::workingDir() + QStringLiteral("kdata/") + Local::dbFolderName("bob@example.org"));
+    const QFileInfoList logs = infoDb.entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+
+    auto again = std::make_unique<SMKeysStore>();
+    {
+        const FileSizeLimit full(rlim_t(logs.first().size()));
+        ASSERT_TRUE(attachKeyStoreToAccountDatabase(*again));
+    }
+    ASSERT_TRUE(again->setPrivateKeyBundle("bob", bob.bundle));
+    alice.publishTo(*again);
+    E2EMessageHeadRecord laterHead;
+    const QByteArray later = e2eMessageEncryption(*alice.store, "alice", "bob", "later", laterHead);
+    ASSERT_EQ(e2eMessageReceivedDecryption(*again, laterHead, "bob", "alice", later), "later");
+    detachKeyStoreFromAccountDatabase(*again);
+    Local::closeDb();
+
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    auto restarted = restartedBob();
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*restarted, head, "bob", "alice", content).isEmpty());
+    EXPECT_TRUE(e2eMessageReceivedDecryption(*restarted, laterHead, "bob", "alice", later).isEmpty());
+    detachKeyStoreFromAccountDatabase(*restarted);
 }
 
 }  // namespace
