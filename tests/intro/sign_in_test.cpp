@@ -154,6 +154,36 @@ TEST_F(SignInTest, ACertificateOfAnotherAuthorityNeverSignsIn) {
     EXPECT_FALSE(signedIn);
 }
 
+// The stream of the first account ends after the server let it in but
+// before its sign-in finished (its own key bundle not yet answered): the
+// next account's sign-in is a first one of its own, with its database step,
+// not a reconnect of the account that failed.
+TEST_F(SignInTest, ASignInThatFailsAfterTheLoginLeavesNothingForTheNextAccount) {
+    DevServer::IqFault heldBundle;
+    heldBundle.path = QStringLiteral("/protocol/xmpp/iq/keysbundlequery");
+    heldBundle.kind = DevServer::FaultKind::NoAnswer;
+    heldBundle.count = 1;
+    ASSERT_TRUE(server->setIqFault(heldBundle));
+    SignIn signIn;
+    ASSERT_TRUE(signIn.startPassword(QStringLiteral("u1001"), password(), false));
+    ASSERT_TRUE(waitUntil([] { return XmppManager::currentUsername() == "u1001"; }, 20000));
+    ASSERT_TRUE(server->endSessions(QStringLiteral("u1001"), QStringLiteral("Signed in on another desktop")));
+    QString text;
+    EXPECT_FALSE(finishes(signIn, &text));
+    EXPECT_TRUE(staysDown(1500));
+    server->clearFaults();
+
+    bool databaseStep = false, reconnected = false;
+    QObject::connect(session(), &XmppManager::upgradingDB, &signIn, [&] { databaseStep = true; });
+    QObject::connect(session(), &XmppManager::reloginSucceed, &signIn, [&] { reconnected = true; });
+    ASSERT_TRUE(signIn.startPassword(QStringLiteral("u1002"), QStringLiteral("demo-1002"), false));
+    EXPECT_TRUE(finishes(signIn, &text)) << qPrintable(text);
+    EXPECT_EQ(XmppManager::currentUsername(), "u1002");
+    EXPECT_TRUE(databaseStep);
+    EXPECT_FALSE(reconnected);
+    EXPECT_EQ(Xmpp::SavedAccounts::instance()->lastAccount(), "u1002");
+}
+
 TEST_F(SignInTest, TheCodeRouteSignsInWithTheLoginSessionItWasGranted) {
     SignIn signIn;
     bool requested = false;

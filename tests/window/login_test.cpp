@@ -209,6 +209,29 @@ TEST_F(LoginWindowTest, TheServerEndingTheSessionHoldsTheStreamEndedFlagUntilLog
     EXPECT_TRUE(waitUntil([] { return introPage() != nullptr; }, 5000));
 }
 
+// The connection breaks after the server let the first account in, while
+// its sign-in still waits for its own key bundle: the page shows the
+// failure, and the next account signs in on the page with its own
+// databases and goes online.
+TEST_F(LoginWindowTest, AConnectionLostHalfwayThroughASignInLetsTheNextAccountSignIn) {
+    DevServer::IqFault heldBundle;
+    heldBundle.path = QStringLiteral("/protocol/xmpp/iq/keysbundlequery");
+    heldBundle.kind = DevServer::FaultKind::NoAnswer;
+    heldBundle.count = 1;
+    ASSERT_TRUE(server->setIqFault(heldBundle));
+    ASSERT_TRUE(submitOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    ASSERT_TRUE(waitUntil([] { return XmppManager::currentUsername() == "u1001"; }, 20000));
+    ASSERT_TRUE(server->restartProsody()) << qPrintable(server->errorString());
+    ASSERT_TRUE(waitUntil([] { return session()->connectState() == XmppManager::NotConnected; }, 10000));
+    ASSERT_TRUE(introPage());
+    server->clearFaults();
+
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1002"), QStringLiteral("demo-1002"), false));
+    EXPECT_EQ(XmppManager::currentUsername(), "u1002");
+    EXPECT_TRUE(Local::infoDbPut(QStringLiteral("login:test"), QVariant(1)));
+    EXPECT_TRUE(online()) << session()->connectProgress;
+}
+
 TEST_F(LoginWindowTest, AFailedDiscoveryForgetsTheServerAndTheLastAccount) {
     ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
     Local::setServerSelection(QStringLiteral("tvx"), true);

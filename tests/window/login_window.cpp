@@ -112,6 +112,7 @@ void LoginWindowTest::SetUp() {
 }
 
 void LoginWindowTest::TearDown() {
+    server->clearFaults();
     server->control(QStringLiteral("sasl-refusal"));
     signOut();
 }
@@ -155,6 +156,11 @@ void LoginWindowTest::signOut() {
 }
 
 bool LoginWindowTest::signInOnThePage(const QString& account, const QString& password, bool remember) {
+    return submitOnThePage(account, password, remember) &&
+           waitUntil([] { return window()->mainPage() && !introPage(); }, 30000);
+}
+
+bool LoginWindowTest::submitOnThePage(const QString& account, const QString& password, bool remember) {
     IntroWidget* page = introPage();
     if (!page) {
         return false;
@@ -173,7 +179,7 @@ bool LoginWindowTest::signInOnThePage(const QString& account, const QString& pas
         passwordStep->rememberBox()->setChecked(remember);
     }
     QTest::keyClick(passwordStep->passwordField(), Qt::Key_Return);
-    return waitUntil([] { return window()->mainPage() && !introPage(); }, 30000);
+    return true;
 }
 
 void LoginWindowTest::settle(int ms) {

@@ -51,6 +51,8 @@ protected:
     // The login page's own route, as a user types it; true once the main
     // page shows.
     static bool signInOnThePage(const QString& account, const QString& password, bool remember);
+    // The same typed and submitted, without waiting for its end.
+    static bool submitOnThePage(const QString& account, const QString& password, bool remember);
     static void settle(int ms);
 
     static DevServer* server;

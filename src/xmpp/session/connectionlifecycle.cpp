@@ -67,8 +67,11 @@ void XmppManager::onXmppConnected()
     m_presenceManager.setPaused(false);
     m_messageManager.setSuspended(false);
     {
+        // A sign-in that failed on its way leaves its name behind: the next
+        // connection, of that account or another, must still open its
+        // databases and report the sign-in, as a first one does.
         QMutexLocker lock(&previousLock);
-        previousUser = currentUsername();
+        previousUser = m_accountReady ? currentUsername() : QString();
     }
     setSignedInUser(configuration.user());
     emit connectionChanged();
@@ -110,6 +113,7 @@ void XmppManager::loginWhenReconnect()
 void XmppManager::onDBUpgradeFinish()
 {
     setConnectProgress(ProgressDatabaseReady);
+    m_accountReady = true;
     emit upgradedDB();
     LOG_INFO(QStringLiteral("first login when app launching."));
     emit loginSucceed();

@@ -275,6 +275,7 @@ void XmppManager::clearSessionData()
         manager->m_memberKeyWaits.clear();
         manager->m_deletedNewest.clear();
         manager->m_parked.clear();
+        manager->m_accountReady = false;
         if (announced)
             emit manager->userAndGroupInform();
     }
