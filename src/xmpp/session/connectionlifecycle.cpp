@@ -67,9 +67,10 @@ void XmppManager::onXmppConnected()
     m_presenceManager.setPaused(false);
     m_messageManager.setSuspended(false);
     {
-        // A sign-in that failed on its way leaves its name behind: the next
-        // connection, of that account or another, must still open its
-        // databases and report the sign-in, as a first one does.
+        // A sign-in that failed before its database step leaves its name
+        // behind: the next connection, of that account or another, must
+        // still open its databases and report the sign-in, as a first one
+        // does.
         QMutexLocker lock(&previousLock);
         previousUser = m_accountReady ? currentUsername() : QString();
     }
@@ -101,6 +102,10 @@ void XmppManager::loginWhenReconnect()
     QVariantMap parameters;
     parameters.insert(QStringLiteral("headKey"), SMKeysStore::instance()->headKey(user, user));
     parameters.insert(QStringLiteral("dbName"), joinUserAndDomain(user, XmppServerInfo::instance()->xmppDomain));
+    // From here on a new connection of the account is a reconnect: one made
+    // while the database step runs must not start a second step on the
+    // same folder.
+    m_accountReady = true;
     auto *upgrade = new Local::DBUpgradeThread(parameters);
     connect(upgrade, &Local::DBUpgradeThread::UpgradeFinish, this, &XmppManager::onDBUpgradeFinish,
             Qt::QueuedConnection);
@@ -113,7 +118,6 @@ void XmppManager::loginWhenReconnect()
 void XmppManager::onDBUpgradeFinish()
 {
     setConnectProgress(ProgressDatabaseReady);
-    m_accountReady = true;
     emit upgradedDB();
     LOG_INFO(QStringLiteral("first login when app launching."));
     emit loginSucceed();

@@ -414,7 +414,7 @@ public:
     QString loginAccessToken() const { return m_loginAccessToken; }
     // The user name the latest connection replaced (empty on the first
     // connection of a run, and after a sign-in that ended before its
-    // database step).
+    // database step started).
     static QString previousUsername();
 
     // What starts the call services once the session is up; unset, the
@@ -915,8 +915,8 @@ private:
     KXmppLogger m_trafficLogger;
     KXmppClient m_client;
     QString m_loginAccessToken;
-    // The signed-in account's first sign-in of the run got through its
-    // database step; only then is a later connection a reconnect of it.
+    // The signed-in account's first sign-in of the run reached its database
+    // step; only then is a later connection a reconnect of it.
     bool m_accountReady = false;
     // The last stream or SASL error's description.
     QString m_errorDescription;
