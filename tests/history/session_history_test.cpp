@@ -3,7 +3,7 @@
 // u1003 through a second client, every received message goes into
 // Histories::addNewMessage as the main widget hands it on.
 #include "burst_rig.h"
-#include "key_bundle_records.h"
+#include "peer_key_bundles.h"
 #include "session_fixture.h"
 #include "style_test_support.h"
 
@@ -98,18 +98,7 @@ protected:
         ASSERT_TRUE(signIn());
         // The peers' key bundles, which the session asks for before it
         // files what they send.
-        const auto hex = [](const QByteArray& bundle) { return QString::fromLatin1(bundle.toHex()); };
-        ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1002", hex(privateBundleRecord())},
-                                                              {"u1003", hex(privateBundleRecord())}}}}));
-        Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
-        manager->queryPeerKeyBundle(QStringLiteral("u1002"));
-        manager->queryPeerKeyBundle(QStringLiteral("u1003"));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return manager->hasPeerKeyBundle(QStringLiteral("u1002")) &&
-                       manager->hasPeerKeyBundle(QStringLiteral("u1003"));
-            },
-            20000));
+        ASSERT_TRUE(learnPeerKeyBundles(*server, {QStringLiteral("u1002"), QStringLiteral("u1003")}));
         startStylesAt(k100);
         initHistoryTextOptions();
     }

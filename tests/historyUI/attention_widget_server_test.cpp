@@ -3,7 +3,7 @@
 // attention sent by a member and marks set and removed show live, what the
 // owner saw is confirmed and recorded by the server, and a plain member's
 // changes of others' messages are refused there.
-#include "key_bundle_records.h"
+#include "peer_key_bundles.h"
 #include "server_history.h"
 #include "session_fixture.h"
 #include "style_test_support.h"
@@ -21,7 +21,6 @@
 #include "resources/art_resources.h"
 #include "storage/settingsvalues.h"
 #include "support/test_environment.h"
-#include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/model/remotedestroymessages.h"
 #include "xmpp/store/messagestore.h"
 
@@ -55,21 +54,7 @@ protected:
         ASSERT_TRUE(signIn());
         // The organisation keeps the members' and the group's keys; this
         // device learns them before the members write.
-        const auto hex = [](const QByteArray& bundle) { return QString::fromLatin1(bundle.toHex()); };
-        const PrivateKeyBundle groupKeys = generatePrivateKeyBundle(3);
-        ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1002", hex(privateBundleRecord())},
-                                                              {"u1003", hex(privateBundleRecord())},
-                                                              {kGroup, hex(serialisedPrivateBundle(groupKeys))}}}}));
-        Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
-        for (const QString& peer : {QStringLiteral("u1002"), QStringLiteral("u1003"), kGroup}) {
-            manager->queryPeerKeyBundle(peer);
-        }
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return manager->hasPeerKeyBundle(QStringLiteral("u1002")) &&
-                       manager->hasPeerKeyBundle(QStringLiteral("u1003")) && manager->hasPeerKeyBundle(kGroup);
-            },
-            20000));
+        ASSERT_TRUE(learnPeerKeyBundles(*server, {QStringLiteral("u1002"), QStringLiteral("u1003"), kGroup}));
         startStylesAt(k100);
         initHistoryTextOptions();
         initArtResources();

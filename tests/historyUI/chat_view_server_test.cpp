@@ -2,7 +2,7 @@
 // the client holds the newest half of a 300-message chat with u1002 and the
 // server all of it; scrolling up pages the held half from the store and
 // then the older half from the server, without gap or duplicate.
-#include "key_bundle_records.h"
+#include "peer_key_bundles.h"
 #include "placed_messages.h"
 #include "server_history.h"
 #include "session_fixture.h"
@@ -46,18 +46,7 @@ protected:
         stores = new AccountStores(server->domain());
         ASSERT_TRUE(stores->isOpen());
         ASSERT_TRUE(signIn());
-        const auto hex = [](const QByteArray& bundle) { return QString::fromLatin1(bundle.toHex()); };
-        ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1002", hex(privateBundleRecord())},
-                                                              {"u1003", hex(privateBundleRecord())}}}}));
-        Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
-        manager->queryPeerKeyBundle(QStringLiteral("u1002"));
-        manager->queryPeerKeyBundle(QStringLiteral("u1003"));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return manager->hasPeerKeyBundle(QStringLiteral("u1002")) &&
-                       manager->hasPeerKeyBundle(QStringLiteral("u1003"));
-            },
-            20000));
+        ASSERT_TRUE(learnPeerKeyBundles(*server, {QStringLiteral("u1002"), QStringLiteral("u1003")}));
         startStylesAt(k100);
         initHistoryTextOptions();
         initArtResources();
