@@ -3,6 +3,7 @@
 #include "boxes/abstract_box.h"
 #include "gui/flat_input.h"
 #include "gui_test_support.h"
+#include "support/modal_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 void typeInto(FlatInput *field, const QString &text) {
     field->setFocus();
@@ -40,12 +40,7 @@ void clickOn(QWidget *button) {
 }
 
 void answerFileDialog(const QString &path, QString *proposed) {
-    QTimer::singleShot(50, [path, proposed] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no file dialog open";
-            return;
-        }
+    whenDialogShown<QFileDialog>([path, proposed](QFileDialog *dialog) {
         if (proposed) {
             *proposed = dialog->selectedFiles().value(0);
         }

@@ -2,6 +2,7 @@
 // modally, and the remembered folder taken from Qt's saved dialog state.
 #include "gui/file_dialog.h"
 #include "gui/gui_hooks.h"
+#include "support/modal_dialog.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -55,13 +55,7 @@ protected:
     }
 
     // Runs `drive` on the dialog once it runs modally.
-    static void whenShown(std::function<void(VelkFileDialog *)> drive) {
-        QTimer::singleShot(0, [drive] {
-            auto *dialog = qobject_cast<VelkFileDialog *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            drive(dialog);
-        });
-    }
+    static void whenShown(std::function<void(VelkFileDialog *)> drive) { whenDialogShown<VelkFileDialog>(drive); }
 
     QTemporaryDir settingsDir, home;
     QStringList stored;

@@ -4,6 +4,7 @@
 // window to take it.
 #include "screenshot_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/modal_dialog.h"
 #include "window_fixture.h"
 
 #include "boxes/confirm_box.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -54,11 +54,10 @@ QByteArray contents(const QString& path) {
 // Answers the save dialogs as they come up, one typed name each (an empty
 // one cancels), and keeps the name each dialog proposed.
 void answerSaveDialogs(QStringList typed, QStringList* proposed) {
-    QTimer::singleShot(0, [typed, proposed]() mutable {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || typed.isEmpty()) {
-            return;
-        }
+    if (typed.isEmpty()) {
+        return;
+    }
+    whenDialogShown<QFileDialog>([typed, proposed](QFileDialog* dialog) mutable {
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         proposed->append(edit->text());
