@@ -11,10 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include "scratch_files.h"
+#include "support/modal_dialog.h"
 
 // The desktop's application database as GIO reads it from this program's own
 // data folder: four recording programs for text files. GIO reads the
@@ -117,16 +117,14 @@ TEST_F(OpenWithMenu, EachChoiceGivesItsResult) {
 
 TEST_F(OpenWithMenu, TheMenuIsChosenFromWithTheKeyboard) {
     // The first item, picked as a user does once the menu is up.
-    QTimer::singleShot(300, [] {
-        QWidget* menu = QApplication::activePopupWidget();
-        ASSERT_NE(menu, nullptr);
+    whenPopupShown([](QWidget* menu) {
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     EXPECT_TRUE(psShowOpenWithMenu(10, 10, file, &owner, QStringLiteral("Choose program...")));
     EXPECT_EQ(waitForOpened(), QStringLiteral("alpha-upper\n") + file);
 
-    QTimer::singleShot(300, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); });
+    whenPopupShown([](QWidget* menu) { QTest::keyClick(menu, Qt::Key_Escape); });
     EXPECT_TRUE(psShowOpenWithMenu(10, 10, file, &owner, QStringLiteral("Choose program...")));
 }
 

@@ -6,17 +6,18 @@
 
 namespace {
 
-struct LookForModal {
+struct LookFor {
+    std::function<QWidget*()> find;
     std::function<void(QWidget*)> drive;
     QElapsedTimer clock;
     int boundMs;
 
     void operator()() const {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            drive(modal);
+        QWidget* shown = find();
+        if (shown && shown->isVisible()) {
+            drive(shown);
         } else if (clock.elapsed() > boundMs) {
-            ADD_FAILURE() << "no modal dialog came up in " << boundMs << " ms";
+            ADD_FAILURE() << "nothing came up in " << boundMs << " ms";
         } else {
             QTimer::singleShot(5, *this);
         }
@@ -25,8 +26,16 @@ struct LookForModal {
 
 }  // namespace
 
-void whenModalShown(std::function<void(QWidget*)> drive, int boundMs) {
-    LookForModal look{std::move(drive), QElapsedTimer(), boundMs};
+void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> drive, int boundMs) {
+    LookFor look{std::move(find), std::move(drive), QElapsedTimer(), boundMs};
     look.clock.start();
     QTimer::singleShot(0, look);
+}
+
+void whenModalShown(std::function<void(QWidget*)> drive) {
+    whenShown(&QApplication::activeModalWidget, std::move(drive));
+}
+
+void whenPopupShown(std::function<void(QWidget*)> drive) {
+    whenShown(&QApplication::activePopupWidget, std::move(drive));
 }
