@@ -4,6 +4,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <limits>
+
 #include "app/app_registry.h"
 #include "app/quitting.h"
 #include "app/update_restart.h"
@@ -30,6 +32,7 @@
 #include "window/main_widget.h"
 #include "window/title_buttons.h"
 #include "window/title_widget.h"
+#include "window/unread_badge.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/velkmanager/departmentmanager.h"
@@ -224,6 +227,25 @@ TEST_F(TitleTest, InOneColumnTheUnreadBadgeStandsOverTheBrandIcon) {
 
     window()->resize(1000, 620);
     EXPECT_NE(bar->grab().toImage().pixelColor(onBar), badge.pixelColor(middle));
+}
+
+// The server reports each chat's unread count: at the top of the range, a
+// pending subscription on top of it must not wrap the badge's count round
+// to a negative one that shows nothing.
+TEST_F(TitleTest, AnUnreadCountAtTheTopOfItsRangeWithARequestKeepsTheBadge) {
+    History* history = Histories::findOrInsert(QStringLiteral("u1002"), 0);
+    const int unreadWas = history->unreadCount();
+    const auto restore = qScopeGuard([&] {
+        history->setUnreadCount(unreadWas, true);
+        window()->resize(1000, 620);
+    });
+    history->setUnreadCount(std::numeric_limits<int>::max(), true);
+    Xmpp::XmppManager::instance()->takeSubscriptionRequest(QStringLiteral("u1009@tarno.test"), QStringLiteral("hi"));
+    EXPECT_EQ(currentUnreadBadge().count, std::numeric_limits<int>::max());
+    window()->resize(600, 620);
+    ASSERT_FALSE(App::wideMode());
+    title()->updateUnreadBadge();
+    EXPECT_FALSE(title()->unreadBadge().isNull());
 }
 
 TEST_F(TitleTest, TheLockScreenHidesTheMenuAndOpensNoBox) {
