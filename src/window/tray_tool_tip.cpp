@@ -8,8 +8,12 @@ QString nameLine(const QString &name) {
     if (name.isEmpty()) {
         return QString();
     }
-    return name.size() <= kNameLength ? QStringLiteral("\n%1").arg(name)
-                                      : QStringLiteral("\n%1...").arg(name.left(kNameLength));
+    if (name.size() <= kNameLength) {
+        return QStringLiteral("\n%1").arg(name);
+    }
+    // Half of a character beyond the basic plane would show as garbage.
+    const int kept = name.at(kNameLength - 1).isHighSurrogate() ? kNameLength - 1 : kNameLength;
+    return QStringLiteral("\n%1...").arg(name.left(kept));
 }
 
 }  // namespace

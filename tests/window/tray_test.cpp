@@ -173,9 +173,13 @@ TEST(TrayToolTip, NamesLongerThanFifteenCharactersAreCut) {
              {"Sixteen letters!", "", "VelkChat: Ada\nSixteen letters..."},
              {"Sales", "East coast team B", "VelkChat: Ada\nSales\nEast coast team..."},
              {"", "Team", "VelkChat: Ada\nTeam"},
+             // The cut falls inside a character beyond the basic plane: it
+             // goes whole rather than leave half of it in the tip.
+             {"Department no1\xF0\x9F\x98\x80x", "", "VelkChat: Ada\nDepartment no1..."},
          }) {
         SCOPED_TRACE(c.department);
-        EXPECT_EQ(trayToolTipText("VelkChat", "Ada", c.department, c.group), c.expected);
+        EXPECT_EQ(trayToolTipText("VelkChat", "Ada", QString::fromUtf8(c.department), QString::fromUtf8(c.group)),
+                  QString::fromUtf8(c.expected));
     }
 }
 
