@@ -69,7 +69,11 @@ void MainWidget::onExit() {
 }
 
 void MainWidget::removeConversation(const QString& peerName, bool onServer) {
-    if (chatPage_ && chatPage_->openPeerName() == peerName) {
+    // Under a profile or an overview the chat waits in the back stack: it
+    // goes too, or going back would open the removed chat again.
+    const QString open = chatPage_ ? chatPage_->openPeerName() : QString();
+    const bool closing = open.isEmpty() ? peerInStack_ && peerInStack_->name() == peerName : open == peerName;
+    if (closing) {
         showPeerHistory(QString(), QString());
     }
     if (chatList_ && peerName != Xmpp::XmppManager::currentUsername()) {

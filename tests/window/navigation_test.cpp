@@ -150,6 +150,31 @@ TEST_F(NavigationTest, OverviewsKeepTheirCategoryAndGoBackWithoutNewEntries) {
     EXPECT_FALSE(chatList()->isHidden());
 }
 
+// A chat that goes away (the server removed the peer, or another copy of
+// the program deleted the conversation) while a profile or an overview
+// stands over it is closed with it: going back must not open it again and
+// bring its row back to the list.
+TEST_F(NavigationTest, AChatRemovedUnderAStackPageIsNotReopenedByBack) {
+    for (const bool overview : {false, true}) {
+        SCOPED_TRACE(overview ? "overview" : "profile");
+        main()->showPeerHistory(QStringLiteral("u1002"), QString());
+        if (overview) {
+            main()->showOverview(peer("u1003"), 3, -2, false);
+        } else {
+            main()->showPeerProfile(peer("u1003"), false);
+        }
+        ASSERT_EQ(kinds(), QStringList{QStringLiteral("0:u1002")});
+        main()->removeConversation(QStringLiteral("u1002"), false);
+        EXPECT_TRUE(main()->pageStack().empty());
+        EXPECT_EQ(main()->currentPeer(), nullptr);
+        settle();
+        log.clear();
+        main()->showBackFromStack();
+        EXPECT_TRUE(chatPage()->open.isEmpty());
+        EXPECT_FALSE(log.contains(QStringLiteral("row u1002"))) << log.join('\n').toStdString();
+    }
+}
+
 TEST_F(NavigationTest, WithoutItsFactoryAProfileOrOverviewOpensNothing) {
     const App::MainWidgetParts saved = App::mainWidgetParts();
     App::mainWidgetParts().createProfilePage = nullptr;
