@@ -156,7 +156,9 @@ void KWindow::showTrayTips(const QString &tips) {
 
 void KWindow::showUserOrGroupRequest() {
     const Xmpp::XmppManager *session = Xmpp::XmppManager::instance();
-    if (!session || !main_) {
+    // The lock screen refuses the box: the reminder goes on until it can
+    // show.
+    if (!session || !main_ || passcode_) {
         return;
     }
     bool pending = !session->friendRequests().isEmpty();

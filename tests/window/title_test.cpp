@@ -30,6 +30,7 @@
 #include "window/background_widget.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
+#include "window/request_reminder.h"
 #include "window/title_buttons.h"
 #include "window/title_widget.h"
 #include "window/unread_badge.h"
@@ -257,6 +258,27 @@ TEST_F(TitleTest, TheLockScreenHidesTheMenuAndOpensNoBox) {
     title()->onAbout();
     title()->onInformClicked();
     EXPECT_FALSE(window()->layer());
+}
+
+// A click on the tray's reminder balloon while the window is locked cannot
+// show the applications box over the lock screen: the reminder keeps
+// running until the box can show, after the unlock.
+TEST_F(TitleTest, ABalloonClickWhileLockedKeepsTheRequestReminder) {
+    Xmpp::XmppManager::instance()->takeSubscriptionRequest(QStringLiteral("u1009@tarno.test"), QStringLiteral("hi"));
+    RequestReminder* reminder = mainWidget()->requestReminder();
+    reminder->remind(QStringLiteral("u1009 asks"));
+    App::windowPages().createPasscode = [](QWidget* window) { return new BlankMainPage(window); };
+    window()->lockWithPasscode();
+    App::windowPages().createPasscode = nullptr;
+    ASSERT_TRUE(window()->passcodePage());
+    window()->showUserOrGroupRequest();
+    EXPECT_FALSE(window()->layer());
+    EXPECT_TRUE(reminder->running());
+
+    window()->unlockPasscode();
+    window()->showUserOrGroupRequest();
+    EXPECT_TRUE(window()->layer());
+    EXPECT_FALSE(reminder->running());
 }
 
 // The brand button switches the security mode while the server offers the
