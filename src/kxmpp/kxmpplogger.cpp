@@ -14,6 +14,10 @@ namespace {
 // The characters of a logged text or attribute value kept when payloads are.
 constexpr int kTrafficValueLimit = 256;
 
+// The traffic log keeps one file for the whole run, and a run lasts weeks:
+// the stanzas peers and the server choose to send must not fill the disk.
+constexpr qint64 kDefaultFileLimit = 64LL * 1024 * 1024;
+
 // The head's "MM-dd hh:mm:ss.zzz " of the local time now (the year is in the
 // file's name). QDateTime's local clock reads the zone's rules again at
 // every call, a file check each time, and a burst logs a line per stanza;
@@ -42,6 +46,9 @@ public:
     KXmppLogger::MessageTypes messageTypes = KXmppLogger::AnyMessage;
     bool logPayloads = false;
     KXmppLogger::FileOpener openFile;
+    qint64 fileLimit = kDefaultFileLimit;
+    // Of the open file, with what it held when opened.
+    qint64 fileBytes = 0;
 
     bool accepts(KXmppLogger::MessageType type) const
     {
@@ -118,6 +125,8 @@ void KXmppLogger::setFileOpener(FileOpener opener)
     reopen();
 }
 
+void KXmppLogger::setFileLimit(qint64 bytes) { d->fileLimit = bytes; }
+
 void KXmppLogger::log(MessageType type, const QString &text)
 {
     if (!d->accepts(type))
@@ -157,8 +166,22 @@ void KXmppLogger::log(MessageType type, const QString &text)
                                         : d->logFile->open(QIODevice::WriteOnly | QIODevice::Append);
         if (!opened)
             return;
+        d->fileBytes = d->logFile->size();
     }
-    d->logFile->write(lines.toUtf8());
+    const QByteArray bytes = lines.toUtf8();
+    if (d->fileBytes + bytes.size() > d->fileLimit) {
+        // Said once: a file reopened past its limit already says it.
+        if (d->fileBytes <= d->fileLimit) {
+            const QString note = localStamp() + messageTypeName(WarningMessage)
+                                 + QStringLiteral(" log file full, lines dropped until the next file\n");
+            d->logFile->write(note.toUtf8());
+            d->logFile->flush();
+            d->fileBytes = d->fileLimit + 1;
+        }
+        return;
+    }
+    d->fileBytes += bytes.size();
+    d->logFile->write(bytes);
     d->logFile->flush();
 }
 

@@ -69,6 +69,9 @@ public:
     // cannot. Unset, the file is opened with the process's default rights.
     using FileOpener = std::function<bool(QFile &file)>;
     void setFileOpener(FileOpener opener);
+    // A file takes lines up to this many bytes, counting what it held when
+    // opened; then one line says the rest is dropped until another file.
+    void setFileLimit(qint64 bytes);
 
 public slots:
     void log(KXmppLogger::MessageType type, const QString &text);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -91,6 +92,40 @@ TEST_F(LoggerFile, FileThatCannotBeOpenedIsTriedAgain)
     const QStringList written = lines(path("DebugLogs/x.txt"));
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(written.at(0).endsWith(QStringLiteral(" INFO kept")));
+}
+
+// The traffic log is one file for the whole run, which lasts weeks: a peer
+// that keeps sending must not fill the disk through it.
+TEST_F(LoggerFile, FileStopsGrowingAtItsLimitAndSaysSo)
+{
+    QFile earlier(path("x.txt"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write(QByteArray(600, 'e') + '\n');
+    earlier.close();
+
+    logger.setLoggingType(KXmppLogger::FileLogging);
+    logger.setLogFilePath(path("x.txt"));
+    logger.setFileLimit(4000);
+    const QString stanza = QStringLiteral("<message id=\"%1\" to=\"a@b\"/>");
+    for (int i = 0; i < 10000; ++i)
+        logger.log(KXmppLogger::ReceivedMessage, stanza.arg(i));
+    const qint64 full = QFileInfo(path("x.txt")).size();
+    EXPECT_LE(full, 4000 + 200);
+    QStringList written = lines(path("x.txt"));
+    ASSERT_GE(written.size(), 3);
+    EXPECT_TRUE(written.last().endsWith(QStringLiteral(" WARNING log file full, lines dropped until the next file")));
+    EXPECT_EQ(written.filter(QStringLiteral("log file full")).size(), 1);
+
+    // A later start within the hour appends to the same file: what it holds counts.
+    logger.reopen();
+    logger.log(KXmppLogger::InformationMessage, QStringLiteral("after the restart"));
+    EXPECT_EQ(QFileInfo(path("x.txt")).size(), full);
+
+    logger.setLogFilePath(path("y.txt"));
+    logger.log(KXmppLogger::InformationMessage, QStringLiteral("a new file"));
+    written = lines(path("y.txt"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.at(0).endsWith(QStringLiteral(" INFO a new file")));
 }
 
 // The process's zone for one test, put back at its end.
