@@ -681,6 +681,12 @@ void XmppMessageStorage::clear()
         m_orderedChats.clear();
         m_lastOlder.clear();
     }
+    {
+        // What the server said to the account that leaves is not the next one's.
+        QMutexLocker lock(&m_statusLock);
+        m_serverStatus.clear();
+        m_statusOrder.clear();
+    }
     // The objects go when the last holder (a running search) lets go.
 }
 
@@ -810,7 +816,16 @@ void XmppMessageStorage::clearRequested()
 void XmppMessageStorage::setServerStatus(const QString &stanzaId, int status)
 {
     QMutexLocker lock(&m_statusLock);
-    m_serverStatus.insert(stanzaId, status);
+    const quint64 serial = ++m_statusSerial;
+    m_serverStatus.insert(stanzaId, {status, serial});
+    m_statusOrder.emplace_back(stanzaId, serial);
+    while (m_statusOrder.size() > size_t(kServerStatusLimit)) {
+        const auto &[oldest, noted] = m_statusOrder.front();
+        const auto found = m_serverStatus.find(oldest);
+        if (found != m_serverStatus.end() && found->serial == noted)
+            m_serverStatus.erase(found);
+        m_statusOrder.pop_front();
+    }
 }
 
 int XmppMessageStorage::takeServerStatus(const QString &stanzaId)
@@ -819,7 +834,7 @@ int XmppMessageStorage::takeServerStatus(const QString &stanzaId)
     auto found = m_serverStatus.find(stanzaId);
     if (found == m_serverStatus.end())
         return -1;
-    const int status = found.value();
+    const int status = found->status;
     m_serverStatus.erase(found);
     return status;
 }

@@ -10,8 +10,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace Xmpp {
 
@@ -208,7 +210,10 @@ public:
     void clearRequested();
 
     // The status number given with a received chat element, by stanza id;
-    // take returns -1 when there is none and removes the entry.
+    // take returns -1 when there is none and removes the entry. A status
+    // not taken back within the next kServerStatusLimit ones is let go:
+    // its record went elsewhere or was dropped.
+    static constexpr int kServerStatusLimit = 50000;
     void setServerStatus(const QString &stanzaId, int status);
     int takeServerStatus(const QString &stanzaId);
 
@@ -281,7 +286,16 @@ private:
     QHash<QString, qint64> m_requested;
 
     QMutex m_statusLock;
-    QHash<QString, int> m_serverStatus;
+    struct NotedStatus
+    {
+        int status = 0;
+        quint64 serial = 0;
+    };
+    QHash<QString, NotedStatus> m_serverStatus;
+    // The ids noted, oldest first, with the serial of each noting: an id
+    // noted again is let go only by its latest one.
+    std::deque<std::pair<QString, quint64>> m_statusOrder;
+    quint64 m_statusSerial = 0;
 };
 
 }  // namespace Xmpp

@@ -465,6 +465,34 @@ TEST_F(MessageStoreTest, RequestThrottleAndServerStatusTables)
     EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("s1")), -1);
 }
 
+// Every pulled record's status is noted, but only records that become
+// messages take theirs back: control records, refused ones and those of
+// unknown peers never do, and a run of weeks gets more of them each day.
+TEST_F(MessageStoreTest, ServerStatusNoLongerWantedIsLetGo)
+{
+    const int limit = Xmpp::XmppMessageStorage::kServerStatusLimit;
+    messages()->setServerStatus(QStringLiteral("never taken"), 8);
+    messages()->setServerStatus(QStringLiteral("taken"), 2);
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("taken")), 2);
+    for (int i = 0; i < limit - 2; ++i)
+        messages()->setServerStatus(QStringLiteral("r%1").arg(i), 1);
+    // The newest records are still on their way: nothing of theirs goes.
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("never taken")), 8);
+    messages()->setServerStatus(QStringLiteral("never taken"), 8);
+    for (int i = limit - 2; i < limit + 1; ++i)
+        messages()->setServerStatus(QStringLiteral("r%1").arg(i), 1);
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("r0")), -1);
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("r1")), -1);
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("r2")), 1);
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("never taken")), 8);
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("r%1").arg(limit)), 1);
+
+    // What the server said to the account that signed out is not the next one's.
+    messages()->setServerStatus(QStringLiteral("s9"), 8);
+    messages()->clear();
+    EXPECT_EQ(messages()->takeServerStatus(QStringLiteral("s9")), -1);
+}
+
 TEST_F(MessageStoreTest, NearestSequencedSkipsUnsequencedMessages)
 {
     add(QStringLiteral("n1"), QStringLiteral("u2"), 10, 0);
