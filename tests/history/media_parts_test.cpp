@@ -132,6 +132,24 @@ TEST_F(MediaParts, APhotoIsSizedWithinItsBoundsAndTheRow) {
     delete empty;
 }
 
+// A sender may state any side up to the largest int: above 100 % its scaled
+// side stays the largest there is, so the picture is still the widest strip
+// the bounds allow rather than a wrapped-round, negative side shown 1 x 1.
+TEST_F(MediaParts, APhotoStatedWiderThanAnyScaleStaysAStripAtEveryScale) {
+    int n = 0;
+    for (const int scale : {k125, k150, k200}) {
+        SCOPED_TRACE(scale);
+        startStylesAt(scale);
+        HistoryPhoto photo(media(QStringLiteral("photo-wide-%1").arg(n++), Xmpp::Message::Image, 2000000000, 1000),
+                           QString(), nullptr);
+        photo.measure(nullptr);
+        photo.resize(4000, nullptr);
+        EXPECT_EQ(photo.pixWidth(), int(historyPhotoMaxSize));
+        EXPECT_EQ(photo.pixHeight(), 1);
+    }
+    startStylesAt(k100);
+}
+
 TEST_F(MediaParts, AReceivedVideoInAGroupGrowsByItsNameLineAndSideButton) {
     Xmpp::Message* in = media(QStringLiteral("video-in"), Xmpp::Message::Video, 640, 360, QStringLiteral("u2_1"));
     Xmpp::Message* out =

@@ -15,6 +15,7 @@
 #include "historyUI/attention_node_factory.h"
 #include "lang/langtext.h"
 #include "media_recorders.h"
+#include "style_test_support.h"
 
 #include <QFile>
 #include <QImage>
@@ -85,6 +86,21 @@ TEST_F(AttentionMediaTest, PicturesFitTheirRowWithinTheirBounds) {
         EXPECT_EQ(image->bubbleWidth(), c.shown.width());
         EXPECT_EQ(height, qMax(c.shown.height(), 30) + 8);
     }
+}
+
+// Above 100 % a side stated near the largest int keeps the largest scaled
+// side, so the picture is the widest strip its row allows, never 1 px wide.
+TEST_F(AttentionMediaTest, APictureStatedWiderThanAnyScaleStaysAStripAtEveryScale) {
+    int n = 0;
+    for (const int scale : {k125, k150, k200}) {
+        SCOPED_TRACE(scale);
+        startStylesAt(scale);
+        std::unique_ptr<HistoryItemImage> image = attentionRow<HistoryItemImage>(
+            media(QStringLiteral("wide%1").arg(n++), Message::Image, 2000000000, 1000, 9523, QStringLiteral("u2")));
+        image->layoutHeight(4000);
+        EXPECT_EQ(image->displaySize(), QSize(int(historyPhotoMaxSize), 1));
+    }
+    startStylesAt(k100);
 }
 
 TEST_F(AttentionMediaTest, APictureSentAsAReplyGetsABubbleAroundItAndItsQuote) {
