@@ -80,10 +80,15 @@ const QPixmap &Image::cached(quint64 key, int w, int h, int options) const {
 namespace {
 
 // Device sizes of a getter: the natural width when none is asked or the
-// picture has no size, else the request times the pixel ratio.
+// picture has no size, else the request times the pixel ratio. A cloud
+// picture not read reports the width its sender stated, any int, so the
+// natural width times the ratio stops at the end of the int range.
 void deviceSize(const Image &image, int &w, int &h, bool naturalTimesRatio) {
     if (w <= 0 || !image.width() || !image.height()) {
-        w = naturalTimesRatio ? image.width() * intRetinaFactor : image.width();
+        w = naturalTimesRatio
+                ? int(qBound<qint64>(std::numeric_limits<int>::min(), qint64(image.width()) * intRetinaFactor,
+                                     std::numeric_limits<int>::max()))
+                : image.width();
     } else if (retinaMode) {
         w *= intRetinaFactor;
         h *= intRetinaFactor;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -204,6 +205,32 @@ TEST_F(Images, CloudImagesReportTheExpectedSizeUntilLoaded) {
     std::unique_ptr<Image> orphan(createCloudImage(QString(), QString(), 0, false, QString(), 5, 5));
     EXPECT_TRUE(orphan->isLoaded());
     EXPECT_TRUE(orphan->pix(5).size().isEmpty() || orphan->pix(5).width() <= 1);
+}
+
+// Until its download succeeds a cloud picture reports the sides its sender
+// stated, any int; one without a height is asked for at its natural width
+// times the screen's pixel ratio. On a high-density screen that product
+// stays within int, at either end, and the getters give the blank picture.
+TEST_F(Images, AFailedCloudPictureStatedAtTheLargestSidesAnswersOnAHighDensityScreen) {
+    startGuiAt(kHighDensity);
+    cloudImageLoaderFactory() = [](const QString &, const QString &, qint32, bool, const QString &) {
+        auto *loader = new FakeCloudLoader(QByteArray("not a picture"), false);
+        loader->finish();
+        return loader;
+    };
+    constexpr int kMost = std::numeric_limits<int>::max();
+    for (const QSize &stated : {QSize(kMost, 0), QSize(kMost, kMost), QSize(0, kMost), QSize(-kMost - 1, 0)}) {
+        SCOPED_TRACE(stated.width());
+        std::unique_ptr<Image> image(createCloudImage(QStringLiteral("id"), QStringLiteral("key"), 0, false,
+                                                      QString(), stated.width(), stated.height()));
+        ASSERT_TRUE(image->isLoaded());
+        const QSize blank = blankImage()->pix().size();
+        EXPECT_EQ(image->pixFitted(40, 30, 40, 30).size(), blank);
+        EXPECT_EQ(image->pixBlurred(0).size(), blank);
+        EXPECT_EQ(image->pix().size(), blank);
+    }
+    startGuiAt(k100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A picture within the decoding budget can still ask for a huge derived
