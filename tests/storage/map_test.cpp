@@ -21,7 +21,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <optional>
 
 using namespace Local;
 
@@ -235,23 +237,35 @@ TEST_F(MapFileTest, WrongPasscodeChangesNothing) {
 TEST_F(MapFileTest, SoonRequestsGatherIntoOneWriteAndFastCutsTheWait) {
     ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
     const QString first = mapCopy(Local::userBasePath());
+    // The checks ride on timers of their own: timers fire in the order they
+    // are due, however late a busy machine runs them, where a fixed wait
+    // followed by a look can overshoot the second the write waits for.
+    QString at700ms;
+    std::optional<bool> changedWhenARestartedWaitWouldEnd;
+    std::optional<bool> changedHalfASecondIn;
+    QObject checks;  // ends the timers with the values they write
     userMap().changed = true;
+    QTimer::singleShot(700, &checks, [&] { at700ms = mapCopy(Local::userBasePath()); });
     writeMap(WriteMapSoon);
     writeMap(WriteMapSoon);
     QTest::qWait(400);
+    QTimer::singleShot(1000, &checks, [&] { changedWhenARestartedWaitWouldEnd = userMap().changed; });
     writeMap(WriteMapSoon);
-    QTest::qWait(300);
-    EXPECT_EQ(mapCopy(Local::userBasePath()), first);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 20000));
     const QString second = mapCopy(Local::userBasePath());
     EXPECT_NE(second, first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changedWhenARestartedWaitWouldEnd.has_value(); }, 20000));
+    EXPECT_FALSE(*changedWhenARestartedWaitWouldEnd) << "a later request started the wait again";
+    EXPECT_EQ(at700ms, first) << "written before its second was up";
     QTest::qWait(1200);
     EXPECT_EQ(mapCopy(Local::userBasePath()), second);
 
     userMap().changed = true;
+    QTimer::singleShot(500, &checks, [&] { changedHalfASecondIn = userMap().changed; });
     writeMap(WriteMapSoon);
     writeMap(WriteMapFast);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changedHalfASecondIn.has_value(); }, 20000));
+    EXPECT_FALSE(*changedHalfASecondIn);
 }
 
 TEST_F(MapFileTest, FailedWriteKeepsTheChangesAndRetries) {
