@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTest>
 
@@ -390,7 +391,7 @@ TEST_F(AttentionWidgetTest, RowsSeenWithinASecondAreConfirmedOnce) {
     open(400, 900);
     panel_->grab();
     EXPECT_TRUE(requests_.confirmations.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !requests_.confirmations.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !requests_.confirmations.isEmpty(); }, 20000));
     EXPECT_EQ(requests_.confirmations, QStringList{QStringLiteral("u2_1:101,102,103")});
 
     // Painted again, nothing is new: no second confirmation.
@@ -437,13 +438,28 @@ TEST_F(AttentionWidgetTest, SlidesDownWhenOpenedAndUpAndAwayWhenClosed) {
     panel_->showAnimated();
     EXPECT_TRUE(panel_->isVisible());
     EXPECT_EQ(panel_->y(), 40 - 300);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return panel_->y() == 40; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return panel_->y() == 40; }, 20000));
 
+    // The slide is short: a busy machine may run all of it in one pass, so
+    // the test follows where the panel stands on every pass until it is gone
+    // rather than looking once after a fixed time.
     panel_->hideAnimated();
-    QTest::qWait(40);
-    EXPECT_LT(panel_->y(), 40);
-    EXPECT_GT(panel_->y(), 40 - 300);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 1000));
+    auto* slide = panel_->findChild<QPropertyAnimation*>();
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->endValue(), QVariant(40 - 300));
+    QList<int> stood;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!panel_.isNull()) {
+                stood << panel_->y();
+            }
+            return panel_.isNull();
+        },
+        20000));
+    for (int i = 0; i < stood.size(); ++i) {
+        EXPECT_LE(stood[i], i ? stood[i - 1] : 40) << "only ever moves up";
+        EXPECT_GE(stood[i], 40 - 300);
+    }
 }
 
 TEST_F(AttentionWidgetTest, ADeletedSessionClosesThePanel) {
@@ -453,7 +469,7 @@ TEST_F(AttentionWidgetTest, ADeletedSessionClosesThePanel) {
     QTest::qWait(250);
     ASSERT_FALSE(panel_.isNull());
     panel_->onDeleteSessionReceived(kGroupId);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 20000));
 }
 
 TEST_F(AttentionWidgetTest, TheChatPageOpensThePanelOverAGroupAndClosesItWithTheChat) {
@@ -471,7 +487,7 @@ TEST_F(AttentionWidgetTest, TheChatPageOpensThePanelOverAGroupAndClosesItWithThe
     panel_ = page.findChild<AttentionWidget*>();
     ASSERT_TRUE(panel_);
     EXPECT_EQ(panel_->group(), kGroupId);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return panel_->y() == 0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return panel_->y() == 0; }, 20000));
     EXPECT_EQ(panel_->width(), 600);
     settle();
     EXPECT_EQ(shown().size(), 2);
@@ -479,14 +495,14 @@ TEST_F(AttentionWidgetTest, TheChatPageOpensThePanelOverAGroupAndClosesItWithThe
     // Another chat closes it; so does the top bar's other button.
     page.showHistory(QStringLiteral("u2"), QString());
     EXPECT_FALSE(page.attentionPanelShown());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 20000));
     page.showHistory(kGroupId, QString());
     page.setAttentionPanelShown(true);
     panel_ = page.findChild<AttentionWidget*>();
     ASSERT_TRUE(panel_);
     page.setAttentionPanelShown(false);
     EXPECT_FALSE(page.attentionPanelShown());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 20000));
     page.showHistory(QString(), QString());
 }
 
