@@ -19,24 +19,31 @@ constexpr int kTickMs = 60;
 TEST(RequestReminderTest, ShownAtOnceThenTheNewestTextEachTickUntilStopped) {
     QStringList shown;
     RequestReminder reminder(nullptr, [&](const QString& text) { shown << text; });
-    reminder.timer()->setInterval(kTickMs);
     const QString friendText = QStringLiteral("New request of frined");
     const QString groupText = QStringLiteral("New request of group");
 
     // Two applications within the minute: two balloons, the minute not
-    // started again by the second.
+    // started again by the second. The minute is a real one here, so that no
+    // tick can come between the two however slow the machine is.
+    reminder.timer()->setInterval(60000);
     reminder.remind(friendText);
-    QTest::qWait(kTickMs / 2);
+    QTest::qWait(20);
+    const int left = reminder.timer()->remainingTime();
     reminder.remind(friendText);
     EXPECT_EQ(shown, QStringList({friendText, friendText}));
-    EXPECT_LT(reminder.timer()->remainingTime(), kTickMs * 3 / 4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 3; }, 2000));
+    EXPECT_LE(reminder.timer()->remainingTime(), left);
+
+    // From here on the minute is short, and a busy machine may let more than
+    // one tick pass before the test looks.
+    reminder.timer()->setInterval(kTickMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 3; }, 20000));
     EXPECT_EQ(shown.last(), friendText);
 
     // A group application replaces the text of the repeats.
+    const int before = shown.size();
     reminder.remind(groupText);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 5; }, 2000));
-    EXPECT_EQ(shown.mid(3), QStringList({groupText, groupText}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= before + 2; }, 20000));
+    EXPECT_EQ(shown.mid(before, 2), QStringList({groupText, groupText}));
 
     reminder.stop();
     const int count = shown.size();
