@@ -106,7 +106,7 @@ TEST(Stream, WhitespaceKeepsAliveAndSilenceAfterAPingTimesOut)
     spaces.start(300);
     QTest::qWait(3000);
     EXPECT_TRUE(rig.errors.isEmpty());
-    EXPECT_GE(countTag(peer.received, "iq"), 2);  // the pings went out
+    EXPECT_TRUE(waitUntil([&] { return countTag(peer.received, "iq") >= 2; }));  // the pings went out
 
     spaces.stop();
     ASSERT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::KeepAliveError); }, 4000));
@@ -176,9 +176,9 @@ TEST(Stream, RedirectIsFollowedOnlyOverVerifiedTls)
         KXmppConfiguration configuration = configFor(first);
         configuration.setAutoReconnectionEnabled(false);
         rig.client->connectToServer(configuration);
-        QTest::qWait(1000);
+        EXPECT_TRUE(waitUntil([&] { return rig.errors.contains(KXmppClient::XmppStreamError); }));
+        QTest::qWait(500);
         EXPECT_EQ(target.connections, 1);
-        EXPECT_TRUE(rig.errors.contains(KXmppClient::XmppStreamError));
     }
 }
 
@@ -945,6 +945,12 @@ TEST(Stream, FinalStreamErrorsStopOrSlowTheReconnects)
             rigs.back()->client->connectToServer(configFor(*peers.back()));
         }
     }
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(rigs.begin(), rigs.end(),
+                               [](const auto &rig) { return rig->errors.contains(KXmppClient::XmppStreamError); });
+        },
+        30000));
     QTest::qWait(6000);  // today's loop would be at its third attempt
     for (size_t i = 0; i < rigs.size(); ++i) {
         const auto &c = cases[i / 2];
