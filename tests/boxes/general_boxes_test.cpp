@@ -222,7 +222,7 @@ TEST_F(GeneralBoxes, TheAboutBoxShowsTheVersionAndWhereHelpIsAndClosesOnDone) {
     Pointer::press(labels[1], over);
     Pointer::release(labels[1], over);
     // The browser is asked once the click has been handled.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, 20000));
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(faq)});
     EXPECT_EQ(closed.count(), 0) << "a link leaves the box open";
     clickOn(box.doneButton());

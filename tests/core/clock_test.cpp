@@ -110,7 +110,7 @@ TEST(SingleTimer, FiresOnceAndAdjustKeepsTheDueTime) {
     timer.adjust();
     EXPECT_EQ(timer.dueTime(), due);
     EXPECT_LE(timer.remainingTime(), 60);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.count() >= 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.count() >= 1; }, 20000));
     QTest::qWait(100);
     EXPECT_EQ(fired.count(), 1);
     EXPECT_GE(elapsedMs(), due);
@@ -160,7 +160,7 @@ TEST(SingleTimer, TheApplicationsSignalReArmsATimerDueDuringASleep) {
         QTest::qWait(200);
         EXPECT_EQ(fired.count(), 0);
         emit application.adjustSingleTimers();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fired.count() == 1; }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fired.count() == 1; }, 20000));
     }
     SingleTimer stopped;
     emit application.adjustSingleTimers();

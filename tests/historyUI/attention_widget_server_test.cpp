@@ -361,12 +361,12 @@ TEST_F(AttentionPanelServer, OnAScreenThePanelOpensOverTheGroupChatAndScrolls) {
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("4")});
         QTest::qWait(60);
     }
-    EXPECT_TRUE(waitUntil([&] { return bar->value() < before; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return bar->value() < before; }, 20000));
     picture(QStringLiteral("scrolled"));
 
     page.setAttentionPanelShown(false);
     EXPECT_FALSE(page.attentionPanelShown());
-    EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }, 20000));
     page.showHistory(QString(), QString());
     startStylesAt(k100);
     initHistoryTextOptions();

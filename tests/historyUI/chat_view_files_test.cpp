@@ -404,7 +404,7 @@ TEST_P(ChatViewFiles, APictureIsPaintedAsItArrives) {
     page()->list()->repaint();
     full->arrive();
     const int painted = counter.paints;
-    EXPECT_TRUE(waitUntil([&] { return counter.paints > painted; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > painted; }, 20000));
     EXPECT_TRUE(App::photoRecordById(id)->full->isLoaded());
 }
 

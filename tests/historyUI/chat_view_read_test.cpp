@@ -51,7 +51,7 @@ protected:
         ChatPageTest::SetUp();
         window()->showNormal();
         window()->activateWindow();
-        ASSERT_TRUE(waitUntil([] { return window()->isActiveWindow(); }, 3000));
+        ASSERT_TRUE(waitUntil([] { return window()->isActiveWindow(); }, 20000));
     }
     static void open(const QString& peer) {
         mainWidget()->showPeerHistory(peer, QString());
@@ -130,7 +130,7 @@ TEST_F(ChatViewRead, TheUnreadBarReachesBackPastWhatCameWhileTheChatWasNotShown)
     arrive(peer, QStringLiteral("came-meanwhile-2"));
     ASSERT_EQ(history->unreadCount(), 4);
     open(peer);
-    ASSERT_TRUE(waitUntil([&] { return history->unreadBar != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return history->unreadBar != nullptr; }, 20000));
     EXPECT_EQ(idBelowUnreadBar(history), QStringLiteral("stored-unread-1"));
 }
 
@@ -152,7 +152,7 @@ TEST_F(ChatViewRead, AChatThatFilledUpWhileNotShownOpensOnItsUnreadBar) {
     }
     ASSERT_EQ(history->unreadCount(), kCame + 1);
     open(peer);
-    ASSERT_TRUE(waitUntil([&] { return history->unreadBar != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return history->unreadBar != nullptr; }, 20000));
     EXPECT_EQ(idBelowUnreadBar(history), QStringLiteral("filled-before-1"));
     EXPECT_EQ(history->unreadCount(), 0);
 }

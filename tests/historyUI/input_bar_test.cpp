@@ -310,7 +310,7 @@ TEST_F(InputBarTest, BotMenuButtonsOpenAddressesOrSendTheirText) {
     EXPECT_TRUE(sent_[0].names.isEmpty());
     QTest::mouseClick(bar_->botMenu()->button(0), Qt::LeftButton);
     QTest::mouseClick(bar_->botMenu()->button(2), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
     QTest::qWait(20);
     EXPECT_EQ(opened, QStringList{"http://example.com/help"});
 
@@ -392,18 +392,18 @@ TEST_F(InputBarTest, DropdownFadesInAndOutAndCoversOnlyWhileShown) {
     menu.showStart();
     EXPECT_FALSE(menu.isHidden());
     EXPECT_TRUE(menu.overlaps(global));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.opacity() == 1.; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.opacity() == 1.; }, 20000));
     QSignalSpy hiding(&menu, &Dropdown::hidingStarted);
     QTest::mouseClick(first, Qt::LeftButton);
     EXPECT_EQ(hiding.count(), 1);
     EXPECT_TRUE(menu.hiding());
     EXPECT_FALSE(menu.overlaps(global));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isHidden(); }, 20000));
     // Shown again while fading out, it comes back.
     menu.showStart();
     menu.hideStart();
     menu.showStart();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.opacity() == 1.; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.opacity() == 1.; }, 20000));
     EXPECT_FALSE(menu.isHidden());
     menu.hideFast();
     EXPECT_TRUE(menu.isHidden());

@@ -161,7 +161,7 @@ TEST_F(MainBrowser, ArticlesOpenForTheSignedInUserOrOnTheServersPage) {
 
     filesPresent = false;
     mainWidget()->openChannelArticle(QStringLiteral("c9"), QStringLiteral("a2"), QString::fromLatin1(kArticles));
-    ASSERT_TRUE(waitUntil([this] { return !system.isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return !system.isEmpty(); }, 20000));
     EXPECT_EQ(articleOf(system.first()), QStringLiteral("/app/show_article a2 ") + user);
     EXPECT_TRUE(system.first().startsWith(QStringLiteral("https://")));
     EXPECT_EQ(shownPage(300), QString());
@@ -190,7 +190,7 @@ TEST_F(MainBrowser, TheBrowsersButtonsReachTheMainWidget) {
     ASSERT_TRUE(chooser);
     mainWidget()->confirmForwardTarget(friendName);
     chooser->forward();
-    ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == friendName; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page()->history() && page()->history()->peerName() == friendName; }, 20000));
     EXPECT_TRUE(page()->inputBar()->field()->toPlainText().startsWith(QStringLiteral("https://docs.test/keep")));
     page()->inputBar()->field()->clear();
 

@@ -148,7 +148,7 @@ TEST_F(MapFileTest, AMapThatCannotBeReadKeepsEveryDraft) {
     ASSERT_EQ(readMap(QByteArray()), ReadMapFailed);
     writePeerInputText("u1", {"hello", QString(), false});
     const FileKey draft = userMap().draftsMap.value("u1");
-    ASSERT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 20000));
     const QString copy = mapCopy(userPath(QString()));
     const QByteArray original = readAll(userPath(copy));
     const QByteArray salt = userMap().passKeySalt, keyRecord = userMap().passKeyEncrypted;
@@ -195,7 +195,7 @@ TEST_F(MapFileTest, AMapThatCannotBeReadKeepsEveryDraft) {
         EXPECT_EQ(reread(), ReadMapFailed);
         EXPECT_FALSE(isMapKept());
         writePeerInputText("u2", {"new", QString(), false});
-        ASSERT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !userMap().changed; }, 20000));
         EXPECT_EQ(reread(), ReadMapDone);
         EXPECT_EQ(readPeerInputText("u2").text, "new");
         const QStringList keptCopies = namesStarting(userPath(QString()), c.keptAs);

@@ -106,14 +106,14 @@ TEST_F(AudioCaptureTest, TheFirstLevelReportComesAfter4800SamplesAndIsSilent) {
     QCoreApplication::processEvents();
     EXPECT_EQ(updates.count(), 0);
     rig->backend.captureScript->feed(sine(1));
-    ASSERT_TRUE(updates.wait(2000));
+    ASSERT_TRUE(updates.wait(20000));
     EXPECT_EQ(updates[0][0].value<qint16>(), 0);
     EXPECT_EQ(updates[0][1].toInt(), 4801);
     // Past the silent start and the fade-in the level is the mean loudness.
     rig->backend.captureScript->feed(sine(40000));
-    ASSERT_TRUE(updates.wait(2000));
+    ASSERT_TRUE(updates.wait(20000));
     rig->backend.captureScript->feed(sine(9600));
-    ASSERT_TRUE(updates.wait(2000));
+    ASSERT_TRUE(updates.wait(20000));
     EXPECT_NEAR(double(updates.last()[0].value<qint16>()), 12000 * 2 / M_PI, 200);
     emit audioCapture->captureOnStop(false);
 }

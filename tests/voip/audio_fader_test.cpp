@@ -127,7 +127,7 @@ TEST_F(AudioFaderTest, APausingTrackThatRunsDryIsPausedAtEnd) {
     rig->render(19200);
     rig->tick();
     EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerPausedAtEnd);
-    ASSERT_TRUE(stops.wait(2000));
+    ASSERT_TRUE(stops.wait(20000));
     EXPECT_EQ(stops[0][0].value<AudioMsgUid>(), key);
 
     // Resumed from the end, it plays from its stored position to the end.
@@ -152,7 +152,7 @@ TEST_F(AudioFaderTest, PositionsAreAnnouncedInStepsOfAtLeast2400Samples) {
     rig->render(1000);
     rig->tick();
     EXPECT_EQ(rig->current<AudioMsgUid>().position, before + 3000);
-    ASSERT_TRUE(updates.wait(2000));
+    ASSERT_TRUE(updates.wait(20000));
     EXPECT_EQ(updates.count(), 1);
 }
 

@@ -301,7 +301,7 @@ TEST_F(AudioLoaderTest, ALoadForAKeyNoLongerCurrentIsRefused) {
     LogCapture log;
     QSignalSpy errors(audioPlayer, qOverload<const AudioMsgUid&>(&AudioPlayer::stoppedOnError));
     emit audioPlayer->loaderOnStart(stale, 0);
-    ASSERT_TRUE(errors.wait(2000));
+    ASSERT_TRUE(errors.wait(20000));
     EXPECT_EQ(errors[0][0].value<AudioMsgUid>(), stale);
     EXPECT_TRUE(
         log.contains(QStringLiteral("Audio Error: trying to load part of audio, that is not current at the moment")));

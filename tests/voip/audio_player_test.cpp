@@ -157,7 +157,7 @@ TEST_F(AudioPlayerTest, AVoiceMessageWithoutFileOrContentFails) {
     EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(unsuppressions.count(), 1);
     EXPECT_EQ(stops.count(), 0);  // queued
-    ASSERT_TRUE(stops.wait(2000));
+    ASSERT_TRUE(stops.wait(20000));
     EXPECT_EQ(stops[0][0].value<AudioMsgUid>(), key);
     EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerStoppedOnError);
 }

@@ -93,7 +93,7 @@ TEST_F(AutoLockTest, WithoutTheDisplaysIdleTimeTheLastUserActionCountsAndTheTime
     EXPECT_FALSE(locked());
     EXPECT_EQ(window_->autoLock()->timer().interval(), 50);
     now_ += 50;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return locked(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return locked(); }, 20000));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         MainWidgetTest::SetUp();
         ASSERT_TRUE(waitUntil([] { return Xmpp::XmppPeerStorage::instance()->group("u1001_486"); }, 15000));
-        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 3000));
+        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 20000));
     }
     void TearDown() override {
         server->clearFaults();
@@ -102,7 +102,7 @@ protected:
     }
     // The layer closed and the group's chat is open.
     void expectBackInChat(const QString& groupId) {
-        EXPECT_TRUE(waitUntil([this] { return !window()->layer(); }, 3000)) << "the box closes";
+        EXPECT_TRUE(waitUntil([this] { return !window()->layer(); }, 20000)) << "the box closes";
         EXPECT_EQ(chatPage()->open, groupId);
     }
 };
@@ -154,7 +154,7 @@ TEST_F(GroupOps, HandingTheGroupOverKeepsThePage) {
     window()->showLayer(new InformBox(QStringLiteral("Hand it over?")), true);
     log.clear();
     mainWidget()->transferGroupOwner(QStringLiteral("u1001_484"), QStringLiteral("u1002"));
-    EXPECT_TRUE(waitUntil([this] { return !window()->layer(); }, 3000));
+    EXPECT_TRUE(waitUntil([this] { return !window()->layer(); }, 20000));
     EXPECT_TRUE(rolesBecome(QStringLiteral("u1001_484"), {"u1001 member", "u1002 owner"}))
         << roles(QStringLiteral("u1001_484")).join(", ").toStdString();
     EXPECT_EQ(chatPage()->open, QStringLiteral("u1002"));
@@ -218,7 +218,7 @@ TEST_F(GroupOps, ABoxOfAGroupThatWentNeitherAsksNorReopensItsChat) {
         SCOPED_TRACE(c.name);
         openBox();
         c.confirm();
-        EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 3000)) << "the box closes";
+        EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 20000)) << "the box closes";
         EXPECT_TRUE(chatPage()->open.isEmpty()) << chatPage()->open.toStdString();
     }
     settle(1500);

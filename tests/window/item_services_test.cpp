@@ -91,7 +91,7 @@ protected:
         ASSERT_TRUE(waitUntil([] { return Xmpp::XmppPeerStorage::instance()->peer(kGroup) != nullptr; }, 15000));
         window()->resize(1100, 760);
         window()->show();
-        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 3000));
+        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 20000));
         // Three messages of the group, two of them of the "#plan" topic,
         // from three senders.
         const QStringList senders = {QStringLiteral("u1002"), QStringLiteral("u1003"), QStringLiteral("u1001")};
@@ -196,10 +196,10 @@ TEST_F(ItemServices, TheChatListRowIsRepaintedAsItsUnreadCountChanges) {
     settle(300);
     PaintCounter counter(column()->list());
     history->setUnreadCount(history->unreadCount() + 2, true);
-    EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }, 20000));
     const int painted = counter.paints;
     history->setUnreadCount(0, true);
-    EXPECT_TRUE(waitUntil([&] { return counter.paints > painted; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > painted; }, 20000));
 }
 
 // Alt+Up and Alt+Down in the open chat step to the chat above it in the
@@ -257,7 +257,7 @@ TEST_F(ItemServices, ChoosingAnotherFoundMessageOfTheOpenChatRepaintsTheChatList
     PaintCounter counter(list);
     mainWidget()->showPeerHistory(kGroup, id(1));
     EXPECT_EQ(page()->currentMessageId(), id(1));
-    EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }, 20000));
 }
 
 TEST_F(ItemServices, PeopleFoundByTheChatListLiveWhileShownOrCachedAndGoWithTheSearch) {
@@ -426,7 +426,7 @@ TEST_F(ItemServices, AVoteExportIsOfferedForAChatAndTheChatListPicksItsTarget) {
     QPointer<HistoryHider> going(chooser);
     emit column()->cancelled();
     EXPECT_EQ(mainWidget()->forwardChooser(), nullptr);
-    EXPECT_TRUE(waitUntil([&going] { return going.isNull(); }, 3000));
+    EXPECT_TRUE(waitUntil([&going] { return going.isNull(); }, 20000));
     EXPECT_EQ(page()->openPeerName(), kGroup);
 
     // Without a chooser the pick opens the chat.

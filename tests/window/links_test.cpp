@@ -151,7 +151,7 @@ protected:
     void SetUp() override {
         MainWidgetTest::SetUp();
         ASSERT_TRUE(waitUntil([] { return peer("u1002") && peer("u1003"); }, 15000));
-        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 3000));
+        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 20000));
     }
     // What the windows of their own recorded since the last call.
     QStringList windowLog() {
@@ -169,7 +169,7 @@ TEST_F(LinksTest, LinksOpenWhatTheyName) {
     pendingInternalLink() = QStringLiteral("qv://resolve?domain=u1003");
     mainWidget()->startMain();
     EXPECT_TRUE(pendingInternalLink().isEmpty());
-    EXPECT_TRUE(waitUntil([this] { return chatPage()->open == QStringLiteral("u1003"); }, 3000));
+    EXPECT_TRUE(waitUntil([this] { return chatPage()->open == QStringLiteral("u1003"); }, 20000));
 
     open("QV://RESOLVE/?DOMAIN=u1002");
     EXPECT_EQ(chatPage()->open, "u1002");

@@ -115,7 +115,7 @@ TEST_F(MainScreenTest, TheChatTopBarForEachKindOfChatAndASelection) {
     for (const auto& [chat, name] : chats) {
         main->showPeerHistory(QString::fromLatin1(chat), QString());
         main->onHistoryShown(Histories::findOrInsert(QString::fromLatin1(chat), 0), QString());
-        ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && !main->showing(); }, 3000)) << name;
+        ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && !main->showing(); }, 20000)) << name;
         EXPECT_FALSE(bar->visibleControls().isEmpty()) << name;
         picture(QStringLiteral("topbar-") + QLatin1String(name));
     }

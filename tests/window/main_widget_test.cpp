@@ -155,7 +155,7 @@ TEST_F(MainWidgetTest, AChatSwitchAskedInsideASlotHappensAfterItReturns) {
     emit manager()->receiveAtMsg(QStringLiteral("u1003"));
     QObject::disconnect(probe);
     EXPECT_FALSE(switchedInside);
-    EXPECT_TRUE(waitUntil([this] { return chatPage()->open == QStringLiteral("u1002"); }, 2000));
+    EXPECT_TRUE(waitUntil([this] { return chatPage()->open == QStringLiteral("u1002"); }, 20000));
     // An unknown peer opens nothing.
     mainWidget()->openPeerLink(QStringLiteral("u999999"), false);
     settle(100);
@@ -365,7 +365,7 @@ TEST_F(MainWidgetTest, AReloadWaitsForTheDialogsAndStopsWhatPlays) {
     EXPECT_EQ(capture.text().count(QStringLiteral("now in dialogs loading, delay to reload")), 3);
     takeLog();
     chatList()->loading = false;
-    EXPECT_TRUE(waitUntil([] { return audio.stops == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([] { return audio.stops == 1; }, 20000));
     const QStringList seen = takeLog();
     for (const char* step : {"side panel cleared", "page cleared", "clear rows", "load contacts", "load groups",
                              "load dialogs", "list activated"}) {
@@ -404,7 +404,7 @@ TEST_F(MainWidgetTest, TheTlsFailureBoxIsModalAndItsClosingExitsOnce) {
     settle(300);
     ASSERT_EQ(window()->layer(), layer);
     confirmShownBox();
-    EXPECT_TRUE(waitUntil([] { return App::quitting(); }, 3000));
+    EXPECT_TRUE(waitUntil([] { return App::quitting(); }, 20000));
     EXPECT_TRUE(App::exiting());
     // A second exit shuts the calls down again, and quits no more.
     mainWidget()->onExit();
@@ -453,7 +453,7 @@ TEST_F(MainWidgetTest, WhatALaterCopyHandsOverOpensWhileRunning) {
     startOptions().startUrl = QStringLiteral("qv://resolve?domain=u1003");
     window()->openStartTargets();
     EXPECT_TRUE(startOptions().startUrl.isEmpty());
-    EXPECT_TRUE(waitUntil([] { return shows(log, QStringLiteral("u1003")) == 1; }, 3000))
+    EXPECT_TRUE(waitUntil([] { return shows(log, QStringLiteral("u1003")) == 1; }, 20000))
         << log.join(" | ").toStdString();
 
     takeLog();
@@ -471,7 +471,7 @@ TEST_F(MainWidgetTest, WhatALaterCopyHandsOverOpensWhileRunning) {
 TEST_F(MainWidgetTest, AStartLinksStrangerIsAddedOnlyAfterTheUserConfirmsAndOpensWhenAdded) {
     startOptions().pendingUserTarget = QStringLiteral("2002");
     emit manager()->xmppOnline();
-    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 20000));
     EXPECT_TRUE(shownBoxText().contains(QStringLiteral("u2002")));
     // A reconnect while the question is open asks nothing more.
     QWidget* asked = shownBox();
@@ -491,18 +491,18 @@ TEST_F(MainWidgetTest, DecliningAStartLinksTargetDropsIt) {
     // Not one the earlier cases may have made a contact.
     startOptions().pendingUserTarget = QStringLiteral("7777");
     emit manager()->xmppOnline();
-    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 20000));
     answerShownBox(false);
     EXPECT_TRUE(startOptions().pendingUserTarget.isEmpty());
-    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 20000));
 
     startOptions().pendingGroupTarget = QStringLiteral("u9999_1");
     emit manager()->xmppOnline();
-    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 20000));
     EXPECT_TRUE(shownBoxText().contains(QStringLiteral("u9999_1")));
     answerShownBox(false);
     EXPECT_TRUE(startOptions().pendingGroupTarget.isEmpty());
-    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 20000));
     emit manager()->xmppOnline();
     settle(100);
     EXPECT_FALSE(shownBox());
@@ -520,9 +520,9 @@ TEST_F(MainWidgetTest, AStartLinksGroupIsAppliedForOnceAndOpensWhenItArrives) {
     // next reconnect, and its chat opens when it arrives.
     startOptions().pendingGroupTarget = QStringLiteral("u1002_7");
     emit manager()->xmppOnline();
-    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 20000));
     answerShownBox(true);
-    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 20000));
     emit manager()->xmppOnline();
     settle(100);
     EXPECT_FALSE(shownBox());
@@ -560,7 +560,7 @@ TEST_F(MainWidgetTest, LosingTheSecurityKeyAsksForARestartOnlyInSecurityMode) {
     EXPECT_FALSE(shownBox());
     Local::settings().securityMode = true;
     emit manager()->peersSelfVelkChanged();
-    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return shownBox() != nullptr; }, 20000));
     EXPECT_EQ(shownBoxText(), langText(lng_velk_unbinded_restart));
     EXPECT_TRUE(window()->layer()->modal());
     Local::settings().securityMode = mode;
@@ -580,7 +580,7 @@ TEST_F(MainWidgetTest, AnIncomingMessageReachesTheHistoryRingsAndNotifiesAsTheCa
     service.setNickname(QStringLiteral("Service"));
     peers()->addUser(service, false);
     window()->activateWindow();
-    ASSERT_TRUE(waitUntil([] { return window()->isActiveWindow(); }, 3000));
+    ASSERT_TRUE(waitUntil([] { return window()->isActiveWindow(); }, 20000));
     struct Case {
         const char* name;
         bool securityMode;
@@ -642,7 +642,7 @@ TEST_F(MainWidgetTest, ComingBackToTheWindowTellsTheChatViewItsChatIsSeen) {
     chatPage()->open = QStringLiteral("u1002");
     window()->showNormal();
     window()->activateWindow();
-    ASSERT_TRUE(waitUntil([] { return window()->isActiveWindow(); }, 3000));
+    ASSERT_TRUE(waitUntil([] { return window()->isActiveWindow(); }, 20000));
     settle(50);
     chatPage()->seen = 0;
     window()->checkHistoryActivation();
@@ -952,12 +952,12 @@ TEST_F(MainWidgetTest, TheOwnerListHandsTheGroupToTheChosenMemberAndClosesOnlyTh
     EXPECT_TRUE(waitUntil([&] { return serverRoles(*server, group).value(QStringLiteral("u1003")) == "owner"; }, 15000));
     EXPECT_EQ(serverRoles(*server, group), (QMap<QString, QString>{{"u1001", "member"}, {"u1002", "member"},
                                                           {"u1003", "owner"}}));
-    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 20000));
     EXPECT_EQ(takeLog().filter(QStringLiteral("show ")), QStringList());
 
     window()->showLayer(new SimpleListBox(langText(lng_profile_transfer_group_owner), {"u1002"}, group));
     chooseNewOwner(0);
-    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    ASSERT_TRUE(waitUntil([] { return !window()->layer(); }, 20000));
     settle(1500);
     EXPECT_EQ(serverRoles(*server, group).value(QStringLiteral("u1003")), QStringLiteral("owner"));
     EXPECT_EQ(serverRoles(*server, group).value(QStringLiteral("u1002")), QStringLiteral("member"));

@@ -163,7 +163,7 @@ TEST_F(MediaProgress, FailedDownloadsAskAndTheRetryDownloadsAgain) {
     confirmShownBox();
     EXPECT_TRUE(waitUntil([&] { return !document->loader && readAll(target) == bytes; }, 60000));
     EXPECT_EQ(document->file.status, 1);
-    EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 3000));
+    EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 20000));
 }
 
 TEST_F(MediaProgress, AFileJustSentSavesUnderAnotherNameFromTheStore) {

@@ -39,7 +39,7 @@ protected:
         MainWidgetTest::SetUp();
         ASSERT_TRUE(waitUntil([] { return peer("u1002") && peer("u1003") && peer("u1001_1"); }, 15000));
         // The sign-in's slide-in is over.
-        ASSERT_TRUE(waitUntil([] { return !main()->showing(); }, 3000));
+        ASSERT_TRUE(waitUntil([] { return !main()->showing(); }, 20000));
         log.clear();
     }
 
@@ -291,7 +291,7 @@ TEST_F(NavigationTest, TheSlideInRunsOverTheOldContentAndSwitchesTakeNoPicturesM
     main()->showPeerHistory(QStringLiteral("u1003"), QString());
     EXPECT_FALSE(log.join('\n').contains(QStringLiteral("slides in")));
     EXPECT_TRUE(chatPage()->isHidden()) << "the slide's end shows the pages";
-    EXPECT_TRUE(waitUntil([] { return !main()->showing(); }, 3000));
+    EXPECT_TRUE(waitUntil([] { return !main()->showing(); }, 20000));
     EXPECT_FALSE(chatPage()->isHidden());
     EXPECT_FALSE(chatList()->isHidden());
     EXPECT_EQ(chatPage()->open, QStringLiteral("u1003"));

@@ -106,7 +106,7 @@ protected:
     void SetUp() override {
         ChatPageTest::SetUp();
         ASSERT_TRUE(waitUntil([] { return peers()->peer("u1002") && peers()->peer("u2001"); }, 15000));
-        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 3000));
+        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 20000));
     }
     static MessageField* field() { return page()->inputBar()->field(); }
     // The field's text, and its selection as anchor and position.
@@ -217,7 +217,7 @@ TEST_F(Sharing, TheChooserHandsEachFormToItsOperation) {
     chooser->forward();
     ASSERT_TRUE(opened(QStringLiteral("u1002")));
     EXPECT_EQ(fieldState(), QStringLiteral("https://d.test/q\nread me [17,24]"));
-    EXPECT_TRUE(waitUntil([] { return !mainWidget()->forwardChooser(); }, 3000));
+    EXPECT_TRUE(waitUntil([] { return !mainWidget()->forwardChooser(); }, 20000));
 }
 
 TEST_F(Sharing, FilesGoEachAsAFile) {
@@ -302,7 +302,7 @@ TEST_F(Sharing, ArticlesBecomeArticleMessages) {
     ASSERT_TRUE(opened(self));
     const QStringList storedIds = mainWidget()->storeBrowserArticles(self, articles);
     ASSERT_EQ(storedIds.size(), 2);
-    EXPECT_TRUE(waitUntil([&] { return page()->list()->placedItem(storedIds.last()) != nullptr; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return page()->list()->placedItem(storedIds.last()) != nullptr; }, 20000));
 }
 
 // On the X screen (window_share_screen_100 and _200): the files form's

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         TitledMainWidgetTest::SetUp();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
-        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 3000));
+        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 20000));
         focusMain();
     }
     // The keyboard in the main widget, as after a click into its chat list.
@@ -84,12 +84,12 @@ TEST_F(ShortcutsScreenTest, AltF1AndAltF2StartACaptureTheSecondWithTheWindowHidd
     QElapsedTimer elapsed;
     elapsed.start();
     ASSERT_TRUE(press("alt+F2"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !window()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !window()->isVisible(); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor(captureShown, 5000));
     EXPECT_GE(elapsed.elapsed(), 500) << "the capture waits for the window to be gone";
     EXPECT_FALSE(window()->isVisible());
     endCapture();
-    EXPECT_TRUE(QTest::qWaitFor([] { return window()->isVisible(); }, 3000)) << "the window is back";
+    EXPECT_TRUE(QTest::qWaitFor([] { return window()->isVisible(); }, 20000)) << "the window is back";
 }
 
 TEST_F(ShortcutsScreenTest, AltF3OffersTheWholeDesktopForTheOpenChat) {

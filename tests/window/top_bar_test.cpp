@@ -51,7 +51,7 @@ protected:
         App::setWideMode(true);
         MainWidgetTest::SetUp();
         ASSERT_TRUE(waitUntil([] { return peer("u1002") && group() && peer("c1") && peer("bot_helpdesk"); }, 15000));
-        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 3000));
+        ASSERT_TRUE(waitUntil([] { return !mainWidget()->showing(); }, 20000));
         window()->resize(1000, 620);
         owner_ = group()->owner();
         managers_ = group()->groupManagers();

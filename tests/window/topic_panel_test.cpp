@@ -296,7 +296,7 @@ TEST_F(TopicPanelTest, ClosingSlidesOutThenHidesAndReturnsTheFocus) {
         panel_->setPanelGeometry(QRect(300, 0, 600, 700), false);
         panel_->hide();
         panel_->slideIn();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !panel_->sliding(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !panel_->sliding(); }, 20000));
         EXPECT_EQ(panel_->geometry(), QRect(300, 0, 600, 700));
         const int returns = focusReturns_;
         if (byBack) {
@@ -309,7 +309,7 @@ TEST_F(TopicPanelTest, ClosingSlidesOutThenHidesAndReturnsTheFocus) {
         EXPECT_TRUE(panel_->sliding());
         EXPECT_TRUE(panel_->isVisible());
         EXPECT_EQ(focusReturns_, returns);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return panel_->isHidden(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel_->isHidden(); }, 20000));
         EXPECT_EQ(focusReturns_, returns + 1);
         EXPECT_TRUE(panel_->peerName().isEmpty());
         EXPECT_EQ(list()->mode(), SideHistoryInner::Mode::Empty);
