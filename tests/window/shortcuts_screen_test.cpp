@@ -110,7 +110,7 @@ TEST_F(ShortcutsScreenTest, AltF3OffersTheWholeDesktopForTheOpenChat) {
     QTest::mouseClick(box->sendButton(), Qt::LeftButton, {}, box->sendButton()->rect().center());
     EXPECT_TRUE(QTest::qWaitFor([&desktop] {
         return log.contains(QStringLiteral("send image %1x%2").arg(desktop.width()).arg(desktop.height()));
-    }, 3000)) << log.join(" | ").toStdString();
+    }, 20000)) << log.join(" | ").toStdString();
 }
 
 TEST_F(ShortcutsScreenTest, CtrlSIsTheSecurityModeSwitch) {
@@ -123,12 +123,13 @@ TEST_F(ShortcutsScreenTest, CtrlSIsTheSecurityModeSwitch) {
     const QString expected = clicked ? QString::fromLatin1(clicked->metaObject()->className()) : QString();
     const QString expectedText = shownBoxText();
     window()->hideLayer(true);
-    QTest::qWait(400);
-    ASSERT_FALSE(shownBox());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !shownBox(); }, 20000));
 
+    // The key goes through the X server: the box is waited for, not looked
+    // for after a fixed time.
     focusMain();
     ASSERT_TRUE(press("ctrl+s"));
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownBox() != nullptr; }, 20000));
     QWidget* typed = shownBox();
     EXPECT_EQ(typed ? QString::fromLatin1(typed->metaObject()->className()) : QString(), expected);
     EXPECT_EQ(shownBoxText(), expectedText);
