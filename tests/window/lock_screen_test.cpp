@@ -55,10 +55,8 @@ TEST_F(LockScreenTest, TheTypedPasscodeBringsTheMainPageBack) {
         ASSERT_NE(main, nullptr);
 
         window_->lockWithPasscode();
-        QTest::qWait(500);
-        ASSERT_NE(lock(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lock() && lock()->field()->isVisible(); }, 20000)) << "the slide ended";
         FlatInput *field = lock()->field();
-        ASSERT_TRUE(field->isVisible()) << "the slide ended";
         const QPoint centre = field->mapToGlobal(field->rect().center());
         ASSERT_TRUE(xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())}));
         ASSERT_TRUE(xdotool({"click", "1"}));

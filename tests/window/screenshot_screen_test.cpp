@@ -167,13 +167,14 @@ TEST_F(ScreenShotScreenTest, ASelectionOverOneQuadrantIsAnnotatedAndConfirmedOnt
     ASSERT_TRUE(part->isDrawing());
     const QPoint shapeFrom = from + QPoint(60, 60);
     dragOnScreen(shapeFrom, shapeFrom + QPoint(200, 120));
-    EXPECT_EQ(part->undoSteps(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([part] { return part->undoSteps() == 1; }, 20000)) << part->undoSteps();
     clickWidget(part->bar()->textButton());
     clickAt(shapeFrom + QPoint(260, 40));
     ASSERT_NE(part->currentText(), nullptr);
     xdotool({QStringLiteral("type"), QStringLiteral("Shot")});
-    QTest::qWait(600);
-    EXPECT_EQ(part->currentText()->toPlainText(), QStringLiteral("Shot"));
+    // The keys come through the X server, each in its own time.
+    EXPECT_TRUE(QTest::qWaitFor([part] { return part->currentText()->toPlainText() == QStringLiteral("Shot"); }, 20000))
+        << part->currentText()->toPlainText().toStdString();
     EXPECT_TRUE(screenImage().save(picturePath(QStringLiteral("capture"))));
 
     QApplication::clipboard()->clear();

@@ -36,17 +36,26 @@ TEST_F(WindowScreenTest, AnInformBoxShowsInTheDimmedLayerAndClosesOnAClick) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         auto *box = new InformBox(QStringLiteral("The file was saved to your downloads folder."));
         window_->showLayer(box, false, true);
-        QTest::qWait(400);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_->layer() && window_->layer()->dim() == 1.; }, 20000));
         BackgroundWidget *layer = window_->layer();
         ASSERT_NE(layer, nullptr);
-        EXPECT_DOUBLE_EQ(layer->dim(), 1.);
 
-        const QPixmap shot = window_->screen()->grabWindow(window_->winId());
+        // Dimmed white around the box, the box itself white, once the X
+        // server has the painted window: the screen is looked at until then
+        // rather than after a fixed time.
+        QPixmap shot;
+        QImage image;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = window_->screen()->grabWindow(window_->winId());
+                image = shot.toImage();
+                return qRed(image.pixel(5, window_->height() - 5)) < 160 &&
+                       image.pixel(box->x() + 5, box->y() + 5) == qRgb(255, 255, 255);
+            },
+            20000));
         const QString path = TestEnvironment::binaryDir() + QStringLiteral("/window-inform-box-%1.png").arg(scale == 1 ? 100 : 200);
         EXPECT_TRUE(shot.save(path)) << path.toStdString();
         EXPECT_EQ(shot.size(), window_->size() * shot.devicePixelRatio());
-        // Dimmed white around the box, the box itself white.
-        const QImage image = shot.toImage();
         EXPECT_LT(qRed(image.pixel(5, window_->height() - 5)), 160);
         EXPECT_EQ(image.pixel(box->x() + 5, box->y() + 5), qRgb(255, 255, 255));
 
