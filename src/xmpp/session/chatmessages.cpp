@@ -153,9 +153,10 @@ void XmppManager::onXmppMessageReceived(ChatMessage *stanza)
 // filed as it is.
 bool XmppManager::readAgainWithKeys(const Message &message)
 {
-    if (message.secureOutcome() != SecureOutcome::Failed || message.seqNo() == 0)
-        return false;
-    if (m_readAgain.contains(message.uniqueId()))
+    // The copy after a fetch once more ends the wait, read or not: kept, the
+    // id would grow the set for good and refuse a later copy its fetch.
+    const bool fetchedAgain = m_readAgain.remove(message.uniqueId());
+    if (fetchedAgain || message.secureOutcome() != SecureOutcome::Failed || message.seqNo() == 0)
         return false;
     Peer *peer = XmppPeerStorage::instance()->peer(message.with());
     if (!peer)

@@ -950,8 +950,8 @@ private:
     // Received before the stored peers were loaded, in arrival order.
     static constexpr int kParkedMessagesLimit = 20000;
     QList<ChatMessage> m_parked;
-    // Secure messages already fetched again once because they arrived before
-    // their keys; a second unreadable copy is filed as it is.
+    // Secure messages fetched again once because they arrived before their
+    // keys, until their next copy comes; that copy is filed as it is.
     QSet<QString> m_readAgain;
     MemberKeyWaits m_memberKeyWaits;
     // Peer name -> the newest number of a pulled message the server keeps

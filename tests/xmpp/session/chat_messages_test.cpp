@@ -942,6 +942,21 @@ TEST_F(ChatMessages, ASecureMessageUnreadableOnArrivalIsFetchedOnceMore)
     waitUntil([] { return false; }, 1500);
     EXPECT_EQ(announced.count(id), 1);
     EXPECT_EQ(pullsAfter(mark, "u1001_u2001").size(), 1) << qPrintable(pullsAfter(mark, "u1001_u2001").join(", "));
+
+    // Its fetch once more is done with: deleted here and delivered again,
+    // the copy is fetched once more as any other would be, not filed as it
+    // came.
+    const QDomElement copy = phone->waitForMessage(id);
+    ASSERT_FALSE(copy.isNull());
+    XmppMessageStorage::instance()->removeMessage(QStringLiteral("u2001"), id);
+    XmppMessageStorage::instance()->clearRequested();
+    ASSERT_EQ(stored(id), nullptr);
+    announced.clear();
+    online.clear();
+    const int again = lastReceivedRow(*server);
+    receive(copy);
+    EXPECT_TRUE(pulledOnce(id));
+    EXPECT_EQ(pullsAfter(again, "u1001_u2001").size(), 1) << qPrintable(pullsAfter(again, "u1001_u2001").join(", "));
     XmppManager::instance()->setSecurityModeSource(nullptr);
 }
 
