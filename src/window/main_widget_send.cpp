@@ -164,7 +164,11 @@ void MainWidget::sendReadReceipts(const QString& peerName, qint64 upToMs) {
 
 void MainWidget::sendReceiptsOf(const QString& peerName, const QStringList& messageIds) {
     Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
-    if (!manager) {
+    const bool toUser = App::isUserIdString(peerName);
+    // Only users and groups take receipts. An id taken in for another peer
+    // would wait for an answer that never comes: it would stay for the rest
+    // of the run, one more with every message of that chat read.
+    if (!manager || (!toUser && !App::isUserIdPairString(peerName))) {
         return;
     }
     const QStringList toSend = receiptsInFlight_.admit(peerName, messageIds);
@@ -174,9 +178,9 @@ void MainWidget::sendReceiptsOf(const QString& peerName, const QStringList& mess
     const auto outcome = SendOutcome::forControl(this, [this](int code, const QString& peer, const QString& id) {
         onReadReceiptResult(code, peer, id);
     });
-    if (App::isUserIdString(peerName)) {
+    if (toUser) {
         manager->sendReadReceipt(peerName, toSend, outcome);
-    } else if (App::isUserIdPairString(peerName)) {
+    } else {
         manager->sendGroupReadReceipt(peerName, toSend, false, outcome);
     }
 }

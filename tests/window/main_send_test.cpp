@@ -367,6 +367,13 @@ TEST_F(MainSendTest, ReportingAChatReadSendsEachReceiptOnceAndOnlyWhereItMay) {
     serviceChat->setUnreadCount(1, false);
     mainWidget()->reportChatRead(serviceChat, false);
     EXPECT_EQ(serviceChat->unreadCount(), 0);
+    // Its name is neither a user's nor a group's: no receipt goes out, so
+    // nothing waits for an answer that never comes, however often the
+    // chat is read.
+    for (int i = 0; i < 3; ++i) {
+        mainWidget()->reportChatRead(serviceChat, true);
+    }
+    EXPECT_TRUE(mainWidget()->readReceiptsInFlight().inFlight(service.name()).isEmpty());
 
     Local::settings().securityMode = true;
     mainWidget()->reportChatRead(chat, false);
