@@ -1,9 +1,9 @@
 // The window's own title bar after a real sign-in: its entries for the
 // server's switches, the update and information buttons, the hit test that
 // drags the window, the maximize switch and its text-and-icon buttons.
-#include <QScopeGuard>
 #include <QTest>
 
+#include <functional>
 #include <limits>
 
 #include "app/app_registry.h"
@@ -203,17 +203,30 @@ TEST_F(TitleTest, MaximizingPutsTheCloseButtonAtTheEdge) {
     EXPECT_EQ(bar->closeButton()->geometry().right() + 1, bar->width() - int(titleRightMargin));
 }
 
+// Bruno's chat holds an unread count made from the one it had, and the
+// window stands in one column, until the end of the case.
+class UnreadInOneColumn {
+public:
+    UnreadInOneColumn(QWidget* window, const std::function<int(int)>& count)
+        : window_(window), history_(Histories::findOrInsert(QStringLiteral("u1002"), 0)), was_(history_->unreadCount()) {
+        history_->setUnreadCount(count(was_), true);
+        window_->resize(600, 620);
+    }
+    ~UnreadInOneColumn() {
+        history_->setUnreadCount(was_, true);
+        window_->resize(1000, 620);
+    }
+
+private:
+    QWidget* window_;
+    History* history_;
+    const int was_;
+};
+
 // In one column the bar carries the count of unread messages on the brand
 // icon, over it and not under the icon's button; in the wide layout none.
 TEST_F(TitleTest, InOneColumnTheUnreadBadgeStandsOverTheBrandIcon) {
-    History* history = Histories::findOrInsert(QStringLiteral("u1002"), 0);
-    const int unreadWas = history->unreadCount();
-    const auto restore = qScopeGuard([&] {
-        history->setUnreadCount(unreadWas, true);
-        window()->resize(1000, 620);
-    });
-    history->setUnreadCount(unreadWas + 3, true);
-    window()->resize(600, 620);
+    const UnreadInOneColumn held(window(), [](int was) { return was + 3; });
     ASSERT_FALSE(App::wideMode());
     TitleWidget* bar = title();
     bar->updateUnreadBadge();
@@ -234,16 +247,9 @@ TEST_F(TitleTest, InOneColumnTheUnreadBadgeStandsOverTheBrandIcon) {
 // pending subscription on top of it must not wrap the badge's count round
 // to a negative one that shows nothing.
 TEST_F(TitleTest, AnUnreadCountAtTheTopOfItsRangeWithARequestKeepsTheBadge) {
-    History* history = Histories::findOrInsert(QStringLiteral("u1002"), 0);
-    const int unreadWas = history->unreadCount();
-    const auto restore = qScopeGuard([&] {
-        history->setUnreadCount(unreadWas, true);
-        window()->resize(1000, 620);
-    });
-    history->setUnreadCount(std::numeric_limits<int>::max(), true);
+    const UnreadInOneColumn held(window(), [](int) { return std::numeric_limits<int>::max(); });
     Xmpp::XmppManager::instance()->takeSubscriptionRequest(QStringLiteral("u1009@tarno.test"), QStringLiteral("hi"));
     EXPECT_EQ(currentUnreadBadge().count, std::numeric_limits<int>::max());
-    window()->resize(600, 620);
     ASSERT_FALSE(App::wideMode());
     title()->updateUnreadBadge();
     EXPECT_FALSE(title()->unreadBadge().isNull());
