@@ -15,6 +15,13 @@ inline QStringList benchMemberIds(int count, int first = 0)
     return ids;
 }
 
+// The same members the other way round: a list the server sends again in
+// another order.
+inline QStringList reversedMembers(const QStringList &members)
+{
+    return QStringList(members.crbegin(), members.crend());
+}
+
 // A group that writes nothing itself and has an uploaded picture, so that no
 // picture is composed of its members.
 inline void holdMembers(Xmpp::Group &group, const QStringList &members)

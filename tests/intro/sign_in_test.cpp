@@ -159,11 +159,7 @@ TEST_F(SignInTest, ACertificateOfAnotherAuthorityNeverSignsIn) {
 // next account's sign-in is a first one of its own, with its database step,
 // not a reconnect of the account that failed.
 TEST_F(SignInTest, ASignInThatFailsAfterTheLoginLeavesNothingForTheNextAccount) {
-    DevServer::IqFault heldBundle;
-    heldBundle.path = QStringLiteral("/protocol/xmpp/iq/keysbundlequery");
-    heldBundle.kind = DevServer::FaultKind::NoAnswer;
-    heldBundle.count = 1;
-    ASSERT_TRUE(server->setIqFault(heldBundle));
+    ASSERT_TRUE(server->setIqFault(DevServer::IqFault::unanswered(QStringLiteral("/protocol/xmpp/iq/keysbundlequery"), 1)));
     SignIn signIn;
     ASSERT_TRUE(signIn.startPassword(QStringLiteral("u1001"), password(), false));
     ASSERT_TRUE(waitUntil([] { return XmppManager::currentUsername() == "u1001"; }, 20000));

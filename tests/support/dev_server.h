@@ -85,6 +85,16 @@ public:
         QStringList fields;
         // How many requests it affects; -1 until cleared.
         int count = -1;
+
+        // The next `count` requests of the path go unanswered.
+        static IqFault unanswered(const QString &path, int count)
+        {
+            IqFault fault;
+            fault.path = path;
+            fault.kind = FaultKind::NoAnswer;
+            fault.count = count;
+            return fault;
+        }
     };
 
     explicit DevServer(const Options &options);

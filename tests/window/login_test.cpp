@@ -214,11 +214,7 @@ TEST_F(LoginWindowTest, TheServerEndingTheSessionHoldsTheStreamEndedFlagUntilLog
 // failure, and the next account signs in on the page with its own
 // databases and goes online.
 TEST_F(LoginWindowTest, AConnectionLostHalfwayThroughASignInLetsTheNextAccountSignIn) {
-    DevServer::IqFault heldBundle;
-    heldBundle.path = QStringLiteral("/protocol/xmpp/iq/keysbundlequery");
-    heldBundle.kind = DevServer::FaultKind::NoAnswer;
-    heldBundle.count = 1;
-    ASSERT_TRUE(server->setIqFault(heldBundle));
+    ASSERT_TRUE(server->setIqFault(DevServer::IqFault::unanswered(QStringLiteral("/protocol/xmpp/iq/keysbundlequery"), 1)));
     ASSERT_TRUE(submitOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
     ASSERT_TRUE(waitUntil([] { return XmppManager::currentUsername() == "u1001"; }, 20000));
     ASSERT_TRUE(server->restartProsody()) << qPrintable(server->errorString());

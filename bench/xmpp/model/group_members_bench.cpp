@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 
 namespace {
 
@@ -25,8 +24,7 @@ void BM_GroupMembersSetAgainReordered(benchmark::State &state)
     state.SetLabel("against BM_BaselineHashSetOfTheMembers");
     const int count = int(state.range(0));
     const QStringList members = benchMemberIds(count);
-    QStringList reordered = members;
-    std::reverse(reordered.begin(), reordered.end());
+    const QStringList reordered = reversedMembers(members);
     Xmpp::Group group(QStringLiteral("u1_2"));
     holdMembers(group, members);
     // Only a group without an uploaded picture compares the member sets.

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 
 namespace {
 
@@ -27,17 +26,10 @@ struct Setup {
 // u1001's databases opened afresh, with an empty peer store.
 bool open()
 {
-    static Setup *setup = [] {
-        auto *made = new Setup;
-        atBenchmarkEnd([made] {
-            Local::closeDb();
-            delete made;
-        });
-        return made;
-    }();
+    const Setup &setup = madeForTheRun<Setup>(&Local::closeDb);
     Local::closeDb();
     Xmpp::XmppPeerStorage::instance()->clear();
-    return setup->ready && reopenBenchSessionAccount();
+    return setup.ready && reopenBenchSessionAccount();
 }
 
 // The account among the members, as in its own groups.
@@ -53,8 +45,7 @@ void BM_GroupRecordFiledOverStoredGroup(benchmark::State &state)
     state.SetLabel("against BM_BaselineHashSetOfTheRecordMembers");
     const int count = int(state.range(0));
     const QStringList members = memberIds(count);
-    QStringList reordered = members;
-    std::reverse(reordered.begin(), reordered.end());
+    const QStringList reordered = reversedMembers(members);
     const QStringList fewer = members.mid(0, count - count / 10);
     if (!open()) {
         state.SkipWithError("the account databases did not open");

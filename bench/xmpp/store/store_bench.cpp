@@ -72,16 +72,8 @@ struct Setup {
 
 Setup &setup()
 {
-    static Setup *s = [] {
-        auto *made = new Setup;
-        // Its databases closed and its folder removed once every entry ran.
-        atBenchmarkEnd([made] {
-            Local::closeDb();
-            delete made;
-        });
-        return made;
-    }();
-    return *s;
+    // Its databases closed and its folder removed once every entry ran.
+    return madeForTheRun<Setup>(&Local::closeDb);
 }
 
 Xmpp::XmppMessageStorage *messages() { return Xmpp::XmppMessageStorage::instance(); }

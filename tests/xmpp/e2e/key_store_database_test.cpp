@@ -37,6 +37,33 @@ protected:
         return store;
     }
 
+    // A line from Alice to Bob, enciphered by her store.
+    struct Line {
+        E2EMessageHeadRecord head;
+        QByteArray content;
+    };
+    Line lineFromAlice(const QString &text)
+    {
+        Line line;
+        line.content = e2eMessageEncryption(*alice.store, "alice", "bob", text, line.head);
+        return line;
+    }
+    static QString readBy(SMKeysStore &store, const Line &line)
+    {
+        return e2eMessageReceivedDecryption(store, line.head, "bob", "alice", line.content);
+    }
+    // Bob restarted from the database under the head key reads none of the
+    // lines again.
+    void expectRefusedAfterRestart(const QByteArray &headKey, std::initializer_list<const Line *> lines)
+    {
+        ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+        auto restarted = restartedBob();
+        for (const Line *line : lines)
+            EXPECT_TRUE(readBy(*restarted, *line).isEmpty());
+        detachKeyStoreFromAccountDatabase(*restarted);
+        Local::closeDb();
+    }
+
     QTemporaryDir folder;
     TestAccount alice{QStringLiteral("alice")};
     TestAccount bob{QStringLiteral("bob")};
@@ -47,17 +74,11 @@ TEST_F(KeyStoreDatabase, ReplaysStayRefusedAcrossARestart)
     const QByteArray headKey = bob.store->headKey("bob");
     ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
     ASSERT_TRUE(attachKeyStoreToAccountDatabase(*bob.store));
-    E2EMessageHeadRecord head;
-    const QByteArray content = e2eMessageEncryption(*alice.store, "alice", "bob", "once", head);
-    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, head, "bob", "alice", content), "once");
+    const Line once = lineFromAlice("once");
+    ASSERT_EQ(readBy(*bob.store, once), "once");
     detachKeyStoreFromAccountDatabase(*bob.store);
     Local::closeDb();
-
-    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
-    auto again = restartedBob();
-    EXPECT_TRUE(e2eMessageReceivedDecryption(*again, head, "bob", "alice", content).isEmpty());
-    detachKeyStoreFromAccountDatabase(*again);
-    Local::closeDb();
+    expectRefusedAfterRestart(headKey, {&once});
 
     // Under another head key the stored state does not read; the store
     // starts empty rather than from garbage.
@@ -73,9 +94,8 @@ TEST_F(KeyStoreDatabase, ReplaysStayRefusedAcrossARestart)
 TEST_F(KeyStoreDatabase, AStateStoredWholeIsStoredInPartsAndStillRefusesReplays)
 {
     const QByteArray headKey = bob.store->headKey("bob");
-    E2EMessageHeadRecord head;
-    const QByteArray content = e2eMessageEncryption(*alice.store, "alice", "bob", "once", head);
-    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, head, "bob", "alice", content), "once");
+    const Line once = lineFromAlice("once");
+    ASSERT_EQ(readBy(*bob.store, once), "once");
     ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
     const QString stateKey = QStringLiteral("velk:e2e:keystore");
     ASSERT_TRUE(Local::infoDbPut(stateKey, bob.store->saveState()));
@@ -84,11 +104,7 @@ TEST_F(KeyStoreDatabase, AStateStoredWholeIsStoredInPartsAndStillRefusesReplays)
     EXPECT_FALSE(SMKeysStore::isWholeState(Local::infoDbGet(stateKey).toByteArray()));
     detachKeyStoreFromAccountDatabase(*again);
     Local::closeDb();
-
-    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
-    auto later = restartedBob();
-    EXPECT_TRUE(e2eMessageReceivedDecryption(*later, head, "bob", "alice", content).isEmpty());
-    detachKeyStoreFromAccountDatabase(*later);
+    expectRefusedAfterRestart(headKey, {&once});
 }
 
 // Messages read while the database refuses every write (here: closed under
@@ -101,23 +117,16 @@ TEST_F(KeyStoreDatabase, ReadsWhoseWriteFailedAreStoredWithTheNextChange)
     const QByteArray headKey = bob.store->headKey("bob");
     ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
     ASSERT_TRUE(attachKeyStoreToAccountDatabase(*bob.store));
-    E2EMessageHeadRecord firstHead;
-    const QByteArray first = e2eMessageEncryption(*alice.store, "alice", "bob", "first", firstHead);
-    E2EMessageHeadRecord secondHead;
-    const QByteArray second = e2eMessageEncryption(*alice.store, "alice", "bob", "second", secondHead);
+    const Line first = lineFromAlice("first");
+    const Line second = lineFromAlice("second");
 
     Local::closeDb();
-    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, firstHead, "bob", "alice", first), "first");
+    ASSERT_EQ(readBy(*bob.store, first), "first");
     ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
-    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, secondHead, "bob", "alice", second), "second");
+    ASSERT_EQ(readBy(*bob.store, second), "second");
     detachKeyStoreFromAccountDatabase(*bob.store);
     Local::closeDb();
-
-    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
-    auto again = restartedBob();
-    EXPECT_TRUE(e2eMessageReceivedDecryption(*again, firstHead, "bob", "alice", first).isEmpty());
-    EXPECT_TRUE(e2eMessageReceivedDecryption(*again, secondHead, "bob", "alice", second).isEmpty());
-    detachKeyStoreFromAccountDatabase(*again);
+    expectRefusedAfterRestart(headKey, {&first, &second});
 }
 
 // A state stored whole whose split into parts could not be written (the
@@ -127,9 +136,8 @@ TEST_F(KeyStoreDatabase, ReadsWhoseWriteFailedAreStoredWithTheNextChange)
 TEST_F(KeyStoreDatabase, AStateStoredWholeIsSplitWithTheNextChangeWhenTheSplitFailed)
 {
     const QByteArray headKey = bob.store->headKey("bob");
-    E2EMessageHeadRecord head;
-    const QByteArray content = e2eMessageEncryption(*alice.store, "alice", "bob", "once", head);
-    ASSERT_EQ(e2eMessageReceivedDecryption(*bob.store, head, "bob", "alice", content), "once");
+    const Line once = lineFromAlice("once");
+    ASSERT_EQ(readBy(*bob.store, once), "once");
     ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
     ASSERT_TRUE(Local::infoDbPut(QStringLiteral("velk:e2e:keystore"), bob.store->saveState()));
     const QDir infoDb(Local::workingDir() + QStringLiteral("kdata/") + Local::dbFolderName("bob@example.org"));
@@ -143,17 +151,11 @@ TEST_F(KeyStoreDatabase, AStateStoredWholeIsSplitWithTheNextChangeWhenTheSplitFa
     }
     ASSERT_TRUE(again->setPrivateKeyBundle("bob", bob.bundle));
     alice.publishTo(*again);
-    E2EMessageHeadRecord laterHead;
-    const QByteArray later = e2eMessageEncryption(*alice.store, "alice", "bob", "later", laterHead);
-    ASSERT_EQ(e2eMessageReceivedDecryption(*again, laterHead, "bob", "alice", later), "later");
+    const Line later = lineFromAlice("later");
+    ASSERT_EQ(readBy(*again, later), "later");
     detachKeyStoreFromAccountDatabase(*again);
     Local::closeDb();
-
-    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
-    auto restarted = restartedBob();
-    EXPECT_TRUE(e2eMessageReceivedDecryption(*restarted, head, "bob", "alice", content).isEmpty());
-    EXPECT_TRUE(e2eMessageReceivedDecryption(*restarted, laterHead, "bob", "alice", later).isEmpty());
-    detachKeyStoreFromAccountDatabase(*restarted);
+    expectRefusedAfterRestart(headKey, {&once, &later});
 }
 
 }  // namespace

@@ -39,11 +39,7 @@ TEST_F(SignInSuite, AnOwnBundleTheServerRefusesIsTriedSevenTimesAndStopsTheSignI
 TEST_F(SignInSuite, AnOwnBundleQueryThatIsNotAnsweredIsSentAgainThenTriedAgain)
 {
     // The first try's send and resend go unanswered; the second try is.
-    DevServer::IqFault fault;
-    fault.path = QStringLiteral("/protocol/xmpp/iq/keysbundlequery");
-    fault.kind = DevServer::FaultKind::NoAnswer;
-    fault.count = 2;
-    ASSERT_TRUE(server->setIqFault(fault));
+    ASSERT_TRUE(server->setIqFault(DevServer::IqFault::unanswered(QStringLiteral("/protocol/xmpp/iq/keysbundlequery"), 2)));
     const auto bundleQueries = [] {
         int sends = 0;
         for (const QJsonValue &row : server->rows(QStringLiteral("received")))

@@ -468,11 +468,7 @@ namespace {
 // the request it sent (which the server leaves unanswered).
 void answerChangedSessions(DevServer &server, XmppManager *manager, const ChangedMessageSyncResponse &response)
 {
-    DevServer::IqFault silence;
-    silence.path = QStringLiteral("/protocol/xmpp/iq/changedmessagesync");
-    silence.kind = DevServer::FaultKind::NoAnswer;
-    silence.count = 1;
-    ASSERT_TRUE(server.setIqFault(silence));
+    ASSERT_TRUE(server.setIqFault(DevServer::IqFault::unanswered(QStringLiteral("/protocol/xmpp/iq/changedmessagesync"), 1)));
     const int mark = lastReceivedRow(server);
     ASSERT_TRUE(manager->fetchChangedSessions());
     QList<QPair<QString, ChangedMessageSyncRequest>> sent;
