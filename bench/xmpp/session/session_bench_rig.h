@@ -62,10 +62,18 @@ inline bool connectSessionManager(DevServer &server, const QString &account, con
     configuration.setDomain(server.domain());
     Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
     manager->client().connectToServer(configuration);
-    if (waitUntil([&] { return manager->connectState() == Xmpp::XmppManager::Connected; }, 20000))
-        return true;
-    *failure = QStringLiteral("the session manager did not sign in");
-    return false;
+    if (!waitUntil([&] { return manager->connectState() == Xmpp::XmppManager::Connected; }, 20000)) {
+        *failure = QStringLiteral("the session manager did not sign in");
+        return false;
+    }
+    // The data fetch the chat list asks for once the account's databases
+    // are ready; its roster answer starts the sign-in's syncs.
+    if (!waitUntil([&] { return manager->connectProgress >= Xmpp::XmppManager::ProgressDatabaseReady; }, 20000)) {
+        *failure = QStringLiteral("the account's databases did not get ready");
+        return false;
+    }
+    manager->fetchAllData();
+    return true;
 }
 
 // False, with the benchmark skipped for the reason, when there is one.
