@@ -177,12 +177,12 @@ Rig *rig()
         // The account's store starts anew with its databases: the writer's
         // keys go into it again.
         publishKeys(keys, Xmpp::e2eAddressOf(QStringLiteral("u1002")), writer.bundle);
-        // The receive receipt is another message to send; a catch-up counts
-        // what it takes to file what arrived.
-        Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts = false;
-
         if (!connectSessionManager(*r->server, QStringLiteral("u1001"), QStringLiteral("demo-1001"), &r->failure))
             return r;
+        // The receive receipt is another message to send; a catch-up counts
+        // what it takes to file what arrived. Set once the sign-in has read
+        // the account's settings from its ready databases.
+        Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts = false;
         // Online, and what the sync pulled filed.
         const auto synced = [&] {
             if (Xmpp::XmppManager::instance()->connectProgress != Xmpp::XmppManager::ProgressOnline)
@@ -201,6 +201,8 @@ Rig *rig()
         // its own first, sends its request.
         if (!waitUntil([&] { return receiptsTaken(*r->server, r->pulledAtSignIn); }, 30000))
             r->failure = QStringLiteral("the server did not take the sync's receipts");
+        else if (!waitQuiet(2000, 30000))
+            r->failure = QStringLiteral("the server did not go quiet after the sync");
         return r;
     }();
     return made;

@@ -8,6 +8,8 @@
 #include "xmpp/session/xmppmanager.h"
 
 #include <QDomElement>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -74,6 +76,20 @@ inline bool connectSessionManager(DevServer &server, const QString &account, con
     }
     manager->fetchAllData();
     return true;
+}
+
+// Waits until the session manager's stream has had no message for quietMs,
+// bounded by timeoutMs; false when it never went quiet. What the server
+// sends back after a sync (its copies of the account's own receipts) would
+// otherwise land inside the next measurement.
+inline bool waitQuiet(int quietMs, int timeoutMs)
+{
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    QObject guard;
+    QObject::connect(&Xmpp::XmppManager::instance()->client(), &KXmppClient::messageReceived, &guard,
+                     [&] { sinceLast.restart(); });
+    return waitUntil([&] { return sinceLast.elapsed() >= quietMs; }, timeoutMs);
 }
 
 // False, with the benchmark skipped for the reason, when there is one.
