@@ -40,7 +40,6 @@
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
-#include "xmpp/store/usersettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -179,10 +178,6 @@ Rig *rig()
         publishKeys(keys, Xmpp::e2eAddressOf(QStringLiteral("u1002")), writer.bundle);
         if (!connectSessionManager(*r->server, QStringLiteral("u1001"), QStringLiteral("demo-1001"), &r->failure))
             return r;
-        // The receive receipt is another message to send; a catch-up counts
-        // what it takes to file what arrived. Set once the sign-in has read
-        // the account's settings from its ready databases.
-        Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts = false;
         // Online, and what the sync pulled filed.
         const auto synced = [&] {
             if (Xmpp::XmppManager::instance()->connectProgress != Xmpp::XmppManager::ProgressOnline)

@@ -27,7 +27,6 @@
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
-#include "xmpp/store/usersettings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -203,8 +202,6 @@ Rig *rig()
         keys.setPrivateKeyBundle(Xmpp::e2eAddressOf(kReader), generatePrivateKeyBundle(3));
         // The group's own bundle is held by both runs alike.
         keys.setPrivateKeyBundle(kGroup, groupKeys);
-        Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts = false;
-
         if (!connectSessionManager(*r->server, kReader, QStringLiteral("demo-1002"), &r->failure))
             return r;
         // The group goes in once the sign-in's syncs are through: they keep

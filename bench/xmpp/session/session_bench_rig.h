@@ -6,6 +6,7 @@
 #include "xmpp/model/addressing.h"
 #include "xmpp/session/deploymentsettings.h"
 #include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/usersettings.h"
 
 #include <QDomElement>
 #include <QElapsedTimer>
@@ -74,6 +75,10 @@ inline bool connectSessionManager(DevServer &server, const QString &account, con
         *failure = QStringLiteral("the account's databases did not get ready");
         return false;
     }
+    // Receive receipts are further messages to send, which the benchmarks
+    // leave out of what it takes to read what arrived. Turned off only now:
+    // the sign-in has just read the account's settings from its databases.
+    Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts = false;
     manager->fetchAllData();
     return true;
 }
