@@ -9,10 +9,17 @@
 #   tvx_fuzzer(<name> SOURCES f... [DEPS t...] [SECONDS s] [CORPUS dir])
 #       libFuzzer target fuzz_<name>, run for a bounded time by CTest; its leak
 #       reports unwind fully, so a suppression can name a Qt function.
-#   tvx_benchmark(<name> SOURCES f... [DEPS t...] [QT_MAIN] [QT_WIDGETS_MAIN])
+#   tvx_benchmark(<name> SOURCES f... [DEPS t...] [QT_MAIN] [QT_WIDGETS_MAIN] [SCREEN])
 #       Google Benchmark program bench_<name>; QT_MAIN gives it the shared
 #       entry that creates a QCoreApplication first, QT_WIDGETS_MAIN the same
-#       entry with a QApplication on the offscreen platform.
+#       entry with a QApplication on the offscreen platform. With the tests it
+#       is also a CTest entry that runs it once, unless SCREEN says it needs
+#       an X screen.
+
+# What the tests and the benchmarks run among them find: the offscreen
+# platform, the source and build folders, the leak suppressions.
+set(TVX_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;TVX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVX_BINARY_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 
 function(tvx_library folder)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -37,7 +44,7 @@ function(tvx_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${A_TIMEOUT}
         LABELS "unit;${A_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVX_BINARY_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+        ENVIRONMENT "${TVX_TEST_ENVIRONMENT}")
 endfunction()
 
 function(tvx_fuzzer name)
@@ -68,8 +75,10 @@ function(tvx_fuzzer name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=fast_unwind_on_malloc=0:quarantine_size_mb=64;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
 endfunction()
 
+# SCREEN: the benchmark grabs an X screen, so the tests, which run
+# offscreen, do not run it.
 function(tvx_benchmark name)
-    cmake_parse_arguments(A "QT_MAIN;QT_WIDGETS_MAIN" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(A "QT_MAIN;QT_WIDGETS_MAIN;SCREEN" "" "SOURCES;DEPS" ${ARGN})
     if(A_QT_MAIN OR A_QT_WIDGETS_MAIN)
         list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/bench/support/qt_benchmark_main.cpp)
         list(APPEND A_DEPS Qt5::Widgets)
@@ -81,6 +90,20 @@ function(tvx_benchmark name)
     target_link_libraries(bench_${name} PRIVATE ${A_DEPS} benchmark::benchmark)
     tvx_use_program_allocator(bench_${name})
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+    # Built with the tests, each benchmark also runs once among them, for as
+    # short a time as it allows. Its figures are not looked at there; a
+    # benchmark whose setup no longer works (it skips with an error) or that
+    # crashes fails the run, rather than only the next time someone measures.
+    # What a benchmark sets up lives as long as the program, so leaks are not
+    # looked for: the tests look for them.
+    if(TARNOVELIX_TESTS AND NOT A_SCREEN)
+        add_test(NAME bench_${name}_runs COMMAND bench_${name} --benchmark_min_time=0.01)
+        set_tests_properties(bench_${name}_runs PROPERTIES
+            TIMEOUT 900
+            LABELS bench
+            FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
+            ENVIRONMENT "${TVX_TEST_ENVIRONMENT};ASAN_OPTIONS=detect_leaks=0")
+    endif()
 endfunction()
 
 # Adds the sub-folders that exist, in the given order.
