@@ -187,14 +187,7 @@ void XmppManager::awaitPeerBundle(const Message &message)
     pull.length = 10;
     {
         QMutexLocker lock(&m_pendingPullsLock);
-        QList<PendingPull> &parked = m_pendingPulls[pull.sessionId];
-        // Each message that arrives before the keys would ask for the same
-        // stretch again.
-        const bool known = std::any_of(parked.cbegin(), parked.cend(), [&](const PendingPull &p) {
-            return p.kind == pull.kind && p.seqNo == pull.seqNo && p.length == pull.length;
-        });
-        if (!known)
-            parked.append(pull);
+        parkPullOnce(m_pendingPulls[pull.sessionId], pull);
         if (m_deferredArrivals.size() < kDeferredArrivalsLimit)
             m_deferredArrivals.insert(message.uniqueId());
     }

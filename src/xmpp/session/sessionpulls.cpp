@@ -121,7 +121,7 @@ bool XmppManager::pullSessionMessages(const QString &peer, qint64 seqNo, qint64 
         return sendSessionPull(sessionId, HistoryStretch{quint64(seqNo), length}, true, 0);
     {
         QMutexLocker lock(&m_pendingPullsLock);
-        m_pendingPulls[sessionId].append({PendingPull::SessionPull, sessionId, seqNo, length, true});
+        parkPullOnce(m_pendingPulls[sessionId], {PendingPull::SessionPull, sessionId, seqNo, length, true});
     }
     queryPeerKeyBundle(peer);
     return true;

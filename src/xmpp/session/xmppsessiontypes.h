@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -28,6 +29,18 @@ struct PendingPull
     // that ends before it was cut short.
     bool endNumbered = false;
 };
+
+// Parks the pull unless the same one waits already: each message that
+// arrives before the keys, and each return of the connection while their
+// query is unanswered, asks for the same stretch again.
+inline void parkPullOnce(QList<PendingPull> &parked, const PendingPull &pull)
+{
+    for (const PendingPull &waiting : qAsConst(parked))
+        if (waiting.kind == pull.kind && waiting.seqNo == pull.seqNo && waiting.length == pull.length
+            && waiting.endNumbered == pull.endNumbered)
+            return;
+    parked.append(pull);
+}
 
 // Why a login failed, as the login screens show it.
 enum XmppAuthFailCode : int {

@@ -57,8 +57,8 @@ protected:
     }
 
     // The peer's chat on the server: one message this device holds, then
-    // the thousand it has not seen, "<prefix>-1" to "<prefix>-1000".
-    void seedChat(const QString &peer, const QString &prefix)
+    // the ones it has not seen, "<prefix>-1" to "<prefix>-<waiting>".
+    void seedChat(const QString &peer, const QString &prefix, int waiting = kWaiting)
     {
         const auto seed = [&](int count, const QString &ids) {
             return server
@@ -73,7 +73,7 @@ protected:
         };
         held = seed(1, prefix + QStringLiteral("-held"));
         ASSERT_GT(held, 0);
-        ASSERT_EQ(seed(kWaiting, prefix), held + kWaiting);
+        ASSERT_EQ(seed(waiting, prefix), held + waiting);
         this->prefix = prefix;
     }
 
@@ -202,6 +202,52 @@ TEST_F(CatchUp, ARestartOfTheOrganisationProgramUnderACatchUpLosesNoMessage)
     settle(1000);
     EXPECT_TRUE(
         requestsAfter<ChatSessionMessageGetRequest>(*server, beforeNext, QStringLiteral("sessionmessage")).isEmpty());
+}
+
+TEST_F(CatchUp, APullWaitingForThePeersKeysGoesOnceHoweverOftenTheConnectionReturns)
+{
+    // The peer's keys are not held and the server leaves their query
+    // unanswered: each return of the connection syncs the chats again and
+    // meets the same missing stretch while the first pull still waits.
+    const QString peer = QStringLiteral("u1002");
+    constexpr int waiting = 5;
+    seedChat(peer, QStringLiteral("keys"), waiting);
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    peers->addUser(Xmpp::User(peer), false);
+    peers->addContactId(peer, false);
+    holdMessage(peer, prefix + QStringLiteral("-held-1"), quint64(held));
+    ASSERT_FALSE(manager()->hasPeerKeyBundle(peer));
+    const QString keyQueries = QStringLiteral("/protocol/xmpp/iq/friendkeysbundlequery");
+    ASSERT_TRUE(server->setIqFault(DevServer::IqFault::unanswered(keyQueries, -1)));
+    mark = lastReceivedRow(*server);
+    QSignalSpy online(manager(), &XmppManager::xmppOnline);
+    manager()->fetchAllData();
+    ASSERT_TRUE(waitUntil([&] { return online.count() == 1; }, 30000));
+
+    constexpr int returns = 4;
+    for (int n = 1; n <= returns; ++n) {
+        // The last connection gets its answer.
+        if (n == returns)
+            ASSERT_TRUE(server->clearFaults());
+        // Up for a while, so the link's loss brings it straight back.
+        settle(2500);
+        ASSERT_TRUE(server->dropAfter(account(), 1));
+        manager()->sendServerReceiptAck(QStringLiteral("nudge"));
+        ASSERT_TRUE(waitUntil([&] { return manager()->connectState() != XmppManager::Connected; }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return online.count() == n + 1; }, 30000)) << n;
+    }
+    Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+    ASSERT_TRUE(waitUntil([&] { return messages->isStored(prefix + QStringLiteral("-%1").arg(waiting)); }, 30000));
+    settle(1500);
+    const std::string session = (account() + QLatin1Char('_') + peer).toStdString();
+    int pulls = 0;
+    for (const auto &sent : requestsAfter<ChatSessionMessageGetRequest>(*server, mark, QStringLiteral("sessionmessage")))
+        pulls += sent.second.sessionid() == session ? 1 : 0;
+    EXPECT_EQ(pulls, 1);
+    for (int n = 1; n <= waiting; ++n)
+        EXPECT_EQ(filed.count(QStringLiteral("%1-%2").arg(prefix).arg(n)), 1) << n;
 }
 
 TEST_F(CatchUp, TheSyncReadsASecureNewestMessagesNumberWithoutOpeningIt)
