@@ -258,3 +258,37 @@ TEST_F(ParseTest, EmojiBecomeTheirOwnBlocks) {
 }
 
 } // namespace
+
+namespace {
+
+// A peer's links may overlap one another or start inside a character the
+// parse has already shown; the text must still be shown once, as written.
+TEST_F(ParseTest, LinksStartingInShownCharactersDoNotRepeatThem) {
+    struct Case {
+        const char *name;
+        QString source;
+        TextEntities preset;
+        QString visible;
+    } cases[] = {
+        {"a link overlapping the one before", QStringLiteral("abcdefghij"),
+         {{EntityUrl, 0, 6, QString()}, {EntityCustomUrl, 3, 5, QStringLiteral("http://x.example")}},
+         QStringLiteral("abcdefghij")},
+        {"a link inside the one before", QStringLiteral("abcdefghij"),
+         {{EntityUrl, 0, 8, QString()}, {EntityUrl, 2, 3, QString()}, {EntityUrl, 4, 6, QString()}},
+         QStringLiteral("abcdefghij")},
+        {"a link from the second half of a surrogate pair", QStringLiteral("x\U00010348yz"),
+         {{EntityUrl, 2, 2, QString()}}, QStringLiteral("x\U00010348yz")},
+        {"a link from inside an emoji", QStringLiteral("a\U0001F1E9\U0001F1EAbc"),
+         {{EntityCustomUrl, 3, 3, QStringLiteral("http://x.example")}},
+         QStringLiteral("a\U0001F1E9\U0001F1EAbc")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RichText text;
+        text.setMarkedText(textFont(), c.source, c.preset, {Links, 0, 0, DirectionAuto});
+        EXPECT_EQ(text.text(), c.visible);
+        EXPECT_EQ(text.exportText(), c.visible);
+    }
+}
+
+} // namespace

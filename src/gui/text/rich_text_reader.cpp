@@ -160,8 +160,16 @@ bool RichTextReader::applyEntityAt(int position) {
         }
         removeFlags_.erase(removeFlags_.begin());
     }
-    while (waitingEntity_ < entities_.size() &&
-           entities_[waitingEntity_].offset + entities_[waitingEntity_].length <= position) {
+    // A link shows its own copy of its span, so one that starts in characters
+    // already shown (inside the link before it, or inside a surrogate pair or
+    // emoji just read) would show them twice; it stays plain text.
+    const bool shownBefore = position > int(start_ - source_.constData());
+    while (waitingEntity_ < entities_.size()) {
+        const TextEntity &next = entities_[waitingEntity_];
+        const bool overlapsShown = shownBefore && next.offset < position && isLinkEntity(next.type);
+        if (next.offset + next.length > position && !overlapsShown) {
+            break;
+        }
         ++waitingEntity_;
     }
     if (waitingEntity_ >= entities_.size() || entities_[waitingEntity_].offset > position || ptr_ >= end_) {
