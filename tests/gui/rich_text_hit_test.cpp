@@ -76,6 +76,12 @@ TEST_F(HitTest, SelectionWidensToWordsAndParagraphs) {
     EXPECT_EQ(range(words.adjustSelection(5, 5, RichText::SelectWords)), std::make_pair(5, 6));
     EXPECT_EQ(range(words.adjustSelection(1, 2, RichText::SelectLetters)), std::make_pair(1, 2));
     EXPECT_EQ(range(words.adjustSelection(20, 30, RichText::SelectWords)), std::make_pair(20, 30));
+    // A letter selection's end is one past its last character: dragging to
+    // the end of a text with no trailing block keeps its last letter, and an
+    // end past the text is clamped to it.
+    EXPECT_EQ(range(words.adjustSelection(6, 11, RichText::SelectLetters)), std::make_pair(6, 11));
+    EXPECT_EQ(range(words.adjustSelection(6, 40, RichText::SelectLetters)), std::make_pair(6, 11));
+    EXPECT_EQ(words.exportText(6, int(words.adjustSelection(6, 11, RichText::SelectLetters) & 0xFFFF)), "world");
 
     RichText lines(textFont(), QStringLiteral("one\ntwo words\nthree"));
     EXPECT_EQ(range(lines.adjustSelection(5, 7, RichText::SelectParagraphs)), std::make_pair(4, 13));

@@ -67,7 +67,12 @@ void walkRuns(const RichText &t, OnPlain onPlain, OnLink onLink) {
 quint32 RichText::adjustSelection(quint16 from, quint16 to, int type) const {
     const int size = text_.size();
     int f = from, t = to;
-    if (f < size && f <= t) {
+    if (f < size && f <= t && type == SelectLetters) {
+        // The end of a letter range is one past its last character, and
+        // may be the text's end itself.
+        t = std::min(t, size);
+    } else if (f < size && f <= t) {
+        // Widening looks at the character at `t`, so it must be one.
         t = std::min(t, size - 1);
         auto widen = [&](auto separator) {
             if (!separator(text_.at(f))) {
