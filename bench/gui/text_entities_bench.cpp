@@ -28,13 +28,16 @@ QString messageOf(int kind) {
         return QStringLiteral("@a ").repeated(kLength / 3);
     case 4:
         return QStringLiteral(" /a@").repeated(kLength / 4);
-    default:
+    case 5:
         return QStringLiteral("@@x.zz").repeated(kLength / 6);
+    default:
+        return QStringLiteral("a.com#").repeated(kLength / 6);
     }
 }
 
-const char *const kKindNames[] = {"ordinary", "unclosed fences", "unknown domains", "mentions", "bot commands",
-                                  "domains after an at sign"};
+const char *const kKindNames[] = {"ordinary",     "unclosed fences",          "unknown domains",
+                                  "mentions",     "bot commands",             "domains after an at sign",
+                                  "known domains glued to the next"};
 
 void FindTextEntities(benchmark::State &state) {
     const QString message = messageOf(int(state.range(0)));
@@ -44,7 +47,7 @@ void FindTextEntities(benchmark::State &state) {
         benchmark::DoNotOptimize(findTextEntities(text, kKinds, false).size());
     }
 }
-BENCHMARK(FindTextEntities)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindTextEntities)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 void BarePatternPassBaseline(benchmark::State &state) {
     const QString message = messageOf(int(state.range(0)));
@@ -58,6 +61,6 @@ void BarePatternPassBaseline(benchmark::State &state) {
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BarePatternPassBaseline)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BarePatternPassBaseline)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 } // namespace

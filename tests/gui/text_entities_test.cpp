@@ -48,6 +48,10 @@ TEST(TextEntities, FindsTheSpansOfEachKind) {
         {"in brackets", "a (example.com/x) b", 0, "url'example.com/x'"},
         {"brackets inside", "example.com/w(x)y", 0, "url'example.com/w(x)y'"},
         {"a mismatched bracket", "example.com/(a]", 0, "url'example.com/'"},
+        {"a bracket after the domain closed by another", "example.com(a] b", 0, "url'example.com'"},
+        {"a bracket after the domain closed far on by another", "example.com(" + QString(300, 'a') + "] b", 0,
+         ""},
+        {"a bracket after the domain left open", "example.com(a b", 0, ""},
         {"a mail address", "mail me@example.com", 0, "email'me@example.com'"},
         {"mail with any domain", "mail me@example.zzz", 0, "email'me@example.zzz'"},
         {"a mail name of over 256 characters", QString(300, 'a') + "@x.zz", 0,
@@ -136,6 +140,7 @@ TEST(TextEntities, TheLongestMessagesFindWhatTheyHold) {
         {"mentions", QStringLiteral("@a ").repeated(kLength / 3), kLength / 3},
         {"bot commands", QStringLiteral(" /a@").repeated(kLength / 4), kLength / 4},
         {"domains after an at sign", QStringLiteral("@@x.zz").repeated(kLength / 6), 0},
+        {"known domains glued to the next", QStringLiteral("a.com#").repeated(kLength / 6), 0},
     };
     for (Case c : cases) {
         EXPECT_EQ(findTextEntities(c.text, Kinds | Mono, false).size(), c.entities) << c.name;

@@ -27,6 +27,11 @@ std::unordered_set<quint32> &domainSet() {
 
 // The longest name before the "@" of a mail address.
 constexpr int kMailNameMax = 256;
+// How far past a domain followed by neither a path nor a query the url is
+// followed to see whether it stops at the domain: only a bracket opened
+// right after the domain and closed by the wrong one further on makes it
+// stop there, and a url of that shape longer than this is taken for none.
+constexpr int kUrlTailLook = 256;
 
 bool isLinkEnd(QChar ch) {
     return ch.unicode() == TextCommand || isBad(ch) || isSpace(ch, false) || isNewline(ch) || ch.isSurrogate();
@@ -189,12 +194,13 @@ TextEntities findMonoSpans(QString &text, bool rich) {
     return result;
 }
 
-// The end of a url whose domain ends at `from`.
-int urlScanEnd(const QString &text, int from) {
+// The end of a url whose domain ends at `from`, or `limit` (or a little
+// past it) once the scan reaches it.
+int urlScanEnd(const QString &text, int from, int limit) {
     const int length = text.size();
     std::vector<int> brackets;
     int p = from;
-    while (p < length) {
+    while (p < length && p < limit) {
         const QChar ch = text.at(p);
         if (isLinkEnd(ch)) {
             break;
@@ -352,9 +358,14 @@ TextEntities findTextEntities(QString &text, int flags, bool rich) {
                     matchOffset = domainEnd;
                     continue;
                 }
-                const int end = urlScanEnd(text, domainEnd);
-                if (end > domainEnd && text.at(domainEnd) != QLatin1Char('/') &&
-                    text.at(domainEnd) != QLatin1Char('?')) {
+                // A domain followed by anything but a path or a query makes
+                // a url only when the url stops at the domain, which a few
+                // characters tell: scanning on to the next space for every
+                // domain of a text without spaces takes time in its square.
+                const bool pathOrQuery = domainEnd < length && (text.at(domainEnd) == QLatin1Char('/') ||
+                                                                text.at(domainEnd) == QLatin1Char('?'));
+                const int end = urlScanEnd(text, domainEnd, pathOrQuery ? length : domainEnd + kUrlTailLook);
+                if (end > domainEnd && !pathOrQuery) {
                     matchOffset = domainEnd;
                     continue;
                 }
