@@ -6,6 +6,8 @@
 
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 
 bool isLinkEndChar(QChar ch) {
@@ -31,12 +33,13 @@ QChar closerOf(QChar opener) {
 
 // Where a link found at `domainEnd` ends: before a space or other end
 // character, before trailing punctuation, and before a closing bracket that
-// closes nothing of the link (at an opener a different bracket closes).
-int linkEnd(const QString &text, int domainEnd) {
+// closes nothing of the link (at an opener a different bracket closes); or
+// `limit` (or a little past it) once the scan reaches it.
+int linkEnd(const QString &text, int domainEnd, int limit) {
     const int length = text.size();
     QVector<int> openers;
     int p = domainEnd;
-    for (; p < length; ++p) {
+    for (; p < length && p < limit; ++p) {
         if (isLinkEndChar(text[p])) {
             break;
         }
@@ -92,7 +95,10 @@ void FlatTextarea::rescanLinks() {
         const bool protocolValid = protocol.isEmpty() || isLinkScheme(protocol);
         const bool topDomainValid = !protocol.isEmpty() || isLinkDomain(topDomain);
         if (protocol.isEmpty() && domainStart > offset + 1 && text[domainStart - 1] == QLatin1Char('@')) {
-            if (reMailName.match(text.mid(offset, domainStart - offset - 1)).hasMatch()) {
+            // The name is searched for only where it can be: the text from
+            // offset grows with every domain passed over.
+            const int nameFrom = std::max(offset, domainStart - 1 - kMailNameMax);
+            if (reMailName.match(text.midRef(nameFrom, domainStart - 1 - nameFrom)).hasMatch()) {
                 offset = matchOffset = domainEnd;
                 continue;
             }
@@ -101,8 +107,14 @@ void FlatTextarea::rescanLinks() {
             offset = matchOffset = domainEnd;
             continue;
         }
-        const int end = linkEnd(text, domainEnd);
-        if (end > domainEnd && text[domainEnd] != QLatin1Char('/') && text[domainEnd] != QLatin1Char('?')) {
+        // Past a domain followed by neither a path nor a query only a few
+        // characters tell whether the link stops at the domain; scanning on
+        // to the next space for every domain of a text without spaces would
+        // take time in the square of its length on every edit.
+        const bool pathOrQuery =
+            domainEnd < text.size() && (text[domainEnd] == QLatin1Char('/') || text[domainEnd] == QLatin1Char('?'));
+        const int end = linkEnd(text, domainEnd, pathOrQuery ? text.size() : domainEnd + kUrlTailLook);
+        if (end > domainEnd && !pathOrQuery) {
             matchOffset = domainEnd;
             continue;
         }

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 const QString kGrin = QString::fromUtf8("\U0001F600");
@@ -381,6 +383,20 @@ TEST_F(Textarea, LinksAreFoundWithoutTrailingPunctuationOrMailAddresses) {
     area->setTextWithoutAnimation("see example.com now");
     area->rescanLinks();
     EXPECT_EQ(area->linkRanges(), (QList<LinkRange>{{3, 13}})) << "one character wider on each side";
+}
+
+TEST_F(Textarea, APastedMessageOfGluedDomainsHasNoLinks) {
+    // As long as a message the server passes, without a space: every domain
+    // is followed by a character that makes it no link, or by an "@".
+    for (const char *unit : {"a.com#", "b@a.com#"}) {
+        area->setTextWithoutAnimation(QString::fromLatin1(unit).repeated(200000 / int(strlen(unit))));
+        area->rescanLinks();
+        EXPECT_TRUE(area->linkRanges().isEmpty()) << unit;
+    }
+    const QString names = QString(300, QLatin1Char('n'));
+    area->setTextWithoutAnimation("a.com# " + names + "@a.com x.org");
+    area->rescanLinks();
+    EXPECT_EQ(area->linkTexts(), QStringList{"x.org"}) << "a mail address is no link, however long its name";
 }
 
 } // namespace

@@ -25,13 +25,6 @@ std::unordered_set<quint32> &domainSet() {
     return set;
 }
 
-// The longest name before the "@" of a mail address.
-constexpr int kMailNameMax = 256;
-// How far past a domain followed by neither a path nor a query the url is
-// followed to see whether it stops at the domain: only a bracket opened
-// right after the domain and closed by the wrong one further on makes it
-// stop there, and a url of that shape longer than this is taken for none.
-constexpr int kUrlTailLook = 256;
 
 bool isLinkEnd(QChar ch) {
     return ch.unicode() == TextCommand || isBad(ch) || isSpace(ch, false) || isNewline(ch) || ch.isSurrogate();

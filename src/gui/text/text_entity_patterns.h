@@ -14,6 +14,13 @@ extern const QRegularExpression reDomain;
 extern const QRegularExpression reExplicitDomain;
 // The name part of an e-mail address, at the end of the text before an "@".
 extern const QRegularExpression reMailName;
+// The longest name reMailName takes.
+constexpr int kMailNameMax = 256;
+// How far past a domain followed by neither a path nor a query a link is
+// followed to see whether it stops at the domain: only a bracket opened
+// right after the domain and closed by the wrong one further on makes it
+// stop there, and a link of that shape longer than this is taken for none.
+constexpr int kUrlTailLook = 256;
 // A text that begins with an e-mail name and "@".
 extern const QRegularExpression reMailStart;
 // A hashtag at the start of the text, with the white space after it.
