@@ -349,7 +349,15 @@ void HistoryWidget::onSend(const QString& text, const QString& replyTo, const QS
         return;
     }
     closeAttentionPanel();
-    main->sendMessage(history_, text, replyTo, atNames, attention);
+    // Sending reads the chat, what came below the view included. The server
+    // keeps the chat's count for the next sign-in and the other devices, so
+    // it hears of it as when the chat is read by looking.
+    History* history = history_;
+    const bool hadUnread = history->unreadCount() > 0;
+    main->sendMessage(history, text, replyTo, atNames, attention);
+    if (hadUnread && history_ == history && history->unreadCount() == 0) {
+        unreadCleaner_.cleanSoon(history->peerName());
+    }
 }
 
 bool HistoryWidget::attentionPanelShown() const {

@@ -240,3 +240,26 @@ TEST_F(ChatViewRead, MessagesThatCameWhileScrolledUpAreReadAtTheBottom) {
     EXPECT_EQ(Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002"))->unreadCount(), 0);
     EXPECT_TRUE(waitUntil([&] { return cleanRequests(*server, session) == before + 1; }, 5000));
 }
+
+// A reply sent while scrolled up reads the chat, messages that came below
+// included: the server hears it as well, or the chat would count them as
+// unread again at the next sign-in and on the account's other devices.
+TEST_F(ChatViewRead, AReplySentWhileScrolledUpClearsTheCountOnTheServer) {
+    open(QStringLiteral("u1002"));
+    ScrollArea* scroll = page()->scrollArea();
+    scroll->scrollToY(scroll->maxScrollTop());
+    for (int i = 1; i <= 30; ++i) {
+        arrive(QStringLiteral("u1002"), QStringLiteral("replied-above-%1").arg(i));
+    }
+    ASSERT_GT(scroll->maxScrollTop(), 0);
+    scroll->scrollToY(0);
+    settle(UnreadCleaner::kDelayMs + 500);
+    arrive(QStringLiteral("u1002"), QStringLiteral("replied-below-1"));
+    History* history = page()->history();
+    ASSERT_EQ(history->unreadCount(), 1);
+    const QString session = QStringLiteral("u1001_u1002");
+    const int before = cleanRequests(*server, session);
+    page()->onSend(QStringLiteral("a reply"), QString(), {}, false);
+    EXPECT_EQ(history->unreadCount(), 0);
+    EXPECT_TRUE(waitUntil([&] { return cleanRequests(*server, session) == before + 1; }, 5000));
+}
