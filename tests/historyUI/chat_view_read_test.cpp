@@ -65,6 +65,19 @@ protected:
         const int at = block ? block->items.indexOf(bar) : -1;
         return at >= 0 && at + 1 < block->items.size() ? block->items.at(at + 1)->id() : QString();
     }
+    // The chat with u1002 open (what earlier tests left unread read first),
+    // a page's worth of its messages numbered into the ids' pattern come,
+    // and the list scrolled up to its top; the list's scroll area.
+    static ScrollArea* openScrolledUp(const QString& ids) {
+        open(QStringLiteral("u1002"));
+        ScrollArea* scroll = page()->scrollArea();
+        scroll->scrollToY(scroll->maxScrollTop());
+        for (int i = 1; i <= 30; ++i) {
+            arrive(QStringLiteral("u1002"), ids.arg(i));
+        }
+        scroll->scrollToY(0);
+        return scroll;
+    }
     // A message of the peer arriving as the session files and announces it:
     // counted on the peer first.
     static void arrive(const QString& peer, const QString& id) {
@@ -216,15 +229,8 @@ TEST_F(ChatViewRead, OpeningAChatWithUnreadMessagesClearsItsCountOnTheServer) {
 // is scrolled back down to them, and the server hears it as it does for the
 // messages read as they came.
 TEST_F(ChatViewRead, MessagesThatCameWhileScrolledUpAreReadAtTheBottom) {
-    open(QStringLiteral("u1002"));
-    ScrollArea* scroll = page()->scrollArea();
-    // What earlier tests left unread is read first.
-    scroll->scrollToY(scroll->maxScrollTop());
-    for (int i = 1; i <= 30; ++i) {
-        arrive(QStringLiteral("u1002"), QStringLiteral("read-below-%1").arg(i));
-    }
+    ScrollArea* scroll = openScrolledUp(QStringLiteral("read-below-%1"));
     ASSERT_GT(scroll->maxScrollTop(), 0);
-    scroll->scrollToY(0);
     settle(100);
     for (const char* id : {"came-below-1", "came-below-2", "came-below-3"}) {
         arrive(QStringLiteral("u1002"), QString::fromLatin1(id));
@@ -245,14 +251,8 @@ TEST_F(ChatViewRead, MessagesThatCameWhileScrolledUpAreReadAtTheBottom) {
 // included: the server hears it as well, or the chat would count them as
 // unread again at the next sign-in and on the account's other devices.
 TEST_F(ChatViewRead, AReplySentWhileScrolledUpClearsTheCountOnTheServer) {
-    open(QStringLiteral("u1002"));
-    ScrollArea* scroll = page()->scrollArea();
-    scroll->scrollToY(scroll->maxScrollTop());
-    for (int i = 1; i <= 30; ++i) {
-        arrive(QStringLiteral("u1002"), QStringLiteral("replied-above-%1").arg(i));
-    }
+    ScrollArea* scroll = openScrolledUp(QStringLiteral("replied-above-%1"));
     ASSERT_GT(scroll->maxScrollTop(), 0);
-    scroll->scrollToY(0);
     settle(UnreadCleaner::kDelayMs + 500);
     arrive(QStringLiteral("u1002"), QStringLiteral("replied-below-1"));
     History* history = page()->history();
