@@ -111,8 +111,7 @@ void FlatTextarea::rescanLinks() {
         // characters tell whether the link stops at the domain; scanning on
         // to the next space for every domain of a text without spaces would
         // take time in the square of its length on every edit.
-        const bool pathOrQuery =
-            domainEnd < text.size() && (text[domainEnd] == QLatin1Char('/') || text[domainEnd] == QLatin1Char('?'));
+        const bool pathOrQuery = isPathOrQueryAt(text, domainEnd);
         const int end = linkEnd(text, domainEnd, pathOrQuery ? text.size() : domainEnd + kUrlTailLook);
         if (end > domainEnd && !pathOrQuery) {
             matchOffset = domainEnd;

@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 constexpr int kTurnover = 1000;

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 const QString kGroup = QStringLiteral("u1001_2");

@@ -25,7 +25,6 @@ std::unordered_set<quint32> &domainSet() {
     return set;
 }
 
-
 bool isLinkEnd(QChar ch) {
     return ch.unicode() == TextCommand || isBad(ch) || isSpace(ch, false) || isNewline(ch) || ch.isSurrogate();
 }
@@ -229,6 +228,10 @@ int urlScanEnd(const QString &text, int from, int limit) {
 
 } // namespace
 
+bool isPathOrQueryAt(const QString &text, int at) {
+    return at < text.size() && (text.at(at) == QLatin1Char('/') || text.at(at) == QLatin1Char('?'));
+}
+
 quint32 linkNameHash(QStringView name) {
     QByteArray bytes;
     bytes.reserve(name.size() * 2);
@@ -355,8 +358,7 @@ TextEntities findTextEntities(QString &text, int flags, bool rich) {
                 // a url only when the url stops at the domain, which a few
                 // characters tell: scanning on to the next space for every
                 // domain of a text without spaces takes time in its square.
-                const bool pathOrQuery = domainEnd < length && (text.at(domainEnd) == QLatin1Char('/') ||
-                                                                text.at(domainEnd) == QLatin1Char('?'));
+                const bool pathOrQuery = isPathOrQueryAt(text, domainEnd);
                 const int end = urlScanEnd(text, domainEnd, pathOrQuery ? length : domainEnd + kUrlTailLook);
                 if (end > domainEnd && !pathOrQuery) {
                     matchOffset = domainEnd;

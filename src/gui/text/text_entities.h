@@ -21,6 +21,9 @@ bool isLinkScheme(QStringView lowerName);
 bool isLinkDomain(QStringView lowerName);
 // The reflected CRC-32 of the name's UTF-16 little-endian code units.
 quint32 linkNameHash(QStringView name);
+// Whether a path or a query begins at `at`, just past a link's domain:
+// followed by anything else the link is one only when it stops there.
+bool isPathOrQueryAt(const QString &text, int at);
 
 // Generated from the data file of link names.
 extern const std::array<quint32, 5> linkSchemeHashes;
