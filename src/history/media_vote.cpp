@@ -22,8 +22,9 @@ namespace {
 
 constexpr int kSubjectCut = 100;
 constexpr int kSubjectLines = 3;
-// Ids beyond this are no longer exact in a JSON number.
-constexpr double kLargestExactId = 9007199254740992.;
+// 2^53: from here on a JSON number no longer tells an id from its
+// neighbour (2^53 + 1 reads as 2^53), so it names no vote for sure.
+constexpr double kFirstInexactId = 9007199254740992.;
 
 int iconSide() {
     return int(historyVoteIconSize);
@@ -65,7 +66,7 @@ PollFields readPollFields(const QString& content, const char* idKey, const char*
     const QJsonValue id = object.value(QLatin1String(idKey));
     if (id.isDouble()) {
         const double value = id.toDouble();
-        if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) <= kLargestExactId) {
+        if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < kFirstInexactId) {
             fields.id = qint64(value);
         }
     }

@@ -19,7 +19,7 @@ struct PollFields {
     QString option2;
 };
 // idKey and subjectKey name the JSON members ("vote_id", "vote_subject");
-// an id that is not an integral number reads as 0.
+// an id that is not an integral number, or too large to be exact, reads as 0.
 PollFields readPollFields(const QString& content, const char* idKey, const char* subjectKey);
 
 // The vote's or review's logo, made once from the shared picture; null

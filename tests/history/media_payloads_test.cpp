@@ -214,6 +214,11 @@ TEST_F(PayloadMedia, PollIdsAreIntegralNumbersOnly) {
         {"{\"vote_id\":-3}", -3},       {"{\"vote_id\":4294967296}", 4294967296LL},
         {"{\"vote_id\":1e300}", 0},     {"{\"vote_id\":null}", 0},     {"{}", 0},
         {"not json", 0},                {"{\"vote_id\":true}", 0},
+        // The content keeps a 64-bit id as a JSON number: from 2^53 on, a
+        // number may stand for a neighbouring id, so none is taken from it.
+        {"{\"vote_id\":9007199254740991}", 9007199254740991LL},
+        {"{\"vote_id\":9007199254740993}", 0},
+        {"{\"vote_id\":-9007199254740993}", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readPollFields(QString::fromLatin1(c.content), "vote_id", "vote_subject").id, c.id) << c.content;
