@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// One cell of an exported table: a text holding a comma is wrapped in double
-// quotes, with the quotes inside it doubled so that readers keep the cell
-// whole; any other text is returned as it is.
+// One cell of an exported table: a text holding a comma or a line break, or
+// starting with a double quote, is wrapped in double quotes, with the quotes
+// inside it doubled so that readers keep the cell whole; any other text is
+// returned as it is.
 QString csvQuoted(const QString& text);

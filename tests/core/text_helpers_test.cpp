@@ -198,6 +198,11 @@ TEST(Exports, CsvCellsAndWebpFilters) {
                  {"say \"hi\"", "say \"hi\""},
                  {"a,b", "\"a,b\""},
                  {"x, \"y\"", "\"x, \"\"y\"\"\""},
+                 // A line break would end the row, a leading quote open a
+                 // cell running on into the next ones.
+                 {"ok\nu1009", "\"ok\nu1009\""},
+                 {"ok\r", "\"ok\r\""},
+                 {"\"hi", "\"\"\"hi\""},
                  {"", ""}};
     for (const auto& c : cells) {
         EXPECT_EQ(csvQuoted(QString::fromUtf8(c.text)), QString::fromUtf8(c.cell)) << c.text;
