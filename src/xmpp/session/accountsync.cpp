@@ -359,17 +359,28 @@ bool applyAllSyncReply(const QByteArray &base64, SyncVersions asked, SyncVersion
         }
         held[int(kind)] = version;
     };
+    // A whole list in an error answer is not pruned: were its version held,
+    // every later sync would ask only for changes since it, and what the
+    // list left out would stay for good. The held version stays, so the next
+    // sync asks for the whole list again.
+    const auto holdList = [&](SyncKind kind, quint64 version) {
+        if (succeeded || asked[int(kind)] != 0) {
+            hold(kind, version);
+            return;
+        }
+        LOG_WARNING(QStringLiteral("account sync: kind %1 not pruned; its version kept").arg(int(kind)));
+    };
     // Thousands of peers each write a handful of entries: they go out as one
     // write per database when the reply has been applied.
     PersistentBatchScope batch;
 
     if (reply.has_friendssyncresponse()) {
         applyFriends(reply.friendssyncresponse(), complete(SyncKind::Friends), events);
-        hold(SyncKind::Friends, reply.friendssyncresponse().versioncode());
+        holdList(SyncKind::Friends, reply.friendssyncresponse().versioncode());
     }
     if (reply.has_mucroomsyncresponse()) {
         applyGroups(reply.mucroomsyncresponse(), complete(SyncKind::Groups), events);
-        hold(SyncKind::Groups, reply.mucroomsyncresponse().versioncode());
+        holdList(SyncKind::Groups, reply.mucroomsyncresponse().versioncode());
     }
     if (reply.has_userpublicsyncresponse()) {
         applyProfile(reply.userpublicsyncresponse());
@@ -385,7 +396,7 @@ bool applyAllSyncReply(const QByteArray &base64, SyncVersions asked, SyncVersion
     }
     if (reply.has_channelssyncresponse()) {
         applyChannels(reply.channelssyncresponse(), complete(SyncKind::Channels), events);
-        hold(SyncKind::Channels, reply.channelssyncresponse().versioncode());
+        holdList(SyncKind::Channels, reply.channelssyncresponse().versioncode());
     }
     if (reply.has_globalparamssyncresponse()) {
         applyGlobalParams(reply.globalparamssyncresponse(), events);

@@ -39,7 +39,7 @@ public:
 // not name is gone. The versions held meanwhile do not decide that, as
 // another answer may have moved them on since the request went out. A
 // non-zero return code is logged and the parts are still applied, but no
-// list is pruned.
+// list is pruned, and a list asked for whole keeps its held version.
 bool applyAllSyncReply(const QByteArray &base64, SyncVersions asked, SyncVersions &held, AccountSyncEvents &events);
 
 // The versions a base64 AllSyncRequest asks for, kind order; a kind it

@@ -73,7 +73,10 @@ protected:
 };
 
 // The version asked for decides, not the one held when the answer comes:
-// another answer may have moved it on, or a reset put it back to 0.
+// another answer may have moved it on, or a reset put it back to 0. A whole
+// list answered with an error is not pruned, so its version is not held
+// either: the next sync asks for the whole list again instead of only for
+// what changed after a list whose left-out entries stayed.
 TEST_F(AccountSync, FriendsListIsCompleteOnlyWhenAskedAtVersionZeroAndTheReplySucceeded)
 {
     struct Case {
@@ -81,7 +84,10 @@ TEST_F(AccountSync, FriendsListIsCompleteOnlyWhenAskedAtVersionZeroAndTheReplySu
         quint64 held;
         quint32 code;
         bool pruned;
-    } cases[] = {{0, 0, 0, true}, {4, 4, 0, false}, {0, 0, 7, false}, {0, 6, 0, true}, {4, 0, 0, false}};
+        quint64 heldAfter;
+    } cases[] = {{0, 0, 0, true, 9},  {4, 4, 0, false, 9}, {0, 0, 7, false, 0},
+                 {0, 6, 7, false, 6}, {4, 4, 7, false, 9}, {0, 6, 0, true, 9},
+                 {4, 0, 0, false, 9}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "asked " << c.asked << " held " << c.held << " code " << c.code);
         store()->clear();
@@ -96,12 +102,34 @@ TEST_F(AccountSync, FriendsListIsCompleteOnlyWhenAskedAtVersionZeroAndTheReplySu
         addFriend(r.mutable_friendssyncresponse(), "u2", "Bob");
         r.mutable_friendssyncresponse()->set_versioncode(9);
         ASSERT_TRUE(applyAllSyncReply(Protobuf::serializeToByteArray(r), asked, held, events));
-        EXPECT_EQ(held[int(SyncKind::Friends)], 9u);
+        EXPECT_EQ(held[int(SyncKind::Friends)], c.heldAfter);
         EXPECT_TRUE(store()->isContact(QStringLiteral("u1")));
         EXPECT_EQ(store()->user(QStringLiteral("u2"))->nickname(), QStringLiteral("Bob"));
         EXPECT_EQ(store()->isContact(QStringLiteral("u3")), !c.pruned);
         EXPECT_EQ(events.seen, QStringList({"added(u1)", "added(u2)"}));
     }
+}
+
+// The groups and the channels as the friends: after an error answer to the
+// first sync of a machine, the next one asks for all three lists whole again
+// and drops what they leave out; the other kinds' versions are held.
+TEST_F(AccountSync, AnErrorAnswerToWholeListsLeavesThemToBeAskedWholeAgain)
+{
+    AllSyncResponse r = reply(7);
+    addFriend(r.mutable_friendssyncresponse(), "u1", "Ann");
+    r.mutable_friendssyncresponse()->set_versioncode(9);
+    r.mutable_mucroomsyncresponse()->set_versioncode(10);
+    r.mutable_channelssyncresponse()->add_addchannels()->set_inner_id("ch1");
+    r.mutable_channelssyncresponse()->set_versioncode(11);
+    r.mutable_userpublicsyncresponse()->set_username("u1001");
+    r.mutable_userpublicsyncresponse()->set_versioncode(5);
+    ASSERT_TRUE(apply(r));
+    EXPECT_TRUE(store()->isContact(QStringLiteral("u1")));
+    EXPECT_TRUE(store()->channelIds().contains(QStringLiteral("ch1")));
+    EXPECT_EQ(held, (SyncVersions{5, 0, 0, 0, 0, 0, 0}));
+    const SyncVersions next = askedSyncVersions(buildAllSyncRequest(held));
+    for (SyncKind kind : {SyncKind::Friends, SyncKind::Groups, SyncKind::Channels})
+        EXPECT_EQ(next[int(kind)], 0u) << int(kind);
 }
 
 // A version of all 64 bits is the mark of a kind a request leaves out: held,
