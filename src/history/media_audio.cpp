@@ -38,6 +38,13 @@ const SpriteRect& iconOf(HistoryAudio::Icon icon, bool outgoing) {
 
 }  // namespace
 
+void fetchSmallVoiceOnSight(AudioRecord* audio) {
+    if (audio && !audio->downloader && audio->file.status != -1 && audio->localFile(false).isEmpty() &&
+        audio->bytes().isEmpty() && audio->size > 0 && audio->size < HistoryAudio::kAutoDownloadLimit) {
+        audio->startDownload(QString());
+    }
+}
+
 HistoryAudio::HistoryAudio(Xmpp::Message* message)
     : data_(App::audioFromAttachment(message->uniqueId(), message->attachment(), message->security(),
                                      message->timestamp().toLongLong(), message->attachment().mimeType)),
@@ -102,12 +109,7 @@ void HistoryAudio::draw(QPainter& p, const HistoryItem* parent, bool selected, i
         return;
     }
     const int H = height;
-    // The download is held to the size the message gives; one that gives
-    // none could be of any length, so it waits until it is opened.
-    if (!data_->downloader && data_->file.status != -1 && data_->localFile(false).isEmpty() &&
-        data_->bytes().isEmpty() && data_->size > 0 && data_->size < kAutoDownloadLimit) {
-        data_->startDownload(QString());
-    }
+    fetchSmallVoiceOnSight(data_);
     const bool outgoing = MediaCommon::isOutgoing(parent);
     MediaCommon::paintBubble(p, QRect(0, 0, W, H), outgoing, selected);
     MediaCommon::paintName(p, parent, px(kRowMargin), W);

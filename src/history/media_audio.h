@@ -9,6 +9,12 @@ class AudioOpenLink;
 class AudioRecord;
 class AudioSaveLink;
 
+// Starts the download of a voice message that is not here yet when the size
+// its message gives is known and small (below HistoryAudio's limit): that
+// size bounds the download. One that gives none could be of any length, so
+// it waits until it is opened. A running or failed download is left alone.
+void fetchSmallVoiceOnSight(AudioRecord* audio);
+
 // A voice message as a file row: the play, pause or download icon, "Voice
 // message" and its duration, played position or transfer state. Small
 // voice messages download by themselves when first shown.

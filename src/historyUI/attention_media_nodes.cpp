@@ -10,6 +10,7 @@
 #include "gui/popup_menu.h"
 #include "gui/text/text_style.h"
 #include "history/history_style.h"
+#include "history/media_audio.h"
 #include "history/media_links.h"
 #include "history/media_shell.h"
 #include "history/media_texts.h"
@@ -26,8 +27,6 @@
 #include <QPainter>
 
 namespace {
-
-constexpr int kMaxAutoVoiceBytes = 1048576;
 
 int pictureInset() {
     return attentionPicturePadding.left();
@@ -443,11 +442,8 @@ QString HistoryItemAudio::statusLine() {
     if (!audio_) {
         return infoText_;
     }
+    fetchSmallVoiceOnSight(audio_);
     const bool here = hasFile(audio_->localFile(false)) || !audio_->bytes().isEmpty();
-    // Small voice messages are fetched on sight.
-    if (!audio_->downloader && audio_->file.status != -1 && !here && audio_->size < kMaxAutoVoiceBytes) {
-        audio_->startDownload(QString());
-    }
     if (audio_->file.status == -1) {
         return langText(lng_attach_failed);
     }

@@ -135,7 +135,9 @@ TEST_F(AttentionMediaTest, SmallVoiceMessagesDownloadWhenPaintedLargeOnesWait) {
     const struct {
         qint64 size;
         bool downloads;
-    } cases[] = {{900 * 1024, true}, {2 * 1024 * 1024, false}};
+    } cases[] = {{900 * 1024, true}, {2 * 1024 * 1024, false}, {0, false}, {-1, false}};
+    // A voice message that gives no size, or one below 0, is not known to be
+    // small: nothing would bound its download.
     for (const auto& c : cases) {
         std::unique_ptr<HistoryItemAudio> voice =
             attentionRow<HistoryItemAudio>(media(QStringLiteral("v%1").arg(c.size), Message::Audio, 0, 0, c.size));
