@@ -3,6 +3,7 @@
 #include "app/chat_background.h"
 #include "app/security_mode.h"
 #include "core/logs.h"
+#include "history/history.h"
 #include "historyUI/attention_delegate.h"
 #include "historyUI/attention_message_node.h"
 #include "historyUI/attention_model.h"
@@ -62,6 +63,10 @@ AttentionWidget::AttentionWidget(QWidget* parent)
     connect(model_, &HistoryModel::itemHeightChanged, this, &AttentionWidget::onItemHeightChanged);
     connect(view_, &HistoryTreeView::updateItemBase, this, &AttentionWidget::onUpdateItemBase);
     connect(delegate_, &HistoryDelegate::itemRead, this, &AttentionWidget::onItemRead);
+    // The rows point at the application's media records, which go with the
+    // histories (a reload of the chat data, the log-out) while the panel may
+    // still be sliding away and painting.
+    clearWatch_ = Histories::watchClear([this] { resetList(); });
     if (Xmpp::XmppManager* session = Xmpp::XmppManager::instance()) {
         using Xmpp::XmppManager;
         connect(session, &XmppManager::getGroupAttentionMsgsFailed, this,
@@ -90,6 +95,7 @@ AttentionWidget::AttentionWidget(QWidget* parent)
 }
 
 AttentionWidget::~AttentionWidget() {
+    Histories::unwatchClear(clearWatch_);
     // A page still queued never reports back.
     queue_->stop();
 }

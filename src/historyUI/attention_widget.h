@@ -139,4 +139,5 @@ private:
     QStringList readKeys_;
     int readTimer_ = 0;
     bool hiding_ = false;
+    int clearWatch_ = 0;
 };

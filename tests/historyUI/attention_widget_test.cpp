@@ -506,4 +506,35 @@ TEST_F(AttentionWidgetTest, TheChatPageOpensThePanelOverAGroupAndClosesItWithThe
     page.showHistory(QString(), QString());
 }
 
+// A reload of the chat data (the security mode changed) closes the chat and
+// then drops every history with the media records; the panel still slides
+// away meanwhile, and paints its rows on the way.
+TEST_F(AttentionWidgetTest, APanelSlidingAwayAfterTheChatDataWentPaintsNoGoneRecord) {
+    Message* voice = attentionMessage(QStringLiteral("v1"), 101);
+    voice->setType(Message::Audio);
+    Xmpp::Attachment attachment;
+    attachment.key = QStringLiteral("v1-key");
+    // Too large to be fetched on sight: the row only reads its record.
+    attachment.size = 2 * 1024 * 1024;
+    attachment.audioLength = 3;
+    voice->setAttachment(attachment);
+    HistoryWidget page(nullptr);
+    page.resize(600, 500);
+    page.show();
+    page.showHistory(kGroupId, QString());
+    page.setAttentionPanelShown(true);
+    panel_ = page.findChild<AttentionWidget*>();
+    ASSERT_TRUE(panel_);
+    settle();
+    ASSERT_EQ(shown(), QStringList{QStringLiteral("v1")});
+    panel_->grab();
+
+    page.clear();
+    Histories::clear();
+    ASSERT_FALSE(panel_.isNull());
+    EXPECT_TRUE(shown().isEmpty());
+    panel_->grab();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panel_.isNull(); }, 20000));
+}
+
 }  // namespace
