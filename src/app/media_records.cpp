@@ -245,7 +245,10 @@ AudioRecord* audioSet(const QString& id, const FileValues& values, const QString
     bool created = false;
     AudioRecord* audio = findOrCreate(registries().audios, id, [&] {
         created = true;
-        return new AudioRecord(id);
+        // A copy already on disk is played from, not fetched again.
+        auto* made = new AudioRecord(id);
+        made->takeKnownCopy();
+        return made;
     });
     if (created || (values.date != 0 && values.date != audio->date)) {
         audio->date = values.date;

@@ -22,6 +22,7 @@
 #include "history/media_video.h"
 #include "history/records/media_records.h"
 #include "style/style_constants.h"
+#include "storage/localfilekeys.h"
 #include "xmpp/model/attachment.h"
 
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -245,6 +247,34 @@ TEST_F(AudioDocumentParts, SmallVoiceMessagesDownloadWhenFirstShown) {
         EXPECT_FALSE(voice->audio()->downloader);
         paint(item);
         EXPECT_EQ(bool(voice->audio()->downloader), c.downloads) << c.size;
+        voice->audio()->cancel(false);
+    }
+}
+
+// Its file came in an earlier run (downloaded, or recorded and sent): the
+// local file table keeps it, and a record made afresh plays from it; once
+// the file is gone the message is fetched again.
+TEST_F(AudioDocumentParts, AVoiceMessageWhoseFileIsKeptPlaysFromItWithoutADownload) {
+    QTemporaryDir folder;
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        const QString id = kept ? QStringLiteral("voice-kept") : QStringLiteral("voice-removed");
+        const QString path = folder.filePath(id + QStringLiteral(".aac"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(9523, 'v')), 9523);
+        file.close();
+        Local::setLocalFilePath(id, LocalFileRecord::fromPath(path));
+        if (!kept) {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        HistoryItem* item = added(media(id, Xmpp::Message::Audio, 0, 0));
+        auto* voice = static_cast<HistoryAudio*>(item->getMedia());
+        ASSERT_TRUE(voice);
+        EXPECT_EQ(voice->audio()->localFile(false).path, kept ? path : QString());
+        EXPECT_EQ(voice->status().icon, kept ? HistoryAudio::PlayIcon : HistoryAudio::DownloadIcon);
+        paint(item);
+        EXPECT_EQ(bool(voice->audio()->downloader), !kept);
         voice->audio()->cancel(false);
     }
 }

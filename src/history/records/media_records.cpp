@@ -142,6 +142,10 @@ AudioRecord* messageSoundRecord() {
     return sound;
 }
 
+void AudioRecord::takeKnownCopy() {
+    file.location = knownCopy(id);
+}
+
 const LocalFileRecord& AudioRecord::localFile(bool refresh) {
     return refreshed(file.location, id, refresh);
 }

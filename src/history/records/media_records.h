@@ -135,6 +135,9 @@ public:
     AudioRecord(const AudioRecord&) = delete;
     AudioRecord& operator=(const AudioRecord&) = delete;
 
+    // The local copy becomes the one the local file table keeps for the id
+    // (a voice message downloaded, or recorded and sent, in an earlier run).
+    void takeKnownCopy();
     // As ThumbnailedFile::localFile.
     const LocalFileRecord& localFile(bool refresh);
     // The in-memory content, shared; empty when the content is only a file.
