@@ -1,6 +1,7 @@
 #include "historyUI/media_sending.h"
 
 #include "images/photo_sizes.h"
+#include "images/picture_budget.h"
 
 #include "app/app_registry.h"
 #include "app/media_records.h"
@@ -73,6 +74,13 @@ bool jpegEndsWhole(const QString& path) {
         end.chop(1);
     }
     return end.endsWith("\xFF\xD9");
+}
+
+// Receivers, and this program reading its own copy, decode a photo only
+// within the picture budget: a picture whose full photo would be larger
+// shows nowhere. An unknown size is left to the decoder.
+bool fullFitsEveryReader(const QSize& size) {
+    return !size.isValid() || pictureSizeAllowed(Images::photoFullSize(size));
 }
 
 QByteArray jpegBytes(const QImage& image) {
@@ -196,6 +204,11 @@ struct MediaSending::PreparedPhoto {
         const bool jpeg = format == "jpeg" || format == "jpg";
         if (jpeg && !jpegEndsWhole(path)) {
             photo.problem = QStringLiteral("the JPEG data is cut short");
+            return photo;
+        }
+        // Asked before decoding, which allocates whatever the header says.
+        if (!fullFitsEveryReader(reader.size())) {
+            photo.problem = QStringLiteral("too large for any reader");
             return photo;
         }
         const QImage image = reader.read();

@@ -59,7 +59,9 @@ public:
                           const QString& peerName);
     // Each path in turn, in their order. Missing files, files that cannot
     // be read and empty files are refused, each with a log line (and the
-    // refused signal for the user). The number taken.
+    // refused signal for the user). A picture that does not read, or whose
+    // photo would be too large for its readers, goes as a file. The number
+    // taken.
     int sendFiles(const QStringList& paths, int kind, const QString& peerName, const QString& replyTo,
                   bool attention);
 

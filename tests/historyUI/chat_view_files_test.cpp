@@ -329,6 +329,43 @@ TEST_P(ChatViewFiles, AnUploadTheStoreCutsTurnsTheMessageError) {
     EXPECT_FALSE(page()->mediaSending()->uploading(id));
 }
 
+// A dropped or attached picture whose full picture, even halved, would be
+// above what every reader of a photo decodes goes as a file, unchanged and
+// never decoded: a small file can announce any size. A 1-bit PNG keeps the
+// fixture itself small.
+TEST_P(ChatViewFiles, APictureNoReaderWouldShowGoesAsAFileWithoutBeingDecoded) {
+    struct Case {
+        const char* name;
+        QSize size;
+        Message::ChatMessageType type;
+    } cases[] = {
+        {"over.png", {10300, 10200}, Message::File},
+        // Over what a reader decodes, but not once halved.
+        {"under.png", {6000, 6000}, Message::Image},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage mono(c.size, QImage::Format_Mono);
+        ASSERT_FALSE(mono.isNull());
+        mono.fill(1);
+        ASSERT_TRUE(mono.save(fixture(c.name), "PNG"));
+        LogCapture log;
+        QString id;
+        const QMetaObject::Connection added = QObject::connect(
+            page()->mediaSending(), &MediaSending::messageAdded, [&](const QString& one) { id = one; });
+        ASSERT_EQ(page()->sendFiles({fixture(c.name)}), 1);
+        ASSERT_TRUE(waitUntil([&] { return !id.isEmpty(); }, 120000));
+        QObject::disconnect(added);
+        EXPECT_EQ(messages()->message(id)->type(), c.type);
+        EXPECT_EQ(log.contains(QStringLiteral("too large for any reader")), c.type == Message::File)
+            << qPrintable(log.text());
+        if (c.type == Message::File) {
+            EXPECT_TRUE(sentBytes(id) == readFile(fixture(c.name)));
+        }
+        page()->mediaSending()->cancel(id);
+    }
+}
+
 // A picture handed in (pasted, forwarded, resent) is shown at once at its
 // size with its loading dots; it is scaled and encoded on a worker and goes
 // up only then. One cancelled meanwhile keeps no files and goes nowhere.
