@@ -14,9 +14,11 @@ PhotoSendPreviewBox::PhotoSendPreviewBox(const QImage &image, SendAction send)
     const int room = width() - photo.left() - photo.right();
     if (!image_.isNull()) {
         // Scaled once for the device's pixels, never above the picture's own size.
+        // A strip's short side keeps a pixel: fitted, it rounds to none, and
+        // the picture sent would not be shown.
         const qreal ratio = devicePixelRatioF();
         QSize fitted = image_.size().scaled(QSize(room, int(boxPhotoPreviewMaxHeight)) * ratio, Qt::KeepAspectRatio);
-        fitted = fitted.boundedTo(image_.size());
+        fitted = fitted.boundedTo(image_.size()).expandedTo(QSize(1, 1));
         preview_ = QPixmap::fromImage(image_.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         preview_.setDevicePixelRatio(ratio);
     }

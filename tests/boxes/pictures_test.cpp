@@ -133,6 +133,29 @@ TEST_F(PictureBoxes, PreviewSendsTheSameImageAndCancelSendsNothing) {
     EXPECT_EQ(calls, 0);
 }
 
+// A strip far narrower or flatter than the box still shows before it is
+// sent: fitted, its short side rounds to nothing.
+TEST_F(PictureBoxes, PreviewShowsAStripItSends) {
+    const QColor magenta(255, 0, 255);
+    for (const QSize size : {QSize(2, 3000), QSize(6000, 2)}) {
+        SCOPED_TRACE(size.width());
+        QImage strip(size, QImage::Format_RGB32);
+        strip.fill(magenta);
+        PhotoSendPreviewBox box(strip, {});
+        box.show();
+        box.stepAppearance(1.);
+        const QImage shown = box.grab().toImage();
+        int painted = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                painted += shown.pixelColor(x, y) == magenta;
+            }
+        }
+        EXPECT_GT(painted, 0);
+        EXPECT_FALSE(box.sendButton()->getState() & Button::StateDisabled);
+    }
+}
+
 // A drag with the left button inside the box, from one point to another.
 void drag(QWidget *box, QPoint from, QPoint to) {
     Pointer::move(box, from);
