@@ -6,6 +6,7 @@
 #include "app/message_item_registry.h"
 #include "app/services.h"
 #include "core/logs.h"
+#include "gui/animated_gif.h"
 #include "gui/image.h"
 #include "history/history_helpers.h"
 #include "history/history_item.h"
@@ -384,6 +385,10 @@ void clear() {
     for (const std::function<void()>& watcher : watchers) {
         watcher();
     }
+    // The items go below without the notice a single removed item gives (the
+    // registry is emptied first), so the picture playing in one of them
+    // stops here instead of repainting it at its next frame.
+    animatedGif().stop(true);
     App::historyClearMsgs();
     const QHash<QString, History*> old = registry();
     registry().clear();

@@ -187,6 +187,24 @@ TEST_F(ItemServices, AnAnimatedPictureRepaintsItsItemInTheOpenChatAtEachFrame) {
     animatedGif().stop();
 }
 
+// A reload of the chat data (the security mode changed) frees every item at
+// once, without the one-by-one notice a removed message gives.
+TEST_F(ItemServices, AnAnimatedPictureStopsWhenTheChatDataIsReloaded) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    PictureFixtures pictures;
+    animatedGif().start(historyItem(kGroup, id(3)), pictures.gif(QStringLiteral("reload.gif"), 24, 16, 3, 5));
+    ASSERT_TRUE(animatedGif().playing());
+    bool cleared = false;
+    const int watch = Histories::watchClear([&cleared] { cleared = true; });
+    emit mainWidget()->securityModeChange();
+    const bool reloaded = waitUntil([&cleared] { return cleared; }, 20000);
+    Histories::unwatchClear(watch);
+    ASSERT_TRUE(reloaded);
+    EXPECT_FALSE(animatedGif().playing());
+    EXPECT_EQ(animatedGif().item(), nullptr);
+    QTest::qWait(200);  // frames every 50 ms would repaint the freed item
+}
+
 // The chat list row shows the chat's unread count, so a change of the count
 // repaints it.
 TEST_F(ItemServices, TheChatListRowIsRepaintedAsItsUnreadCountChanges) {
