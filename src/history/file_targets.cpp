@@ -1,6 +1,7 @@
 #include "history/file_targets.h"
 
 #include "gui/file_dialog.h"
+#include "history/history.h"
 #include "history/media_shell.h"
 #include "storage/settingsfile.h"
 #include "storage/settingsvalues.h"
@@ -209,4 +210,13 @@ QString sanitizeFileName(const QString& title, const QString& filter, const QStr
         return askedTarget(title, filter, prefix, file, directory);
     }
     return freeTarget(prefix, file, directory);
+}
+
+QString sanitizeRecordFileName(const QString& title, const QString& filter, const QString& prefix,
+                               const QString& name, bool savingAs, const QString& directory) {
+    bool cleared = false;
+    const int watch = Histories::watchClear([&cleared] { cleared = true; });
+    const QString target = sanitizeFileName(title, filter, prefix, name, savingAs, directory);
+    Histories::unwatchClear(watch);
+    return cleared ? QString() : target;
 }

@@ -13,6 +13,13 @@
 QString sanitizeFileName(const QString& title, const QString& filter, const QString& prefix, const QString& name,
                          bool savingAs, const QString& directory);
 
+// The same for the file of a media record the caller holds on to: empty too
+// when the chat data went while the user was asked, since the save dialog
+// runs an event loop of its own, in which a reload of the chat data or the
+// log-out frees every record.
+QString sanitizeRecordFileName(const QString& title, const QString& filter, const QString& prefix,
+                               const QString& name, bool savingAs, const QString& directory);
+
 // The name with every character no file name may hold (separators, ":*?"<>|",
 // controls and invisible format characters) replaced by "_", device names
 // of Windows prefixed with "_", trailing dots and spaces dropped, and cut to

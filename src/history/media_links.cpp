@@ -69,8 +69,8 @@ void runSave(const SaveRoutine& routine, bool forceSaveAs) {
     }
     const QString directory =
         routine.existing.isEmpty() ? kCurrentDirectory : QFileInfo(routine.existing).absolutePath();
-    const QString target = sanitizeFileName(langText(routine.title), routine.filter, routine.prefix, routine.name,
-                                            forceSaveAs, directory);
+    const QString target = sanitizeRecordFileName(langText(routine.title), routine.filter, routine.prefix,
+                                                  routine.name, forceSaveAs, directory);
     if (target.isEmpty()) {
         return;
     }
@@ -178,8 +178,8 @@ void VideoOpenLink::onClick(Qt::MouseButton button) const {
         return;
     }
     const QString target =
-        sanitizeFileName(langText(lng_save_video), videoFilter(), QStringLiteral("video"), QStringLiteral(".mp4"),
-                         false, kCurrentDirectory);
+        sanitizeRecordFileName(langText(lng_save_video), videoFilter(), QStringLiteral("video"),
+                               QStringLiteral(".mp4"), false, kCurrentDirectory);
     if (!target.isEmpty()) {
         openRequestOnArrival(video_->file, video_->id);
         video_->save(target);
@@ -229,8 +229,8 @@ void AudioOpenLink::onClick(Qt::MouseButton button) const {
         return;
     }
     const AudioSaveValues values = audioSaveValues(audio_);
-    const QString target = sanitizeFileName(langText(lng_save_audio), values.filter, QStringLiteral("audio"),
-                                            values.name, false, kCurrentDirectory);
+    const QString target = sanitizeRecordFileName(langText(lng_save_audio), values.filter, QStringLiteral("audio"),
+                                                  values.name, false, kCurrentDirectory);
     if (!target.isEmpty()) {
         openRequestOnArrival(audio_->file, audio_->id);
         audio_->startDownload(target);
@@ -298,8 +298,8 @@ void DocumentOpenLink::openDocument(DocumentRecord* document) {
             return;
         }
         const DocumentSaveName saveName = documentSaveName(document);
-        const QString target = sanitizeFileName(langText(lng_save_file), saveName.filter, QStringLiteral("doc"),
-                                                saveName.name, false, kCurrentDirectory);
+        const QString target = sanitizeRecordFileName(langText(lng_save_file), saveName.filter,
+                                                      QStringLiteral("doc"), saveName.name, false, kCurrentDirectory);
         if (!target.isEmpty()) {
             openRequestOnArrival(document->file, document->id);
             document->save(target);

@@ -4,8 +4,10 @@
 #include "../gui/picture_fixtures.h"
 #include "media_recorders.h"
 
+#include "app/media_records.h"
 #include "history/file_opening.h"
 #include "history/file_targets.h"
+#include "history/history.h"
 #include "history/media_links.h"
 #include "history/media_shell.h"
 #include "history/records/media_records.h"
@@ -355,6 +357,41 @@ TEST_F(MediaLinks, AVideoOpensItsCopyOrDownloadsToOpenIt) {
     shell.calls.clear();
     VideoOpenLink(&video).onClick(Qt::LeftButton);
     EXPECT_EQ(shell.calls, QStringList{QStringLiteral("open ") + copy});
+}
+
+// The save dialog runs an event loop of its own, in which a reload of the
+// chat data (the security mode changed) or the log-out may free the record
+// the click was on.
+TEST_F(MediaLinks, TheChatDataGoingWhileTheSaveDialogIsOpenLeavesItsRecordsAlone) {
+    Local::settings().askDownloadPath = true;
+    shell.chosen = work.filePath(QStringLiteral("kept.bin"));
+    shell.whileAsking = [] { Histories::clear(); };
+    App::FileValues values;
+    values.date = 1;
+    const QString notes = QStringLiteral("notes.txt");
+    const struct {
+        const char* click;
+        std::function<void()> run;
+    } cases[] = {
+        {"open a video",
+         [&] { VideoOpenLink(App::videoSet(QStringLiteral("gone-1"), values, 8, 8, 1)).onClick(Qt::LeftButton); }},
+        {"open a voice message",
+         [&] {
+             AudioOpenLink(App::audioSet(QStringLiteral("gone-2"), values, QStringLiteral("audio/mp3"), 1))
+                 .onClick(Qt::LeftButton);
+         }},
+        {"open a file",
+         [&] { DocumentOpenLink::openDocument(App::documentSet(QStringLiteral("gone-3"), values, notes)); }},
+        {"save a file as",
+         [&] { DocumentSaveLink::save(App::documentSet(QStringLiteral("gone-4"), values, notes), true); }},
+    };
+    for (const auto& c : cases) {
+        shell.calls.clear();
+        c.run();
+        // The question, and nothing after it.
+        ASSERT_EQ(shell.calls.size(), 1) << c.click;
+        EXPECT_TRUE(shell.calls[0].startsWith(QStringLiteral("ask "))) << c.click;
+    }
 }
 
 TEST_F(MediaLinks, LinksTellTheirKindByName) {

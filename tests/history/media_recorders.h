@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <functional>
+
 // The desktop and the audio player as the media links see them, writing
 // down what a click would have done.
 struct RecordingShell final : MediaShell {
@@ -14,6 +16,9 @@ struct RecordingShell final : MediaShell {
     QString chosen;
     bool menuShown = false;
     bool confirmAll = true;
+    // Runs while the dialog is open, as the event loop of a real one runs
+    // whatever comes meanwhile.
+    std::function<void()> whileAsking;
 
     void openFile(const QString& path, bool openWith) override {
         calls << QStringLiteral("open%1 %2").arg(openWith ? QStringLiteral("With") : QString(), path);
@@ -27,6 +32,9 @@ struct RecordingShell final : MediaShell {
     bool askSaveFileName(QString& file, const QString& caption, const QString& filter,
                          const QString& proposedPath) override {
         calls << QStringLiteral("ask %1|%2|%3").arg(caption, filter, QFileInfo(proposedPath).fileName());
+        if (whileAsking) {
+            whileAsking();
+        }
         file = chosen;
         return !chosen.isEmpty();
     }
