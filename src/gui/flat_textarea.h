@@ -142,6 +142,7 @@ private:
     InputTouchGesture touch_;
     bool inCorrection_ = false;
     QList<LinkRange> links_;
-    // Chip name and user id of each inserted mention.
-    QList<QPair<QString, QString>> mentions_;
+    // The user ids of the mention chips, first chosen first; which of them
+    // still count is read from the chips in the text.
+    QStringList mentionOrder_;
 };

@@ -16,6 +16,12 @@ namespace {
 
 constexpr int kMaxTagLength = 63;
 
+// The user id a mention chip stands for. Chips are named with the shown
+// name, which members choose and two of them may share, so the id rides on
+// the chip itself: deleting, undoing or re-typing a chip then names exactly
+// the members of the chips in the text.
+constexpr int kChipUserIdProperty = QTextFormat::UserProperty + 1;
+
 bool isWordUnit(QChar ch) {
     return ch.isLetterOrNumber() || ch == QLatin1Char('_');
 }
@@ -115,7 +121,11 @@ void FlatTextarea::onMentionHashtagOrBotCommandInsert(const QString &str, const 
     cursor.setPosition(fragment.position() + trigger);
     cursor.setPosition(fragment.position() + trigger + matched, QTextCursor::KeepAnchor);
     if (str.startsWith(QLatin1Char('@'))) {
-        mentions_.push_back({str, jid});
+        // Only the members of chips still in the text are kept in order.
+        mentionOrder_ = mentionedIds();
+        if (!mentionOrder_.contains(jid)) {
+            mentionOrder_.push_back(jid);
+        }
         document()->addResource(QTextDocument::ImageResource, QUrl(str), mentionImage(str));
         // The chip is as tall as a line and holds its text centred as the
         // line does: standing on the line's bottom, not on its baseline, its
@@ -123,6 +133,7 @@ void FlatTextarea::onMentionHashtagOrBotCommandInsert(const QString &str, const 
         // higher and pushing the line's text down.
         QTextImageFormat chip;
         chip.setName(str);
+        chip.setProperty(kChipUserIdProperty, jid);
         chip.setVerticalAlignment(QTextCharFormat::AlignBottom);
         cursor.insertImage(chip);
         cursor.insertText(QStringLiteral(" "));
@@ -156,19 +167,19 @@ QImage FlatTextarea::mentionImage(const QString &text) const {
 }
 
 QStringList FlatTextarea::mentionedIds() const {
-    QSet<QString> chips;
+    QSet<QString> inText;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat()) {
-                chips.insert(format.toImageFormat().name());
+            if (format.isImageFormat() && format.hasProperty(kChipUserIdProperty)) {
+                inText.insert(format.stringProperty(kChipUserIdProperty));
             }
         }
     }
     QStringList ids;
-    for (const auto &[name, jid] : mentions_) {
-        if (chips.contains(name) && !ids.contains(jid)) {
-            ids.push_back(jid);
+    for (const QString &id : mentionOrder_) {
+        if (inText.contains(id)) {
+            ids.push_back(id);
         }
     }
     return ids;

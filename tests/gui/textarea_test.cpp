@@ -289,6 +289,41 @@ TEST_F(Textarea, ChosenTagsReplaceWhatWasTypedAndMentionsBecomeChips) {
     EXPECT_EQ(chip.width(), w + w / 4);
 }
 
+// Members choose their names, so two of them may show the same one: each
+// chip stands for the member chosen for it, not for everyone of its name.
+TEST_F(Textarea, AChipNamesOnlyTheMemberChosenForItWhateverItsName) {
+    // A chip of the last message, sent and cleared, is no mention of the next.
+    area->setTextWithoutAnimation("@");
+    area->moveCursor(QTextCursor::End);
+    area->onMentionHashtagOrBotCommandInsert("@Bob", "bob.first@staff");
+    ASSERT_EQ(area->mentionedIds(), QStringList({"bob.first@staff"}));
+    area->setTextWithoutAnimation(QString());
+    area->onMentionHashtagOrBotCommandInsert("@Bob", "bob.second@staff");
+    EXPECT_EQ(area->mentionedIds(), QStringList({"bob.second@staff"}));
+
+    // Choosing the wrong one, taking it back and choosing the other.
+    QTest::keyClick(area.get(), Qt::Key_Backspace);
+    QTest::keyClick(area.get(), Qt::Key_Backspace);
+    EXPECT_TRUE(area->mentionedIds().isEmpty());
+    QTest::keyClicks(area.get(), "@B");
+    area->onMentionHashtagOrBotCommandInsert("@Bob", "bob.first@staff");
+    EXPECT_EQ(area->mentionedIds(), QStringList({"bob.first@staff"}));
+
+    // Both chosen: both named, in the order chosen; one deleted takes along
+    // only its own member, and undoing that brings the member back.
+    QTest::keyClicks(area.get(), "@B");
+    area->onMentionHashtagOrBotCommandInsert("@Bob", "bob.second@staff");
+    EXPECT_EQ(area->mentionedIds(), QStringList({"bob.first@staff", "bob.second@staff"}));
+    QTextCursor first(area->document());
+    first.setPosition(0);
+    first.setPosition(1, QTextCursor::KeepAnchor);
+    area->setTextCursor(first);
+    QTest::keyClick(area.get(), Qt::Key_Delete);
+    EXPECT_EQ(area->mentionedIds(), QStringList({"bob.second@staff"}));
+    area->undo();
+    EXPECT_EQ(area->mentionedIds(), QStringList({"bob.first@staff", "bob.second@staff"}));
+}
+
 // A draft is kept as the composed text and its cursor: each position of the
 // field must fall, in a field given that text, before the same text.
 TEST_F(Textarea, EveryPositionFallsBeforeTheSameTextOnceTheComposedTextIsSetAgain) {
