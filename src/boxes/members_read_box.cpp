@@ -11,6 +11,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -25,6 +26,21 @@ QStringList shownNames(const QStringList &members) {
         names << (name.isEmpty() ? member : name);
     }
     return names;
+}
+
+// The members of the list in their order, each once and none of `taken`.
+// The server builds the lists: a member repeated would be counted again,
+// and one who read a message has read it, whatever the unread list says.
+QStringList distinctMembers(const QStringList &members, const QStringList &taken = QStringList()) {
+    QSet<QString> seen(taken.cbegin(), taken.cend());
+    QStringList kept;
+    for (const QString &member : members) {
+        if (!seen.contains(member)) {
+            seen.insert(member);
+            kept << member;
+        }
+    }
+    return kept;
 }
 
 // The two columns of names, painted one row each.
@@ -63,8 +79,9 @@ private:
 MembersReadGroupMessageBox::MembersReadGroupMessageBox(const QString &groupName, int burnType,
                                                        const QStringList &unreadMembers,
                                                        const QStringList &readMembers)
-    : AbstractBox(int(baseBoxWideWidth)), groupName_(groupName), done_(shownNames(readMembers)),
-      notDone_(shownNames(unreadMembers)), scroll_(new ScrollArea(this, boxScroll)),
+    : AbstractBox(int(baseBoxWideWidth)), groupName_(groupName),
+      done_(shownNames(distinctMembers(readMembers))),
+      notDone_(shownNames(distinctMembers(unreadMembers, readMembers))), scroll_(new ScrollArea(this, boxScroll)),
       ok_(new BoxButton(this, langText(lng_box_ok), baseBoxButton)) {
     const bool burnt = burnType == Xmpp::Message::BurnShould;
     doneTitle_ = QStringLiteral("%1 (%2)").arg(langText(burnt ? lng_burn_message_members : lng_read_message_members))

@@ -292,6 +292,17 @@ TEST_F(GeneralBoxes, ReadStatusBoxCountsEachSideUnderItsBurnKind) {
     }
 }
 
+// The server builds both lists: each member counts once, and one who read
+// the message has read it whatever the other list says.
+TEST_F(GeneralBoxes, ReadStatusBoxCountsAMemberListedMoreThanOnceOnce) {
+    const QString ada = QStringLiteral("u1002"), bob = QStringLiteral("u1003"), cy = QStringLiteral("u2001");
+    MembersReadGroupMessageBox box(QStringLiteral("u1001_1"), 0, {cy, ada, cy, cy}, {ada, bob, ada, bob, ada});
+    EXPECT_EQ(box.doneNames(), QStringList({ada, bob}));
+    EXPECT_EQ(box.notDoneNames(), QStringList({cy}));
+    EXPECT_EQ(box.doneTitle(), langText(lng_read_message_members) + QStringLiteral(" (2)"));
+    EXPECT_EQ(box.notDoneTitle(), langText(lng_unread_message_members) + QStringLiteral(" (1)"));
+}
+
 TEST_F(GeneralBoxes, GroupListNamesTheClickedGroupAndCloses) {
     const QStringList groups{QStringLiteral("u1001_1"), QStringLiteral("u1001_8"), QStringLiteral("u2002_7")};
     SimpleFoldListBox box(groups);
