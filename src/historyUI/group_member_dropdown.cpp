@@ -115,7 +115,11 @@ bool GroupMemberDropdown::showMembers(const Xmpp::Group* group, int width) {
     members_.clear();
     names_.clear();
     QSet<QString> taken;
-    for (const QString& member : group ? group->members() : QStringList()) {
+    // A group can hide its members from all but its owner and managers; the
+    // top bar then offers no grid, and one already open closes at the next
+    // update of the group instead of showing them on.
+    const bool shown = group && !group->hiddenForAccount();
+    for (const QString& member : shown ? group->members() : QStringList()) {
         if (!member.isEmpty() && !taken.contains(member)) {
             taken.insert(member);
             members_ << member;

@@ -27,7 +27,7 @@ public:
 
     // Fills the grid with the group's members and shows it at the top of
     // the parent, as wide as given; false (and hidden) for a group without
-    // members.
+    // members or one that hides them from the account.
     bool showMembers(const Xmpp::Group* group, int width);
     // Hidden, its members forgotten.
     void close();

@@ -71,6 +71,33 @@ TEST_F(GroupMembers, TheMembersLinkTogglesTheGridOfTheOpenGroupOnly) {
     EXPECT_TRUE(grid()->isHidden());
 }
 
+TEST_F(GroupMembers, MembersHiddenFromTheAccountShowNoGridEvenOneOpenAlready) {
+    // u1001 is signed in; u2 owns the group.
+    group()->setMembers(someMembers(4));
+    group()->setOwner(QStringLiteral("u2"));
+    page->showHistory(QStringLiteral("u2_1"), QString());
+    page->toggleGroupMembers();
+    ASSERT_FALSE(grid()->isHidden());
+
+    // The owner hides the members while the grid is open.
+    group()->setMemberHide(true);
+    group()->setMembers(someMembers(6));
+    page->peerUpdated(group());
+    EXPECT_TRUE(grid()->isHidden());
+    EXPECT_TRUE(grid()->members().isEmpty());
+    page->toggleGroupMembers();
+    EXPECT_TRUE(grid()->isHidden());
+
+    // A manager, and the owner, still see them.
+    for (const QString& owner : {QStringLiteral("u2"), QStringLiteral("u1001")}) {
+        group()->setOwner(owner);
+        group()->setGroupManagers(owner == QStringLiteral("u2") ? QVariantMap{{QStringLiteral("u1001"), true}}
+                                                                 : QVariantMap());
+        ASSERT_TRUE(grid()->showMembers(group(), 720)) << owner.toStdString();
+        EXPECT_EQ(grid()->members(), someMembers(6));
+    }
+}
+
 TEST_F(GroupMembers, TheGridFollowsTheWidthAndAtMostAFewRowsShow) {
     const int cell = int(chatMemberCellWidth);
     const int rowHeight = int(chatMemberCellHeight);

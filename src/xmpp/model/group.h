@@ -111,6 +111,9 @@ public:
     void setKeyBundle(const QByteArray &bundle);
     bool memberHide() const { return m_memberHide; }
     void setMemberHide(bool on);
+    // The members are hidden from the signed-in account: the switch is on
+    // and the account is neither the owner nor a manager.
+    bool hiddenForAccount() const;
 
     void updateFrom(const Group &other);
     bool parseMucRoomInfo(const MucRoomInfo &info);
@@ -132,7 +135,6 @@ private:
     // members, which only a change record carries, in between.
     template <typename Record, typename Members>
     void applyRoomProperties(const Record &record, Members applyMembers);
-    bool hiddenForAccount() const;
     void resetPictureAndRefresh(const QString &oldKey);
 
     QString m_createTime;
