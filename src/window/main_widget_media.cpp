@@ -53,10 +53,11 @@ QString savedVoice(AudioRecord* audio) {
     const bool mp3 = audio->mimeType == QLatin1String("audio/mp3");
     const QString filter = (mp3 ? QStringLiteral("MP3 Audio (*.mp3);;") : QStringLiteral("OGG Opus Audio (*.ogg);;")) +
                            allFilesFilter();
-    const QString target = sanitizeFileName(langText(lng_save_audio), filter, QStringLiteral("audio"),
-                                            mp3 ? QStringLiteral(".mp3") : QStringLiteral(".ogg"), false,
-                                            kNoFolderOfItsOwn);
-    return writeChosenFile(target, audio->data);
+    const QString target = sanitizeRecordFileName(langText(lng_save_audio), filter, QStringLiteral("audio"),
+                                                  mp3 ? QStringLiteral(".mp3") : QStringLiteral(".ogg"), false,
+                                                  kNoFolderOfItsOwn);
+    // None chosen, or the chat data and the record went while the user chose.
+    return target.isEmpty() ? QString() : writeChosenFile(target, audio->data);
 }
 
 QString savedDocument(DocumentRecord* document) {
@@ -67,16 +68,13 @@ QString savedDocument(DocumentRecord* document) {
     if (name.isEmpty()) {
         name = patterns.isEmpty() ? QStringLiteral(".unknown") : QString(patterns.first()).remove(QLatin1Char('*'));
     }
-    const QString target = sanitizeFileName(langText(lng_save_file), filter, QStringLiteral("doc"), name, false,
-                                            kNoFolderOfItsOwn);
-    return writeChosenFile(target, document->data);
+    const QString target = sanitizeRecordFileName(langText(lng_save_file), filter, QStringLiteral("doc"), name,
+                                                  false, kNoFolderOfItsOwn);
+    return target.isEmpty() ? QString() : writeChosenFile(target, document->data);
 }
 
 // The saved file becomes the record's copy, remembered for the message.
 void rememberSavedFile(RecordFile& record, const QString& messageId, const QString& path) {
-    if (path.isEmpty()) {
-        return;
-    }
     record.location = LocalFileRecord::fromPath(path);
     Local::setLocalFilePath(messageId, record.location);
 }
@@ -90,8 +88,12 @@ void openTrackFile(Record* record, const QString& messageId, QString (*saveFromM
         file = record->localFile(true).path;
     }
     if (file.isEmpty() && !record->data.isEmpty()) {
+        // The user is asked where to save it; an empty answer may also mean
+        // the record went meanwhile, so it is touched only after a save.
         file = saveFromMemory(record);
-        rememberSavedFile(record->file, messageId, file);
+        if (!file.isEmpty()) {
+            rememberSavedFile(record->file, messageId, file);
+        }
     }
     if (!file.isEmpty()) {
         openDownloadedFile(file);

@@ -5,7 +5,8 @@
 // again, a finished file opens as asked (a program only in its folder), a
 // received voice message played counts as read with one read receipt, and
 // one the player stopped at its start with its data only in memory is saved
-// under the filter of its type and opened.
+// under the filter of its type and opened, or left alone when its record
+// goes while the user is asked where.
 #include "app/cloud_files.h"
 #include "app/media_records.h"
 #include "app/message_item_registry.h"
@@ -297,6 +298,28 @@ TEST_F(MediaProgress, StoppedAtItsStartWithDataInMemoryItIsSavedAndOpened) {
     shell.calls.clear();
     mainWidget()->audioPlayProgress(player.voice);
     EXPECT_TRUE(shell.calls.isEmpty());
+}
+
+// A song the player could not start, its data only in memory, is saved where
+// the user chooses; the chat data going while the user is asked (the security
+// mode switched by another device, a log-out) frees its record: nothing is
+// saved or opened, and the gone record is not read.
+TEST_F(MediaProgress, ASongWhoseRecordGoesWhileItsSaveIsAskedIsLeftAlone) {
+    Local::settings().askDownloadPath = true;
+    DocumentRecord* song = App::documentRecordById(QStringLiteral("song-going"));
+    song->mimeType = QStringLiteral("audio/mpeg");
+    song->data = "ID3 not playable";
+    shell.chosen = dir.filePath(QStringLiteral("song-going.mp3"));
+    shell.calls.clear();
+    shell.whileAsking = [] { Histories::clear(); };
+    player.song = SongMsgUid(song, QStringLiteral("song-going"));
+    player.state = AudioPlayerStoppedAtStart;
+    mainWidget()->songPlayProgress(player.song);
+    shell.whileAsking = nullptr;
+    ASSERT_EQ(shell.calls.size(), 1) << shell.calls.join(" | ").toStdString();
+    EXPECT_TRUE(shell.calls.at(0).startsWith(QStringLiteral("ask Save file|")));
+    EXPECT_FALSE(QFile::exists(shell.chosen));
+    EXPECT_TRUE(Local::localFilePath(QStringLiteral("song-going"), false).path.isEmpty());
 }
 
 // The player tells of a voice message or song it stopped through its
