@@ -537,11 +537,20 @@ Xmpp::Peer* TopBarWidget::profilePeerOf(bool (Xmpp::Peer::*isKind)() const) cons
     return peer && (peer->*isKind)() ? peer : nullptr;
 }
 
-void TopBarWidget::askThen(const QString& text, const QString& confirmText, bool secondStyle, const char* sureSlot) {
+Xmpp::Peer* TopBarWidget::askedProfilePeerOf(bool (Xmpp::Peer::*isKind)() const) const {
+    // A link or the channel browser's late answer may show another profile
+    // under the open box: the answer is about the peer the box named.
+    Xmpp::Peer* peer = profilePeerOf(isKind);
+    return peer && peer->name() == askedPeer_ ? peer : nullptr;
+}
+
+void TopBarWidget::askThen(const Xmpp::Peer* peer, const QString& text, const QString& confirmText, bool secondStyle,
+                           const char* sureSlot) {
     auto* window = main() ? qobject_cast<KWindow*>(main()->parentWidget()) : nullptr;
     if (!window) {
         return;
     }
+    askedPeer_ = peer->name();
     auto* box = new ConfirmBox(text, confirmText, secondStyle ? baseBoxAttentionButton : baseBoxButton);
     connect(box, SIGNAL(confirmed()), this, sureSlot);
     window->showLayer(box);
@@ -556,14 +565,14 @@ void TopBarWidget::closeLayer() {
 
 void TopBarWidget::onDeleteContact() {
     if (Xmpp::Peer* user = profilePeerOf(&Xmpp::Peer::isUser)) {
-        askThen(langFillTag(langText(lng_sure_delete_contact__tagged), lt_contact, user->nickname()),
+        askThen(user, langFillTag(langText(lng_sure_delete_contact__tagged), lt_contact, user->nickname()),
                 langText(lng_box_delete), false, SLOT(onDeleteContactSure()));
     }
 }
 
 void TopBarWidget::leaveProfilePeer(bool (Xmpp::Peer::*isKind)() const,
                                     const std::function<void(Xmpp::XmppManager*, const QString&)>& request) {
-    Xmpp::Peer* peer = profilePeerOf(isKind);
+    Xmpp::Peer* peer = askedProfilePeerOf(isKind);
     if (!peer) {
         return;
     }
@@ -580,13 +589,13 @@ void TopBarWidget::onDeleteContactSure() {
 
 void TopBarWidget::onUnsubscribeChannel() {
     if (Xmpp::Peer* channel = profilePeerOf(&Xmpp::Peer::isChannel)) {
-        askThen(langFillTag(langText(lng_channel_sure_unsubscribe__tagged), lt_channel, channel->nickname()),
+        askThen(channel, langFillTag(langText(lng_channel_sure_unsubscribe__tagged), lt_channel, channel->nickname()),
                 langText(lng_channel_unsubscribe_btn), false, SLOT(onUnsubscribeChannelSure()));
     }
 }
 
 void TopBarWidget::onUnsubscribeChannelSure() {
-    if (Xmpp::Peer* channel = profilePeerOf(&Xmpp::Peer::isChannel)) {
+    if (Xmpp::Peer* channel = askedProfilePeerOf(&Xmpp::Peer::isChannel)) {
         Xmpp::XmppManager::instance()->unsubscribeChannel(channel->name());
     }
     closeAndGoBack();
@@ -602,13 +611,13 @@ void TopBarWidget::closeAndGoBack() {
 void TopBarWidget::onUnsubscribeBot() {
     Xmpp::Peer* bot = profilePeerOf(&Xmpp::Peer::isBot);
     if (bot && bot->asBot()->isPublic()) {
-        askThen(langFillTag(langText(lng_bot_sure_unsubscribe__tagged), lt_bot, bot->nickname()),
+        askThen(bot, langFillTag(langText(lng_bot_sure_unsubscribe__tagged), lt_bot, bot->nickname()),
                 langText(lng_bot_unsubscribe_btn), false, SLOT(onUnsubscribeBotSure()));
     }
 }
 
 void TopBarWidget::onUnsubscribeBotSure() {
-    Xmpp::Peer* bot = profilePeerOf(&Xmpp::Peer::isBot);
+    Xmpp::Peer* bot = askedProfilePeerOf(&Xmpp::Peer::isBot);
     if (bot && bot->asBot()->isPublic()) {
         Xmpp::XmppManager::instance()->unsubscribeBot(bot->name());
     }
@@ -617,7 +626,7 @@ void TopBarWidget::onUnsubscribeBotSure() {
 
 void TopBarWidget::onDeleteAndExit() {
     if (Xmpp::Peer* group = profilePeerOf(&Xmpp::Peer::isGroup)) {
-        askThen(langFillTag(langText(lng_sure_delete_and_exit__tagged), lt_group, group->nickname()),
+        askThen(group, langFillTag(langText(lng_sure_delete_and_exit__tagged), lt_group, group->nickname()),
                 langText(lng_box_leave), true, SLOT(onDeleteAndExitSure()));
     }
 }
@@ -629,7 +638,7 @@ void TopBarWidget::onDeleteAndExitSure() {
 
 void TopBarWidget::onDisbandGroup() {
     if (Xmpp::Peer* group = profilePeerOf(&Xmpp::Peer::isGroup)) {
-        askThen(langFillTag(langText(lng_sure_disband_group__tagged), lt_group, group->nickname()),
+        askThen(group, langFillTag(langText(lng_sure_disband_group__tagged), lt_group, group->nickname()),
                 langText(lng_box_disband), true, SLOT(onDisbandGroupSure()));
     }
 }

@@ -96,7 +96,11 @@ private:
     void selectionAction(App::ChatPagePart::SelectionAction action, bool overviewToo);
     // The profile's peer when it still has the kind; null otherwise.
     Xmpp::Peer* profilePeerOf(bool (Xmpp::Peer::*isKind)() const) const;
-    void askThen(const QString& text, const QString& confirmText, bool secondStyle, const char* sureSlot);
+    // The same, and only while the profile still shows the peer the open
+    // confirmation asked about.
+    Xmpp::Peer* askedProfilePeerOf(bool (Xmpp::Peer::*isKind)() const) const;
+    void askThen(const Xmpp::Peer* peer, const QString& text, const QString& confirmText, bool secondStyle,
+                 const char* sureSlot);
     void closeLayer();
     void closeAndGoBack();
     // When the profile's peer still has the kind: no chat shows, the layer
@@ -112,6 +116,8 @@ private:
     bool deleteAllowed_ = false;
     bool forwardAllowed_ = false;
     QString selectionText_;
+    // The peer of the last confirmation asked for.
+    QString askedPeer_;
     int selectionTextLeft_;
     int selectionTextWidth_ = 0;
     bool slideHidden_ = false;

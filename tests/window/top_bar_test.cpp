@@ -1,10 +1,13 @@
 // The chat's top bar over the main widget after a real sign-in: which
 // controls show for each page, peer kind and role and for a selection, the
-// Remote Destroy rule, the squeeze of the selection row, the press and the
-// server's owner change.
+// Remote Destroy rule, the squeeze of the selection row, the confirmations, the
+// press and the server's owner change.
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <vector>
 
 #include "app/window_state.h"
 #include "boxes/confirm_box.h"
@@ -45,6 +48,11 @@ protected:
         // The real bar over the doubles.
         fillWindowHooks();
         installPageDoubles(&log);
+        // A second group of the account's, seeded before any sign-in.
+        ASSERT_TRUE(server->seed({{"groups", QJsonObject{{"u1001_62", QJsonObject{{"name", "Second team"},
+                                                                                   {"owner", "u1001"},
+                                                                                   {"managers", QJsonArray()},
+                                                                                   {"members", QJsonArray{"u1003"}}}}}}}));
     }
 
     void SetUp() override {
@@ -239,6 +247,53 @@ TEST_F(TopBarTest, TheSureSlotsLookThePeerUpAgain) {
     bar()->onDeleteContactSure();
     EXPECT_EQ(Xmpp::XmppPeerStorage::instance()->isContact(QStringLiteral("u1002")), wasContact);
     EXPECT_TRUE(mainWidget()->profilePage()) << "nothing happened";
+}
+
+// The profile turned to another peer of the same kind while the box asked
+// about the first one (a link, or the channel browser's late answer, shows
+// a profile under the layer): confirming leaves both alone.
+TEST_F(TopBarTest, AConfirmationActsOnlyOnThePeerItAskedAbout) {
+    ASSERT_TRUE(waitUntil([] { return peer("u1003") && peer("u1001_62"); }, 15000));
+    struct Case {
+        const char* asked;
+        const char* shownInstead;
+        void (TopBarWidget::*ask)();
+    };
+    for (const Case& c : std::vector<Case>{
+             {"u1002", "u1003", &TopBarWidget::onDeleteContact},
+             {"u1001_1", "u1001_62", &TopBarWidget::onDisbandGroup},
+             {"u1001_1", "u1001_62", &TopBarWidget::onDeleteAndExit},
+         }) {
+        SCOPED_TRACE(c.asked);
+        mainWidget()->showPeerProfile(peer(c.asked), false);
+        (bar()->*c.ask)();
+        ASSERT_TRUE(qobject_cast<ConfirmBox*>(shownBox()));
+        EXPECT_TRUE(shownBoxText().contains(peer(c.asked)->nickname()));
+        mainWidget()->showPeerProfile(peer(c.shownInstead), false);
+        confirmShownBox();
+        EXPECT_TRUE(waitUntil([] { return !shownBox(); }, 20000)) << "the box closes";
+        ASSERT_TRUE(mainWidget()->profilePage()) << "the other profile stays";
+        EXPECT_EQ(mainWidget()->profilePage()->peer()->name(), QLatin1String(c.shownInstead));
+    }
+    settle(1500);
+    EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->isContact(QStringLiteral("u1003")));
+    const auto serverHolds = [](const QString& groupId) {
+        for (const QJsonValue& row : server->rows(QStringLiteral("groups"))) {
+            if (row[QStringLiteral("id")].toString() == groupId) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(serverHolds(QStringLiteral("u1001_62")));
+    EXPECT_TRUE(Xmpp::XmppPeerStorage::instance()->groupIds().contains(QStringLiteral("u1001_62")));
+
+    // Asked and confirmed on the same profile, the request goes.
+    mainWidget()->showPeerProfile(peer("u1001_62"), false);
+    bar()->onDisbandGroup();
+    confirmShownBox();
+    EXPECT_TRUE(waitUntil([&] { return !serverHolds(QStringLiteral("u1001_62")); }, 15000));
+    EXPECT_FALSE(mainWidget()->profilePage());
 }
 
 // Last: the server's change stays for the server's run.
