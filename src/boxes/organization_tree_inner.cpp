@@ -263,6 +263,10 @@ void OrganizationTreeInner::onQueryDepartmentPublicUserResult(bool flag, qulongl
             const int at = positionOfNewChild(parent, home.people.first());
             if (home.id == departmentid && at >= 0) {
                 queriedStatusRow = at + home.people.size();
+            } else if (at >= 0 && at <= queriedStatusRow) {
+                // People of a department shown above the queried one's
+                // block push its status row down.
+                queriedStatusRow += home.people.size();
             }
             insertRows(at, std::move(home.people));
         }

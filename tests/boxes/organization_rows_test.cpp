@@ -366,6 +366,46 @@ TEST_F(TreePages, ANameThatComesAgainKeepsItsFirstRowAndANameWithoutOneGetsIt) {
     EXPECT_EQ(tree.node(user("p11_7")), nullptr);
 }
 
+// A page may bring people of other departments after the queried one's:
+// when one of those is shown above the queried department, its rows push
+// the queried department's status row down before that row is placed.
+TEST_F(TreePages, AStatusRowStaysOnceAfterItsPeopleWhenAPageAlsoFillsADepartmentAbove) {
+    struct Case {
+        const char *name;
+        quint64 queried;
+        quint64 above;  // shown above the queried department's people
+    };
+    const Case cases[] = {{"the root's next page", 0, 1}, {"a department's pages", 11, 10}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.onRefresh();
+        answer(0, c.queried == 0 ? page(0, 0, OrganizationTreeInner::pageSize) : QVector<Xmpp::User *>());
+        tree.onSpreadAll();
+        if (c.queried != 0) {
+            QVector<Xmpp::User *> first = page(c.queried, 0, OrganizationTreeInner::pageSize);
+            first << userOf(QStringLiteral("a%1_0").arg(c.above), c.above);
+            answer(c.queried, first);
+        }
+        // Two more pages, each ending with a newcomer of the department above.
+        for (int next = 1; next <= 2; ++next) {
+            SCOPED_TRACE(next);
+            ASSERT_GE(tree.rowOf(status(qint64(c.queried))), 0);
+            tree.itemEvent(tree.listView(), tree.rowOf(status(qint64(c.queried))), Click);
+            now += OrganizationTreeInner::actionGapMs;
+            QVector<Xmpp::User *> more = page(c.queried, next * OrganizationTreeInner::pageSize,
+                                              next == 1 ? OrganizationTreeInner::pageSize : 1);
+            more << userOf(QStringLiteral("a%1_%2").arg(c.above).arg(next), c.above);
+            answer(c.queried, more);
+            const QVector<OrganizationNodeKey> rows = tree.rowKeys();
+            EXPECT_EQ(rows.count(status(qint64(c.queried))), 1);
+            const QString last = tree.department(qint64(c.queried))->loadedNames.last();
+            EXPECT_EQ(rows.value(rows.indexOf(user(last)) + 1), status(qint64(c.queried)));
+            EXPECT_EQ(tree.listView()->inner().count(), rows.size());
+        }
+        EXPECT_EQ(statusRowText(qint64(c.queried)), langText(lng_public_load_finished));
+    }
+}
+
 TEST(OrganizationDepartmentRows, EachDepartmentsRowFollowsTheRowsThatComeAndGoAroundIt) {
     // Each step changes the rows and tells the index; then every
     // department's row must be where a scan finds it.
