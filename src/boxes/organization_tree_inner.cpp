@@ -422,14 +422,20 @@ void OrganizationTreeInner::removeRow(int index) {
 }
 
 int OrganizationTreeInner::visibleRowsUnder(const OrganizationNodeKey &key) const {
-    const OrganizationInnerNode *found = key.name.isEmpty() ? nodes_.value(key) : nullptr;
-    if (!found || found->kind() != OrganizationInnerNode::Department ||
-        !static_cast<const OrganizationInnerOrgnization *>(found)->spread) {
-        return 0;
-    }
+    // The server nests its departments as deep as it likes: the walks of
+    // the tree keep their way down in a list of their own, not on the stack.
     int rows = 0;
-    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
-        rows += 1 + visibleRowsUnder(child);
+    std::vector<OrganizationNodeKey> open{key};
+    while (!open.empty()) {
+        const OrganizationNodeKey shown = std::move(open.back());
+        open.pop_back();
+        const OrganizationInnerOrgnization *nested = departmentAt(shown);
+        if (!nested || !nested->spread) {
+            continue;
+        }
+        const QVector<OrganizationNodeKey> children = nodeTree_.children(shown);
+        rows += children.size();
+        open.insert(open.end(), children.cbegin(), children.cend());
     }
     return rows;
 }
@@ -473,19 +479,20 @@ void OrganizationTreeInner::queryFirstPageOf(OrganizationInnerOrgnization *opene
 }
 
 void OrganizationTreeInner::foldDepartment(qint64 id) {
-    for (const OrganizationNodeKey &child : nodeTree_.children(departmentKey(id))) {
-        OrganizationInnerNode *found = nodes_.value(child);
-        if (found && found->kind() == OrganizationInnerNode::Department) {
-            auto *nested = static_cast<OrganizationInnerOrgnization *>(found);
-            if (nested->spread) {
-                foldDepartment(nested->id);
-                nested->spread = false;
-            }
+    QVector<OrganizationNodeKey> shown;
+    appendShownRows(departmentKey(id), shown);
+    for (const OrganizationNodeKey &row : shown) {
+        if (OrganizationInnerOrgnization *nested = departmentAt(row)) {
+            nested->spread = false;
         }
-        const int row = rowKeys_.indexOf(child);
-        if (row >= 0) {
-            removeRow(row);
-        }
+    }
+    // The rows go from the last one up, so that each one taken leaves the
+    // places of those above as they were, and only the rows below the
+    // department's move.
+    const int first = departmentRows_.rowOf(id, rowKeys_) + 1;
+    for (int i = shown.size() - 1; i >= 0; --i) {
+        const int expected = first > 0 ? first + i : -1;
+        removeRow(rowKeys_.value(expected) == shown.at(i) ? expected : rowKeys_.indexOf(shown.at(i)));
     }
 }
 
@@ -511,7 +518,18 @@ void OrganizationTreeInner::layOutShownRows(int expected) {
 }
 
 void OrganizationTreeInner::spreadAllUnder(const OrganizationNodeKey &key) {
-    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
+    // Depth first in tree order, so that the first pages are asked for in
+    // the order the departments show; taken from the end, each one's
+    // children go in last to first.
+    std::vector<OrganizationNodeKey> open;
+    const auto openChildren = [&](const OrganizationNodeKey &parent) {
+        const QVector<OrganizationNodeKey> children = nodeTree_.children(parent);
+        open.insert(open.end(), children.crbegin(), children.crend());
+    };
+    openChildren(key);
+    while (!open.empty()) {
+        const OrganizationNodeKey child = std::move(open.back());
+        open.pop_back();
         OrganizationInnerOrgnization *nested = departmentAt(child);
         if (!nested) {
             continue;
@@ -522,34 +540,40 @@ void OrganizationTreeInner::spreadAllUnder(const OrganizationNodeKey &key) {
         }
         // Only departments are spread below.
         if (nested->hasChildren) {
-            spreadAllUnder(child);
+            openChildren(child);
         }
     }
 }
 
 void OrganizationTreeInner::appendShownRows(const OrganizationNodeKey &key, QVector<OrganizationNodeKey> &rows) const {
-    const QVector<OrganizationNodeKey> children = nodeTree_.children(key);
-    // The root lists its children as they came; an open department its
-    // people and status first, then its departments (as opening one does).
-    const bool root = key == OrganizationNodeTree::rootKey();
-    const auto appendWithOpened = [&](const OrganizationNodeKey &child, const OrganizationInnerOrgnization *nested) {
-        rows << child;
-        if (nested && nested->spread) {
-            appendShownRows(child, rows);
+    // The rows still to write, the next one last: each open department's
+    // rows go in its place when it is written.
+    std::vector<OrganizationNodeKey> pending;
+    const auto openChildren = [&](const OrganizationNodeKey &parent) {
+        const QVector<OrganizationNodeKey> children = nodeTree_.children(parent);
+        // The root lists its children as they came; an open department its
+        // people and status first, then its departments (as opening one
+        // does).
+        const bool root = parent == OrganizationNodeTree::rootKey();
+        for (auto child = children.crbegin(); child != children.crend(); ++child) {
+            if (!root && departmentAt(*child)) {
+                pending.push_back(*child);
+            }
+        }
+        for (auto child = children.crbegin(); child != children.crend(); ++child) {
+            if (root || !departmentAt(*child)) {
+                pending.push_back(*child);
+            }
         }
     };
-    for (const OrganizationNodeKey &child : children) {
+    openChildren(key);
+    while (!pending.empty()) {
+        const OrganizationNodeKey child = std::move(pending.back());
+        pending.pop_back();
+        rows << child;
         const OrganizationInnerOrgnization *nested = departmentAt(child);
-        if (root || !nested) {
-            appendWithOpened(child, nested);
-        }
-    }
-    if (root) {
-        return;
-    }
-    for (const OrganizationNodeKey &child : children) {
-        if (const OrganizationInnerOrgnization *nested = departmentAt(child)) {
-            appendWithOpened(child, nested);
+        if (nested && nested->spread) {
+            openChildren(child);
         }
     }
 }
@@ -565,11 +589,16 @@ void OrganizationTreeInner::onFoldAll() {
 }
 
 void OrganizationTreeInner::foldAllUnder(const OrganizationNodeKey &key) {
-    for (const OrganizationNodeKey &child : nodeTree_.children(key)) {
-        OrganizationInnerOrgnization *nested = departmentAt(child);
-        if (nested && nested->spread) {
-            nested->spread = false;
-            foldAllUnder(child);
+    std::vector<OrganizationNodeKey> open{key};
+    while (!open.empty()) {
+        const QVector<OrganizationNodeKey> children = nodeTree_.children(open.back());
+        open.pop_back();
+        for (const OrganizationNodeKey &child : children) {
+            OrganizationInnerOrgnization *nested = departmentAt(child);
+            if (nested && nested->spread) {
+                nested->spread = false;
+                open.push_back(child);
+            }
         }
     }
 }

@@ -406,6 +406,43 @@ TEST_F(TreePages, AStatusRowStaysOnceAfterItsPeopleWhenAPageAlsoFillsADepartment
     }
 }
 
+// A server may nest its departments as deep as it likes: opening, closing
+// and paging such a chain must not run the program out of stack.
+TEST(OrganizationTreeDepth, AChainOfDepartmentsTooDeepForTheStackOpensFoldsAndTakesPages) {
+    constexpr int depth = 200000;
+    QJsonArray records;
+    for (int id = 1; id <= depth; ++id) {
+        records.append(QJsonObject{{"department_id", id}, {"parent_department_id", id - 1}, {"name", "D"},
+                                   {"priority", 0}, {"count", 0}});
+    }
+    DepartmentManager::instance()->loadFromJson(QJsonDocument(records).toJson());
+    OrganizationTreeInner tree;
+    tree.resize(364, 600);
+    QHash<quint64, QString> requests;
+    tree.queryDepartmentPage = [&](quint64 department, quint64, quint64) {
+        const QString id = QString::number(requests.size() + 1);
+        requests.insert(department, id);
+        return id;
+    };
+    tree.onRefresh();
+    QVector<Xmpp::User *> none;
+    tree.onQueryDepartmentPublicUserResult(true, 0, none, 0, QString(), requests.value(0));
+    tree.onSpreadAll();
+    EXPECT_EQ(tree.rowKeys().size(), depth);
+    EXPECT_EQ(requests.size(), depth + 1);
+    // The deepest department's people go under it, at the end.
+    QVector<Xmpp::User *> users{userOf(QStringLiteral("deep"), depth)};
+    tree.onQueryDepartmentPublicUserResult(true, depth, users, 0, QString(), requests.value(depth));
+    EXPECT_EQ(tree.rowKeys().last(), user("deep"));
+    tree.onFoldAll();
+    EXPECT_EQ(tree.rowKeys(), QVector<OrganizationNodeKey>{dep(1)});
+    tree.onSpreadAll();
+    tree.itemEvent(tree.listView(), 0, Click);
+    EXPECT_EQ(tree.rowKeys(), QVector<OrganizationNodeKey>{dep(1)});
+    EXPECT_EQ(tree.listView()->inner().count(), 1);
+    DepartmentManager::instance()->clear();
+}
+
 TEST(OrganizationDepartmentRows, EachDepartmentsRowFollowsTheRowsThatComeAndGoAroundIt) {
     // Each step changes the rows and tells the index; then every
     // department's row must be where a scan finds it.
