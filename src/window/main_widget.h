@@ -96,7 +96,7 @@ public:
     void applyReceipt(const QString& peerName, const QString& messageId, Xmpp::Message::ReadStatus state);
     // The item shown for the message repaints where it shows.
     void refreshMessageItem(const QString& peerName, const QString& messageId);
-    void removeMessagesLocally(const QString& peerName, const QStringList& messageIds, bool burnReceipt);
+    void removeMessagesLocally(const QString& peerName, const QStringList& messageIds);
     // The user's messages of the chat sent before the time, all of them for
     // a time of none (0 or below).
     void destroyMessagesOf(const QString& peerName, const QString& userName, qint64 beforeMs);

@@ -79,7 +79,7 @@ void MainWidget::remoteDestroyLayer(int count) {
 
 void MainWidget::deleteMessages(const QString& peerName, const QStringList& messageIds) {
     Xmpp::XmppMessageStorage* store = Xmpp::XmppMessageStorage::instance();
-    const QStringList own = messagesOfConversation(*store, peerName, messageIds, false);
+    const QStringList own = messagesOfConversation(*store, peerName, messageIds);
     QList<int> seqNos;
     for (const QString& id : own) {
         const Xmpp::Message* message = store->message(id);
@@ -91,22 +91,22 @@ void MainWidget::deleteMessages(const QString& peerName, const QStringList& mess
     if (manager && !seqNos.isEmpty() && peerName != Xmpp::XmppManager::customerServiceName()) {
         manager->deleteSessionMessages(peerName, seqNos);
     }
-    removeMessagesLocally(peerName, messageIds, false);
+    removeMessagesLocally(peerName, messageIds);
 }
 
 void MainWidget::deleteStoredMessages(const QString& peerName, const QStringList& messageIds) {
-    removeMessagesLocally(peerName, messageIds, false);
+    removeMessagesLocally(peerName, messageIds);
 }
 
 void MainWidget::sendRemoteDestroyOf(const QString& peerName, const QStringList& messageIds) {
-    const QStringList own = messagesOfConversation(*Xmpp::XmppMessageStorage::instance(), peerName, messageIds, false);
+    const QStringList own = messagesOfConversation(*Xmpp::XmppMessageStorage::instance(), peerName, messageIds);
     if (own.isEmpty()) {
         return;
     }
     if (Xmpp::XmppManager* manager = Xmpp::XmppManager::instance()) {
         manager->sendRemoteDestroy(peerName, own);
     }
-    removeMessagesLocally(peerName, own, false);
+    removeMessagesLocally(peerName, own);
 }
 
 void MainWidget::dropWholeConversation(const QString& peerName) {
@@ -138,8 +138,7 @@ void MainWidget::destroyMessagesOf(const QString& peerName, const QString& userN
         return;
     }
     const qint64 bound = beforeMs > 0 ? beforeMs : std::numeric_limits<qint64>::max();
-    removeMessagesLocally(peerName, Xmpp::XmppMessageStorage::instance()->messagesFrom(peerName, {userName}, bound),
-                          false);
+    removeMessagesLocally(peerName, Xmpp::XmppMessageStorage::instance()->messagesFrom(peerName, {userName}, bound));
 }
 
 void MainWidget::clearConversation(const QString& peerName) {

@@ -5,7 +5,6 @@
 
 #include "boxes/members_read_box.h"
 #include "core/logs.h"
-#include "core/text_checks.h"
 #include "history/history_item.h"
 #include "window/kwindow.h"
 #include "window/receipt_rules.h"
@@ -33,10 +32,9 @@ void MainWidget::applyReceipt(const QString& peerName, const QString& messageId,
     }
 }
 
-void MainWidget::removeMessagesLocally(const QString& peerName, const QStringList& messageIds, bool burnReceipt) {
+void MainWidget::removeMessagesLocally(const QString& peerName, const QStringList& messageIds) {
     Xmpp::XmppMessageStorage* store = Xmpp::XmppMessageStorage::instance();
-    const QStringList removal =
-        messagesOfConversation(*store, peerName, messageIds, burnReceipt && App::isUserIdString(peerName));
+    const QStringList removal = messagesOfConversation(*store, peerName, messageIds);
     if (removal.size() != messageIds.size()) {
         LOG_WARNING(QStringLiteral("%1 of %2 ids to remove are not in the conversation of %3")
                         .arg(messageIds.size() - removal.size())
@@ -82,22 +80,25 @@ void MainWidget::msgGroupSomeBurntReceiptReceived(const QString& peerName, const
 }
 
 void MainWidget::msgGroupAllBurntReceiptReceived(const QString& peerName, const QString& messageId) {
-    removeMessagesLocally(peerName, {messageId}, true);
+    removeMessagesLocally(peerName, {messageId});
 }
 
 void MainWidget::msgBurntReceiptReceived(const QString& peerName, const QStringList& messageIds) {
-    removeMessagesLocally(peerName, messageIds, true);
+    // Either side's messages: a peer's receipt names only what it was sent,
+    // and the server's status or another device of the account burns the
+    // peer's messages read elsewhere.
+    removeMessagesLocally(peerName, messageIds);
 }
 
 void MainWidget::onDeleteLocalMsgReceived(const QString& peerName, const QStringList& messageIds) {
     // Another device of this account deleted them: any message of the chat.
-    removeMessagesLocally(peerName, messageIds, false);
+    removeMessagesLocally(peerName, messageIds);
 }
 
 void MainWidget::msgRemoteDestroyReceived(const QString& peerName, const QStringList& messageIds) {
     // Only the named peer's chat: a destroy naming another chat's ids, as a
     // third account could forge, removes nothing.
-    removeMessagesLocally(peerName, messageIds, false);
+    removeMessagesLocally(peerName, messageIds);
     if (chatPage_) {
         chatPage_->remoteDestroy(peerName, messageIds);
     }

@@ -31,14 +31,11 @@ ReceiptOutcome applyReceiptToStore(Xmpp::XmppMessageStorage& store, const QStrin
 }
 
 QStringList messagesOfConversation(Xmpp::XmppMessageStorage& store, const QString& peerName,
-                                   const QStringList& messageIds, bool sentToPeer) {
+                                   const QStringList& messageIds) {
     QStringList owned;
     for (const QString& id : messageIds) {
         const Xmpp::Message* message = store.message(id);
         if (!message || message->with() != peerName) {
-            continue;
-        }
-        if (sentToPeer && message->dir() != Xmpp::Message::Send) {
             continue;
         }
         owned << id;

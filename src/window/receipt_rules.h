@@ -32,7 +32,6 @@ ReceiptOutcome applyReceiptToStore(Xmpp::XmppMessageStorage& store, const QStrin
                                    const QString& messageId, Xmpp::Message::ReadStatus state);
 
 // The ids of the list whose stored message is in the peer's conversation,
-// in list order; with sentToPeer (a user's burn receipt) only messages sent
-// to that user.
+// in list order.
 QStringList messagesOfConversation(Xmpp::XmppMessageStorage& store, const QString& peerName,
-                                   const QStringList& messageIds, bool sentToPeer);
+                                   const QStringList& messageIds);

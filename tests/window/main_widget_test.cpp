@@ -211,7 +211,9 @@ TEST_F(MainWidgetTest, AReceiptForAnUnknownOrForeignMessageChangesNothing) {
 }
 
 TEST_F(MainWidgetTest, BurnsAndDeletionsRemoveOnlyTheConversationsMessages) {
-    // A user burns only what was sent to them.
+    // A burn reaches the chat's messages either way: the receipt kept only
+    // what its sender read, the peer what it was sent, another device of the
+    // account what it read there.
     const QString sent = newId();
     const QString fromThem = newId();
     storeMessage(sent, QStringLiteral("u1002"), QStringLiteral("u1001"), true);
@@ -220,13 +222,23 @@ TEST_F(MainWidgetTest, BurnsAndDeletionsRemoveOnlyTheConversationsMessages) {
     takeLog();
     emit manager()->burnReceiptReceived(QStringLiteral("u1002"), {sent, fromThem, newId()});
     EXPECT_FALSE(messages()->isStored(sent));
-    EXPECT_TRUE(messages()->isStored(fromThem));
+    EXPECT_FALSE(messages()->isStored(fromThem));
     const QStringList seen = takeLog();
     EXPECT_TRUE(seen.contains(QStringLiteral("messages changed u1002")));
     EXPECT_TRUE(seen.contains(QStringLiteral("messages removed u1002")));
     // Another device of the account deletes any message of the chat.
-    emit manager()->deleteLocalMsgReceived(QStringLiteral("u1002"), {fromThem});
-    EXPECT_FALSE(messages()->isStored(fromThem));
+    const QString deleted = newId();
+    storeMessage(deleted, QStringLiteral("u1002"), QStringLiteral("u1002"), false);
+    emit manager()->deleteLocalMsgReceived(QStringLiteral("u1002"), {deleted});
+    EXPECT_FALSE(messages()->isStored(deleted));
+
+    // A self-destroy message the phone read while this computer was off
+    // comes back with the server's status "destroyed", and burns then.
+    const QString readElsewhere = newId();
+    Message* unread = storeMessage(readElsewhere, QStringLiteral("u1002"), QStringLiteral("u1002"), false);
+    unread->setBurnType(Message::BurnShould);
+    manager()->updateMsgStatusFromServer(5, unread);
+    EXPECT_FALSE(messages()->isStored(readElsewhere));
 
     // A group's burn of one id does what a burn list with it does.
     for (const bool asList : {false, true}) {

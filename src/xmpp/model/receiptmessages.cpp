@@ -40,6 +40,15 @@ SingleReceiptMessage::SingleReceiptMessage(const QSharedPointer<ChatMessage> &re
     acceptForPeer();
 }
 
+BurnReceiptMessage::BurnReceiptMessage(const QSharedPointer<ChatMessage> &received)
+    : SingleReceiptMessage(received)
+{
+    // The peer read what the account sent it; another device of the account
+    // read the peer's messages there, and its burns must reach this copy too.
+    if (!fromOwnAccount())
+        keepWrittenBy(Session::currentUsername());
+}
+
 GroupReceiptMessage::GroupReceiptMessage(const QSharedPointer<ChatMessage> &received,
                                          const char *listKey)
     : CtrlMessage(received)

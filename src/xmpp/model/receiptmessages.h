@@ -37,8 +37,8 @@ public:
 class BurnReceiptMessage : public SingleReceiptMessage
 {
 public:
-    explicit BurnReceiptMessage(const QSharedPointer<ChatMessage> &received)
-        : SingleReceiptMessage(received) {}
+    // Names only the messages its sender may have read and burnt.
+    explicit BurnReceiptMessage(const QSharedPointer<ChatMessage> &received);
 };
 
 // Receipts about group messages. They are relayed by the message-status

@@ -153,6 +153,31 @@ TEST_F(DispatchTest, ARemoteDestroyTakesOnlyTheRequestersMessages)
             << c.from.toStdString() << " " << c.body.toStdString();
 }
 
+// A peer's burn receipt names what it read: only the account's messages it
+// was sent. Another device of the account burns what it read there, the
+// peer's messages included.
+TEST_F(DispatchTest, ABurnReceiptTakesOnlyWhatItsSenderRead)
+{
+    stores.addMessage(QStringLiteral("theirs"), QStringLiteral("u1002"), 3)->setSrc(QStringLiteral("u1002"));
+    stores.addMessage(QStringLiteral("mine"), QStringLiteral("u1002"), 4)->setSrc(QStringLiteral("u1001"));
+    const QString own = QStringLiteral("u1001@tarnovelix.test/phone");
+    const QString chat = QStringLiteral("u1002@tarnovelix.test");
+    const struct
+    {
+        QString from, body, with;
+        QString call;
+    } cases[] = {
+        {kUser, "mine", {}, "burnReceiptReceived u1002 [mine]"},
+        {kUser, "theirs", {}, "burnReceiptReceived u1002 []"},
+        {own, "theirs", chat, "burnReceiptReceived u1002 [theirs]"},
+        {own, "mine", chat, "burnReceiptReceived u1002 [mine]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dispatch(controlStanza(c.from, QStringLiteral("destroy_receipts"), c.body, c.with)),
+                  QStringList{c.call})
+            << c.from.toStdString() << " " << c.body.toStdString();
+}
+
 // A message turns into an attention message only on the word of its author
 // in its own chat, or of a group's owner or manager.
 TEST_F(DispatchTest, AnAttentionChangeSpeaksOnlyForTheAuthorOrAGroupsManagers)
