@@ -194,7 +194,8 @@ ContextMenuSubject contextSubjectOf(const HistoryItem* item, Spot spot, bool tex
     s.readState = message->readState();
     s.forwardable = item->allowsForward();
     s.textSelected = textSelected;
-    s.hasText = s.type == Xmpp::Message::Text && item->allowsCopy();
+    // A self-destroy message shows a placeholder, never its words.
+    s.hasText = s.type == Xmpp::Message::Text && item->allowsCopy() && !item->isBurnMessage();
     Xmpp::Peer* peer = item->chatPeer();
     s.chat = chatOf(peer);
     if (Xmpp::Group* group = peer ? peer->asGroup() : nullptr) {

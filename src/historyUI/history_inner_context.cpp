@@ -191,10 +191,12 @@ void HistoryInnerBase::copyContextLink() {
 }
 
 void HistoryInnerBase::copyContextText() {
-    // The item's text: a secure message's stored content is not what shows.
+    // The item's text: a secure message's stored content is not what shows,
+    // and a self-destroy message shows none of its words.
     const Xmpp::Message* message = contextMessage();
     const HistoryItem* item = message ? historyItem(message->with(), message->uniqueId()) : nullptr;
-    if (isType(message, Xmpp::Message::Text) && item && item->allowsCopy() && !item->originalText().isEmpty()) {
+    if (isType(message, Xmpp::Message::Text) && item && item->allowsCopy() && !item->isBurnMessage() &&
+        !item->originalText().isEmpty()) {
         QApplication::clipboard()->setText(item->originalText());
     }
 }

@@ -213,6 +213,18 @@ TEST_F(ChatViewContext, TheMenuNamesTheMessageUnderItAndItsEntriesActOnIt) {
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first"));
 }
 
+TEST_F(ChatViewContext, ASelfDestroyMessagesWordsAreNeverCopied) {
+    Xmpp::Message* burn = storedAt(QStringLiteral("b1"), QStringLiteral("u2"), QStringLiteral("u2"), 1);
+    burn->setContent(QStringLiteral("the secret"));
+    burn->setBurnType(Xmpp::Message::BurnShould);
+    ASSERT_TRUE(open(QStringLiteral("u2"), QStringLiteral("b1")));
+    EXPECT_FALSE(menuRows(QStringLiteral("b1")).contains(QStringLiteral("Copy Text")));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    App::setContextMessageId(QStringLiteral("b1"));
+    choose(ContextAction::CopyText);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
 TEST_F(ChatViewContext, TheSendersMentionGoesIntoTheField) {
     storedAt(QStringLiteral("g1"), QStringLiteral("u2_1"), QStringLiteral("u3"), 1);
     ASSERT_TRUE(open(QStringLiteral("u2_1"), QStringLiteral("g1")));
