@@ -13,6 +13,9 @@ namespace {
 
 const QString kStatus = QStringLiteral("mucmessagestatus.tarnovelix.test");
 const QString kUser = QStringLiteral("u1002@tarnovelix.test/pc");
+// Another device of the account, and the chat it names.
+const QString kOwnDevice = QStringLiteral("u1001@tarnovelix.test/phone");
+const QString kChat = QStringLiteral("u1002@tarnovelix.test");
 
 QSharedPointer<ChatMessage> controlStanza(const QString &from, const QString &kind, const QString &body,
                                           const QString &with = QString())
@@ -39,6 +42,12 @@ protected:
         QStringList calls = session.calls();
         EXPECT_EQ(calls.takeLast(), QStringLiteral("sendServerReceiptAck s1")) << msg->ctrlMsgType().toStdString();
         return calls;
+    }
+    // The chat with u1002 holds "theirs", written by the peer, and "mine".
+    void storeTheirsAndMine()
+    {
+        stores.addMessage(QStringLiteral("theirs"), QStringLiteral("u1002"), 3)->setSrc(QStringLiteral("u1002"));
+        stores.addMessage(QStringLiteral("mine"), QStringLiteral("u1002"), 4)->setSrc(QStringLiteral("u1001"));
     }
 };
 
@@ -131,10 +140,7 @@ TEST_F(DispatchTest, ForgedAndUnknownControlMessagesOnlyGetTheirAcknowledgement)
 // another device of the account the account's own.
 TEST_F(DispatchTest, ARemoteDestroyTakesOnlyTheRequestersMessages)
 {
-    stores.addMessage(QStringLiteral("theirs"), QStringLiteral("u1002"), 3)->setSrc(QStringLiteral("u1002"));
-    stores.addMessage(QStringLiteral("mine"), QStringLiteral("u1002"), 4)->setSrc(QStringLiteral("u1001"));
-    const QString own = QStringLiteral("u1001@tarnovelix.test/phone");
-    const QString chat = QStringLiteral("u1002@tarnovelix.test");
+    storeTheirsAndMine();
     const struct
     {
         QString from, kind, body, with;
@@ -144,8 +150,8 @@ TEST_F(DispatchTest, ARemoteDestroyTakesOnlyTheRequestersMessages)
         {kUser, "bulk_remote_destroy", R"({"destroy_msgs_id_list_key":["mine"]})", {}, {}},
         {kUser, "bulk_remote_destroy", R"({"destroy_msgs_id_list_key":["theirs","mine"]})", {},
          {"sendRemoteDestroyReceipt u1002 [theirs] s1", "remoteDestroyReceived u1002 [theirs]"}},
-        {own, "remote_destroy", "theirs", chat, {}},
-        {own, "remote_destroy", "mine", chat,
+        {kOwnDevice, "remote_destroy", "theirs", kChat, {}},
+        {kOwnDevice, "remote_destroy", "mine", kChat,
          {"sendRemoteDestroyReceipt u1002 [mine] s1", "remoteDestroyReceived u1002 [mine]"}},
     };
     for (const auto &c : cases)
@@ -158,10 +164,7 @@ TEST_F(DispatchTest, ARemoteDestroyTakesOnlyTheRequestersMessages)
 // peer's messages included.
 TEST_F(DispatchTest, ABurnReceiptTakesOnlyWhatItsSenderRead)
 {
-    stores.addMessage(QStringLiteral("theirs"), QStringLiteral("u1002"), 3)->setSrc(QStringLiteral("u1002"));
-    stores.addMessage(QStringLiteral("mine"), QStringLiteral("u1002"), 4)->setSrc(QStringLiteral("u1001"));
-    const QString own = QStringLiteral("u1001@tarnovelix.test/phone");
-    const QString chat = QStringLiteral("u1002@tarnovelix.test");
+    storeTheirsAndMine();
     const struct
     {
         QString from, body, with;
@@ -169,8 +172,8 @@ TEST_F(DispatchTest, ABurnReceiptTakesOnlyWhatItsSenderRead)
     } cases[] = {
         {kUser, "mine", {}, "burnReceiptReceived u1002 [mine]"},
         {kUser, "theirs", {}, "burnReceiptReceived u1002 []"},
-        {own, "theirs", chat, "burnReceiptReceived u1002 [theirs]"},
-        {own, "mine", chat, "burnReceiptReceived u1002 [mine]"},
+        {kOwnDevice, "theirs", kChat, "burnReceiptReceived u1002 [theirs]"},
+        {kOwnDevice, "mine", kChat, "burnReceiptReceived u1002 [mine]"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(dispatch(controlStanza(c.from, QStringLiteral("destroy_receipts"), c.body, c.with)),
