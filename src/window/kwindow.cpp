@@ -19,6 +19,7 @@
 #include "window/background_widget.h"
 #include "window/connecting_widget.h"
 #include "window/internal_link.h"
+#include "window/main_audio.h"
 #include "window/main_widget.h"
 #include "window/plain_title_bar.h"
 #include "window/screenshot_part.h"
@@ -200,6 +201,11 @@ void KWindow::clearPages() {
         endPage(passcode_);
     }
     endPage(settings_);
+    if (main_) {
+        // What plays belongs to the account's chats, whose records go with
+        // its page (a log-out frees them next), as a reload stops it.
+        mainAudio().stopPlaying();
+    }
     endPage(main_);
     endPage(intro_);
     updateTitleButtons();

@@ -350,8 +350,11 @@ TEST_F(MainWidgetTest, OnlyALoginConflictLogsOut) {
         mainWidget()->onLoginConflict(code);
         EXPECT_TRUE(mainWidget()) << int(code);
     }
+    EXPECT_EQ(audio.stops, 0);
     emit manager()->loginFailed(Xmpp::AuthFailConflict, QStringLiteral("conflict"));
     EXPECT_TRUE(waitUntil([] { return introPage() && !window()->mainPage(); }, 10000));
+    // What played goes with the records the log-out frees.
+    EXPECT_EQ(audio.stops, 1);
 }
 
 TEST_F(MainWidgetTest, ADeleteAllClearsTheOwnChatEvenWithNothingElseStored) {
