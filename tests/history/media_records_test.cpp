@@ -15,6 +15,7 @@
 #include "xmpp/e2e/e2emessagecipher.h"
 #include "xmpp/e2e/smkeysstore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -243,11 +244,18 @@ TEST_P(MediaRecords, ACutOrStalledVoiceMessageFailsAndComesOnTheNextTry) {
     const QByteArray bytes = patternBytes(400000, 7);
     AudioRecord* voice = App::audioSet(QStringLiteral("voice-cut"),
                                        valuesOf(put(bytes, false, QStringLiteral("voice-cut"))), QString(), 5);
+    // The cache keeps no empty file of a download that failed or was cancelled.
+    const QString cacheFolder = voiceCacheFolder();
+    const QStringList cachedBefore = QDir(cacheFolder).entryList(QDir::Files);
     ASSERT_TRUE(storeFault(store, "GET", "cut", 1000, 0, 500, 10));
     voice->startDownload(QString());
     ASSERT_TRUE(waitUntil([&] { return !voice->downloader; }, 120000));
     EXPECT_EQ(voice->file.status, -1);
     EXPECT_TRUE(voice->data.isEmpty());
+    EXPECT_EQ(QDir(cacheFolder).entryList(QDir::Files), cachedBefore);
+    voice->startDownload(QString());
+    voice->cancel(false);
+    EXPECT_EQ(QDir(cacheFolder).entryList(QDir::Files), cachedBefore);
     clearFaults();
 
     // An empty target is a fresh file of the user's cache folder.

@@ -161,7 +161,16 @@ public:
     QByteArray data;
     RecordFile file;
     AudioFileDownloder* downloader = nullptr;
+
+private:
+    // The cache file claimed for the download under way, gone again unless
+    // the download fills it.
+    void releaseCacheFile();
+    QString claimedCacheFile_;
 };
+
+// The folder of the voice messages downloaded without a target.
+QString voiceCacheFolder();
 
 // The new-message sound, built on its first use from the resource
 // ":/audio/art/ring.mp3" and kept for the whole process; any thread may ask.

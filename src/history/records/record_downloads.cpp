@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -40,12 +41,10 @@ LocalFileRecord arrivedCopy(const QString& id, const QString& path) {
     return location;
 }
 
-// A fresh file of the user's cache folder for a voice message.
+// A fresh file of the user's cache folder for a voice message, created
+// empty so that no other download takes its name.
 QString voiceCacheTarget() {
-    QString folder = Local::userBasePath();
-    if (folder.isEmpty()) {
-        folder = QDir::currentPath() + QStringLiteral("/cache/");
-    }
+    const QString folder = voiceCacheFolder();
     const QString name =
         hashMd5HexOfText(QStringLiteral("audio_%1").arg(QDateTime::currentMSecsSinceEpoch()));
     QDir().mkpath(folder);
@@ -53,6 +52,11 @@ QString voiceCacheTarget() {
 }
 
 }  // namespace
+
+QString voiceCacheFolder() {
+    const QString folder = Local::userBasePath();
+    return folder.isEmpty() ? QDir::currentPath() + QStringLiteral("/cache/") : folder;
+}
 
 MediaLoadHooks& mediaLoadHooks() {
     static MediaLoadHooks hooks;
@@ -113,12 +117,24 @@ void DocumentRecord::save(const QString& target) {
 
 AudioRecord::~AudioRecord() {
     dropLoader(downloader);
+    releaseCacheFile();
+}
+
+void AudioRecord::releaseCacheFile() {
+    // Only an empty file is ours: a finished download replaced it.
+    if (!claimedCacheFile_.isEmpty() && QFileInfo(claimedCacheFile_).size() == 0) {
+        QFile::remove(claimedCacheFile_);
+    }
+    claimedCacheFile_.clear();
 }
 
 void AudioRecord::startDownload(const QString& target) {
     cancel(true);
     file.status = 1;
     const QString path = target.isEmpty() ? voiceCacheTarget() : target;
+    if (target.isEmpty()) {
+        claimedCacheFile_ = path;
+    }
     downloader = new AudioFileDownloder(file.cloudKey, path, file.encrypted, file.encryptHead, size);
     QObject::connect(downloader, &AudioFileDownloder::audioDownloadSucceed, [](const QString& of) {
         if (const auto& hook = mediaLoadHooks().audioSucceeded) {
@@ -142,6 +158,7 @@ void AudioRecord::startDownload(const QString& target) {
 
 void AudioRecord::cancel(bool keepRequest) {
     dropLoader(downloader);
+    releaseCacheFile();
     file.location = LocalFileRecord();
     if (!keepRequest) {
         clearRequest(file);
@@ -154,6 +171,7 @@ void AudioRecord::downloadFinished() {
         return;
     }
     file.location = arrivedCopy(id, downloader->filePath());
+    claimedCacheFile_.clear();
     loadedBytes = file.location.size;
     QFile arrived(file.location.path);
     if (!file.location.isEmpty() && arrived.open(QIODevice::ReadOnly)) {
