@@ -496,7 +496,7 @@ void KWindow::openLink(const QString &link) {
     // A main widget not started yet opens the link at its start, once the
     // peers it may name are there.
     if (auto *widget = main_ ? dynamic_cast<MainWidget *>(main_) : nullptr;
-        widget && widget->started() && !pendingInternalLink().isEmpty()) {
+        widget && widget->opensLinks() && !pendingInternalLink().isEmpty()) {
         const QString pending = pendingInternalLink();
         pendingInternalLink().clear();
         widget->openInternalUrl(pending);

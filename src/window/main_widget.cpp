@@ -12,6 +12,7 @@
 #include "window/main_audio.h"
 #include "window/standalone_windows.h"
 #include "xmpp/session/xmppmanager.h"
+#include "xmpp/store/peerstore.h"
 #include "xmpp/velkmanager/departmentmanager.h"
 
 #include <QApplication>
@@ -111,6 +112,16 @@ void MainWidget::connectSession() {
         return;
     }
     listen(&XmppManager::xmppOnline, &MainWidget::onXmppOnline);
+    // Announced from the thread that loaded, and inside the load on this
+    // one: the link opens after it.
+    connect(
+        manager, &XmppManager::peersLoaded, this,
+        [this] {
+            if (isCurrent()) {
+                onPeersLoaded();
+            }
+        },
+        Qt::QueuedConnection);
     listen(&XmppManager::newPeerAdded, &MainWidget::onNewPeerAdded);
     listen(&XmppManager::peersGroupAdded, &MainWidget::onGroupUpdated);
     listen(&XmppManager::peersGroupUpdated, &MainWidget::onGroupUpdated);
@@ -198,10 +209,24 @@ bool MainWidget::windowActive() const {
 }
 
 void MainWidget::startMain() {
-    openPendingInternalLink();
+    // The chat list's first load loads the store anew; without a chat list
+    // a store already loaded stays as it is.
+    if (!chatList_ && Xmpp::XmppPeerStorage::instance()->isLoaded()) {
+        peersReady_ = true;
+    }
     started_ = true;
+    if (peersReady_) {
+        openPendingInternalLink();
+    }
     if (chatList_) {
         chatList_->loadDialogs();
+    }
+}
+
+void MainWidget::onPeersLoaded() {
+    peersReady_ = true;
+    if (started_) {
+        openPendingInternalLink();
     }
 }
 

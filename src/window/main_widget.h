@@ -69,6 +69,10 @@ public:
     // loads its dialogs.
     void startMain();
     bool started() const { return started_; }
+    // Whether a link opens at once rather than waiting as the pending one:
+    // the account's first load of the peer store replaces every peer object
+    // it holds, and a page opened on one before would keep what it frees.
+    bool opensLinks() const { return started_ && peersReady_; }
 
     // Whether the open chat counts as read by the user.
     bool readsOpenChat() const;
@@ -477,6 +481,7 @@ public slots:
 
     // Peer, group and subscription events, and the start link's targets.
     void onXmppOnline();
+    void onPeersLoaded();
     void onNewPeerAdded(const QString& peerName);
     void onGroupUpdated(Xmpp::Group* group);
     void onUserUpdated(Xmpp::User* user);
@@ -658,6 +663,7 @@ private:
     QSet<QString> webPagesToUpdate_;
 
     bool started_ = false;
+    bool peersReady_ = false;
     OnlinePresence* presence_ = nullptr;
     TaskQueue* logsQueue_ = nullptr;
     bool exited_ = false;

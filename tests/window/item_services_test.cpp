@@ -28,6 +28,7 @@
 #include "main_widget_fixture.h"
 #include "page_doubles.h"
 #include "picture_fixtures.h"
+#include "window/internal_link.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "window/topic_side_list.h"
@@ -630,4 +631,19 @@ TEST_F(ItemServices, OnlyTheMarkedWebPagesAreMeasuredAgainOnce) {
     mainWidget()->webPagesUpdate();
     EXPECT_EQ(first->maxWidth, 1);
     first->maxWidth = second->maxWidth = width;
+}
+
+// With the real chat list, a link handed over before the sign-in opens its
+// chat once the list's first load has filled the peer store anew.
+TEST_F(ItemServices, ALinkHandedOverBeforeTheSignInOpensOnThePeersOfTheFirstLoad) {
+    signOut();
+    ASSERT_FALSE(mainWidget());
+    pendingInternalLink() = QStringLiteral("qv://resolve?domain=") + kGroup;
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    ASSERT_TRUE(waitUntil([] { return page()->peer() && page()->peer()->name() == kGroup; }, 20000));
+    settle(100);
+    Xmpp::Peer* held = Xmpp::XmppPeerStorage::instance()->peer(kGroup);
+    EXPECT_EQ(page()->peer(), held);
+    EXPECT_EQ(Histories::find(kGroup)->peer(), held);
+    EXPECT_TRUE(pendingInternalLink().isEmpty());
 }

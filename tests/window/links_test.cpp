@@ -203,6 +203,21 @@ TEST_F(LinksTest, ALinkHandedOverBeforeTheSignInOpensOnceSignedIn) {
     EXPECT_TRUE(pendingInternalLink().isEmpty());
 }
 
+// The store's first load of the account replaces every peer object it
+// holds: a page a link opened before it must hold one of those it made.
+TEST_F(LinksTest, AProfileALinkOpensAtTheSignInHoldsAPeerTheStoreKeeps) {
+    signOut();
+    ASSERT_FALSE(mainWidget());
+    pendingInternalLink() = QStringLiteral("qv://resolve?domain=u1003&startgroup=x");
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    ASSERT_TRUE(waitUntil([] { return mainWidget()->profilePage() != nullptr; }, 15000)) << log.join(" | ").toStdString();
+    settle(100);
+    auto* page = dynamic_cast<App::OverviewPagePart*>(mainWidget()->profilePage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->peer(), peer("u1003"));
+    EXPECT_EQ(page->peer()->name(), QStringLiteral("u1003"));
+}
+
 // Files a later copy was started to send, while this one runs: the user
 // picks where they go, once.
 TEST_F(LinksTest, FilesHandedOverOpenTheChooserOfWhereTheyGoOnce) {
