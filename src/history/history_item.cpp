@@ -128,7 +128,8 @@ HistoryItem::HistoryItem(History* history, HistoryItemBlock* block, const QStrin
 HistoryItem::~HistoryItem() {
     ItemAnimations::instance().remove(this);
     if (registered_) {
-        App::unregisterMessageItem(this, true, history_->peerName(), false);
+        // The shared-media page of the chat holds rows of its items too.
+        App::unregisterMessageItem(this, true, history_->peerName(), true);
     }
 }
 

@@ -361,6 +361,28 @@ TEST_F(ItemServices, AForwardedMessageThatGoesLeavesTheForwardingBar) {
     EXPECT_FALSE(mainWidget()->forwardingBarInfo(from, text));
 }
 
+// The shared-media page keeps rows of the chat's items and paints through
+// them: one destroyed under it must reach it, or its rows point at freed
+// items.
+TEST_F(ItemServices, AnItemDestroyedUnderTheOverviewPageOfItsChatLeavesThePage) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    App::MainWidgetParts& parts = App::mainWidgetParts();
+    parts.createOverviewPage = [](QWidget* parent, Xmpp::Peer* peer, int kind,
+                                  qint64 category) -> App::OverviewPagePart* {
+        return new PageDouble(parent, peer, kind, category, &log, QStringLiteral("overview"));
+    };
+    mainWidget()->showOverview(Xmpp::XmppPeerStorage::instance()->peer(kGroup), 0, 0, false);
+    ASSERT_TRUE(mainWidget()->overviewPage());
+    ASSERT_TRUE(historyItem(kGroup, id(1)) && historyItem(kGroup, id(3)));
+    log.clear();
+
+    mainWidget()->deleteStoredMessages(kGroup, {id(1), id(3)});
+    EXPECT_EQ(log.filter(QStringLiteral("overview lost")),
+              (QStringList{"overview lost " + id(1), "overview lost " + id(3)}));
+    mainWidget()->showPeerHistory(QString(), QString());
+    parts.createOverviewPage = nullptr;
+}
+
 TEST_F(ItemServices, TheFocusGoesByWhatShowsOverTheChat) {
     App::MainWidgetParts& parts = App::mainWidgetParts();
     const auto pages = [](QWidget* parent, Xmpp::Peer* peer, int kind, qint64 category, const char* what) {

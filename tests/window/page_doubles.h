@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/message_item.h"
 #include "main_widget_fixture.h"
 #include "xmpp/model/peer.h"
 
@@ -67,6 +68,10 @@ public:
     qint64 category() const override { return category_; }
     void selectionAction(App::ChatPagePart::SelectionAction action) override {
         log_->append(QStringLiteral("%1 action %2").arg(what_).arg(int(action)));
+    }
+    // The item is being destroyed: only its id is read.
+    void itemRemoved(App::MessageItem* item) override {
+        log_->append(QStringLiteral("%1 lost %2").arg(what_, item->uniqueId()));
     }
     bool shadow = false;
 
