@@ -60,7 +60,8 @@ HistoryDocument::HistoryDocument(Xmpp::Message* message)
       openInFolderLink_(std::make_shared<DocumentOpenInFolderLink>(data_)),
       saveAsLink_(std::make_shared<DocumentSaveAsLink>(data_)) {
     fillSongInfo(data_);
-    if (isSong()) {
+    filedAsSong_ = isSong();
+    if (filedAsSong_) {
         name_ = songName(data_->song->performer, data_->song->title);
     }
     if (name_.isEmpty()) {

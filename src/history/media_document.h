@@ -37,6 +37,7 @@ public:
     bool hasThumb() const override;
     Image* thumb() const override;
     bool toggleInlinePlayback() override;
+    int overviewType() const override { return filedAsSong_ ? 2 : 3; }
 
     DocumentRecord* document() const { return data_; }
     QString name() const { return name_; }
@@ -69,6 +70,9 @@ private:
     QString name_;
     QString sizeText_;
     int thumbWidth_ = 0;
+    // Settled when made: the record may learn its song tags later, while
+    // the item must leave the same shared-media list it went into.
+    bool filedAsSong_ = false;
 };
 
 // The shown name of a song: performer " – " title ("Unknown Track" for no

@@ -523,6 +523,16 @@ TEST_F(AudioDocumentParts, AnMp3DocumentIsASongWithItsTags) {
     EXPECT_EQ(song->statusText(), QStringLiteral("00:03"));
     DocumentOpenLink::openDocument(record);
     EXPECT_EQ(player.calls, QStringList{QStringLiteral("play song doc-song")});
+
+    // The chat's shared media lists it with the songs, a file that is no
+    // song with the files; it leaves the list it was filed in.
+    added(media(QStringLiteral("doc-plain"), Xmpp::Message::File, 0, 0));
+    History* history = Histories::find(message->with());
+    EXPECT_EQ(history->overview[2], QList<QString>{QStringLiteral("doc-song")});
+    EXPECT_EQ(history->overview[3], QList<QString>{QStringLiteral("doc-plain")});
+    destroyHistoryItem(historyItem(message->with(), QStringLiteral("doc-song")));
+    EXPECT_TRUE(history->overview[2].isEmpty());
+    EXPECT_EQ(history->overview[3], QList<QString>{QStringLiteral("doc-plain")});
 }
 
 }  // namespace
