@@ -8,6 +8,7 @@
 #include "gui/flat_button.h"
 #include "gui/link_button.h"
 #include "lang/langfill.h"
+#include "lang/langfunctions.h"
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "style/style_screen.h"
@@ -258,7 +259,7 @@ void TopBarWidget::updateControls() {
             if (group->memberHide() && !ownsOrManages(group)) {
                 setShown(members_, false);
             } else {
-                members_->setText(langPlural(lng_chat_status_members__count0, lt_count, group->members().size()));
+                members_->setText(lng_chat_status_members(lt_count_tag, group->members().size()));
                 setShown(members_, true);
             }
         } else {
@@ -299,9 +300,9 @@ void TopBarWidget::setSelectionInfo(quint32 count, bool canDelete, bool canForwa
     deleteAllowed_ = canDelete;
     forwardAllowed_ = canForward;
     const bool files = overviewShown() && overviewPeer();
-    selectionText_ =
-        count ? langPlural(files ? lng_selected_file_count__count0 : lng_selected_count__count0, lt_count, count)
-              : QString();
+    selectionText_ = !count  ? QString()
+                     : files ? lng_selected_file_count(lt_count_tag, count)
+                             : lng_selected_count(lt_count_tag, count);
     selectionTextWidth_ = App::textWidth(selectionText_, windowTopBarMembersLink.font->font);
     setCursor((profilePeer() || !count) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     updateControls();

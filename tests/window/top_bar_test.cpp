@@ -216,6 +216,32 @@ TEST_F(TopBarTest, TheSelectionRowAndTheRemoteDestroyRule) {
     EXPECT_EQ(log, QStringList{QStringLiteral("overview action 5")});
 }
 
+// A language may put words around the count in a counted key's text, not
+// only in its plural forms; the bar shows the whole text like every other
+// place that shows the key.
+TEST_F(TopBarTest, CountedTextsKeepTheWordsAroundTheirCount) {
+    const QString count = QString(QChar(0x10)) + QChar(0x20) + QChar(0x20 + lt_count) + QChar(0x10);
+    const LanguageKey keys[] = {lng_chat_status_members__tagged, lng_selected_count__tagged,
+                                lng_selected_file_count__tagged};
+    for (LanguageKey key : keys) {
+        langFeedValue(key, QStringLiteral("<") + count + QStringLiteral(">"));
+    }
+    const QString members = QStringLiteral("<") +
+                            langPlural(lng_chat_status_members__count0, lt_count, group()->members().size()) +
+                            QStringLiteral(">");
+    EXPECT_TRUE(openChat(QStringLiteral("u1001_1")).contains(members)) << members.toStdString();
+    page()->selected = {{QStringLiteral("u1001"), 1}};
+    openChat(QStringLiteral("u1002"));
+    bar()->setSelectionInfo(3, true, true);
+    EXPECT_EQ(bar()->selectionText(), QStringLiteral("<3 messages>"));
+    mainWidget()->showOverview(peer("u1001"), 3, -3, false);
+    bar()->setSelectionInfo(2, true, true);
+    EXPECT_EQ(bar()->selectionText(), QStringLiteral("<2 files>"));
+    for (LanguageKey key : keys) {
+        langFeedValue(key, langBuiltinText(key));
+    }
+}
+
 TEST_F(TopBarTest, ANarrowBarSqueezesTheSelectionRowDownToItsFloor) {
     page()->selected = {{QStringLiteral("u1001"), 1}};
     openChat(QStringLiteral("u1002"));
