@@ -180,8 +180,11 @@ void XmppMessageStorage::insert(const QString &uniqueId, Message *message)
         return;
     // A different object of the same id stays valid for its holders.
     if (slot)
-        m_removed.append(slot);
-    slot = own(message);
+        m_removed.insert(slot.data(), slot);
+    // A removed message filed again (a status that burnt it on its way in)
+    // is already owned: a second owner would free it twice.
+    const MessagePtr kept = m_removed.take(message);
+    slot = kept ? kept : own(message);
 }
 
 Peer *XmppMessageStorage::admitLocked(const QString &peerId, Message *message)
@@ -595,7 +598,7 @@ void XmppMessageStorage::removeMessage(const QString &peerId, const QString &uni
         // entries go in one write.
         PersistentBatchScope batch;
         unlinkAll(peer, message);
-        m_removed.append(m_cache.take(uniqueId));
+        m_removed.insert(message, m_cache.take(uniqueId));
         // Through the batch: a run may hold the index entry's put yet.
         if (sequenced(message)) {
             PersistentBatchScope::remove(StoreDatabase::Message,
@@ -670,7 +673,7 @@ QStringList XmppMessageStorage::messagesFrom(const QString &peerId, const QStrin
 void XmppMessageStorage::clear()
 {
     QHash<QString, MessagePtr> cache;
-    QVector<MessagePtr> removed;
+    QHash<const Message *, MessagePtr> removed;
     {
         QMutexLocker lock(&m_storeLock);
         cache.swap(m_cache);

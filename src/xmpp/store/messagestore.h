@@ -266,8 +266,9 @@ private:
 
     QRecursiveMutex m_storeLock;
     QHash<QString, MessagePtr> m_cache;
-    // Removed messages, kept alive for pointers the interface still holds.
-    QVector<MessagePtr> m_removed;
+    // Removed or replaced messages, kept alive for pointers the interface
+    // still holds; by object, so that one filed again keeps its one owner.
+    QHash<const Message *, MessagePtr> m_removed;
     // Per peer, the stretches of numbers the server answered pages for, by
     // their lowest number to their highest; stretches that meet are one.
     QHash<QString, QMap<quint64, quint64>> m_answeredStretches;

@@ -401,6 +401,28 @@ TEST_F(MessageStoreTest, RemovingAWholeChatDropsItsEntriesButKeepsTheObjects)
     EXPECT_EQ(history(QStringLiteral("u2_1")), ids({"other"}));
 }
 
+// The receive path files a message after applying its server status, and a
+// burnt status removes it on the way: the object it then files again is the
+// one the store already keeps for the removal's holders. It stays one object
+// with one owner, freed once at the sign-out.
+TEST_F(MessageStoreTest, ARemovedMessageFiledAgainIsOwnedOnce)
+{
+    Message *burnt = add(QStringLiteral("b1"), QStringLiteral("u2"), 10, 1);
+    messages()->removeMessage(QStringLiteral("u2"), QStringLiteral("b1"));
+    messages()->addMessage(QStringLiteral("u2"), burnt);
+    EXPECT_EQ(messages()->cachedMessage(QStringLiteral("b1")), burnt);
+    EXPECT_EQ(history(QStringLiteral("u2")), ids({"b1"}));
+
+    Message *replaced = add(QStringLiteral("b2"), QStringLiteral("u2"), 20, 2);
+    Message *copy = make(QStringLiteral("b2"), QStringLiteral("u2"), QStringLiteral("u2"), 20, 2);
+    messages()->insert(QStringLiteral("b2"), copy);
+    messages()->insert(QStringLiteral("b2"), replaced);
+    EXPECT_EQ(messages()->cachedMessage(QStringLiteral("b2")), replaced);
+
+    messages()->clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(MessageStoreTest, RemovingBySenderTakesOnlyTheirOlderMessages)
 {
     add(QStringLiteral("g1"), QStringLiteral("u2_1"), 10, 1, QStringLiteral("u3"));
