@@ -326,6 +326,14 @@ void XmppManager::receiveChatMessage(Message *message, bool held)
     if (status >= 0) {
         updateMsgStatusFromServer(status, message);
         announce = false;
+        // A burnt status is a receipt the chat view acts on at once, removing
+        // the message with its entries: filed now, it would stand in the
+        // chain without them.
+        if (store->isRecentlyRequested(message->uniqueId())) {
+            if (!held)
+                discard(message);
+            return;
+        }
     }
     bool deferred = false;
     {

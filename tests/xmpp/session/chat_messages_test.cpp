@@ -19,6 +19,7 @@
 #include "xmpp/model/user.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/historypaging.h"
+#include "xmpp/session/pagemessages.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
 #include "xmpp/store/resulthandlers.h"
@@ -508,6 +509,46 @@ TEST_F(ChatMessages, ReadReceiptsWaitForBurntAndMediaMessages)
     EXPECT_EQ(outcomes->reported, QStringList({QStringLiteral("u1002 ") + ids[1], QStringLiteral("u1002 ") + ids[2]}));
     EXPECT_FALSE(controlSeen(*bruno, QStringLiteral("read_receipts"), ids[0]).isNull());
     EXPECT_TRUE(controlSeen(*bruno, QStringLiteral("read_receipts"), ids[1], 2000).isNull());
+}
+
+// A message a file list's page cached comes in later with the server's
+// status that it was burnt: the chat view burns it as the receipt says, and
+// the receive path must not file the removed message again (its entries are
+// gone, and the store would take a second owner of the object it keeps).
+TEST_F(ChatMessages, AMessageBurntOnItsWayInIsNotFiledAgain)
+{
+    const QString id = newId();
+    ChatMessage stanza = textMessage(account() + QLatin1Char('@') + server->domain(), QStringLiteral("single"), id,
+                                     QStringLiteral("read once"));
+    stanza.setFrom(QStringLiteral("u1002@") + server->domain() + QStringLiteral("/pc"));
+    stanza.setSecurity(QStringLiteral("plain"));
+    stanza.setImMsgType(QStringLiteral("text"));
+    stanza.setDestroy(QStringLiteral("never_burn"));
+    stanza.setTimestamp(QString::number(QDateTime::currentMSecsSinceEpoch()));
+    QString xml;
+    QXmlStreamWriter out(&xml);
+    stanza.toXml(&out);
+    Message *held = storedPageMessage(xml.toStdString());
+    ASSERT_TRUE(held);
+    Peer *chat = XmppPeerStorage::instance()->peer(QStringLiteral("u1002"));
+    ASSERT_TRUE(chat);
+    ASSERT_NE(chat->lastMessage(), id);
+
+    const int destroyedStatus = 5;
+    XmppMessageStorage::instance()->setServerStatus(id, destroyedStatus);
+    const QMetaObject::Connection burn = QObject::connect(
+        XmppManager::instance(), &XmppManager::burnReceiptReceived,
+        [](const QString &peer, const QStringList &ids) { XmppMessageStorage::instance()->removeMessages(peer, ids); });
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(xml, true));
+    receive(document.documentElement());
+    QObject::disconnect(burn);
+
+    EXPECT_NE(chat->lastMessage(), id);
+    EXPECT_EQ(XmppMessageStorage::instance()->cachedMessage(id), nullptr);
+    EXPECT_EQ(stored(id), nullptr);
+    EXPECT_FALSE(announced.contains(id));
+    EXPECT_EQ(held->uniqueId(), id);  // still valid for whoever holds it
 }
 
 TEST_F(ChatMessages, RemoteDestroyGoesOnlyToUsersAndGroups)
