@@ -28,7 +28,11 @@ quint16 counter = 32768;
 
 quint64 compose(quint64 top, const QDateTime& date, quint16 count) {
     // An invalid date sorts at the bottom of its tier, not above every chat.
-    const quint64 seconds = date.isValid() ? quint64(quint32(date.toSecsSinceEpoch())) : 0;
+    // The server dates the messages: one before 1970 or past 2106 stops at
+    // an end of the field instead of wrapping round to the other end, which
+    // would put a chat dated 1969 above every chat of its tier.
+    const quint64 seconds =
+        date.isValid() ? quint64(qBound<qint64>(0, date.toSecsSinceEpoch(), std::numeric_limits<quint32>::max())) : 0;
     return (top << 48) | (seconds << 16) | count;
 }
 

@@ -209,7 +209,8 @@ int unreadNotifiedTotal();
 // The chat-list order: top << 48 | seconds << 16 | a process-wide 16-bit
 // counter, compared as unsigned, largest first. Top is 0xFFFF for the
 // user's own chat, 10 for a chat stuck to the top, else 0; an invalid date
-// sorts at the bottom of its tier.
+// sorts at the bottom of its tier, and a date outside the 32-bit seconds
+// since 1970 takes the nearer end of them.
 namespace HistorySortKey {
 
 constexpr quint64 OwnChatTop = 0xFFFF;

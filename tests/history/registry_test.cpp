@@ -66,6 +66,41 @@ TEST_F(HistoryTest, SortKeysPutTheOwnChatFirstThenStuckChatsThenTheRestByTime) {
     EXPECT_EQ((undated->sortKey() >> 16) & 0xFFFFFFFFu, 0u);
 }
 
+TEST(HistorySortKeyTest, DatesOutsideTheSecondsFieldStopAtItsEndsInsteadOfWrapping) {
+    // The server dates a message; one before 1970 or past 2106 must not
+    // wrap round to the other end of its tier.
+    const QDateTime utc1970 = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    const QDateTime lastSecond = QDateTime::fromSecsSinceEpoch(0xFFFFFFFFLL, Qt::UTC);
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    struct Case {
+        const char* name;
+        QDateTime date;
+        quint64 seconds;
+    };
+    const Case cases[] = {
+        {"a second before 1970", utc1970.addSecs(-1), 0},
+        {"the year 1", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), 0},
+        {"the start of 1970", utc1970, 0},
+        {"the last second of the field", lastSecond, 0xFFFFFFFFu},
+        {"a second past the field", lastSecond.addSecs(1), 0xFFFFFFFFu},
+        {"the year 9999", QDateTime(QDate(9999, 12, 31), QTime(23, 59), Qt::UTC), 0xFFFFFFFFu},
+        {"the largest milliseconds", QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max(), Qt::UTC),
+         0xFFFFFFFFu},
+    };
+    const quint64 nowKey = HistorySortKey::compose(0, now, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const quint64 top : {quint64(0), quint64(10), HistorySortKey::OwnChatTop}) {
+            const quint64 key = HistorySortKey::compose(top, c.date, 7);
+            EXPECT_EQ(key >> 48, top);
+            EXPECT_EQ((key >> 16) & 0xFFFFFFFFu, c.seconds);
+            EXPECT_EQ(key & 0xFFFF, 7u);
+        }
+        const quint64 key = HistorySortKey::compose(0, c.date, 7);
+        EXPECT_EQ(key < nowKey, c.date < now);
+    }
+}
+
 TEST_F(HistoryTest, TheSortKeyCounterWrapsFrom65535ToZero) {
     History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
     while (HistorySortKey::lastCounter() != 65534) {
