@@ -169,8 +169,12 @@ void GroupTopManager::preloadTopMsg(const QString &groupname, const QString &sta
         state = QSharedPointer<RequestState>::create();
         state->group = groupname;
     }
+    // A wall clock set back since the last request leaves no wait: that
+    // request's time lies ahead, and waiting for it would stop the fetching
+    // for as long as the clock went back.
     const qint64 now = m_clock();
-    if (state->complete || (state->requested && now - state->lastRequestTime < kRequestIntervalMs))
+    const qint64 since = now - state->lastRequestTime;
+    if (state->complete || (state->requested && since >= 0 && since < kRequestIntervalMs))
         return;
     const QString requestId = m_requests->getGroupTopMessages(groupname, start->seqNo(), kPageSize);
     state->requestId = requestId;

@@ -139,6 +139,25 @@ TEST_F(GroupTopTest, PreloadsAskAtMostEveryTenSecondsUntilComplete)
     EXPECT_EQ(requests.asked.size(), 4);
 }
 
+TEST_F(GroupTopTest, AClockSetBackDoesNotHoldTheNextPreloadUntilItCatchesUp)
+{
+    attention(QStringLiteral("s"), QStringLiteral("10"));
+    top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("s"));
+    top.onGroupTopMsgsReceived(QStringLiteral("req1"),
+                               topPage({{QStringLiteral("t1"), 3}, {QStringLiteral("t2"), 3}, {QStringLiteral("t3"), 3},
+                                        {QStringLiteral("t4"), 3}}));
+    ASSERT_EQ(requests.asked.size(), 1);
+
+    // The wall clock is set back an hour after the full page came.
+    now -= 3600 * 1000;
+    top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("s"));
+    EXPECT_EQ(requests.asked.size(), 2);
+    // From that request on the ten seconds count as before.
+    now += 9999;
+    top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("s"));
+    EXPECT_EQ(requests.asked.size(), 2);
+}
+
 TEST_F(GroupTopTest, AMessageNoLongerPinnedIsLeftOutAndAShortPageEndsTheFetching)
 {
     attention(QStringLiteral("s"), QStringLiteral("10"));
