@@ -209,9 +209,9 @@ bool MainWidget::windowActive() const {
 }
 
 void MainWidget::startMain() {
-    // The chat list's first load loads the store anew; without a chat list
-    // a store already loaded stays as it is.
-    if (!chatList_ && Xmpp::XmppPeerStorage::instance()->isLoaded()) {
+    // A store already loaded (a reconnect's data fetch came first) stays as
+    // it is; otherwise the chat list's first load announces its peers.
+    if (Xmpp::XmppPeerStorage::instance()->isLoaded()) {
         peersReady_ = true;
     }
     started_ = true;

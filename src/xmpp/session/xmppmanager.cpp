@@ -242,7 +242,12 @@ void XmppManager::initialiseData()
 void XmppManager::loadLocalData()
 {
     XmppMessageStorage::instance();
-    XmppPeerStorage::instance()->loadPeers();
+    // A reconnect's data fetch may have loaded the peers before the chat
+    // list's first load came here: loading them again would free every peer
+    // object handed out since, which the chat list and the histories keep.
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    if (!peers->isLoaded())
+        peers->loadPeers();
     TopicServer::instance()->setOwner(currentUsername());
     LOG_INFO(QStringLiteral("load local data done."));
 }

@@ -8,12 +8,16 @@
 #include "support/log_capture.h"
 #include "xmpp/session/trafficlog.h"
 #include "xmpp/model/topicserver.h"
+#include "xmpp/model/user.h"
+#include "xmpp/store/dialogloading.h"
 #include "xmpp/store/peerstore.h"
 
 #include "core/working_folder.h"
 #include "kxmpp/kxmppoutgoingclient.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
@@ -501,6 +505,33 @@ TEST_F(SessionCore, LocalDataLoadedOnAWorkerIsAnnouncedOnTheGuiThread)
     EXPECT_EQ(onGuiThread, QVector<bool>{true});
     EXPECT_TRUE(log.contains(QStringLiteral("load local data done.")));
     EXPECT_EQ(TopicServer::instance()->owner(), XmppManager::currentUsername());
+}
+
+// A reconnect's data fetch loads the account's peers when the chat list has
+// not loaded them yet; the list's first load coming after must leave the
+// peers the session handed out meanwhile (to the chat list's rows, to the
+// messages that waited for the load) where they are.
+TEST_F(SessionCore, TheChatListsFirstLoadKeepsThePeersAReconnectAlreadyLoaded)
+{
+    const AccountStores stores(server->domain());
+    ASSERT_TRUE(stores.isOpen());
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    peers->clear();
+    XmppManager::instance()->fetchAllData();
+    ASSERT_TRUE(peers->isLoaded());
+    Xmpp::User *held = peers->user(QStringLiteral("u1002"));
+    ASSERT_TRUE(held);
+
+    Xmpp::DialogLoadTask firstLoad(true, Xmpp::DialogReceiver());
+    std::unique_ptr<QThread> worker(QThread::create([&firstLoad] { firstLoad.process(); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(20000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(peers->user(QStringLiteral("u1002")), held);
+    EXPECT_EQ(held->name(), QStringLiteral("u1002"));
+    EXPECT_EQ(peers->contactIds(), QStringList({QStringLiteral("u1002"), QStringLiteral("u1003")}));
 }
 
 TEST_F(SessionCore, EachProgressWriteIsAnnouncedWithTheNewValueInPlace)
