@@ -249,6 +249,12 @@ bool openDb(const QString& name, const QByteArray& headKey) {
     return true;
 }
 
+bool isDbOpen() {
+    QMutexLocker lock(&databaseMutex());
+    const DatabaseState& s = state();
+    return s.infoDb && s.messageDb;
+}
+
 void closeDb() {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();

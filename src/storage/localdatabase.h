@@ -27,6 +27,8 @@ namespace Local {
 // shorter than 32 bytes every value read is invalid and every put fails.
 bool openDb(const QString& name, const QByteArray& headKey);
 void closeDb();
+// Both databases are open.
+bool isDbOpen();
 // Deletes both folders of the account; does nothing while a database is open.
 void removeDb(const QString& name);
 

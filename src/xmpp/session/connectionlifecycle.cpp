@@ -24,6 +24,7 @@
 
 #include "kxmpp/kxmpprostermanager.h"
 #include "storage/databaseupgrade.h"
+#include "storage/localdatabase.h"
 
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
@@ -131,9 +132,12 @@ bool XmppManager::fetchAllData()
     // Whichever screen asked first, the sync changes the account's stored
     // peers, never lists that hold nothing yet; messages that waited for
     // them are filed once they are in. Lists this run already filled are
-    // not replaced under whoever holds their peers.
+    // not replaced under whoever holds their peers. Nor are they read before
+    // the account's databases are open (a reconnect while the sign-in still
+    // upgrades them): empty lists would count as loaded, and the chat list's
+    // first load would keep them.
     XmppPeerStorage *peers = XmppPeerStorage::instance();
-    if (!peers->isLoaded() && peers->listsEmpty())
+    if (!peers->isLoaded() && peers->listsEmpty() && Local::isDbOpen())
         loadLocalData();
     m_client.rosterManager()->requestRoster();
     awaitRoster(0, ++m_rosterFetch);

@@ -11,6 +11,7 @@
 #include "xmpp/model/user.h"
 #include "xmpp/store/dialogloading.h"
 #include "xmpp/store/peerstore.h"
+#include "storage/localdatabase.h"
 
 #include "core/working_folder.h"
 #include "kxmpp/kxmppoutgoingclient.h"
@@ -513,9 +514,16 @@ TEST_F(SessionCore, LocalDataLoadedOnAWorkerIsAnnouncedOnTheGuiThread)
 // messages that waited for the load) where they are.
 TEST_F(SessionCore, TheChatListsFirstLoadKeepsThePeersAReconnectAlreadyLoaded)
 {
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    peers->clear();
+    // While the sign-in still upgrades the databases they are closed: the
+    // fetch leaves the loading to the chat list.
+    ASSERT_FALSE(Local::isDbOpen());
+    XmppManager::instance()->fetchAllData();
+    EXPECT_FALSE(peers->isLoaded());
+
     const AccountStores stores(server->domain());
     ASSERT_TRUE(stores.isOpen());
-    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
     peers->clear();
     XmppManager::instance()->fetchAllData();
     ASSERT_TRUE(peers->isLoaded());
