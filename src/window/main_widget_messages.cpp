@@ -127,5 +127,12 @@ void MainWidget::onPeerUnreadUpdate(const QString& peerName) {
     if (!peer) {
         return;
     }
+    // Outside security mode only the customer-service chat is listed and can
+    // be read: a count of another chat would stay in the window's counter
+    // with nothing to clear it. The peer keeps it for the reload that opens
+    // security mode.
+    if (!App::securityMode() && peerName != Xmpp::XmppManager::customerServiceName()) {
+        return;
+    }
     setHistoryUnread(peerName, peer->unreadCount());
 }

@@ -811,6 +811,48 @@ TEST_F(MainWidgetTest, BurnsAndUnreadClearingsMakeAMissingHistoryWithNoUnread) {
     EXPECT_EQ(cleaned->unreadCount(), 0);
 }
 
+// The server's count of a chat reaches its row and the window's counter only
+// in the mode the chat belongs to: outside security mode the chats of stored
+// peers are not listed and cannot be read, so a count of theirs would stay in
+// the counter with nothing to clear it.
+TEST_F(MainWidgetTest, AServerUnreadCountReachesTheCounterOnlyInItsChatsMode) {
+    Xmpp::User service(QStringLiteral("customerservice"));
+    peers()->addUser(service, false);
+    const QString contact = QStringLiteral("u1002");
+    const QString support = XmppManager::customerServiceName();
+    ASSERT_TRUE(peers()->peer(contact));
+    ASSERT_TRUE(peers()->peer(support));
+    struct Case {
+        const char* name;
+        bool securityMode;
+        QString peer;
+        bool counted;
+    };
+    const std::vector<Case> cases = {
+        {"security mode, contact", true, contact, true},
+        {"plain mode, contact", false, contact, false},
+        {"plain mode, customer service", false, support, true},
+    };
+    const bool mode = Local::settings().securityMode;
+    for (const Case& c : cases) {
+        Local::settings().securityMode = c.securityMode;
+        History* history = Histories::findOrInsert(c.peer, 0);
+        history->setUnreadCount(0, true);
+        const int before = Histories::unreadTotal();
+        Xmpp::Peer* peer = peers()->peer(c.peer);
+        const int held = peer->unreadCount();
+        peer->setUnreadCount(4);
+        emit manager()->peerUnreadUpdate(c.peer);
+        EXPECT_EQ(history->unreadCount(), c.counted ? 4 : 0) << c.name;
+        EXPECT_EQ(Histories::unreadTotal(), before + (c.counted ? 4 : 0)) << c.name;
+        // The peer record keeps the count for the chat's own mode.
+        EXPECT_EQ(peer->unreadCount(), 4) << c.name;
+        history->setUnreadCount(0, true);
+        peer->setUnreadCount(held);
+    }
+    Local::settings().securityMode = mode;
+}
+
 // The server names any chat in an unread clearing or a removal; for one the
 // store holds nothing of yet (a group the account joins later, a stranger
 // added as a contact later) no chat is made that would stay without its peer and
