@@ -145,6 +145,12 @@ QString thumbKey(const QString& id) {
     return id + QStringLiteral("thumb");
 }
 
+// Customer service, channels and bots take every message in the clear,
+// whatever the security mode.
+bool alwaysPlain(const Xmpp::Peer& peer) {
+    return peer.isCustomerService() || peer.isChannel() || peer.isBot();
+}
+
 }  // namespace
 
 // A picture made ready for its photo message: the full and thumbnail
@@ -372,7 +378,8 @@ int MediaSending::sendFiles(const QStringList& paths, int kind, const QString& p
         } else if (kind == Automatic && isVideoSuffix(suffix)) {
             type = Message::Video;
         }
-        queue_.enqueue({info.absoluteFilePath(), peerName, replyTo, attention, int(type)});
+        queue_.enqueue({info.absoluteFilePath(), peerName, replyTo, attention, int(type),
+                        Xmpp::Session::securityMode()});
     }
     sendNextQueued();
     return taken;
@@ -381,6 +388,9 @@ int MediaSending::sendFiles(const QStringList& paths, int kind, const QString& p
 void MediaSending::sendNextQueued() {
     while (!preparing_ && !queue_.isEmpty()) {
         const Queued next = queue_.dequeue();
+        if (queuedUnderOtherMode(next)) {
+            continue;
+        }
         if (next.type == Message::Video) {
             sendVideoFile(next.path, QImage(), next.attention, next.replyTo, next.peerName);
         } else if (next.type == Message::File) {
@@ -406,8 +416,25 @@ void MediaSending::sendNextQueued() {
     }
 }
 
+bool MediaSending::queuedUnderOtherMode(const Queued& queued) {
+    if (queued.securityMode == Xmpp::Session::securityMode()) {
+        return false;
+    }
+    const Xmpp::Peer* peer = Xmpp::XmppPeerStorage::instance()->peer(queued.peerName);
+    if (peer && alwaysPlain(*peer)) {
+        return false;
+    }
+    LOG_WARNING(QStringLiteral("%1 not sent to %2: the security mode changed since it was chosen")
+                    .arg(QFileInfo(queued.path).fileName(), queued.peerName));
+    return true;
+}
+
 void MediaSending::photoPrepared(const Queued& queued, const PreparedPhoto& photo) {
     preparing_ = false;
+    if (queuedUnderOtherMode(queued)) {
+        sendNextQueued();
+        return;
+    }
     if (photo.problem.isEmpty()) {
         sendPrepared(photo, queued.peerName, queued.replyTo, queued.attention);
     } else {
@@ -433,7 +460,7 @@ Message* MediaSending::makeMessage(int type, const Xmpp::Attachment& attachment,
     if (!message) {
         return nullptr;
     }
-    if (peer->isCustomerService() || peer->isChannel() || peer->isBot()) {
+    if (alwaysPlain(*peer)) {
         message->setSecurity(false);
     }
     Outgoing::quoteReplyTarget(message, replyTo);

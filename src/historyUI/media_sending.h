@@ -87,8 +87,16 @@ private:
         QString replyTo;
         bool attention = false;
         int type = 0;
+        // The security mode the path was chosen under.
+        bool securityMode = false;
     };
     struct PreparedPhoto;
+
+    // A path chosen under the other security mode belongs to the chat data
+    // of the mode left: made now, its message would go out under this one
+    // (a secure chat's file in the clear). Such a path is dropped, with a
+    // log line, unless its chat takes everything in the clear anyway.
+    static bool queuedUnderOtherMode(const Queued& queued);
 
     FileUploader* uploader();
     // Takes the queue's next path; a picture waits for its worker.

@@ -308,6 +308,33 @@ TEST_P(ChatViewFiles, MissingEmptyAndUnreadableFilesAreRefusedWithALine) {
     EXPECT_EQ(newest(), before);
 }
 
+// Paths still waiting their turn when the security mode changes belong to
+// the chat data of the mode left: sent afterwards they would go out under
+// the other mode, a secure chat's pictures and files in the clear. They are
+// dropped; what is asked after the change goes as that mode says.
+TEST_P(ChatViewFiles, PathsQueuedBeforeTheSecurityModeChangesAreNotSentUnderTheOther) {
+    ASSERT_TRUE(PictureFixtures::convert({"-size", "900x600", "plasma:fractal", "-quality", "90", fixture("photo.jpg")}));
+    ASSERT_TRUE(writeFile(fixture("notes.bin"), patternBytes(20000, 5)));
+    ASSERT_TRUE(writeFile(fixture("later.bin"), patternBytes(20000, 6)));
+    QStringList added;
+    QObject::connect(page()->mediaSending(), &MediaSending::messageAdded, [&](const QString& id) { added << id; });
+    Local::settings().securityMode = true;
+    // The picture is read on a worker; the file waits behind it.
+    ASSERT_EQ(page()->sendFiles({fixture("photo.jpg"), fixture("notes.bin")}), 2);
+    ASSERT_TRUE(added.isEmpty());
+    Local::settings().securityMode = false;
+    // Taken after both: once it is added the queue before it has been walked.
+    ASSERT_EQ(page()->sendFiles({fixture("later.bin")}), 1);
+    ASSERT_TRUE(waitUntil([&] { return !added.isEmpty(); }, 60000));
+    ASSERT_EQ(added.size(), 1);
+    Message* later = messages()->message(added.first());
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->type(), Message::File);
+    EXPECT_FALSE(later->security());
+    EXPECT_EQ(later->attachment().srcUri, QStringLiteral("later.bin"));
+    EXPECT_TRUE(settled(later->uniqueId()));
+}
+
 TEST_P(ChatViewFiles, AnUploadTheStoreCutsTurnsTheMessageError) {
     ASSERT_TRUE(writeFile(fixture("report.pdf"), patternBytes(300000, 3)));
     ASSERT_TRUE(server
