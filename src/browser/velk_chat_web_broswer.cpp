@@ -15,6 +15,7 @@
 #include "browser/browser_pixmaps.h"
 #include "browser/browser_style.h"
 #include "browser/transport.h"
+#include "browser/velk_js_bridge.h"
 #include "browser/velk_request_interceptor.h"
 
 namespace {
@@ -117,8 +118,18 @@ void VelkChatWebBroswer::closeWindow() {
     VelkChatWebBroswer* window = openedWindow;
     openedWindow = nullptr;
     window->close();
-    // Deferred, so a script-bridge call waiting for its answer returns first.
-    window->deleteLater();
+    window->deleteWhenBridgeIdle();
+}
+
+void VelkChatWebBroswer::deleteWhenBridgeIdle() {
+    // The waiting call runs the events itself: a deletion posted from one of
+    // them is carried out in its next pass, under the call still running.
+    VelkJsBridge* bridge = panel->jsBridge();
+    if (bridge->isWaiting()) {
+        connect(bridge, &VelkJsBridge::waitEnded, this, &QObject::deleteLater, Qt::UniqueConnection);
+        return;
+    }
+    deleteLater();
 }
 
 void VelkChatWebBroswer::activate() {
@@ -261,7 +272,7 @@ void VelkChatWebBroswer::onClosed() {
             openedWindow = nullptr;
         }
         close();
-        deleteLater();
+        deleteWhenBridgeIdle();
     });
 }
 

@@ -80,6 +80,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // deleteLater, or once a page's call waiting in the script bridge has
+    // returned.
+    void deleteWhenBridgeIdle();
+
     static QPointer<VelkChatWebBroswer> openedWindow;
     static QMutex windowMutex;
 

@@ -65,10 +65,13 @@ QString VelkJsBridge::getCurrentUserInfo() {
             break;
         }
     }
-    QMutexLocker locker(&bridgeLock);
-    pendingRequestId.clear();
     QString info;
-    info.swap(userInfoReply);
+    {
+        QMutexLocker locker(&bridgeLock);
+        pendingRequestId.clear();
+        info.swap(userInfoReply);
+    }
+    emit waitEnded();
     return info;
 }
 

@@ -36,6 +36,8 @@ signals:
     void receiveMessage(const QString& msg);
     void getWebMessage(const QString& msg);
     void currentUserInfo(const QString& requestID);
+    // A waiting getCurrentUserInfo is about to return.
+    void waitEnded();
 
 public slots:
     void postLog(const QString& log);

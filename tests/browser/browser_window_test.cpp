@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineHistory>
@@ -15,6 +16,7 @@
 #include "browser/velk_web_view.h"
 #include "browser/inform_box.h"
 #include "browser/velk_chat_web_broswer.h"
+#include "browser/velk_js_bridge.h"
 #include "engine_setup.h"
 
 namespace {
@@ -258,6 +260,38 @@ TEST_F(WindowTest, RemovalsAreAskedFirst) {
     QTest::mouseClick(boxes[0]->confirm(), Qt::LeftButton);
     QTest::qWait(10);
     EXPECT_EQ(sent, QStringList({"r3"}));
+}
+
+// A page of the application server waits in the script bridge for the
+// user's information while the events run; the link dropping or the close
+// button in that time must not take the window, and the bridge with it,
+// from under the waiting call.
+TEST_F(WindowTest, AWindowClosedWhileAPageWaitsGoesOnlyAfterTheCallReturns) {
+    BrowserStyle::setAppServerOrigin(QStringLiteral("https://localhost:8443"));
+    const std::function<void()> closings[] = {[] { VelkChatWebBroswer::closeWindow(); },
+                                              [this] { window->onClosed(); }};
+    for (const auto& close : closings) {
+        if (!window) {
+            VelkChatWebBroswer::showUrl(QStringLiteral("about:blank"));
+            window = VelkChatWebBroswer::current();
+            ASSERT_TRUE(window);
+        }
+        QPointer<VelkChatWebBroswer> kept(window);
+        VelkJsBridge* bridge = window->content()->jsBridge();
+        bridge->setPageAddress([] { return QUrl(QStringLiteral("https://localhost:8443/article")); });
+        // Closed first, answered after.
+        QObject::connect(bridge, &VelkJsBridge::currentUserInfo, bridge, [bridge, close](const QString& id) {
+            QTimer::singleShot(30, close);
+            QTimer::singleShot(200, bridge, [bridge, id] {
+                bridge->setCurrentUserInfo(QStringLiteral("{\"key\":\"%1\",\"info\":\"6e\"}").arg(id).toUtf8());
+            });
+        });
+        EXPECT_EQ(bridge->getCurrentUserInfo(), QStringLiteral("6e"));
+        EXPECT_TRUE(kept);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return kept.isNull(); }, 5000));
+        window = nullptr;
+    }
+    BrowserStyle::setAppServerOrigin(QString());
 }
 
 TEST(WindowText, PositionText) {
