@@ -1,5 +1,6 @@
 #include "updater/updater_install.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +322,11 @@ bool installUpdate(Context& context, UpdateVersion* version) {
                                error.value());
         }
     }
+    // Until the messenger's program is replaced the folder still says the
+    // old version, so an install stopped half-way is found and done again.
+    std::stable_partition(copies.begin(), copies.end(), [&context](const CopyPair& pair) {
+        return !equalsIgnoringCase(pair.target, context.messengerPath);
+    });
     if (!copyAll(context, copies)) {
         removeUpdateFolders(context);
         return false;

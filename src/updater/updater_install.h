@@ -15,6 +15,9 @@ struct Context {
     // separator.
     std::string ownPath;
     std::string installFolder;
+    // The messenger's program in the install folder: it carries the version
+    // the next update check compares, so it takes its new bytes last.
+    std::string messengerPath;
     char separator = '/';
     // Copy attempts before the user is asked, and the wait between them.
     int attempts = 30;
@@ -32,7 +35,9 @@ struct UpdateVersion {
 // over the install folder, then removes the update folders. Every file is
 // first copied beside its target and only when all are there do they
 // replace the old ones, so a failed or cancelled update leaves the old
-// program whole. Only a missing tree means no update (success).
+// program whole; an install cut short by a power loss leaves the old
+// messenger program, which downloads the update again. Only a missing tree
+// means no update (success).
 bool installUpdate(Context& context, UpdateVersion* version);
 
 // Clears "kupdates/ready" and "kupdates/temp" and removes an empty

@@ -56,6 +56,7 @@ int updaterMain(const std::vector<std::string>& arguments, Shell& shell, const P
                 context.installFolder += names.separator;
             }
             log.write("Update to: " + context.installFolder);
+            context.messengerPath = context.installFolder + names.messenger;
             UpdateVersion version;
             if (options.update && installUpdate(context, &version) && version.number != 0) {
                 log.write("Updating registry..");

@@ -243,7 +243,10 @@ TEST_F(UpdaterTest, ALockedFileIsTriedThirtyTimesThenAskedAndCancelLeavesTheOldP
 }
 
 // A power cut may stop the install between any two renames: the program
-// folder must then hold each file whole, old or new, never missing.
+// folder must then hold each file whole, old or new, never missing. The
+// messenger's own program is replaced last: while any file is still old the
+// program says the old version, so its next update check installs the same
+// update again and finishes what the cut stopped.
 TEST_F(UpdaterTest, EveryFileIsOldOrNewAtEveryStepOfTheInstall) {
     prepareTree();
     std::vector<std::string> seen;
@@ -255,7 +258,7 @@ TEST_F(UpdaterTest, EveryFileIsOldOrNewAtEveryStepOfTheInstall) {
     EXPECT_EQ(readFile(install / "Tarnovelix"), "new program");
     ASSERT_FALSE(seen.empty());
     for (const std::string& state : seen) {
-        EXPECT_TRUE(state == "old program / old engine" || state == "new program / old engine" ||
+        EXPECT_TRUE(state == "old program / old engine" || state == "old program / new engine" ||
                     state == "new program / new engine")
             << state;
     }
