@@ -1,5 +1,6 @@
 #include "historyUI/history_input_bar.h"
 
+#include "core/logs.h"
 #include "gui/flat_button.h"
 #include "gui/gui_media.h"
 #include "gui/iconed_button.h"
@@ -443,8 +444,28 @@ void HistoryInputBar::onBotUrl(const QString& content) {
 }
 
 void HistoryInputBar::onBotText(const QString& text) {
-    if (history_ && !text.isEmpty()) {
-        emit sendRequested(text, QString(), QStringList(), false);
+    if (!history_) {
+        return;
+    }
+    // The bot wrote this text and the user sends it unread: it goes out as
+    // the field would have taken it, without the control characters no
+    // stanza carries and no longer than the field holds, so that one press
+    // never becomes hundreds of messages.
+    int dropped = 0;
+    QString clean = MessageField::withoutControls(text, &dropped);
+    int keep = qMin(int(clean.size()), MessageField::kMaxLength);
+    if (keep < clean.size() && clean.at(keep - 1).isHighSurrogate()) {
+        --keep;
+    }
+    if (dropped || keep < clean.size()) {
+        LOG_WARNING(QStringLiteral("bot button text: %1 control characters left out, %2 characters cut to %3")
+                        .arg(dropped)
+                        .arg(clean.size())
+                        .arg(keep));
+    }
+    clean.truncate(keep);
+    if (!clean.isEmpty()) {
+        emit sendRequested(clean, QString(), QStringList(), false);
     }
 }
 

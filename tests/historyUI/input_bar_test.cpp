@@ -26,6 +26,7 @@
 #include "storage/storagepaths.h"
 #include "storage/usermap.h"
 #include "style/style_constants.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "support/xdotool.h"
 #include "xmpp/model/bot.h"
@@ -37,6 +38,9 @@
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -327,6 +331,27 @@ TEST_F(InputBarTest, BotMenuButtonsOpenAddressesOrSendTheirText) {
     }
 }
 
+// The bot writes a text button's content, the user presses without seeing
+// it: it goes out as the field would have taken it, never hundreds of
+// messages in one press nor a text whose stanza the stream refuses.
+TEST_F(InputBarTest, ABotTextButtonSendsOnlyWhatTheFieldCouldHold) {
+    const QString huge = QStringLiteral("a\x01\x02" "b\r\nc\x7f\td ") + QString(1 << 20, QLatin1Char('x'));
+    QJsonObject item{{"name", "Go"}, {"type", 1}, {"content", huge}};
+    Xmpp::Bot record(QStringLiteral("bot_flood"));
+    record.setMenuITemsJsonData(
+        QString::fromUtf8(QJsonDocument(QJsonArray{item}).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(Xmpp::XmppPeerStorage::instance()->addBot(record, false));
+    bar_->setHistory(Histories::findOrInsert("bot_flood", 0));
+    bar_->setBotMenuShown(true);
+    ASSERT_EQ(bar_->botMenu()->buttonCount(), 1);
+
+    LogCapture log;
+    QTest::mouseClick(bar_->botMenu()->button(0), Qt::LeftButton);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].text.size(), MessageField::kMaxLength);
+    EXPECT_TRUE(sent_[0].text.startsWith("ab\nc\td xxx")) << sent_[0].text.left(16).toStdString();
+    EXPECT_TRUE(log.contains("bot button text"));
+}
 TEST_F(InputBarTest, AVoiceOnlyGroupShowsNoFieldAndSendsNothing) {
     Xmpp::Group* group = Xmpp::XmppPeerStorage::instance()->group("u2_1");
     ASSERT_TRUE(group);
