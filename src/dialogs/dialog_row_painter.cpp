@@ -8,8 +8,8 @@
 #include "history/history.h"
 #include "history/history_item.h"
 #include "history/history_text_options.h"
+#include "history/stored_draft.h"
 #include "lang/langtext.h"
-#include "storage/peerinputfiles.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
@@ -166,9 +166,7 @@ void paintNameText(QPainter& p, const QString& name, int left, int top, int righ
 // The history's draft, taken from the peer's input file when none is
 // cached.
 QString draftOf(History* history) {
-    if (history->draftText.isEmpty()) {
-        history->draftText = Local::readPeerInputText(history->peerName()).text;
-    }
+    takeStoredDraft(history);
     return history->draftText;
 }
 

@@ -6,6 +6,7 @@
 #include "gui/iconed_button.h"
 #include "gui/text/link_actions.h"
 #include "history/history.h"
+#include "history/stored_draft.h"
 #include "historyUI/bot_menu_bar.h"
 #include "historyUI/mentions_dropdown.h"
 #include "historyUI/message_field.h"
@@ -124,20 +125,7 @@ void HistoryInputBar::setHistory(History* history) {
     field_->setTextWithoutAnimation(QString());
     restoring_ = false;
     if (history_) {
-        const QString peer = history_->peerName();
-        if (!draftsRead_.contains(peer)) {
-            draftsRead_.insert(peer);
-            // A draft put there before the chat first showed (a shared
-            // link) keeps its own cursor; the stored cursor is the stored
-            // draft's.
-            if (history_->draftText.isEmpty() && history_->draftExtraText.isEmpty()) {
-                const Local::MessageDraft draft = Local::readPeerInputText(peer);
-                history_->draftText = draft.text;
-                history_->draftExtraText = draft.reference;
-                const Local::MessageCursor stored = Local::readPeerInputCursor(peer);
-                history_->draftCursor = MessageCursor{stored.position, stored.anchor, stored.scroll};
-            }
-        }
+        takeStoredDraft(history_);
         applyDraft();
     }
     updateControls();

@@ -3,7 +3,6 @@
 #include "gui/kwidget.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -138,6 +137,4 @@ private:
     bool restoring_ = false;
     int lastHeight_ = 0;
     QTimer draftTimer_;
-    // Chats whose stored draft this bar read already in this run.
-    QSet<QString> draftsRead_;
 };

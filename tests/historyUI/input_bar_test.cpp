@@ -5,6 +5,8 @@
 #include "style_test_support.h"
 #include "history_fixture.h"
 
+#include "dialogs/dialog_row.h"
+#include "dialogs/dialog_row_painter.h"
 #include "gui/animation.h"
 #include "gui/flat_button.h"
 #include "gui/text/link_actions.h"
@@ -38,10 +40,12 @@
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -121,6 +125,14 @@ protected:
         makeBar();
     }
     MessageField* field() const { return bar_->field(); }
+    // The chat list paints the chat's row, draft preview and all.
+    static void paintListRow(const char* peer) {
+        DialogRow row;
+        row.history = Histories::findOrInsert(QString::fromLatin1(peer), 0);
+        QImage image(400, 62, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        paintDialogRow(p, &row, image.width(), false, false, false);
+    }
     void select(int anchor, int position) {
         QTextCursor cursor = field()->textCursor();
         cursor.setPosition(anchor);
@@ -161,6 +173,40 @@ TEST_F(InputBarTest, DraftCursorAndReplyComeBackAfterSwitchingChatsAndARestart) 
     EXPECT_EQ(bar_->replyTo(), "m1");
     bar_->setHistory(Histories::findOrInsert("u2_1", 0));
     EXPECT_EQ(field()->composedText(), "for the team");
+}
+
+// After a start the chat list paints the rows, with their drafts, before
+// the user opens a chat: the chat must still get its reply and cursor.
+TEST_F(InputBarTest, ADraftTheChatListShowedFirstComesBackWithItsReplyAndCursor) {
+    stored("m1", "u2", at(1, 10));
+    bar_->setHistory(Histories::findOrInsert("u2", 0));
+    QTest::keyClicks(field(), "hello world");
+    select(6, 11);
+    bar_->setReplyTo("m1");
+    bar_->setHistory(Histories::findOrInsert("u2_1", 0));
+    bar_->setReplyTo("m1");
+    bar_->setHistory(nullptr);
+
+    restart();
+    paintListRow("u2");
+    paintListRow("u2_1");
+    EXPECT_EQ(Histories::findOrInsert("u2", 0)->draftText, "hello world");
+    bar_->setHistory(Histories::findOrInsert("u2", 0));
+    EXPECT_EQ(field()->composedText(), "hello world");
+    EXPECT_EQ(field()->textCursor().anchor(), 6);
+    EXPECT_EQ(field()->textCursor().position(), 11);
+    EXPECT_EQ(bar_->replyTo(), "m1");
+    // A reply with no text yet shows no draft in the list, yet is one.
+    bar_->setHistory(Histories::findOrInsert("u2_1", 0));
+    EXPECT_TRUE(field()->composedText().isEmpty());
+    EXPECT_EQ(bar_->replyTo(), "m1");
+
+    // Kept so on disk for the next start.
+    bar_->setHistory(nullptr);
+    restart();
+    paintListRow("u2");
+    bar_->setHistory(Histories::findOrInsert("u2", 0));
+    EXPECT_EQ(bar_->replyTo(), "m1");
 }
 
 TEST_F(InputBarTest, EnterSendsTheTextWithItsReplyAndEmptiesTheDraft) {
