@@ -12,6 +12,7 @@
 #include "history/history_item.h"
 #include "history/history_message.h"
 #include "history/history_service.h"
+#include "storage/peerinputfiles.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/store/messagestore.h"
@@ -397,6 +398,10 @@ void clear() {
     const QHash<QString, History*> old = registry();
     registry().clear();
     qDeleteAll(old);
+    // The histories held the chats' drafts; the store has them all (the
+    // chat page writes the open chat's as it lets it go) and hands them out
+    // again to the histories made afresh.
+    Local::handOutPeerInputTextsAgain();
     App::clearStorage();
 }
 

@@ -90,6 +90,13 @@ MessageDraft readPeerInputText(const QString& peer) {
     return draft;
 }
 
+void handOutPeerInputTextsAgain() {
+    UserMap& map = userMap();
+    for (auto it = map.draftsMap.cbegin(); it != map.draftsMap.cend(); ++it) {
+        map.draftsNotReadMap.insert(it.key());
+    }
+}
+
 void writePeerInputCursor(const QString& peer, const MessageCursor& cursor) {
     if (!isWorking(kUserSafe)) {
         return;

@@ -23,6 +23,9 @@ struct MessageCursor {
 void writePeerInputText(const QString& peer, const MessageDraft& draft);
 // A stored draft is handed out once per map read; empty afterwards.
 MessageDraft readPeerInputText(const QString& peer);
+// Whoever held the drafts handed out let them go (the chat data is loaded
+// afresh in the same run): every stored draft is handed out once more.
+void handOutPeerInputTextsAgain();
 
 // (0, 0, 0) deletes the peer's cursor.
 void writePeerInputCursor(const QString& peer, const MessageCursor& cursor);

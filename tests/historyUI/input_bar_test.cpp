@@ -209,6 +209,50 @@ TEST_F(InputBarTest, ADraftTheChatListShowedFirstComesBackWithItsReplyAndCursor)
     EXPECT_EQ(bar_->replyTo(), "m1");
 }
 
+// A switch of the security mode lets every history go and loads the chat
+// list afresh in the same run: the drafts stay the user's.
+TEST_F(InputBarTest, DraftsSurviveTheChatDataBeingLoadedAgain) {
+    stored("m1", "u2", at(1, 10));
+    bar_->setHistory(Histories::findOrInsert("u2_1", 0));
+    QTest::keyClicks(field(), "from the last run");
+    bar_->setHistory(nullptr);
+    restart();
+    // This run: one chat's draft only seen in the list, one typed.
+    paintListRow("u2_1");
+    bar_->setHistory(Histories::findOrInsert("u2", 0));
+    QTest::keyClicks(field(), "typed now");
+    bar_->setReplyTo("m1");
+
+    const auto reload = [this] {
+        // As the chat page does at the reload: it lets the chat go first.
+        bar_->setHistory(nullptr);
+        Histories::clear();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        reload();
+        paintListRow("u2");
+        paintListRow("u2_1");
+        EXPECT_EQ(Histories::findOrInsert("u2", 0)->draftText, "typed now");
+        EXPECT_EQ(Histories::findOrInsert("u2_1", 0)->draftText, "from the last run");
+        bar_->setHistory(Histories::findOrInsert("u2", 0));
+        EXPECT_EQ(field()->composedText(), "typed now");
+        EXPECT_EQ(bar_->replyTo(), "m1");
+        bar_->setHistory(Histories::findOrInsert("u2_1", 0));
+        EXPECT_EQ(field()->composedText(), "from the last run");
+    }
+    // Once gone from the field, a draft stays gone after a reload.
+    field()->setTextWithoutAnimation(QString());
+    reload();
+    bar_->setHistory(Histories::findOrInsert("u2_1", 0));
+    EXPECT_TRUE(field()->composedText().isEmpty());
+
+    bar_->setHistory(nullptr);
+    restart();
+    bar_->setHistory(Histories::findOrInsert("u2", 0));
+    EXPECT_EQ(field()->composedText(), "typed now");
+}
+
 TEST_F(InputBarTest, EnterSendsTheTextWithItsReplyAndEmptiesTheDraft) {
     stored("m1", "u2", at(1, 10));
     History* chat = Histories::findOrInsert("u2", 0);

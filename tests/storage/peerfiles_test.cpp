@@ -63,8 +63,15 @@ TEST_F(PeerFilesTest, DraftIsHandedOutOncePerMapReadAndDeletedWhenEmpty) {
     EXPECT_EQ(draft.reference, "ref");
     EXPECT_TRUE(draft.flag);
     EXPECT_TRUE(readPeerInputText("u1").text.isEmpty());
+    // Handed out again, as it stands on disk now, when the holder let it go.
+    writePeerInputText("u1", {"hello again", QString(), false});
+    handOutPeerInputTextsAgain();
+    EXPECT_EQ(readPeerInputText("u1").text, "hello again");
+    EXPECT_TRUE(readPeerInputText("u1").text.isEmpty());
 
     writePeerInputText("u1", {});
+    handOutPeerInputTextsAgain();
+    EXPECT_TRUE(readPeerInputText("u1").text.isEmpty());
     EXPECT_FALSE(fileExists(toFilePart(key), kUserSafe));
     EXPECT_FALSE(userMap().draftsMap.contains("u1"));
 }
