@@ -1,5 +1,6 @@
 #include "historyUI/history_input_bar.h"
 
+#include "app/security_mode.h"
 #include "core/logs.h"
 #include "gui/flat_button.h"
 #include "gui/gui_media.h"
@@ -339,6 +340,11 @@ void HistoryInputBar::toggleMembers() {
 void HistoryInputBar::setReplyTo(const QString& messageId) {
     Xmpp::Message* message =
         messageId.isEmpty() ? nullptr : Xmpp::XmppMessageStorage::instance()->message(messageId);
+    // The normal mode hides the secure messages: a reply kept from the
+    // security mode would show the quoted text and send it with the reply.
+    if (message && message->security() && !App::securityMode()) {
+        message = nullptr;
+    }
     if (!message) {
         if (!replyTo_.isEmpty()) {
             cancelReply();

@@ -53,7 +53,8 @@ public:
     void focusField();
     MessageField* field() const { return field_; }
 
-    // The message replied to; an id the store does not hold is ignored.
+    // The message replied to; an id the store does not hold, or of a secure
+    // message outside the security mode, is ignored.
     void setReplyTo(const QString& messageId);
     QString replyTo() const { return replyTo_; }
     void cancelReply();

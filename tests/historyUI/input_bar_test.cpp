@@ -253,6 +253,35 @@ TEST_F(InputBarTest, DraftsSurviveTheChatDataBeingLoadedAgain) {
     EXPECT_EQ(field()->composedText(), "typed now");
 }
 
+// The normal mode hides the secure messages: a reply to one, chosen in the
+// security mode and kept in the draft, must neither show its text in the
+// reply bar nor go out quoted in a message of the normal mode.
+TEST_F(InputBarTest, AReplyToASecureMessageIsDroppedInTheNormalMode) {
+    stored("m1", "u2", at(1, 10));
+    stored("s1", "u2", at(1, 11))->setSecurity(true);
+    Local::settings().securityMode = true;
+    bar_->setHistory(Histories::findOrInsert("u2", 0));
+    bar_->setReplyTo("s1");
+    EXPECT_EQ(bar_->replyTo(), "s1");
+    QTest::keyClicks(field(), "typed in the security mode");
+
+    // The switch loads the chat data afresh.
+    bar_->setHistory(nullptr);
+    Local::settings().securityMode = false;
+    Histories::clear();
+    bar_->setHistory(Histories::findOrInsert("u2", 0));
+    EXPECT_EQ(field()->composedText(), "typed in the security mode");
+    EXPECT_TRUE(bar_->replyTo().isEmpty());
+    bar_->setReplyTo("s1");
+    EXPECT_TRUE(bar_->replyTo().isEmpty());
+    QTest::keyClick(field(), Qt::Key_Return);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_TRUE(sent_[0].replyTo.isEmpty());
+    // A message of the normal mode is replied to in both modes.
+    bar_->setReplyTo("m1");
+    EXPECT_EQ(bar_->replyTo(), "m1");
+}
+
 TEST_F(InputBarTest, EnterSendsTheTextWithItsReplyAndEmptiesTheDraft) {
     stored("m1", "u2", at(1, 10));
     History* chat = Histories::findOrInsert("u2", 0);
