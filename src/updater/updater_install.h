@@ -17,7 +17,7 @@ struct Context {
     std::string installFolder;
     // The messenger's program in the install folder: it carries the version
     // the next update check compares, so it takes its new bytes last.
-    std::string messengerPath;
+    std::string messengerPath = std::string();
     char separator = '/';
     // Copy attempts before the user is asked, and the wait between them.
     int attempts = 30;
