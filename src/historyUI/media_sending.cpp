@@ -653,10 +653,13 @@ void MediaSending::onReady(const QString& messageId, const QString& fid, const Q
     Xmpp::Attachment attachment = message->attachment();
     attachment.key = fid;
     attachment.thumbKey = thumbfid;
+    // The size is what went up, not what the file had when its message was
+    // made: a plain file is checked against it, a secure one inflates no
+    // further than it.
     if (const std::optional<SecureFileState> state = connected_ ? connected_->mediaKeyState(messageId) : std::nullopt) {
         attachment.encryptHead = state->state.toJson();
+        attachment.size = storedSize(state->plainSize);
     } else {
-        // A plain file is checked against the size the store took.
         attachment.size = storedSize(cloudRealSize);
     }
     if (thumbfid.isEmpty()) {

@@ -356,6 +356,49 @@ TEST_P(ChatViewFiles, AnUploadTheStoreCutsTurnsTheMessageError) {
     EXPECT_FALSE(page()->mediaSending()->uploading(id));
 }
 
+// A file that grows after its message was made, while its upload waits
+// behind ten others, goes as it then is: the message announces the size that
+// went up, and its peer opens it, secure as well as plain.
+TEST_P(ChatViewFiles, AFileThatGrewWhileWaitingGoesWithTheSizeThatWentUp) {
+    SavingPeer peer(*server, GetParam(), received.path());
+    ASSERT_TRUE(peer.online()) << qPrintable(peer.output());
+    CloudFileManager* files = CloudFileManager::instance();
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "secure" : "plain");
+        Local::settings().securityMode = secure;
+        const QString path = fixture(secure ? "secure-log.bin" : "plain-log.bin");
+        const QByteArray first = patternBytes(200000, 21);
+        ASSERT_TRUE(writeFile(path, first));
+        for (int i = 0; i < CloudFileManager::kMostRunning; ++i) {
+            CloudUploadRequest ahead;
+            ahead.peer = QStringLiteral("u1002");
+            ahead.bytes = patternBytes(1000, i);
+            ahead.fileName = QStringLiteral("ahead.bin");
+            ahead.key = {QStringLiteral("ahead%1").arg(i), QStringLiteral("file")};
+            ahead.timeoutSeconds = 60;
+            ASSERT_NE(files->upload(ahead, nullptr), 0u);
+        }
+        ASSERT_EQ(files->runningUploads(), CloudFileManager::kMostRunning);
+        QString id;
+        const QMetaObject::Connection added = QObject::connect(
+            page()->mediaSending(), &MediaSending::messageAdded, [&](const QString& one) { id = one; });
+        ASSERT_EQ(page()->sendFiles({path}), 1);
+        QObject::disconnect(added);
+        ASSERT_FALSE(id.isEmpty());
+        // Grown before the event loop lets the uploads ahead of it end.
+        const QByteArray grown = first + patternBytes(100000, 22);
+        ASSERT_TRUE(writeFile(path, grown));
+
+        ASSERT_TRUE(settled(id));
+        Message* message = messages()->message(id);
+        EXPECT_EQ(message->state(), Message::Success);
+        EXPECT_EQ(message->attachment().size, grown.size());
+        const QString saved = peer.savedFile(id);
+        ASSERT_FALSE(saved.isEmpty()) << qPrintable(peer.output());
+        EXPECT_TRUE(readFile(saved) == grown) << readFile(saved).size();
+    }
+}
+
 // A dropped or attached picture whose full picture, even halved, would be
 // above what every reader of a photo decodes goes as a file, unchanged and
 // never decoded: a small file can announce any size. A 1-bit PNG keeps the
