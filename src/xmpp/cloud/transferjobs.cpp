@@ -68,7 +68,11 @@ void TransferJob::complete(CloudTransferOutcome outcome)
 UploadJob::UploadJob(CloudUploadRequest request, QNetworkAccessManager *network, TaskQueue *queue, QObject *parent)
     : TransferJob(network, queue, parent), m_request(std::move(request))
 {
-    if (m_request.fileName.isEmpty())
+    // A secure chat's message carries its file's name enciphered: the store,
+    // which sees the form's file name and the key's suffix, is told none.
+    if (m_request.secure)
+        m_request.fileName = QStringLiteral("file");
+    else if (m_request.fileName.isEmpty())
         m_request.fileName = QFileInfo(m_request.path).fileName();
 }
 

@@ -12,6 +12,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -357,6 +359,54 @@ TEST_F(CloudFiles, ABucket401FetchesOneNewToken)
     // Neither token reached the log.
     const QString logText = LogCapture::allText();
     EXPECT_FALSE(logText.contains(QStringLiteral("\"token\"")));
+}
+
+// What the store is handed: a plain file's name goes with it, a secure
+// chat's file, whose name its message carries enciphered, goes nameless.
+TEST_F(CloudFiles, ASecureFilesNameStaysOffTheStore)
+{
+    TestAccount alice(QStringLiteral("alice"));
+    TestAccount bob(QStringLiteral("bob"));
+    alice.publishTo(*bob.store);
+    bob.publishTo(*alice.store);
+    useStore(StoreKind::Bucket);
+    // The form is taken in and refused: what it carried is all that counts.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    QByteArray form;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = listener.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&form, socket] {
+            form += socket->readAll();
+            if (form.endsWith("--\r\n"))
+                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        });
+    });
+    cloudFile::storeSettings().allowPlainHttp = true;
+    cloudFile::storeSettings().bucketUploadUrl = QStringLiteral("http://127.0.0.1:%1/upload").arg(listener.serverPort());
+    const QString path = scratch.filePath(QStringLiteral("salaries 2027.xlsx"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(patternBytes(3000, 4));
+    }
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "secure" : "plain");
+        form.clear();
+        CloudUploadRequest request = uploadOf(QByteArray());
+        request.path = path;
+        request.fileName.clear();
+        request.retries = 0;
+        if (secure) {
+            request.secure.emplace();
+            request.secure->store = alice.store.get();
+            ASSERT_TRUE(e2eNewMessageState(*alice.store, alice.name, bob.name, &request.secure->state));
+        }
+        EXPECT_EQ(upload(request)->result, CloudFileStoreRefused);
+        ASSERT_TRUE(form.endsWith("--\r\n")) << form.size();
+        EXPECT_EQ(form.contains("salaries"), !secure);
+        EXPECT_EQ(form.contains(".xlsx"), !secure);
+    }
 }
 
 TEST_F(CloudFiles, ChunkLayoutsTheServerMayGive)
