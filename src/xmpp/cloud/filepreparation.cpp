@@ -10,6 +10,24 @@
 
 namespace cloudFile {
 
+namespace {
+
+// Every receiver inflates a secure file no further than the cap: a larger
+// one would be stored and announced, yet open for nobody.
+bool beyondWhatReadersOpen(const std::optional<SecureFileState> &secure, qint64 size, PreparedBytes *prepared)
+{
+    if (!secure || size <= e2eFileInflationCap())
+        return false;
+    prepared->result = CloudFileFailed;
+    prepared->description = QStringLiteral("the secure file of %1 bytes is larger than the %2 bytes its readers open")
+                                .arg(size)
+                                .arg(e2eFileInflationCap());
+    prepared->data.clear();
+    return true;
+}
+
+}  // namespace
+
 PreparedBytes prepareUpload(const QString &path, const QByteArray &bytes, std::optional<SecureFileState> secure)
 {
     PreparedBytes prepared;
@@ -22,6 +40,9 @@ PreparedBytes prepareUpload(const QString &path, const QByteArray &bytes, std::o
             prepared.description = file.errorString();
             return prepared;
         }
+        // Asked before reading, which holds the whole file.
+        if (beyondWhatReadersOpen(secure, file.size(), &prepared))
+            return prepared;
         prepared.data = file.readAll();
         if (file.error() != QFileDevice::NoError || prepared.data.size() != file.size()) {
             prepared.result = CloudFileSourceUnreadable;
@@ -30,6 +51,8 @@ PreparedBytes prepareUpload(const QString &path, const QByteArray &bytes, std::o
             return prepared;
         }
     }
+    if (beyondWhatReadersOpen(secure, prepared.data.size(), &prepared))
+        return prepared;
     if (secure) {
         QByteArray encrypted = secure->store ? e2eFileEncrypt(*secure->store, secure->state, prepared.data)
                                              : e2eFileEncrypt(secure->state, prepared.data);

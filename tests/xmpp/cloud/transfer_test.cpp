@@ -152,6 +152,37 @@ TEST_P(CloudTransfers, ASecureFileOpensForItsPeerOnlyAndNotWhenTampered)
     EXPECT_EQ(scratchEntries(), QStringList{QStringLiteral("own")});
 }
 
+// A receiver inflates a secure file no further than the cap: one larger
+// would go up and be announced, yet open for nobody, so it is not sent.
+TEST_P(CloudTransfers, ASecureFileLargerThanItsReadersOpenIsNotSent)
+{
+    struct CapKept
+    {
+        ~CapKept() { setE2EFileInflationCap(was); }
+        qint64 was = e2eFileInflationCap();
+    } kept;
+    const int cap = 200000;
+    ASSERT_TRUE(setE2EFileInflationCap(cap));
+    for (const int size : {cap, cap + 1}) {
+        SCOPED_TRACE(size);
+        const QByteArray bytes = patternBytes(size, 8);
+        CloudUploadRequest request = uploadOf(bytes);
+        request.secure = sendingState();
+        const auto uploaded = upload(request);
+        ASSERT_TRUE(uploaded);
+        if (size > cap) {
+            EXPECT_EQ(uploaded->result, CloudFileFailed) << qPrintable(uploaded->description);
+            EXPECT_TRUE(uploaded->objectKey.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(uploaded->result, CloudFileSucceeded) << qPrintable(uploaded->description);
+        CloudDownloadRequest back = downloadOf(*uploaded, QStringLiteral("opened"));
+        back.secure = receivingState(*uploaded->secure, bob);
+        EXPECT_EQ(download(back)->result, CloudFileSucceeded);
+        EXPECT_TRUE(readFile(back.targetPath) == bytes);
+    }
+}
+
 TEST_P(CloudTransfers, CutsStallsAndServerErrorsAreRetriedToTheSameBytes)
 {
     struct Case
