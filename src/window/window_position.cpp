@@ -35,13 +35,20 @@ QRect restored(const Local::WindowPosition &saved, const QVector<Platform::Monit
         }
         // Saved against the monitor's whole rectangle, so a taskbar at the
         // top or left does not move the window at every start; only the
-        // top edge is kept out of the taskbar.
-        const int left = monitor.geometry.x() + saved.x;
-        const int top = qMax(monitor.geometry.y() + saved.y, work.y());
-        const int workRight = work.x() + work.width();
-        const int workBottom = work.y() + work.height();
-        if (left < workRight - 10 && top < workBottom - 10) {
-            result = QRect(left, top, qMin(int(saved.width), work.width()), qMin(int(saved.height), work.height()));
+        // top edge is kept out of the taskbar. The sums are taken wide: a
+        // damaged file's values must not wrap round onto the screen.
+        const qint64 left = qint64(monitor.geometry.x()) + saved.x;
+        const qint64 top = qMax(qint64(monitor.geometry.y()) + saved.y, qint64(work.y()));
+        // The sizes the window takes: never below its minimum.
+        const int width = qMin(qMax(int(saved.width), minimumSize.width()), work.width());
+        const int height = qMin(qMax(int(saved.height), minimumSize.height()), work.height());
+        const qint64 workRight = qint64(work.x()) + work.width();
+        const qint64 workBottom = qint64(work.y()) + work.height();
+        // The window may hang over the left edge, but a strip of it stays on
+        // the work area: a window wholly beside it could not be reached to
+        // be dragged back.
+        if (left < workRight - 10 && left + width > work.x() + 10 && top < workBottom - 10) {
+            result = QRect(int(left), int(top), width, height);
         }
         return result;
     }

@@ -16,8 +16,8 @@ qint32 monitorCrc(const QString &name);
 
 // The rectangle to open at: the saved one on its monitor when that monitor
 // is still there, leaves the minimum size in its work area and holds the
-// corner 10 pixels inside; otherwise the default size centred in the
-// available area.
+// corner and the right edge 10 pixels inside; otherwise the default size
+// centred in the available area.
 QRect restored(const Local::WindowPosition &saved, const QVector<Platform::Monitor> &monitors,
                const QRect &available, const QSize &defaultSize, const QSize &minimumSize);
 

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <climits>
+
 namespace {
 
 using Platform::Monitor;
@@ -36,6 +38,7 @@ TEST(WindowPositionRestore, FollowsTheSavedMonitorOrFallsBackToTheCentre) {
         {"HDMI-1", QRect(0, 0, 1920, 1080), QRect(0, 40, 1920, 1040)},
         {"DP-2", QRect(1920, 0, 1280, 1024), QRect(1980, 0, 1220, 1024)},
         {"tiny", QRect(-800, 0, 800, 500), QRect(-800, 0, 800, 500)},
+        {"above-left", QRect(-1280, -1024, 1280, 1024), QRect(-1280, -1024, 1280, 1024)},
     };
     const QRect available(0, 40, 1921, 1041);
     const QSize defaultSize(1000, 620), minimum(680, 600);
@@ -52,6 +55,18 @@ TEST(WindowPositionRestore, FollowsTheSavedMonitorOrFallsBackToTheCentre) {
         {"corner beyond the right edge", {1911, 100, 1000, 620, first, 0}, centred},
         {"corner just inside", {1909, 100, 1000, 620, first, 0}, QRect(1909, 100, 1000, 620)},
         {"corner beyond the bottom", {100, 1071, 1000, 620, first, 0}, centred},
+        // Its right edge must reach into the work area as its corner does.
+        {"right edge just inside", {-989, 100, 1000, 620, first, 0}, QRect(-989, 100, 1000, 620)},
+        {"right edge on the left margin", {-990, 100, 1000, 620, first, 0}, centred},
+        {"far left of every monitor", {-5000, 100, 1000, 620, first, 0}, centred},
+        {"narrower than the minimum", {0, 100, 5, 620, first, 0}, QRect(0, 100, 680, 620)},
+        {"negative size", {100, 100, -1000, -620, first, 0}, QRect(100, 100, 680, 600)},
+        // Values no move saves, from a damaged or hand-made file: the sums
+        // with the monitor's corner must not wrap round onto the screen.
+        {"largest x", {INT_MAX, 100, 1000, 620, second, 0}, centred},
+        {"smallest x and y", {INT_MIN, INT_MIN, 1000, 620, WindowPosition::monitorCrc("above-left"), 0}, centred},
+        {"smallest y", {10, INT_MIN, 1000, 620, WindowPosition::monitorCrc("above-left"), 0},
+         QRect(-1270, -1024, 1000, 620)},
     };
     for (const RestoreCase &c : cases) {
         EXPECT_EQ(WindowPosition::restored(c.saved, monitors, available, defaultSize, minimum), c.expected) << c.what;
