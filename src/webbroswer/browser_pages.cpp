@@ -71,6 +71,19 @@ QRect defaultWindowRect(const QRect& workArea, int width, int height, int margin
     return QRect(workArea.left() + x, workArea.top() + y, width, height);
 }
 
+bool titleBarShows(qint64 x, qint64 y, qint64 width, int titleHeight, const QVector<QRect>& areas, int margin) {
+    for (const QRect& area : areas) {
+        const qint64 left = qMax(x, qint64(area.x()));
+        const qint64 right = qMin(x + width, qint64(area.x()) + area.width());
+        const qint64 top = qMax(y, qint64(area.y()));
+        const qint64 bottom = qMin(y + titleHeight, qint64(area.y()) + area.height());
+        if (right - left > margin && bottom - top > margin) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString peerNameTail(const QString& id) {
     const int u = id.lastIndexOf(QLatin1Char('u'));
     return u < 0 ? id : id.mid(u + 1);

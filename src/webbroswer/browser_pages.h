@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QRect>
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -41,6 +42,12 @@ bool mayHoldToken(const AppServer& server, const QString& address, bool allowPla
 // default height (work area height less two margins when the default does
 // not leave a margin above and below), centred in the work area.
 QRect defaultWindowRect(const QRect& workArea, int width, int height, int margin);
+
+// Whether a window at x, y of the given width shows more than a margin
+// square of its title bar (its top titleHeight pixels) on one of the
+// screen areas: a frameless window is dragged back only by it. Taken wide,
+// for the numbers of a damaged settings file.
+bool titleBarShows(qint64 x, qint64 y, qint64 width, int titleHeight, const QVector<QRect>& areas, int margin);
 
 // The part of a user id after its last "u" (the whole id without one).
 QString peerNameTail(const QString& id);

@@ -35,12 +35,24 @@ ChannelWebBroswer* controllerInstance = nullptr;
 // browser program's own click has settled.
 const int kRaiseDelayMs = 100;
 
+// How much of the browser window's title bar, each way, must lie on a
+// screen for its saved place to be used again.
+const int kTitleOnScreenPx = 10;
+
 QString joined(std::initializer_list<int> numbers) {
     QStringList parts;
     for (int number : numbers) {
         parts << QString::number(number);
     }
     return parts.join(QLatin1Char(','));
+}
+
+QVector<QRect> screenAreas() {
+    QVector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.push_back(screen->availableGeometry());
+    }
+    return areas;
 }
 
 void openInSystemBrowser(const QUrl& url) {
@@ -165,7 +177,10 @@ BrowserPages::AppServer ChannelWebBroswer::appServer() const {
 
 QRect ChannelWebBroswer::windowRect() const {
     const Local::WindowGeometry& saved = Local::settings().browserWindowGeometry;
-    if (saved.set) {
+    // A place on a screen that is gone (a laptop undocked) would open the
+    // window where it can never be dragged back, and every later open too.
+    if (saved.set && BrowserPages::titleBarShows(saved.x, saved.y, saved.width, int(browserTitleHeight),
+                                                 screenAreas(), kTitleOnScreenPx)) {
         return QRect(saved.x, saved.y, saved.width, saved.height);
     }
     QRect area = browserWindowSteps().workArea();

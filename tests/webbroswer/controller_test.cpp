@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -323,6 +325,32 @@ TEST_F(BrowserController, SavedPositions) {
     EXPECT_EQ(rectAfter("0,0,10,10,1"), "100,50,800,600,1");
     EXPECT_EQ(rectAfter("1,2,3,4"), "100,50,800,600,1");
     EXPECT_EQ(rectAfter("5,x,300,400,0"), "5,0,300,400,0");
+}
+
+TEST_F(BrowserController, ASavedPositionOffEveryScreenGivesTheDefault) {
+    // The offscreen platform's one screen is 800 x 600 at the origin; the
+    // window is frameless, so only its title bar can bring it back.
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
+    connectIdle();
+    const char* const defaultRect = "690,95,540,850,0";
+    struct Case {
+        const char* saved;
+        const char* expected;
+    } cases[] = {
+        {"100,50,800,600,0", "100,50,800,600,0"},
+        {"-700,-20,800,600,0", "-700,-20,800,600,0"},
+        {"790,590,800,600,0", defaultRect},
+        {"-791,50,800,600,0", defaultRect},
+        {"100,-30,800,600,0", defaultRect},
+        {"5000,5000,800,600,0", defaultRect},
+        {"100,50,0,600,0", defaultRect},
+        {"2147483647,2147483647,2147483647,2147483647,0", defaultRect},
+    };
+    for (const Case& c : cases) {
+        controller->onSavePosition(QString::fromLatin1(c.saved));
+        controller->openUrl(QStringLiteral("https://example.org"), false);
+        EXPECT_EQ(valueOf(records(), "config:windowsRect"), QLatin1String(c.expected)) << c.saved;
+    }
 }
 
 TEST_F(BrowserController, StoringAndSharing) {
