@@ -139,6 +139,14 @@ protected:
         cursor.setPosition(position, QTextCursor::KeepAnchor);
         field()->setTextCursor(cursor);
     }
+    // The field holds the text, selected from anchor to position, and
+    // replies to reply.
+    void expectDraft(const QString& text, int anchor, int position, const QString& reply) {
+        EXPECT_EQ(field()->composedText(), text);
+        EXPECT_EQ(field()->textCursor().anchor(), anchor);
+        EXPECT_EQ(field()->textCursor().position(), position);
+        EXPECT_EQ(bar_->replyTo(), reply);
+    }
 
     QWidget page_;
     std::unique_ptr<HistoryInputBar> bar_;
@@ -160,17 +168,11 @@ TEST_F(InputBarTest, DraftCursorAndReplyComeBackAfterSwitchingChatsAndARestart) 
     EXPECT_EQ(chat->draftText, "hello world");
 
     bar_->setHistory(chat);
-    EXPECT_EQ(field()->composedText(), "hello world");
-    EXPECT_EQ(field()->textCursor().anchor(), 6);
-    EXPECT_EQ(field()->textCursor().position(), 11);
-    EXPECT_EQ(bar_->replyTo(), "m1");
+    expectDraft("hello world", 6, 11, "m1");
 
     restart();
     bar_->setHistory(Histories::findOrInsert("u2", 0));
-    EXPECT_EQ(field()->composedText(), "hello world");
-    EXPECT_EQ(field()->textCursor().anchor(), 6);
-    EXPECT_EQ(field()->textCursor().position(), 11);
-    EXPECT_EQ(bar_->replyTo(), "m1");
+    expectDraft("hello world", 6, 11, "m1");
     bar_->setHistory(Histories::findOrInsert("u2_1", 0));
     EXPECT_EQ(field()->composedText(), "for the team");
 }
@@ -192,10 +194,7 @@ TEST_F(InputBarTest, ADraftTheChatListShowedFirstComesBackWithItsReplyAndCursor)
     paintListRow("u2_1");
     EXPECT_EQ(Histories::findOrInsert("u2", 0)->draftText, "hello world");
     bar_->setHistory(Histories::findOrInsert("u2", 0));
-    EXPECT_EQ(field()->composedText(), "hello world");
-    EXPECT_EQ(field()->textCursor().anchor(), 6);
-    EXPECT_EQ(field()->textCursor().position(), 11);
-    EXPECT_EQ(bar_->replyTo(), "m1");
+    expectDraft("hello world", 6, 11, "m1");
     // A reply with no text yet shows no draft in the list, yet is one.
     bar_->setHistory(Histories::findOrInsert("u2_1", 0));
     EXPECT_TRUE(field()->composedText().isEmpty());
