@@ -36,6 +36,10 @@ MessageItem* histItemByUniqueId(const QString& uniqueId) {
     return message ? histItemById(message->with(), uniqueId) : nullptr;
 }
 
+QList<MessageItem*> histItemsOf(const QString& conversation) {
+    return registry().value(conversation).values();
+}
+
 QList<MessageItem*> histItemsFromSender(const QString& conversation, const QString& senderId) {
     QList<MessageItem*> result;
     const auto found = registry().constFind(conversation);

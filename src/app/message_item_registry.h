@@ -19,6 +19,8 @@ MessageItem* histItemById(const QString& conversation, const QString& uniqueId);
 // Through the message store, which names the message's conversation; null
 // for a message it does not know.
 MessageItem* histItemByUniqueId(const QString& uniqueId);
+// Every registered item of the conversation, by unique id.
+QList<MessageItem*> histItemsOf(const QString& conversation);
 // The conversation's message items (kind 0) sent by senderId, by unique id.
 QList<MessageItem*> histItemsFromSender(const QString& conversation, const QString& senderId);
 

@@ -4,9 +4,12 @@
 // conversation is the named peer.
 #include "window/main_widget.h"
 
+#include "app/message_item.h"
+#include "app/message_item_registry.h"
 #include "boxes/confirm_box.h"
 #include "core/logs.h"
 #include "history/history.h"
+#include "history/history_item.h"
 #include "lang/langfill.h"
 #include "lang/langtext.h"
 #include "window/kwindow.h"
@@ -116,6 +119,19 @@ void MainWidget::dropWholeConversation(const QString& peerName) {
         peer->setUnreadCount(0);
     }
     emptyHistory(peerName);
+    // Emptying the history leaves the items that no block holds: those the
+    // topic panel or a found message made. They point at the messages that
+    // go now and would go on showing them, so they go first, leaving every
+    // view that shows them.
+    QStringList detached;
+    for (const App::MessageItem* item : App::histItemsOf(peerName)) {
+        detached << item->uniqueId();
+    }
+    for (const QString& id : qAsConst(detached)) {
+        if (HistoryItem* item = historyItem(peerName, id)) {
+            destroyHistoryItem(item);
+        }
+    }
     Xmpp::XmppMessageStorage::instance()->removeMessages(peerName, QStringList());
     if (chatPage_) {
         chatPage_->peerMessagesRemoved(peerName);

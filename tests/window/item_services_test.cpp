@@ -173,6 +173,31 @@ TEST_F(ItemServices, AReplacedItemKeepsItsMessageInEveryViewAndADestroyedOneLeav
     QTest::qWait(100);  // the player's frames would reach the freed item now
 }
 
+TEST_F(ItemServices, AClearedChatLeavesTheTopicPanelWithNothingOfIt) {
+    // Whether the chat is open (its items placed) or not (the panel's rows
+    // made their own items), clearing it takes every message from the panel.
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "chat open" : "chat not open");
+        if (open) {
+            ++run_;
+            const qint64 start = QDateTime::currentMSecsSinceEpoch() - 2 * 60000;
+            for (int i = 1; i <= 3; ++i) {
+                Xmpp::Message* message = storeMessage(id(i), kGroup, QStringLiteral("u1002"), false);
+                message->setContent(i == 2 ? QStringLiteral("Other talk") : QStringLiteral("#plan item %1").arg(i));
+                message->setTimestamp(QString::number(start + i * 30000));
+            }
+            ASSERT_NO_FATAL_FAILURE(openGroup());
+        }
+        ASSERT_NO_FATAL_FAILURE(openTopicPanel());
+        mainWidget()->clearConversation(kGroup);
+        EXPECT_TRUE(panelMessages().isEmpty()) << panelMessages().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(historyItem(kGroup, id(1)), nullptr);
+        EXPECT_EQ(historyItem(kGroup, id(3)), nullptr);
+        panel()->grab();
+        panel()->closePanel();
+    }
+}
+
 TEST_F(ItemServices, AnAnimatedPictureRepaintsItsItemInTheOpenChatAtEachFrame) {
     ASSERT_NO_FATAL_FAILURE(openGroup());
     mainWidget()->stopHighlight();
