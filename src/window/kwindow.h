@@ -238,7 +238,9 @@ private:
     void joinSession();
     // A modal notice whose closing logs out.
     void showLogoutNotice(const QString &text);
-    void confirmThen(const QString &text, const QString &confirmText, void (KWindow::*sure)());
+    // overLock: the question may show over the lock screen.
+    void confirmThen(const QString &text, const QString &confirmText, void (KWindow::*sure)(),
+                     bool overLock = false);
 
     App::WindowTitle *title_ = nullptr;
     App::WindowPage *intro_ = nullptr;

@@ -252,16 +252,21 @@ void KWindow::onDiscoveryFaild() {
     showLogoutNotice(langText(lng_velk_error_server_discovery));
 }
 
-void KWindow::confirmThen(const QString& text, const QString& confirmText, void (KWindow::*sure)()) {
+void KWindow::confirmThen(const QString& text, const QString& confirmText, void (KWindow::*sure)(),
+                          bool overLock) {
     // A hidden window comes back first, as the tray's show does.
     activate();
     auto* box = new ConfirmBox(text, confirmText);
+    box->setShowsOverLock(overLock);
     connect(box, &ConfirmBox::confirmed, this, sure, Qt::QueuedConnection);
     showLayer(box, false, false, false);
 }
 
 void KWindow::onLogout() {
-    confirmThen(langText(lng_sure_logout), langText(lng_settings_logout), &KWindow::onLogoutSure);
+    // The lock screen's link and the tray ask this while the window is
+    // locked: signing out is the way on for whoever forgot the passcode, and
+    // the question shows nothing of the account.
+    confirmThen(langText(lng_sure_logout), langText(lng_settings_logout), &KWindow::onLogoutSure, true);
 }
 
 void KWindow::onSyncData() {

@@ -8,6 +8,7 @@
 #include "core/start_options.h"
 #include "gui/box_button.h"
 #include "gui/flat_input.h"
+#include "gui/link_button.h"
 #include "intro/intro_widget.h"
 #include "intro/relogin_boxes.h"
 #include "intro/sign_in.h"
@@ -19,6 +20,7 @@
 #include "support/log_capture.h"
 #include "window/background_widget.h"
 #include "window/kwindow.h"
+#include "window/passcode_widget.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/savedaccounts.h"
 
@@ -63,6 +65,40 @@ TEST_F(LoginWindowTest, ThePageSignsInTheWindowOpensTheDatabasesAndLogoutComesBa
     EXPECT_FALSE(window()->mainPage());
     EXPECT_TRUE(waitUntil([] { return session()->connectState() == XmppManager::NotConnected; }, 10000));
     EXPECT_FALSE(Local::infoDbPut(QStringLiteral("login:test"), QVariant(2)));
+}
+
+// The lock screen's "Log out" link is the way out for whoever forgot the
+// passcode: its question shows over the lock screen, cancelling leaves the
+// lock, confirming signs out to the login page.
+TEST_F(LoginWindowTest, TheLockScreensLogoutLinkAsksThenSignsOut) {
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    App::windowPages().createPasscode = [](QWidget* window) -> App::WindowPage* {
+        return new PasscodeWidget(static_cast<KWindow*>(window));
+    };
+    window()->lockWithPasscode();
+    App::windowPages().createPasscode = nullptr;
+    auto* lock = dynamic_cast<PasscodeWidget*>(window()->passcodePage());
+    ASSERT_TRUE(lock);
+    LinkButton* link = lock->logoutLink();
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        ASSERT_TRUE(shownBox()) << "no question over the lock screen";
+        EXPECT_EQ(shownBoxText(), langText(lng_sure_logout));
+        if (!confirm) {
+            auto* box = qobject_cast<ConfirmBox*>(shownBox());
+            ASSERT_TRUE(box);
+            QTest::mouseClick(box->cancelButton(), Qt::LeftButton, {}, box->cancelButton()->rect().center());
+            settle(500);
+            EXPECT_EQ(window()->passcodePage(), lock);
+            EXPECT_TRUE(window()->mainPage());
+        }
+    }
+    confirmShownBox();
+    ASSERT_TRUE(waitUntil([] { return introPage() != nullptr; }, 5000));
+    EXPECT_FALSE(window()->passcodePage());
+    EXPECT_FALSE(window()->mainPage());
+    EXPECT_TRUE(waitUntil([] { return session()->connectState() == XmppManager::NotConnected; }, 10000));
 }
 
 // The saved account's kind chooses the route; a missing password asks.
