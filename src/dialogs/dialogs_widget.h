@@ -176,7 +176,13 @@ private:
     QString groupsRequestId_;
     QString channelRequestId_;
     QString botRequestId_;
-    QMap<QString, QVector<Xmpp::MessagePtr>> searchCache_;
+    // A first page of found messages with the number of matches its search
+    // counted: the page alone does not tell how many there are.
+    struct FoundPage {
+        QVector<Xmpp::MessagePtr> messages;
+        int total = 0;
+    };
+    QMap<QString, FoundPage> searchCache_;
     QMap<int, QString> searchQueries_;
     QMap<QString, QVector<Xmpp::Peer*>> peopleCache_;
     QMap<QString, QString> peopleQueries_;

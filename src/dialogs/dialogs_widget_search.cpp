@@ -98,7 +98,7 @@ bool DialogsWidget::onSearchMessages(bool searchCache) {
             searchQuery_ = text;
             searchFull_ = false;
             searchRequest_ = 0;
-            searchReceived(true, list_->messageTotal(), cached.value(), 0);
+            searchReceived(true, cached->total, cached->messages, 0);
         }
     } else if (text != searchQuery_) {
         searchQuery_ = text;
@@ -250,7 +250,7 @@ void DialogsWidget::kindResultReceived(QString& requestId, const QString& query,
 void DialogsWidget::searchReceived(bool fromStart, int total, const QVector<Xmpp::MessagePtr>& messages,
                                    int request) {
     if (fromStart && list_->state() != DialogsInner::Plain && searchQueries_.contains(request)) {
-        searchCache_.insert(searchQueries_.take(request), messages);
+        searchCache_.insert(searchQueries_.take(request), FoundPage{messages, total});
     }
     if (request != searchRequest_) {
         return;

@@ -161,6 +161,29 @@ TEST_F(ColumnTest, TypingSearchesOnceAfterThePauseAndPagesOnScrolling) {
     EXPECT_EQ(list()->state(), DialogsInner::Searched);
 }
 
+// A held first page comes back with the count its search found, not with
+// the count of the text searched in between.
+TEST_F(ColumnTest, AHeldPageComesBackWithItsOwnCount) {
+    for (int i = 0; i < 120; ++i) {
+        stored(QStringLiteral("m%1").arg(i), QStringLiteral("u2"), at(2, 8, 0).addSecs(i));
+    }
+    type(QStringLiteral("text"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->messageTotal() == 120; }, 5000));
+    // "text m1" is m1, m10 to m19 and m100 to m119.
+    type(QStringLiteral(" m1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->messageTotal() == 31; }, 5000));
+    EXPECT_EQ(list()->messageResultCount(), 31);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(column->filterField(), Qt::Key_Backspace);
+    }
+    EXPECT_EQ(list()->state(), DialogsInner::Searched);
+    EXPECT_EQ(list()->messageResultCount(), 50);
+    EXPECT_EQ(list()->messageTotal(), 120);
+    type(QStringLiteral(" m1"));
+    EXPECT_EQ(list()->messageResultCount(), 31);
+    EXPECT_EQ(list()->messageTotal(), 31);
+}
+
 TEST_F(ColumnTest, ASearchInsideOneChatFindsOnlyItsMessages) {
     stored(QStringLiteral("x1"), QStringLiteral("u2"), at(2, 8));
     stored(QStringLiteral("x2"), QStringLiteral("u2_1"), at(2, 9));
