@@ -310,6 +310,11 @@ void DialogsInner::removeResultItem(HistoryItem* item) {
         }
     }
     if (messageResults.size() != before) {
+        // The next page goes on after the last message still found: the
+        // search cannot place one that is gone, and would begin again at the
+        // newest, bringing the pages shown a second time.
+        const HistoryItem* last = messageResults.empty() ? nullptr : messageResults.back()->item;
+        lastMessageResultId_ = last ? last->id() : QString();
         relayout(false);
     }
 }

@@ -14,6 +14,7 @@
 #include "gui/list_view.h"
 #include "lang/langtext.h"
 #include "gui/scroll_area.h"
+#include "history/history_item.h"
 #include "storage/settingsvalues.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
@@ -182,6 +183,49 @@ TEST_F(ColumnTest, AHeldPageComesBackWithItsOwnCount) {
     type(QStringLiteral(" m1"));
     EXPECT_EQ(list()->messageResultCount(), 31);
     EXPECT_EQ(list()->messageTotal(), 31);
+}
+
+// The last found message going away (deleted, recalled, burnt) leaves the
+// next page to go on after the message found before it, in the whole list
+// and inside one chat: the search could not find the gone one to go on from
+// and began again at the newest, so the first pages came twice.
+TEST_F(ColumnTest, PagingGoesOnWhenTheLastFoundMessageGoes) {
+    for (int i = 0; i < 120; ++i) {
+        stored(QStringLiteral("m%1").arg(i), QStringLiteral("u2"), at(2, 8, 0).addSecs(i));
+    }
+    const auto nextPage = [&] {
+        const int before = list()->messageResultCount();
+        column->scrollArea()->scrollToY(list()->height());
+        column->onListScroll();
+        return QTest::qWaitFor([&] { return list()->messageResultCount() != before; }, 5000);
+    };
+    // The first round takes m20 away, so in the second the second page ends
+    // at m19.
+    for (const auto& [inChat, gone, left] : {std::tuple{false, "m20", 119}, {true, "m19", 118}}) {
+        SCOPED_TRACE(inChat);
+        column->onCancelSearch();
+        if (inChat) {
+            column->searchInPeer(QStringLiteral("u2"));
+        }
+        type(QStringLiteral("text"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list()->messageResultCount() == 50; }, 5000));
+        ASSERT_TRUE(nextPage());
+        ASSERT_EQ(list()->messageResultCount(), 100);
+        ASSERT_EQ(list()->lastMessageResultId(), gone);
+
+        // As the main widget removes a message: its item, then the message.
+        HistoryItem* item = historyItem(QStringLiteral("u2"), QString::fromLatin1(gone));
+        ASSERT_NE(item, nullptr);
+        column->itemRemoved(item);
+        destroyHistoryItem(item);
+        messages()->removeMessage(QStringLiteral("u2"), QString::fromLatin1(gone));
+        ASSERT_EQ(list()->messageResultCount(), 99);
+
+        ASSERT_TRUE(nextPage());
+        QTest::qWait(200);
+        EXPECT_EQ(list()->messageResultCount(), left);
+        EXPECT_EQ(list()->lastMessageResultId(), "m0");
+    }
 }
 
 TEST_F(ColumnTest, ASearchInsideOneChatFindsOnlyItsMessages) {

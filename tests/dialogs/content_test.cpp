@@ -167,6 +167,8 @@ TEST_F(ContentTest, LaterPagesKeepTheFirstTotalAndRemovedItemsLowerIt) {
     EXPECT_EQ(inner->messageResultCount(), 99);
     EXPECT_EQ(inner->messageTotal(), 119);
     EXPECT_EQ(inner->height(), height - R);
+    // The next page goes on after the last one left.
+    EXPECT_EQ(inner->lastMessageResultId(), "found98");
     inner->removeResultItem(last);
     EXPECT_EQ(inner->messageTotal(), 119);
 
