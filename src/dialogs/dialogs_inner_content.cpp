@@ -17,15 +17,11 @@
 #include "xmpp/store/peerstore.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
-#include <algorithm>
 #include <unordered_set>
 
 namespace {
-
-bool contains(const std::vector<Xmpp::Peer*>& peers, const Xmpp::Peer* peer) {
-    return std::find(peers.begin(), peers.end(), peer) != peers.end();
-}
 
 // The peer's chat is in the list already.
 bool hasChatRow(const QString& name) {
@@ -145,13 +141,22 @@ void DialogsInner::setPeopleResults(const QString& query, const QVector<Xmpp::Pe
         globalResults.clear();
     }
     auto* store = Xmpp::XmppPeerStorage::instance();
+    // Every answer brings objects of its own, so a person is known again by
+    // name; the server picks how many it sends and how often, and the sets
+    // keep a long answer's cost in its length.
+    const std::unordered_set<const Xmpp::Peer*> local(peerResults.begin(), peerResults.end());
+    QSet<QString> shown;
+    for (const Xmpp::Peer* peer : globalResults) {
+        shown.insert(peer->name());
+    }
     bool groups = false;
     for (Xmpp::Peer* peer : peers) {
-        if (!peer || hasChatRow(peer->name()) || peer->isSelf() || contains(peerResults, store->peer(peer->name()))) {
+        if (!peer || hasChatRow(peer->name()) || peer->isSelf() || local.count(store->peer(peer->name()))) {
             continue;
         }
         groups = groups || peer->isGroup();
-        if (!contains(globalResults, peer)) {
+        if (!shown.contains(peer->name())) {
+            shown.insert(peer->name());
             globalResults.push_back(peer);
         }
     }
@@ -165,12 +170,13 @@ void DialogsInner::setKindResults(std::vector<Xmpp::Peer*>& section, QString& se
                                   const QStringList& ids, Xmpp::Peer* (*peerOf)(const QString&)) {
     sectionQuery = query.toLower().trimmed();
     section.clear();
+    std::unordered_set<const Xmpp::Peer*> seen;
     for (const QString& id : ids) {
         if (hasChatRow(id)) {
             continue;
         }
         Xmpp::Peer* peer = peerOf(id);
-        if (peer && !contains(section, peer)) {
+        if (peer && seen.insert(peer).second) {
             section.push_back(peer);
         }
     }

@@ -148,6 +148,14 @@ TEST_F(ContentTest, GlobalResultsLeaveOutListedChatsTheUserAndLocalResults) {
     // The second answer appends, once each.
     inner->setPeopleResults(QStringLiteral("nick"), {u7, peer("u3")}, false);
     EXPECT_EQ(inner->peopleResults().size(), 2u);
+    // Each answer makes its own objects: a person the server sends twice,
+    // in one answer or in both, is one row.
+    Xmpp::User again(QStringLiteral("u8"));
+    Xmpp::User twice(QStringLiteral("u8"));
+    Xmpp::User later(QStringLiteral("u8"));
+    inner->setPeopleResults(QStringLiteral("nick"), {&again, &twice}, true);
+    inner->setPeopleResults(QStringLiteral("nick"), {&later, u7}, false);
+    EXPECT_EQ(inner->peopleResults(), (std::vector<Xmpp::Peer*>{&again, u7}));
     inner->setChannelResults(QStringLiteral("x"), {QStringLiteral("u2_1"), QStringLiteral("nothing-stored")});
     EXPECT_TRUE(inner->channelResultList().empty());
 }
