@@ -102,7 +102,7 @@ protected:
     }
     // The layer closed and the group's chat is open.
     void expectBackInChat(const QString& groupId) {
-        EXPECT_TRUE(waitUntil([this] { return !window()->layer(); }, 20000)) << "the box closes";
+        EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 20000)) << "the box closes";
         EXPECT_EQ(chatPage()->open, groupId);
     }
 };
@@ -154,7 +154,7 @@ TEST_F(GroupOps, HandingTheGroupOverKeepsThePage) {
     window()->showLayer(new InformBox(QStringLiteral("Hand it over?")), true);
     log.clear();
     mainWidget()->transferGroupOwner(QStringLiteral("u1001_484"), QStringLiteral("u1002"));
-    EXPECT_TRUE(waitUntil([this] { return !window()->layer(); }, 20000));
+    EXPECT_TRUE(waitUntil([] { return !window()->layer(); }, 20000));
     EXPECT_TRUE(rolesBecome(QStringLiteral("u1001_484"), {"u1001 member", "u1002 owner"}))
         << roles(QStringLiteral("u1001_484")).join(", ").toStdString();
     EXPECT_EQ(chatPage()->open, QStringLiteral("u1002"));

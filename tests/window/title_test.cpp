@@ -63,7 +63,7 @@ protected:
         MainWidgetTest::SetUp();
         ASSERT_TRUE(title());
         window()->resize(1000, 620);
-        ASSERT_TRUE(waitUntil([this] { return title()->nameShown(); }, 10000));
+        ASSERT_TRUE(waitUntil([] { return title()->nameShown(); }, 10000));
         saved_ = *info();
     }
 
@@ -346,7 +346,7 @@ TEST_F(TitleTest, SysButtonsHaveTheirSizeHoverPressAndHighlight) {
 // The icon is a shape in the button's colour over the title bar, whichever
 // colour the bar has, not a square of that colour.
 TEST_F(TitleTest, ASysButtonsIconIsItsShapeInTheButtonsColourOverTheBar) {
-    for (const QColor bar : {titleSecurityBg->color, QColor(Qt::darkGreen)}) {
+    for (const QColor& bar : {titleSecurityBg->color, QColor(Qt::darkGreen)}) {
         QWidget parent;
         parent.setAutoFillBackground(true);
         QPalette palette = parent.palette();
