@@ -446,18 +446,13 @@ void HistoryInputBar::onBotText(const QString& text) {
     // stanza carries and no longer than the field holds, so that one press
     // never becomes hundreds of messages.
     int dropped = 0;
-    QString clean = MessageField::withoutControls(text, &dropped);
-    int keep = qMin(int(clean.size()), MessageField::kMaxLength);
-    if (keep < clean.size() && clean.at(keep - 1).isHighSurrogate()) {
-        --keep;
-    }
-    if (dropped || keep < clean.size()) {
-        LOG_WARNING(QStringLiteral("bot button text: %1 control characters left out, %2 characters cut to %3")
+    int cut = 0;
+    const QString clean = MessageField::asFieldTakes(text, &dropped, &cut);
+    if (dropped || cut) {
+        LOG_WARNING(QStringLiteral("bot button text: %1 control characters left out, %2 characters cut off")
                         .arg(dropped)
-                        .arg(clean.size())
-                        .arg(keep));
+                        .arg(cut));
     }
-    clean.truncate(keep);
     if (!clean.isEmpty()) {
         emit sendRequested(clean, QString(), QStringList(), false);
     }

@@ -34,6 +34,17 @@ QString MessageField::withoutControls(const QString& text, int* dropped) {
     return clean;
 }
 
+QString MessageField::asFieldTakes(const QString& text, int* dropped, int* cut) {
+    QString clean = withoutControls(text, dropped);
+    int keep = qMin(int(clean.size()), kMaxLength);
+    if (keep < clean.size() && clean.at(keep - 1).isHighSurrogate()) {
+        --keep;
+    }
+    *cut = int(clean.size()) - keep;
+    clean.truncate(keep);
+    return clean;
+}
+
 void MessageField::focusInEvent(QFocusEvent* e) {
     FlatTextarea::focusInEvent(e);
     emit focused();

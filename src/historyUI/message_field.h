@@ -19,6 +19,10 @@ public:
 
     // The text without control characters; *dropped counts what went.
     static QString withoutControls(const QString& text, int* dropped = nullptr);
+    // The text as an empty field would take it: without control characters
+    // and cut to kMaxLength, never inside a surrogate pair; *dropped counts
+    // the control characters, *cut the characters past the length.
+    static QString asFieldTakes(const QString& text, int* dropped, int* cut);
 
 signals:
     void focused();
