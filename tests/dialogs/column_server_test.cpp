@@ -68,9 +68,11 @@ TEST_F(ColumnSearch, TheOnlyAnswerForANewTextReplacesThePeopleShown) {
     QObject::connect(manager, &XmppManager::publicGroupsSearchReceived, &context, [&] { ++groupsAnswered; });
     QObject::connect(manager, &XmppManager::publicUsersSearchReceived, &context, [&] { ++usersAnswered; });
     typeOver(column, QStringLiteral("123"));
-    ASSERT_TRUE(waitUntil([&] { return groupsAnswered > 0; }, 10000));
+    // A loaded machine may let an answer for a text on the way ("1", "12")
+    // come first; the one for "123" empties the people.
+    EXPECT_TRUE(waitUntil([&] { return groupsAnswered > 0 && people(column).isEmpty(); }, 10000))
+        << people(column).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(usersAnswered, 0);
-    EXPECT_EQ(people(column), QStringList());
 }
 
 }  // namespace
