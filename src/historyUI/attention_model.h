@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 
 class HistoryItemBase;
 class HistoryItemRoot;
@@ -33,6 +34,7 @@ public:
     bool hasItem(const QString& id) const;
     // The nodes added with addItem that are still held.
     int itemCount() const { return itemsById_.size(); }
+    QStringList itemIds() const { return itemsById_.keys(); }
     // Removes the node, and its day header when no other child is left.
     void removeItemById(const QString& id);
     // Removes and destroys every node.

@@ -480,6 +480,21 @@ void AttentionWidget::onDeleteLocalMsgReceived(const QString& peer, const QStrin
     }
 }
 
+void AttentionWidget::dropRemovedMessages(const QString& peer) {
+    if (peer != group_) {
+        return;
+    }
+    QStringList gone;
+    for (const QString& id : model_->itemIds()) {
+        if (!store()->message(id)) {
+            gone << id;
+        }
+    }
+    if (!gone.isEmpty()) {
+        onDeleteLocalMsgReceived(peer, gone);
+    }
+}
+
 void AttentionWidget::msgBurntReceiptReceived(const QString& peer, const QStringList& uids) {
     onDeleteLocalMsgReceived(peer, uids);
 }

@@ -48,6 +48,10 @@ public:
     // then goes.
     void showAnimated();
     void hideAnimated();
+    // Messages of the chat went from the store without a word from the
+    // session (deleted or recalled on this device, the chat cleared): their
+    // rows go too, as the oldest of them would anchor no page.
+    void dropRemovedMessages(const QString& peer);
     // The node shown for the message recomputes its status and repaints.
     void refreshMessageStatus(const QString& peer, const QString& messageId);
 

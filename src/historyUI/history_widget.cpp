@@ -788,6 +788,9 @@ void HistoryWidget::peerMessagesChanged(const QString& peerName) {
 }
 
 void HistoryWidget::peerMessagesRemoved(const QString& peerName) {
+    if (attention_) {
+        attention_->dropRemovedMessages(peerName);
+    }
     if (!isOpen(peerName)) {
         return;
     }

@@ -367,6 +367,42 @@ TEST_F(AttentionWidgetTest, DeletionsBurnsAndRemoteDestroysRemoveTheShownOnes) {
     EXPECT_TRUE(panel_->emptyLabel()->isVisibleTo(panel_));
 }
 
+// Deleted or recalled on this device, or the chat cleared: the messages go
+// from the store and the chat page hears of it, as after the main widget's
+// local removal; no session signal names them.
+TEST_F(AttentionWidgetTest, MessagesRemovedOnThisDeviceLeaveThePanelAndPagingGoesOn) {
+    attentionMessages(70);
+    HistoryWidget page(nullptr);
+    page.resize(600, 500);
+    page.show();
+    page.showHistory(kGroupId, QString());
+    page.setAttentionPanelShown(true);
+    panel_ = page.findChild<AttentionWidget*>();
+    ASSERT_TRUE(panel_);
+    settle();
+    ASSERT_EQ(shown().size(), 30);
+    ASSERT_EQ(shown().at(0), QStringLiteral("a41"));
+
+    // The oldest shown, which anchors the next page, and one further down.
+    messages()->removeMessages(kGroupId, {QStringLiteral("a41"), QStringLiteral("a60")});
+    page.peerMessagesRemoved(kGroupId);
+    EXPECT_FALSE(panel_->model()->hasItem(QStringLiteral("a41")));
+    EXPECT_FALSE(panel_->model()->hasItem(QStringLiteral("a60")));
+    EXPECT_EQ(shown().size(), 28);
+    bar()->setValue(bar()->minimum());
+    settle();
+    EXPECT_EQ(shown().size(), 57);
+    EXPECT_EQ(shown().at(0), QStringLiteral("a12"));
+    EXPECT_TRUE(requests_.pages.isEmpty());
+
+    // The whole chat cleared: nothing is left but the empty picture.
+    messages()->removeMessages(kGroupId, {});
+    page.peerMessagesRemoved(kGroupId);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_TRUE(panel_->emptyLabel()->isVisibleTo(panel_));
+    page.showHistory(QString(), QString());
+}
+
 TEST_F(AttentionWidgetTest, ReceiptsRecomputeTheStatusOfTheShownNode) {
     Message* sent = attentionMessage(QStringLiteral("mine"), 7, Message::Send);
     open();
