@@ -1,7 +1,9 @@
 #include "historyUI/attention_widget.h"
 
+#include "app/app_registry.h"
 #include "app/chat_background.h"
 #include "app/security_mode.h"
+#include "app/services.h"
 #include "core/logs.h"
 #include "history/history.h"
 #include "historyUI/attention_delegate.h"
@@ -67,6 +69,13 @@ AttentionWidget::AttentionWidget(QWidget* parent)
     // histories (a reload of the chat data, the log-out) while the panel may
     // still be sliding away and painting.
     clearWatch_ = Histories::watchClear([this] { resetList(); });
+    // A voice row reads the player at its paint, and only the main widget
+    // hears the player; it lies above this folder, so its signal is met by
+    // signature.
+    if (auto* main = dynamic_cast<QObject*>(App::mainWidget())) {
+        connect(main, SIGNAL(updateMsgAudioPlayStatus(QString, QString)), this,
+                SLOT(updateMsgAudioPlayStatus(QString, QString)));
+    }
     if (Xmpp::XmppManager* session = Xmpp::XmppManager::instance()) {
         using Xmpp::XmppManager;
         connect(session, &XmppManager::getGroupAttentionMsgsFailed, this,
