@@ -208,7 +208,9 @@ Message *PulledSessionThread::processPulledRecord(QDomElement *element, int stat
     store->insertIntoCache(message);
     store->insertIntoPeerList(message);
     if (session) {
-        if (message->chatType() == Message::SingleChat && peer->name() != me)
+        // A receipt tells the peer the account received what it sent: none
+        // goes for the account's own messages, written here or elsewhere.
+        if (message->chatType() == Message::SingleChat && peer->name() != me && message->src() != me)
             session->sendRecvReceipt(message->uniqueId(), message->with());
         if (message->attention())
             session->receiveAttentionMsg(message->with());

@@ -186,6 +186,26 @@ TEST_F(PulledHistoryTest, KindTwoFilesTheRecordsAndEndsThePendingRequest)
     EXPECT_EQ(stores.message(QStringLiteral("h2"))->content(), QStringLiteral("hello h2"));
 }
 
+// An older page of a one-to-one chat holds the account's own messages too,
+// written here or on another device: the peer hears a receive receipt for
+// what it sent, never for what the account wrote.
+TEST_F(PulledHistoryTest, KindTwoSendsReceiptsOnlyForThePeersMessages)
+{
+    Peer *peer = stores.addUser(QStringLiteral("u1002"));
+    const QStringList records = {
+        chatRecord(QStringLiteral("theirs"), QStringLiteral("u1002@tarnovelix.test/pc")),
+        chatRecord(QStringLiteral("mine"), QStringLiteral("u1001@tarnovelix.test/phone"),
+                   QStringLiteral("u1002@tarnovelix.test"))};
+    run(page(records), 2, peer);
+    ASSERT_TRUE(stores.message(QStringLiteral("mine")));
+    EXPECT_EQ(stores.message(QStringLiteral("mine"))->dir(), Message::Send);
+    EXPECT_TRUE(stores.recorded().contains(QStringLiteral("file mine u1002")));
+    const QStringList calls = session.calls();
+    EXPECT_TRUE(calls.contains(QStringLiteral("sendRecvReceipt theirs u1002")));
+    for (const QString &call : calls)
+        EXPECT_FALSE(call.startsWith(QStringLiteral("sendRecvReceipt mine"))) << call.toStdString();
+}
+
 // A record the server keeps as deleted for everyone (destroyed by its
 // author) is filed no more: a copy still stored hears the status, which
 // removes it.
