@@ -1,5 +1,6 @@
 #include "gui/file_dialog.h"
 
+#include "core/logs.h"
 #include "gui/gui_hooks.h"
 #include "platform/file_dialog_content.h"
 
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QTimerEvent>
 #include <QUrl>
@@ -144,39 +146,48 @@ bool filedialogGetFiles(QStringList &files, QByteArray &remoteContent, const QSt
     }
     initLastPath();
     const QString start = dialogHelperPath().isEmpty() ? hookedExeDir() : dialogHelperPath();
-    VelkFileDialog dialog(parent, caption, start, filter);
-    dialog.setModal(true);
-    setDialogMode(dialog, type);
-    dialog.show();
+    // On the heap: the window that asks (a box, the chat view) may close
+    // while the dialog runs its own event loop, and takes the dialog with it.
+    const QPointer<VelkFileDialog> dialog = new VelkFileDialog(parent, caption, start, filter);
+    dialog->setModal(true);
+    setDialogMode(*dialog, type);
+    dialog->show();
     const QString remembered = rememberedExistingFolder();
     if (!remembered.isEmpty()) {
-        dialog.setDirectory(remembered);
+        dialog->setDirectory(remembered);
     }
     if (type == -1) {
-        dialog.selectFile(fileNamePart(startFile));
+        dialog->selectFile(fileNamePart(startFile));
     }
-    const int result = dialog.exec();
-
-    const QString shown = dialog.directory().absolutePath();
+    const int result = dialog->exec();
+    if (!dialog) {
+        LOG_WARNING(QStringLiteral("file dialog closed with the window that opened it"));
+        files.clear();
+        remoteContent = QByteArray();
+        return false;
+    }
+    const QString shown = dialog->directory().absolutePath();
     if (shown != dialogLastPath()) {
         dialogLastPath() = shown;
         if (guiHooks().storeDialogLastPath) {
             guiHooks().storeDialogLastPath(shown);
         }
     }
-    if (result != QDialog::Accepted) {
+    const bool accepted = result == QDialog::Accepted;
+    if (!accepted) {
         files.clear();
         remoteContent = QByteArray();
-        return false;
+    } else {
+        files = dialog->selectedFiles();
+        if (type <= 0 && files.size() > 1) {
+            files = files.mid(0, 1);
+        }
+        if (type >= 0) {
+            remoteContent = fileDialogRemoteContent(dialog->selectedUrls());
+        }
     }
-    files = dialog.selectedFiles();
-    if (type <= 0 && files.size() > 1) {
-        files = files.mid(0, 1);
-    }
-    if (type >= 0) {
-        remoteContent = fileDialogRemoteContent(dialog.selectedUrls());
-    }
-    return true;
+    delete dialog.data();
+    return accepted;
 }
 
 bool askOpenFileName(QString &file, QByteArray &remoteContent, const QString &caption, const QString &filter,

@@ -129,6 +129,37 @@ TEST_F(FileDialogs, ASaveShowsOnlyTheNamePartInTheRememberedFolder) {
     EXPECT_EQ(file, path("a/photo_1.jpg"));
 }
 
+TEST_F(FileDialogs, AnOwnerClosedWhileTheDialogRunsEndsItAsCancelled) {
+    // A box asking where to save is closed under the dialog (the session
+    // ended, its chat went away); the dialog goes with it.
+    dialogLastPath() = path("a");
+    for (const bool viaHook : {false, true}) {
+        SCOPED_TRACE(viaHook ? "the main window's dialog" : "a box's dialog");
+        QWidget *owner = new QWidget;
+        guiHooks().fileDialogParent = [&] { return owner; };
+        whenShown([&](VelkFileDialog *d) {
+            d->setDirectory(path("b"));
+            delete owner;
+            owner = nullptr;
+        });
+        QString file = "x";
+        EXPECT_FALSE(askSaveFileName(file, "Save", QString(), "photo_1.jpg", viaHook ? nullptr : owner));
+        EXPECT_TRUE(file.isEmpty());
+        QStringList files{"x"};
+        QByteArray content = "x";
+        owner = new QWidget;
+        whenShown([&](VelkFileDialog *) {
+            delete owner;
+            owner = nullptr;
+        });
+        EXPECT_FALSE(filedialogGetFiles(files, content, "Send", QString(), 1, QString(), viaHook ? nullptr : owner));
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_TRUE(content.isEmpty());
+        EXPECT_EQ(dialogLastPath(), path("a")) << "a dialog that went shows no folder to remember";
+        EXPECT_TRUE(stored.isEmpty());
+    }
+}
+
 TEST_F(FileDialogs, SeveralFilesComeInTheDialogsOrderAndAFolderAsOneEntry) {
     dialogLastPath() = path("a");
     touch("a/one.txt");
