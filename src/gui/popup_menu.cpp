@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+#include <climits>
+
 PopupMenu::PopupMenu(const PopupMenuStyle &st)
     : st_(&st), shadow_(st.shadowSprite), opacity_(1.),
       hideAnimation_(new AnimationFuncOwned<PopupMenu>(this, &PopupMenu::fadeStep)) {
@@ -24,6 +27,9 @@ PopupMenu::PopupMenu(QMenu *menu)
     : st_(&defaultPopupMenuStyle), menu_(menu), shadow_(defaultPopupMenuStyle.shadowSprite), opacity_(1.),
       hideAnimation_(new AnimationFuncOwned<PopupMenu>(this, &PopupMenu::fadeStep)) {
     setUp();
+    // The menu of a text field belongs to the field: when the field goes
+    // while the menu is up, the menu closes.
+    connect(menu, &QObject::destroyed, this, [this] { hideMenu(true); });
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
         addAction(action);
@@ -31,6 +37,13 @@ PopupMenu::PopupMenu(QMenu *menu)
 }
 
 PopupMenu::~PopupMenu() {
+    // Rows are no longer dropped one by one as their actions go below.
+    for (QAction *action : actions_) {
+        disconnect(action, nullptr, this, nullptr);
+    }
+    if (menu_) {
+        disconnect(menu_, nullptr, this, nullptr);
+    }
     // Actions of other owners (a QMenu's, a caller's) stay theirs. They go
     // before the child menus, whose QMenus may take a row's action with them.
     for (QAction *action : actions_) {
@@ -72,6 +85,7 @@ QAction *PopupMenu::addAction(const QString &text, const QObject *receiver, cons
 
 QAction *PopupMenu::addAction(QAction *action) {
     connect(action, &QAction::changed, this, &PopupMenu::actionChanged);
+    connect(action, &QObject::destroyed, this, &PopupMenu::dropRow);
     actions_.push_back(action);
     PopupMenu *child = nullptr;
     if (action->menu()) {
@@ -151,6 +165,30 @@ void PopupMenu::actionChanged() {
         resize(w, height());
     }
     update();
+}
+
+void PopupMenu::dropRow(QObject *action) {
+    // The action is half destroyed: it is only compared, never asked.
+    const auto row = std::find(actions_.begin(), actions_.end(), action);
+    if (row == actions_.end()) {
+        return;
+    }
+    const int index = int(row - actions_.begin());
+    if (PopupMenu *child = childMenus_[size_t(index)]) {
+        child->hideMenu(true);
+        child->parentMenu_ = nullptr;
+        // Later: its QMenu may be the one being destroyed, with this action.
+        child->deleteLater();
+    }
+    for (int *state : {&selected_, &childMenuIndex_}) {
+        *state = *state == index ? -1 : *state > index ? *state - 1 : *state;
+    }
+    actions_.erase(row);
+    childMenus_.erase(childMenus_.begin() + index);
+    texts_.removeAt(index);
+    shortcutTexts_.removeAt(index);
+    resize(width(), int(2 * st_->verticalSkip + bodyMargins_.top() + bodyMargins_.bottom()) + itemY(INT_MAX));
+    actionChanged();
 }
 
 int PopupMenu::rowHeight(int index) const {

@@ -73,6 +73,8 @@ protected:
 private:
     void setUp();
     int processAction(QAction *action, int index, int width);
+    // An action that goes takes its row along.
+    void dropRow(QObject *action);
     int rowHeight(int index) const;
     int itemY(int index) const;
     QRect rowRect(int index) const;

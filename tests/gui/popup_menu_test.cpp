@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -268,6 +269,57 @@ TEST_F(Popup, ActivationTriggersThenDeletesAndOnlyOwnActionsGo) {
     EXPECT_TRUE(menu.isNull());
     EXPECT_TRUE(own.isNull());
     EXPECT_FALSE(foreign.isNull()); // not the menu's to delete
+}
+
+TEST_F(Popup, ATextFieldClosedUnderItsMenuTakesItsRowsAlong) {
+    // A field's standard menu belongs to the field, so a box closed while the
+    // menu is up (the session ended) deletes the menu's actions under it.
+    ManualClock clock;
+    auto *field = new QLineEdit(QStringLiteral("text"));
+    QPointer<QMenu> standard = field->createStandardContextMenu();
+    const int rows = standard->actions().size();
+    ASSERT_GT(rows, 2);
+    QPointer<PopupMenu> menu = new PopupMenu(standard.data());
+    const int fullHeight = menu->height();
+    menu->popup(QPoint(100, 100), nullptr, true);
+    key(menu, Qt::Key_Down);
+    const int chosen = menu->selectedIndex();
+    ASSERT_GE(chosen, 0);
+    QAction *gone = standard->actions().at(chosen);
+    delete gone;
+    EXPECT_EQ(menu->selectedIndex(), -1) << "the chosen row went";
+    EXPECT_LT(menu->height(), fullHeight);
+    key(menu, Qt::Key_Down);
+    key(menu, Qt::Key_Return);
+    EXPECT_FALSE(grabWidget(menu).isNull());
+
+    menu->popup(QPoint(100, 100), nullptr, true);
+    delete field;
+    EXPECT_TRUE(standard.isNull());
+    EXPECT_FALSE(menu->isVisible()) << "a menu whose owner went closes";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(menu.isNull());
+
+    // An open child menu whose QMenu goes with its owner, with the row's
+    // action that QMenu holds.
+    field = new QLineEdit;
+    standard = field->createStandardContextMenu();
+    standard->clear();
+    standard->addAction(QStringLiteral("top"));
+    standard->addMenu(QStringLiteral("more"))->addAction(QStringLiteral("deep"));
+    menu = new PopupMenu(standard.data());
+    menu->popup(QPoint(100, 100), nullptr, true);
+    key(menu, Qt::Key_Down);
+    key(menu, Qt::Key_Right);
+    ASSERT_EQ(menu->childMenuIndex(), 1);
+    QPointer<PopupMenu> child = menu->childMenu(1);
+    ASSERT_TRUE(child && child->isVisible());
+    delete field;
+    EXPECT_FALSE(child->isVisible());
+    EXPECT_EQ(menu->childMenuIndex(), -1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(menu.isNull());
+    EXPECT_TRUE(child.isNull());
 }
 
 TEST_F(Popup, ShadowSidesAndDegenerateSprites) {
