@@ -103,8 +103,9 @@ void ListViewScrollInner::insertItems(int index, int count) {
     }
     if (h > 0) {
         resize(width(), height() + h);
-        relayoutFrom(qMax(index - 1, 0));
     }
+    // Rows of no height too: their top orders the binary search of hit tests.
+    relayoutFrom(qMax(index - 1, 0));
 }
 
 void ListViewScrollInner::removeItem(int index) {

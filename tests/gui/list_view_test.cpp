@@ -130,6 +130,43 @@ TEST_F(List, ABlockInsertShiftsStatesAndLaysOutOnce) {
     }
 }
 
+// A row the data source keeps at no height (one it hides) still takes its
+// place in the order the hit tests search.
+TEST_F(List, RowsInsertedWithNoHeightKeepTheOthersFound) {
+    ListView *v = make();
+    ListViewScrollInner &inner = v->inner();
+    rows.heights.insert(rows.heights.begin() + 2, 0);
+    inner.insertItem(2);
+    ASSERT_EQ(inner.count(), 5);
+    const std::pair<int, std::vector<int>> cases[] = {
+        {0, {0}}, {5, {0}}, {15, {1}}, {30, {1, 2, 3}}, {45, {3}}, {80, {4}},
+    };
+    for (const auto &c : cases) {
+        const int hit = inner.itemAt(QPoint(50, c.first));
+        EXPECT_NE(std::find(c.second.begin(), c.second.end(), hit), c.second.end()) << "y " << c.first << " hit " << hit;
+    }
+    Pointer::press(&inner, QPoint(50, 5));
+    Pointer::release(&inner, QPoint(50, 5));
+    EXPECT_EQ(inner.selected(), 0);
+    paintAll();
+    std::vector<int> painted;
+    for (const auto &row : rows.painted) {
+        painted.push_back(row.first);
+    }
+    EXPECT_EQ(painted, (std::vector<int>{0, 1, 2, 3, 4}));
+
+    rows.heights.insert(rows.heights.begin() + 1, {0, 0});
+    inner.insertItems(1, 2);
+    rows.heights.push_back(0);
+    inner.insertItem(inner.count());
+    int top = 0;
+    for (int i = 0; i < inner.count(); ++i) {
+        EXPECT_EQ(inner.item(i)->top, top) << i;
+        top += rows.heights.at(size_t(i));
+    }
+    EXPECT_EQ(inner.height(), 100);
+}
+
 TEST_F(List, SelectOutOfRangeSelectsNothingAndTellsNobody) {
     ListView *v = make();
     v->select(1);
