@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <limits>
+
 namespace {
 
 int px(int value) {
@@ -115,10 +117,11 @@ std::vector<ArticleRecord> readArticles(const QString& content) {
     return records;
 }
 
-ArticlesMedia::ArticlesMedia(const QString& chatId, const QString& content)
+ArticlesMedia::ArticlesMedia(const QString& chatId, const QString& content, size_t coverCount)
     : chatId_(chatId), content_(content), articles_(readArticles(content)) {
-    for (ArticleRecord& article : articles_) {
-        if (isObjectStoreKey(article.titleImgKey)) {
+    for (size_t i = 0; i < articles_.size(); ++i) {
+        ArticleRecord& article = articles_[i];
+        if (i < coverCount && isObjectStoreKey(article.titleImgKey)) {
             article.cover.reset(App::cloudImage(article.articleId, article.titleImgKey, 0, false, QString(), 0, 0));
             if (!article.cover->isLoaded()) {
                 article.cover->requestLoad(false, false);
@@ -141,7 +144,8 @@ bool ArticlesMedia::hasPoint(int x, int y, const HistoryItem* parent, int w) con
     return x >= 0 && x < width && y >= 0 && y < height;
 }
 
-HistoryArticles::HistoryArticles(const QString& chatId, const QString& content) : ArticlesMedia(chatId, content) {
+HistoryArticles::HistoryArticles(const QString& chatId, const QString& content)
+    : ArticlesMedia(chatId, content, std::numeric_limits<size_t>::max()) {
     maxWidth = int(historyArticlesWidth);
     minHeight = 0;
     const int tw = maxWidth - 2 * side();
@@ -247,7 +251,7 @@ void HistoryArticles::getState(TextLinkPtr& link, int& cursor, int x, int y, con
     }
 }
 
-HistoryArticle::HistoryArticle(const QString& chatId, const QString& content) : ArticlesMedia(chatId, content) {
+HistoryArticle::HistoryArticle(const QString& chatId, const QString& content) : ArticlesMedia(chatId, content, 1) {
     maxWidth = int(historyArticleWidth);
     // Each article again in the order of its open link's form.
     QStringList rewritten;

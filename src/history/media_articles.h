@@ -20,7 +20,8 @@ struct ArticleRecord {
     QString articleId;
     QString title;
     QString titleImgKey;
-    // Fetched from the object store; null for no key or an outside address.
+    // Fetched from the object store; null for no key, an outside address or
+    // an article whose cover is not shown.
     std::unique_ptr<Image> cover;
     QString digest;
     QString channelInnerId;
@@ -37,7 +38,9 @@ std::vector<ArticleRecord> readArticles(const QString& content);
 // the message may travel on.
 class ArticlesMedia : public HistoryMedia {
 public:
-    ArticlesMedia(const QString& chatId, const QString& content);
+    // Covers are fetched for the first coverCount articles only: the sender
+    // picks how many a message lists.
+    ArticlesMedia(const QString& chatId, const QString& content, size_t coverCount);
     ~ArticlesMedia() override;
 
     QString previewText() const override { return QString(); }

@@ -1,6 +1,7 @@
 // The channel-article items: the card group of a channel's own chat and
 // the compact bubble of a forwarded article.
 
+#include "held_loader.h"
 #include "history_fixture.h"
 #include "rich_text_compare.h"
 
@@ -124,6 +125,38 @@ TEST_F(ArticleItems, AForwardedArticleIsACompactBubble) {
     EXPECT_EQ(cursor, HistoryItem::CursorTime);
 }
 
+// A sender picks how many articles a forwarded message lists and which
+// pictures they name; the bubble shows the first one's cover only.
+TEST_F(ArticleItems, OnlyTheCoversShownAreFetched) {
+    struct StartedLoader : HeldLoader {
+        StartedLoader(QStringList* started, QString key) : HeldLoader(pngOf(60, 60)), started_(started), key_(key) {}
+        void start() override { *started_ << key_; }
+        QStringList* started_;
+        QString key_;
+    };
+    struct FactoryReset {
+        ~FactoryReset() { cloudImageLoaderFactory() = {}; }
+    } reset;
+    QStringList started;
+    cloudImageLoaderFactory() = [&started](const QString&, const QString& key, qint32, bool, const QString&) {
+        return new StartedLoader(&started, key);
+    };
+    const QString content = articlesJson(40);
+    addChannel();
+    HistoryItem* forwarded = added(QStringLiteral("art-many-fwd"), QStringLiteral("u2"), content);
+    ASSERT_TRUE(dynamic_cast<HistoryArticle*>(forwarded->getMedia()));
+    QImage canvas(800, qMax(forwarded->height, 1), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&canvas);
+        forwarded->draw(p, 0);
+    }
+    EXPECT_EQ(started.join(QLatin1Char(' ')).toStdString(), "77,00000000");
+    started.clear();
+    HistoryItem* own = added(QStringLiteral("art-many-own"), QStringLiteral("channel_9"), content);
+    ASSERT_TRUE(dynamic_cast<HistoryArticles*>(own->getMedia()));
+    EXPECT_EQ(started.size(), 40);
+}
+
 TEST_F(ArticleItems, TitlesAreCutAndShortenedToTheirLines) {
     const StyleFont& font = historyArticlesTitleFont;
     const QString narrow = QString(150, QLatin1Char('i'));
@@ -222,9 +255,9 @@ TEST_F(ArticleItems, CoversComeOnlyFromTheStoreAndAnyShapeIsDrawn) {
     EXPECT_FALSE(isObjectStoreKey(QStringLiteral("//tracker.example/p.gif")));
     EXPECT_FALSE(isObjectStoreKey(QStringLiteral("data:image/png;base64,AAAA")));
     EXPECT_FALSE(isObjectStoreKey(QString()));
-    HistoryArticle outside(QStringLiteral("u2"),
-                           QStringLiteral("[{\"article_id\":\"x\",\"title_img_key\":\"http://10.0.0.1/admin\"},"
-                                          "{\"article_id\":\"y\",\"title_img_key\":\"77,01\"}]"));
+    HistoryArticles outside(QStringLiteral("channel_9"),
+                            QStringLiteral("[{\"article_id\":\"x\",\"title_img_key\":\"http://10.0.0.1/admin\"},"
+                                           "{\"article_id\":\"y\",\"title_img_key\":\"77,01\"}]"));
     const std::vector<ArticleRecord>& records = outside.articles();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_FALSE(records[0].cover);
