@@ -45,12 +45,18 @@ ChatMsgReqeustIq *sessionMessageIq(const QString &sessionId, quint64 seqNo, qint
     return iq;
 }
 
+// The peer of the session a request of the session's history named.
+template <typename Request>
+QString chatOfRequest(const ProtoBufBaseIQ &iq)
+{
+    const ReadMessage<Request> read = readMessage<Request>(iq.requestText().toLatin1());
+    return sessionPeerName(QString::fromStdString(read.message.sessionid()));
+}
+
 // The chat a session-message request named.
 Peer *peerOfRequest(const ProtoBufBaseIQ &iq)
 {
-    const ReadMessage<ChatSessionMessageGetRequest> read =
-        readMessage<ChatSessionMessageGetRequest>(iq.requestText().toLatin1());
-    const QString name = sessionPeerName(QString::fromStdString(read.message.sessionid()));
+    const QString name = chatOfRequest<ChatSessionMessageGetRequest>(iq);
     return name.isEmpty() ? nullptr : XmppPeerStorage::instance()->peer(name);
 }
 
@@ -310,6 +316,10 @@ void XmppManager::onRequestChatStatusMsgResult(Xmpp::XmppResult result, KXmppSta
         LOG_ERROR(QStringLiteral("fetch message statues failed. result:%1").arg(read.message.result().return_code()));
         return;
     }
+    // A peer chooses its message's id: a message of the chat asked about may
+    // carry the id of one held in another chat, whose status it must not
+    // set (a deleted one would destroy the held message).
+    const QString chat = chatOfRequest<ChatSessionMessageStatusGetRequest>(*iq);
     XmppMessageStorage *store = XmppMessageStorage::instance();
     for (const IMMessageStatus &status : read.message.msgs()) {
         const QString id = QString::fromStdString(status.id());
@@ -319,8 +329,15 @@ void XmppManager::onRequestChatStatusMsgResult(Xmpp::XmppResult result, KXmppSta
             LOG_ERROR(QStringLiteral("message %1 has been deleted").arg(id));
             continue;
         }
-        if (Message *message = store->message(id))
-            updateMsgStatusFromServer(int(status.status()), message);
+        Message *message = store->message(id);
+        if (!message)
+            continue;
+        if (message->with() != chat) {
+            LOG_WARNING(QStringLiteral("status of message %1 for the chat with %2 skipped: it is held for %3")
+                            .arg(id, chat, message->with()));
+            continue;
+        }
+        updateMsgStatusFromServer(int(status.status()), message);
     }
 }
 

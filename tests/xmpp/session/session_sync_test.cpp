@@ -1,5 +1,6 @@
 // The account sync against the organisation server: what a sign-in asks
 // for, what the one-kind syncs bring, and what a failed sync does.
+#include "answered_iq.h"
 #include "server_history.h"
 #include "signin_fixture.h"
 
@@ -7,6 +8,7 @@
 #include "support/log_capture.h"
 
 #include "devserver/org_rig.h"
+#include "xmpp/codec/synccodecs.h"
 #include "xmpp/iq/customiqs.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
@@ -669,6 +671,50 @@ TEST_F(AccountSyncSuite, AServerStatusMovesAMessageOnAsALiveReceiptWould)
             EXPECT_TRUE(message.mediaIsRead());
     }
     Xmpp::setSignedInUser(QString());
+}
+
+TEST_F(AccountSyncSuite, AStatusAnswerSetsOnlyMessagesOfTheChatItWasAskedFor)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    peers->addUser(Xmpp::User(QStringLiteral("u1002")), false);
+    peers->addContactId(QStringLiteral("u1002"), false);
+    Xmpp::Group group(QStringLiteral("u1001_1"));
+    group.setOwner(account());
+    group.setMembers({account(), QStringLiteral("u1002")});
+    peers->addGroup(group, false);
+    // u1002 gave its messages in the single chat the ids of two group
+    // messages; the answer about that chat names them beside its own.
+    Xmpp::Message *deletedElsewhere = holdMessage(QStringLiteral("u1001_1"), QStringLiteral("status-group-a"), 80);
+    Xmpp::Message *readElsewhere = holdMessage(QStringLiteral("u1001_1"), QStringLiteral("status-group-b"), 81);
+    Xmpp::Message *own = holdMessage(QStringLiteral("u1002"), QStringLiteral("status-single"), 82);
+    for (Xmpp::Message *held : {deletedElsewhere, readElsewhere, own})
+        held->setReadState(Xmpp::Message::Unread);
+    ChatSessionMessageStatusGetResponse response;
+    response.mutable_result()->set_return_code(0);
+    const auto name = [&](const char *id, quint64 seqNo, MessageStatus status) {
+        IMMessageStatus *named = response.add_msgs();
+        named->set_id(id);
+        named->set_seqno(seqNo);
+        named->set_status(status);
+    };
+    name("status-group-a", 5, Deleted);
+    name("status-group-b", 6, Readed);
+    name("status-single", 7, Readed);
+    name("status-never-sent", 8, Deleted);
+    Xmpp::ChatMsgStatusReqeustIq iq(
+        QString::fromLatin1(Xmpp::buildChatSessionMessageStatusGetRequest(QStringLiteral("u1001_u1002"), 5, 8)));
+    answerIq(iq, Xmpp::XmppResultSuccess, base64Of(response));
+    QSignalSpy destroyed(manager(), &XmppManager::remoteDestroyReceived);
+    LogCapture log;
+    ASSERT_TRUE(deliverResult("onRequestChatStatusMsgResult", Xmpp::XmppResultSuccess, &iq));
+    EXPECT_EQ(destroyed.count(), 0);
+    EXPECT_EQ(readElsewhere->readState(), Xmpp::Message::Unread);
+    EXPECT_FALSE(readElsewhere->mediaIsRead());
+    EXPECT_TRUE(log.contains("status of message status-group-a for the chat with u1002 skipped: it is held for u1001_1"));
+    // The chat's own message takes its status.
+    EXPECT_EQ(own->readState(), Xmpp::Message::Read);
 }
 
 TEST_F(AccountSyncSuite, PullsWaitForThePeersKeysAndAreDroppedWhenNoneCome)
