@@ -73,11 +73,13 @@ quint64 heldBelow(const QString &peer, quint64 oldest)
 }
 
 // A session-message exchange as asked and as answered: the newest number
-// the answer brought, 0 for none or a refusal.
+// the answer brought, 0 for none or a refusal, and the oldest it brought at
+// or below the number asked from, 0 for none.
 struct AnsweredStretch {
     QString sessionId;
     HistoryStretch asked;
     quint64 newest = 0;
+    quint64 oldest = 0;
     bool answered = false;
     // The answer, for the page's thread, when its text read whole; the
     // thread reads the text itself otherwise, as it always reads it.
@@ -96,8 +98,12 @@ AnsweredStretch readAnsweredStretch(const ChatMsgReqeustIq &iq, const QByteArray
     const bool whole = Protobuf::isWholeMessage(Protobuf::parseFromBase64(page, answer.get()));
     read.answered = answer->has_result() && answer->result().return_code() == 0;
     if (read.answered)
-        for (const IMMessage &message : answer->msgs())
+        for (const IMMessage &message : answer->msgs()) {
             read.newest = std::max<quint64>(read.newest, message.seqno());
+            if (message.seqno() > 0 && message.seqno() <= read.asked.seqNo
+                && (read.oldest == 0 || message.seqno() < read.oldest))
+                read.oldest = message.seqno();
+        }
     if (whole)
         read.answer = std::move(answer);
     return read;
@@ -105,14 +111,20 @@ AnsweredStretch readAnsweredStretch(const ChatMsgReqeustIq &iq, const QByteArray
 
 // A page the server answered covers the numbers it asked for, from the
 // request's number down, and no further: a page is at most 20 of a gap that
-// may be longer. The server keeps nothing below the session's first number,
-// so a page that reaches it covers everything below as well.
+// may be longer. The server ends an answer early once its messages pass its
+// size budget, newest first, so a page that brought messages covers only
+// the numbers down to its oldest; the next page asks below that (an empty
+// answer then covers its whole stretch). What it brought from below the
+// stretch says nothing of the numbers between. The server keeps nothing
+// below the session's first number, so a page that reaches it covers
+// everything below as well.
 void noteAnsweredPage(const AnsweredStretch &read, const Peer &peer)
 {
     if (!read.answered || read.asked.length >= 0 || read.asked.seqNo == 0)
         return;
     const quint64 length = quint64(0) - quint64(read.asked.length);
     quint64 lowest = length < read.asked.seqNo ? read.asked.seqNo - length + 1 : 1;
+    lowest = std::max(lowest, read.oldest);
     if (lowest <= quint64(qMax(peer.firstSeqNo(), 0)))
         lowest = 1;
     XmppMessageStorage::instance()->markStretchAnswered(peer.name(), lowest, read.asked.seqNo);

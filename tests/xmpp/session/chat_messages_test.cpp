@@ -1434,4 +1434,36 @@ TEST_F(ChatMessages, APullTheServerCutShortIsAskedOnUntilTheGapIsFilled)
         EXPECT_EQ(chain.at(count + 1 - n), seededId(n)) << n;
 }
 
+// An older page is cut short at the same budget, its newest messages
+// first: the next page goes on below the oldest one it brought, not below
+// the stretch it asked for.
+TEST_F(ChatMessages, AnOlderPageTheServerCutShortLeavesTheRestToTheNextPage)
+{
+    const QString prefix = newId();
+    const int count = 30;
+    const QJsonObject seeded = server->control(
+        QStringLiteral("seed-history"),
+        QJsonObject{{"account", account()}, {"peer", "u1002"}, {"sender", "u1002"}, {"from", bruno->jid()},
+                    {"template", historyTemplate(bareJidOf(account()), QStringLiteral("single"), QString(),
+                                                 QString(400000, QLatin1Char('x')))},
+                    {"count", count}, {"prefix", prefix}});
+    const int last = seeded.value("last").toInt();
+    ASSERT_GE(last, count);
+    const auto seededId = [&](int seqNo) { return QStringLiteral("%1-%2").arg(prefix).arg(seqNo - (last - count)); };
+    Peer *peer = XmppPeerStorage::instance()->peer(QStringLiteral("u1002"));
+    ASSERT_TRUE(peer);
+    XmppManager *manager = XmppManager::instance();
+    const int mark = lastReceivedRow(*server);
+    // Five of the twenty fit the answer.
+    ASSERT_TRUE(manager->requestHistoryPage(QStringLiteral("u1002"), last + 1, 20));
+    ASSERT_TRUE(waitUntil([&] { return !peer->historyPending(); }, 30000));
+    ASSERT_TRUE(stored(seededId(last)) && stored(seededId(last - 4)));
+    ASSERT_FALSE(stored(seededId(last - 5)));
+    ASSERT_TRUE(manager->requestHistoryPage(QStringLiteral("u1002"), last - 4, 20));
+    ASSERT_TRUE(waitUntil([&] { return !peer->historyPending(); }, 30000));
+    EXPECT_EQ(pullsAfter(mark, "u1001_u1002").join(QLatin1Char(',')),
+              QStringLiteral("%1 -20,%2 -20").arg(last).arg(last - 5));
+    EXPECT_TRUE(stored(seededId(last - 5)));
+}
+
 }  // namespace
