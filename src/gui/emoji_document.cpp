@@ -272,6 +272,19 @@ int composedDocumentPosition(const QTextDocument *document, int position) {
     return position + shift;
 }
 
+namespace {
+
+// A cut at `at` that would keep the first half of a surrogate pair and drop
+// the second moves before the pair: half a character is no text at all, and
+// no stanza carries it.
+int cutBeforePair(const QTextDocument *document, int at) {
+    return (at > 0 && document->characterAt(at - 1).isHighSurrogate() && document->characterAt(at).isLowSurrogate())
+               ? at - 1
+               : at;
+}
+
+} // namespace
+
 void clipDocumentLength(QTextDocument *document, int maxLength, int &position, int &charsAdded) {
     if (maxLength < 0) {
         return;
@@ -289,18 +302,21 @@ void clipDocumentLength(QTextDocument *document, int maxLength, int &position, i
             c.setPosition(qMin(position + charsAdded, fullSize), QTextCursor::KeepAnchor);
             c.removeSelectedText();
         }
-        c.setPosition(maxLength);
+        const int keep = cutBeforePair(document, maxLength);
+        c.setPosition(keep);
         c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         c.removeSelectedText();
-        position = maxLength;
+        position = keep;
         charsAdded = 0;
     } else {
         // The change a first insertion reports may reach past the end.
         const int addedEnd = qMin(position + charsAdded, fullSize);
-        c.setPosition(addedEnd - excess);
+        const int beforePair = cutBeforePair(document, addedEnd - excess);
+        const int cutFrom = beforePair >= position ? beforePair : addedEnd - excess;
+        c.setPosition(cutFrom);
         c.setPosition(addedEnd, QTextCursor::KeepAnchor);
         c.removeSelectedText();
-        charsAdded -= excess;
+        charsAdded -= addedEnd - cutFrom;
     }
 }
 

@@ -34,8 +34,9 @@ int composedDocumentPosition(const QTextDocument *document, int position);
 
 // Keeps the document within `maxLength` characters after a change at
 // `position` that added `charsAdded`: the added characters go when the
-// text was over the limit already, else the last ones that do not fit.
-// `position` and `charsAdded` follow what stays.
+// text was over the limit already, else the last ones that do not fit. A
+// surrogate pair the limit falls inside goes whole. `position` and
+// `charsAdded` follow what stays.
 void clipDocumentLength(QTextDocument *document, int maxLength, int &position, int &charsAdded);
 
 struct TypedRangeRules {

@@ -63,6 +63,9 @@ TEST_F(InputBoxes, EmojiBecomeImagesAndTheLimitHolds) {
         box->maxLength = 5;
         paste(box, "abcdefgh");
         EXPECT_EQ(box->lastText(), "abcde");
+        box->inner()->clear();
+        paste(box, QStringLiteral("abcd") + kGrin);
+        EXPECT_EQ(box->lastText(), "abcd") << "a pair the limit falls inside goes whole";
         box->maxLength = -1;
         box->inner()->setPlainText("abcdefgh");
         box->maxLength = 5;

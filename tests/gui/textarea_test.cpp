@@ -153,6 +153,26 @@ TEST_F(Textarea, PastesKeepToTheLengthLimitAndKeepTheirLines) {
     EXPECT_EQ(QApplication::clipboard()->text(), "first line\nsecond line");
 }
 
+TEST_F(Textarea, TheLengthLimitNeverKeepsHalfAPair) {
+    // An emoji is a pair until it becomes an image, and a character of CJK
+    // Extension B, as in many names, stays one.
+    const QString cjk = QString::fromUtf8("\U00020000");
+    for (const QString &pair : {kGrin, cjk}) {
+        area->clear();
+        area->setMaxLength(5);
+        paste(QStringLiteral("abcd") + pair);
+        EXPECT_EQ(area->composedText(), "abcd") << "a pasted text cut inside its last pair";
+
+        area->setMaxLength(-1);
+        area->setTextWithoutAnimation(QStringLiteral("abc") + cjk + pair + QStringLiteral("d"));
+        area->setMaxLength(4);
+        area->moveCursor(QTextCursor::End);
+        QTest::keyClick(area.get(), Qt::Key_X);
+        EXPECT_EQ(area->composedText(), "abc") << "a text over the limit cut inside a pair";
+    }
+    area->setMaxLength(-1);
+}
+
 TEST_F(Textarea, ThePlaceholderSlidesBackWhenTheTextIsDeleted) {
     QSignalSpy changed(area.get(), &FlatTextarea::changed);
     QTest::keyClicks(area.get(), "ok");
