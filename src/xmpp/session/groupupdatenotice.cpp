@@ -85,6 +85,13 @@ bool setsProperties(const Request &request)
     return properties.ByteSizeLong() > 0;
 }
 
+// The server lists a group's join applications to its owner and managers.
+bool answersApplications(const Group &group)
+{
+    const QString me = Session::currentUsername();
+    return !me.isEmpty() && (group.owner() == me || group.groupManagers().contains(me));
+}
+
 }  // namespace
 
 bool readRoomInfo(const QString &text, QString *group, QByteArray *protoinfo)
@@ -109,6 +116,7 @@ void applyGroupUpdateNotice(const QString &groupId, const MucRoomUpdatePresenceM
     }
     NoticeFiler filer(*group, noticeId, effects);
     bool changed = false;
+    const bool answeredBefore = answersApplications(*group);
     const QString owner = recordText(notice.owner());
     if (notice.has_owner() && !owner.isEmpty() && group->hasMember(owner)) {
         const QString before = group->owner();
@@ -117,7 +125,6 @@ void applyGroupUpdateNotice(const QString &groupId, const MucRoomUpdatePresenceM
             filer.file(kOwnerChangedTips, before, owner, false);
             changed = true;
         }
-        effects.groupOwnerChanged(group);
     }
     if (notice.has_update_fields() && setsProperties(notice.update_fields())) {
         const Request &fields = notice.update_fields();
@@ -127,6 +134,8 @@ void applyGroupUpdateNotice(const QString &groupId, const MucRoomUpdatePresenceM
                 filer.file(rule.tipsType, group->owner(), QString(), rule.state && (fields.*rule.state)());
         changed = true;
     }
+    if (answersApplications(*group) != answeredBefore)
+        effects.applicationAnswerersChanged(group);
     if (changed)
         effects.groupUpdated(group);
 }

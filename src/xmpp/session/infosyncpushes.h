@@ -25,8 +25,9 @@ public:
     virtual void selfVelkChanged() = 0;
     // A notice message filed in a group's history.
     virtual void noticeFiled(Message *message) = 0;
-    // A group changed hands: its join applications are the new owner's.
-    virtual void groupOwnerChanged(Group *group) = 0;
+    // The account became or stopped being owner or manager of the group:
+    // its join applications are now listed to the account, or no longer.
+    virtual void applicationAnswerersChanged(Group *group) = 0;
 };
 
 // The private-settings push: applied only when it names the signed-in user

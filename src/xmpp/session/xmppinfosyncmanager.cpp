@@ -25,7 +25,7 @@ public:
     void selfUpdated() override { emit m_session->peersSelfUpdated(); }
     void selfVelkChanged() override { emit m_session->peersSelfVelkChanged(); }
     void noticeFiled(Message *message) override { emit m_session->newMessageReceived(message); }
-    void groupOwnerChanged(Group *) override { m_session->refetchGroupApplicationRecords(); }
+    void applicationAnswerersChanged(Group *) override { m_session->refetchGroupApplicationRecords(); }
 
 private:
     XmppManager *m_session;

@@ -12,6 +12,8 @@
 #include "xmpp/session/joingrouppresence.h"
 #include "xmpp/store/peerstore.h"
 
+#include "protobuf/velkchat.pb.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -37,7 +39,8 @@ protected:
         ASSERT_TRUE(server->seed(QJsonObject{{"groups", QJsonObject{{"u1001_950", group("u1001")},
                                                                     {"u1001_951", group("u1001")},
                                                                     {"u2001_960", group("u2001")},
-                                                                    {"u2001_961", group("u2001")}}}}));
+                                                                    {"u2001_961", group("u2001")},
+                                                                    {"u2001_962", group("u2001")}}}}));
     }
 
     void SetUp() override
@@ -313,6 +316,61 @@ TEST_F(GroupApplications, ABurstOfApplicationNoticesAsksForTheRecordsOnceMore)
     EXPECT_EQ(manager().groupApplicationRecords().value(QStringLiteral("u1001_951")),
               (QMap<QString, QString>{{QStringLiteral("u1002"), QStringLiteral("again %1").arg(kApplications - 1)}}));
     server->clearFaults();
+    settleSearches();
+}
+
+TEST_F(GroupApplications, NamedOrDroppedAsManagerTheUserSeesTheApplicationsOfThatGroup)
+{
+    // The server lists a group's applications to its owner and managers
+    // only; when the owner names the user manager, or takes that back, the
+    // group's waiting applications come or go without a new application.
+    const QString groupId = QStringLiteral("u2001_962");
+    OrgRig dmitri(*server, QStringLiteral("u2001"), QStringLiteral("demo-2001"), QStringLiteral("pc"));
+    OrgRig chiara(*server, QStringLiteral("u1003"), QStringLiteral("demo-1003"), QStringLiteral("desktop_1"));
+    ASSERT_TRUE(dmitri.signedIn() && chiara.signedIn());
+    ASSERT_TRUE(apply(chiara, groupId, QStringLiteral("count me in")));
+    const auto ownerSets = [&](const QString &element, const QString &path, const QString &request) {
+        const QString payload = QStringLiteral("<%1 xmlns='%2%3'><req>%4</req></%1>")
+                                    .arg(element, server->namespaceBase(), path, request);
+        return dmitri.waitForIq(dmitri.sendIq(QStringLiteral("set"), payload)).attribute(QStringLiteral("type"))
+               == QLatin1String("result");
+    };
+    ASSERT_TRUE(ownerSets(QStringLiteral("invitemember"), QStringLiteral("/protocol/xmpp/iq/mucroom#invitemember"),
+                          QStringLiteral("{\"name\":\"%1\",\"members\":[\"%2\"]}").arg(groupId, account())));
+    Xmpp::Group joined(groupId);
+    joined.persist = false;
+    joined.setOwner(QStringLiteral("u2001"));
+    joined.setMembers({QStringLiteral("u2001"), account()});
+    Xmpp::XmppPeerStorage::instance()->addGroup(joined, false);
+    ASSERT_TRUE(fetch());
+    settleSearches();
+    ASSERT_FALSE(manager().groupApplicationLists().contains(groupId));
+
+    const auto setManagers = [&](const QStringList &managers) {
+        MucRoomSetPropertiesRequest request;
+        request.set_mucroommname(groupId.toStdString());
+        if (managers.isEmpty())
+            request.set_emptymucroommanagers(true);
+        for (const QString &name : managers)
+            request.add_mucroommanagers(name.toStdString());
+        const std::string bytes = request.SerializeAsString();
+        return ownerSets(QStringLiteral("mucroom"), QStringLiteral("/protocol/xmpp/iq/mucroom#updatenew"),
+                         QString::fromLatin1(QByteArray(bytes.data(), int(bytes.size())).toBase64()));
+    };
+    const QList<Record> waiting{{{QStringLiteral("u1003"), QStringLiteral("count me in")}}};
+    int before = fetched;
+    ASSERT_TRUE(setManagers({account()}));
+    EXPECT_TRUE(waitUntil([&] { return fetched > before; }, 15000));
+    EXPECT_EQ(manager().groupApplicationLists().value(groupId), waiting);
+    EXPECT_EQ(manager().groupApplicationRecords().value(groupId).value(QStringLiteral("u1003")),
+              QStringLiteral("count me in"));
+    settleSearches();
+
+    before = fetched;
+    ASSERT_TRUE(setManagers({}));
+    EXPECT_TRUE(waitUntil([&] { return fetched > before; }, 15000));
+    EXPECT_FALSE(manager().groupApplicationLists().contains(groupId));
+    EXPECT_FALSE(manager().groupApplicationRecords().contains(groupId));
     settleSearches();
 }
 

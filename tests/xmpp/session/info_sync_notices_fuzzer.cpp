@@ -28,7 +28,7 @@ public:
     void selfUpdated() override {}
     void selfVelkChanged() override {}
     void noticeFiled(Xmpp::Message *) override {}
-    void groupOwnerChanged(Xmpp::Group *) override {}
+    void applicationAnswerersChanged(Xmpp::Group *) override {}
 };
 
 void seed()

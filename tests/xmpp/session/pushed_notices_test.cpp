@@ -514,8 +514,8 @@ TEST_F(InfoSyncPushes, GroupUpdateNoticeChangesTheGroupAndFilesItsNotices)
     ASSERT_TRUE(seenAll({"group u1001_1", "notice 40", "notice 41", "notice 47"})) << qPrintable(seen.join('|'));
     EXPECT_EQ(team->owner(), QStringLiteral("u1002"));
     EXPECT_EQ(team->nickname(), QStringLiteral("Launch crew"));
-    // The group list is asked for first, and the join applications of the
-    // group's new owner again.
+    // The group list is asked for first, and the join applications again:
+    // the account owns the group no more, so they are no longer its own.
     ASSERT_TRUE(waitUntil([&] { return !syncsAsked().isEmpty(); }, 10000));
     EXPECT_EQ(syncsAsked().first(), QList<int>{4});
     EXPECT_TRUE(waitUntil(
