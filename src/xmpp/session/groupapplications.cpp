@@ -2,6 +2,8 @@
 #include "xmpp/iq/searchiqs.h"
 #include "xmpp/session/xmppmanager.h"
 
+#include <algorithm>
+
 // Join applications: sending one, answering those for groups the user
 // manages, and the records the server keeps of both.
 
@@ -66,6 +68,22 @@ void XmppManager::dropGroupApplications(const QMap<QString, QString> &record)
         group->remove(it.value());
         if (group->isEmpty())
             m_groupApplications.erase(group);
+        // The applications box and the unread badge read the lists and
+        // counts: an answered application must not be offered or counted
+        // again until the next records answer.
+        auto listed = m_groupApplicationLists.find(it.key());
+        if (listed != m_groupApplicationLists.end()) {
+            const QString requester = it.value();
+            listed->erase(std::remove_if(listed->begin(), listed->end(),
+                                         [&](const QMap<QString, QString> &entry) { return entry.contains(requester); }),
+                          listed->end());
+            if (listed->isEmpty()) {
+                m_groupApplicationLists.erase(listed);
+                m_groupApplicationCounts.remove(it.key());
+            } else {
+                m_groupApplicationCounts.insert(it.key(), listed->size());
+            }
+        }
         emit userAndGroupInform();
     }
 }

@@ -211,7 +211,7 @@ public:
                              const QSharedPointer<XmppAbstractResultHandler> &handler);
     QString acceptJoinRequest(const QMap<QString, QString> &record,
                               const QSharedPointer<XmppAbstractResultHandler> &handler = {});
-    // Drops the record's applications from the received table first.
+    // Drops the record's applications from the received tables first.
     QString rejectJoinRequest(const QMap<QString, QString> &record,
                               const QSharedPointer<XmppAbstractResultHandler> &handler = {});
     QString fetchGroupApplicationRecords();

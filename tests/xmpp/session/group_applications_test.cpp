@@ -207,8 +207,11 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
         EXPECT_EQ(manager().groupApplicationRecords(), c.after) << qPrintable(c.record.firstKey());
         EXPECT_EQ(informs, c.informs) << qPrintable(c.record.firstKey());
     }
-    // The counts and lists stay until the next records answer.
-    EXPECT_EQ(manager().groupApplicationCounts().value("u1001_950"), 2);
+    // The applications box and the badge read the lists and counts: those
+    // turned down are gone from them as well.
+    EXPECT_EQ(manager().groupApplicationCounts(), (QMap<QString, int>{{"u1001_950", 1}}));
+    EXPECT_EQ(manager().groupApplicationLists(),
+              (QMap<QString, QList<Record>>{{"u1001_950", {{{"u1002", "r1"}}}}}));
 
     auto accept = QSharedPointer<HandlerOutcomes>::create();
     manager().acceptJoinRequest({{"u1001_950", "u1002"}}, accept);
