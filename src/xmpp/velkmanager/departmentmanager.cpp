@@ -92,8 +92,20 @@ void DepartmentManager::loadFromJson(const QByteArray &body)
 
 void DepartmentManager::loadFromRecords(const PublicUserDepartmentResponse &response)
 {
+    // A member page carries the queried department's sub-departments, not
+    // the tree: its records go into the tree the manager holds, each in the
+    // place of the one of its id.
     QVector<Department> records;
-    records.reserve(response.department_size());
+    QHash<qint64, bool> shown;
+    {
+        QMutexLocker lock(&m_mutex);
+        records = m_departments;
+    }
+    records.reserve(records.size() + response.department_size());
+    for (Department &department : records) {
+        department.children.clear();
+        shown.insert(department.id, department.canShow);
+    }
     for (const ::Department &record : response.department()) {
         Department department;
         department.id = qint64(record.departmentid());
@@ -102,6 +114,8 @@ void DepartmentManager::loadFromRecords(const PublicUserDepartmentResponse &resp
         department.priority = qint64(record.priority());
         department.count = qint64(record.count());
         department.isVirtual = record.is_virtual();
+        // Whether it is shown is the application server's to say.
+        department.canShow = shown.value(department.id, false);
         records.append(department);
     }
     load(std::move(records));

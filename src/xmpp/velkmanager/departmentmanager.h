@@ -46,7 +46,8 @@ public:
     void requestDepartments();
     // The server's answer: a JSON array of departments.
     void loadFromJson(const QByteArray &body);
-    // The departments that came with a member query.
+    // The departments that came with a member query, merged into the tree:
+    // each replaces the department of its id, the others stay.
     void loadFromRecords(const PublicUserDepartmentResponse &response);
     // Frees the tree (the server changed); member counts stay.
     void clear();

@@ -435,6 +435,9 @@ TEST_F(StorageRequests, DepartmentPagesFillTheTreeAndLeaveThePeerStoreAlone)
         return id;
     };
     DepartmentManager *tree = DepartmentManager::instance();
+    // The application server's tree holds a department this organisation
+    // server lists on no page; a page must not take it away.
+    tree->loadFromJson(R"([{"department_id": 29, "parent_department_id": 0, "name": "Board", "can_show": true}])");
 
     const QString id = ask(30, 0, 300, QStringLiteral("ra"));
     ASSERT_EQ(pages.size(), 1);
@@ -449,6 +452,7 @@ TEST_F(StorageRequests, DepartmentPagesFillTheTreeAndLeaveThePeerStoreAlone)
     EXPECT_EQ(tree->memberCount(31), 1);
     EXPECT_EQ(tree->memberCount(32), 0);
     EXPECT_EQ(tree->department(31), QStringLiteral("Optics"));
+    EXPECT_EQ(tree->department(29), QStringLiteral("Board"));
     // Equal priorities keep the server's order.
     QList<qint64> children;
     for (const DepartmentManager::Department &d : tree->departments())

@@ -155,6 +155,54 @@ TEST(DepartmentTree, RecordFormSignalsAndMemberCounts)
     EXPECT_EQ(manager.totalMemberCount(), 45);
 }
 
+// A member page brings the queried department's sub-departments only: the
+// rest of the tree, and what the page cannot say (whether a department is
+// shown), stays.
+TEST(DepartmentTree, AMemberPageMergesItsDepartmentsIntoTheTree)
+{
+    DepartmentManager manager;
+    manager.loadFromJson(treeJson({{1, 0, 0, "org", true}, {2, 1, 1, "Sales", false}, {3, 2, 0, "East", true},
+                                   {4, 1, 2, "Research", false}}));
+    QSignalSpy loaded(&manager, &DepartmentManager::loadedDepartments);
+
+    PublicUserDepartmentResponse page;
+    for (const auto &[id, parent, priority, name] :
+         {std::make_tuple(3, 2, 1, "East Coast"), std::make_tuple(5, 2, 0, "West"), std::make_tuple(0, 2, 0, "none")}) {
+        ::Department *department = page.add_department();
+        department->set_departmentid(id);
+        department->set_parentdepartmentid(parent);
+        department->set_priority(priority);
+        department->set_name(name);
+        department->set_count(1);
+    }
+    manager.loadFromRecords(page);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(displayOrder(manager), (Ids{1, 2, 5, 3, 4}));
+    EXPECT_EQ(manager.department(4), QStringLiteral("Research"));
+    EXPECT_EQ(manager.department(3), QStringLiteral("East Coast")) << "the page's record replaces the tree's";
+    for (const DepartmentManager::Department &department : manager.departments()) {
+        if (department.id == 2)
+            EXPECT_EQ(department.children, (Ids{5, 3}));
+    }
+    bool found = false;
+    EXPECT_EQ(manager.visibleChain(3, &found), Ids{3});
+    EXPECT_TRUE(found);
+    EXPECT_EQ(manager.visibleChain(4, &found), (Ids{1, 4}));
+    EXPECT_TRUE(found);
+
+    Xmpp::setDepartmentNames(&manager);
+    Xmpp::User user(QStringLiteral("u8"));
+    user.persist = false;
+    user.setNickname(QStringLiteral("Ana"));
+    user.setDepartmentID(4);
+    EXPECT_EQ(user.fullName(), QStringLiteral("Research - Ana"));
+    Xmpp::setDepartmentNames(nullptr);
+
+    // A whole tree from the application server still replaces everything.
+    manager.loadFromJson(treeJson({{7, 0, 0, "new", false}}));
+    EXPECT_EQ(displayOrder(manager), Ids{7});
+}
+
 // The counts are the server's: counts at the ends of the range add up to
 // the nearest end, and the total comes back when they are replaced.
 TEST(DepartmentTree, CountsAtTheEndsOfTheRangeDoNotOverflowTheTotal)
