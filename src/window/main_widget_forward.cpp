@@ -156,6 +156,9 @@ bool MainWidget::prepareForward(const QString& peerName, int what) {
     if (voiceOnly) {
         for (const QString& id : qAsConst(forwarding_)) {
             if (!dynamic_cast<HistoryAudio*>(messageItem(id)->getMedia())) {
+                // Kept, the refused messages would go with the next text
+                // the user sends, into whichever chat that is.
+                dropForwardingSet();
                 refuseForward(langText(lng_forward_cant));
                 return false;
             }

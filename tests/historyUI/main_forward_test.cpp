@@ -213,6 +213,34 @@ TEST_F(MainForward, TargetsThatRefuseAForwardAndMessagesThatMakeNoCopy) {
     App::setPressItemId(QString());
 }
 
+// A voice-only group refuses a selection holding a text only once it has
+// gathered it: what it refused goes nowhere, neither into the chat the user
+// writes in next nor into its bar.
+TEST_F(MainForward, MessagesAVoiceOnlyGroupRefusedDoNotFollowTheNextText) {
+    Xmpp::Group voice(QStringLiteral("u1001_6"));
+    voice.setOwner(QStringLiteral("u1001"));
+    voice.setMembers({QStringLiteral("u1001"), QStringLiteral("u1002")});
+    voice.setVoiceState(true);
+    peers()->addGroup(voice, false);
+    source("refused-1", 40);
+    source("refused-2", 41);
+    ASSERT_TRUE(openSources({"refused-1", "refused-2"}));
+    select({"refused-1", "refused-2"});
+    EXPECT_FALSE(mainWidget()->prepareForward(QStringLiteral("u1001_6"), int(App::ForwardWhat::SelectedMessages)));
+    EXPECT_EQ(takeShownBoxText(), QStringLiteral("Sorry, no way to forward here"));
+    EXPECT_TRUE(mainWidget()->forwardingSet().isEmpty());
+    QString from, text;
+    EXPECT_FALSE(mainWidget()->forwardingBarInfo(from, text));
+    EXPECT_FALSE(page()->inputBar()->forwardingShown());
+
+    const QString before = lastOf(QStringLiteral("u1003"));
+    History* open = page()->history();
+    ASSERT_TRUE(open && open->peerName() == QStringLiteral("u1003"));
+    EXPECT_TRUE(mainWidget()->sendMessage(open, QStringLiteral("next words"), QString(), {}, false));
+    settle(50);
+    EXPECT_EQ(newContents(QStringLiteral("u1003"), before), QStringList{QStringLiteral("next words")});
+}
+
 TEST_F(MainForward, TheBarNamesTheSendersAndTheCopiesFollowTheChatOrder) {
     // Ids whose text order is not the chat's.
     source("zz-first", 10);
