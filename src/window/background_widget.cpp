@@ -93,6 +93,15 @@ void BackgroundWidget::onClose() {
 }
 
 bool BackgroundWidget::onInnerClose() {
+    // A box under the visible one may close by itself (an answer it waited
+    // for came): it goes alone, and what shows stays as it is.
+    auto *closing = qobject_cast<LayeredWidget *>(sender());
+    if (closing && closing != box_ && hidden_.contains(closing)) {
+        hidden_.removeAll(closing);
+        closing->disconnect(this);
+        closing->deleteLater();
+        return false;
+    }
     if (hidden_.isEmpty()) {
         onClose();
         return true;

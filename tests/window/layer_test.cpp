@@ -222,6 +222,40 @@ TEST_F(LayerTest, ReleasingABoxFromUnderAnotherLeavesTheVisibleOneAlone) {
     delete top;
 }
 
+// A box under another one that closes by itself (its server answer came
+// while a box was stacked over it) goes alone: the box on top stays, with
+// what was typed in it, and the boxes below keep their turn.
+TEST_F(LayerTest, ABoxClosingUnderAnotherGoesAloneAndTheTopOneStays) {
+    ConfirmBox *a = box("a"), *b = box("b"), *top = box("top");
+    QPointer<ConfirmBox> watchA = a, watchB = b, watchTop = top;
+    window_->showLayer(a, true);
+    window_->replaceLayer(b);
+    window_->replaceLayer(top);
+    BackgroundWidget *layer = window_->layer();
+
+    emit b->closed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watchB.isNull());
+    ASSERT_FALSE(watchTop.isNull());
+    EXPECT_EQ(layer->box(), top);
+    EXPECT_FALSE(top->isHidden());
+    EXPECT_EQ(layer->hiddenBoxes(), QList<LayeredWidget *>{a});
+    EXPECT_TRUE(a->isHidden());
+    EXPECT_FALSE(layer->hiding());
+
+    // The bottom box goes too, then the top one closing ends the layer.
+    emit a->closed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watchA.isNull());
+    EXPECT_EQ(layer->box(), top);
+    EXPECT_TRUE(layer->hiddenBoxes().isEmpty());
+    EXPECT_FALSE(layer->hiding());
+    pressEscape(top);
+    EXPECT_TRUE(layer->hiding());
+    settle();
+    EXPECT_EQ(window_->layer(), nullptr);
+}
+
 TEST_F(LayerTest, TheLockedWindowTakesOnlyBoxesThatEndTheSession) {
     window_->setupMain(false);
     window_->lockWithPasscode();
