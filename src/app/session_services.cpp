@@ -21,6 +21,9 @@ public:
         // New messages are end-to-end ones, and only they are shown, while
         // the interface is in security mode.
         session->setSecurityModeSource([] { return securityMode(); });
+        // The organisation withdrew the plain mode: a user in it goes over to
+        // the security mode, and the chat data is loaded again for it.
+        session->setSecurityModeSwitch([] { setSecurityMode(true); });
         if (Application* application = app()) {
             QObject::connect(session, &Xmpp::XmppManager::serverDiscoverSucceed, application,
                              &Application::onServerDiscoverSucceed, Qt::UniqueConnection);

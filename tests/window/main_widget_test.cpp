@@ -581,6 +581,28 @@ TEST_F(MainWidgetTest, LosingTheSecurityKeyAsksForARestartOnlyInSecurityMode) {
     Local::settings().securityMode = mode;
 }
 
+// The organisation withdraws the plain mode while the user is in it: the
+// messenger goes over to the security mode and loads the chat data for it.
+TEST_F(MainWidgetTest, TheServerWithdrawingThePlainModePutsTheUserInTheSecurityMode) {
+    const auto plainMode = [](bool allowed) {
+        return server->control(QStringLiteral("change-global-params"),
+                               {{"params", QJsonObject{{"support_plain_mode", allowed}}}})
+            .value("ok")
+            .toBool();
+    };
+    const bool mode = Local::settings().securityMode;
+    Local::settings().securityMode = false;
+    takeLog();
+    ASSERT_TRUE(plainMode(false));
+    EXPECT_TRUE(waitUntil([] { return !XmppServerInfo::instance()->globalParams.support_plain_mode; }, 15000));
+    EXPECT_TRUE(waitUntil([] { return Local::settings().securityMode; }, 5000));
+    EXPECT_TRUE(waitUntil([this] { return takeLog().contains(QStringLiteral("load dialogs")); }, 5000));
+
+    ASSERT_TRUE(plainMode(true));
+    EXPECT_TRUE(waitUntil([] { return XmppServerInfo::instance()->globalParams.support_plain_mode; }, 15000));
+    Local::settings().securityMode = mode;
+}
+
 namespace {
 
 enum class WindowState { OpenHereActive, OtherChatActive, Minimised };
