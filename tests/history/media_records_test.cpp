@@ -239,6 +239,54 @@ TEST_P(MediaRecords, AFailedDownloadIsMarkedAndCanBeTriedAgain) {
     EXPECT_TRUE(video->localFile(true).path.isEmpty());
 }
 
+TEST_P(MediaRecords, ADownloadStoppedByItsKeyEndsWithoutFailing) {
+    // The store's transfer of a message's file is stopped by its key when
+    // the message goes while the file comes: its record's download ends as
+    // cancelled, with no failure to report nor a retry to offer.
+    const QByteArray bytes = patternBytes(2 * 1024 * 1024, 8);
+    VideoRecord* video =
+        App::videoSet(QStringLiteral("video-gone"), valuesOf(put(bytes, false, QStringLiteral("video-gone"))), 10, 10,
+                      1);
+    DocumentRecord* document = App::documentSet(
+        QStringLiteral("doc-gone"), valuesOf(put(bytes, false, QStringLiteral("doc-gone"))), QStringLiteral("gone.bin"));
+    ASSERT_TRUE(storeFault(GetParam() == StoreKind::Chunk ? "chunk" : "bucket", "GET", "trickle", 0, 200, 500, 2));
+    MediaLoadHooks& hooks = mediaLoadHooks();
+    const MediaLoadHooks installed = hooks;
+    struct Reinstall {
+        const MediaLoadHooks& installed;
+        ~Reinstall() { mediaLoadHooks() = installed; }
+    } reinstall{installed};
+    int failures = 0;
+    hooks.videoFailed = [&](VelkCloudFileDownloader* loader, bool started) {
+        ++failures;
+        installed.videoFailed(loader, started);
+    };
+    hooks.documentFailed = [&](VelkCloudFileDownloader* loader, bool started) {
+        ++failures;
+        installed.documentFailed(loader, started);
+    };
+    const std::initializer_list<ThumbnailedFile*> records{video, document};
+    for (ThumbnailedFile* record : records) {
+        record->file.openOnSave = 1;
+        record->file.openOnSaveId = record->id;
+    }
+    video->save(target(QStringLiteral("gone.mp4")));
+    document->save(target(QStringLiteral("gone.bin")));
+    QTest::qWait(300);
+    for (ThumbnailedFile* record : records) {
+        SCOPED_TRACE(record->id.toStdString());
+        ASSERT_TRUE(record->loader);
+        files->cancel(record->file.cloudKey);
+        ASSERT_TRUE(waitUntil([&] { return !record->loader; }, 10000));
+        EXPECT_EQ(record->file.status, 1);
+        EXPECT_EQ(record->file.openOnSave, 0);
+        EXPECT_TRUE(record->localFile(true).path.isEmpty());
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(scratchEntries(), QStringList());
+}
+
 TEST_P(MediaRecords, ACutOrStalledVoiceMessageFailsAndComesOnTheNextTry) {
     const QString store = GetParam() == StoreKind::Chunk ? QStringLiteral("chunk") : QStringLiteral("bucket");
     const QByteArray bytes = patternBytes(400000, 7);

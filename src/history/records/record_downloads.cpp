@@ -80,7 +80,13 @@ void ThumbnailedFile::startDownload(const QString& target, const QString& locati
         }
     });
     QObject::connect(loader, &VelkCloudFileDownloader::failed,
-                     [failed](VelkCloudFileDownloader* from, bool started, CloudFileResult) {
+                     [this, failed](VelkCloudFileDownloader* from, bool started, CloudFileResult result) {
+                         // The store's transfer of the key was stopped, as when the message
+                         // goes while its file comes: the download ends, nothing failed.
+                         if (result == CloudFileCancelled) {
+                             cancel(false);
+                             return;
+                         }
                          if (const auto& hook = mediaLoadHooks().*failed) {
                              hook(from, started);
                          }
