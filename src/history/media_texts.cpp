@@ -60,6 +60,9 @@ QString formatSizeTextGb(qint64 size) {
 }
 
 QString formatDurationText(qint64 seconds) {
+    // A peer states the length of what it sends: one below 0 is no time,
+    // not a string of minus signs.
+    seconds = qMax<qint64>(seconds, 0);
     const qint64 hours = seconds / 3600;
     const qint64 minutes = (seconds - hours * 3600) / 60;
     const QString rest = twoDigits(minutes) + QLatin1Char(':') + twoDigits(seconds % 60);

@@ -11,7 +11,7 @@ QString formatSizeText(qint64 size);
 QString formatTransferProgressText(qint64 done, qint64 total);
 // "512.0B", "1.5KB", "2.0GB": at most three steps up.
 QString formatSizeTextGb(qint64 size);
-// "00:07", "01:05", "1:02:05".
+// "00:07", "01:05", "1:02:05"; "00:00" for a length below 0.
 QString formatDurationText(qint64 seconds);
 // "00:12, 9.3 KB".
 QString formatDurationAndSize(qint64 seconds, qint64 size);

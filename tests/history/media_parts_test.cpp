@@ -69,6 +69,8 @@ TEST(MediaTexts, SizesProgressAndDurations) {
     }
     const std::pair<qint64, const char*> durations[] = {
         {0, "00:00"}, {7, "00:07"}, {59, "00:59"}, {65, "01:05"}, {3600, "1:00:00"}, {3725, "1:02:05"},
+        // A length below 0, which only a peer's message can state, is no time.
+        {-5, "00:00"}, {-3725, "00:00"},
     };
     for (const auto& [seconds, text] : durations) {
         EXPECT_EQ(formatDurationText(seconds), QString::fromLatin1(text)) << seconds;
