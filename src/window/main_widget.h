@@ -603,6 +603,8 @@ private:
     void sendReadReceipts(const QString& peerName, qint64 upToMs);
     // Those of the ids not already on their way.
     void sendReceiptsOf(const QString& peerName, const QStringList& messageIds);
+    // The receipt of a voice message played, or a video or file opened.
+    void sendMediaReadReceipt(const QString& peerName, const QString& messageId);
     void connectPlayer();
     void assignCloudCategory(qint64 category, quint64 seqNo);
 

@@ -151,7 +151,7 @@ void MainWidget::setMediaRead(const QList<App::MessageItem*>& items) {
             continue;
         }
         item->setMediaRead();
-        sendReceiptsOf(message->with(), {message->uniqueId()});
+        sendMediaReadReceipt(message->with(), message->uniqueId());
     }
 }
 

@@ -185,6 +185,25 @@ void MainWidget::sendReceiptsOf(const QString& peerName, const QStringList& mess
     }
 }
 
+// A chat's read report leaves media out, as they are read only once played
+// or opened. The receipt for several messages leaves them out too, saying
+// only that it is done, so the peer would never hear of it: this one names
+// the message whatever its kind.
+void MainWidget::sendMediaReadReceipt(const QString& peerName, const QString& messageId) {
+    Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
+    if (!manager || receiptsInFlight_.admit(peerName, {messageId}).isEmpty()) {
+        return;
+    }
+    const auto outcome = SendOutcome::forControl(this, [this](int code, const QString& peer, const QString& id) {
+        onReadReceiptResult(code, peer, id);
+    });
+    // None went out (receipts are off, the message is gone): no answer
+    // comes to let it go.
+    if (manager->sendReadReceipt(messageId, outcome).isEmpty()) {
+        receiptsInFlight_.forget(peerName, messageId);
+    }
+}
+
 void MainWidget::onReadReceiptResult(int code, const QString& peerName, const QString& messageId) {
     if (code == 0) {
         Xmpp::XmppMessageStorage* store = Xmpp::XmppMessageStorage::instance();

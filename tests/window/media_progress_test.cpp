@@ -3,10 +3,11 @@
 // stores, the desktop and the audio player recorded: a download that cannot
 // start points to the settings, a store fault offers a retry that downloads
 // again, a finished file opens as asked (a program only in its folder), a
-// received voice message played counts as read with one read receipt, and
-// one the player stopped at its start with its data only in memory is saved
-// under the filter of its type and opened, or left alone when its record
-// goes while the user is asked where.
+// received voice message played or file opened counts as read with one read
+// receipt that reaches the server, and a voice message the player stopped
+// at its start with its data only in memory is saved under the filter of its
+// type and opened, or left alone when its record goes while the user is
+// asked where.
 #include "app/cloud_files.h"
 #include "app/media_records.h"
 #include "app/message_item_registry.h"
@@ -31,9 +32,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUuid>
 
 using Xmpp::Message;
 
@@ -89,6 +92,16 @@ protected:
         MainWidgetTest::TearDown();
     }
     static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
+    // The read receipts naming the message that the server was sent, to the
+    // peer or to the group's message-status service.
+    static int readReceiptsNaming(const QString& messageId) {
+        int found = 0;
+        for (const QJsonValue& row : server->rows(QStringLiteral("received"))) {
+            const QString stanza = row.toObject().value(QStringLiteral("stanza")).toString();
+            found += stanza.contains(QStringLiteral("read_receipts")) && stanza.contains(messageId) ? 1 : 0;
+        }
+        return found;
+    }
     // A file sent into u1002's chat through the store, once the server took
     // its message; its id. The sender's own copy goes, so that the file can
     // only come from the store.
@@ -218,24 +231,34 @@ TEST_F(MediaProgress, AFinishedFileOpensAsAskedAProgramOnlyInItsFolder) {
     }
 }
 
-TEST_F(MediaProgress, AVoiceMessagePlayedCountsAsReadOnce) {
-    // A received voice message of u1002's chat, shown.
-    Message* voice = storeMessage(QStringLiteral("voice-in"), QStringLiteral("u1002"), QStringLiteral("u1002"),
-                                  false, Message::Audio);
-    HistoryItem* item = Histories::addNewMessage(voice, MessageAddMode::Incoming);
-    ASSERT_TRUE(item);
-    ASSERT_FALSE(voice->mediaIsRead());
-    mainWidget()->setMediaRead({item});
-    EXPECT_TRUE(voice->mediaIsRead());
-    EXPECT_EQ(mainWidget()->readReceiptsInFlight().inFlight(QStringLiteral("u1002")).count(voice->uniqueId()), 1);
-    // Played again: no second receipt.
-    mainWidget()->setMediaRead({item});
-    EXPECT_LE(mainWidget()->readReceiptsInFlight().inFlight(QStringLiteral("u1002")).count(voice->uniqueId()), 1);
-    // The server's answer marks it read and lets it go.
-    EXPECT_TRUE(waitUntil(
-        [&] { return !mainWidget()->readReceiptsInFlight().inFlight(QStringLiteral("u1002")).contains(voice->uniqueId()); },
-        10000));
-    EXPECT_EQ(voice->readState(), Message::Read);
+TEST_F(MediaProgress, AMediumPlayedOrOpenedCountsAsReadWithOneReceiptThePeerGets) {
+    // A received voice message of a contact's chat and of a group's, and a
+    // file opened, shown.
+    struct Case {
+        QString chat;
+        Message::ChatMessageType type;
+    };
+    const Case cases[] = {{QStringLiteral("u1002"), Message::Audio},
+                          {QStringLiteral("u1001_1"), Message::Audio},
+                          {QStringLiteral("u1002"), Message::File}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chat.toStdString() + " " + std::to_string(int(c.type)));
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        Message* played = storeMessage(id, c.chat, QStringLiteral("u1002"), false, c.type);
+        HistoryItem* item = Histories::addNewMessage(played, MessageAddMode::Incoming);
+        ASSERT_TRUE(item);
+        ASSERT_FALSE(played->mediaIsRead());
+        mainWidget()->setMediaRead({item});
+        EXPECT_TRUE(played->mediaIsRead());
+        // Played again: no second receipt.
+        mainWidget()->setMediaRead({item});
+        // The receipt reaches the server, and its answer lets it go.
+        EXPECT_TRUE(waitUntil([&] { return readReceiptsNaming(id) > 0; }, 10000));
+        EXPECT_TRUE(waitUntil(
+            [&] { return !mainWidget()->readReceiptsInFlight().inFlight(c.chat).contains(id); }, 10000));
+        EXPECT_EQ(played->readState(), Message::Read);
+        EXPECT_EQ(readReceiptsNaming(id), 1);
+    }
 
     // The user's own voice message is no one's to read.
     Message* own = storeMessage(QStringLiteral("voice-out"), QStringLiteral("u1002"), QStringLiteral("u1001"),
@@ -243,6 +266,7 @@ TEST_F(MediaProgress, AVoiceMessagePlayedCountsAsReadOnce) {
     HistoryItem* ownItem = Histories::addNewMessage(own, MessageAddMode::Incoming);
     mainWidget()->setMediaRead({ownItem});
     EXPECT_FALSE(own->mediaIsRead());
+    EXPECT_EQ(readReceiptsNaming(QStringLiteral("voice-out")), 0);
 }
 
 TEST_F(MediaProgress, StoppedAtItsStartWithDataInMemoryItIsSavedAndOpened) {
