@@ -19,6 +19,7 @@
 #include "xmpp/model/topicserver.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
+#include "xmpp/store/usersettings.h"
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -165,10 +166,13 @@ void MainWidget::sendReadReceipts(const QString& peerName, qint64 upToMs) {
 void MainWidget::sendReceiptsOf(const QString& peerName, const QStringList& messageIds) {
     Xmpp::XmppManager* manager = Xmpp::XmppManager::instance();
     const bool toUser = App::isUserIdString(peerName);
-    // Only users and groups take receipts. An id taken in for another peer
-    // would wait for an answer that never comes: it would stay for the rest
-    // of the run, one more with every message of that chat read.
-    if (!manager || (!toUser && !App::isUserIdPairString(peerName))) {
+    // Only users and groups take receipts, and only while the account sends
+    // them. An id taken in otherwise would wait for an answer that never
+    // comes: it would stay for the rest of the run, one more with every
+    // message of that chat read, and would not go out once receipts are on
+    // again.
+    if (!manager || (!toUser && !App::isUserIdPairString(peerName)) ||
+        !Xmpp::userSetting(Xmpp::currentUserJid()).sendRecvReadReceipts) {
         return;
     }
     const QStringList toSend = receiptsInFlight_.admit(peerName, messageIds);

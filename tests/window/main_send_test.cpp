@@ -21,9 +21,13 @@
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/store/peerstore.h"
+#include "xmpp/store/usersettings.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
+
+#include <algorithm>
 
 using Xmpp::Message;
 
@@ -398,4 +402,38 @@ TEST_F(MainSendTest, ReportingAChatReadSendsEachReceiptOnceAndOnlyWhereItMay) {
     storeMessage(again, "u1002", "u1002", false);
     mainWidget()->onReadReceiptResult(2, "u1002", again);
     EXPECT_EQ(messages()->message(again)->readState(), Message::Unread);
+}
+
+// With receipts turned off a read chat sends none, and nothing waits for an
+// answer: once they are on again, the next report sends them.
+TEST_F(MainSendTest, AChatReadWhileReceiptsAreOffSendsThemOnceTheyAreOnAgain) {
+    Local::settings().securityMode = true;
+    History* chat = open("u1002");
+    Xmpp::UserSettings& settings = Xmpp::userSetting(Xmpp::currentUserJid());
+    const bool receiptsWere = settings.sendRecvReadReceipts;
+    const auto restore = qScopeGuard([&] { settings.sendRecvReadReceipts = receiptsWere; });
+    QStringList unread;
+    for (int i = 0; i < 2; ++i) {
+        unread << newId();
+        storeMessage(unread.last(), "u1002", "u1002", false);
+    }
+
+    settings.sendRecvReadReceipts = false;
+    chat->setUnreadCount(2, false);
+    mainWidget()->reportChatRead(chat, false);
+    EXPECT_EQ(chat->unreadCount(), 0);
+    EXPECT_TRUE(mainWidget()->readReceiptsInFlight().inFlight("u1002").isEmpty());
+    for (const QString& id : unread) {
+        EXPECT_EQ(messages()->message(id)->readState(), Message::Unread);
+    }
+
+    settings.sendRecvReadReceipts = true;
+    mainWidget()->reportChatRead(chat, true);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(unread.begin(), unread.end(),
+                               [](const QString& id) { return messages()->message(id)->readState() == Message::Read; });
+        },
+        30000));
+    EXPECT_TRUE(mainWidget()->readReceiptsInFlight().inFlight("u1002").isEmpty());
 }
