@@ -1,6 +1,7 @@
 #include "protobuf/serialization.h"
 
 #include "protobuf/base64.h"
+#include "protobuf/wholefields.h"
 
 #include <QtGlobal>
 #include <google/protobuf/message_lite.h>
@@ -38,8 +39,10 @@ QByteArray serializeToByteArray(const google::protobuf::MessageLite& message)
 
 ParseStatus parseFromBytes(const QByteArray& bytes, google::protobuf::MessageLite* message)
 {
-    if (!message->ParsePartialFromArray(bytes.constData(), bytes.size()))
+    if (!message->ParsePartialFromArray(bytes.constData(), bytes.size())) {
+        readWholeFields(bytes, message);
         return ParseStatus::MalformedBytes;
+    }
     return message->IsInitialized() ? ParseStatus::Complete : ParseStatus::MissingRequiredFields;
 }
 

@@ -19,7 +19,7 @@ namespace Protobuf {
 enum class ParseStatus {
     Complete,               // all bytes consumed and every required field present
     MissingRequiredFields,  // the bytes are a whole message, some required field never arrived
-    MalformedBytes,         // the bytes stop inside a field or are not a message; the fields read before the failure are kept
+    MalformedBytes,         // the bytes stop inside a field or are not a message; the fields that came whole before the failure are kept
     MalformedBase64,        // the text is not base64; the message is left empty
 };
 

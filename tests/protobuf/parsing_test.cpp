@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -136,12 +137,16 @@ TEST(Parsing, EveryCutOfARequestKeepsWhatCameBefore)
         EXPECT_EQ(status, length == 26 ? ParseStatus::Complete
                           : atBoundary ? ParseStatus::MissingRequiredFields
                                        : ParseStatus::MalformedBytes);
-        EXPECT_EQ(request.ParsePartialFromArray(cut.constData(), cut.size()), atBoundary);
-        // The field the cut falls in is the library's to keep or drop.
+        ChatSessionMessageGetRequest byLibrary;
+        EXPECT_EQ(byLibrary.ParsePartialFromArray(cut.constData(), cut.size()), atBoundary);
+        // The field the cut falls in is not taken.
+        EXPECT_EQ(request.has_sessionid(), length >= 13);
         if (length >= 13)
             EXPECT_EQ(request.sessionid(), "u100_u20034");
+        EXPECT_EQ(request.has_messageseqno(), length >= 15);
         if (length >= 15)
             EXPECT_EQ(request.messageseqno(), 120u);
+        EXPECT_EQ(request.has_len(), length == 26);
     }
 }
 
@@ -154,6 +159,56 @@ TEST(Parsing, ASubMessageCutShortHoldsWhatWasRead)
     EXPECT_TRUE(reply.has_result());
     ASSERT_TRUE(reply.has_friendssyncresponse());
     EXPECT_EQ(reply.friendssyncresponse().versioncode(), 9u);
+}
+
+// The parser reads a field's declared length or a number's last byte from
+// past the end of what arrived, so a cut notice would name a message that
+// was never named (300 read as 44) or an id padded with NULs. What is kept
+// of bytes that break off is only what came whole.
+TEST(Parsing, ACutNeverTakesBytesThatDidNotArrive)
+{
+    // sessionId "u1_u2", then seqNos 300 and 70000
+    const QByteArray notice = hexBytes("0A 05 75 31 5F 75 32 10 AC 02 10 F0 A2 04");
+    for (int length = 0; length < notice.size(); ++length) {
+        SCOPED_TRACE(length);
+        ChatMessageDeletePresence read;
+        Protobuf::parseFromBytes(notice.left(length), &read);
+        EXPECT_EQ(read.has_sessionid(), length >= 7);
+        if (read.has_sessionid())
+            EXPECT_EQ(read.sessionid(), "u1_u2");
+        std::vector<quint64> whole;
+        if (length >= 10)
+            whole.push_back(300);
+        EXPECT_EQ(std::vector<quint64>(read.seqnos().begin(), read.seqnos().end()), whole);
+    }
+
+    // A bundle whose one-time key breaks off ten bytes short: that key is
+    // not taken, the keys before it are.
+    QByteArray bundle = hexBytes("0A 04 0A 02 69 64 12 04 0A 02 73 6B 1A 04 0A 02 6B 31 1A 22 0A 20");
+    bundle += QByteArray(22, 'k');
+    E2EKeysPublicBundle keys;
+    EXPECT_EQ(Protobuf::parseFromBytes(bundle, &keys), ParseStatus::MalformedBytes);
+    EXPECT_EQ(keys.identitykey().publickey(), "id");
+    ASSERT_EQ(keys.onetimeprekeys_size(), 2);
+    EXPECT_EQ(keys.onetimeprekeys(0).publickey(), "k1");
+    EXPECT_FALSE(keys.onetimeprekeys(1).has_publickey());
+}
+
+// A length inside a part that runs past the part: the parser takes the
+// bytes that follow the part as the rest of the field. Only what lies
+// whole inside the part is kept, and nothing after the fault.
+TEST(Parsing, ALengthPastItsPartTakesNothingFromBeyondThePart)
+{
+    // result; a friends part of 8 bytes: version 9 and a friend of 4 bytes
+    // whose name says 6; then the customer-service part
+    const QByteArray bytes = hexBytes("0A 02 08 00 2A 08 08 09 12 04 0A 06 75 31 22 04 0A 02 75 39");
+    AllSyncResponse reply;
+    EXPECT_EQ(Protobuf::parseFromBytes(bytes, &reply), ParseStatus::MalformedBytes);
+    EXPECT_TRUE(reply.has_result());
+    EXPECT_EQ(reply.friendssyncresponse().versioncode(), 9u);
+    ASSERT_EQ(reply.friendssyncresponse().addfriends_size(), 1);
+    EXPECT_FALSE(reply.friendssyncresponse().addfriends(0).has_username());
+    EXPECT_FALSE(reply.has_velksekrosyncresponse());
 }
 
 TEST(Parsing, GarbageIsMalformedNotACrash)
