@@ -113,6 +113,24 @@ Kind *fillPeer(QMutex &mutex, QHash<QString, Kind *> &map, const QString &id, co
     return held;
 }
 
+// The held object takes the record's fields and keeps its own flag. A user's
+// or group's merge takes the record's flag along, and a record may have it
+// clear (the directory boxes keep their found people and groups so, that
+// they never reach the database): the store's object would then write
+// nothing for the rest of the session, neither what it took nor any later
+// change, and be gone after a restart. It writes what it took instead.
+template <typename Kind>
+void takeRecord(Kind &object, const Kind &record)
+{
+    const bool persisting = object.persist;
+    object.updateFrom(record);
+    if (object.persist == persisting)
+        return;
+    object.persist = persisting;
+    if (persisting)
+        object.saveAllProperties();
+}
+
 // A new object takes the record's fields and its mark as stored in one
 // write: a record without a nickname (the account's own user, a group known
 // from an application) leaves no first entry, and a load after a restart
@@ -121,7 +139,7 @@ template <typename Kind>
 void fillNew(Kind &object, const Kind &record)
 {
     PersistentBatchScope batch;
-    object.updateFrom(record);
+    takeRecord(object, record);
     object.markStored();
 }
 
@@ -135,7 +153,7 @@ Kind *merge(QMutex &mutex, QHash<QString, Kind *> &map, const Kind &record, bool
     Kind *object = map.value(key);
     added = !object;
     if (!added) {
-        object->updateFrom(record);
+        takeRecord(*object, record);
         return object;
     }
     object = new Kind(key);
@@ -447,7 +465,7 @@ Group *XmppPeerStorage::addGroup(const Group &record, bool notify)
         group = m_groups.value(key);
         if (group) {
             const QStringList oldMembers = group->members();
-            group->updateFrom(record);
+            takeRecord(*group, record);
             const QStringList newMembers = group->members();
             if (newMembers.contains(me) && !m_groupIds.contains(key)) {
                 m_groupIds.append(key);

@@ -265,6 +265,48 @@ TEST_F(PeerStoreTest, PeersAddedWithoutANicknameReadBackAfterARestart)
     EXPECT_EQ(store()->user(QStringLiteral("u2"))->nickname(), QStringLiteral("nick u2"));
 }
 
+// The public directory boxes keep copies of the people and groups found with
+// their flag clear, and the store is handed such a copy when one is opened.
+TEST_F(PeerStoreTest, PeersTakenFromRecordsThatWriteNothingStillKeepThemselves)
+{
+    Xmpp::User person(QStringLiteral("u2"));
+    person.persist = false;
+    person.setNickname(QStringLiteral("Ann"));
+    Xmpp::User *user = store()->addUser(person, false);
+    ASSERT_NE(user, nullptr);
+    user->setLastMessage(QStringLiteral("m-1"));
+
+    Xmpp::Group room(QStringLiteral("u5_9"));
+    room.persist = false;
+    room.setNickname(QStringLiteral("hikers"));
+    room.setOwner(QStringLiteral("u5"));
+    Xmpp::Group *group = store()->addGroup(room, false);
+    ASSERT_NE(group, nullptr);
+    group->setLastMessage(QStringLiteral("m-2"));
+
+    // A held peer merged with such a copy goes on writing too.
+    addUser(QStringLiteral("u3"));
+    Xmpp::User fresher(QStringLiteral("u3"));
+    fresher.persist = false;
+    fresher.setNickname(QStringLiteral("Bo"));
+    store()->addUser(fresher, false)->setAlias(QStringLiteral("Bobby"));
+
+    restart();
+    user = store()->user(QStringLiteral("u2"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->nickname(), QStringLiteral("Ann"));
+    EXPECT_EQ(user->lastMessage(), QStringLiteral("m-1"));
+    group = store()->group(QStringLiteral("u5_9"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->nickname(), QStringLiteral("hikers"));
+    EXPECT_EQ(group->owner(), QStringLiteral("u5"));
+    EXPECT_EQ(group->lastMessage(), QStringLiteral("m-2"));
+    const Xmpp::User *merged = store()->user(QStringLiteral("u3"));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->nickname(), QStringLiteral("Bo"));
+    EXPECT_EQ(merged->alias(), QStringLiteral("Bobby"));
+}
+
 TEST_F(PeerStoreTest, ASlotMayCallTheStoreBack)
 {
     QObject receiver;
