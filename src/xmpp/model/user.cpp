@@ -1,5 +1,6 @@
 #include "xmpp/model/user.h"
 
+#include "core/log_text.h"
 #include "core/logs.h"
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
@@ -93,7 +94,8 @@ void User::setBindingId(const QString &bindingId)
         return;
     m_bindingId = trimmed;
     if (persist) {
-        LOG_INFO(QStringLiteral("user binding id changed:%1").arg(trimmed));
+        // The peer's client picks it, of any length.
+        LOG_INFO(QStringLiteral("user binding id changed:%1").arg(Logs::peerText(trimmed)));
         persistProperty("bindingId", trimmed);
     }
 }

@@ -133,6 +133,18 @@ TEST_F(UserTest, BindingIdIsTrimmedAndWrittenOnlyWhenItChanges)
         user.setBindingId(QString::fromUtf8(row.binding));
         EXPECT_EQ(user.velkType(), row.type) << row.binding;
     }
+
+    // The peer picks its binding id, whole records of it: stored whole,
+    // logged short.
+    LogCapture huge;
+    const QString picked = QStringLiteral("velk.sw_") + QString(100 * 1024, QLatin1Char('b'));
+    user.setBindingId(picked);
+    EXPECT_EQ(entry(QStringLiteral("user:u7:bindingId")).toString(), picked);
+    const QStringList lines = huge.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_LT(lines.first().size(), 700);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("user binding id changed:velk.sw_bbb")));
+    EXPECT_TRUE(lines.first().contains(QString::number(picked.size())));
 }
 
 TEST_F(UserTest, WordConversions)
