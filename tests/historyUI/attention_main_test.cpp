@@ -4,11 +4,8 @@
 #include "historyUI/attention_message_node.h"
 #include "historyUI/attention_model.h"
 #include "historyUI/attention_widget.h"
-#include "historyUI/history_widget.h"
+#include "chat_page_fixture.h"
 #include "kxmpp/stream/client_rig.h"
-#include "main_widget_fixture.h"
-#include "storage/settingsvalues.h"
-#include "window/main_widget.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/message.h"
 #include "xmpp/store/messagestore.h"
@@ -22,24 +19,9 @@ const QString kGroupId = QStringLiteral("u1001_7");
 
 }  // namespace
 
-class AttentionOnTheMainWidget : public MainWidgetTest {
+class AttentionOnTheMainWidget : public ChatPageTest {
 protected:
-    static void SetUpTestSuite() {
-        MainWidgetTest::SetUpTestSuite();
-        HistoryUI::installChatPage();
-    }
-    void SetUp() override {
-        MainWidgetTest::SetUp();
-        securityWas_ = Local::settings().securityMode;
-        Local::settings().securityMode = true;
-    }
-    void TearDown() override {
-        Local::settings().securityMode = securityWas_;
-        MainWidgetTest::TearDown();
-    }
-    static HistoryWidget* page() { return dynamic_cast<HistoryWidget*>(mainWidget()->historyWidget()); }
-
-    bool securityWas_ = false;
+    AttentionOnTheMainWidget() : ChatPageTest(true) {}
 };
 
 TEST_F(AttentionOnTheMainWidget, TheVoiceStatusOfTheMainWidgetRefreshesTheShownRow) {

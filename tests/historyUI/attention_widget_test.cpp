@@ -92,6 +92,16 @@ protected:
         settle();
         return panel_;
     }
+    // The panel the chat page opens over the group's chat.
+    void openOnPage(HistoryWidget& page) {
+        page.resize(600, 500);
+        page.show();
+        page.showHistory(kGroupId, QString());
+        page.setAttentionPanelShown(true);
+        panel_ = page.findChild<AttentionWidget*>();
+        ASSERT_TRUE(panel_);
+        settle();
+    }
     // Until no local page is pending.
     void settle() {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !panel_->firstPageTask() && !panel_->olderPageTask(); }, 5000));
@@ -373,13 +383,7 @@ TEST_F(AttentionWidgetTest, DeletionsBurnsAndRemoteDestroysRemoveTheShownOnes) {
 TEST_F(AttentionWidgetTest, MessagesRemovedOnThisDeviceLeaveThePanelAndPagingGoesOn) {
     attentionMessages(70);
     HistoryWidget page(nullptr);
-    page.resize(600, 500);
-    page.show();
-    page.showHistory(kGroupId, QString());
-    page.setAttentionPanelShown(true);
-    panel_ = page.findChild<AttentionWidget*>();
-    ASSERT_TRUE(panel_);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openOnPage(page));
     ASSERT_EQ(shown().size(), 30);
     ASSERT_EQ(shown().at(0), QStringLiteral("a41"));
 
@@ -555,13 +559,7 @@ TEST_F(AttentionWidgetTest, APanelSlidingAwayAfterTheChatDataWentPaintsNoGoneRec
     attachment.audioLength = 3;
     voice->setAttachment(attachment);
     HistoryWidget page(nullptr);
-    page.resize(600, 500);
-    page.show();
-    page.showHistory(kGroupId, QString());
-    page.setAttentionPanelShown(true);
-    panel_ = page.findChild<AttentionWidget*>();
-    ASSERT_TRUE(panel_);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openOnPage(page));
     ASSERT_EQ(shown(), QStringList{QStringLiteral("v1")});
     panel_->grab();
 
