@@ -5,7 +5,9 @@
 
 #include "app/quitting.h"
 #include "app/security_mode.h"
+#include "boxes/chat_opening.h"
 #include "boxes/confirm_box.h"
+#include "core/logs.h"
 #include "core/start_options.h"
 #include "lang/langfill.h"
 #include "lang/langtext.h"
@@ -24,6 +26,15 @@ namespace {
 QString pendingFriendId() {
     const QString number = startOptions().pendingUserTarget;
     return number.isEmpty() ? QString() : QStringLiteral("u") + number;
+}
+
+// Whether the account keeps its messages with the peer: the store also holds
+// colleagues who are no contacts, groups the account left and channels it
+// does not follow, and a chat with them would show what the user sends and
+// drop every answer.
+bool chatKeptWith(const QString& peerName) {
+    return peerName == Xmpp::XmppManager::currentUsername() || Xmpp::XmppManager::isCustomerServicePeer(peerName) ||
+           isChatHeldWith(peerName);
 }
 
 }  // namespace
@@ -259,7 +270,9 @@ void MainWidget::openPeerLink(const QString& peerName, bool profile) {
     }
     if (profile) {
         showPeerProfile(peer->name());
-    } else {
+    } else if (chatKeptWith(peer->name())) {
         emit showPeerAsync(peer->name(), QString());
+    } else {
+        LOG_WARNING(QStringLiteral("a link to %1 opens no chat: the account keeps none with it").arg(peer->name()));
     }
 }

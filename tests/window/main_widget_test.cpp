@@ -550,6 +550,42 @@ TEST_F(MainWidgetTest, AStartLinksGroupIsAppliedForOnceAndOpensWhenItArrives) {
     EXPECT_EQ(shows(takeLog(), QStringLiteral("u1002_7")), 0);
 }
 
+// A peer's link to another peer opens that chat only where the account's
+// messages with it are kept: a colleague who is no contact, a group the
+// account left and a channel it does not follow are records of the store
+// too, yet a chat with them would show what the user sends and drop every
+// answer.
+TEST_F(MainWidgetTest, APeersLinkOpensOnlyAChatTheAccountHolds) {
+    const QString stranger = QStringLiteral("u2601");
+    ASSERT_TRUE(peers()->fillUser(stranger, [](Xmpp::User& u) { u.setNickname(QStringLiteral("Colleague")); }));
+    ASSERT_FALSE(peers()->isContact(stranger));
+    const QString left = QStringLiteral("u1002_73");
+    Xmpp::Group without(left);
+    without.setOwner(QStringLiteral("u1002"));
+    without.setMembers({QStringLiteral("u1002"), QStringLiteral("u1003")});
+    peers()->addGroup(without, false);
+    ASSERT_TRUE(peers()->peer(left));
+    struct Case {
+        QString peer;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {stranger, false},
+        {left, false},
+        {QStringLiteral("u1002"), true},
+        {QStringLiteral("u1001_1"), true},
+        {XmppManager::currentUsername(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peer.toStdString());
+        chatPage()->open.clear();
+        takeLog();
+        mainWidget()->openInternalUrl(QStringLiteral("qv://resolve?domain=") + c.peer);
+        settle(50);
+        EXPECT_EQ(shows(takeLog(), c.peer), c.opens ? 1 : 0);
+    }
+}
+
 TEST_F(MainWidgetTest, AGroupMadeHereOpensWithinThreeSecondsNotLater) {
     Xmpp::Group* group = peers()->group(QStringLiteral("u1001_1"));
     ASSERT_TRUE(group);
