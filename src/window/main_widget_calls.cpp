@@ -25,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 XmppServerInfo* serverInfo() {
@@ -49,28 +51,26 @@ QString newCallId() {
            QString::number(QDateTime::currentMSecsSinceEpoch());
 }
 
-// Whether the caller may ring here. The invitation names a group, the
-// caller's own side, or this account as its addressee (the session has
-// matched the caller to the stanza's sender then); the caller is a contact
-// or a member of the group it names or of one of the account's groups.
+// Whether the caller may ring here. The invitation names a group of the
+// account, the caller's own side, or this account as its addressee (the
+// session has matched the caller to the stanza's sender then); the caller is
+// a contact or a member of the group it names or of one of the account's
+// groups. Only the account's groups count: the store also holds groups it
+// left or only found, with the members they had then.
 bool callerBelongs(const QString& peer, const QString& userId, const QString& self) {
     Xmpp::XmppPeerStorage* store = Xmpp::XmppPeerStorage::instance();
-    if (const Xmpp::Group* group = store->group(peer)) {
-        return group->hasMember(userId) || group->owner() == userId;
+    const QStringList groupIds = store->groupIds();
+    const auto inGroup = [store, &userId](const QString& groupId) {
+        const Xmpp::Group* group = store->group(groupId);
+        return group && (group->hasMember(userId) || group->owner() == userId);
+    };
+    if (groupIds.contains(peer)) {
+        return inGroup(peer);
     }
     if (peer != userId && peer != self) {
         return false;
     }
-    if (store->isContact(userId)) {
-        return true;
-    }
-    for (const QString& groupId : store->groupIds()) {
-        const Xmpp::Group* group = store->group(groupId);
-        if (group && (group->hasMember(userId) || group->owner() == userId)) {
-            return true;
-        }
-    }
-    return false;
+    return store->isContact(userId) || std::any_of(groupIds.cbegin(), groupIds.cend(), inGroup);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "window/background_widget.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
+#include "xmpp/model/group.h"
 #include "xmpp/model/sessioncontext.h"
 #include "xmpp/model/user.h"
 #include "xmpp/model/voipmessages.h"
@@ -77,6 +78,12 @@ protected:
         Xmpp::User stranger(QStringLiteral("u2002"));
         stranger.setNickname(QStringLiteral("Elif Demir"));
         store()->addUser(stranger, false);
+        // A group of the stranger's that the store holds though the account
+        // is not in it (one it left, or found in a search).
+        Xmpp::Group elsewhere(QStringLiteral("u2002_7"));
+        elsewhere.setOwner(QStringLiteral("u2002"));
+        elsewhere.setMembers({QStringLiteral("u2002"), QStringLiteral("u2001")});
+        store()->addGroup(elsewhere, false);
         calls = CallsDouble();
         calls.install();
         offer(true, false);
@@ -142,6 +149,10 @@ TEST_F(CallsTest, AnInvitationCountsOnlyOnceEveryCheckPasses) {
         {"forged caller", "u1002", "u1003", true, false, none, "recv incoming video call from u1003 for u1002"},
         {"not a contact", "u1001", "u2002", true, false, none, "recv incoming video call from u2002 for u1001"},
         {"not in the group", "u1001_1", "u2002", true, true, none, "recv incoming video call from u2002 for u1001_1"},
+        {"a group the account is not in", "u2002_7", "u2002", true, true, none,
+         "recv incoming video call from u2002 for u2002_7"},
+        {"a member of a group the account is not in", "u2002_7", "u2001", true, true, none,
+         "recv incoming video call from u2001 for u2002_7"},
         {"a contact by the sip address", "u1001", "sip:1002@127.0.0.1", true, false, none, nullptr},
         {"the caller's own side", "u1003", "u1003", true, false, none, nullptr},
         {"a group member's conference", "u1001_1", "u2001", true, true, none, nullptr},
