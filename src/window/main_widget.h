@@ -309,13 +309,10 @@ public:
     void offerImageToCurrentChat(const QImage& image);
     void sendImageToCurrentChat(const QImage& image);
 
-    // Calls (main_widget_calls.cpp). A caller address reduced to a user id:
-    // before the first "@", after the last ":", with "u" in front when it
-    // has none.
-    static QString callerUserId(const QString& caller);
-    // A call from a chat: the held conference box again; else, in the
-    // security mode, the member chooser for a group, or a call to a contact
-    // (never to oneself or customer service).
+    // Calls (main_widget_calls.cpp). A call from a chat: the held
+    // conference box again; else, in the security mode, the member chooser
+    // for a group, or a call to a contact (never to oneself or customer
+    // service).
     void startCallWith(const QString& peerName) override;
     void startCall(const QString& callId, const QString& subject, const QStringList& callees, bool video,
                    const QString& text) override;

@@ -16,6 +16,7 @@
 #include "window/kwindow.h"
 #include "xmpp/model/group.h"
 #include "xmpp/model/user.h"
+#include "xmpp/model/voipmessages.h"
 #include "xmpp/model/xmppserverinfo.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
@@ -75,14 +76,6 @@ bool callerBelongs(const QString& peer, const QString& userId, const QString& se
 
 }  // namespace
 
-QString MainWidget::callerUserId(const QString& caller) {
-    QString id = caller.section(QLatin1Char('@'), 0, 0).section(QLatin1Char(':'), -1);
-    if (!id.startsWith(QLatin1Char('u'))) {
-        id.prepend(QLatin1Char('u'));
-    }
-    return id;
-}
-
 void MainWidget::onIncomingVoipCall(const Xmpp::PeerName& peer, const QString& callId, const QString& subject,
                                     const QString& caller, const QVariantList& callees, bool isVideo,
                                     bool isConference) {
@@ -105,7 +98,7 @@ void MainWidget::onIncomingVoipCall(const Xmpp::PeerName& peer, const QString& c
     if ((sip && reports(calls.callBoxOpen)) || (engine && reports(calls.engineConferenceRunning)) || conference_) {
         return;
     }
-    const QString userId = callerUserId(caller);
+    const QString userId = Xmpp::VoipCtrlMessage::callerUserId(caller);
     const QString self = Xmpp::XmppManager::currentUsername();
     Xmpp::User* user = Xmpp::XmppPeerStorage::instance()->user(userId);
     if (!user) {

@@ -113,8 +113,9 @@ public:
 TEST_F(CallsTest, TheCallerAddressIsReducedToAUserId) {
     for (const auto& [address, id] : std::vector<std::pair<const char*, const char*>>{
              {"u1002", "u1002"}, {"sip:123@x", "u123"}, {"u1002@tarnovelix.test/pc", "u1002"},
-             {"1002", "u1002"}, {"tel:a:77@x:5060", "u77"}, {"", "u"}}) {
-        EXPECT_EQ(MainWidget::callerUserId(QString::fromLatin1(address)), QString::fromLatin1(id)) << address;
+             {"1002", "u1002"}, {"tel:a:77@x:5060", "u77"}, {"", "u"},
+             {"\"Ann Weber\" <sip:1001@127.0.0.1:5060>", "u1001"}}) {
+        EXPECT_EQ(Xmpp::VoipCtrlMessage::callerUserId(QString::fromLatin1(address)), QString::fromLatin1(id)) << address;
     }
 }
 

@@ -6,6 +6,14 @@
 
 namespace Xmpp {
 
+QString VoipCtrlMessage::callerUserId(const QString &caller)
+{
+    QString id = caller.section(QLatin1Char('@'), 0, 0).section(QLatin1Char(':'), -1);
+    if (!id.startsWith(QLatin1Char('u')))
+        id.prepend(QLatin1Char('u'));
+    return id;
+}
+
 VoipCtrlMessage::VoipCtrlMessage(const QString &kind, const QString &peer, const QString &callId,
                                  const QString &caller, const QStringList &callees)
     : m_callId(callId), m_caller(caller), m_callees(callees)
@@ -26,7 +34,7 @@ VoipCtrlMessage::VoipCtrlMessage(const QSharedPointer<ChatMessage> &received)
     m_caller = object.value(QLatin1String("caller")).toString();
     m_callees = jsonStrings(object.value(QLatin1String("callees")));
     m_peer = jidUserPart(with());
-    if (!fromOwnAccount() && (fromUser().isEmpty() || m_caller != fromUser())) {
+    if (!fromOwnAccount() && (fromUser().isEmpty() || callerUserId(m_caller) != fromUser())) {
         refuse(QStringLiteral("the caller is not the sender"));
         m_callId.clear();
         m_caller.clear();

@@ -5,11 +5,17 @@
 namespace Xmpp {
 
 // The control stanzas of calls and conferences, carrying the call's data as
-// a JSON body. Incoming ones are accepted only when the caller they name is
-// their sender (or the signed-in account's other device).
+// a JSON body. Incoming ones are accepted only when the user their caller
+// stands for is their sender (or the signed-in account's other device).
 class VoipCtrlMessage : public CtrlMessage
 {
 public:
+    // The user a caller stands for. A caller is a user name, or on the SIP
+    // path the caller's SIP account ("Name" <sip:1001@host:port>), whose
+    // user part drops the leading "u": the text before the first "@", of it
+    // the text after the last ":", with "u" in front when it has none.
+    static QString callerUserId(const QString &caller);
+
     QString callId() const { return m_callId; }
     QString caller() const { return m_caller; }
     QStringList callees() const { return m_callees; }

@@ -1,8 +1,9 @@
 // Call control as chat stanzas between the members' clients (invitations,
 // kicks, output switches) and the conference invitation the server sends
-// out. Receivers accept a call message only when its caller is its sender,
-// so every message names the signed-in user as caller, and addressees must
-// be names that stand in front of "@" unchanged.
+// out. Receivers accept a call message only when its caller stands for its
+// sender, so every message names the signed-in user (or, on the SIP path,
+// its SIP account) as caller, and addressees must be names that stand in
+// front of "@" unchanged.
 
 #include "xmpp/session/xmppmanager.h"
 
@@ -47,7 +48,7 @@ bool XmppManager::isCallConnected(const char *method) const
 
 bool XmppManager::isCallerSignedIn(const char *method, const QString &caller) const
 {
-    if (!caller.isEmpty() && caller == currentUsername())
+    if (!caller.isEmpty() && VoipCtrlMessage::callerUserId(caller) == currentUsername())
         return true;
     LOG_WARNING(QStringLiteral("%1 refused: the caller \"%2\" is not the signed-in user")
                     .arg(QLatin1String(method), caller.left(40)));

@@ -146,6 +146,19 @@ TEST_F(ModelTest, IncomingControlStanzasReadTheirSender)
     EXPECT_EQ(call.subject(), "s");
     EXPECT_TRUE(call.peer().isEmpty());
 
+    // On the SIP path the caller is the sender's SIP account, which stands
+    // for its user; it is kept as given.
+    const QString sipCaller = QStringLiteral(R"("Bruno Keller" <sip:1002@10.0.0.5:5060>)");
+    const VoipCallMessage sipCall(control(QStringLiteral("u1002@tarnovelix.test/pc"), QStringLiteral("voip_call"),
+        QStringLiteral(R"({"callId":"c","caller":"\"Bruno Keller\" <sip:1002@10.0.0.5:5060>","video":true})"),
+        QStringLiteral("u1001@tarnovelix.test")));
+    EXPECT_TRUE(sipCall.isAccepted());
+    EXPECT_EQ(sipCall.caller(), sipCaller);
+    EXPECT_EQ(sipCall.peer(), "u1001");
+    const VoipKickMessage sipKick(control(QStringLiteral("u1002@tarnovelix.test/pc"), QStringLiteral("voip_kick"),
+        QStringLiteral(R"({"callId":"c","caller":"sip:u1002@10.0.0.5","callees":["u1001"]})")));
+    EXPECT_TRUE(sipKick.isAccepted());
+
     const JidRemoteDestroyMessage all(control(QStringLiteral("u7@tarnovelix.test/pc"), QStringLiteral("jid_remote_destroy"),
                                               QStringLiteral("u7@tarnovelix.test")));
     EXPECT_TRUE(all.isAccepted());
@@ -194,6 +207,9 @@ TEST_F(ModelTest, ForgedControlStanzasAreRefused)
              QStringLiteral("u666@tarnovelix.test/pc"), QStringLiteral("room_remote_destroy"), QStringLiteral(R"({"mucroom":"u1_2"})"))); }},
         {"a call in another caller's name", [] { return new VoipCallMessage(control(
              QStringLiteral("u666@tarnovelix.test/pc"), QStringLiteral("voip_call"), QStringLiteral(R"({"callId":"c","caller":"u1002"})"))); }},
+        {"a call in another caller's SIP account", [] { return new VoipCallMessage(control(
+             QStringLiteral("u666@tarnovelix.test/pc"), QStringLiteral("voip_call"),
+             QStringLiteral(R"({"callId":"c","caller":"\"u666\" <sip:1002@10.0.0.5:5060>"})"))); }},
         {"a kick in another caller's name", [] { return new VoipKickMessage(control(
              QStringLiteral("u666@tarnovelix.test/pc"), QStringLiteral("voip_kick"), QStringLiteral(R"({"callId":"c","caller":"u1002","callees":["u1001"]})"))); }},
         // The user part alone names nobody: the whole bare sender must be

@@ -158,6 +158,17 @@ TEST_F(CallControl, InvitationsReachEveryOtherMemberNamingAllOfThem)
               QStringList{QStringLiteral("incomingVoipCall %1 Later u1001 [u1001,u1002,u1003] off on").arg(during)});
     EXPECT_EQ(dispatched(*bruno, odd).size(), 1);
     EXPECT_TRUE(dispatched(*chiara, odd).isEmpty());
+
+    // On the SIP path the caller is the SIP account of the signed-in user,
+    // which the members take for the account.
+    const QString sip = newCallId();
+    const QString ownSipAccount = QStringLiteral(R"("Ann Weber" <sip:1001@127.0.0.1:5060>)");
+    EXPECT_TRUE(manager->voipCall(sip, ownSipAccount, QString(), three, true, false));
+    EXPECT_TRUE(manager->voipKick(sip, QString(), QStringLiteral("u1003"), ownSipAccount, three));
+    ASSERT_TRUE(arrived(*bruno, sip) && arrived(*chiara, sip, 2));
+    EXPECT_EQ(dispatched(*bruno, sip),
+              QStringList{QStringLiteral("incomingVoipCall %1  %2 [u1001,u1002,u1003] on off").arg(sip, ownSipAccount)});
+    EXPECT_EQ(dispatched(*chiara, sip).size(), 2);
 }
 
 TEST_F(CallControl, KickAndOutputSwitchesGoToTheOnePeer)
