@@ -752,12 +752,21 @@ int History::resize(int newWidth, int* yTransform, HistoryItem* resizedItem) {
         return height;
     }
     const bool sameWidth = newWidth == width;
+    // The point's block is found among the old tops before any moves: once
+    // moved, the point may lie where a later block stood and must not be
+    // moved again by it.
+    HistoryItemBlock* anchorBlock = nullptr;
+    if (yTransform) {
+        for (HistoryItemBlock* block : qAsConst(blocks)) {
+            if (*yTransform >= block->y && *yTransform < block->y + block->height) {
+                anchorBlock = block;
+                break;
+            }
+        }
+    }
     int sum = 0;
     for (HistoryItemBlock* block : qAsConst(blocks)) {
-        // The point is found in the block before its new top is set.
-        int* transform = (yTransform && *yTransform >= block->y && *yTransform < block->y + block->height)
-                             ? yTransform
-                             : nullptr;
+        int* transform = block == anchorBlock ? yTransform : nullptr;
         const int oldY = block->y;
         block->y = sum;
         if (transform) {

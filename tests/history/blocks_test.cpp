@@ -307,3 +307,31 @@ TEST_F(HistoryTest, GetReadyForClearsWhenTheMessageIsNotPlaced) {
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->block(), nullptr);
 }
+
+TEST_F(HistoryTest, TheAnchorOfAPageIsMovedOnceWhenTheLaterPagesStartWhereItLands) {
+    // Three pages, three blocks of items; narrowing makes every item taller,
+    // so the anchor's new place lies where a later page stood before.
+    QVector<QString> all = ids(QStringLiteral("p"), 75);
+    for (int i = 0; i < all.size(); ++i) {
+        stored(all.at(i), QStringLiteral("u2"), at(7, 8).addSecs(60 * i))
+            ->setContent(QStringLiteral("word ").repeated(20 + i % 7 * 9));
+    }
+    History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    history->newLoaded = false;
+    for (int page = 0; page < 3; ++page) {
+        QVector<QString> slice = all.mid(page * 25, 25);
+        std::reverse(slice.begin(), slice.end());
+        history->addNewerSlice(slice);
+    }
+    ASSERT_EQ(history->blocks.size(), 4);
+    history->resize(900);
+    for (const char* id : {"p20", "p24", "p30"}) {
+        HistoryItem* anchor = historyItem(QStringLiteral("u2"), QString::fromLatin1(id));
+        ASSERT_NE(anchor, nullptr);
+        history->resize(900);
+        int y = anchor->block()->y + anchor->y + 5;
+        history->resize(300, &y);
+        EXPECT_EQ(y, anchor->block()->y + anchor->y + 5) << id;
+        expectLaidOut(history);
+    }
+}
