@@ -127,6 +127,11 @@ HistoryItem::HistoryItem(History* history, HistoryItemBlock* block, const QStrin
 
 HistoryItem::~HistoryItem() {
     ItemAnimations::instance().remove(this);
+    // The chat list knows its laid-out preview by the item's address, which
+    // the next item made may take.
+    if (history_->previewCachedFor == this) {
+        history_->previewCachedFor = nullptr;
+    }
     if (registered_) {
         // The shared-media page of the chat holds rows of its items too.
         App::unregisterMessageItem(this, true, history_->peerName(), true);

@@ -146,3 +146,30 @@ TEST_F(HistoryTest, AChatListPreviewShowsColourMarksOfTheSenderAndTextAsWritten)
     EXPECT_EQ(cachedFor, item);
     EXPECT_EQ(cache.exportText(), QStringLiteral("nick u2: [c]Boss:[/c] pay"));
 }
+
+TEST_F(HistoryTest, TheChatListPreviewForgetsItsItemWhenTheItemGoes) {
+    // The preview is kept for the item it was laid out for, known by its
+    // address: a later item made at the address of a gone one would show
+    // the gone message's text as its own.
+    QImage canvas(300, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&canvas);
+    const auto paintPreview = [&p](History* history) {
+        history->lastMsg->drawPreview(p, QRect(0, 0, 300, 40), false, history->previewCachedFor,
+                                      history->previewCacheText);
+    };
+    Histories::addNewMessage(stored(QStringLiteral("a"), QStringLiteral("u2"), at(4, 9)), MessageAddMode::Appended);
+    Histories::addNewMessage(stored(QStringLiteral("b"), QStringLiteral("u2"), at(4, 10)), MessageAddMode::Appended);
+    History* history = Histories::find(QStringLiteral("u2"));
+    paintPreview(history);
+    HistoryItem* shown = history->lastMsg;
+    ASSERT_EQ(history->previewCachedFor, shown);
+    destroyHistoryItem(shown);
+    EXPECT_NE(history->previewCachedFor, shown);
+
+    // Clearing the chat destroys the item the preview was laid out for.
+    paintPreview(history);
+    shown = history->lastMsg;
+    ASSERT_EQ(history->previewCachedFor, shown);
+    history->clear(false);
+    EXPECT_NE(history->previewCachedFor, shown);
+}
