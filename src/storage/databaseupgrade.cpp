@@ -182,7 +182,13 @@ bool moveOldDb(const QString& oldPath, const QString& newPath, const QByteArray&
         LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("cant open new DB, over"));
         return false;
     }
-    bool copied = newDb->Put(leveldb::WriteOptions(), kSyncFlag, kSyncFlag).ok() &&
+    // The new database itself is on the disk once it opened; the flag must
+    // be too before any entry goes in. Otherwise a power cut during the
+    // copy leaves a database without it, taken for a finished one, and the
+    // old one is never copied again.
+    leveldb::WriteOptions flagged;
+    flagged.sync = true;
+    bool copied = newDb->Put(flagged, kSyncFlag, kSyncFlag).ok() &&
                   copyEntries(oldDb.get(), newDb.get(), headKey);
     if (copied) {
         // The old folder goes for good next: make the copy durable first.

@@ -13,12 +13,68 @@
 #include <leveldb/db.h>
 
 #include <csignal>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Local;
 
 namespace {
+
+// The size of each file at its last sync: what of it a power cut leaves.
+std::mutex syncedMutex;
+std::map<std::string, off_t> syncedSizes;
+
+void noteSynced(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    struct stat info {};
+    if (length > 0 && fstat(fd, &info) == 0) {
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        syncedSizes[std::string(path, size_t(length))] = info.st_size;
+    }
+}
+
+}  // namespace
+
+// The database library forces its files to disk through these; the sizes
+// they had then are noted on the way.
+extern "C" int fdatasync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    noteSynced(fd);
+    return real(fd);
+}
+
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    noteSynced(fd);
+    return real(fd);
+}
+
+namespace {
+
+// Cuts the database folder's logs back to what was forced to disk, as a
+// power cut would: a log never synced is left empty.
+void cutPower(const QString& folder) {
+    const QFileInfoList logs = QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+    for (const QFileInfo& log : logs) {
+        off_t synced = 0;
+        {
+            std::lock_guard<std::mutex> lock(syncedMutex);
+            const auto found = syncedSizes.find(log.canonicalFilePath().toStdString());
+            synced = found == syncedSizes.end() ? 0 : found->second;
+        }
+        ASSERT_TRUE(QFile::resize(log.filePath(), synced));
+    }
+}
 
 const QByteArray kHeadKey = fromHex("00112233445566778899aabbccddeeff0f0e0d0c0b0a09080706050403020100");
 
@@ -171,6 +227,23 @@ TEST_F(DatabaseUpgradeTest, FailedCopyKeepsTheOldDatabaseForTheNextRun) {
     EXPECT_FALSE(moved);
     EXPECT_TRUE(QFile::exists(oldInfo() + "CURRENT"));
     EXPECT_TRUE(rawHas(newInfo(), "upgrade:sync:flag"));
+
+    runUpgrade();
+    EXPECT_FALSE(QFile::exists(oldInfo()));
+    expectMovedEntries(400, 1000);
+}
+
+TEST_F(DatabaseUpgradeTest, PowerCutDuringTheCopyRedoesItOnTheNextRun) {
+    makeOldInfo(400, 1000);
+    bool moved = true;
+    {
+        // The copy stops part-way (a full disk), and the power goes before
+        // anything else reaches the disk.
+        FileSizeLimit limit(128 * 1024);
+        moved = moveOldDb(oldInfo(), newInfo(), kHeadKey);
+    }
+    EXPECT_FALSE(moved);
+    cutPower(newInfo());
 
     runUpgrade();
     EXPECT_FALSE(QFile::exists(oldInfo()));
