@@ -88,6 +88,53 @@ TEST_F(HitTest, SelectionWidensToWordsAndParagraphs) {
     EXPECT_EQ(range(lines.adjustSelection(0, 100, RichText::SelectParagraphs)), std::make_pair(0, 19));
 }
 
+// A selection's end comes from the point's character and whether it lies past
+// its middle; past the middle of an emoji or of a character outside the basic
+// plane that end falls inside it. What is copied never holds half of one, and
+// holds the character exactly when the selection shows it.
+TEST_F(HitTest, CopiesKeepCharactersWhole) {
+    const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");
+    RichText text(textFont(40), QStringLiteral("a\U0001F600 b \U00020000 c ") + thumb + QStringLiteral("d"));
+    ASSERT_EQ(describe(text), QStringLiteral("T'a' E'\U0001F600 ' T'b \U00020000 c ' E'%1' T'd'").arg(thumb));
+    const QString whole = text.text();
+    auto halfPair = [](const QString &s) {
+        for (int i = 0; i < s.size(); ++i) {
+            const bool high = s.at(i).isHighSurrogate(), low = s.at(i).isLowSurrogate();
+            if ((high && (i + 1 >= s.size() || !s.at(i + 1).isLowSurrogate())) ||
+                (low && (i == 0 || !s.at(i - 1).isHighSurrogate()))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int y = textFont(40)->height / 2;
+    for (int x = 0; x < text.maxWidth(); ++x) {
+        const RichText::Symbol s = text.symbolAt(x, y, 1000);
+        const int end = s.symbol + (s.after ? 1 : 0);
+        const QString before = text.exportText(0, end), after = text.exportText(end);
+        EXPECT_FALSE(halfPair(before)) << x;
+        EXPECT_FALSE(halfPair(after)) << x;
+        EXPECT_EQ(before + after, whole) << x;
+    }
+    // Ends inside a character stand after it, as the selection is painted.
+    struct Case {
+        int from, to;
+        QString copied;
+    } cases[] = {
+        {0, 2, QStringLiteral("a\U0001F600")},
+        {2, 5, QStringLiteral(" b")},
+        {6, 7, QStringLiteral("\U00020000")},
+        {7, 10, QStringLiteral(" c")},
+        {10, 12, QStringLiteral(" ") + thumb},
+        {11, 13, thumb},
+        {12, 14, QString()},
+        {13, 16, QStringLiteral("d")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(text.exportText(c.from, c.to), c.copied) << c.from << ".." << c.to;
+    }
+}
+
 TEST_F(HitTest, ExportWritesLinksOut) {
     RichText docs;
     docs.setHtmlText(textFont(), QStringLiteral("see [a href=\"http://x.y/d\"]docs[/a]"));

@@ -31,6 +31,33 @@ int entityTypeOfTarget(const QString &target) {
     return EntityUrl;
 }
 
+// Where a range end that falls inside a character stands: after it. Such an
+// end comes from a point past the middle of an emoji or of a character outside
+// the basic plane, and the selection is painted with that character on the
+// side before the end; copying up to the end itself would split the character.
+int characterEnd(const RichText &t, int position) {
+    const QString &text = t.text();
+    if (position <= 0 || position >= text.size()) {
+        return position;
+    }
+    const TextBlocks &blocks = t.blocks();
+    const auto after = std::upper_bound(blocks.begin(), blocks.end(), position,
+                                        [](int pos, const TextBlockPtr &block) { return pos < block->from(); });
+    const ITextBlock *block = after == blocks.begin() ? nullptr : (after - 1)->get();
+    if (block && block->type() == BlockEmoji && position > block->from()) {
+        int end = after == blocks.end() ? text.size() : (*after)->from();
+        // The space an emoji block takes after its sequence is a character
+        // of its own.
+        if (text.at(end - 1) == QLatin1Char(' ')) {
+            --end;
+        }
+        if (position < end) {
+            return end;
+        }
+    }
+    return text.at(position).isLowSurrogate() && text.at(position - 1).isHighSurrogate() ? position + 1 : position;
+}
+
 // Walks the blocks in order, handing each run of blocks with one link (or
 // one block without a link) to the caller.
 template <typename OnPlain, typename OnLink>
@@ -98,6 +125,8 @@ quint32 RichText::adjustSelection(quint16 from, quint16 to, int type) const {
 }
 
 QString RichText::exportText(int from, int to, int linkMode) const {
+    from = characterEnd(*this, from);
+    to = characterEnd(*this, to);
     QString result;
     auto copy = [&](int a, int b) {
         a = std::max(a, from);
