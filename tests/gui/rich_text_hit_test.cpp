@@ -47,6 +47,18 @@ TEST_F(HitTest, SymbolsAroundAndInsideLines) {
     EXPECT_EQ(second.symbol, 4);
     EXPECT_FALSE(second.upon);
     EXPECT_EQ(text.symbolAt(0, -1, w).symbol, 0);
+    // Below the last line, as where a drag goes on into the bubble under the
+    // text: after the last character, so the selection runs to the end.
+    text.setTrailingSpace(30, 10);
+    for (const int y : {text.minHeight(), text.minHeight() + 40}) {
+        for (const int x : {0, 150}) {
+            const RichText::Symbol below = text.symbolAt(x, y, w);
+            EXPECT_EQ(below.symbol, text.text().size() - 1) << x << "," << y;
+            EXPECT_TRUE(below.after);
+            EXPECT_FALSE(below.upon);
+            EXPECT_EQ(text.exportText(4, below.symbol + 1), "longer line");
+        }
+    }
 }
 
 TEST_F(HitTest, CharactersShareTheirClusterEvenly) {

@@ -127,6 +127,11 @@ void RichTextPainter::lookUp(int x, int y, int w, Qt::Alignment align, RichText:
     yFrom_ = y;
     yTo_ = y + 1;
     walk();
+    if (!lookupReached_) {
+        // Below the last line: after the text, so that a selection dragged
+        // on under it runs to the end instead of back to the start.
+        symbol = {quint16(t_->text_.size() - 1), true, false};
+    }
 }
 
 void RichTextPainter::prepareParagraph(int blockIndex) {
@@ -431,11 +436,13 @@ bool RichTextPainter::drawLine(int lineEnd, int lastBlock) {
     const int fontHeight = font->height;
     const int yDelta = (lineHeight_ - fontHeight) / 2;
     if (yTo_ >= 0 && y_ + yDelta >= yTo_) {
+        lookupReached_ = true;
         return false;
     }
     if (y_ + yDelta + fontHeight <= yFrom_) {
         return true;
     }
+    lookupReached_ = true;
     const QString &text = t_->text_;
     int end = lineEnd;
     while (end > lineStart_ && text.at(end - 1) == QLatin1Char('\n')) {

@@ -98,4 +98,6 @@ private:
     int lookupX_ = 0, lookupY_ = 0;
     RichText::State *state_ = nullptr;
     RichText::Symbol *symbol_ = nullptr;
+    // Whether the walk came to a line at or below the probe.
+    bool lookupReached_ = false;
 };
