@@ -18,6 +18,14 @@ public:
     {
         return rooms.value(KXmppUtils::preparedJid(KXmppUtils::jidToBareJid(jid)));
     }
+
+    // The room whose own address sent an answer. An occupant's address
+    // shares the room's bare part and the service passes IQs between
+    // occupants, so an answer from any of them is not the room's.
+    KXmppMucRoom *answeringRoom(const QString &from) const
+    {
+        return from.contains(QLatin1Char('/')) ? nullptr : rooms.value(KXmppUtils::preparedJid(from));
+    }
 };
 
 KXmppMucManager::KXmppMucManager(QObject *parent)
@@ -75,7 +83,7 @@ bool KXmppMucManager::handleStanza(const QDomElement &element)
     const QString type = element.attribute(QStringLiteral("type"));
     if (type != QLatin1String("result") && type != QLatin1String("error"))
         return false;
-    KXmppMucRoom *room = d->room(element.attribute(QStringLiteral("from")));
+    KXmppMucRoom *room = d->answeringRoom(element.attribute(QStringLiteral("from")));
     if (admin) {
         KXmppMucAdminIq iq;
         iq.parse(element);

@@ -190,6 +190,60 @@ TEST_F(Muc, KickBanAndPermissionChanges)
     EXPECT_TRUE(removal.nextSiblingElement().isNull());
 }
 
+TEST_F(Muc, OnlyTheRoomAnswersItsQueries)
+{
+    // An occupant's address shares the room's bare part, and the service
+    // passes IQs between occupants: an occupant answering with the ids
+    // asked for (they count up) is not the room.
+    joinAs("me", "<item affiliation='owner' role='moderator'/>");
+    QList<KXmppMucItem> gathered;
+    bool gatheredAny = false;
+    QObject::connect(muc, &KXmppMucRoom::permissionsReceived, [&](const QList<KXmppMucItem> &items) {
+        gathered = items;
+        gatheredAny = true;
+    });
+    int configurations = 0;
+    QObject::connect(muc, &KXmppMucRoom::configurationReceived, [&] { ++configurations; });
+    int errors = 0;
+    QObject::connect(muc, &KXmppMucRoom::error, [&] { ++errors; });
+
+    sent.clear();
+    ASSERT_TRUE(muc->requestPermissions());
+    QStringList ids;
+    ASSERT_TRUE(waitUntil([&] {
+        ids.clear();
+        for (const QDomElement &element : qAsConst(sent)) {
+            if (element.firstChildElement("query").namespaceURI() == "http://jabber.org/protocol/muc#admin")
+                ids << element.attribute("id");
+        }
+        return ids.size() == 4;
+    }));
+    const QString admin = "<iq type='result' id='%1' from='%2'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+                          "%3</query></iq>";
+    const QString owner = "<iq type='%1' id='c1' from='%2'><query xmlns='http://jabber.org/protocol/muc#owner'>%3"
+                          "</query></iq>";
+    const QString form = "<x xmlns='jabber:x:data' type='form'><field var='muc#roomconfig_publicroom' "
+                         "type='boolean'><value>1</value></field></x>";
+    const QString error = "<error type='auth'><forbidden xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error>";
+    for (const QString &from : {room + "/mallory", room + "/"}) {
+        for (int i = 0; i < 4; ++i)
+            peer.send(admin.arg(ids[i], from, "<item affiliation='owner' jid='mallory@localhost'/>").toUtf8());
+        peer.send(owner.arg("result", from, form).toUtf8());
+        peer.send(owner.arg("error", from, error).toUtf8());
+    }
+    // The room's own answers come after the forged ones and are the ones
+    // taken.
+    const QStringList lists = {"<item affiliation='owner' jid='u1001@localhost'/>", "", "", ""};
+    for (int i = 0; i < 4; ++i)
+        peer.send(admin.arg(ids[i], room, lists[i]).toUtf8());
+    peer.send(owner.arg("result", room, form).toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return gatheredAny && configurations > 0; }));
+    ASSERT_EQ(gathered.size(), 1);
+    EXPECT_EQ(gathered[0].jid(), QStringLiteral("u1001@localhost"));
+    EXPECT_EQ(configurations, 1);
+    EXPECT_EQ(errors, 0);
+}
+
 TEST_F(Muc, InvitationsAndDisconnection)
 {
     QStringList invitations;
