@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -55,17 +57,32 @@ QString DownloadPathBox::chosenPath() const {
 }
 
 void DownloadPathBox::onChange() {
-    // A folder choice without a folder asks for one at once.
+    // A folder choice without a folder asks for one at once, though not
+    // from inside the radio buttons' own change: the dialog's event loop
+    // may take the box, and the buttons with it, away under them.
     if (folder_->checked() && (path_.isEmpty() || path_ == kTempPath)) {
-        onChooseFolder();
+        // Each radio of the group that changed tells: one question is enough.
+        if (!folderAsked_) {
+            folderAsked_ = true;
+            QTimer::singleShot(0, this, &DownloadPathBox::onChooseFolder);
+        }
         return;
     }
     updateFolderLink();
 }
 
 void DownloadPathBox::onChooseFolder() {
+    // The dialog belongs to the box: the layer may let the box go while the
+    // dialog runs (a notice shows in its place, the session ends), and the
+    // dialog goes with it, asking nothing more of it.
+    folderAsked_ = false;
+    QPointer<DownloadPathBox> self(this);
     QString folder;
-    if (askFolder(folder, langText(lng_download_path_choose)) && !folder.isEmpty()) {
+    const bool accepted = askFolder(folder, langText(lng_download_path_choose), this);
+    if (!self) {
+        return;
+    }
+    if (accepted && !folder.isEmpty()) {
         path_ = QDir::toNativeSeparators(QDir(folder).absolutePath());
         folder_->setChecked(true);
     } else if (path_.isEmpty() || path_ == kTempPath) {

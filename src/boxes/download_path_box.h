@@ -37,6 +37,8 @@ private:
     void updateFolderLink();
 
     QString path_;
+    // The folder question is on its way.
+    bool folderAsked_ = false;
     Radiobutton *default_;
     Radiobutton *temp_;
     Radiobutton *folder_;

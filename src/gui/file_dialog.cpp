@@ -205,10 +205,10 @@ bool askSaveFileName(QString &file, const QString &caption, const QString &filte
     return singleEntry(file, accepted, files);
 }
 
-bool askFolder(QString &folder, const QString &caption) {
+bool askFolder(QString &folder, const QString &caption, QWidget *parent) {
     QStringList files;
     QByteArray remoteContent;
-    const bool accepted = filedialogGetFiles(files, remoteContent, caption, QString(), -2);
+    const bool accepted = filedialogGetFiles(files, remoteContent, caption, QString(), -2, QString(), parent);
     return singleEntry(folder, accepted, files);
 }
 

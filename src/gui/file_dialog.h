@@ -45,7 +45,7 @@ bool askOpenFileName(QString &file, QByteArray &remoteContent, const QString &ca
                      QWidget *parent = nullptr);
 bool askSaveFileName(QString &file, const QString &caption, const QString &filter, const QString &proposedPath,
                      QWidget *parent = nullptr);
-bool askFolder(QString &folder, const QString &caption);
+bool askFolder(QString &folder, const QString &caption, QWidget *parent = nullptr);
 bool askFolderToSend(QString &folder, const QString &caption);
 
 // A free path for saving: prefix + "_yyyy-MM-dd_hh-mm-ss" + extension in the

@@ -39,10 +39,13 @@ void clickOn(QWidget *button) {
     Pointer::release(button, centre);
 }
 
-void answerFileDialog(const QString &path, QString *proposed) {
-    whenDialogShown<QFileDialog>([path, proposed](QFileDialog *dialog) {
+void answerFileDialog(const QString &path, QString *proposed, bool *answered) {
+    whenDialogShown<QFileDialog>([path, proposed, answered](QFileDialog *dialog) {
         if (proposed) {
             *proposed = dialog->selectedFiles().value(0);
+        }
+        if (answered) {
+            *answered = true;
         }
         if (path.isEmpty()) {
             dialog->reject();

@@ -14,8 +14,9 @@ void clickOn(QWidget *button);
 
 // Answers the next modal file dialog: accepts the path (a folder dialog in
 // that folder, a save dialog with that file), or cancels when it is empty.
-// The name the dialog proposed goes to *proposed when given.
-void answerFileDialog(const QString &path, QString *proposed = nullptr);
+// The name the dialog proposed goes to *proposed when given; *answered
+// turns true once it was answered.
+void answerFileDialog(const QString &path, QString *proposed = nullptr, bool *answered = nullptr);
 
 // The box as its layer shows it: appeared, its children shown.
 void appear(AbstractBox &box);

@@ -20,12 +20,15 @@
 #include "gui_test_support.h"
 #include "lang/langtext.h"
 #include "storage/settingsvalues.h"
+#include "support/modal_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,16 +115,47 @@ TEST_F(GeneralBoxes, DownloadPathBoxSavesTheChoiceAndCancelKeepsTheOld) {
         box.show();
         box.stepAppearance(1.);
         Radiobutton *radio = c.radio == 0 ? box.defaultRadio() : c.radio == 1 ? box.tempRadio() : box.folderRadio();
+        bool answered = false;
         if (c.radio == 2) {
-            answerFileDialog(c.pickFolder ? chosen.path() : QString());
+            answerFileDialog(c.pickFolder ? chosen.path() : QString(), nullptr, &answered);
         }
         clickOn(radio);
+        // The folder question comes once the click is done.
+        if (c.radio == 2) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000)) << c.what;
+        }
         if (c.pickFolder) {
             EXPECT_TRUE(box.folderLink()->isVisibleTo(&box)) << c.what;
         }
         clickOn(c.save ? static_cast<QWidget *>(box.saveButton()) : box.cancelButton());
         EXPECT_EQ(closed.count(), 1) << c.what;
         EXPECT_EQ(QDir::fromNativeSeparators(setting), c.after) << c.what;
+    }
+    setting.clear();
+}
+
+// The folder dialog runs its own event loop, in which the layer may let the
+// box go (a notice shows in its place, the session ends): a folder picked
+// after that is no one's, and the setting stays.
+TEST_F(GeneralBoxes, DownloadPathBoxGoneWhileItsFolderDialogRunsKeepsTheSetting) {
+    QTemporaryDir stored, picked;
+    QString &setting = Local::settings().downloadPath;
+    for (const bool byRadio : {true, false}) {
+        SCOPED_TRACE(byRadio ? "asked by the folder choice" : "asked by the folder link");
+        setting = byRadio ? QString() : stored.path();
+        QPointer<DownloadPathBox> box = new DownloadPathBox;
+        appear(*box);
+        bool answered = false;
+        whenDialogShown<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->setDirectory(picked.path());
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            delete box.data();
+            answered = true;
+        });
+        clickOn(byRadio ? static_cast<QWidget *>(box->folderRadio()) : box->folderLink());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+        EXPECT_TRUE(box.isNull());
+        EXPECT_EQ(setting, byRadio ? QString() : stored.path());
     }
     setting.clear();
 }
