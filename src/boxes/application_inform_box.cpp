@@ -11,6 +11,7 @@
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -151,6 +152,8 @@ void ApplicationInformBox::rebuildRows() {
                                      baseLinkButton);
         connect(row->accept, &Button::clicked, this, [this, i] { answer(i, true); });
         connect(row->refuse, &Button::clicked, this, [this, i] { answer(i, false); });
+        row->accept->installEventFilter(this);
+        row->refuse->installEventFilter(this);
         row->move(0, i * rowHeight);
     }
     rows_->resize(scroll_->width(), int(applications_.size()) * rowHeight);
@@ -176,6 +179,16 @@ void ApplicationInformBox::resizeEvent(QResizeEvent *e) {
         }
     }
     placeButtons(done_, nullptr);
+}
+
+bool ApplicationInformBox::eventFilter(QObject *watched, QEvent *e) {
+    // The answered row leaves and the next one moves up under the pointer,
+    // where a double click's second press would answer it unseen: only the
+    // first click of a double click counts.
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        return true;
+    }
+    return AbstractBox::eventFilter(watched, e);
 }
 
 void ApplicationInformBox::paintEvent(QPaintEvent *) {

@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,64 @@ TEST_F(LiveBoxes, ApplicationsOfASecondAccountAreAcceptedAndRefused) {
             .isEmpty();
     }, 15000));
     EXPECT_FALSE(member(QStringLiteral("u1001_1")));
+}
+
+// An answered row leaves the list and the next one moves up under the
+// pointer: a double click on a link answers the row clicked, not that one.
+TEST_F(LiveBoxes, ADoubleClickOnAnApplicationsLinkAnswersThatApplicationOnly) {
+    // Groups of their own: the server outlives each test.
+    const QStringList groups{QStringLiteral("u1001_21"), QStringLiteral("u1001_22"), QStringLiteral("u1001_23")};
+    QJsonObject seeded;
+    for (const QString &group : groups) {
+        seeded.insert(group, QJsonObject{{"name", group}, {"owner", "u1001"}});
+    }
+    ASSERT_TRUE(server->seed(QJsonObject{{"groups", seeded}}));
+    OrgRig elif(*server, QStringLiteral("u2002"), QStringLiteral("demo-2002"), QStringLiteral("desktop_1"));
+    ASSERT_TRUE(elif.signedIn());
+    for (const QString &group : groups) {
+        Xmpp::XmppPeerStorage::instance()->addGroup(Xmpp::Group(group), false);
+        ASSERT_TRUE(applyToJoin(*server, elif, group, QStringLiteral("let me in")));
+    }
+    const auto waiting = [&] {
+        QStringList listed;
+        for (const QString &group : groups) {
+            if (manager->groupApplicationLists().contains(group)) {
+                listed << group;
+            }
+        }
+        return listed;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        manager->fetchGroupApplicationRecords();
+        return waitUntil([&] { return waiting() == groups; }, 2000);
+    }, 15000));
+
+    ApplicationInformBox box;
+    appear(box);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    // Only this test's applications in the box.
+    ASSERT_EQ(box.applications().size(), 3);
+    // Accepted, then refused, each by a double click on the first row's link.
+    for (const bool accept : {true, false}) {
+        LinkButton *link = accept ? box.acceptLink(0) : box.refuseLink(0);
+        ASSERT_TRUE(link);
+        QTest::mouseDClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           link->mapTo(&box, QPoint(link->width() / 2, link->height() / 2)));
+    }
+    ASSERT_EQ(box.applications().size(), 1);
+    EXPECT_EQ(box.applications().at(0).group, groups.at(2));
+    // On the server: the first admitted, the second turned down, the third
+    // still waiting.
+    const auto applications = [&](const QString &group) {
+        return rowsWhere(QStringLiteral("group_applications"), QStringLiteral("group_id"), group).size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return applications(groups.at(0)) + applications(groups.at(1)) == 0; }, 15000));
+    EXPECT_EQ(applications(groups.at(2)), 1);
+    bool admitted = false;
+    for (const QJsonValue &row : rowsWhere(QStringLiteral("group_members"), QStringLiteral("group_id"), groups.at(0))) {
+        admitted |= row.toObject().value("account").toString() == QStringLiteral("u2002");
+    }
+    EXPECT_TRUE(admitted);
 }
 
 TEST_F(LiveBoxes, GroupInfoBoxCreatesTheGroupWithItsMembers) {
