@@ -274,13 +274,18 @@ void XmppMessageStorage::link(Peer *peer, Message *message, const Chain &chain,
         chain.setAnchor(peer, message->uniqueId());
         return;
     }
+    // A link back to a message met already (a damaged chain) ends the walk:
+    // the message then closes the chain where the walk ended.
+    QSet<const Message *> passed;
     while (true) {
         if (placeBeside(cursor)) {
             placeAnchorSide(peer, message, chain, cursor);
             return;
         }
-        const QString further = (cursor->*chain.toward)();
-        Message *nextCursor = further == cursor->uniqueId() ? nullptr : messageLocked(further);
+        passed.insert(cursor);
+        Message *nextCursor = messageLocked((cursor->*chain.toward)());
+        if (passed.contains(nextCursor))
+            nextCursor = nullptr;
         if (!nextCursor)
             break;
         cursor = nextCursor;

@@ -315,6 +315,18 @@ TEST_F(MessageStoreTest, TheUnreadChainStaysInTimeOrderAsItsNewestEndMoves)
     EXPECT_EQ(unread(QStringLiteral("u2")), expected + ids({"u50"}));
 }
 
+TEST_F(MessageStoreTest, AChainThatLinksBackOnItselfEndsTheWalkThatPlacesAMessage)
+{
+    // A damaged database can hold a link back to a message met already: the
+    // walk that looks for a place must end there, not go round for good
+    // with the store locked.
+    Message *first = add(QStringLiteral("r10"), QStringLiteral("u2"), 10, 1);
+    add(QStringLiteral("r20"), QStringLiteral("u2"), 20, 2)->setNextUnread(first->uniqueId());
+    add(QStringLiteral("r30"), QStringLiteral("u2"), 30, 3);
+    EXPECT_EQ(unread(QStringLiteral("u2")), ids({"r10", "r20", "r30"}));
+    EXPECT_EQ(history(QStringLiteral("u2")), ids({"r30", "r20", "r10"}));
+}
+
 TEST_F(MessageStoreTest, UnreadMessagesInBurstsTakeTheWalksPlaces)
 {
     // The server stamps a burst in one millisecond, and a catch-up brings a
