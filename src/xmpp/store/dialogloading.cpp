@@ -8,6 +8,7 @@
 #include "xmpp/store/peerstore.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <memory>
 
@@ -67,8 +68,11 @@ DialogMap XmppMessageStorage::loadDialogs(bool securityMode)
         entry->unreadCount = peer->unreadCount();
         entry->firstUnreadId = peer->firstUnreadMessage();
         QString id = peer->lastMessage();
-        while (!id.isEmpty()) {
+        // A link back to a message passed already ends the walk.
+        QSet<QString> passed;
+        while (!id.isEmpty() && !passed.contains(id)) {
             if (!securityMode && isSecurity(id)) {
+                passed.insert(id);
                 id = prevOf(id);
                 continue;
             }

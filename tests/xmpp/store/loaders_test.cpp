@@ -116,6 +116,18 @@ TEST_F(LoaderTest, DialogsListChatsWithAStoredLastMessage)
     EXPECT_EQ(summary, (QStringList{QStringLiteral("u2=1"), QStringLiteral("u1001=0")}));
 }
 
+TEST_F(LoaderTest, ADialogWhoseSecurityMessagesLinkBackGetsNoEntry)
+{
+    // Outside security mode the walk passes security messages; a damaged
+    // chain that leads back among them ends it instead of holding the list.
+    for (int i = 1; i <= 3; ++i)
+        add(QStringLiteral("cs%1").arg(i), QStringLiteral("customerservice"), i * 10, quint64(i),
+            QStringLiteral("customerservice"))
+            ->setSecurity(true);
+    messages()->message(QStringLiteral("cs2"))->setPrev(QStringLiteral("cs3"));
+    EXPECT_FALSE(messages()->loadDialogs(false).contains(QStringLiteral("customerservice")));
+}
+
 TEST_F(LoaderTest, DialogTaskRunsWithoutReceiverAndReachesOnlyALivingOwner)
 {
     QueueRun run;
