@@ -77,6 +77,7 @@ bool XmppManager::passwordLogin(const QString &user, const QString &password, co
         return false;
     // An earlier attempt's refusal text must not name this one's failure.
     m_errorDescription.clear();
+    ++m_signOnRound;
     fillConfiguration(m_client.configuration(), user, password, resource, autoReconnect,
                       QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"));
     setConnectProgress(ProgressServerExchange);
@@ -91,6 +92,7 @@ bool XmppManager::login(const QString &user, const QString &token, const QString
     if (user.isNull() || resource.isNull())
         return false;
     m_errorDescription.clear();
+    ++m_signOnRound;
     KXmppConfiguration &configuration = m_client.configuration();
     fillConfiguration(configuration, user, token, resource, autoReconnect, QStringLiteral("DRUV-DESKTOP"));
     configuration.setSessionId(sessionId);
@@ -101,6 +103,7 @@ bool XmppManager::login(const QString &user, const QString &token, const QString
 
 bool XmppManager::logout()
 {
+    ++m_signOnRound;
     if (isQuorbEdition())
         unregisterPush();
     emit logoutSucceed();

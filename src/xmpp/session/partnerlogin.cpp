@@ -146,8 +146,9 @@ bool XmppManager::tokenLogin(int, const QString &token, const QString &resource)
         return false;
     }
     LOG_INFO(QStringLiteral("token login through %1: %2").arg(edition, url));
-    const auto answered = [this, format, resource](QNetworkReply *reply) {
-        requestUsernameAndPassword(reply, int(format), resource);
+    const quint64 round = ++m_signOnRound;
+    const auto answered = [this, format, resource, round](QNetworkReply *reply) {
+        requestUsernameAndPassword(reply, int(format), resource, round);
     };
     switch (format) {
     case PartnerFormat::Korvandis:
@@ -165,8 +166,13 @@ bool XmppManager::tokenLogin(int, const QString &token, const QString &resource)
     return true;
 }
 
-void XmppManager::requestUsernameAndPassword(QNetworkReply *reply, int format, const QString &resource)
+void XmppManager::requestUsernameAndPassword(QNetworkReply *reply, int format, const QString &resource,
+                                             quint64 round)
 {
+    if (round != m_signOnRound) {
+        LOG_INFO(QStringLiteral("request username and password answered for a sign-on given up"));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         emit loginFailed(AuthFailPartnerLogin, QString());
         // Not the error's text: it quotes the address, and the address

@@ -878,7 +878,7 @@ private:
     void awaitRoster(int attempt, int fetch);
     void applyBotSync(const AllBotsInfoSyncResponse &response);
     void retryMyKeyBundle(KXmppStanza *iq);
-    void requestUsernameAndPassword(QNetworkReply *reply, int format, const QString &resource);
+    void requestUsernameAndPassword(QNetworkReply *reply, int format, const QString &resource, quint64 round);
     bool storeOwnKeyBundle(const E2EKeysPrivateBundle &bundle);
     // The receive path's duplicate rule: true when the held message of the
     // stanza's id is already in its chat and nothing more may happen.
@@ -918,6 +918,10 @@ private:
     // The signed-in account's first sign-in of the run reached its database
     // step; only then is a later connection a reconnect of it.
     bool m_accountReady = false;
+    // Counts the sign-ons started and ended: a partner's answer that comes
+    // after a logout, another login or a newer partner sign-on belongs to
+    // none of them and signs nothing in.
+    quint64 m_signOnRound = 0;
     // The last stream or SASL error's description.
     QString m_errorDescription;
     XmppIqManager m_iqManager;

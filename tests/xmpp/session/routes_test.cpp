@@ -11,6 +11,7 @@
 #include "support/log_capture.h"
 #include "kxmpp/stream/client_rig.h"
 #include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/net/velknetwork.h"
 #include "xmpp/session/chatkinds.h"
 #include "xmpp/session/joingrouppresence.h"
 #include "xmpp/session/partnerlogin.h"
@@ -148,6 +149,52 @@ TEST_F(SignInSuite, EachPartnerFormatEndsInAPasswordLoginOfItsAccount)
     EXPECT_FALSE(manager()->tokenLogin(0, "t", "desk"));
     EXPECT_EQ(recorder.events, QStringList{"loginFailed 1003 "});
     EXPECT_FALSE(manager()->tokenLogin(0, "", "desk"));
+    info->tokenLogin.clear();
+}
+
+// The partner's answer comes back whenever the partner sends it: by then the
+// user may have logged out or started another sign-on, and the answer must
+// not sign its account in over that.
+TEST_F(SignInSuite, APartnerAnswerAfterALogoutOrANewerSignOnSignsNothingIn)
+{
+    XmppServerInfo *info = XmppServerInfo::instance();
+    info->korvandisHost = info->quorbTokenHost = QStringLiteral("localhost");
+    info->korvandisPort = info->quorbTokenPort = server->appPort();
+    const auto answered = [] { return waitUntil([] { return VelkNetWork::pendingCount() == 0; }); };
+
+    // Logged out, and then a direct login of the user's choice, while the
+    // quorb partner (which names u1001) is still to answer.
+    for (bool loginAfter : {false, true}) {
+        signOut();
+        info->tokenLogin = QStringLiteral("quorb");
+        SignInRecorder recorder(manager());
+        ASSERT_TRUE(manager()->tokenLogin(0, "t", "desk"));
+        manager()->logout();
+        if (loginAfter)
+            ASSERT_TRUE(manager()->passwordLogin("u1002", "wrong", "desk", false));
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(recorder.count("p3"), loginAfter ? 1 : 0) << qPrintable(recorder.events.join(", "));
+        if (loginAfter)
+            EXPECT_EQ(manager()->client().configuration().user().toStdString(), "u1002");
+        else
+            EXPECT_EQ(manager()->connectState(), XmppManager::NotConnected);
+    }
+    signOut();
+
+    // Two sign-ons in a row: only the second one's answer counts, here a
+    // refusal, though the first one's partner names an account.
+    server->control("app-answer", QJsonObject{{"path", "/api/sso/user"},
+                                              {"body", "{\"attrMap\":{\"EXT_CHAT\":\"10a1\",\"password\":\"x\"}}"}});
+    SignInRecorder recorder(manager());
+    info->tokenLogin = QStringLiteral("quorb");
+    ASSERT_TRUE(manager()->tokenLogin(0, "first", "desk"));
+    info->tokenLogin = QStringLiteral("korvandis");
+    ASSERT_TRUE(manager()->tokenLogin(0, "second", "desk"));
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(recorder.count("p3"), 0) << qPrintable(recorder.events.join(", "));
+    EXPECT_EQ(recorder.count("loginFailed 1002 "), 1);
+    EXPECT_EQ(manager()->connectState(), XmppManager::NotConnected);
+    server->control("app-answer", QJsonObject{{"path", "/api/sso/user"}});
     info->tokenLogin.clear();
 }
 
