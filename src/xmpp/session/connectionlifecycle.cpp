@@ -108,8 +108,18 @@ void XmppManager::loginWhenReconnect()
     // same folder.
     m_accountReady = true;
     auto *upgrade = new Local::DBUpgradeThread(parameters);
-    connect(upgrade, &Local::DBUpgradeThread::UpgradeFinish, this, &XmppManager::onDBUpgradeFinish,
-            Qt::QueuedConnection);
+    // A logout or another login while the step runs gave this sign-in up:
+    // its end must not report the session signed in.
+    const quint64 round = m_signOnRound;
+    connect(
+        upgrade, &Local::DBUpgradeThread::UpgradeFinish, this,
+        [this, round] {
+            if (round == m_signOnRound)
+                onDBUpgradeFinish();
+            else
+                LOG_INFO(QStringLiteral("database step over for a sign-in given up"));
+        },
+        Qt::QueuedConnection);
     connect(upgrade, &QThread::finished, upgrade, &QObject::deleteLater);
     upgrade->start(QThread::InheritPriority);
     setConnectProgress(ProgressUpgradingDatabase);

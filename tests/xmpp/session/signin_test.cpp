@@ -211,6 +211,34 @@ TEST_F(SignInSuite, AfterLogoutNoNewConnectionIsMade)
     EXPECT_EQ(recorder.count("p4"), 0);
 }
 
+// Opening or upgrading the account's database may take a while; the user
+// may log out meanwhile (or a refused sign-in logs itself out).
+TEST_F(SignInSuite, ALogoutWhileTheDatabaseOpensReportsNoSignIn)
+{
+    SignInRecorder recorder(manager());
+    {
+        QObject watcher;
+        // As the window's logout does: the session, then its data.
+        QObject::connect(manager(), &XmppManager::upgradingDB, &watcher, [] {
+            manager()->logout();
+            XmppManager::clearSessionData();
+        });
+        ASSERT_TRUE(manager()->passwordLogin(account(), password(), "desk", false));
+        ASSERT_TRUE(recorder.waitFor("logoutSucceed")) << qPrintable(recorder.events.join(", "));
+        ASSERT_TRUE(waitUntil([&] { return manager()->connectState() == XmppManager::NotConnected; }));
+        settle(2000);
+    }
+    EXPECT_EQ(recorder.count("upgradedDB"), 0) << qPrintable(recorder.events.join(", "));
+    EXPECT_EQ(recorder.count("loginSucceed"), 0);
+    EXPECT_EQ(manager()->connectProgress, int(XmppManager::ProgressStopped));
+
+    // The next sign-in is reported once, as a first one.
+    recorder.events.clear();
+    ASSERT_TRUE(signInFirstTime(recorder));
+    settle(500);
+    EXPECT_EQ(recorder.count("loginSucceed"), 1) << qPrintable(recorder.events.join(", "));
+}
+
 TEST_F(SignInSuite, ASecondPasswordLoginReplacesEveryField)
 {
     manager()->login("u1002", "token", "first", "session-7", true);
