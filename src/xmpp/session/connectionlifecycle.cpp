@@ -108,13 +108,13 @@ void XmppManager::loginWhenReconnect()
     // same folder.
     m_accountReady = true;
     auto *upgrade = new Local::DBUpgradeThread(parameters);
-    // A logout or another login while the step runs gave this sign-in up:
-    // its end must not report the session signed in.
-    const quint64 round = m_signOnRound;
+    // A logout while the step runs gave this sign-in up: its end must not
+    // report the session signed in.
+    const quint64 logouts = m_logouts;
     connect(
         upgrade, &Local::DBUpgradeThread::UpgradeFinish, this,
-        [this, round] {
-            if (round == m_signOnRound)
+        [this, logouts] {
+            if (logouts == m_logouts)
                 onDBUpgradeFinish();
             else
                 LOG_INFO(QStringLiteral("database step over for a sign-in given up"));

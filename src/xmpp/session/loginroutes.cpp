@@ -104,6 +104,7 @@ bool XmppManager::login(const QString &user, const QString &token, const QString
 bool XmppManager::logout()
 {
     ++m_signOnRound;
+    ++m_logouts;
     if (isQuorbEdition())
         unregisterPush();
     emit logoutSucceed();

@@ -918,10 +918,13 @@ private:
     // The signed-in account's first sign-in of the run reached its database
     // step; only then is a later connection a reconnect of it.
     bool m_accountReady = false;
-    // Counts the sign-ons started and ended: a partner's answer or a
-    // database step that ends after a logout, another login or a newer
-    // partner sign-on belongs to none of them and signs nothing in.
+    // Counts the sign-ons started and ended: a partner's answer that comes
+    // after a logout, another login or a newer partner sign-on belongs to
+    // none of them and signs nothing in.
     quint64 m_signOnRound = 0;
+    // Counts the logouts: a database step that ends after one reports no
+    // sign-in.
+    quint64 m_logouts = 0;
     // The last stream or SASL error's description.
     QString m_errorDescription;
     XmppIqManager m_iqManager;
