@@ -26,6 +26,9 @@ QString XmppManager::applyToJoinGroup(const QString &group, const QString &reaso
 QString XmppManager::acceptJoinRequest(const QMap<QString, QString> &record,
                                        const QSharedPointer<XmppAbstractResultHandler> &handler)
 {
+    // Answered, as a reject is: the server tells the one who admitted no
+    // more of it, and the badge and the box must not offer it again.
+    dropGroupApplications(record);
     return sendRequest(new GroupJoinAcceptIq(record), applicationTimeoutSeconds, applicationRetries, handler);
 }
 

@@ -209,9 +209,9 @@ public:
     // reply record is group -> requester.
     QString applyToJoinGroup(const QString &group, const QString &reason,
                              const QSharedPointer<XmppAbstractResultHandler> &handler);
+    // Each drops the record's applications from the received tables first.
     QString acceptJoinRequest(const QMap<QString, QString> &record,
                               const QSharedPointer<XmppAbstractResultHandler> &handler = {});
-    // Drops the record's applications from the received tables first.
     QString rejectJoinRequest(const QMap<QString, QString> &record,
                               const QSharedPointer<XmppAbstractResultHandler> &handler = {});
     QString fetchGroupApplicationRecords();

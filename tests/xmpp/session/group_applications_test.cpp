@@ -215,6 +215,10 @@ TEST_F(GroupApplications, RecordsAnswersAndRefusals)
 
     auto accept = QSharedPointer<HandlerOutcomes>::create();
     manager().acceptJoinRequest({{"u1001_950", "u1002"}}, accept);
+    // An admitted applicant leaves the tables as one turned down does.
+    EXPECT_TRUE(manager().groupApplicationRecords().isEmpty());
+    EXPECT_TRUE(manager().groupApplicationCounts().isEmpty());
+    EXPECT_TRUE(manager().groupApplicationLists().isEmpty());
     EXPECT_EQ(outcomeOf(accept), Xmpp::XmppResultSuccess);
     bool member = false;
     for (const QJsonValue &row : server->rows(QStringLiteral("group_members")))
