@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace Xmpp {
 namespace {
@@ -85,7 +86,7 @@ void SavedAccounts::insertAccount(const QString& name, qint64 time) {
         account.username = name;
         // Active from its first sign-in: with ten accounts saved, a new one
         // that counted as never active would be the one the write drops.
-        account.activeTime = now;
+        account.activeTime = activityStamp();
     }
     account.lastManualLoginTime = time > 0 ? time : now;
 }
@@ -152,9 +153,22 @@ void SavedAccounts::setLoginType(const QString& name, const QString& mechanism) 
 void SavedAccounts::touchActive(const QString& name) {
     const auto entry = content_.accounts.find(name);
     if (entry != content_.accounts.end()) {
-        entry->activeTime = now_();
+        entry->activeTime = activityStamp();
         write();
     }
+}
+
+qint64 SavedAccounts::activityStamp() const {
+    // The times only order the accounts. With the clock set back, now lies
+    // behind the activity saved before, and the account in use would count
+    // as the oldest: out of the recent list, and a first sign-in with ten
+    // others saved dropped by the very write that records it.
+    qint64 newest = std::numeric_limits<qint64>::min();
+    for (const SavedAccount& account : qAsConst(content_.accounts)) {
+        newest = std::max(newest, account.activeTime);
+    }
+    const qint64 now = now_();
+    return newest < now || newest == std::numeric_limits<qint64>::max() ? now : newest + 1;
 }
 
 QString SavedAccounts::password(const QString& name) const {

@@ -72,6 +72,9 @@ public:
 
 private:
     void insertAccount(const QString& name, qint64 time);
+    // Now, or just after the newest saved activity when the clock stands
+    // behind it.
+    qint64 activityStamp() const;
     void write();
 
     QString path_;

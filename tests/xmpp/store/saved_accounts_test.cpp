@@ -116,6 +116,33 @@ TEST_F(SavedAccountsTest, ElevenAccountsKeepTheTenNewestAndFiveAreRecent) {
     EXPECT_EQ(open()->sortedNames().first(), "user1");
 }
 
+// The machine's clock set back (a flat clock battery, a manual change) puts
+// "now" behind every saved account's last activity.
+TEST_F(SavedAccountsTest, ASignInAfterTheClockWentBackCountsAsTheNewest) {
+    auto store = open();
+    for (int i = 0; i < 10; ++i) {
+        now_ = kNow + i * 1000;
+        store->add(QString("user%1").arg(i));
+    }
+    now_ = kNow - 400LL * 24 * 3600 * 1000;
+    // A first sign-in of an eleventh account, as the login page records it.
+    store->add("newcomer");
+    store->setLastAccount("newcomer");
+    store->setLoginType("newcomer", passwordLoginType());
+    store->setPasswordSavedDuration("newcomer", kSevenDays);
+    store->setPassword("newcomer", "secret");
+    EXPECT_EQ(store->recentAccounts().value(0), "newcomer");
+    auto reread = open();
+    EXPECT_EQ(reread->loginType("newcomer"), passwordLoginType());
+    EXPECT_EQ(reread->passwordSavedDuration("newcomer"), kSevenDays);
+    EXPECT_FALSE(reread->sortedNames().contains("user0"));
+
+    // Later activity of a known account still moves it to the front.
+    now_ += 1000;
+    store->touchActive("user3");
+    EXPECT_EQ(store->recentAccounts().mid(0, 2), QStringList({"user3", "newcomer"}));
+}
+
 TEST_F(SavedAccountsTest, WhenASavedPasswordMaySignIn) {
     struct Case {
         QString loginType;
