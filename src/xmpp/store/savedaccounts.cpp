@@ -48,8 +48,15 @@ LegacyLogin SavedAccounts::mapLegacyLogin() {
 SavedAccounts::SavedAccounts(const QString& path, Clock now, const LegacyLogin& legacy)
     : path_(path), now_(now ? std::move(now) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); })) {
     // Reading never writes: the file changes with the next change.
-    if (!readSavedAccountsFile(readFile(path_), now_(), &content_)) {
+    const QByteArray bytes = readFile(path_);
+    if (!readSavedAccountsFile(bytes, now_(), &content_)) {
         content_.accounts.clear();
+        if (!bytes.isEmpty()) {
+            LOG_WARNING(QStringLiteral("saved accounts file '%1' does not read (damaged, or another data key); "
+                                       "it is kept as '%2' when replaced")
+                            .arg(path_, asidePath()));
+            keepAside_ = true;
+        }
         return;
     }
     if (content_.version == 0) {
@@ -201,6 +208,10 @@ bool SavedAccounts::isPasswordValid(const QString& name) const {
     return elapsed > 0 && elapsed <= entry->passwordSavedDuration;
 }
 
+QString SavedAccounts::asidePath() const {
+    return path_ + QStringLiteral(".unreadable");
+}
+
 void SavedAccounts::write() {
     sortedNames();
     QByteArray bytes;
@@ -213,6 +224,16 @@ void SavedAccounts::write() {
     if (!PrivatePaths::makeFolder(folder)) {
         LOG_ERROR(QStringLiteral("App Error: saved accounts not written: no folder '%1'").arg(folder));
         return;
+    }
+    // The accounts of a file that did not read may read again under the
+    // right data key: they are not written over.
+    if (keepAside_) {
+        QFile::remove(asidePath());
+        if (!QFile::rename(path_, asidePath())) {
+            LOG_ERROR(QStringLiteral("App Error: saved accounts not written: '%1' cannot be kept aside").arg(path_));
+            return;
+        }
+        keepAside_ = false;
     }
     // QSaveFile writes through a link into the link's folder; a link at the
     // name is not ours, so it goes and our own file takes its place.

@@ -21,7 +21,8 @@ struct LegacyLogin {
 // file in the data folder whose list is under the block cipher; with no
 // cipher key set, or when enciphering fails, nothing is written and the
 // file stays as it was. Written after every change, through a new file that
-// replaces the old one whole. GUI thread.
+// replaces the old one whole; one that did not read is first moved aside.
+// GUI thread.
 class SavedAccounts {
 public:
     using Clock = std::function<qint64()>;
@@ -76,10 +77,13 @@ private:
     // behind it.
     qint64 activityStamp() const;
     void write();
+    // Where a file that did not read goes when the first write replaces it.
+    QString asidePath() const;
 
     QString path_;
     Clock now_;
     SavedAccountsContent content_;
+    bool keepAside_ = false;
 };
 
 }  // namespace Xmpp

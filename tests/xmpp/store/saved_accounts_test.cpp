@@ -322,6 +322,32 @@ TEST_F(SavedAccountsTest, UnreadableFilesLeaveTheStoreEmpty) {
     EXPECT_EQ(open()->lastAccount(), "alice");
 }
 
+// A data key that differs from the one the file was written under (a
+// changed deployment file) reads no account: the file the next change
+// writes must not take the old accounts with it.
+TEST_F(SavedAccountsTest, AFileThatDoesNotReadIsKeptAsideWhenReplaced) {
+    const QByteArray otherKey(32, '\x5a');
+    ASSERT_TRUE(setDataBlockKey(otherKey, kIv));
+    writeFile(QJsonArray{QJsonObject{{"username", "alice"}, {"activeTime", 5.0}}}, QJsonObject{{"ver", 1}});
+    const QByteArray old = readAll(path_);
+    ASSERT_TRUE(setDataBlockKey(kKey, kIv));
+
+    LogCapture capture;
+    auto store = open();
+    EXPECT_TRUE(store->sortedNames().isEmpty());
+    EXPECT_TRUE(capture.contains("saved accounts file '" + path_ + "' does not read"));
+    // Reading alone changes nothing on the disk.
+    EXPECT_EQ(readAll(path_), old);
+    EXPECT_FALSE(QFile::exists(path_ + ".unreadable"));
+
+    store->add("bob");
+    store->setLastAccount("bob");
+    EXPECT_EQ(open()->sortedNames(), QStringList({"bob"}));
+    EXPECT_EQ(readAll(path_ + ".unreadable"), old);
+    ASSERT_TRUE(setDataBlockKey(otherKey, kIv));
+    EXPECT_EQ(SavedAccounts(path_ + ".unreadable", [this] { return now_; }).sortedNames(), QStringList({"alice"}));
+}
+
 TEST_F(SavedAccountsTest, TheNewFileReachesTheDiskBeforeItReplacesTheOld) {
     auto store = open();
     store->add("alice");
