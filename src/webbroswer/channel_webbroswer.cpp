@@ -475,9 +475,14 @@ void ChannelWebBroswer::onRestartDownload(const QString& requestID, const QStrin
     if (name.isEmpty()) {
         return;
     }
-    const QString path = chooseSavePath_(name);
-    if (path.isEmpty()) {
-        return;
+    // A download that runs goes on and a finished one shows its file: the
+    // user is asked where to save only what is fetched now.
+    QString path;
+    if (files.startsDownload(fileKey)) {
+        path = chooseSavePath_(name);
+        if (path.isEmpty()) {
+            return;
+        }
     }
     files.beginDownload(fileKey, path);
     emit process_->onRestartDownload(requestID, fileKey);

@@ -293,6 +293,11 @@ QString WebFileManager::fileName(const QString& fileKey) {
     return item ? item->name : QString();
 }
 
+bool WebFileManager::startsDownload(const QString& fileKey) {
+    const WebFileItem* item = findOrLoad(fileKey);
+    return item && item->status != status(Status::Running) && item->status != status(Status::Finished);
+}
+
 QByteArray WebFileManager::fileListJson() {
     loadItems(fileKeys_.mid(0, kListBudget));
     QByteArray json;

@@ -55,6 +55,9 @@ public:
     void beginDownload(const QString& fileKey, const QString& savePath);
     // The entry's name; empty without an entry.
     QString fileName(const QString& fileKey);
+    // Whether beginDownload would start a download of the entry (one not
+    // yet downloaded, or one that failed), which needs a save path.
+    bool startsDownload(const QString& fileKey);
     // At most the 1000 newest entries, as a compact JSON array of list
     // entries; keys whose entry is gone leave the list for good.
     QByteArray fileListJson();

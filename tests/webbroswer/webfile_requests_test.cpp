@@ -180,6 +180,37 @@ TEST_F(WebFileRequests, WithoutAQuestionAPagesFileGoesToTheDownloadFolder) {
     EXPECT_EQ(QFile(downloads.filePath(name)).size(), 3000);
 }
 
+TEST_F(WebFileRequests, DownloadingAgainWhatRunsOrIsHereAsksNoPlace) {
+    VelkNetWork::setExtraCaCertificates({sharedDevServer().certificate()});
+    const auto start = [&](const QString& name, const QString& query) {
+        const QString address = QStringLiteral("https://localhost:%1/app/webfile/%2?%3")
+                                    .arg(sharedDevServer().appPort())
+                                    .arg(name, query);
+        const QByteArray payload =
+            QStringLiteral(R"({"key":"s","url":"%1","name":"%2"})").arg(address, name).toUtf8();
+        EXPECT_EQ(exchange(request("startDownload", payload)).size(), 1);
+        return last.value("data").toArray().first().toObject().value("key").toString();
+    };
+    const auto restart = [&](const QString& key, const char* id) {
+        return request("restartDownload", QStringLiteral(R"({"key":"%1","fileKey":"%2"})").arg(id, key).toUtf8());
+    };
+    const QString done = start(QStringLiteral("done.bin"), QStringLiteral("size=3000"));
+    ASSERT_TRUE(waitFor([&] {
+        return files->getValue("webfile:item:" + done).toByteArray().contains(R"("status":2)");
+    }, 30000));
+    const QString running = start(QStringLiteral("running.bin"), QStringLiteral("size=2000000&pace=50"));
+    // Pressed again while the first answer is on its way, or over a row
+    // the history had not yet seen change.
+    const QStringList replies = exchange(restart(running, "r1") + restart(running, "r2") + restart(done, "r3"));
+    EXPECT_EQ(replies.size(), 3);
+    EXPECT_EQ(asked, (QStringList{"done.bin", "running.bin"}));
+    EXPECT_EQ(shown, QStringList{downloads.filePath("done.bin")});
+    for (const QJsonValue& entry : last.value("data").toArray()) {
+        const QJsonObject object = entry.toObject();
+        EXPECT_EQ(object.value("status").toInt(), object.value("key").toString() == done ? 2 : 1);
+    }
+}
+
 TEST(WebFileNames, APagesNameIsReducedToABaseName) {
     const struct {
         const char* name;
