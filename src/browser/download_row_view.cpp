@@ -275,6 +275,12 @@ void TreeView::mousePressEvent(QMouseEvent* event) {
         QTreeView::mousePressEvent(event);
         return;
     }
+    // The tree hands a double click's second press on here as a press, as
+    // this view kept the first from it: only the first press acts.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        delete link;
+        return;
+    }
     link->trigger(event->button(), [this](const QString& action, const QString& key) {
         if (action == QLatin1String("openfilefolder")) {
             emit openFileFoler(key);

@@ -327,6 +327,26 @@ TEST_P(RowsTest, PressesOnLinks) {
     EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST_P(RowsTest, ADoubleClickOnALinkActsOnce) {
+    QSignalSpy open(tree.get(), &DownloadFileTree::openFileFoler);
+    QSignalSpy again(tree.get(), &DownloadFileTree::redownloadFile);
+    QSignalSpy remove(tree.get(), &DownloadFileTree::removeDownloadFile);
+    QWidget* port = view->viewport();
+    // As the system delivers one: the second press comes as a double click.
+    const auto doubleClick = [port](const QPoint& at) {
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(port, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    doubleClick(link(rowOf("done"), BrowserStyle::webFileOpenInFolderText()).center());
+    doubleClick(link(rowOf("fail"), BrowserStyle::webFileRedownloadText()).center());
+    doubleClick(removeIcon(rowOf("run")));
+    EXPECT_EQ(open.count(), 1);
+    EXPECT_EQ(again.count(), 1);
+    EXPECT_EQ(remove.count(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, RowsTest, ::testing::Values(96.0, 144.0));
 
 }  // namespace
