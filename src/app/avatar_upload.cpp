@@ -103,8 +103,8 @@ void AvatarUpload::uploadProfilePhoto(const QImage& image, const QString& peer) 
     }
     QPointer<AvatarUpload> self(this);
     uploads->uploadAvatar(keys, {fullPath, thumbPath},
-                          [self, peer](bool ok, const QStringList& keys, const QMap<QString, QString>& objectKeys,
-                                       const QMap<QString, QString>&) {
+                          [self, peer, fullPath](bool ok, const QStringList& keys,
+                                                 const QMap<QString, QString>& objectKeys, const QMap<QString, QString>&) {
                               if (!self || keys.size() < 2) {
                                   return;
                               }
@@ -113,6 +113,14 @@ void AvatarUpload::uploadProfilePhoto(const QImage& image, const QString& peer) 
                                   return;
                               }
                               LOG_INFO(QStringLiteral("upload avatar result succ with task id %1").arg(keys.first()));
+                              // Uploads end in any order: a picture the user
+                              // replaced meanwhile must not be told after, or
+                              // instead of, the one picked last.
+                              if (self->pending_.value(peer).first != fullPath) {
+                                  LOG_INFO(QStringLiteral("avatar of task id %1 was replaced by a newer one, not told")
+                                               .arg(keys.first()));
+                                  return;
+                              }
                               self->photoUpdated(peer, objectKeys.value(keys.at(0)), objectKeys.value(keys.at(1)), 0);
                           });
 }

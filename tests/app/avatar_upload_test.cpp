@@ -34,10 +34,10 @@ struct RecordingUploader : App::UploaderSeam {
     void uploadAvatar(const QStringList& keys, const QStringList& files, const AvatarDone& done) override {
         calls.append({keys, files, done});
     }
-    // Answers the last upload as the store would.
-    void succeed() {
-        const Call& call = calls.last();
-        call.done(true, call.keys, {{call.keys.at(0), "full-object"}, {call.keys.at(1), "thumb-object"}}, {});
+    // Answers an upload, the last by default, as the store would.
+    void succeed(int index = -1, const QString& object = QStringLiteral("object")) {
+        const Call& call = index < 0 ? calls.last() : calls.at(index);
+        call.done(true, call.keys, {{call.keys.at(0), "full-" + object}, {call.keys.at(1), "thumb-" + object}}, {});
     }
     QList<Call> calls;
 };
@@ -144,6 +144,25 @@ TEST_F(AvatarUploads, UsersSendBothAddressesGroupsTheFullOne) {
     call.done(false, call.keys, {}, {});
     EXPECT_EQ(told.lines.size(), 2);
     EXPECT_TRUE(avatars.pending().contains(QStringLiteral("u1001")));
+}
+
+// The user picked a second picture while the first was still on its way:
+// whichever upload ends first, the server is told of the second only.
+TEST_F(AvatarUploads, OnlyTheLastPickedPictureIsTold) {
+    for (const bool lastEndsFirst : {false, true}) {
+        SCOPED_TRACE(lastEndsFirst ? "the last upload ends first" : "the first upload ends first");
+        RecordingUploader uploads;
+        Told server;
+        AvatarUpload avatars(recordingServer(uploads, server));
+        avatars.uploadProfilePhoto(picture(40, 40), QStringLiteral("u1001"));
+        avatars.uploadProfilePhoto(picture(50, 50), QStringLiteral("u1001"));
+        uploads.succeed(lastEndsFirst ? 1 : 0, lastEndsFirst ? QStringLiteral("last") : QStringLiteral("first"));
+        uploads.succeed(lastEndsFirst ? 0 : 1, lastEndsFirst ? QStringLiteral("first") : QStringLiteral("last"));
+        EXPECT_EQ(server.lines,
+                  QStringList{QStringLiteral("user https://store.test/full-last https://store.test/thumb-last")})
+            << qPrintable(server.lines.join('\n'));
+        EXPECT_TRUE(avatars.pending().isEmpty());
+    }
 }
 
 TEST_F(AvatarUploads, AResultWhileDisconnectedIsToldOnTheNextConnection) {
