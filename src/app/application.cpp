@@ -90,17 +90,13 @@ Application::Application(QApplication& toolkit, const QString& instanceServerNam
     // Warms the toolkit's MIME database before the first file is picked.
     QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain"));
 
-    guard_ = std::make_unique<InstanceGuard>(instanceServerName, startOptions());
-    connect(guard_.get(), &InstanceGuard::firstInstance, this, [this, holdsDataFolder] {
-        if (holdsDataFolder) {
-            startApp();
-            return;
-        }
+    guard_ = std::make_unique<InstanceGuard>(instanceServerName, startOptions(), holdsDataFolder);
+    connect(guard_.get(), &InstanceGuard::firstInstance, this, &Application::startApp);
+    connect(guard_.get(), &InstanceGuard::noCopyToReach, this, [] {
         // Nobody took the command, yet the folder is held: the copy that
         // holds it cannot be reached from here.
         LOG_ERROR(QStringLiteral("Application Error: the data folder is in use by a copy this one cannot reach, quiting.."));
         std::fprintf(stderr, "The data folder is in use by another running copy of the messenger.\n");
-        guard_->closeServer();
         App::quit();
     });
     connect(guard_.get(), &InstanceGuard::runningCopyAnswered, this,

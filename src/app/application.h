@@ -30,7 +30,7 @@ class Application : public QObject {
 public:
     // instanceServerName names the single-instance socket. A copy that does
     // not hold the data folder only hands its command over: if no copy
-    // answers (one of another session holds the folder) it ends.
+    // answers within a few seconds (one of another session holds the folder) it ends.
     Application(QApplication& toolkit, const QString& instanceServerName, bool holdsDataFolder = true);
     ~Application() override;
 

@@ -45,8 +45,9 @@ QString defaultInstanceGuid() {
     return BrowserLink::installationGuid();
 }
 
-InstanceGuard::InstanceGuard(const QString& serverName, StartOptions& options, QObject* parent)
-    : QObject(parent), serverName_(serverName), options_(options), serveRetriesLeft_(kServeRetries) {
+InstanceGuard::InstanceGuard(const QString& serverName, StartOptions& options, bool mayServe, QObject* parent)
+    : QObject(parent), serverName_(serverName), options_(options), mayServe_(mayServe),
+      serveRetriesLeft_(kServeRetries) {
     const QString folder = BrowserLink::privateRuntimeFolder();
     if (!folder.isEmpty()) {
         socketPath_ = folder + QLatin1Char('/') + serverName;
@@ -177,6 +178,11 @@ void InstanceGuard::socketError(QLocalSocket::LocalSocketError error) {
         emit quitRequested();
         return;
     }
+    if (!mayServe_) {
+        socket_.close();
+        askAgainOrGiveUp();
+        return;
+    }
     if (error == QLocalSocket::ServerNotFoundError) {
         LOG_INFO(QStringLiteral("Application Info: this is the only instance of Ostrevin, starting server and app.."));
     } else {
@@ -185,6 +191,20 @@ void InstanceGuard::socketError(QLocalSocket::LocalSocketError error) {
     }
     socket_.close();
     startServer();
+}
+
+void InstanceGuard::askAgainOrGiveUp() {
+    // The copy holding the data folder listens only once it is set up; what
+    // this copy was started for waits for it meanwhile.
+    if (serveRetriesLeft_ == 0) {
+        emit noCopyToReach();
+        return;
+    }
+    if (serveRetriesLeft_ == kServeRetries) {
+        LOG_INFO(QStringLiteral("Application Info: the copy holding the data folder does not answer yet, asking it again.."));
+    }
+    --serveRetriesLeft_;
+    QTimer::singleShot(kServeRetryMs, this, &InstanceGuard::probe);
 }
 
 void InstanceGuard::startServer() {

@@ -28,14 +28,16 @@ struct StartOptions;
 // commands nor pose as the running copy. A socket file left behind by a
 // crashed copy is removed before listening. Only the copy holding the
 // serving lock beside the socket listens; one that finds another copy still
-// setting up its server asks that copy again for a few seconds.
+// setting up its server asks that copy again for a few seconds. A copy that
+// may not serve (another holds the data folder) never listens: it asks again
+// for as long, since the holder may still be starting.
 class InstanceGuard : public QObject {
     Q_OBJECT
 
 public:
     // options are read when sending and updated by received records; they
     // must outlive the guard.
-    InstanceGuard(const QString& serverName, StartOptions& options, QObject* parent = nullptr);
+    InstanceGuard(const QString& serverName, StartOptions& options, bool mayServe = true, QObject* parent = nullptr);
     ~InstanceGuard() override;
 
     // Full path of the socket, below the runtime folder (empty when the
@@ -51,6 +53,8 @@ public:
 signals:
     // No copy answered and this one now serves later copies.
     void firstInstance();
+    // No copy answered within a few seconds, and this one may not serve.
+    void noCopyToReach();
     // The running copy took the command and answered with its process id
     // (not 0), just before quitRequested: its window can be brought forward.
     void runningCopyAnswered(quint64 processId);
@@ -80,6 +84,7 @@ private:
 
     QByteArray commandText();
     void startServer();
+    void askAgainOrGiveUp();
     void failToServe(const QString& error);
     void executeCommand(const QString& command);
     void handleRecord(const QString& record, const QPointer<QLocalSocket>& client, QStringList& files,
@@ -106,6 +111,7 @@ private:
     QString received_;
     bool secondInstance_ = false;
     bool answered_ = false;
+    bool mayServe_;
     std::unique_ptr<QLockFile> serveLock_;  // held while serving
     int serveRetriesLeft_;
     std::unique_ptr<QLocalServer> server_;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,6 +17,8 @@
 
 #include <csignal>
 #include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "support/runtime_folder.h"
@@ -174,6 +178,59 @@ TEST(TarnovelixProcess, ACopyThatCannotReachTheOneHoldingTheDataTouchesNothing) 
             << folder.toStdString();
     }
     EXPECT_EQ(first.terminate(), 0);
+}
+
+// A link clicked while the messenger is still starting: the copy that holds
+// the data folder does not serve yet, and the later copy waits for it
+// instead of dropping what it was started for.
+TEST(TarnovelixProcess, ACopyStartedBeforeTheHolderServesHandsOverOnceItDoes) {
+    RuntimeFolder runtime;
+    InstalledCopy copy;
+    // The test holds the data folder as a starting copy would.
+    const QString data = copy.dir.filePath(QStringLiteral("kdata"));
+    ASSERT_TRUE(QDir().mkdir(data));
+    ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const int lock = ::open(QFile::encodeName(data + QStringLiteral("/.lock")).constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    RunningCopy later(copy, {QStringLiteral("-sendpath"), QStringLiteral("/some/file")});
+    static const QRegularExpression probing(QStringLiteral("connecting local socket to (\\S+)\\.\\."));
+    QString socketPath;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            socketPath = probing.match(QString::fromUtf8(copy.log())).captured(1);
+            return !socketPath.isEmpty();
+        },
+        20000))
+        << copy.log().constData();
+    QTest::qWait(300);
+
+    QLocalServer holder;
+    ASSERT_TRUE(holder.listen(socketPath)) << qPrintable(holder.errorString());
+    QByteArray received;
+    QLocalSocket* client = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!client) {
+                client = holder.nextPendingConnection();
+            }
+            if (client) {
+                received += client->readAll();
+            }
+            return received.endsWith("CMD:show;");
+        },
+        10000))
+        << copy.log().constData();
+    EXPECT_EQ(received, QByteArray("SEND:/some/file;CMD:show;"));
+    if (client) {
+        client->write("RES:" + QByteArray::number(QCoreApplication::applicationPid()) + ";");
+        client->flush();
+    }
+    EXPECT_TRUE(later.process.state() == QProcess::NotRunning || later.process.waitForFinished(20000));
+    EXPECT_EQ(later.process.exitCode(), 0);
+    EXPECT_FALSE(copy.log().contains("cannot reach"));
+    ::close(lock);
 }
 
 TEST(TarnovelixProcess, HangUpEndsTheCopyLikeTerminate) {
