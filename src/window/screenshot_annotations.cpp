@@ -327,7 +327,10 @@ void ScreenShotPart::endTextDrag(const QPoint& point) {
 }
 
 void ScreenShotPart::undo() {
-    if (actions_.isEmpty()) {
+    // A stroke being drawn redraws from, and is kept with, the layer as it
+    // was when it began: an earlier stroke taken back meanwhile would come
+    // back with it, with no step left to take it back again.
+    if (actions_.isEmpty() || painting_) {
         return;
     }
     const Action action = actions_.takeLast();

@@ -98,6 +98,26 @@ TEST_F(ScreenShotAnnotationTest, UndoTakesBackStrokesAndSelectionChangesInTurn) 
     EXPECT_EQ(part->selection(), QRect(QPoint(100, 100), QPoint(299, 199)));
 }
 
+TEST_F(ScreenShotAnnotationTest, UndoWhileAShapeIsDrawnBringsNoStrokeBack) {
+    ScreenShotPart* part = selected();
+    part->bar()->rectButton()->setChecked(true);
+    stroke(part, {{120, 120}, {140, 130}});
+    // A second rectangle around the first, with Ctrl+Z pressed before the
+    // button goes up.
+    Pointer::press(part, {110, 110});
+    Pointer::move(part, {200, 180}, Qt::LeftButton);
+    key(part, Qt::Key_Z, Qt::ControlModifier);
+    Pointer::move(part, {210, 185}, Qt::LeftButton);
+    Pointer::release(part, {210, 185});
+    EXPECT_NE(qAlpha(part->annotationLayer().pixel(210, 185)), 0);
+
+    for (int left = part->undoSteps(); left > 0; --left) {
+        part->undo();
+    }
+    EXPECT_EQ(paintedIn(part->annotationLayer(), part->rect(), true), 0);
+    EXPECT_FALSE(part->bar()->undoButton()->isEnabled());
+}
+
 TEST_F(ScreenShotAnnotationTest, MovingStopsWhereAStrokeWouldLeaveTheSelection) {
     ScreenShotPart* part = selected();
     part->bar()->penButton()->setChecked(true);
