@@ -233,11 +233,15 @@ void ScreenShotPart::mousePressEvent(QMouseEvent* e) {
         if (textUnderMouse_ != currentText_ && currentText_) {
             finishTextEdit();
         }
-        draggingText_ = true;
         currentText_ = textUnderMouse_;
-        textDragOrigin_ = currentText_->pos();
         currentText_->setFocus();
-        dragStart_ = dragEnd_ = point;
+        // Any button picks the box to edit; only the left one drags it, as
+        // only its release ends the drag.
+        if (e->button() == Qt::LeftButton) {
+            draggingText_ = true;
+            textDragOrigin_ = currentText_->pos();
+            dragStart_ = dragEnd_ = point;
+        }
         return;
     }
     if (currentText_ && selection_.contains(point)) {

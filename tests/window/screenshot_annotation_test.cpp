@@ -191,6 +191,28 @@ TEST_F(ScreenShotAnnotationTest, UndoingAMoveTakesTheBoxBackAndThenItsCreationRe
     EXPECT_FALSE(part->bar()->undoButton()->isEnabled());
 }
 
+TEST_F(ScreenShotAnnotationTest, OnlyTheLeftButtonDragsATextBox) {
+    ScreenShotPart* part = selected();
+    part->bar()->textButton()->setChecked(true);
+    Pointer::press(part, {120, 120});
+    ScreenShotEditor* box = part->currentText();
+    ASSERT_NE(box, nullptr);
+    box->insertPlainText(QStringLiteral("ab"));
+    Pointer::press(part, {250, 180});
+    const QPoint placed = box->pos();
+
+    // A right click on the box, then the pointer moved on with no button
+    // held: the box stays, and no step is added.
+    part->setMouseInText(box->textIndex());
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        Pointer::press(part, {125, 125}, button);
+        Pointer::release(part, {125, 125}, button);
+        Pointer::move(part, {200, 170});
+        EXPECT_EQ(box->pos(), placed) << button;
+        EXPECT_EQ(part->undoSteps(), 1) << button;
+    }
+}
+
 TEST_F(ScreenShotAnnotationTest, ABoxAtTheSelectionsCornerIsStillThreeTimesItsFontSize) {
     ScreenShotPart* part = selected();
     part->bar()->textButton()->setChecked(true);
