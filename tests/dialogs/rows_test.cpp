@@ -204,6 +204,26 @@ TEST_F(RowsTest, TheDraftShowsExceptOnTheActiveRow) {
     EXPECT_FALSE(ink(active, secondLine()).isEmpty());
 }
 
+// What fills a line may be as long as the input takes or a peer picks: the
+// row still shows it shortened to its line.
+TEST_F(RowsTest, ADraftOrANameOfTensOfThousandsOfCharactersIsShortenedToItsLine) {
+    // As long as the message input takes.
+    const int length = 65536;
+    History* history = listed("u2", QDateTime::currentDateTime(), "m1");
+    history->draftText = QStringLiteral("unsent ").repeated(length / 7 + 1).left(length);
+    Xmpp::User* user = Xmpp::XmppPeerStorage::instance()->user("u2");
+    user->setDepartmentGroup(QStringLiteral("Sales"));
+    user->setNickname(QStringLiteral("Wolfgang ").repeated(length / 9 + 1).left(length));
+    const QImage image = grab();
+    keep(image, "dialogs_long_lines_row.png");
+    EXPECT_GT(countColour(image, secondLine(), dialogsDraftColor.color()), 0);
+    for (const QRect& line : {nameLine(), secondLine()}) {
+        const QRect text = ink(image, line);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_LE(text.right(), kWidth - 10);
+    }
+}
+
 TEST_F(RowsTest, TheSelfChatIsTheCloudNotebookWithoutAMuteIcon) {
     History* other = listed("u2", QDateTime::currentDateTime().addSecs(-60), "m2");
     // The own chat sorts above every other.
