@@ -2,6 +2,7 @@
 
 #include "app/peer_photo.h"
 #include "gui/scroll_area.h"
+#include "historyUI/message_field.h"
 #include "storage/recenthashtags.h"
 #include "style/style_constants.h"
 #include "xmpp/model/group.h"
@@ -154,11 +155,13 @@ void MentionsDropdown::resizeEvent(QResizeEvent*) {
 }
 
 QString MentionsDropdown::memberName(const Xmpp::Group* group, const QString& member) {
-    QString name = group ? group->memberNicks().value(member).toString() : QString();
+    // Members pick their names, and a mention carries the name into the
+    // message: a control character there would keep it from going out.
+    QString name = group ? MessageField::withoutControls(group->memberNicks().value(member).toString()) : QString();
     Xmpp::XmppPeerStorage* peers = Xmpp::XmppPeerStorage::instance();
     Xmpp::User* user = peers ? peers->user(member) : nullptr;
     if (name.isEmpty() && user) {
-        name = user->fullName();
+        name = MessageField::withoutControls(user->fullName());
     }
     return name.isEmpty() ? member : name;
 }

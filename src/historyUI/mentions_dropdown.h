@@ -33,7 +33,8 @@ public:
     };
 
     // How the member shows in the group: the group's nickname for them,
-    // else the user's full name, else the user name.
+    // else the user's full name, else the user name; without control
+    // characters.
     static QString memberName(const Xmpp::Group* group, const QString& member);
     // The disc a member's photo shows as until it is loaded: faint, so that
     // it stays visible on a highlighted row too.

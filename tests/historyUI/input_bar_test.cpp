@@ -353,6 +353,31 @@ TEST_F(InputBarTest, AMentionChosenFromTheListIsSentAsTheMembersUserName) {
     EXPECT_TRUE(list->isHidden());
 }
 
+// Members pick their names; a message that carried a control character of
+// one would not go out in the clear, and a name of nothing but them would
+// make a mention of nobody.
+TEST_F(InputBarTest, AMentionTakesNoControlCharactersFromTheNameAMemberPicked) {
+    Xmpp::Group* group = Xmpp::XmppPeerStorage::instance()->group(QStringLiteral("u2_1"));
+    group->setMemberNicks(QVariantMap{{QStringLiteral("u2"), QStringLiteral("\x01\x1B\x7F")},
+                                      {QStringLiteral("u3"), QStringLiteral("Bad\x01Ni\x1B[2Jck\x85")}});
+    bar_->setHistory(Histories::findOrInsert("u2_1", 0));
+    MentionsDropdown* list = bar_->mentions();
+    bar_->toggleMembers();
+    ASSERT_EQ(list->rows().size(), 2);
+    EXPECT_EQ(list->rows()[0].title, "nick u2");
+    EXPECT_EQ(list->rows()[1].title, "BadNi[2Jck");
+    bar_->toggleMembers();
+
+    QTest::keyClicks(field(), "@Bad");
+    ASSERT_EQ(list->rows().size(), 1);
+    QTest::keyClick(field(), Qt::Key_Return);
+    bar_->mentionMember(QStringLiteral("u2"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].text.simplified(), "@BadNi[2Jck @nick u2");
+    EXPECT_EQ(sent_[0].names, (QStringList{"u3", "u2"}));
+}
+
 // A chip is one character of the field but comes back spelled out: the
 // selection must stay on the words it was on.
 TEST_F(InputBarTest, ADraftWithAMentionComesBackWithTheSelectionOnTheSameWords) {
