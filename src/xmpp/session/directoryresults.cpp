@@ -46,6 +46,7 @@ QVector<Peer *> directoryGroups(const PublicMucGetResponse &response, bool persi
     PersistentBatchScope batch;
     QStringList owners;
     QHash<QString, const StrangerInfo *> ownerCards;
+    XmppPeerStorage *store = XmppPeerStorage::instance();
     for (const MucroomBasicSearchInfo &found : response.publicmuclist()) {
         // As for the users: only a group's id form may key a group.
         const QString name = QString::fromStdString(found.mucroom().mucroommname());
@@ -57,8 +58,20 @@ QVector<Peer *> directoryGroups(const PublicMucGetResponse &response, bool persi
         group->persist = persist;
         group->parseMucRoomInfo(found.mucroom());
         group->memberCount = int(found.mucroom().membercount());
-        if (found.ismember() && !group->hasMember(self))
-            group->setMembers(group->members() << self);
+        if (found.ismember()) {
+            // A record that lists no members says nothing of them, while the
+            // list set here is written under the group's own records: a held
+            // group's members must stay, not make way for the user alone.
+            QStringList members = group->members();
+            if (found.mucroom().memberinfolist_size() == 0) {
+                if (const Group *held = store->group(name))
+                    members = held->members();
+            }
+            if (!members.contains(self))
+                members << self;
+            if (members != group->members())
+                group->setMembers(members);
+        }
         groups.append(group);
 
         // The owner is stored under the name the server gives: only an
@@ -75,7 +88,6 @@ QVector<Peer *> directoryGroups(const PublicMucGetResponse &response, bool persi
             owners.append(owner);
         card = &found.owner();
     }
-    XmppPeerStorage *store = XmppPeerStorage::instance();
     for (const QString &owner : qAsConst(owners)) {
         const StrangerInfo &card = *ownerCards.value(owner);
         if (User *held = store->user(owner)) {

@@ -286,6 +286,36 @@ TEST_F(Directory, RecordsUnderNamesOfAnotherFormMakeNoPeer)
     qDeleteAll(rooms);
 }
 
+// A search answer is written under the group's own records: for a group the
+// account holds, the member list it writes must still be the group's.
+TEST_F(Directory, ASearchAnswerKeepsTheStoredMembersOfAHeldGroup)
+{
+    const AccountStores stores(server->domain());
+    const QStringList members{QStringLiteral("u1001"), QStringLiteral("u1002"), QStringLiteral("u1003")};
+    Xmpp::Group held(QStringLiteral("u7501_1"));
+    held.setMembers(members);
+    ASSERT_TRUE(Xmpp::XmppPeerStorage::instance()->addGroup(held, false));
+
+    PublicMucGetResponse response;
+    response.mutable_result()->set_return_code(0);
+    for (const char *id : {"u7501_1", "u7502_1"}) {
+        MucroomBasicSearchInfo *found = response.add_publicmuclist();
+        found->mutable_mucroom()->set_mucroommname(id);
+        found->mutable_mucroom()->set_subject("Found room");
+        found->set_ismember(true);
+    }
+    const QVector<Xmpp::Peer *> groups = Xmpp::directoryGroups(response, true, QStringLiteral("u1001"));
+    ASSERT_EQ(groups.size(), 2);
+    const auto *found = static_cast<Xmpp::Group *>(groups[0]);
+    EXPECT_EQ(found->members().count(QStringLiteral("u1001")), 1);
+    EXPECT_EQ(Local::infoDbGet(QStringLiteral("group:u7501_1:members"), false).toStringList(), members);
+    EXPECT_EQ(Local::infoDbGet(QStringLiteral("group:u7501_1:nickname"), false).toString(), QStringLiteral("Found room"));
+    // A group not held lists the user alone, as before.
+    EXPECT_EQ(Local::infoDbGet(QStringLiteral("group:u7502_1:members"), false).toStringList(),
+              QStringList{QStringLiteral("u1001")});
+    qDeleteAll(groups);
+}
+
 TEST_F(Directory, AGroupPageLeavesTheGroupsAReceiverTookAndFreesTheRest)
 {
     const AccountStores stores(server->domain());
