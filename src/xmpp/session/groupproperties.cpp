@@ -57,8 +57,10 @@ void readPublicIdAnswer(XmppResult result, KXmppStanza *stanza, const PublicIdLi
     }
     if (result == XmppResultError) {
         LOG_ERROR(QString::fromUtf8(lines.iqError).arg(iq->id()).arg(int(result)));
+        // The code 0 is the success form: an error answer whose words give
+        // it is still a refusal.
         if (!iq->errorDescription().isEmpty())
-            report(iq->errorReturnCode(), iq->errorDescription());
+            report(iq->errorReturnCode() != 0 ? iq->errorReturnCode() : -1, iq->errorDescription());
         else
             // The asking screen must not wait for ever: the failure form
             // without the server's words.

@@ -132,6 +132,12 @@ TEST_F(GroupProperties, PublicIdsFreeTakenAndWhileDisconnected)
     EXPECT_TRUE(manager().setVelkId(QStringLiteral("u1001_980"), QStringLiteral("other")));
     ASSERT_TRUE(waitUntil([&] { return results.size() == 3; }, 15000));
     EXPECT_EQ(results[2].first, -1);
+    // An error answer is a refusal whatever code its words give.
+    failing.text = QStringLiteral("{\"return_code\":0,\"description\":\"not now\"}");
+    ASSERT_TRUE(server->setIqFault(failing));
+    EXPECT_TRUE(manager().setVelkId(QStringLiteral("u1001_980"), QStringLiteral("other")));
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 4; }, 15000));
+    EXPECT_EQ(results[3], qMakePair(-1, QStringLiteral("not now")));
     QObject::disconnect(watch);
 
     // Another user's id is never sent; nothing while disconnected.
