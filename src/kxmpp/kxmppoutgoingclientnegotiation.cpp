@@ -285,7 +285,15 @@ void KXmppOutgoingClient::handleSasl(const QDomElement &element)
         return;
     }
     const QString tag = element.tagName();
-    if (tag == QLatin1String("success")) {
+    if (tag == QLatin1String("success") && !d->saslClient->isComplete()) {
+        // The server never had the answer that proves the password and
+        // carries the session's new token, so a session now would run on no
+        // proof at all and on the token of an earlier sign-in.
+        d->xmppStreamError = KXmppStanza::Error::UndefinedCondition;
+        warning(QStringLiteral("SASL success before the mechanism's answer was sent"));
+        emit error(KXmppClient::XmppStreamError, element);
+        disconnectFromHost();
+    } else if (tag == QLatin1String("success")) {
         debug(QStringLiteral("Authenticated"));
         d->isAuthenticated = true;
         handleStart();

@@ -28,6 +28,9 @@ public:
     // Answers the initial step (empty challenge) or the server's challenge.
     // False ends the attempt; response is then the failure text.
     virtual bool respond(const QByteArray &challenge, QByteArray &response) = 0;
+    // Every step the mechanism takes is done: only now can the server's
+    // success be its verdict on what the client sent.
+    virtual bool isComplete() const = 0;
 
     QString host() const;
     void setHost(const QString &host);

@@ -10,6 +10,7 @@ class KXmppSaslDruvClient : public KXmppSaslClient
 {
 public:
     bool respond(const QByteArray &challenge, QByteArray &response) override;
+    bool isComplete() const override { return m_step >= 2; }
 
     QByteArray cnonce() const { return m_cnonce; }
     QByteArray nonce() const { return m_nonce; }

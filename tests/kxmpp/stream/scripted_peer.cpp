@@ -200,7 +200,11 @@ void ScriptedPeer::handle(const QDomElement &element)
         m_parser.reset();
         m_socket->startServerEncryption();
     } else if (tag == QLatin1String("auth")) {
-        if (script.stallAt != ChallengeStep)
+        if (script.successOnAuth) {
+            write("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
+            m_authenticated = true;
+            m_parser.reset();
+        } else if (script.stallAt != ChallengeStep)
             write("<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
                   + QByteArray("realm=\"localhost\",nonce=\"scripted-nonce\",qop=\"auth\",charset=utf-8").toBase64()
                   + "</challenge>");

@@ -45,6 +45,8 @@ public:
         bool offerSession = false;
         // Answer the SASL response with a second challenge carrying this.
         QByteArray refusalChallenge;
+        // Answer the SASL auth with success at once, without a challenge.
+        bool successOnAuth = false;
         // Error conditions for the bind or session answer.
         QString bindError;
         QString sessionError;

@@ -209,6 +209,28 @@ TEST(Stream, RefusalByASecondChallengeReachesTheCallerAsSaslError)
     EXPECT_TRUE(waitUntil([&] { return !peer.clientConnected(); }));
 }
 
+TEST(Stream, ASuccessBeforeTheAnswerIsNoSignIn)
+{
+    for (const char *mechanism : {"DRUV-DESKTOP", "DRUV-DESKTOP-SIGNATURE-PWD"}) {
+        ScriptedPeer peer;
+        ASSERT_TRUE(peer.start());
+        peer.script.successOnAuth = true;
+        KXmppConfiguration configuration = oneShotConfigFor(peer);
+        configuration.setSaslAuthMechanism(QLatin1String(mechanism));
+        // A reconnect carries the token of the sign-in before it.
+        configuration.setServerParameters({{QStringLiteral("access_token"), QStringLiteral("earlier")}});
+        ClientRig rig;
+        EXPECT_FALSE(rig.signIn(configuration, 2000)) << mechanism;
+        ASSERT_FALSE(rig.errors.isEmpty()) << mechanism;
+        EXPECT_EQ(rig.errors.first(), KXmppClient::XmppStreamError);
+        EXPECT_FALSE(rig.client->stream()->isAuthenticated()) << mechanism;
+        EXPECT_EQ(countTag(peer.received, QStringLiteral("response")), 0);
+        EXPECT_EQ(countTag(peer.received, QStringLiteral("iq")), 0) << mechanism;
+        EXPECT_TRUE(waitUntil([&] { return !peer.clientConnected(); })) << mechanism;
+        EXPECT_FALSE(reconnectTimer(rig)->isActive());
+    }
+}
+
 TEST(Stream, RefusedBindOrSessionFailsTheSignIn)
 {
     for (bool session : {false, true}) {
