@@ -150,8 +150,12 @@ Mode childMode(const Frame *parent, const QStringRef &name, const QStringRef &ns
         return Mode::Secret;
     if (ns == QLatin1String(ns_sasl))
         return Mode::SaslText;
+    // An element the chunk opens at its top that is no stanza of its own
+    // lies inside one that began in an earlier read: whose child it is, a
+    // key answer's or a message's, the chunk does not show, so what it
+    // carries goes as a secret's would.
     if (!parent)
-        return contains(knownTopLevelNames, name) || ns == QLatin1String(ns_tls) ? Mode::Keep : Mode::Payload;
+        return contains(knownTopLevelNames, name) || ns == QLatin1String(ns_tls) ? Mode::Keep : Mode::Secret;
     if (parent->mode != Mode::Keep)
         return parent->mode;
     if (name == QLatin1String("error"))

@@ -5,13 +5,14 @@
 
 // Makes the copy of sent or received XML that may go into the traffic log.
 //
-// Always removed: the character data of SASL elements, and the text and
+// Always removed: the character data of SASL elements, the text and
 // attribute values of anything named like a secret (password, digest, token,
-// secret, key, key bundle, key data). Removed unless keepPayloads is set:
-// message bodies and other message payloads, custom IQ and presence
-// payloads, and text whose context the chunk does not show (a chunk that
-// starts inside an element). Element names, ids and addressing stay, so the
-// log still shows what travelled.
+// secret, key, key bundle, key data), and whatever the chunk does not show
+// the context of (a chunk that starts inside a stanza: its leading text and
+// the elements it opens before its first stanza of its own). Removed unless
+// keepPayloads is set: message bodies and other message payloads, custom IQ
+// and presence payloads. Element names, ids and addressing stay, so the log
+// still shows what travelled.
 //
 // Works on arbitrary chunks of the stream: truncated or ill-formed text never
 // makes it keep more than it would for well-formed input.

@@ -319,7 +319,7 @@ TEST(KXmppTrafficMask, Table)
          "<presence><x xmlns='http://jabber.org/protocol/muc'><password></password></x>"
          "<c access_token='' node='n'/></presence>", {}},
         {"chunk starting inside a stanza", "ret</body><body>more</body></message>",
-         "</body><body></body></message>", "</body><body>more</body></message>"},
+         "</body><body></body></message>", {}},
         {"cut-off tag", "<message to='a'><body>x</body><password v='s", "<message to='a'><body></body><password",
          "<message to='a'><body>x</body><password"},
         {"cdata and comments", "<message><body><![CDATA[secret]]></body><!-- note --></message>",
@@ -344,6 +344,8 @@ TEST(KXmppTrafficMask, Table)
          "<password></password></query></iq>",
          "<iq type='set' id='p'><query xmlns='jabber:iq:register'><username>u1</username>"
          "<password></password></query></iq>"},
+        {"key data in a chunk that starts after its answer's start",
+         "<result>ZGlnZXN0</result></queryvskeydata></iq>", "<result></result></queryvskeydata></iq>", {}},
         {"sasl success in a chunk after the header", "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>dj1h</success>",
          "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'></success>", {}},
     };
