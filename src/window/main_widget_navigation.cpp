@@ -9,6 +9,7 @@
 #include "style/style_constants.h"
 #include "window/background_widget.h"
 #include "window/kwindow.h"
+#include "window/title_widget.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
@@ -83,6 +84,17 @@ void MainWidget::setForwardChooser(App::ForwardChooserPart* chooser) {
                 forwardChooserClosed();
             }
         });
+        // In one column the chooser stands aside for the chat list and the
+        // title bar's Cancel, which takes the place of the window buttons,
+        // is the way out of it.
+        auto* window = qobject_cast<KWindow*>(parentWidget());
+        if (auto* title = window ? dynamic_cast<TitleWidget*>(window->titleBar()) : nullptr) {
+            connect(title, &TitleWidget::hiderClicked, chooser->widget(), [this, chooser] {
+                if (forwardChooser_ == chooser) {
+                    chooser->startHide();
+                }
+            });
+        }
     }
     layoutChildren();
     raiseLayers();

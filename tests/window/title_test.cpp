@@ -23,6 +23,7 @@
 #include "kxmpp/stream/client_rig.h"
 #include "lang/langtext.h"
 #include "main_widget_fixture.h"
+#include "page_doubles.h"
 #include "storage/settingsfile.h"
 #include "storage/settingsvalues.h"
 #include "style/style_constants.h"
@@ -201,6 +202,40 @@ TEST_F(TitleTest, MaximizingPutsTheCloseButtonAtTheEdge) {
     EXPECT_EQ(bar->closeButton()->geometry().right() + 1, bar->width() - int(titleRightMargin));
     bar->stateChanged(Qt::WindowMinimized);
     EXPECT_EQ(bar->closeButton()->geometry().right() + 1, bar->width() - int(titleRightMargin));
+}
+
+// A chooser still waiting for the user's pick of a chat.
+class WaitingChooser : public ChooserDouble {
+public:
+    using ChooserDouble::ChooserDouble;
+    bool hasChosenTarget() const override { return false; }
+};
+
+// In one column the chooser stands aside for the chat list, the window
+// buttons go and the bar's Cancel is the way out of choosing.
+TEST_F(TitleTest, InOneColumnTheBarsCancelGivesTheForwardUp) {
+    window()->resize(600, 620);
+    ASSERT_FALSE(App::wideMode());
+    QPointer<WaitingChooser> chooser = new WaitingChooser(mainWidget());
+    mainWidget()->showForwardLayer(chooser);
+    FlatButton* cancel = nullptr;
+    for (FlatButton* button : title()->findChildren<FlatButton*>()) {
+        if (button->text() == langText(lng_cancel)) {
+            cancel = button;
+        }
+    }
+    ASSERT_TRUE(cancel);
+    ASSERT_FALSE(cancel->isHidden());
+    EXPECT_TRUE(title()->closeButton()->isHidden());
+
+    const QPoint middle = cancel->rect().center();
+    Pointer::press(cancel, middle);
+    Pointer::release(cancel, middle);
+    EXPECT_TRUE(waitUntil([&] { return !chooser; }, 5000));
+    EXPECT_FALSE(mainWidget()->forwardChooser());
+    EXPECT_TRUE(cancel->isHidden());
+    EXPECT_FALSE(title()->closeButton()->isHidden());
+    window()->resize(1000, 620);
 }
 
 // Bruno's chat holds an unread count made from the one it had, and the
