@@ -248,6 +248,11 @@ void TitleWidget::showUpdateBtn() {
         return;
     }
     lock_->setVisible(App::passcodeLocked());
+    // Back from choosing a forward target in one column, which hid them,
+    // whatever the right-hand button announces now.
+    minimize_->show();
+    close_->show();
+    setMaximized(maximized_, true);
     const bool ready = App::updateIsReady();
     if (ready || updateOffered()) {
         update_->setText(langText(ready ? lng_menu_update : lng_menu_restart));
@@ -271,9 +276,6 @@ void TitleWidget::showUpdateBtn() {
                 main->stopRequestReminder();
             }
             window_->updateCounter();
-            minimize_->show();
-            close_->show();
-            setMaximized(maximized_, true);
             animationStop(this);
         }
     }

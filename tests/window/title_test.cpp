@@ -212,12 +212,11 @@ public:
 };
 
 // In one column the chooser stands aside for the chat list, the window
-// buttons go and the bar's Cancel is the way out of choosing.
+// buttons go and the bar's Cancel is the way out of choosing; the window
+// buttons come back beside the information button as well.
 TEST_F(TitleTest, InOneColumnTheBarsCancelGivesTheForwardUp) {
     window()->resize(600, 620);
     ASSERT_FALSE(App::wideMode());
-    QPointer<WaitingChooser> chooser = new WaitingChooser(mainWidget());
-    mainWidget()->showForwardLayer(chooser);
     FlatButton* cancel = nullptr;
     for (FlatButton* button : title()->findChildren<FlatButton*>()) {
         if (button->text() == langText(lng_cancel)) {
@@ -225,16 +224,25 @@ TEST_F(TitleTest, InOneColumnTheBarsCancelGivesTheForwardUp) {
         }
     }
     ASSERT_TRUE(cancel);
-    ASSERT_FALSE(cancel->isHidden());
-    EXPECT_TRUE(title()->closeButton()->isHidden());
+    for (const bool request : {false, true}) {
+        if (request) {
+            Xmpp::XmppManager::instance()->takeSubscriptionRequest(QStringLiteral("u1009@tarno.test"),
+                                                                   QStringLiteral("hi"));
+        }
+        QPointer<WaitingChooser> chooser = new WaitingChooser(mainWidget());
+        mainWidget()->showForwardLayer(chooser);
+        ASSERT_FALSE(cancel->isHidden()) << request;
+        EXPECT_TRUE(title()->closeButton()->isHidden()) << request;
 
-    const QPoint middle = cancel->rect().center();
-    Pointer::press(cancel, middle);
-    Pointer::release(cancel, middle);
-    EXPECT_TRUE(waitUntil([&] { return !chooser; }, 5000));
-    EXPECT_FALSE(mainWidget()->forwardChooser());
-    EXPECT_TRUE(cancel->isHidden());
-    EXPECT_FALSE(title()->closeButton()->isHidden());
+        const QPoint middle = cancel->rect().center();
+        Pointer::press(cancel, middle);
+        Pointer::release(cancel, middle);
+        EXPECT_TRUE(waitUntil([&] { return !chooser; }, 5000)) << request;
+        EXPECT_FALSE(mainWidget()->forwardChooser()) << request;
+        EXPECT_TRUE(cancel->isHidden()) << request;
+        EXPECT_FALSE(title()->closeButton()->isHidden()) << request;
+        EXPECT_EQ(title()->informButton()->isHidden(), !request);
+    }
     window()->resize(1000, 620);
 }
 
