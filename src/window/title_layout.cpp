@@ -13,6 +13,7 @@
 #include "lang/langtext.h"
 #include "style/style_constants.h"
 #include "style/style_screen.h"
+#include "window/background_widget.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
 #include "window/title_buttons.h"
@@ -229,7 +230,8 @@ void TitleWidget::applyWindowButtons() {
 }
 
 int TitleWidget::hitTest(const QPoint& point) const {
-    if (window_->layer()) {
+    // A layer hidden under the lock screen covers nothing until the unlock.
+    if (window_->layer() && !window_->layer()->isHidden()) {
         return kNone;
     }
     if (App::wideMode() && dimLevel_ > 0 && point.x() > chatListRight(window_)) {

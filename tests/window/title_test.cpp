@@ -192,6 +192,15 @@ TEST_F(TitleTest, TheHitTestDragsByTheEmptyAreaOnly) {
     EXPECT_FALSE(bar->hider());
     window()->showLayer(new InformBox(QStringLiteral("box")), true);
     EXPECT_EQ(bar->hitTest(empty), 0) << "a shown layer";
+
+    // The lock hides the box until the unlock: nothing covers the bar then.
+    App::windowPages().createPasscode = [](QWidget* window) { return new BlankMainPage(window); };
+    window()->lockWithPasscode();
+    App::windowPages().createPasscode = nullptr;
+    ASSERT_TRUE(window()->layer());
+    EXPECT_EQ(bar->hitTest(empty), 4) << "a layer waiting under the lock";
+    window()->unlockPasscode();
+    EXPECT_EQ(bar->hitTest(empty), 0) << "the layer back at the unlock";
 }
 
 TEST_F(TitleTest, MaximizingPutsTheCloseButtonAtTheEdge) {
