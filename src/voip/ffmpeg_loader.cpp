@@ -118,6 +118,13 @@ bool FFMpegLoader::open(qint64 position) {
         return false;
     }
     fmtContext_->pb = ioContext_;
+    // The media come from other accounts and are read through the callbacks
+    // only: a playlist or manifest among them must not make FFmpeg open the
+    // addresses it names (a host of the sender's choice, local files).
+    fmtContext_->protocol_whitelist = av_strdup("");
+    if (!fmtContext_->protocol_whitelist) {
+        return false;
+    }
     int res = avformat_open_input(&fmtContext_, nullptr, nullptr, nullptr);
     if (res < 0) {
         // The format context is freed by the failed open; the I/O context

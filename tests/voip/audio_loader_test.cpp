@@ -9,7 +9,10 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -305,6 +308,57 @@ TEST_F(AudioLoaderTest, ALoadForAKeyNoLongerCurrentIsRefused) {
     EXPECT_EQ(errors[0][0].value<AudioMsgUid>(), stale);
     EXPECT_TRUE(
         log.contains(QStringLiteral("Audio Error: trying to load part of audio, that is not current at the moment")));
+}
+
+// A listener on the loopback interface that counts who connects and lets
+// each go at once.
+class ConnectionCounter {
+public:
+    ConnectionCounter() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                ++connections;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+    }
+    QString url(const char* path) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(server.serverPort()).arg(QString::fromUtf8(path));
+    }
+
+    QTcpServer server;
+    int connections = 0;
+};
+
+// Media that name other resources: a streaming manifest whose segments lie
+// on a host of the sender's choice.
+QByteArray dashManifest(const QString& segment) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+               "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\" type=\"static\" "
+               "mediaPresentationDuration=\"PT10S\" minBufferTime=\"PT1S\">\n"
+               " <Period><AdaptationSet mimeType=\"audio/mp4\">\n"
+               "  <Representation id=\"a\" bandwidth=\"64000\" codecs=\"mp4a.40.2\" audioSamplingRate=\"48000\">\n"
+               "   <BaseURL>%1</BaseURL>\n"
+               "  </Representation>\n"
+               " </AdaptationSet></Period>\n"
+               "</MPD>\n")
+        .arg(segment)
+        .toUtf8();
+}
+
+TEST_F(AudioLoaderTest, AMediaNamingOtherResourcesFetchesNothing) {
+    ConnectionCounter counter;
+    ASSERT_TRUE(counter.server.isListening());
+    QSignalSpy errors(audioPlayer, qOverload<const AudioMsgUid&>(&AudioPlayer::stoppedOnError));
+    audioPlayer->play(key(dashManifest(counter.url("segment.mp4"))));
+    ASSERT_TRUE(errors.wait(10000));
+    EXPECT_EQ(rig->current<AudioMsgUid>().state, AudioPlayerStoppedAtStart);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.connections, 0);
 }
 
 }  // namespace
