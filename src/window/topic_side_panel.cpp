@@ -162,11 +162,14 @@ void SideBarWidget::animateGeometry(const QRect& from, const QRect& to, bool clo
         connect(animation, &QPropertyAnimation::finished, this, &SideBarWidget::closePanel);
     }
     slide_ = animation;
+    slidingOut_ = closeAtEnd;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void SideBarWidget::slideIn() {
-    if (!isHidden()) {
+    // Content shown while the panel slides out brings it back: the slide's
+    // end would empty and hide it.
+    if (!isHidden() && !(slide_ && slidingOut_)) {
         return;
     }
     show();

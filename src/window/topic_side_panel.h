@@ -98,5 +98,7 @@ private:
     TopicBar* topicBar_;
     WaitingLabel* exportLabel_;
     QPointer<QPropertyAnimation> slide_;
+    // The running slide ends in closePanel.
+    bool slidingOut_ = false;
     Shell shell_;
 };

@@ -316,6 +316,35 @@ TEST_F(TopicPanelTest, ClosingSlidesOutThenHidesAndReturnsTheFocus) {
     }
 }
 
+TEST_F(TopicPanelTest, ContentAskedForWhileSlidingOutSlidesBackIn) {
+    post(QStringLiteral("a1"), at(1, 9), QStringLiteral("u2"), QStringLiteral("#plan a1"));
+    const QRect area(300, 0, 600, 700);
+    for (bool member : {false, true}) {
+        panel_->showTopic(kGroup, kTopic);
+        panel_->setPanelGeometry(area, false);
+        panel_->hide();
+        panel_->slideIn();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !panel_->sliding(); }, 20000));
+        panel_->onGoBack();
+        ASSERT_TRUE(panel_->sliding());
+        // What the main widget does for a tag or a member clicked meanwhile.
+        if (member) {
+            panel_->showGroupMessage(kGroup, QStringLiteral("u2"));
+        } else {
+            panel_->showTopic(kGroup, kTopic);
+        }
+        panel_->setPanelGeometry(area, false);
+        panel_->slideIn();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !panel_->sliding(); }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(panel_->isVisible()) << member;
+        EXPECT_EQ(panel_->geometry(), area) << member;
+        EXPECT_EQ(panel_->peerName(), kGroup) << member;
+        EXPECT_EQ(list()->mode(), member ? SideHistoryInner::Mode::Member : SideHistoryInner::Mode::Topic);
+        panel_->showGroupMessage(QString(), QString());
+    }
+}
+
 TEST_F(TopicPanelTest, TheBackAreaFollowsTheTitleAndIsMirroredRightToLeft) {
     TopicBar* bar = panel_->topicBar();
     bar->resize(600, bar->height());
