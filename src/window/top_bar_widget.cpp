@@ -289,7 +289,8 @@ void TopBarWidget::updateControls() {
         setInfo(lng_info_uer);
     }
     setShown(unsubscribeChannel_, profile && profile->isChannel() && peers()->isSubscribedChannel(profile->name()));
-    setShown(unsubscribeBot_, profile && profile->isBot() && peers()->isSubscribedBot(profile->name()));
+    setShown(unsubscribeBot_, profile && profile->isBot() && profile->asBot()->isPublic() &&
+                                  peers()->isSubscribedBot(profile->name()));
     setShown(sideShadow_, wide);
     layoutControls();
     update();

@@ -21,6 +21,7 @@
 #include "window/main_widget.h"
 #include "window/top_bar_widget.h"
 #include "window/window_hooks.h"
+#include "xmpp/model/bot.h"
 #include "xmpp/model/group.h"
 #include "xmpp/session/xmppmanager.h"
 #include "xmpp/store/peerstore.h"
@@ -150,6 +151,13 @@ TEST_F(TopBarTest, TheControlsFollowThePageThePeerAndTheRole) {
     group()->setMembers({QStringLiteral("u1003")});
     mainWidget()->showPeerProfile(peer("u1001_1"), false);
     EXPECT_EQ(bar()->visibleControls(), QStringList());
+    // A subscribed bot that is no longer public cannot be unsubscribed here.
+    Xmpp::Bot* bot = peer("bot_helpdesk")->asBot();
+    bot->setIsPublic(false);
+    mainWidget()->showPeerProfile(bot, false);
+    const QStringList privateBot = bar()->visibleControls();
+    bot->setIsPublic(true);
+    EXPECT_FALSE(privateBot.contains(text(lng_bot_unsubscribe_btn)));
 }
 
 TEST_F(TopBarTest, TheSelectionRowAndTheRemoteDestroyRule) {
