@@ -322,6 +322,13 @@ public:
     // While the page below slides in only the side shadow may show.
     virtual void hideControlsForSlide() {}
     virtual void restoreControlsAfterSlide() {}
+    // The open page's selection: the count of whole messages or files, and
+    // whether they may be deleted and forwarded.
+    virtual void setSelectionInfo(quint32 count, bool canDelete, bool canForward) {
+        (void)count;
+        (void)canDelete;
+        (void)canForward;
+    }
     // The pointer's hover over the bar, 0 to 1, which the title paints with.
     virtual double hoverProgress() const { return 0.; }
 };

@@ -96,6 +96,13 @@ public:
         return 0;
     }
     virtual void stopHighlight() {}
+    // The chat view's selection changed: the count of whole messages, and
+    // whether they may be deleted and forwarded.
+    virtual void chatSelectionChanged(quint32 count, bool canDelete, bool canForward) {
+        (void)count;
+        (void)canDelete;
+        (void)canForward;
+    }
     // The chat background made for the rectangle and where it is drawn
     // (x, y); null while no picture of that size is ready.
     virtual QPixmap cachedBackground(const QRect& forRect, int& x, int& y) {

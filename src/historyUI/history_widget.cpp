@@ -88,6 +88,7 @@ HistoryWidget::HistoryWidget(QWidget* parent)
     connect(&scroll_, &ScrollArea::scrolled, this, &HistoryWidget::onScrolled);
     connect(&pager_, &HistoryPager::pageAdded, this, &HistoryWidget::onPageAdded);
     connect(&inner_, &HistoryInner::cancelled, this, &HistoryWidget::cancelled);
+    connect(&inner_, &HistoryInner::selectionChanged, this, &HistoryWidget::reportSelection);
     connect(&ContextActions::instance(), &ContextActions::triggered, this, &HistoryWidget::onContextAction);
     highlightTimer_.setInterval(kHighlightTickMs);
     connect(&highlightTimer_, &QTimer::timeout, this, &HistoryWidget::onHighlightTick);
@@ -213,6 +214,8 @@ void HistoryWidget::leaveHistory() {
     placingView_ = false;
     scroll_.hide();
     toEnd_.hide();
+    // The list let its selection go with the chat.
+    reportSelection();
 }
 
 void HistoryWidget::onPageAdded(HistoryPager::Page page, int heightDelta) {
@@ -659,6 +662,25 @@ QStringList HistoryWidget::selectedIds() const {
         ids.append(item->message()->uniqueId());
     }
     return ids;
+}
+
+void HistoryWidget::reportSelection() {
+    // A page whose main widget the window already let go has no bar.
+    App::MainWidgetSeam* main = App::mainWidget();
+    if (!main || main->chatView() != static_cast<App::ChatViewSeam*>(this)) {
+        return;
+    }
+    quint32 count = 0;
+    bool forward = false;
+    const HistoryInner::SelectedItems selected = inner_.selectedItems();
+    for (auto it = selected.begin(); it != selected.end(); ++it) {
+        if (it.value() == HistoryItem::FullSelection && it.key()->message()) {
+            ++count;
+            // Forwarding skips the messages that do not allow it.
+            forward = forward || it.key()->allowsForward();
+        }
+    }
+    main->chatSelectionChanged(count, count > 0, forward);
 }
 
 QString HistoryWidget::contextId() const {

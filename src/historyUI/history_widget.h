@@ -250,6 +250,8 @@ private:
     bool takesMedia() const;
     // The ids of the whole messages selected, in list order.
     QStringList selectedIds() const;
+    // Tells the main widget's top bar what is selected now.
+    void reportSelection();
     // The forward chooser over the chat list, for the selection or the
     // context message.
     void chooseForwardTarget(bool selected);

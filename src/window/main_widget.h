@@ -141,6 +141,12 @@ public:
     // The highlight questions go to the open chat's list.
     qint64 highlightElapsed(const QString& messageId) override;
     void stopHighlight() override;
+    // The top bar shows the chat view's selection and its actions.
+    void chatSelectionChanged(quint32 count, bool canDelete, bool canForward) override {
+        if (header_) {
+            header_->setSelectionInfo(count, canDelete, canForward);
+        }
+    }
     // Asks the server who read the group message; only the answer to the
     // last such request is shown, and one that could not be sent leaves
     // none to wait for.

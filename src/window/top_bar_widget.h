@@ -37,7 +37,7 @@ public:
     double hoverProgress() const override { return hover_.current; }
 
     // The selection of the chat view or the overview changed.
-    void setSelectionInfo(quint32 count, bool canDelete, bool canForward);
+    void setSelectionInfo(quint32 count, bool canDelete, bool canForward) override;
     QString selectionText() const { return selectionText_; }
 
     bool step(double ms) override;

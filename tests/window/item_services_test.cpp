@@ -31,6 +31,7 @@
 #include "window/internal_link.h"
 #include "window/kwindow.h"
 #include "window/main_widget.h"
+#include "window/top_bar_widget.h"
 #include "window/topic_side_list.h"
 #include "window/topic_side_panel.h"
 #include "window/window_hooks.h"
@@ -357,6 +358,38 @@ TEST_F(ItemServices, ADestroyedItemOfTheOpenChatTakesItsSelectionReplyAndHighlig
     EXPECT_EQ(page()->list()->selection().keys(), QStringList{id(3)});
     EXPECT_TRUE(page()->inputBar()->replyTo().isEmpty()) << "no reply to a message that is gone";
     EXPECT_EQ(mainWidget()->highlightElapsed(id(2)), 0);
+}
+
+TEST_F(ItemServices, TheTopBarFollowsTheSelectionOfTheOpenChat) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    auto* bar = dynamic_cast<TopBarWidget*>(mainWidget()->chatHeader());
+    ASSERT_TRUE(bar);
+    const QString cancel = langText(lng_selected_clear);
+    HistoryInner::Selection selection;
+    selection.insert(id(2), HistoryItem::FullSelection);
+    selection.insert(id(3), HistoryItem::FullSelection);
+    page()->list()->setSelection(selection);
+    EXPECT_EQ(bar->selectionText(), QStringLiteral("2 messages"));
+    const QStringList controls = bar->visibleControls();
+    for (const QString& shown : {cancel, langText(lng_selected_forward), langText(lng_selected_delete)}) {
+        EXPECT_TRUE(controls.contains(shown)) << shown.toStdString();
+    }
+    // A selected message that goes leaves the count.
+    mainWidget()->deleteStoredMessages(kGroup, {id(2)});
+    EXPECT_EQ(bar->selectionText(), QStringLiteral("1 message"));
+    // Another chat has nothing selected; back in the group its selection is.
+    ASSERT_TRUE(waitUntil([] { return Xmpp::XmppPeerStorage::instance()->peer(QStringLiteral("u1002")); }, 15000));
+    mainWidget()->showPeerHistory(QStringLiteral("u1002"), QString());
+    EXPECT_TRUE(bar->selectionText().isEmpty());
+    EXPECT_FALSE(bar->visibleControls().contains(cancel));
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    EXPECT_EQ(bar->selectionText(), QStringLiteral("1 message"));
+    // Cleared from the bar: the chat's own controls come back.
+    bar->onClearSelection();
+    EXPECT_TRUE(page()->list()->selection().isEmpty());
+    EXPECT_TRUE(bar->selectionText().isEmpty());
+    EXPECT_FALSE(bar->visibleControls().contains(cancel));
+    EXPECT_TRUE(bar->visibleControls().contains(langText(lng_info_goup)));
 }
 
 TEST_F(ItemServices, AForwardedMessageThatGoesLeavesTheForwardingBar) {
