@@ -23,11 +23,14 @@ namespace {
 // tells the system's own.
 const char kDefaultCountry[] = "CN";
 
+// The phone fields take any decimal digit (an input method's full-width
+// ones, another script's) and show it as part of the number, so each
+// counts here as the digit it stands for.
 QString digitsOf(const QString& text) {
     QString digits;
     for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits.append(c);
+        if (c.isDigit()) {
+            digits.append(QLatin1Char(char('0' + c.digitValue())));
         }
     }
     return digits;

@@ -1,6 +1,7 @@
 // The login page's steps driven as a user drives them, offscreen, against
 // the local organisation server.
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include "gui_test_support.h"
@@ -32,6 +33,14 @@ void click(QWidget* widget) {
 void type(QWidget* field, const QString& text) {
     field->setFocus();
     QTest::keyClicks(field, text);
+}
+
+// As an input method hands over what was composed.
+void compose(QWidget* field, const QString& text) {
+    field->setFocus();
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
 }
 
 }  // namespace
@@ -116,6 +125,38 @@ TEST_F(IntroStepsTest, APhoneNumberIsCheckedAndItsAccountLookedUp) {
     ASSERT_TRUE(waitUntil([&] { return page->currentStep() == IntroWidget::Step::Password; }, 20000))
         << qPrintable(accountStep()->errorText());
     EXPECT_EQ(page->account(), "u1001");
+}
+
+// Digits typed by an input method in full width, or in another script,
+// are the number the field shows: it is looked up as that number.
+TEST_F(IntroStepsTest, ANumberInOtherDigitsIsTheNumberShown) {
+    click(accountStep()->modeLink());
+    struct Case {
+        QString code;
+        QString number;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("+86"),
+         QStringLiteral("\uFF11\uFF13\uFF18\uFF10\uFF10\uFF10\uFF10\uFF11\uFF10\uFF10\uFF11")},
+        {QStringLiteral("+\uFF18\uFF16"), QStringLiteral("138 \uFF10\uFF10\uFF10\uFF10 1001")},
+        {QStringLiteral("+86"), QStringLiteral("\u0661\u0663\u0668\u0660\u0660\u0660\u0660\u0661\u0660\u0660\u0661")},
+    };
+    for (const Case& c : cases) {
+        accountStep()->codeField()->clear();
+        compose(accountStep()->codeField(), c.code);
+        accountStep()->phoneField()->clear();
+        compose(accountStep()->phoneField(), c.number);
+        EXPECT_EQ(accountStep()->phoneField()->pattern(), (QVector<int>{3, 4, 4})) << qPrintable(c.code);
+        click(accountStep()->submitButton());
+        waitUntil(
+            [&] { return page->currentStep() != IntroWidget::Step::Account || !accountStep()->errorText().isEmpty(); },
+            20000);
+        ASSERT_EQ(page->currentStep(), IntroWidget::Step::Password)
+            << qPrintable(c.number) << " " << qPrintable(accountStep()->errorText());
+        EXPECT_EQ(page->account(), "u1001") << qPrintable(c.number);
+        QTest::keyClick(passwordStep()->passwordField(), Qt::Key_Escape);
+        ASSERT_EQ(page->currentStep(), IntroWidget::Step::Account);
+    }
 }
 
 // While the number's account is asked for, the step stays on the phone
