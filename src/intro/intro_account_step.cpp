@@ -62,6 +62,7 @@ IntroAccountStep::IntroAccountStep(IntroWidget* page)
         phone_->onChooseCode(code);
     });
     country_->onChooseCountry(QLatin1String(kDefaultCountry));
+    actOnFirstPressOnly(modeLink_);
     connect(modeLink_, &LinkButton::clicked, this, [this] {
         if (modeLink_->getState() & Button::StateDisabled) {
             return;

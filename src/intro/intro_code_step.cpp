@@ -13,6 +13,7 @@ IntroCodeStep::IntroCodeStep(IntroWidget* page)
       passwordLink_(new LinkButton(this, langText(lng_password_login), baseLinkButton)) {
     code_->move(centredLeft(code_->width()), rowTopAboveButton(code_->height()));
     passwordLink_->move(centredLeft(passwordLink_->width()), errorBottom());
+    actOnFirstPressOnly(passwordLink_);
     connect(passwordLink_, &LinkButton::clicked, this, [this] {
         if (!(passwordLink_->getState() & Button::StateDisabled)) {
             this->page()->showStep(IntroWidget::Step::Password, true);

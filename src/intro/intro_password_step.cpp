@@ -17,6 +17,7 @@ IntroPasswordStep::IntroPasswordStep(IntroWidget* page)
     password_->move(left, rowTopAboveButton(password_->height(), 1, remember_->height(), int(introPasswordSkip)));
     remember_->move(left, rowTopAboveButton(remember_->height()));
     codeLink_->move(centredLeft(codeLink_->width()), errorBottom());
+    actOnFirstPressOnly(codeLink_);
     connect(codeLink_, &LinkButton::clicked, this, [this] {
         if (codeLink_->getState() & Button::StateDisabled) {
             return;

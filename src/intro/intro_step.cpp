@@ -1,5 +1,6 @@
 #include "intro/intro_step.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -66,6 +67,7 @@ IntroStep::IntroStep(IntroWidget* page, const QString& header, const QString& de
     setDescription(description);
     submit_->move(centredLeft(submit_->width()), int(introButtonTop));
     error_->move(centredLeft(error_->width()), submit_->y() + submit_->height() + int(introErrorSkip));
+    actOnFirstPressOnly(submit_);
     connect(submit_, &FlatButton::clicked, this, [this] {
         if (!(submit_->getState() & Button::StateDisabled)) {
             onSubmit();
@@ -106,6 +108,17 @@ void IntroStep::showRefusalsHere() {
             activate();
         }
     });
+}
+
+void IntroStep::actOnFirstPressOnly(QWidget* button) {
+    button->installEventFilter(this);
+}
+
+bool IntroStep::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        return true;
+    }
+    return KWidget::eventFilter(watched, e);
 }
 
 void IntroStep::setHeader(const QString& text) {

@@ -72,6 +72,11 @@ protected:
     bool isCurrent() const;
     // A refusal of the page's sign-in shows on the step that shows.
     void showRefusalsHere();
+    // A click that changes the step puts another step's button under the
+    // pointer, where a double click's second press lands: on the step's
+    // buttons and links only the first press of a double click acts.
+    void actOnFirstPressOnly(QWidget* button);
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
     void paintEvent(QPaintEvent* e) override;
 

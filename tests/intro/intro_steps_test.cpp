@@ -232,6 +232,39 @@ TEST_F(IntroStepsTest, APasswordTypedForOneAccountIsNotOfferedToAnother) {
     EXPECT_FALSE(page->signIn().running());
 }
 
+// A click that moves to another step puts that step's button or link under
+// the pointer: a double click's second press must not act on it.
+TEST_F(IntroStepsTest, ADoubleClickActsOnlyOnTheStepItWasMadeOn) {
+    const auto doubleClick = [&](QWidget* widget) {
+        const QPoint at = widget->mapTo(&window, widget->rect().center());
+        click(widget);
+        // The slide is over when the second press comes.
+        page->stopAnimation();
+        QWidget* under = window.childAt(at);
+        ASSERT_TRUE(under);
+        const QPoint local = under->mapFrom(&window, at);
+        QMouseEvent press(QEvent::MouseButtonDblClick, local, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(under, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(under, &release);
+    };
+    type(accountStep()->accountField(), QStringLiteral("u1002"));
+    // Next lies where the password step has its button.
+    doubleClick(accountStep()->submitButton());
+    ASSERT_EQ(page->currentStep(), IntroWidget::Step::Password);
+    EXPECT_TRUE(passwordStep()->errorText().isEmpty()) << qPrintable(passwordStep()->errorText());
+
+    click(passwordStep()->codeLink());
+    ASSERT_TRUE(waitUntil([&] { return page->currentStep() == IntroWidget::Step::Code; }, 20000))
+        << qPrintable(passwordStep()->errorText());
+    // The way back lies where the password step offers the code.
+    doubleClick(codeStep()->passwordLink());
+    EXPECT_EQ(page->currentStep(), IntroWidget::Step::Password);
+    EXPECT_FALSE(page->signIn().running());
+    settle(300);
+    EXPECT_EQ(page->currentStep(), IntroWidget::Step::Password);
+}
+
 TEST_F(IntroStepsTest, TheCodeStepSignsInWithTheCodeOfTheLoginSession) {
     type(accountStep()->accountField(), QStringLiteral("u1002"));
     click(accountStep()->submitButton());
