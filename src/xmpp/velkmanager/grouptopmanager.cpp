@@ -1,5 +1,6 @@
 #include "xmpp/velkmanager/grouptopmanager.h"
 
+#include "core/log_text.h"
 #include "core/logs.h"
 #include "protobuf/serialization.h"
 #include "protobuf/velkchat.pb.h"
@@ -14,6 +15,7 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <memory>
 #include <mutex>
 
 using Xmpp::Message;
@@ -29,6 +31,54 @@ Message *storedMessage(const QString &id)
 {
     Xmpp::MessageStore *store = Xmpp::messageStore();
     return store && !id.isEmpty() ? store->message(id) : nullptr;
+}
+
+bool ofGroup(const Message &message, const QString &group)
+{
+    return message.chatType() == Message::GroupChat && message.with() == group;
+}
+
+void skipRecord(const QString &id, const QString &reason)
+{
+    LOG_WARNING(QStringLiteral("pinned message %1 skipped: %2").arg(Logs::peerText(id), reason));
+}
+
+// The message a record of the group's page names: the held one of its id,
+// else one made from the record. Members pick their message ids, so an id
+// may be held for another chat, or for another member's message that the
+// server numbers apart; neither is the message the server pinned.
+Message *pageMessage(const QString &group, Xmpp::ChatMessage &chat, quint64 seqNo)
+{
+    const QString id = chat.msgId();
+    if (Message *held = storedMessage(id)) {
+        if (!ofGroup(*held, group)) {
+            skipRecord(id, QStringLiteral("held for another chat"));
+            return nullptr;
+        }
+        if (held->seqNo() != 0 && seqNo != 0 && held->seqNo() != seqNo) {
+            skipRecord(id, QStringLiteral("number %1, held as %2").arg(seqNo).arg(held->seqNo()));
+            return nullptr;
+        }
+        return held;
+    }
+    Xmpp::MessageStore *store = Xmpp::messageStore();
+    if (!store)
+        return nullptr;
+    auto created = std::make_unique<Message>(id);
+    const bool parsed = created->parse(&chat);
+    if (!parsed || !ofGroup(*created, group)) {
+        // What the parse stored would come back as a held message of the id.
+        if (parsed)
+            created->removeAllProperties();
+        skipRecord(id, QStringLiteral("not a message of the group"));
+        return nullptr;
+    }
+    if (created->with() == Xmpp::Session::currentUsername()) {
+        created->setDir(Message::Send);
+        created->setState(Message::Success);
+    }
+    store->insertIntoCache(created.get());
+    return created.release();
 }
 
 }  // namespace
@@ -218,7 +268,6 @@ void GroupTopManager::onGroupTopMsgsReceived(const QString &id, const QByteArray
             return;
         }
         const QStringList before = m_topMessages.value(group);
-        const QString me = Xmpp::Session::currentUsername();
         for (const IMMessage &record : response.msgs()) {
             if (record.has_istop() && !record.istop())
                 continue;
@@ -231,20 +280,9 @@ void GroupTopManager::onGroupTopMsgsReceived(const QString &id, const QByteArray
             const QString messageId = chat.msgId();
             if (messageId.isEmpty())
                 continue;
-            Message *message = storedMessage(messageId);
-            if (!message) {
-                Xmpp::MessageStore *store = Xmpp::messageStore();
-                if (!store)
-                    continue;
-                auto *created = new Message(messageId);
-                created->parse(&chat);
-                if (created->with() == me) {
-                    created->setDir(Message::Send);
-                    created->setState(Message::Success);
-                }
-                store->insertIntoCache(created);
-                message = created;
-            }
+            Message *message = pageMessage(group, chat, record.seqno());
+            if (!message)
+                continue;
             if (record.has_status() && int(record.status()) == kConfirmedStatus)
                 message->setTopIsRead(true);
             if (!message->topIsRead() && message->dir() == Message::Recv)

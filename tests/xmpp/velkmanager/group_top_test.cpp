@@ -25,27 +25,39 @@ public:
     QStringList asked;
 };
 
+// A page's record: the message of a member (nick) of a group room, as the
+// server numbers it.
+struct PageRecord
+{
+    QString id;
+    int status;
+    QString room = QStringLiteral("u1_2");
+    QString chatType = QStringLiteral("group");
+    quint64 seqNo = 1;
+};
+
 // Ids in offTop come marked as no longer pinned.
-QByteArray topPage(const QList<QPair<QString, int>> &records, int code = 0, const QStringList &offTop = {})
+QByteArray topPage(const QList<PageRecord> &records, int code = 0, const QStringList &offTop = {})
 {
     GroupUnconfirmedTopMessageGetResponse response;
     response.mutable_result()->set_return_code(code);
     response.mutable_result()->set_description("d");
-    for (const auto &record : records) {
+    for (const PageRecord &record : records) {
+        const QString room = record.room + QStringLiteral("@conference.tarnovelix.test");
         IMMessage *message = response.add_msgs();
-        message->set_id(record.first.toStdString());
-        message->set_seqno(1);
+        message->set_id(record.id.toStdString());
+        message->set_seqno(record.seqNo);
         message->set_timestamp(1);
-        message->set_content(stanzaXml(QStringLiteral("type=\"groupchat\" id=\"%1\" from=\"u1_2@conference.tarnovelix.test/u7\"").arg(record.first),
+        message->set_content(stanzaXml(QStringLiteral("type=\"groupchat\" id=\"%1\" from=\"%2/u7\"").arg(record.id, room),
                                        QStringLiteral("hi"),
                                        {{QStringLiteral("message.prop.type"), ChatMessage::kTypeChat},
-                                        {QStringLiteral("message.prop.chattype"), QStringLiteral("group")},
-                                        {QStringLiteral("message.prop.id"), record.first},
-                                        {QStringLiteral("message.prop.with"), QStringLiteral("u1_2@conference.tarnovelix.test")},
+                                        {QStringLiteral("message.prop.chattype"), record.chatType},
+                                        {QStringLiteral("message.prop.id"), record.id},
+                                        {QStringLiteral("message.prop.with"), room},
                                         {QStringLiteral("message.prop.timestamp"), QStringLiteral("50")}})
                                  .toStdString());
-        message->set_status(MessageStatus(record.second));
-        if (offTop.contains(record.first))
+        message->set_status(MessageStatus(record.status));
+        if (offTop.contains(record.id))
             message->set_istop(false);
         message->set_security(false);
     }
@@ -170,6 +182,41 @@ TEST_F(GroupTopTest, AMessageNoLongerPinnedIsLeftOutAndAShortPageEndsTheFetching
     now += 60000;
     top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("s"));
     EXPECT_EQ(requests.asked.size(), 1);
+}
+
+TEST_F(GroupTopTest, APageTakesOnlyMessagesOfTheGroupAskedAbout)
+{
+    attention(QStringLiteral("s"), QStringLiteral("10"))->setTopIsRead(true);
+    // Members pick message ids: the page's records may name messages held
+    // for another chat, or for another member of the group.
+    for (const QString &id : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+        Message *single = stores.addMessage(id, QStringLiteral("u1005"), 5);
+        single->setChatType(Message::SingleChat);
+        single->setDir(Message::Recv);
+    }
+    Message *other = stores.addMessage(QStringLiteral("g1"), QStringLiteral("u1_2"), 7);
+    other->setChatType(Message::GroupChat);
+    other->setDir(Message::Recv);
+    attention(QStringLiteral("g2"), QStringLiteral("1"))->setSeqNo(1);
+
+    top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("s"));
+    LogCapture log;
+    PageRecord elsewhere{QStringLiteral("c1"), 3};
+    elsewhere.room = QStringLiteral("u1_3");
+    PageRecord single{QStringLiteral("c2"), 3};
+    single.chatType = QStringLiteral("single");
+    PageRecord renumbered{QStringLiteral("g1"), 3};
+    renumbered.seqNo = 8;
+    top.onGroupTopMsgsReceived(QStringLiteral("req1"),
+                               topPage({{QStringLiteral("p1"), 3}, {QStringLiteral("p2"), 9}, elsewhere, single,
+                                        renumbered, {QStringLiteral("g2"), 3}, {QStringLiteral("ok"), 3}}));
+    EXPECT_EQ(top.topMessages(QStringLiteral("u1_2")), (QStringList{"g2", "ok"}));
+    EXPECT_FALSE(stores.message(QStringLiteral("p2"))->topIsRead());
+    for (const QString &id : {QStringLiteral("c1"), QStringLiteral("c2")}) {
+        EXPECT_FALSE(stores.message(id)) << qPrintable(id);
+        EXPECT_FALSE(Message(id).loadFromDatabase()) << qPrintable(id);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("pinned message p1 skipped")));
 }
 
 TEST_F(GroupTopTest, BadPagesAreLogged)
