@@ -73,7 +73,9 @@ Message *pageMessage(const QString &group, Xmpp::ChatMessage &chat, quint64 seqN
         skipRecord(id, QStringLiteral("not a message of the group"));
         return nullptr;
     }
-    if (created->with() == Xmpp::Session::currentUsername()) {
+    // The sender decides: a message of the user's own that the server
+    // holds was sent.
+    if (created->src() == Xmpp::Session::currentUsername()) {
         created->setDir(Message::Send);
         created->setState(Message::Success);
     }

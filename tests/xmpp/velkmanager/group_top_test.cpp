@@ -32,6 +32,7 @@ struct PageRecord
     QString id;
     int status;
     QString room = QStringLiteral("u1_2");
+    QString nick = QStringLiteral("u7");
     QString chatType = QStringLiteral("group");
     quint64 seqNo = 1;
 };
@@ -48,7 +49,7 @@ QByteArray topPage(const QList<PageRecord> &records, int code = 0, const QString
         message->set_id(record.id.toStdString());
         message->set_seqno(record.seqNo);
         message->set_timestamp(1);
-        message->set_content(stanzaXml(QStringLiteral("type=\"groupchat\" id=\"%1\" from=\"%2/u7\"").arg(record.id, room),
+        message->set_content(stanzaXml(QStringLiteral("type=\"groupchat\" id=\"%1\" from=\"%2/%3\"").arg(record.id, room, record.nick),
                                        QStringLiteral("hi"),
                                        {{QStringLiteral("message.prop.type"), ChatMessage::kTypeChat},
                                         {QStringLiteral("message.prop.chattype"), record.chatType},
@@ -217,6 +218,20 @@ TEST_F(GroupTopTest, APageTakesOnlyMessagesOfTheGroupAskedAbout)
         EXPECT_FALSE(Message(id).loadFromDatabase()) << qPrintable(id);
     }
     EXPECT_TRUE(log.contains(QStringLiteral("pinned message p1 skipped")));
+}
+
+TEST_F(GroupTopTest, TheUsersOwnMessageOnAPageIsTakenAsSent)
+{
+    attention(QStringLiteral("s"), QStringLiteral("10"));
+    top.preloadTopMsg(QStringLiteral("u1_2"), QStringLiteral("s"));
+    PageRecord own{QStringLiteral("mine"), 3};
+    own.nick = me_.name;
+    top.onGroupTopMsgsReceived(QStringLiteral("req1"), topPage({own, {QStringLiteral("theirs"), 3}}));
+    EXPECT_EQ(top.topMessages(QStringLiteral("u1_2")), QStringList{QStringLiteral("theirs")});
+    Message stored(QStringLiteral("mine"));
+    ASSERT_TRUE(stored.loadFromDatabase());
+    EXPECT_EQ(stored.dir(), Message::Send);
+    EXPECT_EQ(stored.state(), Message::Success);
 }
 
 TEST_F(GroupTopTest, BadPagesAreLogged)
