@@ -137,7 +137,7 @@ int main(int argc, char* argv[]) {
     App::MediaHooks& media = App::mediaHooks();
     media.audioInit = [] { audioInit(); };
     media.audioRelease = [] { audioFinish(); };
-    media.playingVoiceRecord = [] { return playingVoiceRecord(); };
+    media.playerRecords = [] { return playerHeldRecords(); };
     int result = 0;
     {
         Application messenger(application,

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace App {
 
@@ -79,6 +80,16 @@ void touchPhoto(PhotoRecord* photo) {
         held.recentPhotos.pop_front();
     }
     held.recentIndex.emplace(photo, held.recentPhotos.insert(held.recentPhotos.end(), photo));
+}
+
+template <typename Record>
+void clearKeeping(Registry<Record>& registry, const std::vector<Record*>& kept) {
+    for (auto& entry : registry) {
+        if (std::find(kept.begin(), kept.end(), entry.second.get()) != kept.end()) {
+            entry.second.release();
+        }
+    }
+    registry.clear();
 }
 
 void forgetRecentPhotos() {
@@ -371,17 +382,13 @@ void forgetMedia() {
 void clearStorage() {
     historyClearMsgs();
     Registries& held = registries();
+    // The player's slots keep their records, which become the player's:
+    // what plays keeps playing, and no slot is left with a freed record.
+    const PlayerHeldRecords player = mediaHooks().playerRecords ? mediaHooks().playerRecords() : PlayerHeldRecords();
     held.photos.clear();
     held.videos.clear();
-    held.documents.clear();
-    // The voice message being played keeps its record.
-    AudioRecord* playing = mediaHooks().playingVoiceRecord ? mediaHooks().playingVoiceRecord() : nullptr;
-    for (auto& audio : held.audios) {
-        if (audio.second.get() == playing) {
-            audio.second.release();
-        }
-    }
-    held.audios.clear();
+    clearKeeping(held.documents, player.songs);
+    clearKeeping(held.audios, player.voices);
     held.webPages.clear();
     forgetRecentPhotos();
 }

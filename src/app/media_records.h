@@ -72,7 +72,7 @@ Image* cloudImage(const QString& id, const QString& key, qint32 size, bool secur
 // stay.
 void forgetMedia();
 // At log-out: deletes every record but the attachments and the voice
-// message the player is on.
+// messages and songs the player's slots hold.
 void clearStorage();
 // Deletes every chat history, which ends with clearStorage; without the
 // histories the records are cleared here all the same, before the pictures

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/media_pictures_table.h"
+#include "history/records/media_records.h"
 #include "style/style_font.h"
 
 #include <QPixmap>
@@ -9,8 +10,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class AudioRecord;
 
 // The process-wide pictures the interface paints from: the sprite sheet, the
 // individual pictures of the picture table, the rounded-corner sets and the
@@ -26,9 +25,9 @@ struct MediaHooks {
     std::function<void()> audioRelease;
     // The media records drop their decoded pictures.
     std::function<void()> forgetMedia;
-    // The record of the audio player's current voice-message slot, read
-    // under the player's lock; null when the slot holds none.
-    std::function<AudioRecord*()> playingVoiceRecord;
+    // The records of the audio player's slots, read under the player's
+    // lock; none without a player.
+    std::function<PlayerHeldRecords()> playerRecords;
     // The main widget drops its scaled copy of the chat background and
     // stops its background timer; then the history and shared-media scroll
     // areas take the new scroll colours.

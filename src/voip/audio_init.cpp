@@ -1,6 +1,7 @@
 #include "voip/audio_init.h"
 
 #include "core/logs.h"
+#include "history/records/media_records.h"
 #include "voip/audio_capture.h"
 #include "voip/audio_player.h"
 #include "voip/ffmpeg_setup.h"
@@ -131,7 +132,19 @@ void audioFinish() {
     suppressAllGain = suppressSongGain = 1.0;
 }
 
-AudioRecord* playingVoiceRecord() {
+PlayerHeldRecords playerHeldRecords() {
+    PlayerHeldRecords held;
     QMutexLocker lock(&playerMutex());
-    return audioPlayer ? audioPlayer->currentTrack<AudioMsgUid>().uid.audio : nullptr;
+    if (!audioPlayer) {
+        return held;
+    }
+    for (int i = 0; i < AudioPlayer::kTracksCount; ++i) {
+        if (AudioRecord* voice = audioPlayer->tracks<AudioMsgUid>()[i].uid.audio) {
+            held.voices.push_back(voice);
+        }
+        if (DocumentRecord* song = audioPlayer->tracks<SongMsgUid>()[i].uid.song) {
+            held.songs.push_back(song);
+        }
+    }
+    return held;
 }

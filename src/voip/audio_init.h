@@ -1,6 +1,6 @@
 #pragma once
 
-class AudioRecord;
+struct PlayerHeldRecords;
 
 // Starts the audio part once at start: the player with its fader and
 // loader threads, the recorder with the probe of the default capture
@@ -13,6 +13,6 @@ void audioInit();
 // null afterwards. GUI thread.
 void audioFinish();
 
-// The record of the current voice slot, read under the player's lock;
-// null without a player or a voice track.
-AudioRecord* playingVoiceRecord();
+// The records every voice and song slot holds, read under the player's
+// lock; none without a player.
+PlayerHeldRecords playerHeldRecords();

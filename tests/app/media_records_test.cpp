@@ -300,24 +300,44 @@ TEST_F(MediaRecords, SharedPagesAndArticles) {
     EXPECT_TRUE(page->thumbnail.isEmpty());
 }
 
-TEST_F(MediaRecords, LogOutKeepsTheAttachmentsAndTheVoiceMessageBeingPlayed) {
+// The player's slots keep their records past a log-out: the voice message
+// or song being played keeps playing, and a slot the player moved past never
+// points at a freed record (a song that fails to start is opened from its
+// record, a fading one reports with it).
+TEST_F(MediaRecords, LogOutKeepsTheAttachmentsAndWhatThePlayerHolds) {
     AttachmentRecord* attachment = App::attachmentRecordById(QStringLiteral("vote-file"));
     PhotoRecord* photo = App::photoFromAttachment(QStringLiteral("p"), picture(64, 48), false, 100);
-    App::FileValues voice;
-    voice.date = 100;
-    AudioRecord* playing = App::audioSet(QStringLiteral("playing"), voice, QString(), 9);
-    AudioRecord* other = App::audioSet(QStringLiteral("other"), voice, QString(), 2);
-    App::mediaHooks().playingVoiceRecord = [playing] { return playing; };
-    Q_UNUSED(other);
+    App::FileValues values;
+    values.date = 100;
+    AudioRecord* playing = App::audioSet(QStringLiteral("playing"), values, QString(), 9);
+    AudioRecord* earlier = App::audioSet(QStringLiteral("earlier"), values, QString(), 4);
+    App::audioSet(QStringLiteral("other"), values, QString(), 2);
+    DocumentRecord* song = App::documentSet(QStringLiteral("song"), values, QStringLiteral("song.mp3"));
+    DocumentRecord* fading = App::documentSet(QStringLiteral("fading"), values, QStringLiteral("fading.mp3"));
+    App::documentSet(QStringLiteral("report"), values, QStringLiteral("report.pdf"));
+    App::mediaHooks().playerRecords = [=] { return PlayerHeldRecords{{earlier, playing}, {fading, song}}; };
 
     App::clearStorage();
     settle();
     EXPECT_EQ(liveLoaders_, 0) << "the photo's cloud images went with it";
     EXPECT_EQ(App::attachmentRecordById(QStringLiteral("vote-file")), attachment);
-    std::unique_ptr<AudioRecord> kept(playing);  // the player's now
-    EXPECT_EQ(kept->duration, 9);
+    // The player's now.
+    std::unique_ptr<AudioRecord> keptVoices[] = {std::unique_ptr<AudioRecord>(playing),
+                                                 std::unique_ptr<AudioRecord>(earlier)};
+    std::unique_ptr<DocumentRecord> keptSongs[] = {std::unique_ptr<DocumentRecord>(song),
+                                                   std::unique_ptr<DocumentRecord>(fading)};
+    EXPECT_EQ(keptVoices[0]->duration, 9);
+    EXPECT_EQ(keptVoices[1]->duration, 4);
+    EXPECT_EQ(keptSongs[0]->fileName, QStringLiteral("song.mp3"));
+    EXPECT_EQ(keptSongs[1]->fileName, QStringLiteral("fading.mp3"));
+    for (const QString& id : {QStringLiteral("playing"), QStringLiteral("earlier"), QStringLiteral("other")}) {
+        EXPECT_EQ(App::audioRecordById(id)->date, 0) << id.toStdString();
+    }
+    for (const QString& id : {QStringLiteral("song"), QStringLiteral("fading"), QStringLiteral("report")}) {
+        EXPECT_EQ(App::documentRecordById(id)->date, 0) << id.toStdString();
+    }
     EXPECT_NE(App::audioRecordById(QStringLiteral("playing")), playing);
-    EXPECT_EQ(App::audioRecordById(QStringLiteral("playing"))->date, 0);
+    EXPECT_NE(App::documentRecordById(QStringLiteral("song")), song);
     EXPECT_NE(App::photoRecordById(QStringLiteral("p")), photo);
     EXPECT_EQ(App::photoRecordById(QStringLiteral("p"))->date, 0);
 }

@@ -1,6 +1,7 @@
 #include "audio_rig.h"
 #include "history/records/media_records.h"
 #include "storage/settingsvalues.h"
+#include "voip/audio_init.h"
 #include "voip/audio_player.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,19 @@ TEST_F(AudioPlayerTest, FiveVoiceMessagesRotateThroughTheSlots) {
     // A key still held by a slot goes back to that slot.
     audioPlayer->play(AudioMsgUid(records[3].get(), QStringLiteral("m3")));
     EXPECT_EQ(currentVoiceSlot(), 0);
+}
+
+// A log-out frees every record but these: the slots moved past count as
+// much as the current ones.
+TEST_F(AudioPlayerTest, TheHeldRecordsAreThoseOfEverySlot) {
+    EXPECT_TRUE(playerHeldRecords().voices.empty());
+    audioPlayer->play(voiceKey(QStringLiteral("first")));
+    audioPlayer->play(voiceKey(QStringLiteral("second")));
+    DocumentRecord song(QStringLiteral("song"));
+    audioPlayer->play(SongMsgUid(&song, QStringLiteral("song")));
+    const PlayerHeldRecords held = playerHeldRecords();
+    EXPECT_EQ(held.voices, (std::vector<AudioRecord*>{records[0].get(), records[1].get()}));
+    EXPECT_EQ(held.songs, std::vector<DocumentRecord*>{&song});
 }
 
 TEST_F(AudioPlayerTest, PlayingTheCurrentKeyAgainRestartsItWithoutAFade) {

@@ -202,6 +202,13 @@ public:
     std::unique_ptr<SongInfo> song;
 };
 
+// The records the audio player's slots hold, the current ones and those
+// it moved past; each slot keeps its record until another track takes it.
+struct PlayerHeldRecords {
+    std::vector<AudioRecord*> voices;
+    std::vector<DocumentRecord*> songs;
+};
+
 // The file of a group vote or review.
 class AttachmentRecord {
 public:
