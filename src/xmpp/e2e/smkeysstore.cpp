@@ -122,8 +122,9 @@ bool SMKeysStore::contains(const QString &name, Table table) const
     QMutexLocker lock(&m_mutex);
     const QString owner = keyOwner(name);
     const auto own = m_private.constFind(owner);
-    return table == Table::Private ? own != m_private.constEnd() && !own->identity.isNull()
-                                   : !m_friends.value(owner).identityKey.isEmpty();
+    return table == Table::Private
+        ? own != m_private.constEnd() && !own->identity.isNull() && !own->signedPreKey.isNull()
+        : !m_friends.value(owner).identityKey.isEmpty();
 }
 
 void SMKeysStore::addQueryPending(const QString &name)

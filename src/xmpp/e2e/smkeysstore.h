@@ -44,9 +44,11 @@ public:
     // the account's database holds. The next account attaches again.
     void clear();
 
-    // True once the table holds the name's identity key: other keys alone
-    // (a bundle whose identity key was empty or refused) read nothing, so
-    // the bundle is still to be fetched.
+    // True once the table holds the name's identity key, and in the private
+    // table its signed pre-key too: other keys alone (a bundle whose identity
+    // key was empty or refused) read nothing, nor does a private bundle
+    // without its signed pre-key read any message sent to it, so the bundle
+    // is still to be fetched.
     bool contains(const QString &name, Table table) const;
 
     // The key-bundle queries in flight.

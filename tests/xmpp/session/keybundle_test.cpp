@@ -4,8 +4,12 @@
 
 #include "signin_fixture.h"
 
+#include "key_bundle_records.h"
+
 #include "kxmpp/stream/client_rig.h"
+#include "protobuf/velkchat.pb.h"
 #include "support/log_capture.h"
+#include "xmpp/e2e/e2ekeybundle.h"
 #include "xmpp/e2e/smkeysstore.h"
 
 #include <QJsonArray>
@@ -72,6 +76,45 @@ TEST_F(SignInSuite, AnOwnBundleMissingAOneTimePublicKeyIsAskedForAgain)
     EXPECT_TRUE(log.contains("start to query self key bundle, times:1"));
     // The keys before the missing one stayed.
     EXPECT_TRUE(manager()->hasPeerKeyBundle("u1003"));
+}
+
+// Without its signed pre-key the account reads no message sent to it: a
+// bundle whose signed key is missing or refused is asked for again, by a
+// query that goes out, and the sign-in stops when none comes whole.
+TEST_F(SignInSuite, AnOwnBundleWithoutASoundSignedKeyIsAskedForAgainAndStopsTheSignIn)
+{
+    const auto hex = [](const QByteArray &bundle) { return QString::fromLatin1(bundle.toHex()); };
+    const auto bundleQueries = [] {
+        int sends = 0;
+        for (const QJsonValue &row : server->rows(QStringLiteral("received")))
+            sends += row.toObject().value("stanza").toString().contains("keysbundlequery");
+        return sends;
+    };
+    const std::string strangerKey = generatePrivateKeyBundle(0).signedPreKey.privateKey.toByteArray().toStdString();
+    const struct {
+        const char *what;
+        std::string signedPrivateKey;
+    } cases[] = {{"missing", std::string()}, {"of another pair", strangerKey}};
+    for (const auto &c : cases) {
+        E2EKeysPrivateBundle record;
+        ASSERT_TRUE(record.ParseFromString(privateBundleRecord().toStdString()));
+        record.mutable_signedkey()->set_privatekey(c.signedPrivateKey);
+        ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1003", hex(QByteArray::fromStdString(
+                                                                              record.SerializePartialAsString()))}}}}));
+        const int before = bundleQueries();
+        LogCapture log;
+        SignInRecorder recorder(manager());
+        manager()->passwordLogin("u1003", "demo-1003", "desk", false);
+        ASSERT_TRUE(recorder.waitFor("queryMyKeyBundleFiled")) << c.what << qPrintable(recorder.events.join(", "));
+        // Each try went out (the server's record of them may trail behind).
+        EXPECT_TRUE(waitUntil([&] { return bundleQueries() - before >= 7; })) << c.what;
+        EXPECT_TRUE(log.contains("query my key bundle! failed Times:6")) << c.what;
+        EXPECT_EQ(recorder.count("loginSucceed"), 0) << c.what;
+        EXPECT_FALSE(manager()->hasPeerKeyBundle("u1003")) << c.what;
+        signOut();
+    }
+    // u1003's bundle as the suite seeded it.
+    ASSERT_TRUE(server->seed({{"key_bundles", QJsonObject{{"u1003", hex(privateBundleRecord(nullptr, 1))}}}}));
 }
 
 TEST_F(SignInSuite, FriendAndGroupBundlesSaySoOnlyWhenTheKeysAreThere)
