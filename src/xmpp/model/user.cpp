@@ -177,13 +177,16 @@ void User::setLabels(const QStringList &labels)
 
 void User::setKeyBundle(const QByteArray &bundle)
 {
-    const QByteArray old = m_keyBundle;
+    // Keys go under the bare address, as the messages' chains do. A bundle
+    // the store refuses is not kept over the one in use: the next start
+    // hands the stored one to the store again.
+    if (bundle != m_keyBundle && !bundle.isEmpty()
+        && !storePublishedBundle(Session::keyStore(), e2eAddressOf(name()), bundle)) {
+        LOG_WARNING(QStringLiteral("key bundle of user %1 refused; the earlier keys stay").arg(name()));
+        return;
+    }
     m_keyBundle = bundle;
     persistProperty("keyBundle", bundle);
-    if (bundle == old || bundle.isEmpty())
-        return;
-    // Keys go under the bare address, as the messages' chains do.
-    storePublishedBundle(Session::keyStore(), e2eAddressOf(name()), bundle);
 }
 
 QString User::departmentNameOfId() const

@@ -115,6 +115,31 @@ TEST_F(KeyBundleTest, BadSignedPreKeyIsRefusedAlsoWhenRestored)
     EXPECT_EQ(identityInUse(QStringLiteral("u4")), honest.bundle.identity.publicKey);
 }
 
+// A friend's bundle the store refuses (its signature broken, cut short, not
+// a bundle) is not kept over the one in use: after a restart the friend is
+// still written to under the keys that came before.
+TEST_F(KeyBundleTest, BrokenFriendBundleLeavesTheEarlierKeysKept)
+{
+    TestSession friendAccount(QStringLiteral("u2"));
+    const QByteArray good = publicBundleBytes(friendAccount.bundle);
+    User user(QStringLiteral("u2"));
+    user.setKeyBundle(good);
+    const QByteArray badSignature = publicBundleBytes(friendAccount.bundle, true);
+    for (const QByteArray &broken : {badSignature, good.left(good.size() / 2), QByteArray("garbage")}) {
+        user.setKeyBundle(broken);
+        EXPECT_EQ(user.keyBundle(), good);
+        EXPECT_EQ(entry(QStringLiteral("user:u2:keyBundle")).toByteArray(), good);
+    }
+
+    // The next start: the store knows the account's own keys alone.
+    store().clear();
+    ASSERT_TRUE(store().setPrivateKeyBundle(me_.address(), me_.bundle));
+    Local::infoDbPut(QStringLiteral("user:u2:nickname"), QStringLiteral("Two"));
+    User restored(QStringLiteral("u2"));
+    ASSERT_TRUE(restored.loadAllProperties());
+    EXPECT_EQ(identityInUse(QStringLiteral("u2")), friendAccount.bundle.identity.publicKey);
+}
+
 TEST_F(KeyBundleTest, BrokenGroupBundleLeavesTheEarlierKeysInUse)
 {
     const PrivateKeyBundle groupKeys = generatePrivateKeyBundle(2);
