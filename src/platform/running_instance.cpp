@@ -10,8 +10,11 @@ namespace {
 
 constexpr int kMaxTitleLength = 1024;
 
-// One property of a window; empty when it is missing or of another type.
-QByteArray windowProperty(Display* display, Window window, Atom property, Atom type, int* itemCount = nullptr) {
+// One property of a window; empty when it is missing or of another type or
+// item size. Any client may set a window's properties: an item size other
+// than the conventions' must not be read as theirs.
+QByteArray windowProperty(Display* display, Window window, Atom property, Atom type, int itemBits,
+                          int* itemCount = nullptr) {
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
@@ -21,7 +24,7 @@ QByteArray windowProperty(Display* display, Window window, Atom property, Atom t
         return QByteArray();
     }
     QByteArray bytes;
-    if (actualType == type) {
+    if (actualType == type && format == itemBits) {
         // 32-bit items arrive as longs.
         const int itemSize = format == 32 ? int(sizeof(long)) : format / 8;
         bytes = QByteArray(reinterpret_cast<const char*>(data), int(count) * itemSize);
@@ -35,16 +38,17 @@ QByteArray windowProperty(Display* display, Window window, Atom property, Atom t
 
 QString windowTitle(Display* display, Window window) {
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const QByteArray name = windowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8);
+    const QByteArray name = windowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8);
     if (!name.isEmpty()) {
         return QString::fromUtf8(name);
     }
-    return QString::fromLocal8Bit(windowProperty(display, window, XA_WM_NAME, XA_STRING));
+    return QString::fromLocal8Bit(windowProperty(display, window, XA_WM_NAME, XA_STRING, 8));
 }
 
 quint64 windowProcess(Display* display, Window window) {
     int count = 0;
-    const QByteArray pid = windowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, &count);
+    const QByteArray pid =
+        windowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, &count);
     return count == 1 ? quint64(*reinterpret_cast<const unsigned long*>(pid.constData())) : 0;
 }
 
@@ -78,7 +82,7 @@ bool psActivateRunningInstance(quint64 processId, const QString& appTitle) {
     }
     int count = 0;
     const QByteArray clients = windowProperty(display, DefaultRootWindow(display),
-                                              XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW, &count);
+                                              XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW, 32, &count);
     const auto* windows = reinterpret_cast<const unsigned long*>(clients.constData());
     bool found = false;
     for (int i = 0; i < count && !found; ++i) {

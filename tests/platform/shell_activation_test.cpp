@@ -1,5 +1,7 @@
 #include "platform/running_instance.h"
 
+#include "foreign_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -73,6 +75,25 @@ TEST(RunningInstance, TheWindowManagerBringsTheRunningCopysWindowToTheFront) {
     QTest::qWait(300);
     EXPECT_EQ(QApplication::activeWindow(), &other);
 
+    EXPECT_TRUE(psActivateRunningInstance(quint64(::getpid()), QStringLiteral("Tarnovelix")));
+    EXPECT_TRUE(waitForActive(&messenger));
+}
+
+// Any client of the display sets its own windows' properties: a window whose
+// process id is not the 32-bit item the conventions ask for is passed over.
+TEST(RunningInstance, AWindowWithAMalformedProcessIdIsPassedOver) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "needs an X display with a window manager";
+    }
+    ForeignWindow foreign(QStringLiteral("Tarnovelix"));
+    ASSERT_TRUE(foreign.waitUntilManaged());
+    QWidget messenger;
+    messenger.setWindowTitle(QStringLiteral("Tarnovelix"));
+    messenger.resize(300, 200);
+    messenger.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&messenger));
+
+    EXPECT_FALSE(psActivateRunningInstance(quint64(::getpid()) + 100000, QStringLiteral("Tarnovelix")));
     EXPECT_TRUE(psActivateRunningInstance(quint64(::getpid()), QStringLiteral("Tarnovelix")));
     EXPECT_TRUE(waitForActive(&messenger));
 }
