@@ -9,6 +9,7 @@
 #include "xmpp/codec/synccodecs.h"
 #include "xmpp/iq/customiqs.h"
 #include "xmpp/model/chatmessage.h"
+#include "xmpp/model/grouppagemessage.h"
 #include "xmpp/session/groupattention.h"
 #include "xmpp/store/messagestore.h"
 #include "xmpp/velkmanager/grouptopmanager.h"
@@ -62,7 +63,6 @@ bool readAttentionPage(XmppResult result, const GroupAttentionMsgsGetIQ &iq, Gro
 QStringList takeAttentionPage(const QString &group, const GroupAttentionMessageGetResponse &reply)
 {
     XmppMessageStorage *store = XmppMessageStorage::instance();
-    const QString me = XmppManager::currentUsername();
     QStringList uids;
     for (const IMMessage &entry : reply.msgs()) {
         QDomDocument document;
@@ -86,14 +86,10 @@ QStringList takeAttentionPage(const QString &group, const GroupAttentionMessageG
             if (held->with() == group && !held->attention())
                 store->setAttention(uniqueId);
         } else {
-            auto message = std::make_unique<Message>(uniqueId);
-            if (!message->parse(&stanza) || message->with() != group) {
+            std::unique_ptr<Message> message = groupMessageFromPage(stanza, group);
+            if (!message) {
                 LOG_WARNING(QStringLiteral("group attention msg %1 skipped: not a message of the group").arg(uniqueId));
                 continue;
-            }
-            if (message->src() == me) {
-                message->setDir(Message::Send);
-                message->setState(Message::Success);
             }
             message->setAttention(true);
             store->addAttentionMessage(group, message.release());

@@ -7,6 +7,7 @@
 #include "storage/localdatabase.h"
 #include "xmpp/messaging/messagingseams.h"
 #include "xmpp/model/chatmessage.h"
+#include "xmpp/model/grouppagemessage.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/sessioncontext.h"
 
@@ -33,11 +34,6 @@ Message *storedMessage(const QString &id)
     return store && !id.isEmpty() ? store->message(id) : nullptr;
 }
 
-bool ofGroup(const Message &message, const QString &group)
-{
-    return message.chatType() == Message::GroupChat && message.with() == group;
-}
-
 void skipRecord(const QString &id, const QString &reason)
 {
     LOG_WARNING(QStringLiteral("pinned message %1 skipped: %2").arg(Logs::peerText(id), reason));
@@ -51,7 +47,7 @@ Message *pageMessage(const QString &group, Xmpp::ChatMessage &chat, quint64 seqN
 {
     const QString id = chat.msgId();
     if (Message *held = storedMessage(id)) {
-        if (!ofGroup(*held, group)) {
+        if (!Xmpp::isMessageOfGroup(*held, group)) {
             skipRecord(id, QStringLiteral("held for another chat"));
             return nullptr;
         }
@@ -64,20 +60,10 @@ Message *pageMessage(const QString &group, Xmpp::ChatMessage &chat, quint64 seqN
     Xmpp::MessageStore *store = Xmpp::messageStore();
     if (!store)
         return nullptr;
-    auto created = std::make_unique<Message>(id);
-    const bool parsed = created->parse(&chat);
-    if (!parsed || !ofGroup(*created, group)) {
-        // What the parse stored would come back as a held message of the id.
-        if (parsed)
-            created->removeAllProperties();
+    std::unique_ptr<Message> created = Xmpp::groupMessageFromPage(chat, group);
+    if (!created) {
         skipRecord(id, QStringLiteral("not a message of the group"));
         return nullptr;
-    }
-    // The sender decides: a message of the user's own that the server
-    // holds was sent.
-    if (created->src() == Xmpp::Session::currentUsername()) {
-        created->setDir(Message::Send);
-        created->setState(Message::Success);
     }
     store->insertIntoCache(created.get());
     return created.release();

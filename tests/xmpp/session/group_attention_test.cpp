@@ -185,6 +185,10 @@ TEST_F(GroupAttention, APageIsCompleteWhenShorterThanAskedFor)
               QStringLiteral("getGroupAttentionMsgsReceived u1001_1 [%1,%2] more").arg(sent[1].id, sent[2].id));
     EXPECT_EQ(XmppMessageStorage::instance()->message(sent[1].id), held);
     EXPECT_EQ(held->content(), "held before");
+    // The skipped one is not kept to come back as the message of its id.
+    const QString otherId = sent[0].id + QStringLiteral("-copy-1");
+    EXPECT_FALSE(Xmpp::Message(otherId).loadFromDatabase());
+    EXPECT_FALSE(XmppMessageStorage::instance()->message(otherId));
 }
 
 // A member's message sent under the id of another message of the group is
