@@ -99,12 +99,24 @@ QStringList notBack(const QStringList &before, const QStringList &now)
     return gone;
 }
 
-void applyFriends(const FriendsSyncResponse &part, bool complete, AccountSyncEvents &events)
+// The customer-service account joins the contacts through its own kind of
+// the sync, so a friends list never names it; nor any id that is not a
+// user's, which no friends list can bring. The reply's own customer-service
+// part names it before the session knows the configured name again.
+bool isFriendsListed(const QString &id, const QString &service)
+{
+    return isUserId(id) && id != service && id != Session::customerServiceName();
+}
+
+void applyFriends(const FriendsSyncResponse &part, bool complete, const QString &service, AccountSyncEvents &events)
 {
     // The list is written once: a whole friends list of thousands would
     // otherwise be stored again for each friend added.
     const QStringList before = store()->contactIds();
-    QStringList contacts = complete ? QStringList() : before;
+    QStringList contacts;
+    for (const QString &id : before)
+        if (!complete || !isFriendsListed(id, service))
+            contacts.append(id);
     QSet<QString> listed(contacts.cbegin(), contacts.cend());
     const QString own = Session::currentUsername();
     const auto list = [&](const User *user) {
@@ -375,7 +387,9 @@ bool applyAllSyncReply(const QByteArray &base64, SyncVersions asked, SyncVersion
     PersistentBatchScope batch;
 
     if (reply.has_friendssyncresponse()) {
-        applyFriends(reply.friendssyncresponse(), complete(SyncKind::Friends), events);
+        const QString service =
+            reply.has_velksekrosyncresponse() ? recordText(reply.velksekrosyncresponse().username()) : QString();
+        applyFriends(reply.friendssyncresponse(), complete(SyncKind::Friends), service, events);
         holdList(SyncKind::Friends, reply.friendssyncresponse().versioncode());
     }
     if (reply.has_mucroomsyncresponse()) {

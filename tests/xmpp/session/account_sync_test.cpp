@@ -403,6 +403,47 @@ TEST_F(AccountSync, CustomerServiceJoinsTheContactsUnderItsName)
     EXPECT_EQ(held[int(SyncKind::CustomerService)], 6u);
 }
 
+// The customer-service account is a contact through its own kind, never a
+// friend: a whole friends list that does not name it must not take it out,
+// which would drop its conversation, pin, alias and push switch. After a
+// restart the session knows only the fixed name until the reply's own
+// customer-service part names the configured one.
+TEST_F(AccountSync, AWholeFriendsListKeepsTheCustomerServiceContact)
+{
+    struct Case {
+        const char *service;
+        bool servicePart;
+    } cases[] = {{"customerservice", false}, {"sekro", true}, {"u900", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.service);
+        store()->clear();
+        const QString service = QString::fromLatin1(c.service);
+        knowContact(service);
+        knowContact(QStringLiteral("u3"));
+        store()->user(service)->setAlias(QStringLiteral("Help desk"));
+        store()->user(service)->setPushState(false);
+        store()->stickToTop(service, true);
+        PeerSignalLog log;
+        AllSyncResponse r = reply();
+        addFriend(r.mutable_friendssyncresponse(), "u1", "Ann");
+        r.mutable_friendssyncresponse()->set_versioncode(9);
+        if (c.servicePart) {
+            VelkSekroSyncResponse *part = r.mutable_velksekrosyncresponse();
+            part->set_username(c.service);
+            part->set_versioncode(6);
+            part->set_nickname("Help");
+        }
+        held = {};
+        ASSERT_TRUE(apply(r));
+        EXPECT_TRUE(store()->isContact(service));
+        EXPECT_FALSE(store()->isContact(QStringLiteral("u3")));
+        EXPECT_EQ(store()->user(service)->alias(), QStringLiteral("Help desk"));
+        EXPECT_FALSE(store()->user(service)->pushState());
+        EXPECT_TRUE(store()->stickyIds().contains(service));
+        EXPECT_FALSE(log.seen.contains("removed(" + service + ")")) << log.seen.join(' ').toStdString();
+    }
+}
+
 TEST_F(AccountSync, StoredVersionsComeBackWithServiceAndParametersAtZero)
 {
     const QString address = QStringLiteral("u1001@tarnovelix.test");
