@@ -131,10 +131,11 @@ protected:
     void updatePicture(const QString &oldKey) override;
 
 private:
-    // The properties a change record and a properties request share; the
-    // members, which only a change record carries, in between.
-    template <typename Record, typename Members>
-    void applyRoomProperties(const Record &record, Members applyMembers);
+    // The properties a change record and a properties request share; what
+    // only one of them does (a change record's members, a pushed public id
+    // turning the search on) in between.
+    template <typename Record, typename Own>
+    void applyRoomProperties(const Record &record, Own applyOwn);
     void resetPictureAndRefresh(const QString &oldKey);
 
     QString m_createTime;

@@ -153,8 +153,8 @@ bool Group::parseMucRoomInfo(const MucRoomInfo &info)
     return true;
 }
 
-template <typename Record, typename Members>
-void Group::applyRoomProperties(const Record &record, Members applyMembers)
+template <typename Record, typename Own>
+void Group::applyRoomProperties(const Record &record, Own applyOwn)
 {
     openBatch();
     if (record.has_subject())
@@ -175,7 +175,7 @@ void Group::applyRoomProperties(const Record &record, Members applyMembers)
     if (record.has_velkidsearch())
         setVelkIdSearchable(record.velkidsearch());
     applyScreenshotRule(*this, record);
-    applyMembers();
+    applyOwn();
 
     if (record.has_ispublic())
         setGroupPublicSwitchState(record.ispublic());
@@ -248,7 +248,12 @@ bool Group::applyMucRoomUpdate(const MucRoomUpdateInfo &update)
 
 void Group::applyMucRoomSetProperties(const MucRoomSetPropertiesRequest &properties)
 {
-    applyRoomProperties(properties, [] {});
+    // A public id given to the group is one to be found by, unless the same
+    // change sets the search itself.
+    applyRoomProperties(properties, [&] {
+        if (properties.has_velkid() && !properties.has_velkidsearch() && !recordText(properties.velkid()).isEmpty())
+            setVelkIdSearchable(true);
+    });
 }
 
 }  // namespace Xmpp

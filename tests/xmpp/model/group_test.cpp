@@ -304,4 +304,40 @@ TEST_F(GroupTest, FullRecordWhoseEntriesLackNamesLeavesTheOwner)
     EXPECT_EQ(group.members(), ids("u1"));
 }
 
+// A pushed public id makes the group searchable by it, unless the same push
+// turns the search off; the sync's change records carry the switch
+// themselves, so a public id there leaves it as it was.
+TEST_F(GroupTest, APushedPublicIdMakesTheGroupSearchable)
+{
+    const struct {
+        const char *velkId;
+        int search;  // -1 absent
+        bool pushed;
+        bool searchable;
+    } cases[] = {{"team-7", -1, true, true}, {"", -1, true, false}, {"team-7", 0, true, false},
+                 {"team-7", -1, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.velkId << " search " << c.search << " pushed " << c.pushed);
+        Group group(QStringLiteral("u1_2"));
+        group.setVelkIdSearchable(false);
+        if (c.pushed) {
+            MucRoomSetPropertiesRequest push;
+            push.set_mucroommname("u1_2");
+            push.set_velkid(c.velkId);
+            if (c.search >= 0)
+                push.set_velkidsearch(c.search != 0);
+            group.applyMucRoomSetProperties(push);
+        } else {
+            MucRoomUpdateInfo update;
+            update.set_mucroommname("u1_2");
+            update.set_versioncode(2);
+            update.set_owner("u1");
+            update.set_velkid(c.velkId);
+            group.applyMucRoomUpdate(update);
+        }
+        EXPECT_EQ(group.velkId(), QString::fromLatin1(c.velkId));
+        EXPECT_EQ(group.velkIdSearchable(), c.searchable);
+    }
+}
+
 }  // namespace
