@@ -69,6 +69,10 @@ void XmppManager::onConfigSyncResult(Xmpp::XmppResult result, KXmppStanza *stanz
             retryFullSync();
         return;
     }
+    // A change notice in a sign-in's first seconds, before its data fetch,
+    // brings an answer for lists that hold nothing of the account yet:
+    // applied to them, it would write them over the stored ones.
+    loadStoredPeersIfMissing();
     const QString address = currentUserJid();
     SyncVersions &held = heldSyncVersions(address);
     ManagerSyncEvents events(this);

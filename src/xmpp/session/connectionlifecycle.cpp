@@ -141,14 +141,10 @@ bool XmppManager::fetchAllData()
     LOG_INFO(QStringLiteral("start to fetch all datas"));
     // Whichever screen asked first, the sync changes the account's stored
     // peers, never lists that hold nothing yet; messages that waited for
-    // them are filed once they are in. Lists this run already filled are
-    // not replaced under whoever holds their peers. Nor are they read before
-    // the account's databases are open (a reconnect while the sign-in still
-    // upgrades them): empty lists would count as loaded, and the chat list's
-    // first load would keep them.
-    XmppPeerStorage *peers = XmppPeerStorage::instance();
-    if (!peers->isLoaded() && peers->listsEmpty() && Local::isDbOpen())
-        loadLocalData();
+    // them are filed once they are in. Not before the account's databases
+    // are open (a reconnect while the sign-in still upgrades them): the chat
+    // list's first load would keep the empty lists.
+    loadStoredPeersIfMissing();
     m_client.rosterManager()->requestRoster();
     awaitRoster(0, ++m_rosterFetch);
     m_rosterAsked = m_rosterFetch;

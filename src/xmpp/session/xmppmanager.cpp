@@ -20,6 +20,7 @@
 
 #include "kxmpp/kxmppoutgoingclient.h"
 #include "kxmpp/kxmpprostermanager.h"
+#include "storage/localdatabase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -250,6 +251,13 @@ void XmppManager::loadLocalData()
         peers->loadPeers();
     TopicServer::instance()->setOwner(currentUsername());
     LOG_INFO(QStringLiteral("load local data done."));
+}
+
+void XmppManager::loadStoredPeersIfMissing()
+{
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    if (!peers->isLoaded() && peers->listsEmpty() && Local::isDbOpen())
+        loadLocalData();
 }
 
 void XmppManager::clearSessionData()

@@ -116,6 +116,11 @@ public:
     // Restores the signed-in account's peers and switches the topic
     // registry to it; storage worker thread.
     static void loadLocalData();
+    // Restores them unless this run already has them or filled lists of its
+    // own, which are not replaced under whoever holds their peers; not
+    // before the account's databases are open, as empty lists would then
+    // count as loaded.
+    static void loadStoredPeersIfMissing();
     // Forgets the signed-in session: its tables, stores, user name, keys and
     // the requests and sends still waiting for an answer.
     static void clearSessionData();

@@ -773,6 +773,51 @@ TEST_F(AccountSyncSuite, ClearingWalksBackFromTheNumberAndStopsWhereTheChainCome
     EXPECT_EQ(removed.count(), 0);
 }
 
+// A change notice that comes while a later sign-in has not yet loaded the
+// stored peers (its first seconds, before the data fetch) names a kind whose
+// answer must apply on top of the stored lists, not to this run's empty ones
+// written over them.
+TEST_F(AccountSyncSuite, AChangeNoticedBeforeThePeersLoadLeavesTheStoredListsWhole)
+{
+    SignInRecorder recorder(manager());
+    QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
+    ASSERT_TRUE(signInAndSync(recorder, fetched));
+    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    const QStringList contacts = peers->contactIds();
+    ASSERT_TRUE(contacts.contains(QStringLiteral("u1002"))) << qPrintable(contacts.join(","));
+    // The notice is of u1003, a friend again if an earlier change let it go.
+    QStringList expected = contacts;
+    if (!expected.contains(QStringLiteral("u1003")))
+        expected << QStringLiteral("u1003");
+
+    signOut();
+    recorder.events.clear();
+    ASSERT_TRUE(signInFirstTime(recorder));
+    ASSERT_FALSE(peers->isLoaded());
+    ASSERT_TRUE(server->seed(QJsonObject{
+        {"accounts", QJsonObject{{"u1003", QJsonObject{{"password", "demo-1003"}, {"nickname", "Chiara R."},
+                                                      {"department", "d1"}}}}}}));
+    ASSERT_TRUE(change(3, "u1003", "update"));
+    const quint64 friendsBefore = Xmpp::heldSyncVersions(Xmpp::currentUserJid())[size_t(SyncKind::Friends)];
+    ASSERT_TRUE(manager()->syncFriendInfoWithVersion());
+    ASSERT_TRUE(waitUntil([&] {
+        return Xmpp::heldSyncVersions(Xmpp::currentUserJid())[size_t(SyncKind::Friends)] == friendsBefore + 1;
+    }));
+    EXPECT_EQ(peers->contactIds(), expected);
+    EXPECT_EQ(peers->user(QStringLiteral("u1003"))->nickname(), QStringLiteral("Chiara R."));
+
+    fetched.clear();
+    recorder.events.clear();
+    manager()->fetchAllData();
+    ASSERT_TRUE(waitUntil([&] { return fetched.count() > 0; }, 20000));
+    EXPECT_EQ(peers->contactIds(), expected);
+    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    settle(1000);
+    peers->loadPeers();
+    EXPECT_EQ(peers->contactIds(), expected);
+}
+
 // Last in the suite, as its message adds to u1002's chat on the server. A
 // later run on the same data folder: what a contact sends before the
 // stored peers are loaded waits for them instead of being refused as a
