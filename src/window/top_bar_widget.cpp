@@ -293,7 +293,6 @@ void TopBarWidget::updateControls() {
                                   peers()->isSubscribedBot(profile->name()));
     setShown(sideShadow_, wide);
     layoutControls();
-    update();
 }
 
 void TopBarWidget::setSelectionInfo(quint32 count, bool canDelete, bool canForward) {
@@ -438,6 +437,9 @@ void TopBarWidget::layoutControls() {
     }
     const int shadowWidth = int(windowTopBarShadowWidth);
     sideShadow_->setGeometry(rtlFlag ? w - shadowWidth : 0, 0, shadowWidth, barHeight);
+    // What the bar paints itself (the page title or the selection's count)
+    // follows the controls shown: it is painted again whenever they change.
+    update();
 }
 
 void TopBarWidget::paintEvent(QPaintEvent* e) {

@@ -4,6 +4,7 @@
 // press and the server's owner change.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -342,4 +343,36 @@ TEST_F(TopBarTest, AServerOwnerChangeSwapsTheGroupsButtons) {
                           15000))
         << bar()->visibleControls().join(',').toStdString();
     server->control(QStringLiteral("change-group"), QJsonObject{{"group", "u1001_1"}, {"owner", "u1001"}});
+}
+
+// A selection changes what the bar itself paints (the page title or the
+// count), not only which buttons show: what the screen shows of the bar is
+// then what the bar paints now, with no title left under the count and no
+// count of before. It shows the window, which the tests before it keep
+// hidden: it runs last, on a real screen of its own entry.
+TEST_F(TopBarTest, TheScreenShowsTheSelectionsCountAndNoTitleUnderIt) {
+    page()->selected = {{QStringLiteral("u1002"), 1}};
+    openChat(QStringLiteral("u1002"));
+    QWidget* window = bar()->window();
+    // Away from the bar, whose hover would paint all of it.
+    QCursor::setPos(window->geometry().bottomRight() + QPoint(400, 400));
+    window->show();
+    bar()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    const auto onScreen = [&] {
+        const QPoint at = bar()->mapTo(window, QPoint());
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), bar()->width(), bar()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // A second message selected changes only the count the bar paints.
+    for (const quint32 count : {1u, 2u, 0u}) {
+        bar()->setSelectionInfo(count, true, true);
+        QTest::qWait(100);
+        EXPECT_EQ(onScreen(), bar()->grab().toImage().convertToFormat(QImage::Format_RGB32)) << count;
+    }
+    bar()->hide();
+    window->hide();
 }
