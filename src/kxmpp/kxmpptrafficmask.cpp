@@ -85,6 +85,15 @@ const char *const knownIqNamespaces[] = {
     "http://jabber.org/protocol/muc#owner",
 };
 
+// Custom IQ payloads whose answers hold private key bundles under names that
+// say nothing of it: the account sync's and the group directory's (its pages
+// and its search) list the user's groups with each group's private bundle.
+const char *const privateKeyPayloads[] = {
+    "allinfosync",
+    "publicmuc",
+    "mucroombasic",
+};
+
 // Besides these, a presence's own children (show, status, priority) stay:
 // they are in the stream's namespace. Others, such as the organisation's
 // properties, carry pushed settings with the account's private ones.
@@ -162,8 +171,12 @@ Mode childMode(const Frame *parent, const QStringRef &name, const QStringRef &ns
         return Mode::Keep;
     if (parent->kind == Kind::MessageRoot)
         return contains(knownMessageNamespaces, ns) ? Mode::Keep : Mode::Payload;
-    if (parent->kind == Kind::IqRoot)
+    if (parent->kind == Kind::IqRoot) {
+        // By its local name: a prefix does not change what it carries.
+        if (contains(privateKeyPayloads, name.mid(name.lastIndexOf(QLatin1Char(':')) + 1)))
+            return Mode::Secret;
         return contains(knownIqNamespaces, ns) ? Mode::Keep : Mode::Payload;
+    }
     if (parent->kind == Kind::PresenceRoot)
         return ns.isEmpty() || contains(knownPresenceNamespaces, ns) ? Mode::Keep : Mode::Payload;
     return Mode::Keep;
