@@ -30,6 +30,8 @@ struct Frame
     QStringRef ns;
     Mode mode;
     Kind kind;
+    // Of a property: the text of its name, which comes before its value.
+    QStringRef propertyName;
 };
 
 struct Attribute
@@ -92,6 +94,12 @@ const char *const privateKeyPayloads[] = {
     "allinfosync",
     "publicmuc",
     "mucroombasic",
+};
+
+// Properties whose value holds the account's secrets: its private settings
+// carry the app lock's pattern.
+const char *const privateProperties[] = {
+    "presence.privateprop.update.info",
 };
 
 // Besides these, a presence's own children (show, status, priority) stay:
@@ -165,6 +173,9 @@ Mode childMode(const Frame *parent, const QStringRef &name, const QStringRef &ns
     // carries goes as a secret's would.
     if (!parent)
         return contains(knownTopLevelNames, name) || ns == QLatin1String(ns_tls) ? Mode::Keep : Mode::Secret;
+    if (parent->name == QLatin1String("property") && name == QLatin1String("value")
+        && contains(privateProperties, parent->propertyName))
+        return Mode::Secret;
     if (parent->mode != Mode::Keep)
         return parent->mode;
     if (name == QLatin1String("error"))
@@ -272,6 +283,10 @@ private:
 
     void emitText(const QStringRef &chunk)
     {
+        const int depth = m_stack.size();
+        if (depth >= 2 && m_stack.at(depth - 1).name == QLatin1String("name")
+            && m_stack.at(depth - 2).name == QLatin1String("property"))
+            m_stack[depth - 2].propertyName = chunk.trimmed();
         if (keepsText())
             appendBounded(chunk);
         else if (chunk.trimmed().isEmpty() && !silenced())
@@ -470,7 +485,7 @@ private:
         // The stream header stays open for the whole session; its children
         // are the stanzas, which are judged as top-level elements.
         if (!selfClosing && name != QLatin1String("stream:stream"))
-            m_stack.append(Frame{name, ns, mode, kind});
+            m_stack.append(Frame{name, ns, mode, kind, QStringRef()});
         else if (m_stack.isEmpty())
             endPiece();
     }

@@ -8,7 +8,8 @@
 // Always removed: the character data of SASL elements, the text and
 // attribute values of anything named like a secret (password, digest, token,
 // secret, key, key bundle, key data), the payloads of the custom IQs whose
-// answers hold private key bundles, and whatever the chunk does not show
+// answers hold private key bundles, the value of the property that pushes
+// the account's private settings, and whatever the chunk does not show
 // the context of (a chunk that starts inside a stanza: its leading text and
 // the elements it opens before its first stanza of its own). Removed unless
 // keepPayloads is set: message bodies and other message payloads, custom IQ

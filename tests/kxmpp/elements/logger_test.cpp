@@ -300,19 +300,30 @@ TEST(KXmppTrafficMask, Table)
          "<iq type='result' id='b'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>u@d/r</jid></bind></iq>",
          "<iq type='result' id='b'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>u@d/r</jid></bind></iq>",
          {}},
-        {"presence payloads go, its standard children stay",
+        {"presence payloads go, its standard children stay, private settings go with payloads too",
          "<presence from='d'><show>away</show><status>lunch</status>"
          "<properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'><property>"
          "<name>presence.privateprop.update.info</name><value type='string'>cGF0dGVybg==</value></property>"
+         "<property><name>presence.prop.update.info</name><value type='string'>cHVibGlj</value></property>"
          "</properties><x xmlns='vcard-temp:x:update'><photo>ab</photo></x></presence>",
          "<presence from='d'><show>away</show><status>lunch</status>"
          "<properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'><property>"
          "<name></name><value type=''></value></property>"
+         "<property><name></name><value type=''></value></property>"
          "</properties><x xmlns='vcard-temp:x:update'><photo>ab</photo></x></presence>",
          "<presence from='d'><show>away</show><status>lunch</status>"
          "<properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'><property>"
-         "<name>presence.privateprop.update.info</name><value type='string'>cGF0dGVybg==</value></property>"
+         "<name>presence.privateprop.update.info</name><value type=''></value></property>"
+         "<property><name>presence.prop.update.info</name><value type='string'>cHVibGlj</value></property>"
          "</properties><x xmlns='vcard-temp:x:update'><photo>ab</photo></x></presence>"},
+        {"private settings named in cdata",
+         "<presence><properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'><property>"
+         "<name><![CDATA[presence.privateprop.update.info]]></name><value>cGF0dGVybg==</value></property>"
+         "</properties></presence>",
+         "<presence><properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'><property>"
+         "<name></name><value></value></property></properties></presence>",
+         "<presence><properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'><property>"
+         "<name>presence.privateprop.update.info</name><value></value></property></properties></presence>"},
         {"secret-named attribute anywhere",
          "<presence><x xmlns='http://jabber.org/protocol/muc'><password>room</password></x>"
          "<c access_token='abc' node='n'/></presence>",

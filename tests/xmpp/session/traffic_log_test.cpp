@@ -157,4 +157,39 @@ TEST_F(TrafficLogPayloads, AnswersCarryingGroupsPrivateBundlesKeepNoneOfThem)
     }
 }
 
+// A presence the server pushes, one property of that name holding the
+// base64 text.
+QString propertyPush(const QString &property, const QByteArray &payload)
+{
+    return QStringLiteral("<presence from='d' to='u1@d/desktop'>"
+                          "<properties xmlns='http://www.jivesoftware.com/xmlns/xmpp/properties'><property>"
+                          "<name>%1</name><value type='string'>%2</value></property></properties></presence>")
+        .arg(property, QString::fromLatin1(payload.toBase64()));
+}
+
+// The push of the account's private settings carries the secret pattern of
+// the app lock; a friend's public update is an ordinary payload.
+TEST_F(TrafficLogPayloads, PrivateSettingsPushKeepsNoneOfItsValue)
+{
+    UserPrivateSyncResponse settings;
+    settings.set_username("u1");
+    settings.set_versioncode(4);
+    settings.set_applock(PATTERN_LOCK);
+    settings.set_applockpattern("1-5-9-6-3-2");
+    const QByteArray privateBytes = Protobuf::serializeToBytes(settings);
+    UserPublicPresenceMessage update;
+    update.set_username("p1");
+    update.set_userversioncode(2);
+    update.set_friendsversioncode(1);
+    const QByteArray publicBytes = Protobuf::serializeToBytes(update);
+
+    const QString text = written({propertyPush(QStringLiteral("presence.privateprop.update.info"), privateBytes),
+                                  propertyPush(QStringLiteral("presence.prop.update.info"), publicBytes)});
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_FALSE(holdsAnyPiece(text, QString::fromLatin1(privateBytes.toBase64()))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<name>presence.privateprop.update.info</name>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("<value type='string'>" + QString::fromLatin1(publicBytes.toBase64()) + "</value>"))
+        << text.toStdString();
+}
+
 }  // namespace
