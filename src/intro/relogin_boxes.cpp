@@ -21,6 +21,10 @@ ReloginBox::ReloginBox(const QString& text, FlatInput* field, const QString& log
     field_->setParent(this);
     // The window is already the account's: the box only closes.
     signIn_->setOpensMainPage(false);
+    // A refusal may come while the window is locked: the box shows nothing
+    // of the account, and without it the session stays down with nothing
+    // that asks again.
+    setShowsOverLock(true);
     connect(login_, &Button::clicked, this, [this] {
         if (!(login_->getState() & Button::StateDisabled)) {
             onSubmit();

@@ -302,3 +302,32 @@ TEST_F(LoginWindowTest, ZLogoutAndQuitEndsTheProgramOnce) {
     EXPECT_TRUE(waitUntil([] { return App::quitting(); }, 5000));
     EXPECT_TRUE(introPage());
 }
+
+// The server refuses the remembered password once the window is locked (it
+// was changed elsewhere): the box that asks for it shows over the lock, as
+// its only ways on are that account's password or logging out, and the lock
+// stays once it signed in.
+TEST_F(LoginWindowTest, APasswordRefusedWhileLockedIsAskedForOverTheLock) {
+    saveAccount(QStringLiteral("u1002"), QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"), QStringLiteral("outdated"));
+    window()->setupMain(false);
+    App::windowPages().createPasscode = [](QWidget* window) -> App::WindowPage* {
+        return new PasscodeWidget(static_cast<KWindow*>(window));
+    };
+    window()->lockWithPasscode();
+    App::windowPages().createPasscode = nullptr;
+    ASSERT_TRUE(window()->passcodePage());
+    QWidget* lock = window()->passcodePage()->pageWidget();
+    LogCapture log;
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("KWindow::onXmppSetupFailed code:401")); }, 20000));
+    settle(500);
+    ASSERT_TRUE(window()->passwordLoginBox()) << "the refused password was not asked for";
+    EXPECT_EQ(shownBox(), window()->passwordLoginBox());
+
+    loginPasswordBox* box = window()->passwordLoginBox();
+    QTest::keyClicks(box->field(), QStringLiteral("demo-1002"));
+    QTest::keyClick(box->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return !shownBox(); }, 30000)) << qPrintable(box->errorText());
+    EXPECT_TRUE(online());
+    ASSERT_TRUE(window()->passcodePage());
+    EXPECT_EQ(window()->passcodePage()->pageWidget(), lock);
+}
