@@ -1,5 +1,6 @@
 // The main window's login and logout handling in the messenger as its
 // program assembles it, against the local organisation server.
+#include <QPointer>
 #include <QTest>
 
 #include "app/quitting.h"
@@ -292,17 +293,6 @@ TEST_F(LoginWindowTest, SyncDataStartsTheNextSignInFromEmptyDatabases) {
     EXPECT_FALSE(Local::infoDbGet(QStringLiteral("login:kept")).isValid());
 }
 
-// Last in the program: quitting stays set for good.
-TEST_F(LoginWindowTest, ZLogoutAndQuitEndsTheProgramOnce) {
-    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
-    window()->onLogoutAndQuit();
-    EXPECT_EQ(shownBoxText(), langText(lng_sure_logout_and_quit));
-    EXPECT_FALSE(App::quitting());
-    confirmShownBox();
-    EXPECT_TRUE(waitUntil([] { return App::quitting(); }, 5000));
-    EXPECT_TRUE(introPage());
-}
-
 // The server refuses the remembered password once the window is locked (it
 // was changed elsewhere): the box that asks for it shows over the lock, as
 // its only ways on are that account's password or logging out, and the lock
@@ -330,4 +320,65 @@ TEST_F(LoginWindowTest, APasswordRefusedWhileLockedIsAskedForOverTheLock) {
     EXPECT_TRUE(online());
     ASSERT_TRUE(window()->passcodePage());
     EXPECT_EQ(window()->passcodePage()->pageWidget(), lock);
+}
+
+// A wrong password typed in the box: the refusal shows under it, the session
+// stays down, nothing writes the password to the log, and the box takes the
+// next one, which signs in.
+TEST_F(LoginWindowTest, ThePasswordBoxShowsARefusalAndTakesTheNextPassword) {
+    saveAccount(QStringLiteral("u1002"), QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"), QStringLiteral("outdated"));
+    window()->setupMain(false);
+    ASSERT_TRUE(waitUntil([] { return window()->passwordLoginBox() != nullptr; }, 20000));
+    loginPasswordBox* box = window()->passwordLoginBox();
+    LogCapture log;
+    QTest::keyClicks(box->field(), QStringLiteral("wrong-secret-77"));
+    QTest::keyClick(box->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !box->errorText().isEmpty(); }, 20000));
+    EXPECT_EQ(box->errorText(), langText(lng_bad_password));
+    EXPECT_EQ(shownBox(), box);
+    EXPECT_EQ(window()->passwordLoginBox(), box);
+    EXPECT_FALSE(box->field()->isReadOnly());
+    EXPECT_EQ(session()->connectState(), XmppManager::NotConnected);
+
+    box->field()->clear();
+    QTest::keyClicks(box->field(), QStringLiteral("demo-1002"));
+    QTest::mouseClick(box->loginButton(), Qt::LeftButton, {}, box->loginButton()->rect().center());
+    ASSERT_TRUE(waitUntil([] { return !shownBox(); }, 30000)) << qPrintable(box->errorText());
+    EXPECT_TRUE(online());
+    EXPECT_FALSE(log.contains(QStringLiteral("wrong-secret-77")));
+    EXPECT_FALSE(log.contains(QStringLiteral("demo-1002")));
+    EXPECT_TRUE(accounts()->password(QStringLiteral("u1002")).isEmpty());
+}
+
+// The box's "Log out", even while its sign-in runs, leaves the account: the
+// login page, no box and no session, and the next account signs in there.
+TEST_F(LoginWindowTest, TheReloginBoxsLogoutLeavesTheAccount) {
+    saveAccount(QStringLiteral("u1002"), QStringLiteral("DRUV-DESKTOP-SIGNATURE-PWD"), QStringLiteral("outdated"));
+    window()->setupMain(false);
+    ASSERT_TRUE(waitUntil([] { return window()->passwordLoginBox() != nullptr; }, 20000));
+    QPointer<loginPasswordBox> box = window()->passwordLoginBox();
+    QTest::keyClicks(box->field(), QStringLiteral("demo-1002"));
+    QTest::keyClick(box->field(), Qt::Key_Return);
+    QTest::mouseClick(box->logoutLink(), Qt::LeftButton, {}, box->logoutLink()->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return introPage() && !shownBox() && box.isNull(); }, 5000));
+    EXPECT_FALSE(window()->passwordLoginBox());
+    EXPECT_FALSE(window()->mainPage());
+    settle(2000);
+    EXPECT_EQ(session()->connectState(), XmppManager::NotConnected);
+    EXPECT_TRUE(XmppManager::currentUsername().isEmpty());
+
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    EXPECT_TRUE(online());
+    EXPECT_FALSE(shownBox());
+}
+
+// Last in the program: quitting stays set for good.
+TEST_F(LoginWindowTest, ZLogoutAndQuitEndsTheProgramOnce) {
+    ASSERT_TRUE(signInOnThePage(QStringLiteral("u1001"), QStringLiteral("demo-1001"), false));
+    window()->onLogoutAndQuit();
+    EXPECT_EQ(shownBoxText(), langText(lng_sure_logout_and_quit));
+    EXPECT_FALSE(App::quitting());
+    confirmShownBox();
+    EXPECT_TRUE(waitUntil([] { return App::quitting(); }, 5000));
+    EXPECT_TRUE(introPage());
 }
