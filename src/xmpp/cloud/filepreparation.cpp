@@ -72,10 +72,17 @@ PreparedBytes prepareUpload(const QString &path, const QByteArray &bytes, std::o
 
 namespace {
 
+std::function<void()> &beforeReplacingTarget()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // The target is written through a file of its own, which takes its place only
 // when fill succeeded; false from fill with no write error means the bytes
 // are not the file.
-WrittenFile writeTarget(const QString &target, const std::function<bool(QSaveFile &)> &fill)
+WrittenFile writeTarget(const QString &target, const std::atomic_bool *abandoned,
+                        const std::function<bool(QSaveFile &)> &fill)
 {
     WrittenFile written;
     QSaveFile file(target);
@@ -94,6 +101,17 @@ WrittenFile writeTarget(const QString &target, const std::function<bool(QSaveFil
         return written;
     }
     const qint64 size = file.pos();
+    if (beforeReplacingTarget())
+        beforeReplacingTarget()();
+    // Deciphering a large file takes a while: a cancel or the end of the
+    // download's owner may have come meanwhile, and then "cancelled" has
+    // already been told, so the plain text must not appear at the target.
+    if (abandoned && abandoned->load()) {
+        file.cancelWriting();
+        written.result = CloudFileCancelled;
+        written.description = QStringLiteral("the download was abandoned before its file was in place");
+        return written;
+    }
     if (!file.commit()) {
         written.result = CloudFileTargetUnavailable;
         written.description = file.errorString();
@@ -106,11 +124,17 @@ WrittenFile writeTarget(const QString &target, const std::function<bool(QSaveFil
 
 }  // namespace
 
-WrittenFile writeDownload(const QString &target, const QByteArray &data, const std::optional<SecureFileState> &secure)
+void setBeforeReplacingTarget(std::function<void()> hook)
+{
+    beforeReplacingTarget() = std::move(hook);
+}
+
+WrittenFile writeDownload(const QString &target, const QByteArray &data, const std::optional<SecureFileState> &secure,
+                          const std::atomic_bool *abandoned)
 {
     // A secure file goes to its target as it inflates: it is never held whole.
     if (secure && !target.isEmpty()) {
-        return writeTarget(target, [&](QSaveFile &file) {
+        return writeTarget(target, abandoned, [&](QSaveFile &file) {
             return secure->store ? e2eFileDecryptTo(*secure->store, secure->state, data, secure->plainSize, &file)
                                  : e2eFileDecryptTo(secure->state, data, secure->plainSize, &file);
         });
@@ -132,7 +156,7 @@ WrittenFile writeDownload(const QString &target, const QByteArray &data, const s
         written.data = plain;
         return written;
     }
-    return writeTarget(target, [&](QSaveFile &file) { return file.write(plain) == plain.size(); });
+    return writeTarget(target, abandoned, [&](QSaveFile &file) { return file.write(plain) == plain.size(); });
 }
 
 }  // namespace cloudFile

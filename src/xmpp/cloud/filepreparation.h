@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -28,7 +29,9 @@ struct PreparedBytes
 PreparedBytes prepareUpload(const QString &path, const QByteArray &bytes, std::optional<SecureFileState> secure);
 
 // Deciphers the bytes (when secure) and writes them to the target through
-// a file beside it that replaces the target only once whole.
+// a file beside it that replaces the target only once whole, unless the
+// download was abandoned meanwhile (its flag set by another thread): then
+// the file is dropped and the result is cancelled.
 // With an empty target the file stays in data.
 struct WrittenFile
 {
@@ -37,7 +40,13 @@ struct WrittenFile
     qint64 size = 0;
     QByteArray data;
 };
-WrittenFile writeDownload(const QString &target, const QByteArray &data, const std::optional<SecureFileState> &secure);
+WrittenFile writeDownload(const QString &target, const QByteArray &data, const std::optional<SecureFileState> &secure,
+                          const std::atomic_bool *abandoned = nullptr);
+
+// Run on the worker just before a written file would replace its target,
+// so that a test can hold the write there; none in the application. Set it
+// only while no download is being written.
+void setBeforeReplacingTarget(std::function<void()> hook);
 
 // A task that runs work on the worker and hands its outcome to done on the
 // queue's thread.

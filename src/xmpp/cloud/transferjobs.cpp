@@ -163,6 +163,7 @@ DownloadJob::DownloadJob(CloudDownloadRequest request, QNetworkAccessManager *ne
 
 DownloadJob::~DownloadJob()
 {
+    m_abandoned->store(true);
     if (m_task)
         m_queue->cancelTask(m_task);
 }
@@ -294,8 +295,9 @@ void DownloadJob::start()
         const QByteArray data = m_collected;
         m_collected.clear();
         const std::optional<SecureFileState> secure = m_request.secure;
+        const std::shared_ptr<const std::atomic_bool> abandoned = m_abandoned;
         m_task = m_queue->addTask(new WorkTask<WrittenFile>(
-            [target, data, secure] { return writeDownload(target, data, secure); },
+            [target, data, secure, abandoned] { return writeDownload(target, data, secure, abandoned.get()); },
             [self, target, url](const WrittenFile &written) {
                 if (!self)
                     return;
@@ -317,6 +319,8 @@ void DownloadJob::start()
 
 void DownloadJob::cancel()
 {
+    // Removing the task from the queue does not stop its write once begun.
+    m_abandoned->store(true);
     fail(CloudFileCancelled, QString());
 }
 

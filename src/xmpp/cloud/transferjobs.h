@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -97,6 +98,9 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     QByteArray m_collected;
     bool m_longerThanTheFile = false;
+    // Set once the job is cancelled or destroyed, for the queue's write of
+    // a secure file, which may still be running then.
+    std::shared_ptr<std::atomic_bool> m_abandoned = std::make_shared<std::atomic_bool>(false);
 };
 
 }  // namespace cloudFile

@@ -7,10 +7,14 @@
 #include "../e2e/e2e_fixture.h"
 #include "support/log_capture.h"
 #include "xmpp/cloud/cloudfileresult.h"
+#include "xmpp/cloud/filepreparation.h"
+#include "xmpp/cloud/transferjobs.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -180,6 +184,50 @@ TEST_P(CloudTransfers, ASecureFileLargerThanItsReadersOpenIsNotSent)
         back.secure = receivingState(*uploaded->secure, bob);
         EXPECT_EQ(download(back)->result, CloudFileSucceeded);
         EXPECT_TRUE(readFile(back.targetPath) == bytes);
+    }
+}
+
+// A secure file is deciphered into place on the download queue after it has
+// arrived. A cancel (a voice message deleted or destroyed from afar) or the
+// log-out's end of every job that comes meanwhile has already been told as
+// such: its plain text must not then appear at the target, where nothing
+// points to it any more.
+TEST_P(CloudTransfers, ASecureDownloadAbandonedWhileItsFileIsWrittenLeavesNothing)
+{
+    CloudUploadRequest request = uploadOf(patternBytes(300000, 21));
+    request.secure = sendingState();
+    const auto uploaded = upload(request);
+    ASSERT_TRUE(uploaded && uploaded->result == CloudFileSucceeded);
+    QSemaphore entered;
+    QSemaphore release;
+    // Bounded, so that a failed expectation cannot leave the worker held.
+    cloudFile::setBeforeReplacingTarget([&] {
+        entered.release();
+        release.tryAcquire(1, 60000);
+    });
+    const auto unhook = qScopeGuard([] { cloudFile::setBeforeReplacingTarget({}); });
+    enum Abandon { Destroyed, Cancelled };
+    for (const Abandon how : {Destroyed, Cancelled}) {
+        SCOPED_TRACE(how == Destroyed ? "destroyed" : "cancelled");
+        CloudDownloadRequest back = downloadOf(*uploaded, QStringLiteral("voice-%1.amr").arg(how));
+        back.secure = receivingState(*uploaded->secure, bob);
+        std::optional<CloudTransferOutcome> outcome;
+        const CloudTransferId id = files->download(back, [&](const CloudTransferOutcome &ended) { outcome = ended; });
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(waitUntil([&] { return entered.tryAcquire(); }, 120000));
+        if (how == Cancelled) {
+            files->cancelTransfer(id);
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->result, CloudFileCancelled);
+            release.release();
+        } else {
+            const auto jobs = files->findChildren<cloudFile::DownloadJob *>();
+            ASSERT_EQ(jobs.size(), 1);
+            QObject::connect(jobs.first(), &QObject::destroyed, [&] { release.release(); });
+        }
+        // Stopping the queues waits for the write in hand.
+        files->clear();
+        EXPECT_TRUE(scratchEntries().isEmpty()) << qPrintable(scratchEntries().join(' '));
     }
 }
 
