@@ -81,7 +81,7 @@ std::function<void()> &beforeReplacingTarget()
 // The target is written through a file of its own, which takes its place only
 // when fill succeeded; false from fill with no write error means the bytes
 // are not the file.
-WrittenFile writeTarget(const QString &target, const std::atomic_bool *abandoned,
+WrittenFile writeTarget(const QString &target, TargetPlacement *placement,
                         const std::function<bool(QSaveFile &)> &fill)
 {
     WrittenFile written;
@@ -106,13 +106,17 @@ WrittenFile writeTarget(const QString &target, const std::atomic_bool *abandoned
     // Deciphering a large file takes a while: a cancel or the end of the
     // download's owner may have come meanwhile, and then "cancelled" has
     // already been told, so the plain text must not appear at the target.
-    if (abandoned && abandoned->load()) {
+    bool committed = false;
+    const auto place = [&] { return committed = file.commit(); };
+    if (!placement) {
+        place();
+    } else if (!placement->placeUnlessAbandoned(place)) {
         file.cancelWriting();
         written.result = CloudFileCancelled;
         written.description = QStringLiteral("the download was abandoned before its file was in place");
         return written;
     }
-    if (!file.commit()) {
+    if (!committed) {
         written.result = CloudFileTargetUnavailable;
         written.description = file.errorString();
         return written;
@@ -124,17 +128,35 @@ WrittenFile writeTarget(const QString &target, const std::atomic_bool *abandoned
 
 }  // namespace
 
+bool TargetPlacement::placeUnlessAbandoned(const std::function<bool()> &place)
+{
+    // Held through the rename, so that an abandon never falls between the
+    // look and the file taking its place.
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_abandoned)
+        return false;
+    m_placed = place();
+    return true;
+}
+
+bool TargetPlacement::abandon()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_abandoned = true;
+    return m_placed;
+}
+
 void setBeforeReplacingTarget(std::function<void()> hook)
 {
     beforeReplacingTarget() = std::move(hook);
 }
 
 WrittenFile writeDownload(const QString &target, const QByteArray &data, const std::optional<SecureFileState> &secure,
-                          const std::atomic_bool *abandoned)
+                          TargetPlacement *placement)
 {
     // A secure file goes to its target as it inflates: it is never held whole.
     if (secure && !target.isEmpty()) {
-        return writeTarget(target, abandoned, [&](QSaveFile &file) {
+        return writeTarget(target, placement, [&](QSaveFile &file) {
             return secure->store ? e2eFileDecryptTo(*secure->store, secure->state, data, secure->plainSize, &file)
                                  : e2eFileDecryptTo(secure->state, data, secure->plainSize, &file);
         });
@@ -156,7 +178,7 @@ WrittenFile writeDownload(const QString &target, const QByteArray &data, const s
         written.data = plain;
         return written;
     }
-    return writeTarget(target, abandoned, [&](QSaveFile &file) { return file.write(plain) == plain.size(); });
+    return writeTarget(target, placement, [&](QSaveFile &file) { return file.write(plain) == plain.size(); });
 }
 
 }  // namespace cloudFile

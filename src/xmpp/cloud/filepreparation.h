@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 // The work around a transfer that must stay off the GUI thread: reading
@@ -28,10 +28,29 @@ struct PreparedBytes
 // encrypts it under its state.
 PreparedBytes prepareUpload(const QString &path, const QByteArray &bytes, std::optional<SecureFileState> secure);
 
+// What a download shares with the write of its file on the queue, which may
+// still run when the download is cancelled or destroyed: of the download's
+// end and the file taking its target, whichever comes second sees the other.
+class TargetPlacement
+{
+public:
+    // On the worker: runs place (true once the file took the target) unless
+    // the download was abandoned; false when it was.
+    bool placeUnlessAbandoned(const std::function<bool()> &place);
+    // On the download's thread: no file takes the target from now on; true
+    // when one already had.
+    bool abandon();
+
+private:
+    std::mutex m_mutex;
+    bool m_abandoned = false;
+    bool m_placed = false;
+};
+
 // Deciphers the bytes (when secure) and writes them to the target through
 // a file beside it that replaces the target only once whole, unless the
-// download was abandoned meanwhile (its flag set by another thread): then
-// the file is dropped and the result is cancelled.
+// download was abandoned meanwhile: then the file is dropped and the result
+// is cancelled.
 // With an empty target the file stays in data.
 struct WrittenFile
 {
@@ -41,7 +60,7 @@ struct WrittenFile
     QByteArray data;
 };
 WrittenFile writeDownload(const QString &target, const QByteArray &data, const std::optional<SecureFileState> &secure,
-                          const std::atomic_bool *abandoned = nullptr);
+                          TargetPlacement *placement = nullptr);
 
 // Run on the worker just before a written file would replace its target,
 // so that a test can hold the write there; none in the application. Set it

@@ -5,9 +5,11 @@
 #include "xmpp/cloud/retryingrequest.h"
 #include "xmpp/e2e/e2emessagecipher.h"
 
+#include "core/logs.h"
 #include "platform/mark_downloaded.h"
 #include "storage/taskqueue.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -155,7 +157,8 @@ void UploadJob::cancel()
 
 DownloadJob::DownloadJob(CloudDownloadRequest request, QNetworkAccessManager *network, TaskQueue *queue,
                          QObject *parent)
-    : TransferJob(network, queue, parent), m_request(std::move(request))
+    : TransferJob(network, queue, parent), m_request(std::move(request)),
+      m_placement(std::make_shared<TargetPlacement>())
 {
     if (m_request.location.isEmpty())
         m_request.location = m_request.key.second;
@@ -163,7 +166,7 @@ DownloadJob::DownloadJob(CloudDownloadRequest request, QNetworkAccessManager *ne
 
 DownloadJob::~DownloadJob()
 {
-    m_abandoned->store(true);
+    abandon();
     if (m_task)
         m_queue->cancelTask(m_task);
 }
@@ -295,9 +298,9 @@ void DownloadJob::start()
         const QByteArray data = m_collected;
         m_collected.clear();
         const std::optional<SecureFileState> secure = m_request.secure;
-        const std::shared_ptr<const std::atomic_bool> abandoned = m_abandoned;
+        const std::shared_ptr<TargetPlacement> placement = m_placement;
         m_task = m_queue->addTask(new WorkTask<WrittenFile>(
-            [target, data, secure, abandoned] { return writeDownload(target, data, secure, abandoned.get()); },
+            [target, data, secure, placement] { return writeDownload(target, data, secure, placement.get()); },
             [self, target, url](const WrittenFile &written) {
                 if (!self)
                     return;
@@ -317,10 +320,20 @@ void DownloadJob::start()
     m_http->start();
 }
 
+void DownloadJob::abandon()
+{
+    // Removing the task from the queue does not stop its write once begun,
+    // and one that has put its file in place is told of a turn later: a
+    // download that did not end whole leaves nothing.
+    if (m_completed || !m_placement->abandon())
+        return;
+    if (!QFile::remove(m_request.targetPath))
+        LOG_WARNING(QStringLiteral("the file of %1 stays after its download was abandoned").arg(m_request.key.first));
+}
+
 void DownloadJob::cancel()
 {
-    // Removing the task from the queue does not stop its write once begun.
-    m_abandoned->store(true);
+    abandon();
     fail(CloudFileCancelled, QString());
 }
 

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -16,6 +15,7 @@ namespace cloudFile {
 
 class CloudFileTransmitter;
 class RetryingRequest;
+class TargetPlacement;
 
 // One transfer the manager runs: it ends exactly once with done, also when
 // cancelled. Lives on the manager's thread; the queue does the file work.
@@ -90,6 +90,7 @@ public:
 
 private:
     void fail(int result, const QString &description);
+    void abandon();
 
     CloudDownloadRequest m_request;
     QPointer<RetryingRequest> m_http;
@@ -98,9 +99,10 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     QByteArray m_collected;
     bool m_longerThanTheFile = false;
-    // Set once the job is cancelled or destroyed, for the queue's write of
-    // a secure file, which may still be running then.
-    std::shared_ptr<std::atomic_bool> m_abandoned = std::make_shared<std::atomic_bool>(false);
+    // Shared with the queue's write of a secure file, which may still be
+    // running, or done and not yet handled, when the job is cancelled or
+    // destroyed.
+    std::shared_ptr<TargetPlacement> m_placement;
 };
 
 }  // namespace cloudFile

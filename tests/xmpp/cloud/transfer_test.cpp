@@ -13,12 +13,14 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
@@ -188,10 +190,11 @@ TEST_P(CloudTransfers, ASecureFileLargerThanItsReadersOpenIsNotSent)
 }
 
 // A secure file is deciphered into place on the download queue after it has
-// arrived. A cancel (a voice message deleted or destroyed from afar) or the
-// log-out's end of every job that comes meanwhile has already been told as
-// such: its plain text must not then appear at the target, where nothing
-// points to it any more.
+// arrived, and the download learns of it one turn of the event loop later.
+// A cancel (a voice message deleted or destroyed from afar) or the log-out's
+// end of every job that comes meanwhile has already been told as such: its
+// plain text must not then be at the target, where nothing points to it any
+// more. A download that ended whole keeps its file.
 TEST_P(CloudTransfers, ASecureDownloadAbandonedWhileItsFileIsWrittenLeavesNothing)
 {
     CloudUploadRequest request = uploadOf(patternBytes(300000, 21));
@@ -206,29 +209,52 @@ TEST_P(CloudTransfers, ASecureDownloadAbandonedWhileItsFileIsWrittenLeavesNothin
         release.tryAcquire(1, 60000);
     });
     const auto unhook = qScopeGuard([] { cloudFile::setBeforeReplacingTarget({}); });
-    enum Abandon { Destroyed, Cancelled };
-    for (const Abandon how : {Destroyed, Cancelled}) {
-        SCOPED_TRACE(how == Destroyed ? "destroyed" : "cancelled");
-        CloudDownloadRequest back = downloadOf(*uploaded, QStringLiteral("voice-%1.amr").arg(how));
+    struct Case
+    {
+        const char *name;
+        bool cancelled;
+        bool oncePlaced;
+    };
+    const Case cases[] = {{"destroyed while written", false, false},
+                          {"destroyed once in place", false, true},
+                          {"cancelled while written", true, false},
+                          {"cancelled once in place", true, true}};
+    for (const Case &abandon : cases) {
+        SCOPED_TRACE(abandon.name);
+        CloudDownloadRequest back = downloadOf(*uploaded, QString::fromLatin1(abandon.name));
         back.secure = receivingState(*uploaded->secure, bob);
         std::optional<CloudTransferOutcome> outcome;
         const CloudTransferId id = files->download(back, [&](const CloudTransferOutcome &ended) { outcome = ended; });
         ASSERT_NE(id, 0u);
         ASSERT_TRUE(waitUntil([&] { return entered.tryAcquire(); }, 120000));
-        if (how == Cancelled) {
+        if (abandon.oncePlaced) {
+            release.release();
+            // No events are handled here, so the write's end is not yet told.
+            for (int polls = 0; polls < 6000 && !QFileInfo::exists(back.targetPath); ++polls)
+                QThread::msleep(10);
+            ASSERT_TRUE(QFileInfo::exists(back.targetPath));
+        }
+        if (abandon.cancelled) {
             files->cancelTransfer(id);
             ASSERT_TRUE(outcome);
             EXPECT_EQ(outcome->result, CloudFileCancelled);
-            release.release();
-        } else {
+        } else if (!abandon.oncePlaced) {
             const auto jobs = files->findChildren<cloudFile::DownloadJob *>();
             ASSERT_EQ(jobs.size(), 1);
             QObject::connect(jobs.first(), &QObject::destroyed, [&] { release.release(); });
         }
+        if (abandon.cancelled && !abandon.oncePlaced)
+            release.release();
         // Stopping the queues waits for the write in hand.
         files->clear();
         EXPECT_TRUE(scratchEntries().isEmpty()) << qPrintable(scratchEntries().join(' '));
     }
+    cloudFile::setBeforeReplacingTarget({});
+    CloudDownloadRequest whole = downloadOf(*uploaded, QStringLiteral("whole"));
+    whole.secure = receivingState(*uploaded->secure, bob);
+    ASSERT_EQ(download(whole)->result, CloudFileSucceeded);
+    files->clear();
+    EXPECT_TRUE(readFile(whole.targetPath) == request.bytes);
 }
 
 TEST_P(CloudTransfers, CutsStallsAndServerErrorsAreRetriedToTheSameBytes)
