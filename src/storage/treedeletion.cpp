@@ -12,11 +12,13 @@ bool deleteTreePermanently(const QString& path) {
         target.chop(1);
     }
     const QFileInfo info(target);
-    if (info.isSymLink() || info.isFile()) {
-        return QFile::remove(target);
-    }
-    if (!info.exists()) {
+    if (!info.exists() && !info.isSymLink()) {
         return true;
+    }
+    // Whatever is not a folder of its own (a link, a pipe, a socket) goes as
+    // a file: QDir would take it for a missing folder and leave it there.
+    if (info.isSymLink() || !info.isDir()) {
+        return QFile::remove(target);
     }
     // QDir::removeRecursively removes links without following them.
     return QDir(target).removeRecursively();

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Local::ClearManager;
@@ -169,6 +171,8 @@ TEST_F(ClearManagerTest, ClearAllKeepsOnlyTheMapAndForgetsTheClearedFiles) {
     ASSERT_TRUE(QFile::link(outside, userPath(QStringLiteral("linked-folder"))));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("keep.txt"), userPath(QStringLiteral("linked-file"))));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("gone"), userPath(QStringLiteral("dangling"))));
+    // Neither a file nor a folder: it goes as a file does.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(userPath(QStringLiteral("pipe"))).constData(), 0600), 0);
 
     Local::UserMap& map = Local::userMap();
     map.draftsMap.insert(QStringLiteral("peer"), 5);
