@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "core/path_helpers.h"
+#include "core/private_paths.h"
 #include "core/working_folder.h"
 #include "storage/storagehooks.h"
 
@@ -113,6 +114,15 @@ QString LogsCollectionTask::logsCollection(const QString &namePrefix, const QStr
                                            const QString &endTime, const QDateTime &now)
 {
     LOG_INFO(QStringLiteral("LogsCollectionTask::logsCollection: %1->%2").arg(startTime, endTime));
+    // The log is written only into a folder of this user's own (a link
+    // there, or another user's folder, gets no log); nothing else is
+    // collected, nor gets the zip.
+    QString what;
+    if (PrivatePaths::checkFolder(workingFolder() + QStringLiteral("DebugLogs"), &what)
+        == PrivatePaths::FolderCheck::Refused) {
+        LOG_WARNING(QStringLiteral("logs collection refused: ") + what);
+        return QString();
+    }
     const QDir folder(logsFolder());
     if (!folder.exists()) {
         LOG_WARNING(QStringLiteral("debug logs path does not exists."));

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -215,6 +216,49 @@ TEST_F(LogsCollectionTest, AMissingLogFolderGivesNothing)
     setWorkingFolder(previous);
     EXPECT_TRUE(name.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("debug logs path does not exists.")));
+}
+
+// A file outside the log folder, changed within the period.
+QString plantOutside(const QTemporaryDir &outside)
+{
+    const QString path = outside.filePath(QStringLiteral("victim.txt"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.flush();
+    EXPECT_TRUE(file.setFileTime(at("2020-01-01 10:10:00"), QFileDevice::FileModificationTime));
+    return path;
+}
+
+// Folders the log is never written to: a link to another folder, and
+// (where this test may hand a folder to someone else) another user's.
+TEST_F(LogsCollectionTest, ALogFolderThatIsALinkOrAnotherUsersIsNotCollected)
+{
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "another user's folder");
+        QTemporaryDir outside;
+        plantOutside(outside);
+        QTemporaryDir working;
+        const QString logs = working.filePath(QStringLiteral("DebugLogs"));
+        if (link) {
+            ASSERT_TRUE(QFile::link(outside.path(), logs));
+        } else {
+            ASSERT_TRUE(QDir().rename(outside.path(), logs));
+            ASSERT_TRUE(QDir().mkpath(outside.path()));
+            if (::chown(QFile::encodeName(logs).constData(), ::getuid() + 4242, ::getgid()) != 0)
+                continue;
+        }
+        const QString previous = workingFolder();
+        LogCapture log;
+        setWorkingFolder(working.path() + QLatin1Char('/'));
+        const QString name = LogsCollectionTask::logsCollection(kPrefix, QStringLiteral("2020-01-01 10:00:00:00"),
+                                                                QStringLiteral("2020-01-01 10:30:00:00"), kNow);
+        setWorkingFolder(previous);
+        EXPECT_TRUE(name.isEmpty());
+        EXPECT_TRUE(log.contains(QStringLiteral("logs collection refused")));
+        EXPECT_EQ(QDir(link ? outside.path() : logs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("victim.txt")});
+    }
 }
 
 struct Upload {
