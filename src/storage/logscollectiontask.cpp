@@ -159,7 +159,12 @@ bool packFiles(const QStringList &fileNames, const QString &zipName)
 
     const QByteArray zipPath = QFile::encodeName(base + zipName);
     LOG_INFO(QStringLiteral("logs collect packFilePath:%1").arg(QFile::decodeName(zipPath)));
-    zipFile zip = zipOpen64(zipPath.constData(), APPEND_STATUS_CREATE);
+    // The zip opens by name and would go through a link standing there:
+    // whatever is at the name but a plain file of ours is replaced first.
+    QFile own;
+    const bool created = PrivatePaths::openForWriting(own, base + zipName, false);
+    own.close();
+    zipFile zip = created ? zipOpen64(zipPath.constData(), APPEND_STATUS_CREATE) : nullptr;
     if (!zip) {
         LOG_ERROR(QStringLiteral("create zip file %1 failed").arg(zipName));
         return false;

@@ -261,6 +261,24 @@ TEST_F(LogsCollectionTest, ALogFolderThatIsALinkOrAnotherUsersIsNotCollected)
     }
 }
 
+// Whatever stands at the zip's name (a link to a file elsewhere, say) is
+// replaced; the zip is never written through it.
+TEST_F(LogsCollectionTest, TheZipIsNeverWrittenThroughALinkAtItsName)
+{
+    QTemporaryDir outside;
+    const QString victim = plantOutside(outside);
+    const QString zipName = QStringLiteral("alice_desktop_win_2024_05_01_10_20_30_logs.zip");
+    ASSERT_TRUE(QFile::link(victim, zipPath(zipName)));
+    const QString name = LogsCollectionTask::logsCollection(kPrefix, QStringLiteral("2020-01-01 10:00:00:00"),
+                                                            QStringLiteral("2020-01-01 10:30:00:00"), kNow);
+    EXPECT_EQ(name, zipName);
+    EXPECT_FALSE(QFileInfo(zipPath(zipName)).isSymLink());
+    EXPECT_EQ(readZip(zipPath(zipName)).names.size(), 3);
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+}
+
 struct Upload {
     QString user, path, textOption;
     int option, timeout, retries;
