@@ -4,6 +4,7 @@
 #include "storage/localstorageinternal.h"
 #include "storage/mapfile.h"
 #include "storage/mapwritemanager.h"
+#include "storage/recenthashtags.h"
 #include "storage/storagepaths.h"
 #include "storage/taskqueue.h"
 #include "storage/usermap.h"
@@ -63,6 +64,9 @@ void finish() {
             clearKey(key, FileOption::User | FileOption::Safe);
         }
     }
+    // The lists outlive the file in memory: the next account of this run
+    // would be offered them and have them written for it.
+    forgetRecentHashtags();
     map.passKeySalt.clear();
     map.draftsMap.clear();
     map.draftCursorsMap.clear();

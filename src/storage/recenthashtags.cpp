@@ -111,6 +111,11 @@ void readRecentHashtags() {
     recentHashtagsExtra() = tidyHashtags(b);
 }
 
+void forgetRecentHashtags() {
+    recentHashtags().clear();
+    recentHashtagsExtra().clear();
+}
+
 namespace {
 
 constexpr int kMaxHashtags = 64;

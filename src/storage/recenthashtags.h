@@ -26,5 +26,7 @@ HashtagList tidyHashtags(const HashtagList& list);
 void writeRecentHashtags();
 // Loads both lists, tidied; only the first call of a process reads.
 void readRecentHashtags();
+// Empties both lists at log-out, when their file goes.
+void forgetRecentHashtags();
 
 }  // namespace Local

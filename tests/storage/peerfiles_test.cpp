@@ -179,6 +179,20 @@ TEST_F(PeerFilesTest, HashtagsWithoutTextAreNeitherCountedNorWritten) {
     EXPECT_FALSE(fileExists(toFilePart(key), kUserSafe));
 }
 
+// What one account wrote is not offered to, nor written for, the account
+// that signs in next in the same run.
+TEST_F(PeerFilesTest, LogOutForgetsTheRecentHashtagsWithTheirFile) {
+    recentHashtags() = {{"salary", 2}};
+    recentHashtagsExtra() = {{"doctor", 1}};
+    writeRecentHashtags();
+    const FileKey key = userMap().recentHashtagsKey;
+    ASSERT_NE(key, 0u);
+    Local::finish();
+    EXPECT_FALSE(fileExists(toFilePart(key), kUserSafe));
+    EXPECT_TRUE(recentHashtags().isEmpty());
+    EXPECT_TRUE(recentHashtagsExtra().isEmpty());
+}
+
 TEST(RecentHashtags, ABumpMovesTheTagUpPastEqualCountsAndKeepsSixtyFourAtMost) {
     HashtagList list;
     bumpRecentHashtag(list, "plan ");
