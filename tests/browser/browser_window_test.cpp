@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
@@ -294,9 +295,59 @@ TEST_F(WindowTest, AWindowClosedWhileAPageWaitsGoesOnlyAfterTheCallReturns) {
     BrowserStyle::setAppServerOrigin(QString());
 }
 
+// What the desktop was asked to open.
+class DesktopOpens : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// The engine hands a link of a scheme it does not show itself to the
+// system's handler when the user clicks it: from a page only a mail address
+// may get there, not a custom handler or a share.
+TEST_F(WindowTest, APageClickReachesTheSystemOnlyWithAMailAddress) {
+    const struct {
+        const char* link;
+        bool opened;
+    } cases[] = {{"tvxprobe://host/run", false}, {"smb://host/share/tool.desktop", false},
+                 {"mailto:someone@example.org", true}};
+    DesktopOpens desktop;
+    for (const char* scheme : {"tvxprobe", "smb", "mailto"}) {
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
+    }
+    VelkChatWebView* view = panel->webView();
+    for (const auto& c : cases) {
+        desktop.urls.clear();
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        view->setHtml(QStringLiteral("<body style='margin:0'><a href='%1'><div style='width:2000px;height:2000px'>"
+                                     "</div></a></body>")
+                          .arg(QString::fromLatin1(c.link)));
+        ASSERT_TRUE(loaded.wait(10000)) << c.link;
+        ASSERT_TRUE(view->focusProxy());
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        if (c.opened) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.urls.isEmpty(); }, 5000)) << c.link;
+        } else {
+            // Nothing can be seen to come; the mail case shows the click gets through.
+            QTest::qWait(1000);
+            EXPECT_EQ(desktop.urls, QList<QUrl>()) << c.link;
+        }
+    }
+    for (const char* scheme : {"tvxprobe", "smb", "mailto"}) {
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+}
+
 TEST(WindowText, PositionText) {
     EXPECT_EQ(VelkChatWebBroswer::positionText(QRect(10, 10, 520, 850), false), QStringLiteral("10,10,520,850,0"));
     EXPECT_EQ(VelkChatWebBroswer::positionText(QRect(-5, 3, 800, 600), true), QStringLiteral("-5,3,800,600,1"));
 }
 
 }  // namespace
+
+#include "browser_window_test.moc"
