@@ -1,6 +1,7 @@
 #include "boxes/workspace_box.h"
 
 #include "core/logs.h"
+#include "gui/text/link_actions.h"
 #include "lang/langtext.h"
 #include "protobuf/velkchat.pb.h"
 #include "style/style_constants.h"
@@ -113,7 +114,16 @@ void WorkspaceBox::mouseReleaseEvent(QMouseEvent *e) {
     const QVector<Application> &apps = kinds_[chosen_].applications;
     for (int i = 0; i < apps.size(); ++i) {
         if (applicationRect(i).contains(e->pos()) && apps[i].address.isValid()) {
-            QDesktopServices::openUrl(apps[i].address);
+            // The user sees the application's name, not its address: the
+            // web goes to the system's browser, any other scheme (a file, a
+            // share, a registered handler) waits for the question a link of
+            // a message gets.
+            const QString scheme = apps[i].address.scheme().toLower();
+            if (scheme == QLatin1String("https") || scheme == QLatin1String("http")) {
+                QDesktopServices::openUrl(apps[i].address);
+            } else {
+                confirmLinkAddress(apps[i].address.toString());
+            }
             return;
         }
     }

@@ -3,14 +3,29 @@
 // the pinned article.
 #include "boxes/channel_top_article_box.h"
 #include "boxes/workspace_box.h"
+#include "gui/text/link_actions.h"
 #include "gui_test_support.h"
 #include "live_box_fixture.h"
 
 #include "support/test_environment.h"
 
+#include <QDesktopServices>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// Takes the addresses handed to the desktop.
+class AddressCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList addresses;
+
+public slots:
+    void open(const QUrl &url) { addresses << url.toString(); }
+};
 
 TEST_F(LiveBoxes, WorkspaceListsTheApplicationsByKindAndOpensTheClickedOne) {
     WorkspaceBox box(QStringLiteral("Workspace"));
@@ -35,6 +50,41 @@ TEST_F(LiveBoxes, WorkspaceListsTheApplicationsByKindAndOpensTheClickedOne) {
     EXPECT_TRUE(box.grab().save(TestEnvironment::binaryDir() + QStringLiteral("/boxes-workspace-loaded.png")));
 }
 
+// The server names the applications' addresses, the user sees their names:
+// only a web address opens at once, any other waits for the question.
+TEST_F(LiveBoxes, AWorkspaceApplicationOfAnotherSchemeIsAskedAbout) {
+    ASSERT_TRUE(server->seed(QJsonObject{
+        {"workspace", QJsonObject{{"9", QJsonObject{{"type_id", 1}, {"type_name", "Office"}, {"name", "Files"},
+                                                     {"platform", 0}, {"url", "smb://files.tarno.test/share"},
+                                                     {"priority", 3}}}}}}));
+    AddressCatcher opened;
+    for (const char *scheme : {"https", "smb"}) {
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &opened, "open");
+    }
+    QStringList asked;
+    linkActions().confirmOpen = [&](const QString &url, std::function<void()>) { asked << url; };
+
+    WorkspaceBox box(QStringLiteral("Workspace"));
+    ASSERT_TRUE(waitUntil([&] { return box.loaded() || box.failed(); }, 15000));
+    ASSERT_TRUE(box.loaded());
+    box.resize(800, 600);
+    box.show();
+    box.chooseKind(0);
+    const QVector<WorkspaceBox::Application> &apps = box.kinds().at(0).applications;
+    for (int i = 0; i < apps.size(); ++i) {
+        if (apps[i].name == QLatin1String("Files") || apps[i].name == QLatin1String("Room booking")) {
+            Pointer::press(&box, box.applicationRect(i).center());
+            Pointer::release(&box, box.applicationRect(i).center());
+        }
+    }
+    EXPECT_EQ(opened.addresses, QStringList{QStringLiteral("https://rooms.tarno.test")});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("smb://files.tarno.test/share")});
+    linkActions().confirmOpen = nullptr;
+    for (const char *scheme : {"https", "smb"}) {
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+}
+
 TEST_F(LiveBoxes, TopArticleWindowListsThePinnedArticle) {
     ChannelTopArticleBox box;
     EXPECT_EQ(box.parentWidget(), nullptr);
@@ -47,3 +97,5 @@ TEST_F(LiveBoxes, TopArticleWindowListsThePinnedArticle) {
 }
 
 }  // namespace
+
+#include "window_boxes_test.moc"
