@@ -28,6 +28,18 @@ const QString kPrefix = QStringLiteral("alice_desktop_win");
 
 QDateTime at(const char *time) { return QDateTime::fromString(QLatin1String(time), QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
+// The collection of the first half hour of 2020-01-01 10:00 with the working
+// folder moved to the given one for it.
+QString collectFrom(const QString &folder)
+{
+    const QString previous = workingFolder();
+    setWorkingFolder(folder + QLatin1Char('/'));
+    const QString name = LogsCollectionTask::logsCollection(kPrefix, QStringLiteral("2020-01-01 10:00:00:00"),
+                                                            QStringLiteral("2020-01-01 10:30:00:00"), kNow);
+    setWorkingFolder(previous);
+    return name;
+}
+
 struct ZipListing
 {
     bool ok = false;
@@ -207,14 +219,9 @@ TEST_F(LogsCollectionTest, NothingToPackOrNowhereToWrite)
 
 TEST_F(LogsCollectionTest, AMissingLogFolderGivesNothing)
 {
-    const QString previous = workingFolder();
     QTemporaryDir empty;
     LogCapture log;
-    setWorkingFolder(empty.path() + QLatin1Char('/'));
-    const QString name = LogsCollectionTask::logsCollection(kPrefix, QStringLiteral("2020-01-01 10:00:00:00"),
-                                                            QStringLiteral("2020-01-01 10:30:00:00"), kNow);
-    setWorkingFolder(previous);
-    EXPECT_TRUE(name.isEmpty());
+    EXPECT_TRUE(collectFrom(empty.path()).isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("debug logs path does not exists.")));
 }
 
@@ -248,13 +255,8 @@ TEST_F(LogsCollectionTest, ALogFolderThatIsALinkOrAnotherUsersIsNotCollected)
             if (::chown(QFile::encodeName(logs).constData(), ::getuid() + 4242, ::getgid()) != 0)
                 continue;
         }
-        const QString previous = workingFolder();
         LogCapture log;
-        setWorkingFolder(working.path() + QLatin1Char('/'));
-        const QString name = LogsCollectionTask::logsCollection(kPrefix, QStringLiteral("2020-01-01 10:00:00:00"),
-                                                                QStringLiteral("2020-01-01 10:30:00:00"), kNow);
-        setWorkingFolder(previous);
-        EXPECT_TRUE(name.isEmpty());
+        EXPECT_TRUE(collectFrom(working.path()).isEmpty());
         EXPECT_TRUE(log.contains(QStringLiteral("logs collection refused")));
         EXPECT_EQ(QDir(link ? outside.path() : logs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("victim.txt")});

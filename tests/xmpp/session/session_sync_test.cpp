@@ -119,6 +119,16 @@ protected:
         return waitUntil([&] { return fetched.count() > 0; }, 20000);
     }
 
+    // Signs in and waits for the sign-in's end; then the contacts held,
+    // which name u1002.
+    static void signInHoldingContacts(SignInRecorder &recorder, QSignalSpy &fetched, QStringList *contacts)
+    {
+        ASSERT_TRUE(signInAndSync(recorder, fetched));
+        ASSERT_TRUE(recorder.waitFor("p10", 30000));
+        *contacts = Xmpp::XmppPeerStorage::instance()->contactIds();
+        ASSERT_TRUE(contacts->contains(QStringLiteral("u1002"))) << qPrintable(contacts->join(","));
+    }
+
     static bool change(int kind, const QString &item, const QString &op)
     {
         return server->control(QStringLiteral("sync-change"),
@@ -781,11 +791,9 @@ TEST_F(AccountSyncSuite, AChangeNoticedBeforeThePeersLoadLeavesTheStoredListsWho
 {
     SignInRecorder recorder(manager());
     QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
-    ASSERT_TRUE(signInAndSync(recorder, fetched));
-    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    QStringList contacts;
+    ASSERT_NO_FATAL_FAILURE(signInHoldingContacts(recorder, fetched, &contacts));
     Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
-    const QStringList contacts = peers->contactIds();
-    ASSERT_TRUE(contacts.contains(QStringLiteral("u1002"))) << qPrintable(contacts.join(","));
     // The notice is of u1003, a friend again if an earlier change let it go.
     QStringList expected = contacts;
     if (!expected.contains(QStringLiteral("u1003")))
@@ -827,11 +835,9 @@ TEST_F(AccountSyncSuite, AKeptDataFolderTakesMessagesBeforeItsPeersLoadAndKeepsI
 {
     SignInRecorder recorder(manager());
     QSignalSpy fetched(manager(), &XmppManager::allSyncFetched);
-    ASSERT_TRUE(signInAndSync(recorder, fetched));
-    ASSERT_TRUE(recorder.waitFor("p10", 30000));
+    QStringList contacts;
+    ASSERT_NO_FATAL_FAILURE(signInHoldingContacts(recorder, fetched, &contacts));
     Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
-    const QStringList contacts = peers->contactIds();
-    ASSERT_TRUE(contacts.contains(QStringLiteral("u1002"))) << qPrintable(contacts.join(","));
     const qint64 friendsVersion = qint64(Xmpp::heldSyncVersions(Xmpp::currentUserJid())[3]);
 
     signOut();
