@@ -15,9 +15,28 @@ QString windowKey(const QString &chainId)
     return kStateKey + QStringLiteral(":window:") + chainId;
 }
 
-bool write(const SMKeysStore::StateChange &change)
+// A stored state that did not read, under a key of its own so that the
+// fresh state written after it does not take its place: it holds the
+// friends' identity keys pinned so far, and a later version may read it.
+struct UnreadableState {
+    QString key;
+    QByteArray value;
+};
+
+QString unreadableStateKey()
+{
+    const QString base = kStateKey + QStringLiteral(":unreadable");
+    QString key = base;
+    for (int taken = 1; Local::infoDbGet(key).isValid(); ++taken)
+        key = base + QLatin1Char(':') + QString::number(taken);
+    return key;
+}
+
+bool write(const SMKeysStore::StateChange &change, const UnreadableState &unreadable = {})
 {
     Local::DbBatch batch;
+    if (!unreadable.key.isEmpty())
+        batch.put(unreadable.key, unreadable.value);
     if (!change.core.isEmpty())
         batch.put(kStateKey, change.core);
     for (auto it = change.windows.cbegin(); it != change.windows.cend(); ++it) {
@@ -48,6 +67,7 @@ bool attachKeyStoreToAccountDatabase(SMKeysStore &store)
     // (a window no stored core names is dropped at the next start, and with
     // it the record of the messages read on its chain).
     auto unwritten = std::make_shared<SMKeysStore::StateChange>();
+    auto unreadable = std::make_shared<UnreadableState>();
     const QVariant stored = Local::infoDbGet(kStateKey);
     bool restored = true;
     if (stored.isValid()) {
@@ -57,7 +77,17 @@ bool attachKeyStoreToAccountDatabase(SMKeysStore &store)
             return window.isValid() ? window.toByteArray() : QByteArray();
         });
         if (!restored) {
-            E2E_ERROR(QStringLiteral("key store state unreadable, starting afresh. length:%1").arg(state.size()));
+            *unreadable = {unreadableStateKey(), state};
+            if (write({}, *unreadable)) {
+                E2E_ERROR(QStringLiteral("key store state unreadable, kept as %1; starting afresh. length:%2")
+                              .arg(unreadable->key)
+                              .arg(state.size()));
+                *unreadable = {};
+            } else {
+                E2E_ERROR(QStringLiteral("key store state unreadable and not yet kept apart; starting afresh. "
+                                         "length:%1")
+                              .arg(state.size()));
+            }
         } else if (SMKeysStore::isWholeState(state)) {
             // A state stored whole before goes into parts at once, as every
             // later change writes only its part; until that is written, the
@@ -69,11 +99,14 @@ bool attachKeyStoreToAccountDatabase(SMKeysStore &store)
             }
         }
     }
-    store.setStateSink([unwritten](const SMKeysStore::StateChange &change) {
+    // Until the unreadable state is kept apart, it goes with every write:
+    // the fresh core must not be written over it alone.
+    store.setStateSink([unwritten, unreadable](const SMKeysStore::StateChange &change) {
         SMKeysStore::StateChange owed = *unwritten;
         mergeInto(owed, change);
-        if (write(owed)) {
+        if (write(owed, *unreadable)) {
             *unwritten = {};
+            *unreadable = {};
             return;
         }
         E2E_ERROR(QStringLiteral("key store state not saved; kept for the next change. core length:%1, windows:%2")

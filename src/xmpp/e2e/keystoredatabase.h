@@ -10,8 +10,9 @@ class SMKeysStore;
 //
 // Restores what the database holds (nothing when it holds none or the value
 // does not read) and from then on writes every change back; a change the
-// database refuses is written with the next one. Returns false when a stored
-// value could not be read.
+// database refuses is written with the next one. A stored value that does
+// not read is kept under a key of its own rather than written over. Returns
+// false when a stored value could not be read.
 bool attachKeyStoreToAccountDatabase(SMKeysStore &store);
 
 // Stops writing to the database (before it closes).

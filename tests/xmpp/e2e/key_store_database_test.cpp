@@ -158,4 +158,47 @@ TEST_F(KeyStoreDatabase, AStateStoredWholeIsSplitWithTheNextChangeWhenTheSplitFa
     expectRefusedAfterRestart(headKey, {&once, &later});
 }
 
+// A stored state that does not read (cut short here) is kept under a key of
+// its own before the fresh one is written: written over, the friends'
+// identity keys pinned in it would be gone for good. One that could not be
+// kept apart at once (the disk full for a moment) goes with the next change
+// written, and a second one does not take the first one's place.
+TEST_F(KeyStoreDatabase, AnUnreadableStateIsKeptApartFromTheFreshOne)
+{
+    const QByteArray headKey = bob.store->headKey("bob");
+    const QString stateKey = QStringLiteral("velk:e2e:keystore");
+    const QString keptKey = stateKey + QStringLiteral(":unreadable");
+    const QByteArray whole = bob.store->saveState();
+    const QByteArray cut = whole.left(whole.size() / 2);
+    ASSERT_TRUE(Local::openDb("bob@example.org", headKey));
+    const QDir infoDb(Local::workingDir() + QStringLiteral("kdata/") + Local::dbFolderName("bob@example.org"));
+
+    const auto startOn = [&](const QByteArray &stored, bool diskFull) {
+        ASSERT_TRUE(Local::infoDbPut(stateKey, stored));
+        SMKeysStore store;
+        if (diskFull) {
+            const QFileInfoList logs = infoDb.entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+            ASSERT_EQ(logs.size(), 1);
+            const FileSizeLimit full(rlim_t(logs.first().size()));
+            EXPECT_FALSE(attachKeyStoreToAccountDatabase(store));
+        } else {
+            EXPECT_FALSE(attachKeyStoreToAccountDatabase(store));
+        }
+        ASSERT_TRUE(store.setPrivateKeyBundle("bob", bob.bundle));
+        alice.publishTo(store);
+        const Line line = lineFromAlice("after");
+        ASSERT_EQ(readBy(store, line), "after");
+        detachKeyStoreFromAccountDatabase(store);
+        EXPECT_NE(Local::infoDbGet(stateKey).toByteArray(), stored);
+    };
+
+    startOn(cut, true);
+    EXPECT_EQ(Local::infoDbGet(keptKey).toByteArray(), cut);
+
+    const QByteArray otherCut = whole.left(whole.size() / 3);
+    startOn(otherCut, false);
+    EXPECT_EQ(Local::infoDbGet(keptKey).toByteArray(), cut);
+    EXPECT_EQ(Local::infoDbGet(keptKey + QStringLiteral(":1")).toByteArray(), otherCut);
+}
+
 }  // namespace
