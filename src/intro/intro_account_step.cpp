@@ -9,12 +9,14 @@
 #include "gui/phone_input.h"
 #include "intro/intro_widget.h"
 #include "intro/phone_lookup.h"
+#include "intro/recent_accounts_offer.h"
 #include "intro/server_ready.h"
 #include "intro/sign_in.h"
 #include "lang/langtext.h"
 #include "style/style_aliases.h"
 #include "style/style_constants.h"
 #include "xmpp/model/xmppserverinfo.h"
+#include "xmpp/store/savedaccounts.h"
 #include "xmpp/session/xmppmanager.h"
 
 namespace {
@@ -45,6 +47,7 @@ IntroAccountStep::IntroAccountStep(IntroWidget* page)
       phone_(new PhonePartInput(this, introPhoneInput)),
       modeLink_(new LinkButton(this, QString(), baseLinkButton)),
       server_(new EnterpriseInput(this, defaultCountryInputStyle)), lookup_(new PhoneLookup(this)) {
+    new RecentAccountsOffer(account_, Xmpp::SavedAccounts::instance()->recentAccounts());
     const int fieldTop = rowTopAboveButton(account_->height());
     account_->move(centredLeft(account_->width()), fieldTop);
     const int phoneWidth = country_->width() - int(introPhoneCodeWidth) - int(introFieldSkip) / 4;

@@ -1,5 +1,7 @@
 // The login page's steps driven as a user drives them, offscreen, against
 // the local organisation server.
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -292,6 +294,65 @@ TEST_F(IntroStepsTest, TheLastAccountIsOfferedAndNextGoesToItsPassword) {
     EXPECT_EQ(offered.account(), "u1003");
     page->onIntroNext();
     EXPECT_EQ(page->currentStep(), IntroWidget::Step::Account);
+}
+
+// The accounts signed in here lately are offered under the account field:
+// those the typed text begins with, in any case, and all of them on Down.
+// Return in the list puts the one chosen in the field, and the next goes on
+// to its password as if it had been typed.
+TEST_F(IntroStepsTest, RecentAccountsAreOfferedUnderTheAccountField) {
+    for (const char* name : {"w7003", "w7005", "x7001"}) {
+        Xmpp::SavedAccounts::instance()->add(QString::fromLatin1(name));
+    }
+    IntroWidget offered(&window);
+    offered.resize(window.size());
+    offered.show();
+    offered.raise();
+    auto* step = static_cast<IntroAccountStep*>(offered.stepWidget(IntroWidget::Step::Account));
+    FlatInput* field = step->accountField();
+    QCompleter* completer = field->completer();
+    ASSERT_NE(completer, nullptr);
+    QApplication::setActiveWindow(&window);
+    const auto offeredNames = [&] {
+        QStringList names;
+        if (!completer->popup()->isVisible()) {
+            return names;
+        }
+        for (int row = 0; row < completer->completionModel()->rowCount(); ++row) {
+            names << completer->completionModel()->index(row, 0).data().toString();
+        }
+        names.sort();
+        return names;
+    };
+
+    type(field, QStringLiteral("W70"));
+    ASSERT_TRUE(waitUntil([&] { return completer->popup()->isVisible(); }, 5000));
+    EXPECT_EQ(offeredNames(), QStringList({"w7003", "w7005"}));
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    const QString chosen = field->text();
+    EXPECT_TRUE(chosen == "w7003" || chosen == "w7005") << chosen.toStdString();
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    EXPECT_FALSE(completer->popup()->isVisible());
+    EXPECT_EQ(field->text(), chosen);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(offered.currentStep(), IntroWidget::Step::Password);
+    EXPECT_EQ(offered.account(), chosen);
+
+    offered.showStep(IntroWidget::Step::Account, true);
+    field->clear();
+    field->updatePlaceholder();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return completer->popup()->isVisible(); }, 5000));
+    // Earlier sign-ins of this program are among the recent ones too.
+    for (const char* name : {"w7003", "w7005", "x7001"}) {
+        EXPECT_TRUE(offeredNames().contains(QString::fromLatin1(name))) << name;
+    }
+    // What the completer writes into the field hides the placeholder.
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    EXPECT_FALSE(field->text().isEmpty());
+    EXPECT_FALSE(field->placeholderVisible());
+    QTest::keyClick(completer->popup(), Qt::Key_Escape);
 }
 
 TEST_F(IntroStepsTest, TheDirectorySwitchAsksForTheDirectoryAccountOnly) {
