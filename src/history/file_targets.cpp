@@ -23,9 +23,12 @@ bool isForbidden(QChar c) {
            c.category() == QChar::Other_Surrogate;
 }
 
+// Windows takes the part before the first dot, less the spaces it ends in,
+// for a device; the ports count from 0 and take the superscripts 1 to 3.
 bool isDeviceName(const QString& name) {
-    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression device(
+        QStringLiteral("^(con|prn|aux|nul|(com|lpt)[0-9\\x{00B9}\\x{00B2}\\x{00B3}]) *$"),
+        QRegularExpression::CaseInsensitiveOption);
     const int dot = name.indexOf(QLatin1Char('.'));
     return device.match(dot < 0 ? name : name.left(dot)).hasMatch();
 }

@@ -162,6 +162,16 @@ TEST_F(MediaLinks, APeersFileNameIsMadeSafe) {
         {QStringLiteral("lpt1.txt"), QStringLiteral("_lpt1.txt")},
         {QStringLiteral("Com9.tar.gz"), QStringLiteral("_Com9.tar.gz")},
         {QStringLiteral("console.txt"), QStringLiteral("console.txt")},
+        // Windows ignores spaces before the extension and counts 0 and the
+        // superscript digits as port numbers: these open a device too.
+        {QStringLiteral("nul .txt"), QStringLiteral("_nul .txt")},
+        {QStringLiteral("AUX  .pdf"), QStringLiteral("_AUX  .pdf")},
+        {QStringLiteral("com0.zip"), QStringLiteral("_com0.zip")},
+        {QStringLiteral("LPT") + QChar(0x00B9) + QStringLiteral(".log"),
+         QStringLiteral("_LPT") + QChar(0x00B9) + QStringLiteral(".log")},
+        {QStringLiteral("com") + QChar(0x00B3), QStringLiteral("_com") + QChar(0x00B3)},
+        {QStringLiteral("com10.txt"), QStringLiteral("com10.txt")},
+        {QStringLiteral("nul x.txt"), QStringLiteral("nul x.txt")},
         {QStringLiteral("report. . ."), QStringLiteral("report")},
         {QStringLiteral("..."), QString()},
         {longStem + QStringLiteral(".pdf"), QString(251, QLatin1Char('n')) + QStringLiteral(".pdf")},
