@@ -109,8 +109,14 @@ QSet<QString>& handedOutTargets() {
     return targets;
 }
 
+// Kept case-folded: the download folder may not tell "Report.pdf" from
+// "report.pdf", and two downloads under those names would be one file.
+QString handedOutForm(const QString& path) {
+    return path.toCaseFolded();
+}
+
 bool isTaken(const QString& path) {
-    return QFileInfo::exists(path) || handedOutTargets().contains(path);
+    return QFileInfo::exists(path) || handedOutTargets().contains(handedOutForm(path));
 }
 
 // The first candidate, or else the first of the stem numbered 2, 3 ... that
@@ -121,7 +127,7 @@ QString handOut(const QString& first, const QString& folder, const QString& stem
     for (int copy = 2; isTaken(candidate); ++copy) {
         candidate = folder + stemBeside(stem, QStringLiteral(" (%1)").arg(copy) + extension);
     }
-    handedOutTargets().insert(candidate);
+    handedOutTargets().insert(handedOutForm(candidate));
     return candidate;
 }
 

@@ -101,6 +101,9 @@ TEST_F(MediaLinks, FilesOfOneNameDownloadedTogetherGetNamesOfTheirOwn) {
     EXPECT_EQ(plainTarget(QStringLiteral("report.pdf")), folder + QStringLiteral("report (2).pdf"));
     EXPECT_EQ(plainTarget(QStringLiteral("report.pdf")), folder + QStringLiteral("report (3).pdf"));
     EXPECT_EQ(plainTarget(QStringLiteral("notes.pdf")), folder + QStringLiteral("notes.pdf"));
+    // The download folder may not tell capitals from small letters.
+    EXPECT_EQ(plainTarget(QStringLiteral("REPORT.PDF")), folder + QStringLiteral("REPORT (4).PDF"));
+    EXPECT_EQ(plainTarget(QStringLiteral("Notes.pdf")), folder + QStringLiteral("Notes (2).pdf"));
     // Files of no name are dated to the second: two in one second differ.
     const QString first = plainTarget(QString()), second = plainTarget(QString());
     EXPECT_NE(first, second);
