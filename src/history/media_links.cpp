@@ -7,6 +7,7 @@
 #include "core/mime_type_info.h"
 #include "history/file_opening.h"
 #include "history/file_targets.h"
+#include "history/history.h"
 #include "history/history_item.h"
 #include "history/media_items.h"
 #include "history/media_shell.h"
@@ -91,7 +92,21 @@ void runSave(const SaveRoutine& routine, bool forceSaveAs) {
         start();
         return;
     }
-    mediaShell().confirm(langText(lng_file_save_as_suffix_info), start);
+    // The box is answered later: a reload of the chat data or the log-out
+    // meanwhile frees the record, and the answer then saves nothing.
+    auto gone = std::make_shared<bool>(false);
+    auto watch = std::make_shared<int>(0);
+    *watch = Histories::watchClear([gone, watch] {
+        *gone = true;
+        Histories::unwatchClear(*watch);
+    });
+    mediaShell().confirm(langText(lng_file_save_as_suffix_info), [start, gone, watch] {
+        if (*gone) {
+            return;
+        }
+        Histories::unwatchClear(*watch);
+        start();
+    });
 }
 
 HistoryItem* itemOfMessage(const QString& id) {

@@ -407,6 +407,28 @@ TEST_F(MediaLinks, TheChatDataGoingWhileTheSaveDialogIsOpenLeavesItsRecordsAlone
     }
 }
 
+// The question about another extension is a box answered later, when the
+// chat data may have gone and freed the record.
+TEST_F(MediaLinks, AnExtensionQuestionAnsweredAfterTheChatDataWentSavesNothing) {
+    shell.confirmAll = false;
+    shell.chosen = work.filePath(QStringLiteral("song.txt"));
+    App::FileValues values;
+    values.date = 1;
+    for (const bool reloaded : {false, true}) {
+        const QString id = reloaded ? QStringLiteral("asked-2") : QStringLiteral("asked-1");
+        shell.pending = nullptr;
+        DocumentSaveLink::save(App::documentSet(id, values, QStringLiteral("song.mp3")), true);
+        ASSERT_TRUE(shell.pending) << reloaded;
+        if (reloaded) {
+            Histories::clear();
+        }
+        shell.pending();
+        DocumentRecord* document = App::documentRecordById(id);
+        EXPECT_EQ(bool(document->loader), !reloaded);
+        document->cancel(false);
+    }
+}
+
 TEST_F(MediaLinks, LinksTellTheirKindByName) {
     PhotoRecord photo(QStringLiteral("p"), 0, blankImage(), blankImage(), blankImage());
     VideoRecord video(QStringLiteral("v"));

@@ -16,6 +16,8 @@ struct RecordingShell final : MediaShell {
     QString chosen;
     bool menuShown = false;
     bool confirmAll = true;
+    // The confirmation left open when confirmAll is false, to answer later.
+    std::function<void()> pending;
     // Runs while the dialog is open, as the event loop of a real one runs
     // whatever comes meanwhile.
     std::function<void()> whileAsking;
@@ -45,6 +47,8 @@ struct RecordingShell final : MediaShell {
         calls << QStringLiteral("confirm ") + text.left(20);
         if (confirmAll) {
             confirmed();
+        } else {
+            pending = confirmed;
         }
     }
 };
