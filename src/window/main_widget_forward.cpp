@@ -31,6 +31,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMimeData>
 
 #include <algorithm>
@@ -71,6 +73,20 @@ bool isMedia(int type) {
 QString localPathOf(const Xmpp::Message& message) {
     const QString path = MainWidget::keptFile(message.uniqueId());
     return path.isEmpty() ? MainWidget::keptFile(message.attachment().key) : path;
+}
+
+// Outside its channel an article message shows its first article only,
+// while its sender picks whatever else the content lists: the copy carries
+// no more than the user saw.
+QString shownArticles(const Xmpp::Message& message) {
+    Xmpp::Peer* chat = Xmpp::XmppPeerStorage::instance()->peer(message.with());
+    if (chat && chat->isChannel()) {
+        return message.content();
+    }
+    const QJsonArray articles = QJsonDocument::fromJson(message.content().toUtf8()).array();
+    return articles.isEmpty()
+               ? QString()
+               : QString::fromUtf8(QJsonDocument(QJsonArray{articles.first()}).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace
@@ -250,7 +266,7 @@ QStringList MainWidget::sendForwardedMessages(const QString& peerName, const QSt
     // The copy is built anew from the stored article, with the same filtering
     // as the browser's.
     if (source->type() == Xmpp::Message::ChannelArticle) {
-        return sendArticles(peerName, source->content(), attention);
+        return sendArticles(peerName, shownArticles(*source), attention);
     }
     std::unique_ptr<Xmpp::MessageFactory> factory = Xmpp::factoryForType(source->type());
     if (!factory) {

@@ -332,6 +332,55 @@ TEST_F(MainForward, ADropOfForwardDataOnARowForwardsThePressedMessage) {
     App::setPressItemId(QString());
 }
 
+// An article message that a friend sent shows only its first article, so its
+// copy carries that one, whatever else the friend put into the content; a
+// channel's own message lists all of its articles, and each goes on.
+TEST_F(MainForward, AnArticleMessageGoesOnWithTheArticlesItsChatShows) {
+    Xmpp::Channel channel(QStringLiteral("posts"));
+    peers()->addChannel(channel, false);
+    peers()->addChannelId(QStringLiteral("posts"), false);
+    const QString first = QStringLiteral("[{\"article_id\":\"a-1\",\"title\":\"first\"}]");
+    const QString second = QStringLiteral("[{\"article_id\":\"a-2\",\"title\":\"second\"}]");
+    const QString both =
+        QStringLiteral("[{\"article_id\":\"a-1\",\"title\":\"first\"},{\"article_id\":\"a-2\",\"title\":\"second\"}]");
+    source("article-of-friend", 45, Message::ChannelArticle)->setContent(both);
+    auto* post = new Message(QStringLiteral("article-of-channel"));
+    post->setWith(QStringLiteral("posts"));
+    post->setSrc(QStringLiteral("posts"));
+    post->setChatType(Message::ChannelChat);
+    post->setType(Message::ChannelArticle);
+    post->setDir(Message::Recv);
+    post->setTimestamp(QString::number(QDateTime::currentMSecsSinceEpoch()));
+    post->setContent(both);
+    messages()->addMessage(QStringLiteral("posts"), post);
+
+    struct Case {
+        const char* what;
+        QString chat;
+        QString id;
+        QStringList copies;
+    };
+    const Case cases[] = {
+        {"a friend's article message", "u1003", "article-of-friend", {first}},
+        {"a channel's post", "posts", "article-of-channel", {first, second}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mainWidget()->showPeerHistory(c.chat, QString());
+        ASSERT_TRUE(waitUntil([&] {
+            return page()->history() && page()->history()->peerName() == c.chat &&
+                   page()->list()->placedItem(c.id) != nullptr;
+        }));
+        App::setContextMessageId(c.id);
+        // Copies made within one millisecond may take either order.
+        QStringList copies = forwardAndSend(QStringLiteral("u1002"), App::ForwardWhat::ContextMessage);
+        copies.sort();
+        EXPECT_EQ(copies, c.copies);
+        mainWidget()->dropForwardingSet();
+    }
+    App::setContextMessageId(QString());
+}
+
 // u1002 on slixmpp signs in and writes, then waits for three messages from u1001;
 // the messenger forwards three selected messages through the chooser.
 TEST_F(MainForward, ThreeSelectedMessagesReachTheSecondClientInChatOrder) {
