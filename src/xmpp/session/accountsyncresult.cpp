@@ -26,7 +26,12 @@ public:
     void userAdded(User *user) override { emit m_manager->peersUserAdded(user); }
     void channelAdded(const QString &id) override { emit m_manager->peersSubscribedChannelsAdded(id); }
     void channelRemoved(const QString &id) override { emit m_manager->peersSubscribedChannelsRemoved(id); }
-    void groupRemoved(const QString &) override { emit m_manager->groupDestroyed(); }
+    void groupRemoved(const QString &id) override
+    {
+        // Its applications go with it: the server tells no more of them.
+        m_manager->removeGroupApplicationRecord(id);
+        emit m_manager->groupDestroyed();
+    }
     void selfUpdated() override { emit m_manager->peersSelfUpdated(); }
     void customerServiceNamed(const QString &id) override { XmppManager::setCustomerServiceName(id); }
     void switchChanged(Switch which, bool value) override

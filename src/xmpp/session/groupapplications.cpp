@@ -62,6 +62,15 @@ void XmppManager::resetGroupApplicationRecords()
     m_groupApplications.clear();
 }
 
+void XmppManager::removeGroupApplicationRecord(const QString &group)
+{
+    const bool held = m_groupApplications.remove(group) + m_groupApplicationLists.remove(group)
+                          + m_groupApplicationCounts.remove(group)
+                      > 0;
+    if (held)
+        emit userAndGroupInform();
+}
+
 void XmppManager::dropGroupApplications(const QMap<QString, QString> &record)
 {
     for (auto it = record.constBegin(); it != record.constEnd(); ++it) {

@@ -234,7 +234,9 @@ public:
         return m_groupApplications.value(group);
     }
     bool hasGroupApplicationRecord(const QString &group) const { return m_sentGroupApplications.contains(group); }
-    void removeGroupApplicationRecord(const QString &group) { m_groupApplications.remove(group); }
+    // Drops the group's received applications from every table: a group
+    // the account no longer holds has none to count or answer.
+    void removeGroupApplicationRecord(const QString &group);
 
     // The user search by a key; its answer comes as usersSearched.
     QString searchUsers(const QString &key);

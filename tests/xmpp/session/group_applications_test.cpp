@@ -38,6 +38,7 @@ protected:
         };
         ASSERT_TRUE(server->seed(QJsonObject{{"groups", QJsonObject{{"u1001_950", group("u1001")},
                                                                     {"u1001_951", group("u1001")},
+                                                                    {"u1001_952", group("u1001")},
                                                                     {"u2001_960", group("u2001")},
                                                                     {"u2001_961", group("u2001")},
                                                                     {"u2001_962", group("u2001")}}}}));
@@ -291,6 +292,40 @@ TEST_F(GroupApplications, AGroupJoinedWhileItsApplicationWaitsKeepsItsRecord)
     EXPECT_FALSE(held->groupManagers().isEmpty());
     EXPECT_TRUE(store->groupIds().contains(groupId));
     settleSearches();
+}
+
+TEST_F(GroupApplications, AGroupThatIsGoneTakesItsWaitingApplicationsAlong)
+{
+    // Disbanded, the group leaves the account; the server tells nothing
+    // more of its applications, so they must not stay counted in the badge
+    // and offered in the box (where answering fails) until a later sign-in.
+    const QString groupId = QStringLiteral("u1001_952");
+    Xmpp::XmppPeerStorage *store = Xmpp::XmppPeerStorage::instance();
+    Xmpp::Group owned(groupId);
+    owned.persist = false;
+    owned.setOwner(account());
+    owned.setMembers({account()});
+    store->addGroup(owned, false);
+    OrgRig bruno(*server, QStringLiteral("u1002"), QStringLiteral("demo-1002"), QStringLiteral("desktop_1"));
+    ASSERT_TRUE(bruno.signedIn());
+    ASSERT_TRUE(apply(bruno, groupId, QStringLiteral("r")));
+    ASSERT_TRUE(fetch());
+    ASSERT_TRUE(waitUntil([&] { return manager().groupApplicationLists().contains(groupId); }, 15000));
+    settleSearches();
+
+    int destroyed = 0;
+    watches << QObject::connect(&manager(), &XmppManager::groupDestroyed, [&] { ++destroyed; });
+    auto disband = QSharedPointer<HandlerOutcomes>::create();
+    manager().disbandGroup(groupId, disband);
+    ASSERT_EQ(outcomeOf(disband), Xmpp::XmppResultSuccess);
+    informs = 0;
+    manager().syncGroupInfoWithVersion(QString());
+    ASSERT_TRUE(waitUntil([&] { return destroyed > 0; }, 15000));
+    EXPECT_FALSE(store->groupIds().contains(groupId));
+    EXPECT_FALSE(manager().groupApplicationLists().contains(groupId));
+    EXPECT_FALSE(manager().groupApplicationCounts().contains(groupId));
+    EXPECT_FALSE(manager().groupApplicationRecords().contains(groupId));
+    EXPECT_GE(informs, 1);
 }
 
 TEST_F(GroupApplications, ABurstOfApplicationNoticesAsksForTheRecordsOnceMore)
