@@ -119,12 +119,12 @@ void XmppInfoSyncManager::onFriendshipNotice(const SubscribedMessage &notice)
     const QString subscriber = recordText(notice.subscriber());
     const QString authorizer = recordText(notice.authorizer());
     const QString other = authorizer == me ? subscriber : subscriber == me ? authorizer : QString();
-    if (notice.type() == ::Subscribed) {
-        if (isUserId(other) && !m_newFriends.contains(other))
-            m_newFriends.append(other);
-    } else if (!other.isEmpty()) {
+    if (notice.type() == ::Subscribed && isUserId(other) && !m_newFriends.contains(other))
+        m_newFriends.append(other);
+    // Friends now (the request answered on another device) or no more:
+    // either way the other party's request has nothing left to answer.
+    if (!other.isEmpty())
         m_session->removeFriendRequest(other, true);
-    }
     m_session->syncFriendInfoWithVersion();
 }
 

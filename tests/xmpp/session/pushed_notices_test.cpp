@@ -445,11 +445,17 @@ TEST_F(InfoSyncPushes, PrivateSettingsPushAppliesItsShareAndAsksForTheRest)
 
 TEST_F(InfoSyncPushes, FriendshipNoticeNamesANewFriendForTheFriendsSync)
 {
-    ASSERT_TRUE(change("change-friendship", {{"subscriber", account()}, {"authorizer", "u2002"}, {"began", true}}));
+    // u2002 asked, and the user said yes on another device: nothing is left
+    // to answer here, in the box or the badge.
+    XmppManager::instance()->addFriendRequest(QStringLiteral("u2002"), QStringLiteral("hi"));
+    seen.clear();
+    ASSERT_TRUE(change("change-friendship", {{"subscriber", "u2002"}, {"authorizer", account()}, {"began", true}}));
     ASSERT_TRUE(syncAsked(3));
     ASSERT_TRUE(seenAll({"new friend u2002"}, 15000)) << qPrintable(seen.join('|'));
     EXPECT_TRUE(XmppPeerStorage::instance()->contactIds().contains(QStringLiteral("u2002")));
     EXPECT_FALSE(XmppManager::instance()->infoSyncManager().newFriends().contains(QStringLiteral("u2002")));
+    EXPECT_FALSE(XmppManager::instance()->hasFriendRequest(QStringLiteral("u2002")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("inform")));
 
     // The friendship ends while u2002 asks again: the request is dropped.
     XmppManager::instance()->addFriendRequest(QStringLiteral("u2002"), QStringLiteral("again?"));
