@@ -2,6 +2,7 @@
 // session as the call or event it stands for.
 #include "xmpp/messaging/xmppmessagemanager.h"
 
+#include "core/log_text.h"
 #include "core/logs.h"
 #include "xmpp/messaging/attentiontranslation.h"
 #include "xmpp/messaging/messagingseams.h"
@@ -159,8 +160,15 @@ void XmppMessageManager::handleCtrlMessage(const QSharedPointer<ChatMessage> &ms
         return;
     const QString kind = msg->ctrlMsgType();
     if (kind == QLatin1String("ciphertext_destroy")) {
-        // Answered whatever the session: the server waits for it.
-        sendChatMessage(new CipherTextDestroyMessage(msg), 10, 6);
+        // Answered whatever the session: the server waits for it. The answer
+        // goes to whoever sent the notice, up to six times, so a chat-typed
+        // notice, which comes through the worker, counts only from the
+        // service too.
+        if (isCipherTextService(msg->from()))
+            sendChatMessage(new CipherTextDestroyMessage(msg), 10, 6);
+        else
+            LOG_WARNING(QStringLiteral("cipher-text destruction notice from %1 not answered: not from its service")
+                            .arg(Logs::peerText(msg->from())));
     } else if (!dispatchTable().contains(kind)) {
         LOG_WARNING(QStringLiteral("cannot handle ctrl message"));
     } else if (m_session) {

@@ -359,6 +359,11 @@ bool XmppMessageManager::isSystemSender(const QString &from) const
     return (!domain.isEmpty() && from == domain) || (!m_systemService.isEmpty() && bareJid(from) == m_systemService);
 }
 
+bool XmppMessageManager::isCipherTextService(const QString &from)
+{
+    return !serverDomain().isEmpty() && bareJid(from) == serviceAddress(QStringLiteral("ciphertextdestroy"));
+}
+
 bool XmppMessageManager::handleStanza(const QDomElement &element)
 {
     if (element.tagName() != QLatin1String("message"))
@@ -400,7 +405,7 @@ bool XmppMessageManager::handleStanza(const QDomElement &element)
         return true;
     }
 
-    if (!serverDomain().isEmpty() && bareJid(from) == serviceAddress(QStringLiteral("ciphertextdestroy"))) {
+    if (isCipherTextService(from)) {
         handleCtrlMessage(parsed(element));
         return true;
     }

@@ -162,6 +162,7 @@ private:
     bool sendOnThisThread(std::unique_ptr<ChatMessage> message, quint16 timeout, quint16 retries,
                           const ResultHandlerPtr &handler);
     bool isSystemSender(const QString &from) const;
+    static bool isCipherTextService(const QString &from);
     // The copy comes from the account itself, or from the group's room the
     // message went to under the account's name: only the server's copy of a
     // pending message confirms it, not a peer's stanza reusing its id.

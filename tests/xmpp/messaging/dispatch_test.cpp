@@ -302,6 +302,15 @@ TEST_F(DispatchTest, CipherTextNoticesCountOnlyFromTheirService)
     EXPECT_FALSE(manager->handleStanza(elementOf(notice.arg(QStringLiteral("u1002@tarnovelix.test/ciphertextdestroy")))));
     EXPECT_FALSE(manager->handleStanza(elementOf(notice.arg(QStringLiteral("ciphertextdestroy.evil.test")))));
     EXPECT_EQ(written.size(), 1);
+
+    // A chat-typed notice reaches the dispatch through the worker: from the
+    // service it is answered as well, from anyone else only acknowledged.
+    for (const QString &from : {kUser, QStringLiteral("ciphertextdestroy.evil.test")})
+        EXPECT_TRUE(dispatch(controlStanza(from, QStringLiteral("ciphertext_destroy"), QString())).isEmpty());
+    EXPECT_EQ(written.size(), 1);
+    EXPECT_EQ(manager->pendingCount(), 1);
+    dispatch(controlStanza(QStringLiteral("ciphertextdestroy.tarnovelix.test"), QStringLiteral("ciphertext_destroy"), QString()));
+    EXPECT_EQ(written.size(), 2);
 }
 
 }  // namespace
