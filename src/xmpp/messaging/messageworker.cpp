@@ -46,15 +46,16 @@ QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &te
     return message;
 }
 
-void MessageWorker::submitElement(const PulledElement &element)
+void MessageWorker::submitElement(const PulledElement &element, int serverStatus)
 {
     // The call holds the tree until it has run; letting go of it then hands
     // the tree back to its page's thread.
     QMetaObject::invokeMethod(
         this,
-        [this, element, session = handIn()] {
+        [this, element, serverStatus, session = handIn()] {
             QSharedPointer<ChatMessage> parsed(new ChatMessage);
             parsed->parse(*element);
+            parsed->setServerStatus(serverStatus);
             keep(parsed, session);
         },
         Qt::QueuedConnection);

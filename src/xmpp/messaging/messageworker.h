@@ -38,9 +38,10 @@ public:
     // GUI thread: an element's text parsed again (a secure message kept
     // until the keys to read it came).
     void submitText(const QByteArray &elementText);
-    // GUI thread: a pulled record's tree, read on the worker thread after
-    // what was handed in before and let go there (see PulledTrees).
-    void submitElement(const PulledElement &element);
+    // GUI thread: a pulled record's tree with the status the server gave
+    // it, read on the worker thread after what was handed in before and let
+    // go there (see PulledTrees).
+    void submitElement(const PulledElement &element, int serverStatus);
 
     // GUI thread: the parsed messages, oldest first; those parsed later come
     // with messagesReady again.

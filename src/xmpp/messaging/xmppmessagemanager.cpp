@@ -13,6 +13,7 @@
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/ctrlmessage.h"
+#include "xmpp/model/heldsender.h"
 #include "xmpp/model/message.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/model/sessioncontext.h"
@@ -445,7 +446,28 @@ void XmppMessageManager::onReceiveChatMessage(const QSharedPointer<ChatMessage> 
         emit taskFinish(msg->msgId());
         return;
     }
+    if (msg->serverStatus() >= 0)
+        noteServerStatus(*msg);
     emit messageReceived(msg.data());
+}
+
+// The sender picks the ids, while a record's status is the server's word on
+// that record's message only: it is noted under the id the session files
+// the message by, as the message is handed on, and never for a message of
+// that id held for another sender, which a deleted status would destroy.
+void XmppMessageManager::noteServerStatus(const ChatMessage &msg)
+{
+    MessageStore *store = messageStore();
+    const QString id = msg.msgId();
+    if (!store || id.isEmpty())
+        return;
+    const Message *held = store->message(id);
+    if (held && !isFromHeldSender(msg, *held)) {
+        LOG_WARNING(QStringLiteral("status of pulled message %1 from %2 not noted: its id belongs to another sender")
+                        .arg(Logs::peerText(id), Logs::peerText(msg.from())));
+        return;
+    }
+    store->recordServerStatus(id, msg.serverStatus());
 }
 
 bool XmppMessageManager::isOwnCopy(const ChatMessage &copy) const
@@ -513,14 +535,13 @@ void XmppMessageManager::onChatDomRequested(const PulledElement &element, int st
     if (!element || element->tagName() != QLatin1String("message"))
         return;
     const QString id = element->attribute(QStringLiteral("id"));
-    if (!id.isEmpty() && messageStore())
-        messageStore()->recordServerStatus(id, status);
     // A chat record reaches the worker as the tree the page's thread made:
-    // this thread neither copies it nor writes it out. A refusal of a
+    // this thread neither copies it nor writes it out. Its status travels
+    // with it, to be noted when its message is handed on. A refusal of a
     // message still being sent ends its task here, as a live one does.
     const bool refusal = element->attribute(QStringLiteral("type")) == QLatin1String("error") && hasTask(id);
     if (isChatElement(*element) && !AckMessage::isServerReceipt(*element) && !refusal) {
-        m_worker->submitElement(element);
+        m_worker->submitElement(element, status);
         return;
     }
     handleStanza(element->cloneNode(true).toElement());

@@ -168,6 +168,8 @@ private:
     // pending message confirms it, not a peer's stanza reusing its id.
     bool isOwnCopy(const ChatMessage &copy) const;
     void applyEcho(ChatMessage &echo);
+    // A pulled message's status, for the session to take as it files it.
+    void noteServerStatus(const ChatMessage &msg);
     void screenshotNotice(const QSharedPointer<ChatMessage> &msg);
 
     MessageSession *m_session = nullptr;

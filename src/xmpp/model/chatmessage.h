@@ -120,6 +120,11 @@ public:
     // member's keys (MemberKeyMissing), to be parsed again once they are here.
     QByteArray unreadSource() const { return m_unreadSource; }
 
+    // The delivery status the server gave the history record this stanza
+    // was pulled from; -1 for a stanza received live.
+    int serverStatus() const { return m_serverStatus; }
+    void setServerStatus(int status) { m_serverStatus = status; }
+
     void parse(const QDomElement &element) override;
 
 private:
@@ -137,6 +142,7 @@ private:
     bool m_rejected = false;
     SecureOutcome m_secureOutcome = SecureOutcome::Plain;
     QByteArray m_unreadSource;
+    int m_serverStatus = -1;
 };
 
 }  // namespace Xmpp

@@ -342,13 +342,56 @@ TEST_F(MessagingTest, APulledChatRecordIsReadOnTheWorkerInItsTurn)
     manager->onChatDomRequested(pulled, 3);
     pulled.reset();
     EXPECT_TRUE(manager->handleStanza(elementOf(echoXml(QStringLiteral("live2"), QStringLiteral("1"), QStringLiteral("channel")))));
-    EXPECT_TRUE(stores.recorded().contains(QStringLiteral("status p1 3")));
     ASSERT_TRUE(waitFor([&] { return arrived.size() == 3; }));
     EXPECT_EQ(arrived, (QStringList{QStringLiteral("live1"), QStringLiteral("p1"), QStringLiteral("live2")}));
+    EXPECT_TRUE(stores.recorded().contains(QStringLiteral("status p1 3")));
     // The worker let the record's tree go once it had read it.
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(trees.awaitFreed([&] { return clock.elapsed() > 10000; }));
+}
+
+// A pulled record's status is the server's word on that record's message,
+// which its sender names: a record whose stanza id, or whose message id,
+// is another sender's message leaves that message's status alone.
+TEST_F(MessagingTest, APulledRecordsStatusGoesOnlyToItsOwnMessage)
+{
+    // What the store holds for each id when its message reaches the session.
+    QStringList noted;
+    QObject::connect(manager.get(), &XmppMessageManager::messageReceived, [&](ChatMessage *message) {
+        QString last = QStringLiteral("none");
+        for (const QString &line : stores.recorded()) {
+            if (line.startsWith(QStringLiteral("status %1 ").arg(message->msgId())))
+                last = line.section(QLatin1Char(' '), 2);
+        }
+        noted.append(QStringLiteral("%1 from %2: %3").arg(message->msgId(), bareJid(message->from()), last));
+    });
+    stores.addMessage(QStringLiteral("held"), QStringLiteral("u1002"), 2)->setSrc(QStringLiteral("u1002"));
+    const QString peer = QStringLiteral("u1002@tarnovelix.test/pc");
+    const QString other = QStringLiteral("u1003@tarnovelix.test/pc");
+    // Another's record under the stanza id of the first, or the message id
+    // of the held one, and marked as deleted.
+    QString stanzaIdOfX = echoXml(QStringLiteral("y"), QString(), QStringLiteral("single"), other);
+    stanzaIdOfX.replace(QStringLiteral("id=\"y\""), QStringLiteral("id=\"x\""));
+    const struct
+    {
+        QString xml;
+        int status;
+    } records[] = {
+        {echoXml(QStringLiteral("x"), QString(), QStringLiteral("single"), peer), 3},
+        {stanzaIdOfX, 8},
+        {echoXml(QStringLiteral("held"), QString(), QStringLiteral("single"), other), 8},
+        {echoXml(QStringLiteral("held"), QString(), QStringLiteral("single"), peer), 3},
+    };
+    for (const auto &record : records)
+        manager->onChatDomRequested(PulledElement::create(elementOf(record.xml)), record.status);
+    ASSERT_TRUE(waitFor([&] { return noted.size() == 4; }));
+    EXPECT_EQ(noted, (QStringList{QStringLiteral("x from u1002@tarnovelix.test: 3"),
+                                  QStringLiteral("y from u1003@tarnovelix.test: 8"),
+                                  QStringLiteral("held from u1003@tarnovelix.test: none"),
+                                  QStringLiteral("held from u1002@tarnovelix.test: 3")}));
+    EXPECT_FALSE(stores.recorded().contains(QStringLiteral("status x 8")));
+    EXPECT_FALSE(stores.recorded().contains(QStringLiteral("status held 8")));
 }
 
 TEST_F(MessagingTest, PulledRecordsThatAreNoMessageAreDropped)
