@@ -12,6 +12,7 @@
 #include "storage/settingsvalues.h"
 #include "support/log_capture.h"
 #include "window/main_widget.h"
+#include "xmpp/messaging/xmppmessagemanager.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/bot.h"
 #include "xmpp/model/channel.h"
@@ -314,6 +315,36 @@ TEST_F(MainSendTest, ATypedMessageShowsInTheOpenChatBeforeItsSendEnds) {
     EXPECT_EQ(waiting->state(), Message::Inprogress);
     EXPECT_TRUE(log.contains("messages changed u1997")) << log.join(", ").toStdString();
     ASSERT_TRUE(settledState(waiting));
+}
+
+// The stream takes nothing (the connection is down): the session keeps the
+// message and writes it again once the stream is back, so it is on its way,
+// not failed, until that send's own outcome comes.
+TEST_F(MainSendTest, AMessageTypedWhileTheStreamTakesNothingWaitsForItsOwnOutcome) {
+    Local::settings().securityMode = true;
+    if (!manager()->hasPeerKeyBundle("u1002")) {
+        manager()->queryPeerKeyBundle("u1002");
+        ASSERT_TRUE(waitUntil([] { return manager()->hasPeerKeyBundle("u1002"); }, 30000));
+    }
+    History* chat = open("u1002");
+    Xmpp::XmppMessageManager& outbox = manager()->messageManager();
+    const auto restore = qScopeGuard([&outbox] {
+        outbox.setStanzaWriter(nullptr);
+        outbox.setTickInterval(1000);
+    });
+    outbox.setStanzaWriter([](const KXmppStanza&) { return false; });
+    const QString before = newest("u1002");
+    ASSERT_TRUE(mainWidget()->sendMessage(chat, "typed while down", QString(), {}, false));
+    const QList<Message*> sent = newSince("u1002", before);
+    ASSERT_EQ(sent.size(), 1);
+    settle(100);
+    EXPECT_EQ(sent[0]->state(), Message::Inprogress);
+    EXPECT_TRUE(outbox.hasTask(sent[0]->uniqueId()));
+
+    outbox.setStanzaWriter(nullptr);
+    outbox.setTickInterval(50);
+    ASSERT_TRUE(settledState(sent[0]));
+    EXPECT_EQ(sent[0]->state(), Message::Success);
 }
 
 TEST_F(MainSendTest, SendResultsNeverUndoASuccessNorLowerAReceiptsState) {

@@ -73,7 +73,15 @@ bool XmppManager::sendMessage(const QString &peerName, ChatMessage *stanza, cons
         }
         stanza->setTo(addressFor(peerName, chatType));
     }
-    return m_messageManager.sendChatMessage(stanza, 10, 6, holder);
+    // A stanza the stream did not take (the connection is down) stays with
+    // the message manager, which writes it again and reports its outcome to
+    // the holder: it was handed over all the same. Only one refused outright
+    // (its id already on its way) is not.
+    const QString key = stanza->msgId().isEmpty() ? QString() : stanza->id();
+    const bool alreadySending = !key.isEmpty() && m_messageManager.hasTask(key);
+    if (m_messageManager.sendChatMessage(stanza, 10, 6, holder))
+        return true;
+    return !alreadySending && !key.isEmpty() && m_messageManager.hasTask(key);
 }
 
 bool XmppManager::sendServerReceiptAck(const QString &stanzaId)

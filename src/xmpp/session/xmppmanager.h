@@ -434,7 +434,9 @@ public:
     void setCallServices(CallServices services) { m_callServices = std::move(services); }
     // Addresses a built (and, where needed, encrypted) chat stanza by its
     // chat type and hands it to the message manager with 10 s and 6 tries;
-    // false when it refuses or the peer name cannot stand in an address.
+    // false when it refuses or the peer name cannot stand in an address. One
+    // the stream did not take now is kept and written again: true, and the
+    // holder hears its outcome.
     bool sendMessage(const QString &peerName, ChatMessage *stanza, const ResultHandlerPtr &holder = ResultHandlerPtr());
     // Tells the server's receipt service that the pushed stanza arrived.
     bool sendServerReceiptAck(const QString &stanzaId);
