@@ -41,6 +41,7 @@ bool answered(XmppManager &manager, XmppResult result, const KXmppStanza *iq, co
 
 bool XmppManager::deleteSession(const QString &peer)
 {
+    noteChatDeleted(peer);
     const QString sessionId = sessionIdFor(peer);
     auto *iq = new DeleteSessionIq(QString::fromLatin1(buildChatSessionDeleteRequest(sessionId)));
     return !sendRequest(iq, kRequestSeconds, kDeleteSessionRetries, &XmppManager::onDeleteSessionResult).isEmpty();

@@ -6,11 +6,18 @@
 
 namespace Xmpp {
 
+void XmppManager::noteChatDeleted(const QString &peer)
+{
+    m_chatDeletedAt.insert(peer, ++m_chatDeletions);
+}
+
 void XmppManager::onDeleteSessionPresence(const QString &sessionId)
 {
     const QString peer = ownSessionPeerName(sessionId);
-    if (!peer.isEmpty())
-        emit deleteSessionReceived(peer);
+    if (peer.isEmpty())
+        return;
+    noteChatDeleted(peer);
+    emit deleteSessionReceived(peer);
 }
 
 void XmppManager::onCleanSessionUnreadPresence(const QString &sessionId)
@@ -55,11 +62,15 @@ void XmppManager::onDeleteAllMessage()
     XmppPeerStorage *peers = XmppPeerStorage::instance();
     const QString me = currentUsername();
     for (const QString &id : peers->contactIds())
-        if (id != me)
+        if (id != me) {
+            noteChatDeleted(id);
             emit deleteSessionReceived(id);
+        }
     for (const QStringList &ids : {peers->groupIds(), peers->channelIds(), peers->botIds()})
-        for (const QString &id : ids)
+        for (const QString &id : ids) {
+            noteChatDeleted(id);
             emit deleteSessionReceived(id);
+        }
 }
 
 }  // namespace Xmpp

@@ -38,10 +38,13 @@ constexpr int kStatusRetries = 6;
 // Two status requests for the same stretch this close together are one.
 constexpr qint64 kStatusRepeatMs = 50;
 
-ChatMsgReqeustIq *sessionMessageIq(const QString &sessionId, quint64 seqNo, qint64 length, Purpose purpose)
+// deletions: the chats deleted so far, which the answer is checked against.
+ChatMsgReqeustIq *sessionMessageIq(const QString &sessionId, quint64 seqNo, qint64 length, Purpose purpose,
+                                   int deletions)
 {
     auto *iq = new ChatMsgReqeustIq(QString::fromLatin1(buildChatSessionMessageGetRequest(sessionId, seqNo, length)));
     iq->setPurpose(purpose);
+    iq->setAskedAfter(deletions);
     return iq;
 }
 
@@ -153,7 +156,7 @@ bool XmppManager::requestChatMessages(const QString &sessionId, qint64 seqNo, qi
 bool XmppManager::sendSessionPull(const QString &sessionId, const HistoryStretch &stretch, bool endNumbered,
                                   int followUp)
 {
-    ChatMsgReqeustIq *iq = sessionMessageIq(sessionId, stretch.seqNo, stretch.length, SessionPull);
+    ChatMsgReqeustIq *iq = sessionMessageIq(sessionId, stretch.seqNo, stretch.length, SessionPull, m_chatDeletions);
     iq->setEndNumbered(endNumbered);
     iq->setFollowUp(followUp);
     return !sendRequest(iq, kSessionMessageSeconds, kSessionMessageRetries, &XmppManager::onRequestChatMsgResult)
@@ -191,7 +194,7 @@ bool XmppManager::requestChatMessages(const QString &sessionId, int seqNo, int l
         return false;
     // Owned here until the send takes it, also when the send never comes.
     auto iq = std::make_shared<std::unique_ptr<ChatMsgReqeustIq>>(
-        sessionMessageIq(sessionId, quint64(qMax(seqNo, 0)), length, HistoryPage));
+        sessionMessageIq(sessionId, quint64(qMax(seqNo, 0)), length, HistoryPage, m_chatDeletions));
     QTimer::singleShot(kHistoryDelayMs, this, [this, iq] {
         Peer *peer = peerOfRequest(**iq);
         if (sendRequest(iq->release(), kSessionMessageSeconds, kSessionMessageRetries,
@@ -261,9 +264,21 @@ void XmppManager::onRequestChatMsgResult(Xmpp::XmppResult result, KXmppStanza *s
         return;
     if (result == XmppResultSuccess || result == XmppResultError)
         sendServerReceiptAck(iq->id());
-    Peer *pagePeer = iq->purpose() == HistoryPage ? peerOfRequest(*iq) : nullptr;
+    const QString chat = chatOfRequest<ChatSessionMessageGetRequest>(*iq);
+    Peer *pagePeer =
+        iq->purpose() == HistoryPage && !chat.isEmpty() ? XmppPeerStorage::instance()->peer(chat) : nullptr;
     if (result != XmppResultSuccess) {
         LOG_ERROR(QStringLiteral("fetch session %1 failed(%2)").arg(iq->id()).arg(int(result)));
+        if (pagePeer)
+            pagePeer->endHistoryRequest();
+        return;
+    }
+    // The server answers with what the chat held when it was asked: filed
+    // after the user deleted the chat (here or on another device), it would
+    // bring the deleted messages back.
+    if (m_chatDeletedAt.value(chat) > iq->askedAfter()) {
+        LOG_INFO(QStringLiteral("session messages %1 answered after the chat with %2 was deleted: none is filed")
+                     .arg(iq->id(), chat));
         if (pagePeer)
             pagePeer->endHistoryRequest();
         return;

@@ -287,6 +287,7 @@ void XmppManager::clearSessionData()
         }
         manager->m_memberKeyWaits.clear();
         manager->m_deletedNewest.clear();
+        manager->m_chatDeletedAt.clear();
         manager->m_parked.clear();
         manager->m_accountReady = false;
         if (announced)

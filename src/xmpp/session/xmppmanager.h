@@ -911,6 +911,8 @@ private:
     // short, followUps counting the pulls that went on already.
     bool sendSessionPull(const QString &sessionId, const HistoryStretch &stretch, bool endNumbered, int followUp);
     void continueCutPull(const QString &sessionId, const HistoryStretch &asked, quint64 newest, int followUps);
+    // The chat with the peer was deleted, here or on another device.
+    void noteChatDeleted(const QString &peer);
     // Keeps the stanza of a message whose peer is unknown while the stored
     // peers are not loaded; false when it need not or too many wait already.
     bool parkUntilPeersLoad(const ChatMessage &stanza, const Message &message);
@@ -974,6 +976,12 @@ private:
     // as deleted: not filed, it still counts as held, so that the gap below
     // it is pulled once and not asked for again. GUI thread.
     QHash<QString, quint64> m_deletedNewest;
+    // Counts the chats deleted in this run; each session-message request
+    // keeps the count it was asked after.
+    int m_chatDeletions = 0;
+    // Peer name -> the count its chat's last deletion made: the answer to a
+    // request asked before holds what the chat held then. GUI thread.
+    QHash<QString, int> m_chatDeletedAt;
     std::function<bool()> m_securityMode;
     SignInWaiting m_signInWaiting;
     GroupJoinRetry m_groupJoinRetry;

@@ -1466,4 +1466,80 @@ TEST_F(ChatMessages, AnOlderPageTheServerCutShortLeavesTheRestToTheNextPage)
     EXPECT_TRUE(stored(seededId(last - 5)));
 }
 
+// A chat deleted while a pull of its messages is on its way stays deleted,
+// an older page or a catch-up alike, deleted here or on the account's phone:
+// the answer brings what the chat held when it was asked. What is asked
+// after the deletion is filed.
+TEST_F(ChatMessages, AChatDeletedWhileItsPullIsOnItsWayStaysDeleted)
+{
+    XmppManager *manager = XmppManager::instance();
+    const QString chat = QStringLiteral("u1002");
+    Peer *peer = XmppPeerStorage::instance()->peer(chat);
+    ASSERT_TRUE(peer);
+    const auto deleteHere = [&] {
+        XmppMessageStorage::instance()->removeMessages(chat, QStringList());
+        return manager->deleteSession(chat);
+    };
+    const auto deleteOnThePhone = [&] {
+        bool told = false;
+        const auto heard = QObject::connect(manager, &XmppManager::deleteSessionReceived,
+                                            [&](const QString &peer) { told = told || peer == chat; });
+        ChatSessionDeleteRequest request;
+        request.set_sessionid("u1001_u1002");
+        const QString ns = server->namespaceBase() + QStringLiteral("/protocol/xmpp/iq/session#delete");
+        phone->sendIq(QStringLiteral("get"),
+                      QStringLiteral("<session xmlns='%1'><req>%2</req></session>").arg(ns, requestText(request)));
+        const bool deleted = waitUntil([&] { return told; }, 10000);
+        QObject::disconnect(heard);
+        return deleted;
+    };
+    const struct {
+        const char *name;
+        bool page;
+        std::function<bool()> deleteChat;
+    } cases[] = {
+        {"an older page, deleted here", true, deleteHere},
+        {"a catch-up, deleted on the phone", false, deleteOnThePhone},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString prefix = newId();
+        const int count = 3;
+        const int last = server
+                             ->control(QStringLiteral("seed-history"),
+                                       QJsonObject{{"account", account()}, {"peer", chat}, {"sender", chat},
+                                                   {"from", bruno->jid()},
+                                                   {"template", historyTemplate(bareJidOf(account()),
+                                                                                QStringLiteral("single"))},
+                                                   {"count", count}, {"prefix", prefix}})
+                             .value("last")
+                             .toInt();
+        ASSERT_GE(last, count);
+        QStringList seeded;
+        for (int n = 1; n <= count; ++n)
+            seeded << QStringLiteral("%1-%2").arg(prefix).arg(n);
+        const auto ask = [&] {
+            return c.page ? manager->requestHistoryPage(chat, last + 1, 20)
+                          : manager->pullSessionMessages(chat, last - count + 1, count);
+        };
+        DevServer::IqFault slow;
+        slow.path = QStringLiteral("/protocol/xmpp/iq/sessionmessage");
+        slow.kind = DevServer::FaultKind::SlowAnswer;
+        slow.delayMs = 5000;
+        slow.count = 1;
+        ASSERT_TRUE(server->setIqFault(slow));
+        const int mark = lastReceivedRow(*server);
+        LogCapture log;
+        ASSERT_TRUE(ask());
+        ASSERT_TRUE(waitUntil([&] { return !pullsAfter(mark, "u1001_u1002").isEmpty(); }, 10000));
+        ASSERT_TRUE(c.deleteChat());
+        ASSERT_TRUE(waitUntil([&] { return stored(seeded.last()) || log.contains("was deleted: none is filed"); },
+                              30000));
+        for (const QString &id : seeded)
+            EXPECT_FALSE(stored(id)) << qPrintable(id);
+        EXPECT_FALSE(peer->historyPending());
+        EXPECT_TRUE(ask() && waitUntil([&] { return stored(seeded.first()) && stored(seeded.last()); }, 30000));
+    }
+}
+
 }  // namespace
