@@ -590,12 +590,36 @@ Place placeOf(const History* history, HistoryItem* item) {
     return {history->blocks.indexOf(item->block()), item->block()->items.indexOf(item)};
 }
 
+// Whether no message is held above the item: only a day separator or the
+// unread bar stands before it.
+bool firstHeldMessage(const History* history, HistoryItem* item) {
+    const Place at = placeOf(history, item);
+    for (HistoryItem* before = itemBefore(history, at.block, at.index); before;) {
+        if (orderedMessage(before)) {
+            return false;
+        }
+        const Place place = placeOf(history, before);
+        before = itemBefore(history, place.block, place.index);
+    }
+    return true;
+}
+
 }  // namespace
 
 HistoryItem* History::addBeforeNewer(Xmpp::Message* message, HistoryItem* newer, bool newMessage) {
     HistoryItem* item = createItem(nullptr, message);
     if (!item) {
         return nullptr;
+    }
+    if (!oldLoaded && message->next() != newer->id() && firstHeldMessage(this, newer)) {
+        // Older pages go on from the first held message, and the store
+        // holds messages between this one and it: put on top, this one
+        // would be where the next page starts and those would never be
+        // shown. The page that holds it places it.
+        if (newMessage) {
+            newItemAdded(item);
+        }
+        return item;
     }
     const Place at = placeOf(this, newer);
     HistoryItem* before = itemBefore(this, at.block, at.index);

@@ -91,7 +91,12 @@ TEST_F(HistoryTest, AStretchFiledBelowTheNewestGoesAboveItAndLeavesItTheLastMess
     Histories::addNewMessage(m905, MessageAddMode::Incoming);
     EXPECT_EQ(MessageStoreTest::history(QStringLiteral("u2")),
               (QStringList{QStringLiteral("m906"), QStringLiteral("m905"), QStringLiteral("m904")}));
-    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-05 | m904 m905 m906"));
+    // m904 came with m905 still between it and the held top: it waits for
+    // the older page, which m905 right below the top goes before.
+    EXPECT_EQ(historyItem(QStringLiteral("u2"), QStringLiteral("m904"))->block(), nullptr);
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-05 | m905 m906"));
+    history->addOlderSlice({QStringLiteral("m904")});
+    EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-05 | m904 | m905 m906"));
     EXPECT_EQ(history->lastMsg, newest);
     expectLaidOut(history);
 
@@ -101,7 +106,7 @@ TEST_F(HistoryTest, AStretchFiledBelowTheNewestGoesAboveItAndLeavesItTheLastMess
     arrive("m850", 3, 0, 850);
     arrive("m860", 3, 5, 860);
     EXPECT_EQ(layout(history), QStringLiteral("day:2026-03-02 | m800 day:2026-03-03 m850 m860 day:2026-03-05 | "
-                                              "m904 m905 m906"));
+                                              "m904 | m905 m906"));
     EXPECT_EQ(history->lastMsg, newest);
     expectLaidOut(history);
 
@@ -123,6 +128,62 @@ TEST_F(HistoryTest, AStretchFiledBelowTheNewestGoesAboveItAndLeavesItTheLastMess
     arrive("m902", 4, 0, 902);
     EXPECT_EQ(history->lastMsg, newest);
     EXPECT_EQ(arrive("m907", 5, 40, 907), history->lastMsg);
+}
+
+TEST_F(HistoryTest, AnArrivalOlderThanTheHeldTopWaitsForItsPageWhenStoredMessagesLieBetween) {
+    // s0 .. s39 stored a minute apart; the newest page (s15 .. s39) held,
+    // the older ones still to come.
+    const auto file = [](const QString& id, int minute, int second, quint64 seq) {
+        return add(id, QStringLiteral("u2"), at(6, 8, minute).addSecs(second).toMSecsSinceEpoch(), seq);
+    };
+    QVector<QString> page;
+    for (int i = 39; i >= 0; --i) {
+        file(QStringLiteral("s") + QString::number(i), i, 0, quint64(100 + i));
+        if (i >= 15) {
+            page << QStringLiteral("s") + QString::number(i);
+        }
+    }
+    History* history = Histories::findOrInsert(QStringLiteral("u2"), 0);
+    history->newLoaded = false;
+    history->addNewerSlice(page);
+    history->addNewerSlice({});
+    history->resize(600);
+    ASSERT_FALSE(history->oldLoaded);
+
+    // Right below the held top it opens the list.
+    HistoryItem* near = Histories::addNewMessage(file(QStringLiteral("near"), 14, 30, 114), MessageAddMode::Incoming);
+    ASSERT_NE(near, nullptr);
+    EXPECT_NE(near->block(), nullptr);
+    EXPECT_EQ(history->firstItemId(), QStringLiteral("near"));
+
+    // With s5 .. s14 between, on top it would be where the older page
+    // starts and those would never be shown: it waits for that page.
+    HistoryItem* far = Histories::addNewMessage(file(QStringLiteral("far"), 4, 30, 104), MessageAddMode::Incoming);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->block(), nullptr);
+    EXPECT_EQ(history->firstItemId(), QStringLiteral("near"));
+    expectLaidOut(history);
+
+    QVector<QString> older;
+    for (int i = 14; i >= 0; --i) {
+        older << QStringLiteral("s") + QString::number(i);
+        if (i == 5) {
+            older << QStringLiteral("far");
+        }
+    }
+    history->addOlderSlice(older);
+    EXPECT_NE(far->block(), nullptr);
+    EXPECT_EQ(history->firstItemId(), QStringLiteral("s0"));
+    // Every message once, in the store's order.
+    QStringList expected{QStringLiteral("day:2026-03-06")};
+    for (int i = 0; i < 40; ++i) {
+        expected << QStringLiteral("s") + QString::number(i);
+        if (i == 4 || i == 14) {
+            expected << (i == 4 ? QStringLiteral("far") : QStringLiteral("near"));
+        }
+    }
+    EXPECT_EQ(layout(history).replace(QStringLiteral(" | "), QStringLiteral(" ")), expected.join(QLatin1Char(' ')));
+    expectLaidOut(history);
 }
 
 TEST_F(HistoryTest, PagesOf25KeepLoadingAndShorterOnesEndIt) {
