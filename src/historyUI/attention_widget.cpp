@@ -247,7 +247,9 @@ void AttentionWidget::onAttentionLoaded(TaskId requestID, const QStringList& loa
                 ++added;
             }
         }
-        if (first && !added) {
+        // A live one may have come while the first page was read, and the
+        // page then brings nothing new.
+        if (first && !added && !model_->itemCount()) {
             showEmpty();
         } else if (added) {
             view_->expandAll();

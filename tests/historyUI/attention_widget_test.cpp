@@ -160,6 +160,21 @@ TEST_F(AttentionWidgetTest, FirstPageShowsTheNewestAtTheBottomAndTheSameGroupDoe
     EXPECT_EQ(empty->pos(), QPoint((400 - empty->width()) / 2, (300 - empty->height()) / 2));
 }
 
+TEST_F(AttentionWidgetTest, ARowShownLiveBeforeTheFirstPageIsNotCoveredByTheEmptyPicture) {
+    // The group's only attention message arrives while the first page is
+    // read: shown live, and the page brings nothing new.
+    Message* live = attentionMessage(QStringLiteral("live"), 200);
+    panel_ = new AttentionWidget();
+    panel_->resize(400, 300);
+    panel_->show();
+    panel_->setGroup(kGroupId);
+    ASSERT_TRUE(panel_->firstPageTask());
+    panel_->newMessageReceived(live);
+    settle();
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("live")});
+    EXPECT_FALSE(panel_->emptyLabel()->isVisibleTo(panel_));
+}
+
 TEST_F(AttentionWidgetTest, LocalPagesOf29EndAndOf30GoOn) {
     for (int stored : {29, 30}) {
         SCOPED_TRACE(stored);
