@@ -113,6 +113,13 @@ void AttentionWidget::setGroup(const QString& group) {
     if (group == group_) {
         return;
     }
+    // The numbers seen are the old group's: they go out under its name now,
+    // as under the new one they would confirm that group's messages.
+    if (readTimer_) {
+        killTimer(readTimer_);
+        readTimer_ = 0;
+        sendConfirmations();
+    }
     group_ = group;
     resetList();
     reload();

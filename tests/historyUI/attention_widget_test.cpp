@@ -462,6 +462,15 @@ TEST_F(AttentionWidgetTest, RowsSeenWithinASecondAreConfirmedOnce) {
     EXPECT_EQ(requests_.confirmations.size(), 1);
 }
 
+TEST_F(AttentionWidgetTest, RowsSeenBeforeTheGroupChangesAreConfirmedForTheirOwnGroup) {
+    attentionMessages(3);
+    open(400, 900);
+    panel_->grab();
+    panel_->setGroup(QStringLiteral("u3_1"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !requests_.confirmations.isEmpty(); }, 20000));
+    EXPECT_EQ(requests_.confirmations, QStringList{QStringLiteral("u2_1:101,102,103")});
+}
+
 TEST_F(AttentionWidgetTest, ShortContentIsKeptAtTheBottomByTheTopSpacer) {
     attentionMessages(1);
     open(400, 600);
