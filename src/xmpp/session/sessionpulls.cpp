@@ -76,8 +76,8 @@ quint64 heldBelow(const QString &peer, quint64 oldest)
 }
 
 // A session-message exchange as asked and as answered: the newest number
-// the answer brought, 0 for none or a refusal, and the oldest it brought at
-// or below the number asked from, 0 for none.
+// the answer brought, 0 for none, a refusal or an answer that broke off,
+// and the oldest it brought at or below the number asked from, 0 for none.
 struct AnsweredStretch {
     QString sessionId;
     HistoryStretch asked;
@@ -99,7 +99,9 @@ AnsweredStretch readAnsweredStretch(const ChatMsgReqeustIq &iq, const QByteArray
     read.asked = {asked.message.messageseqno(), asked.message.len()};
     auto answer = std::make_shared<ChatSessionMessageGetResponse>();
     const bool whole = Protobuf::isWholeMessage(Protobuf::parseFromBase64(page, answer.get()));
-    read.answered = answer->has_result() && answer->result().return_code() == 0;
+    // The page's thread files nothing of an answer that broke off, so its
+    // numbers stay unanswered, to be asked for again.
+    read.answered = whole && answer->has_result() && answer->result().return_code() == 0;
     if (read.answered)
         for (const IMMessage &message : answer->msgs()) {
             read.newest = std::max<quint64>(read.newest, message.seqno());

@@ -727,6 +727,54 @@ TEST_F(AccountSyncSuite, AStatusAnswerSetsOnlyMessagesOfTheChatItWasAskedFor)
     EXPECT_EQ(own->readState(), Xmpp::Message::Read);
 }
 
+TEST_F(AccountSyncSuite, AnOlderPageThatBreaksOffAnswersNone)
+{
+    SignInRecorder recorder(manager());
+    ASSERT_TRUE(signInFirstTime(recorder));
+    Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
+    peers->addUser(Xmpp::User(QStringLiteral("u1002")), false);
+    Xmpp::Peer *peer = peers->peer(QStringLiteral("u1002"));
+    ASSERT_TRUE(peer);
+    peer->setFirstSeqNo(1);
+    // A page of 24 down to 10 that brought 24 and 20, the second's content
+    // last on the wire.
+    ChatSessionMessageGetResponse page;
+    page.mutable_result()->set_return_code(0);
+    for (quint64 seqNo : {24, 20}) {
+        IMMessage *record = page.add_msgs();
+        record->set_id(QStringLiteral("page-%1").arg(seqNo).toStdString());
+        record->set_seqno(seqNo);
+        record->set_timestamp(1700000000000);
+        record->set_status(Readed);
+        record->set_security(false);
+        record->set_content(std::string(40, 'x'));
+    }
+    const std::string bytes = page.SerializePartialAsString();
+    const struct {
+        const char *name;
+        int cutBytes;
+        quint64 answeredDownTo;
+    } cases[] = {
+        {"broken off in the last content", 5, 25},
+        {"whole", 0, 20},
+    };
+    Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray sent(bytes.data(), int(bytes.size()) - c.cutBytes);
+        Xmpp::ChatMsgReqeustIq iq(
+            QString::fromLatin1(Xmpp::buildChatSessionMessageGetRequest(QStringLiteral("u1001_u1002"), 24, -15)));
+        iq.setPurpose(2);  // an older page of the chat
+        answerIq(iq, Xmpp::XmppResultSuccess, QString::fromLatin1(sent.toBase64()));
+        ASSERT_TRUE(peer->beginHistoryRequest());
+        ASSERT_TRUE(deliverResult("onRequestChatMsgResult", Xmpp::XmppResultSuccess, &iq));
+        ASSERT_TRUE(waitUntil([&] { return !peer->historyPending(); }));
+        // What did not read says nothing of the numbers it was asked for:
+        // the next page asks for them again.
+        EXPECT_EQ(messages->answeredDownTo(QStringLiteral("u1002"), 25), c.answeredDownTo);
+    }
+}
+
 TEST_F(AccountSyncSuite, PullsWaitForThePeersKeysAndAreDroppedWhenNoneCome)
 {
     SignInRecorder recorder(manager());
