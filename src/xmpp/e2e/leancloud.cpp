@@ -65,7 +65,9 @@ void LeanCloud::onVskeyOperateReceived(int result, const QString &requestId, int
     OfVskeyDataResponse reply;
     const Protobuf::ParseStatus status = Protobuf::parseFromBase64(response.toLatin1(), &reply);
     const char *failure = nullptr;
-    if (status == Protobuf::ParseStatus::MalformedBase64 || !reply.has_result())
+    // An answer that broke off may have lost the passcode behind a whole
+    // head: that is no answer, not a wrong passcode.
+    if (!Protobuf::isWholeMessage(status) || !reply.has_result())
         failure = "onVskeyOperateReceived failed has no result";
     else if (reply.result().return_code() != 0)
         failure = "onVskeyOperateReceived failed return code != 0";

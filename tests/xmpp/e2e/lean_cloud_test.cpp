@@ -25,6 +25,13 @@ QString reply(bool withResult, int returnCode, bool withKeyData, const QByteArra
     return QString::fromLatin1(Protobuf::serializeToByteArray(response));
 }
 
+// The answer's text without its last bytes, as a reply that broke off.
+QString brokenOff(const QString &text, int bytes)
+{
+    const QByteArray wire = QByteArray::fromBase64(text.toLatin1());
+    return QString::fromLatin1(wire.left(wire.size() - bytes).toBase64());
+}
+
 class LeanCloudCheck : public ::testing::Test {
 protected:
     LeanCloudCheck()
@@ -76,6 +83,7 @@ TEST_F(LeanCloudCheck, AnswersThatAreNotValid)
         {"no key data", 0, reply(true, 0, false, QByteArray())},
         {"failed query", 2, reply(true, 0, true, digestOf1234)},
         {"not base64", 0, QStringLiteral("**")},
+        {"broken off in the passcode", 0, brokenOff(reply(true, 0, true, digestOf1234), 5)},
     };
     for (const auto &c : cases) {
         failed.clear();
