@@ -105,6 +105,10 @@ bool XmppManager::logout()
 {
     ++m_signOnRound;
     ++m_logouts;
+    // The sign-in ends here whatever step it reached; a login page's logout
+    // after a refusal leaves the session data as it is, and the next
+    // connection must still open the databases and report the sign-in.
+    m_accountReady = false;
     if (isQuorbEdition())
         unregisterPush();
     emit logoutSucceed();

@@ -927,7 +927,8 @@ private:
     KXmppClient m_client;
     QString m_loginAccessToken;
     // The signed-in account's first sign-in of the run reached its database
-    // step; only then is a later connection a reconnect of it.
+    // step and no logout came since; only then is a later connection a
+    // reconnect of it.
     bool m_accountReady = false;
     // Counts the sign-ons started and ended: a partner's answer that comes
     // after a logout, another login or a newer partner sign-on belongs to

@@ -239,6 +239,27 @@ TEST_F(SignInSuite, ALogoutWhileTheDatabaseOpensReportsNoSignIn)
     EXPECT_EQ(recorder.count("loginSucceed"), 1) << qPrintable(recorder.events.join(", "));
 }
 
+// The login page's own logout after a refusal (the connection broke while
+// the database opened) leaves the session data as it is: the next sign-in,
+// of the same account or another, is still a first one.
+TEST_F(SignInSuite, ASignInAfterARefusedOneWhoseDatabaseStepBeganIsAFirstOne)
+{
+    SignInRecorder recorder(manager());
+    {
+        QObject watcher;
+        QObject::connect(manager(), &XmppManager::upgradingDB, &watcher, [] { manager()->logout(); });
+        ASSERT_TRUE(manager()->passwordLogin(account(), password(), "desk", false));
+        ASSERT_TRUE(recorder.waitFor("logoutSucceed")) << qPrintable(recorder.events.join(", "));
+        ASSERT_TRUE(waitUntil([&] { return manager()->connectState() == XmppManager::NotConnected; }));
+        settle(1000);
+    }
+    recorder.events.clear();
+    ASSERT_TRUE(signInFirstTime(recorder)) << qPrintable(recorder.events.join(", "));
+    EXPECT_EQ(recorder.count("upgradingDB"), 1);
+    EXPECT_EQ(recorder.count("reloginSucceed"), 0);
+    EXPECT_TRUE(XmppManager::previousUsername().isEmpty());
+}
+
 TEST_F(SignInSuite, ASecondPasswordLoginReplacesEveryField)
 {
     manager()->login("u1002", "token", "first", "session-7", true);
