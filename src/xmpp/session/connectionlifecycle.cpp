@@ -98,6 +98,13 @@ void XmppManager::loginWhenReconnect()
         fetchAllData();
         return;
     }
+    // The own bundle may be answered twice for one connection (the query of
+    // a connection that dropped goes out again beside this one's): the
+    // databases are opened once.
+    if (m_accountReady) {
+        LOG_INFO(QStringLiteral("the database step of this sign-in already began"));
+        return;
+    }
     const QString user = currentUsername();
     SMKeysStore::ensureCreated();
     QVariantMap parameters;

@@ -28,6 +28,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace {
 
 using Xmpp::XmppManager;
@@ -258,6 +260,30 @@ TEST_F(SignInSuite, ASignInAfterARefusedOneWhoseDatabaseStepBeganIsAFirstOne)
     EXPECT_EQ(recorder.count("upgradingDB"), 1);
     EXPECT_EQ(recorder.count("reloginSucceed"), 0);
     EXPECT_TRUE(XmppManager::previousUsername().isEmpty());
+}
+
+// The own key bundle may be answered twice for one sign-in: the query of a
+// connection that dropped is sent again on the next one beside that one's
+// own. Only the first answer opens the databases.
+TEST_F(SignInSuite, ASecondOwnBundleAnswerStartsNoSecondDatabaseStep)
+{
+    SignInRecorder recorder(manager());
+    {
+        QObject watcher;
+        bool answeredAgain = false;
+        QObject::connect(manager(), &XmppManager::upgradingDB, &watcher, [&answeredAgain] {
+            if (!std::exchange(answeredAgain, true))
+                manager()->queryMyKeyBundle(0);
+        });
+        ASSERT_TRUE(signInFirstTime(recorder)) << qPrintable(recorder.events.join(", "));
+        // And once the databases are open.
+        manager()->queryMyKeyBundle(0);
+        settle(1000);
+    }
+    EXPECT_EQ(recorder.count("upgradingDB"), 1) << qPrintable(recorder.events.join(", "));
+    EXPECT_EQ(recorder.count("loginSucceed"), 1);
+    EXPECT_EQ(recorder.count("reloginSucceed"), 0);
+    EXPECT_EQ(manager()->connectProgress, int(XmppManager::ProgressDatabaseReady));
 }
 
 TEST_F(SignInSuite, ASecondPasswordLoginReplacesEveryField)
