@@ -69,7 +69,7 @@ bool BackgroundWidget::step(double ms) {
     if (progress >= 1.) {
         dim_.finish();
         if (hiding_ && owner_->isCurrentLayer(this)) {
-            owner_->queueLayerHidden();
+            owner_->queueLayerHidden(this);
         }
         update();
         return false;
@@ -160,7 +160,7 @@ void BackgroundWidget::boxDestroyed(QObject *obj) {
     if (obj == box_) {
         box_ = nullptr;
         if (owner_->isCurrentLayer(this)) {
-            owner_->queueLayerHidden();
+            owner_->queueLayerHidden(this);
         }
         return;
     }

@@ -431,8 +431,14 @@ void KWindow::forgetLayer(const BackgroundWidget *layer) {
     }
 }
 
-void KWindow::queueLayerHidden() {
-    QTimer::singleShot(0, this, &KWindow::layerHidden);
+void KWindow::queueLayerHidden(const BackgroundWidget *layer) {
+    // A box shown before this runs has a layer of its own, which stays.
+    const QPointer<const BackgroundWidget> ending(layer);
+    QTimer::singleShot(0, this, [this, ending] {
+        if (ending && ending.data() == layer_) {
+            layerHidden();
+        }
+    });
 }
 
 void KWindow::setInnerFocus() {

@@ -137,7 +137,7 @@ public:
     // LayerOwner
     bool isCurrentLayer(const BackgroundWidget *layer) const override { return layer && layer == layer_; }
     void forgetLayer(const BackgroundWidget *layer) override;
-    void queueLayerHidden() override;
+    void queueLayerHidden(const BackgroundWidget *layer) override;
 
 signals:
     // The window's width and its height below the title bar.

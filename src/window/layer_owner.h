@@ -10,8 +10,9 @@ public:
     virtual bool isCurrentLayer(const BackgroundWidget *layer) const = 0;
     // The layer is being deleted; the window stops naming it.
     virtual void forgetLayer(const BackgroundWidget *layer) = 0;
-    // Ends the layer from the event loop (the window's layerHidden).
-    virtual void queueLayerHidden() = 0;
+    // Ends the layer from the event loop (the window's layerHidden), when
+    // it is still the window's layer by then.
+    virtual void queueLayerHidden(const BackgroundWidget *layer) = 0;
     // Moves the keyboard focus to the topmost content.
     virtual void setInnerFocus() = 0;
 };

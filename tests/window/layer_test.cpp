@@ -199,6 +199,34 @@ TEST_F(LayerTest, ABoxDeletedFromOutsideEndsTheLayer) {
     EXPECT_EQ(window_->layer(), nullptr);
 }
 
+// The end of a layer comes later from the event loop; a box shown before it
+// runs has a layer of its own, which that end leaves alone.
+TEST_F(LayerTest, TheLateEndOfAGoneLayerLeavesTheNextOneShown) {
+    for (bool deleted : {true, false}) {
+        ConfirmBox *gone = box("gone");
+        window_->showLayer(gone, true);
+        if (deleted) {
+            delete gone;
+        } else {
+            window_->hideLayer();
+            for (int i = 0; i < 30; ++i) {
+                clock_->tick(10);
+            }
+        }
+        QPointer<ConfirmBox> next = box("next");
+        window_->showLayer(next, true);
+        BackgroundWidget *layer = window_->layer();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(next.isNull()) << deleted;
+        EXPECT_EQ(window_->layer(), layer) << deleted;
+        EXPECT_FALSE(layer->isHidden()) << deleted;
+        EXPECT_EQ(layer->box(), next.data()) << deleted;
+        window_->hideLayer(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(LayerTest, ReleasingABoxFromUnderAnotherLeavesTheVisibleOneAlone) {
     ConfirmBox *call = box("call"), *top = box("top");
     window_->showLayer(call, true);
