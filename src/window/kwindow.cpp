@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileOpenEvent>
 #include <QMouseEvent>
 #include <QThread>
@@ -261,6 +262,14 @@ void KWindow::lockWithPasscode() {
     // A capture's frozen picture of the screen, the chat in it, would stay
     // above every window.
     ScreenShot::endCapture();
+    // A file dialog left open would answer whoever sits at the locked window
+    // (a file sent to the open chat, a place to save its media): cancelled.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QFileDialog *>(top);
+        if (dialog && dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
     if (passcode_) {
         passcode_->slideIn(previous, false);
     }

@@ -1,5 +1,6 @@
 // The lock screen offscreen: what opens it before and after sign-in, what
 // keeps it, and the wait after repeated wrong passcodes.
+#include "gui/file_dialog.h"
 #include "gui/flat_button.h"
 #include "gui/flat_input.h"
 #include "gui/link_button.h"
@@ -198,6 +199,30 @@ TEST_F(LockTest, TheWindowsOfTheirOwnHideWhileTheWindowIsLocked) {
     EXPECT_TRUE(workspace.isNull());
     StandaloneWindows::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A file dialog left open (a file to send to the open chat, a place to save
+// one of its media) would answer whoever sits at the locked window: the lock
+// cancels it, so that its caller sends or saves nothing.
+TEST_F(LockTest, TheLockCancelsAFileDialogLeftOpen) {
+    for (bool ofTheWindow : {true, false}) {
+        SCOPED_TRACE(ofTheWindow ? "the window's dialog" : "a dialog of its own");
+        QPointer<VelkFileDialog> dialog =
+            new VelkFileDialog(ofTheWindow ? window_.get() : nullptr, QStringLiteral("Send"), QDir::tempPath(),
+                               QString());
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        int answer = -1;
+        QObject::connect(dialog.data(), &QDialog::finished, [&answer](int result) { answer = result; });
+        dialog->open();
+        ASSERT_TRUE(dialog->isVisible());
+
+        window_->lockWithPasscode();
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(answer, int(QDialog::Rejected));
+        window_->unlockPasscode();
+        delete dialog.data();
+    }
 }
 
 // A capture left running shows its frozen picture of the screen, the
