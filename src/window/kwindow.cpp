@@ -197,10 +197,12 @@ void KWindow::closeLayerNow() {
 }
 
 void KWindow::clearPages() {
+    endPage(passcode_);
+    clearPagesUnderLock();
+}
+
+void KWindow::clearPagesUnderLock() {
     closeLayerNow();
-    if (passcode_) {
-        endPage(passcode_);
-    }
     endPage(settings_);
     if (main_) {
         // What plays belongs to the account's chats, whose records go with
@@ -231,10 +233,19 @@ void KWindow::showIntro(bool animated, bool next) {
 }
 
 void KWindow::setupMain(bool animated) {
-    const QPixmap previous = animated ? grabCurrentPage() : QPixmap();
-    clearPages();
+    // A sign-in still going on when the window locked ends under the lock:
+    // the main page waits below it for the passcode.
+    const bool locked = passcode_ != nullptr;
+    const QPixmap previous = animated && !locked ? grabCurrentPage() : QPixmap();
+    if (locked) {
+        clearPagesUnderLock();
+    } else {
+        clearPages();
+    }
     main_ = makeMainPage();
-    if (main_ && animated) {
+    if (main_ && locked) {
+        main_->pageWidget()->hide();
+    } else if (main_ && animated) {
         main_->slideIn(previous, false);
     }
     joinSession();

@@ -218,6 +218,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // Every page but the lock screen, and the layer.
+    void clearPagesUnderLock();
     App::WindowPage *makePage(const std::function<App::WindowPage *(QWidget *)> &factory);
     // The main content: the pages' factory when one is set, else the main
     // widget.

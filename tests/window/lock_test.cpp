@@ -124,6 +124,30 @@ TEST_F(LockTest, WhileSignedInThePasscodeLiftsTheLockAndTheMainPageReturns) {
     EXPECT_FALSE(files.isEmpty());
 }
 
+// A sign-in still going on when the window locked (locked by hand or by the
+// timer on the login page) ends under the lock: the main page waits hidden
+// below it and comes only with the passcode.
+TEST_F(LockTest, ASignInEndingUnderTheLockKeepsTheLock) {
+    writePasscodeMap("open sesame");
+    ASSERT_EQ(Local::readMap("open sesame"), Local::ReadMapDone);
+    window_->showIntro(false, false);
+    ASSERT_NE(window_->introPage(), nullptr);
+    window_->lockWithPasscode();
+    ASSERT_NE(lock(), nullptr);
+
+    window_->setupMain(true);
+    ASSERT_NE(lock(), nullptr) << "the sign-in lifted the lock";
+    App::WindowPage *main = window_->mainPage();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->pageWidget()->isHidden());
+    EXPECT_EQ(window_->introPage(), nullptr);
+
+    type("open sesame");
+    EXPECT_EQ(window_->passcodePage(), nullptr);
+    EXPECT_EQ(window_->mainPage(), main);
+    EXPECT_FALSE(main->pageWidget()->isHidden());
+}
+
 // Two wrong passcodes and the third are tested at once; after the third a try
 // is refused for 5 s, and a refused try neither tests the passcode nor moves
 // the wait.
