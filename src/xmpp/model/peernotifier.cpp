@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QThread>
 
 namespace Xmpp {
@@ -33,15 +34,25 @@ void PeerNotifier::send(const QMetaMethod &signal, Emit emitNow)
         QMetaObject::invokeMethod(this, emitNow, Qt::QueuedConnection);
 }
 
+// A change queued from a worker (the chat list's first load restores every
+// stored peer there) is announced once the event loop runs, and the peer
+// may be deleted by then: the store is cleared at sign-out. Such a peer is
+// announced no more; listeners read what they are given.
 void PeerNotifier::notifyNameChanged(Peer *peer, const QString &oldName, const QString &oldSearchName)
 {
     send(QMetaMethod::fromSignal(&PeerNotifier::peerNameChanged),
-         [this, peer, oldName, oldSearchName] { emit peerNameChanged(peer, oldName, oldSearchName); });
+         [this, alive = QPointer<Peer>(peer), oldName, oldSearchName] {
+             if (alive)
+                 emit peerNameChanged(alive.data(), oldName, oldSearchName);
+         });
 }
 
 void PeerNotifier::notifyPhotoChanged(Peer *peer)
 {
-    send(QMetaMethod::fromSignal(&PeerNotifier::peerPhotoChanged), [this, peer] { emit peerPhotoChanged(peer); });
+    send(QMetaMethod::fromSignal(&PeerNotifier::peerPhotoChanged), [this, alive = QPointer<Peer>(peer)] {
+        if (alive)
+            emit peerPhotoChanged(alive.data());
+    });
 }
 
 void PeerNotifier::requestProfile(const QString &peerId)

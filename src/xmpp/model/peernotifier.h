@@ -10,8 +10,8 @@ class Peer;
 // Announces changes of peers' names and pictures to the interface. Peers
 // have no signals of their own; the main window relays these once it
 // exists. Signals always arrive on the GUI thread (a change made while a
-// worker thread restores peers is queued), and nothing is sent while
-// nobody listens.
+// worker thread restores peers is queued, and dropped when the peer is
+// deleted before it arrives), and nothing is sent while nobody listens.
 class PeerNotifier : public QObject
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "xmpp/model/bot.h"
 #include "xmpp/model/channel.h"
 #include "xmpp/model/group.h"
+#include "xmpp/model/peernotifier.h"
 #include "xmpp/model/user.h"
 #include "xmpp/store/peerstore.h"
 #include "xmpp/store/peerstoresignals.h"
@@ -320,6 +321,36 @@ TEST_F(PeerStoreTest, ASlotMayCallTheStoreBack)
     addGroup(QStringLiteral("u2_1"), {QStringLiteral("u1001")}, true);
     addGroup(QStringLiteral("u2_1"), {QStringLiteral("u1001")}, true);
     EXPECT_EQ(contacts, 0);
+}
+
+// The chat list's first load restores the stored peers on its worker, and
+// their renames reach the GUI thread only once its event loop runs; the
+// account may be signed out (the store cleared) before that.
+TEST_F(PeerStoreTest, RenamesQueuedByAWorkersRestoreSkipPeersClearedSince)
+{
+    addUser(QStringLiteral("u2"));
+    addUser(QStringLiteral("u9"));
+    store()->setContactIds({QStringLiteral("u2"), QStringLiteral("u9")}, false);
+    restart();
+    QStringList heard;
+    auto connection = QObject::connect(Xmpp::PeerNotifier::instance(), &Xmpp::PeerNotifier::peerNameChanged,
+                                       [&](Xmpp::Peer *peer) { heard.append(peer->name()); });
+    QThread *worker = QThread::create([] { store()->loadPeers(); });
+    worker->start();
+    ASSERT_TRUE(worker->wait(60000));
+    delete worker;
+    store()->clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QStringList());
+
+    // A peer still held is announced as before.
+    QThread *again = QThread::create([] { store()->loadPeers(); });
+    again->start();
+    ASSERT_TRUE(again->wait(60000));
+    delete again;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("u2"), QStringLiteral("u9")}));
+    QObject::disconnect(connection);
 }
 
 TEST_F(PeerStoreTest, WorkersLookUpWhileTheGuiThreadAddsAndClears)
