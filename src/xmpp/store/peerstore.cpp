@@ -144,19 +144,21 @@ void fillNew(Kind &object, const Kind &record)
 }
 
 // The held object of the record's id, made when new (added), takes every
-// field of the record.
+// field of the record. One stored in an earlier run but not loaded in this
+// one (a channel or bot the user left, a stranger) is read first: the record
+// knows nothing of its chat, and may be older than the version stored.
 template <typename Kind>
 Kind *merge(QMutex &mutex, QHash<QString, Kind *> &map, const Kind &record, bool &added)
 {
     QMutexLocker lock(&mutex);
     const QString key = record.name();
-    Kind *object = map.value(key);
-    added = !object;
-    if (!added) {
+    added = !map.contains(key);
+    Kind *made = nullptr;
+    if (Kind *object = restore(map, key, &made)) {
         takeRecord(*object, record);
         return object;
     }
-    object = new Kind(key);
+    Kind *object = made ? made : new Kind(key);
     map.insert(key, object);
     fillNew(*object, record);
     return object;

@@ -361,6 +361,52 @@ TEST_F(ChannelRequests, AFoundChannelOrBotKeepsItsChatsNewestAndFirstUnreadMessa
     EXPECT_EQ(bot->firstUnreadMessage(), "b1");
 }
 
+// A channel or bot the user left stays stored with its chat, but the next
+// start loads only the subscribed ones: found again, it is the stored one
+// that takes the record.
+TEST_F(ChannelRequests, AFoundChannelOrBotLeftInAnEarlierRunKeepsWhatWasStored)
+{
+    XmppPeerStorage *peers = XmppPeerStorage::instance();
+    Xmpp::Channel record(QStringLiteral("c7"));
+    record.persist = false;
+    Xmpp::Channel *left = peers->addChannel(record, false);
+    ASSERT_TRUE(left);
+    left->setLastMessage(QStringLiteral("m7"));
+    left->setFirstUnreadMessage(QStringLiteral("m6"));
+    left->setFirstSeqNo(3);
+    feedBotSearch({botRecord(5, "fed", 1)});
+    ASSERT_TRUE(peers->bot("bot_fed"));
+    peers->bot("bot_fed")->setLastMessage(QStringLiteral("b2"));
+    peers->loadPeers();
+
+    ChannelQueryResponse reply;
+    reply.mutable_result()->set_return_code(0);
+    ChannelInfo *info = reply.add_channels();
+    info->set_inner_id("c7");
+    info->set_name("Renamed");
+    Xmpp::SearchChannelByKey search(QStringLiteral("c7"));
+    answerIq(search, Xmpp::XmppResultSuccess, base64Of(reply));
+    ASSERT_TRUE(deliverResult("onSearchChannel", Xmpp::XmppResultSuccess, &search));
+    feedBotSearch({botRecord(4, "old", 0)});
+
+    Xmpp::Channel *channel = peers->channel(QStringLiteral("c7"));
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(channel->nickname(), "Renamed");
+    EXPECT_EQ(channel->lastMessage(), "m7");
+    EXPECT_EQ(channel->firstUnreadMessage(), "m6");
+    EXPECT_EQ(channel->firstSeqNo(), 3);
+    Xmpp::Bot *bot = peers->bot("bot_fed");
+    ASSERT_TRUE(bot);
+    EXPECT_EQ(bot->versioncode(), 5u) << "an older record is not taken";
+    EXPECT_EQ(bot->nickname(), "Fed 5");
+    EXPECT_EQ(bot->velkId(), "fed");
+    EXPECT_EQ(bot->lastMessage(), "b2");
+    // And so it stays for the start after.
+    peers->loadPeers();
+    EXPECT_EQ(peers->channel(QStringLiteral("c7"))->lastMessage(), "m7");
+    EXPECT_EQ(peers->bot("bot_fed")->versioncode(), 5u);
+}
+
 TEST_F(ChannelRequests, RecordsUnderNamesOfAnotherFormKeyNoPeer)
 {
     ChannelQueryResponse reply;
