@@ -436,9 +436,11 @@ void PopupMenu::hideMenu(bool fast) {
                 menu->opacity_.start(0.);
                 animationStart(&menu->hideAnimation_);
             }
-            if (parent && !parent->hideAnimation_.animating()) {
-                parent->hideMenu(false);
-            }
+        }
+        // A row chosen in a child menu closes the menus it was opened from,
+        // whether they fade or go at once.
+        if (!fast && parent && !parent->hideAnimation_.animating()) {
+            parent->hideMenu(false);
         }
         menu = menu->childMenu(menu->childMenuIndex_);
     }

@@ -11,7 +11,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,11 @@ protected:
     // What the screen shows where the menu is, once its body's first pixel
     // has the body's colour (the paint reaches the screen some time after
     // the window is mapped), or after five seconds.
+    static void key(QWidget *w, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+
     static QImage shownOnScreen(PopupMenu &menu, const QColor &body) {
         QElapsedTimer clock;
         clock.start();
@@ -70,6 +79,28 @@ TEST_F(PopupOnScreen, WithoutACompositorTheMenuIsOpaqueWithAThinEdge) {
     menu.hideMenu(false);
     EXPECT_TRUE(menu.isHidden());
     EXPECT_FALSE(menu.fading());
+}
+
+TEST_F(PopupOnScreen, WithoutACompositorARowChosenInAChildMenuClosesItsParentToo) {
+    ASSERT_FALSE(Platform::translucentWindowsSupported());
+    auto *qmenu = new QMenu;
+    qmenu->addAction(QStringLiteral("Select All"));
+    QMenu *sub = qmenu->addMenu(QStringLiteral("Insert Unicode control character"));
+    QAction *inner = sub->addAction(QStringLiteral("LRM Left-to-right mark"));
+    QSignalSpy triggered(inner, &QAction::triggered);
+    QPointer<PopupMenu> menu = new PopupMenu(qmenu);
+    menu->popup(QPoint(100, 100), nullptr, true);
+    key(menu, Qt::Key_Down);
+    key(menu, Qt::Key_Right);
+    QPointer<PopupMenu> child = menu->childMenu(1);
+    ASSERT_TRUE(child && child->isVisible());
+    key(menu, Qt::Key_Return);
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_TRUE(child->isHidden());
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_TRUE(menu->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(menu.isNull());
 }
 
 TEST_F(PopupOnScreen, UnderACompositorTheMenuKeepsItsShadow) {
