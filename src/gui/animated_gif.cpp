@@ -129,6 +129,7 @@ void AnimatedGif::stop(bool onItemDestroyed) {
     frame_ = 0;
     w_ = h_ = 0;
     reopens_ = 0;
+    lag_ = 0.;
     animationStop(this);
     if (!onItemDestroyed && former) {
         recountHistoryItem(former);
@@ -156,6 +157,14 @@ void AnimatedGif::freeOldestHeld(int current) {
             return;
         }
     }
+}
+
+bool AnimatedGif::nextNeedsReading(int current) const {
+    const int next = current + 1;
+    if (next < int(images_.size())) {
+        return images_[size_t(next)].isNull();
+    }
+    return next < framesCount_ || images_.front().isNull();
 }
 
 QPixmap AnimatedGif::current(int width, int height) {
@@ -188,15 +197,26 @@ bool AnimatedGif::step(double ms) {
     if (!reader_ || images_.empty()) {
         return true;
     }
+    ms -= lag_;
     int c = frame_;
     QImage image;
     int delay = 0;
+    bool read = false;
     while (c < int(images_.size())) {
         if (ms <= double(delays_[size_t(c)])) {
             break;
         }
+        // One frame read from the file a step. A frame that takes longer to
+        // decode than it lasts would otherwise leave each step more frames
+        // to decode than the one before, and the window would never get
+        // them all: the player's clock waits for the frame shown instead.
+        if (read && nextNeedsReading(c)) {
+            lag_ += ms - double(delays_[size_t(c)]);
+            break;
+        }
         ++c;
         if (c == int(images_.size()) && c < framesCount_) {
+            read = true;
             if (readFrame(image, delay)) {
                 images_.push_back(image);
                 frames_.emplace_back();
@@ -224,6 +244,7 @@ bool AnimatedGif::step(double ms) {
             }
         }
         if (images_[size_t(c)].isNull()) {
+            read = true;
             // Read in play order, so the reader stays at frame c. A frame the
             // file no longer yields stays empty and draws nothing.
             if (readFrame(image, delay)) {

@@ -65,6 +65,8 @@ private:
     qint64 frameBytes() const { return qint64(w_) * h_ * 4; }
     // Frees the frame that will be shown last from here on.
     void freeOldestHeld(int current);
+    // Whether the frame after `current` has to be read from the file first.
+    bool nextNeedsReading(int current) const;
 
     HistoryItem *item_ = nullptr;
     QString fileName_;
@@ -76,6 +78,9 @@ private:
     std::vector<qint64> delays_;
     int framesCount_ = 0;
     qint64 duration_ = 0;
+    // How far the player's clock stayed behind the animation's, waiting for
+    // frames it could not decode in time.
+    double lag_ = 0.;
     int reopens_ = 0;
 };
 

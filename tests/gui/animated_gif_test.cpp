@@ -84,6 +84,32 @@ TEST_F(Gif, ALongGifPlaysASlidingWindowWithinTheBudget) {
     EXPECT_FALSE(player.current().isNull());
 }
 
+TEST_F(Gif, ALateStepReadsOneFrameAndThePlayerWaitsForIt) {
+    // Frames beyond the budget are read as they come due. A frame whose
+    // decoding takes longer than it lasts (a few bytes of 1 x 1 frames on a
+    // screen of 4000 x 4000 take about three times their 20 ms) must not
+    // have the next step decode more of them, and so on without end.
+    const QString path = fixtures.gif(QStringLiteral("late.gif"), 1280, 720, 40, 2);
+    player.start(item(0), path);
+    ASSERT_TRUE(player.playing());
+    const int held = player.framesRead();
+    ASSERT_LT(held + 3, 40);
+    // Due by now: every frame up to the tenth after those held.
+    player.step(20 * (held + 10));
+    EXPECT_EQ(player.framesRead(), held + 1);
+    EXPECT_EQ(player.frame(), held);
+    // From there it plays on at the frames' own pace: the next frame
+    // follows at once, for its 20 ms.
+    player.step(20 * (held + 10) + 10);
+    EXPECT_EQ(player.frame(), held + 1);
+    EXPECT_EQ(player.framesRead(), held + 2);
+    player.step(20 * (held + 10) + 20);
+    EXPECT_EQ(player.frame(), held + 1);
+    player.step(20 * (held + 10) + 30);
+    EXPECT_EQ(player.frame(), held + 2);
+    EXPECT_FALSE(player.current().isNull());
+}
+
 TEST_F(Gif, TogglingMovesPlaybackAndDeletionDoesNotCallBack) {
     const QString path = fixtures.gif(QStringLiteral("small.gif"), 10, 10, 3, 10);
     player.start(item(0), path);
