@@ -27,7 +27,7 @@ class NoOwner : public LayerOwner {
 public:
     bool isCurrentLayer(const BackgroundWidget *) const override { return true; }
     void forgetLayer(const BackgroundWidget *) override {}
-    void queueLayerHidden() override {}
+    void queueLayerHidden(const BackgroundWidget *) override {}
     void setInnerFocus() override {}
 };
 
