@@ -6,6 +6,7 @@
 #include "gui/text/link_actions.h"
 #include "gui/text/text_shaping.h"
 
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace {
@@ -141,6 +142,42 @@ TEST_F(HitTest, CopiesKeepCharactersWhole) {
         {11, 13, thumb},
         {12, 14, QString()},
         {13, 16, QStringLiteral("d")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(text.exportText(c.from, c.to), c.copied) << c.from << ".." << c.to;
+    }
+}
+
+// A letter with combining marks, as texts written decomposed and Indic
+// syllables hold, is one glyph cluster: an end inside it comes from a point
+// within the cluster, whose selection shows the whole cluster.
+TEST_F(HitTest, CopiesKeepLettersWithTheirMarks) {
+    RichText text(textFont(40), QStringLiteral("ae\u0301\u0323b \u0915\u093F\u0924\u093E\u092C"));
+    const QString whole = text.text();
+    ASSERT_EQ(whole.size(), 11);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+    auto atBoundary = [&](const QString &part) {
+        graphemes.setPosition(part.size());
+        return graphemes.isAtBoundary();
+    };
+    const int y = textFont(40)->height / 2;
+    for (int x = 0; x < text.maxWidth(); ++x) {
+        const RichText::Symbol s = text.symbolAt(x, y, 1000);
+        const int end = s.symbol + (s.after ? 1 : 0);
+        const QString before = text.exportText(0, end), after = text.exportText(end);
+        EXPECT_TRUE(atBoundary(before)) << x << ": " << end;
+        EXPECT_EQ(before + after, whole) << x;
+    }
+    struct Case {
+        int from, to;
+        QString copied;
+    } cases[] = {
+        {0, 2, QStringLiteral("ae\u0301\u0323")},
+        {0, 3, QStringLiteral("ae\u0301\u0323")},
+        {2, 5, QStringLiteral("b")},
+        {1, 4, QStringLiteral("e\u0301\u0323")},
+        {5, 7, QStringLiteral(" \u0915\u093F")},
+        {7, 9, QStringLiteral("\u0924\u093E")},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(text.exportText(c.from, c.to), c.copied) << c.from << ".." << c.to;

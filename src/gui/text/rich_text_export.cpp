@@ -2,6 +2,8 @@
 
 #include "gui/text/message_text.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace {
@@ -32,9 +34,11 @@ int entityTypeOfTarget(const QString &target) {
 }
 
 // Where a range end that falls inside a character stands: after it. Such an
-// end comes from a point past the middle of an emoji or of a character outside
-// the basic plane, and the selection is painted with that character on the
-// side before the end; copying up to the end itself would split the character.
+// end comes from a point past the middle of an emoji, of a character outside
+// the basic plane, or within a letter and its combining marks (one glyph
+// cluster, its width shared among them), and the selection is painted with
+// that whole character on the side before the end; copying up to the end
+// itself would split the character.
 int characterEnd(const RichText &t, int position) {
     const QString &text = t.text();
     if (position <= 0 || position >= text.size()) {
@@ -55,7 +59,16 @@ int characterEnd(const RichText &t, int position) {
             return end;
         }
     }
-    return text.at(position).isLowSurrogate() && text.at(position - 1).isHighSurrogate() ? position + 1 : position;
+    if (block && block->type() == BlockText && position > block->from()) {
+        const int from = block->from();
+        const int end = after == blocks.end() ? text.size() : (*after)->from();
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
+        graphemes.setPosition(position - from);
+        if (!graphemes.isAtBoundary()) {
+            return from + graphemes.toNextBoundary();
+        }
+    }
+    return position;
 }
 
 // Walks the blocks in order, handing each run of blocks with one link (or
