@@ -1,5 +1,6 @@
 #include "boxes/application_inform_box.h"
 
+#include "core/logs.h"
 #include "gui/box_button.h"
 #include "gui/link_button.h"
 #include "gui/scroll_area.h"
@@ -122,6 +123,16 @@ void ApplicationInformBox::answer(int row, bool accept) {
         } else {
             manager->refuseSubscription(application.user, QString());
         }
+        // The answer is a presence that goes out only while the stream is
+        // up; the manager drops the request once it was answered, and one it
+        // still holds must stay offered, not leave as if the requester had
+        // been told.
+        if (manager->hasFriendRequest(application.user)) {
+            LOG_WARNING(QStringLiteral("friend request answer not sent"));
+            error_ = langText(lng_velk_error_server_tiemout);
+            update();
+            return;
+        }
     } else {
         const QMap<QString, QString> record{{application.group, application.user}};
         if (accept) {
@@ -130,8 +141,10 @@ void ApplicationInformBox::answer(int row, bool accept) {
             manager->rejectJoinRequest(record);
         }
     }
+    error_.clear();
     applications_.removeAt(row);
     rebuildRows();
+    update();
 }
 
 void ApplicationInformBox::rebuildRows() {
@@ -193,7 +206,18 @@ bool ApplicationInformBox::eventFilter(QObject *watched, QEvent *e) {
 
 void ApplicationInformBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    if (!paintBackground(p)) {
-        paintTitle(p, langText(lng_box_inform_title));
+    if (paintBackground(p)) {
+        return;
     }
+    paintTitle(p, langText(lng_box_inform_title));
+    if (error_.isEmpty()) {
+        return;
+    }
+    // On the buttons' line, left of Done.
+    const int left = baseBoxPadding.left();
+    const QRect line(left, done_->y(), done_->x() - left - baseBoxButtonPadding.left(), done_->height());
+    p.setFont(boxErrorFont->font);
+    p.setPen(boxErrorFg->pen);
+    p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(error_, Qt::ElideRight, line.width()));
 }

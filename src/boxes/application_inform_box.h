@@ -33,6 +33,8 @@ public:
     LinkButton *acceptLink(int row) const;
     LinkButton *refuseLink(int row) const;
     BoxButton *doneButton() const { return done_; }
+    // Why the last answer did not go out; empty once one did.
+    QString errorText() const { return error_; }
 
 public slots:
     void answer(int row, bool accept);
@@ -51,4 +53,5 @@ private:
     // The scroll area leaves its inner widget to its owner.
     std::unique_ptr<QWidget> rows_;
     BoxButton *done_;
+    QString error_;
 };

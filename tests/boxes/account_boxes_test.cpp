@@ -257,6 +257,42 @@ TEST_F(LiveBoxes, ADoubleClickOnAnApplicationsLinkAnswersThatApplicationOnly) {
     EXPECT_TRUE(admitted);
 }
 
+// With the stream down a friend request's answer cannot go out: the row
+// stays, with a reason, to be answered once the stream is back.
+TEST_F(LiveBoxes, AFriendRequestAnsweredWhileOfflineStaysInTheBox) {
+    const QString stranger = QStringLiteral("u2002");
+    manager->addFriendRequest(stranger, QStringLiteral("hello"));
+    ApplicationInformBox box;
+    appear(box);
+    const auto rowOf = [&] {
+        for (int i = 0; i < box.applications().size(); ++i) {
+            if (box.applications().at(i).user == stranger && box.applications().at(i).group.isEmpty()) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    ASSERT_GE(rowOf(), 0);
+    const int shown = box.applications().size();
+
+    signOut();
+    for (const bool accept : {true, false}) {
+        ASSERT_GE(rowOf(), 0) << accept;
+        clickOn(accept ? box.acceptLink(rowOf()) : box.refuseLink(rowOf()));
+        EXPECT_EQ(box.applications().size(), shown) << accept;
+        EXPECT_TRUE(manager->hasFriendRequest(stranger)) << accept;
+        EXPECT_EQ(box.errorText(), langText(lng_velk_error_server_tiemout)) << accept;
+    }
+
+    ASSERT_TRUE(signIn());
+    ASSERT_GE(rowOf(), 0);
+    clickOn(box.refuseLink(rowOf()));
+    EXPECT_EQ(box.applications().size(), shown - 1);
+    EXPECT_LT(rowOf(), 0);
+    EXPECT_FALSE(manager->hasFriendRequest(stranger));
+    EXPECT_TRUE(box.errorText().isEmpty());
+}
+
 TEST_F(LiveBoxes, GroupInfoBoxCreatesTheGroupWithItsMembers) {
     {
         GroupInfoBox channel(GroupInfoBox::ChannelKind);
