@@ -19,10 +19,13 @@ QString shownAddress(const QString &url) {
 
 }  // namespace
 
-ConfirmLinkBox::ConfirmLinkBox(const QString &url)
-    : ConfirmBox(langText(lng_open_this_link) + QStringLiteral("\n\n") + shownAddress(url), langText(lng_open_link)),
+ConfirmLinkBox::ConfirmLinkBox(const QString &url, Action open)
+    : ConfirmBox(langText(lng_open_this_link) + QStringLiteral("\n\n") + shownAddress(url), langText(lng_open_link),
+                 baseBoxButton, QString(), baseBoxCancelButton, open),
       url_(url) {
-    connect(this, &ConfirmBox::confirmed, this, &ConfirmLinkBox::onOpenLink);
+    if (!open) {
+        connect(this, &ConfirmBox::confirmed, this, &ConfirmLinkBox::onOpenLink);
+    }
 }
 
 void ConfirmLinkBox::onOpenLink() {

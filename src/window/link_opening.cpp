@@ -2,9 +2,8 @@
 
 #include "app/app_registry.h"
 #include "app/services.h"
-#include "boxes/confirm_box.h"
+#include "boxes/confirm_link_box.h"
 #include "gui/text/link_actions.h"
-#include "lang/langtext.h"
 #include "platform/web_browser_start.h"
 #include "webbroswer/channel_webbroswer.h"
 #include "window/kwindow.h"
@@ -108,9 +107,7 @@ void installLinkActions() {
     actions.openInBrowser = &openInBrowserWindow;
     actions.confirmOpen = [](const QString& url, std::function<void()> confirmed) {
         if (KWindow* window = signedInWindow()) {
-            window->showLayer(new ConfirmBox(langText(lng_open_this_link) + QStringLiteral("\n\n") + url,
-                                             langText(lng_open_link), baseBoxButton, QString(), baseBoxCancelButton,
-                                             confirmed));
+            window->showLayer(new ConfirmLinkBox(url, confirmed));
         }
     };
 }

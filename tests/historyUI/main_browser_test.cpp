@@ -4,8 +4,10 @@
 // the system's handler), and what the browser's buttons ask of the main
 // widget through the window's steps, until the sign-out takes them away.
 #include "app/cloud_store_requests.h"
+#include "boxes/confirm_box.h"
 #include "core/path_helpers.h"
 #include "history/history.h"
+#include "gui/flat_label.h"
 #include "gui/text/link_actions.h"
 #include "historyUI/history_hider.h"
 #include "historyUI/history_input_bar.h"
@@ -21,6 +23,7 @@
 #include "webbroswer/channel_webbroswer.h"
 #include "webbroswer/channel_webbroswer_process.h"
 #include "webbroswer/link/link_records.h"
+#include "window/background_widget.h"
 #include "window/kwindow.h"
 #include "window/link_opening.h"
 #include "window/main_widget.h"
@@ -143,6 +146,34 @@ TEST_F(MainBrowser, WebPagesGoToTheBrowserProgramAndTheRestToTheSystem) {
     click(QStringLiteral("https://docs.test/page"));
     EXPECT_EQ(system, QStringList{"https://docs.test/page"});
     EXPECT_EQ(shownPage(300), QString());
+}
+
+// A link that asks first shows in its question as the system gets it: a
+// right-to-left override in a program's name would turn "report<RLO>fdp.exe"
+// into what reads as a PDF, a look-alike host would pass for another.
+TEST_F(MainBrowser, TheLinkQuestionShowsTheAddressThatOpens) {
+    const struct {
+        QString link;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("https://docs.test/report\u202Efdp.exe"),
+         QStringLiteral("https://docs.test/report%E2%80%AEfdp.exe")},
+        {QStringLiteral("smb://\u0430pple.com/share"), QStringLiteral("smb://xn--pple-43d.com/share")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        click(c.link);
+        ASSERT_TRUE(window()->layer());
+        auto* box = qobject_cast<ConfirmBox*>(window()->layer()->box());
+        ASSERT_TRUE(box);
+        const FlatLabel* label = box->findChild<FlatLabel*>();
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("\n") + c.shown)) << label->text().toStdString();
+        EXPECT_TRUE(system.isEmpty());
+        box->onConfirm();
+        EXPECT_EQ(system, QStringList{c.shown});
+        window()->hideLayer(true);
+    }
 }
 
 TEST_F(MainBrowser, ArticlesOpenForTheSignedInUserOrOnTheServersPage) {
