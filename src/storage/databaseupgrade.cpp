@@ -161,6 +161,15 @@ void checkValidDb(const QString& path) {
         deleteTreePermanently(path);
         return;
     }
+    if (holdsNoEntry(db.get())) {
+        // Not even the version entry: the power went between the making of
+        // the database and its flag. Nothing is lost with it, and an old
+        // database beside it is copied again in its place.
+        LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, empty, remove all"));
+        db.reset();
+        deleteTreePermanently(path);
+        return;
+    }
     db.reset();
     LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB over"));
 }

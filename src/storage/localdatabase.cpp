@@ -78,12 +78,6 @@ leveldb::DB* handle(Which which) {
     return which == Which::Info ? state().infoDb.get() : state().messageDb.get();
 }
 
-bool isEmpty(leveldb::DB* db) {
-    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
-    it->SeekToFirst();
-    return !it->Valid();
-}
-
 bool openInto(const QString& path, std::unique_ptr<leveldb::DB>* target, QString* error) {
     leveldb::Options options;
     options.create_if_missing = true;
@@ -222,6 +216,12 @@ void writeDbVersion(bool sync, leveldb::DB* db) {
     db->Put(options, kVersionKey, Core::kAppVersion);
 }
 
+bool holdsNoEntry(leveldb::DB* db) {
+    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+    it->SeekToFirst();
+    return !it->Valid() && it->status().ok();
+}
+
 bool openDb(const QString& name, const QByteArray& headKey) {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();
@@ -232,7 +232,7 @@ bool openDb(const QString& name, const QByteArray& headKey) {
         LOG_CATEGORY(LogCategory::Database, LogLevel::Error, QStringLiteral("open info db file failed: %1").arg(error));
         return false;
     }
-    if (isEmpty(s.infoDb.get())) {
+    if (holdsNoEntry(s.infoDb.get())) {
         writeDbVersion(false, s.infoDb.get());
     }
     if (!openInto(initDbPath(base, name + QStringLiteral("message")), &s.messageDb, &error)) {
@@ -241,7 +241,7 @@ bool openDb(const QString& name, const QByteArray& headKey) {
         s.infoDb.reset();
         return false;
     }
-    if (isEmpty(s.messageDb.get())) {
+    if (holdsNoEntry(s.messageDb.get())) {
         writeDbVersion(false, s.messageDb.get());
     }
     s.readCache.clear();

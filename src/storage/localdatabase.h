@@ -63,6 +63,9 @@ QString dbFolderName(const QString& name);
 QString oldDbFolderName(const QString& name);
 // Puts the raw version entry ("velk:db:version" = the program's version).
 void writeDbVersion(bool sync, leveldb::DB* db);
+// True for a database without a single entry; false also when it cannot
+// be walked.
+bool holdsNoEntry(leveldb::DB* db);
 
 // The path leveldb is given for a folder.
 std::string nativeDbPath(const QString& folder);

@@ -169,6 +169,24 @@ TEST_F(DatabaseUpgradeTest, FlaggedCopyIsRedoneFromTheOldDatabaseOrDropped) {
     EXPECT_FALSE(QFile::exists(newInfo()));
 }
 
+// The power went after the new database was made and before its flag
+// went in: made whole but empty, or cut before its first file.
+TEST_F(DatabaseUpgradeTest, ANewDatabaseLeftEmptyBesideTheOldOneIsCopiedAgain) {
+    for (const bool created : {true, false}) {
+        SCOPED_TRACE(created ? "created empty" : "bare folder");
+        ASSERT_TRUE(QDir(newInfo()).removeRecursively());
+        makeOldInfo(5, 10);
+        if (created) {
+            ASSERT_TRUE(openRaw(newInfo(), true));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(newInfo()));
+        }
+        runUpgrade();
+        EXPECT_FALSE(QFile::exists(oldInfo()));
+        expectMovedEntries(5, 10);
+    }
+}
+
 TEST_F(DatabaseUpgradeTest, ValidCurrentDatabaseIsKeptEvenBesideAnOldOne) {
     ASSERT_TRUE(openDb("abc", kHeadKey));
     ASSERT_TRUE(infoDbPut("mine", "current"));
