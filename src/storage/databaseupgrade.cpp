@@ -93,13 +93,18 @@ void upgradeDb0To1(const QVariantMap& parameters, const QString& name) {
 
 namespace {
 
-// Moves a folder that neither opens nor repairs out of the way, so that a
-// fresh database can take its name while every file stays.
-void setFolderAside(const QString& path) {
+QString withoutTrailingSlash(const QString& path) {
     QString folder = path;
     while (folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
+    return folder;
+}
+
+// Moves a folder that neither opens nor repairs out of the way, so that a
+// fresh database can take its name while every file stays.
+void setFolderAside(const QString& path) {
+    const QString folder = withoutTrailingSlash(path);
     QString target = folder + QStringLiteral(".damaged");
     for (int n = 2; QFileInfo::exists(target); ++n) {
         target = folder + QStringLiteral(".damaged%1").arg(n);
@@ -111,16 +116,26 @@ void setFolderAside(const QString& path) {
     }
 }
 
+// The folder leaves its name in one step before it is deleted: a power cut
+// in the middle of the deletion would leave part of it there, which a repair
+// makes into a database taken for a finished one.
+void removeDatabaseFolder(const QString& path) {
+    const QString folder = withoutTrailingSlash(path);
+    const QString doomed = folder + QStringLiteral(".removing");
+    deleteTreePermanently(doomed);  // what such a cut left before
+    if (QDir().rename(folder, doomed)) {
+        deleteTreePermanently(doomed);
+    } else {
+        deleteTreePermanently(path);
+    }
+}
+
 }  // namespace
 
 void checkValidDb(const QString& path) {
     QMutexLocker lock(&databaseMutex());
     LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1:%1").arg(path));
-    QString folder = path;
-    while (folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    const QFileInfo info(folder);
+    const QFileInfo info(withoutTrailingSlash(path));
     if (!info.exists() && !info.isSymLink()) {
         LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, no database yet"));
         return;
@@ -158,7 +173,7 @@ void checkValidDb(const QString& path) {
         // there and the copy is made again from it.
         LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, has sync flag, remove all"));
         db.reset();
-        deleteTreePermanently(path);
+        removeDatabaseFolder(path);
         return;
     }
     if (holdsNoEntry(db.get())) {
@@ -167,7 +182,7 @@ void checkValidDb(const QString& path) {
         // database beside it is copied again in its place.
         LOG_CATEGORY(LogCategory::Database, LogLevel::Info, QStringLiteral("check valid DB 1, empty, remove all"));
         db.reset();
-        deleteTreePermanently(path);
+        removeDatabaseFolder(path);
         return;
     }
     db.reset();

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <leveldb/db.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -57,6 +58,22 @@ extern "C" int fsync(int fd) {
     static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
     noteSynced(fd);
     return real(fd);
+}
+
+// While set, the power goes during the deletion of what lies under it:
+// only the tables and CURRENT go, the rest stays. Set and cleared only while
+// no other thread deletes.
+std::string cutDeletionUnder;
+
+extern "C" int unlink(const char* path) {
+    static const auto real = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "unlink"));
+    const QString name = QString::fromLocal8Bit(path);
+    if (!cutDeletionUnder.empty() && name.startsWith(QString::fromStdString(cutDeletionUnder)) &&
+        !name.endsWith(QLatin1String(".ldb")) && !name.endsWith(QLatin1String("/CURRENT"))) {
+        errno = EIO;
+        return -1;
+    }
+    return real(path);
 }
 
 namespace {
@@ -185,6 +202,25 @@ TEST_F(DatabaseUpgradeTest, ANewDatabaseLeftEmptyBesideTheOldOneIsCopiedAgain) {
         EXPECT_FALSE(QFile::exists(oldInfo()));
         expectMovedEntries(5, 10);
     }
+}
+
+TEST_F(DatabaseUpgradeTest, APowerCutWhileAnUnfinishedCopyIsRemovedLeavesNothingTakenForFinished) {
+    makeOldInfo(5, 10);
+    {
+        // The flag goes into a table at the next open, the part copied
+        // after it stays in the log.
+        ASSERT_TRUE(openRaw(newInfo(), true)->Put(leveldb::WriteOptions(), "upgrade:sync:flag",
+                                                   "upgrade:sync:flag").ok());
+        auto interrupted = openRaw(newInfo(), false);
+        ASSERT_TRUE(interrupted->Put(leveldb::WriteOptions(), "user:0", serialised(QString(10, 'a')).toStdString()).ok());
+    }
+    ASSERT_FALSE(QDir(newInfo()).entryList({QStringLiteral("*.ldb")}, QDir::Files).isEmpty());
+    cutDeletionUnder = QDir::cleanPath(newInfo()).toStdString();
+    runUpgrade();
+    cutDeletionUnder.clear();
+    runUpgrade();
+    expectMovedEntries(5, 10);
+    EXPECT_FALSE(QFile::exists(oldInfo()));
 }
 
 TEST_F(DatabaseUpgradeTest, ValidCurrentDatabaseIsKeptEvenBesideAnOldOne) {
