@@ -67,7 +67,12 @@ DialogMap XmppMessageStorage::loadDialogs(bool securityMode)
         entry->peerName = peer->name();
         entry->unreadCount = peer->unreadCount();
         entry->firstUnreadId = peer->firstUnreadMessage();
-        QString id = peer->lastMessage();
+        QString id;
+        {
+            QMutexLocker lock(&m_storeLock);
+            if (Message *newest = newestLocked(peer))
+                id = newest->uniqueId();
+        }
         // A link back to a message passed already ends the walk.
         QSet<QString> passed;
         while (!id.isEmpty() && !passed.contains(id)) {

@@ -329,10 +329,35 @@ void XmppMessageStorage::unlink(Peer *peer, Message *message, const Chain &chain
         chain.setAnchor(peer, inward ? toward : QString());
 }
 
+// The message database is written before the info database that holds the
+// chat's anchor: a failed info write, or a process that died between the
+// two, leaves the anchor below messages the chain already holds. Placed
+// under that anchor, they would never be read again, while their stored
+// entries keep the server's copies out as duplicates.
+Message *XmppMessageStorage::newestLocked(Peer *peer)
+{
+    Message *newest = messageLocked(peer->lastMessage());
+    if (!newest)
+        return nullptr;
+    QSet<const Message *> passed{newest};
+    Message *newer = nullptr;
+    while ((newer = messageLocked(newest->next())) && !passed.contains(newer)
+           && newer->prev() == newest->uniqueId()) {
+        passed.insert(newer);
+        newest = newer;
+    }
+    if (newest->uniqueId() != peer->lastMessage()) {
+        LOG_WARNING(QStringLiteral("newest message of %1 moved from %2 to %3, stored above it")
+                        .arg(peer->name(), peer->lastMessage(), newest->uniqueId()));
+        peer->setLastMessage(newest->uniqueId());
+    }
+    return newest;
+}
+
 void XmppMessageStorage::linkMessage(Peer *peer, Message *message)
 {
     unlinkHistory(peer, message);
-    Message *newest = messageLocked(peer->lastMessage());
+    Message *newest = newestLocked(peer);
     if (!newest) {
         // A chain of one: its order entries are complete with its own.
         forgetFormerChain(peer);

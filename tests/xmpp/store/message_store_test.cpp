@@ -208,6 +208,48 @@ TEST_F(MessageStoreTest, AFilingRunIsWrittenWholeOnceItEnds)
     EXPECT_FALSE(messages()->isStored(QStringLiteral("f25")));
 }
 
+
+// The message database took a run whose anchors the info database never got
+// (its write failed, or the process died between the two): after a restart
+// the chat's anchor names the message below the newest stored one.
+TEST_F(MessageStoreTest, ANewestTheAnchorNeverReachedIsTheChatsNewestAfterARestart)
+{
+    const QString chat = QStringLiteral("u2");
+    const auto fileWithoutAnchor = [&](const char *id, qint64 time) {
+        LogCapture log;
+        Xmpp::XmppMessageStorage::FilingRun run;
+        add(QString::fromLatin1(id), chat, time, quint64(time));
+        Xmpp::PersistentBatchScope::put(Xmpp::StoreDatabase::Info, QString(), 1);
+        EXPECT_FALSE(run.end());
+        EXPECT_TRUE(log.contains(QStringLiteral("batch commit failed in the info database"))) << log.text().toStdString();
+        restart();
+        peers()->loadPeers();
+    };
+    add(QStringLiteral("m10"), chat, 10, 10);
+    add(QStringLiteral("m20"), chat, 20, 20);
+
+    fileWithoutAnchor("x30", 30);
+    ASSERT_EQ(peers()->peer(chat)->lastMessage(), QStringLiteral("m20"));
+    const Xmpp::DialogMap dialogs = messages()->loadDialogs(true);
+    ASSERT_TRUE(dialogs.contains(chat));
+    EXPECT_EQ(dialogs.value(chat)->lastMessageId, QStringLiteral("x30"));
+    EXPECT_EQ(dialogs.value(chat)->lastTimestamp, 30);
+    EXPECT_EQ(history(chat), ids({"x30", "m20", "m10"}));
+    restart();
+    peers()->loadPeers();
+    EXPECT_EQ(history(chat), ids({"x30", "m20", "m10"}));
+
+    // The next message of a chat the list did not load goes above it too.
+    fileWithoutAnchor("y50", 50);
+    ASSERT_EQ(peers()->peer(chat)->lastMessage(), QStringLiteral("x30"));
+    add(QStringLiteral("n60"), chat, 60, 60);
+    EXPECT_EQ(history(chat), ids({"n60", "y50", "x30", "m20", "m10"}));
+    restart();
+    peers()->loadPeers();
+    EXPECT_EQ(history(chat), ids({"n60", "y50", "x30", "m20", "m10"}));
+    EXPECT_EQ(unread(chat), ids({"m10", "m20", "x30", "y50", "n60"}));
+}
+
 TEST_F(MessageStoreTest, TheStoredOwnerOfAnIdIsReadWithoutMixingItsNeighbours)
 {
     // Ids whose keys sort right before and after each other's, in UTF-8
