@@ -263,7 +263,7 @@ QStringList XmppMessageStorage::unreadMessages(const QString &peerId, qint64 bou
         peer->setFirstUnreadMessage(QString());
         return ids;
     }
-    Message *last = messageLocked(peer->lastMessage());
+    Message *last = newestLocked(peer);
     if (!last) {
         peer->setFirstUnreadMessage(QString());
         peer->setLastMessage(QString());

@@ -49,6 +49,13 @@ QString orderKey(const QString &chat, const Message *message)
     return HistoryOrder::entryKey(chat, message->timeMs(), message->seqNo(), message->uniqueId());
 }
 
+// The chat's entry of the latest time and number; empty when it has none.
+QString lastOrderEntry(const QString &chat)
+{
+    // '~' sorts after every digit of an entry's time.
+    return HistoryOrder::entryBelow(chat, HistoryOrder::markKey(chat) + QStringLiteral(":~"));
+}
+
 // A message belongs to the GUI thread, so that queued calls still reach it
 // after the worker that restored it has ended; it can only be moved from the
 // thread it belongs to.
@@ -331,12 +338,22 @@ void XmppMessageStorage::unlink(Peer *peer, Message *message, const Chain &chain
 
 // The message database is written before the info database that holds the
 // chat's anchor: a failed info write, or a process that died between the
-// two, leaves the anchor below messages the chain already holds. Placed
-// under that anchor, they would never be read again, while their stored
-// entries keep the server's copies out as duplicates.
+// two, leaves the anchor below messages the chain already holds (placed
+// under it, they would never be read again, while their stored entries keep
+// the server's copies out as duplicates), or naming a newest that was
+// removed (the chat would start a chain of its own with its next message,
+// and the stored one below would be out of reach).
 Message *XmppMessageStorage::newestLocked(Peer *peer)
 {
     Message *newest = messageLocked(peer->lastMessage());
+    if (!newest && !peer->lastMessage().isEmpty() && historyOrdered(peer)) {
+        // Any message of the chain leads to its newest; the order entries
+        // name them, the removed one's went with its entries.
+        const QString chat = peer->name();
+        const QString key = lastOrderEntry(chat);
+        if (!key.isEmpty())
+            newest = messageLocked(HistoryOrder::idOf(chat, key));
+    }
     if (!newest)
         return nullptr;
     QSet<const Message *> passed{newest};
@@ -385,9 +402,7 @@ void XmppMessageStorage::forgetFormerChain(Peer *peer)
     m_lastOlder.remove(chat);
     if (!historyOrdered(peer))
         return;
-    // '~' sorts after every digit of an entry's time.
-    const QString top = HistoryOrder::markKey(chat) + QStringLiteral(":~");
-    for (QString key = HistoryOrder::entryBelow(chat, top); !key.isEmpty(); key = HistoryOrder::entryBelow(chat, key))
+    for (QString key = lastOrderEntry(chat); !key.isEmpty(); key = HistoryOrder::entryBelow(chat, key))
         HistoryOrder::remove(key);
 }
 

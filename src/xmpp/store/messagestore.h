@@ -228,9 +228,10 @@ private:
     // Caches a message its peer may hold (any tips message); the peer, or
     // null when the message stays out.
     Peer *admitLocked(const QString &peerId, Message *message);
-    // The chat's newest message, its anchor moved on first to a stored
-    // newer one its next link leads to and that links back (the info
-    // database missed the anchor of a run the message database took).
+    // The chat's newest message, its anchor mended first where the info
+    // database missed a change the message database took: moved on to a
+    // stored newer one its next link leads to and that links back, or,
+    // naming a removed one, to the newest of the chat's order entries.
     Message *newestLocked(Peer *peer);
     void linkMessage(Peer *peer, Message *message);
     void linkUnread(Peer *peer, Message *message);

@@ -250,6 +250,46 @@ TEST_F(MessageStoreTest, ANewestTheAnchorNeverReachedIsTheChatsNewestAfterAResta
     EXPECT_EQ(unread(chat), ids({"m10", "m20", "x30", "y50", "n60"}));
 }
 
+// The same for a removal of the newest: the message and its entries are
+// gone, the anchor still names it.
+TEST_F(MessageStoreTest, ARemovedNewestTheAnchorStillNamesLeavesTheChainBelowIt)
+{
+    const QString chat = QStringLiteral("u2");
+    add(QStringLiteral("m10"), chat, 10, 10);
+    add(QStringLiteral("m20"), chat, 20, 20);
+    add(QStringLiteral("x30"), chat, 30, 30);
+    {
+        LogCapture log;
+        Xmpp::PersistentBatchScope scope;
+        messages()->removeMessage(chat, QStringLiteral("x30"));
+        Xmpp::PersistentBatchScope::put(Xmpp::StoreDatabase::Info, QString(), 1);
+        EXPECT_FALSE(scope.commit());
+        EXPECT_TRUE(log.contains(QStringLiteral("batch commit failed in the info database"))) << log.text().toStdString();
+    }
+    restart();
+    peers()->loadPeers();
+    ASSERT_EQ(peers()->peer(chat)->lastMessage(), QStringLiteral("x30"));
+    ASSERT_FALSE(messages()->isStored(QStringLiteral("x30")));
+    // A read report before the chat list's load forgets neither anchor.
+    EXPECT_EQ(messages()->unreadMessages(chat, 0), ids({"m10", "m20"}));
+    EXPECT_EQ(peers()->peer(chat)->lastMessage(), QStringLiteral("m20"));
+    const Xmpp::DialogMap dialogs = messages()->loadDialogs(true);
+    ASSERT_TRUE(dialogs.contains(chat));
+    EXPECT_EQ(dialogs.value(chat)->lastMessageId, QStringLiteral("m20"));
+    add(QStringLiteral("n40"), chat, 40, 40);
+    add(QStringLiteral("o15"), chat, 15, 15);
+    EXPECT_EQ(history(chat), ids({"n40", "m20", "o15", "m10"}));
+    restart();
+    peers()->loadPeers();
+    EXPECT_EQ(history(chat), ids({"n40", "m20", "o15", "m10"}));
+
+    // A chat whose anchor names nothing stored and that has no order entries
+    // starts again with its next message.
+    peers()->group(QStringLiteral("u2_1"))->setLastMessage(QStringLiteral("gone"));
+    add(QStringLiteral("s5"), QStringLiteral("u2_1"), 5, 5);
+    EXPECT_EQ(history(QStringLiteral("u2_1")), ids({"s5"}));
+}
+
 TEST_F(MessageStoreTest, TheStoredOwnerOfAnIdIsReadWithoutMixingItsNeighbours)
 {
     // Ids whose keys sort right before and after each other's, in UTF-8
