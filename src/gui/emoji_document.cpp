@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QVector>
 
 namespace {
 
@@ -43,13 +44,34 @@ struct Found {
     bool wasSemibold = false;
 };
 
-// One pass: the first thing to replace from `position` on.
-Found findReplacement(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {
-    Found found;
+// Everything to replace from `position` on, in document order, in one walk
+// (only the first when `firstOnly`). A replacement leaves the text after it
+// as it was, so what the walk finds past it is what a walk after the
+// replacement finds; walking again from the block's start after each one
+// took time in the square of a pasted text's length.
+QVector<Found> findReplacements(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules,
+                                bool firstOnly) {
+    QVector<Found> found;
     const int end = position + charsAdded;
+    bool scanning = true;
+    // What follows a replacement in its fragment becomes a fragment of its
+    // own, which is looked at only when it starts inside the range.
+    const auto take = [&](const Found &one) {
+        found.push_back(one);
+        if (one.at + one.length >= end) {
+            scanning = false;
+        }
+        return firstOnly;
+    };
+    Found run;
+    const auto closeRun = [&] {
+        const Found pending = run;
+        run = Found();
+        return pending.at >= 0 && take(pending);
+    };
     const QTextBlock last = document->findBlock(end).isValid() ? document->findBlock(end) : document->lastBlock();
     for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
+        for (auto it = block.begin(); scanning && !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) {
                 continue;
@@ -58,48 +80,60 @@ Found findReplacement(QTextDocument *document, int position, int charsAdded, con
             if (fragmentStart >= end || fragmentEnd <= position) {
                 continue;
             }
-            if (rules.tildeFix) {
-                found.wasSemibold = fragment.charFormat().font().family() == kSemiboldFamily;
-            }
+            const bool wasSemibold = rules.tildeFix && fragment.charFormat().font().family() == kSemiboldFamily;
             const QString t = fragment.text();
             const QChar *const begin = t.constData(), *const tEnd = begin + t.size();
-            for (const QChar *ch = begin; ch < tEnd;) {
+            for (const QChar *ch = begin; scanning && ch < tEnd;) {
                 const int p = fragmentStart + int(ch - begin);
-                if (rules.lineBreaksToSpaces && isLineBreak(*ch)) {
-                    if (found.at < 0) {
-                        found = {Replacement::LineBreak, p, 1, nullptr, found.wasSemibold};
-                    }
-                    return found;
-                }
                 int length = 0;
-                if (EmojiPtr emoji = emojiAtText(ch, tEnd, &length)) {
-                    if (found.at < 0) {
-                        found = {Replacement::Emoji, p, length, emoji, found.wasSemibold};
+                EmojiPtr emoji = nullptr;
+                if (rules.lineBreaksToSpaces && isLineBreak(*ch)) {
+                    length = 1;
+                } else {
+                    emoji = emojiAtText(ch, tEnd, &length);
+                }
+                if (length) {
+                    // A pending tilde run is fixed first.
+                    if (closeRun()) {
+                        return found;
                     }
-                    return found;
+                    if (!scanning) {
+                        break;
+                    }
+                    const Replacement kind = emoji ? Replacement::Emoji : Replacement::LineBreak;
+                    if (take({kind, p, length, emoji, wasSemibold})) {
+                        return found;
+                    }
+                    ch += length;
+                    continue;
                 }
                 if (rules.tildeFix && p >= position) {
-                    if ((*ch == QLatin1Char('~')) != found.wasSemibold) {
-                        if (found.at < 0) {
-                            found.kind = Replacement::Tilde;
-                            found.at = p;
+                    if ((*ch == QLatin1Char('~')) != wasSemibold) {
+                        if (run.at < 0) {
+                            run = {Replacement::Tilde, p, 0, nullptr, wasSemibold};
                         }
-                        ++found.length;
-                    } else if (found.at >= 0) {
+                        ++run.length;
+                    } else if (closeRun()) {
                         return found;
                     }
                 }
                 ch += (ch->isHighSurrogate() && ch + 1 < tEnd && (ch + 1)->isLowSurrogate()) ? 2 : 1;
             }
-            if (found.at >= 0) {
+            if (closeRun()) {
                 return found;
             }
         }
-        if (rules.lineBreaksToSpaces && block != document->lastBlock()) {
-            return {Replacement::LineBreak, block.next().position() - 1, 1, nullptr, false};
+        // Once a paragraph break is a space the next block is part of this
+        // one, whose break then goes too.
+        if (rules.lineBreaksToSpaces && block != document->lastBlock() &&
+            take({Replacement::LineBreak, block.next().position() - 1, 1, nullptr, false})) {
+            return found;
         }
         if (block == last) {
-            break;
+            if (!rules.lineBreaksToSpaces) {
+                break;
+            }
+            scanning = false;
         }
     }
     return found;
@@ -321,39 +355,37 @@ void clipDocumentLength(QTextDocument *document, int maxLength, int &position, i
 }
 
 void convertTypedRange(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {
-    while (true) {
-        const Found found = findReplacement(document, position, charsAdded, rules);
-        if (found.at < 0) {
-            return;
-        }
-        if (!document->pageSize().isNull()) {
-            document->setPageSize(QSizeF(0, 0));
-        }
+    const QVector<Found> found = findReplacements(document, position, charsAdded, rules, false);
+    if (found.isEmpty()) {
+        return;
+    }
+    if (!document->pageSize().isNull()) {
+        document->setPageSize(QSizeF(0, 0));
+    }
+    // In document order, each where the ones before it moved it to.
+    int shift = 0;
+    for (const Found &one : found) {
         QTextCursor c(document);
-        c.setPosition(found.at);
-        c.setPosition(found.at + found.length, QTextCursor::KeepAnchor);
-        int replaced = found.length;
-        switch (found.kind) {
+        c.setPosition(one.at + shift);
+        c.setPosition(one.at + shift + one.length, QTextCursor::KeepAnchor);
+        switch (one.kind) {
         case Replacement::Emoji:
-            insertEmojiImage(c, found.emoji, rules.fontHeight);
-            replaced = 1;
+            insertEmojiImage(c, one.emoji, rules.fontHeight);
+            shift += 1 - one.length;
             break;
         case Replacement::LineBreak: {
             QTextCharFormat format;
             format.setFontFamily(kRegularFamily);
             c.mergeCharFormat(format);
             c.insertText(QStringLiteral(" "));
-            replaced = 1;
             break;
         }
         default: {
             QTextCharFormat format;
-            format.setFontFamily(found.wasSemibold ? kRegularFamily : kSemiboldFamily);
+            format.setFontFamily(one.wasSemibold ? kRegularFamily : kSemiboldFamily);
             c.mergeCharFormat(format);
         }
         }
-        charsAdded -= found.at + found.length - position;
-        position = found.at + replaced;
     }
 }
 
@@ -382,7 +414,7 @@ bool exceedsLength(const QTextDocument *document, int maxLength) {
 
 bool needsConversionAfterEdit(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {
     return rangeAfterEdit(document, position, charsAdded) &&
-           findReplacement(document, position, charsAdded, rules).at >= 0;
+           !findReplacements(document, position, charsAdded, rules, true).isEmpty();
 }
 
 void convertAfterEdit(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules) {

@@ -52,8 +52,9 @@ struct TypedRangeRules {
 // high-density screen.
 bool tildeFixFor(const StyleFont &font);
 
-// Emoji characters typed or pasted in the range become emoji images, pass
-// by pass, with the document's page size (0, 0) while it replaces.
+// Emoji characters typed or pasted in the range become emoji images, all
+// found in one walk and replaced in order, with the document's page size
+// (0, 0) while it replaces.
 void convertTypedRange(QTextDocument *document, int position, int charsAdded, const TypedRangeRules &rules);
 
 // After an edit by the user at `position` adding `charsAdded`: converts from

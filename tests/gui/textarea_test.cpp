@@ -135,6 +135,19 @@ TEST_F(Textarea, KeysBecomeSignals) {
     EXPECT_EQ(tabbed.size(), 1);
 }
 
+TEST_F(Textarea, ALongPasteOfEmojiBecomesImagesInOneGo) {
+    // 60,000 emoji, alone or each after a letter: a paste that was walked
+    // from its start again for every emoji froze the window for many
+    // minutes.
+    for (const QString &unit : {kGrin, QStringLiteral("a") + kGrin}) {
+        area->clear();
+        const QString text = unit.repeated(60000);
+        paste(text);
+        EXPECT_EQ(area->toPlainText().count(QChar(0xFFFC)), 60000);
+        EXPECT_EQ(area->composedText(), text);
+    }
+}
+
 TEST_F(Textarea, PastesKeepToTheLengthLimitAndKeepTheirLines) {
     area->setMaxLength(5);
     paste("abcdefgh");
