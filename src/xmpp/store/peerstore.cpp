@@ -143,18 +143,21 @@ void fillNew(Kind &object, const Kind &record)
     object.markStored();
 }
 
+// Whether a record of a peer stored in an earlier run but not loaded in this
+// one goes into the stored object: a channel or bot the user left keeps its
+// chat, and a record older than the version stored changes nothing.
+enum class StoredFirst { Read, Skip };
+
 // The held object of the record's id, made when new (added), takes every
-// field of the record. One stored in an earlier run but not loaded in this
-// one (a channel or bot the user left, a stranger) is read first: the record
-// knows nothing of its chat, and may be older than the version stored.
+// field of the record.
 template <typename Kind>
-Kind *merge(QMutex &mutex, QHash<QString, Kind *> &map, const Kind &record, bool &added)
+Kind *merge(QMutex &mutex, QHash<QString, Kind *> &map, const Kind &record, bool &added, StoredFirst stored)
 {
     QMutexLocker lock(&mutex);
     const QString key = record.name();
     added = !map.contains(key);
     Kind *made = nullptr;
-    if (Kind *object = restore(map, key, &made)) {
+    if (Kind *object = stored == StoredFirst::Read ? restore(map, key, &made) : map.value(key)) {
         takeRecord(*object, record);
         return object;
     }
@@ -446,7 +449,7 @@ void XmppPeerStorage::removePendingBot(const QString &id)
 User *XmppPeerStorage::addUser(const User &record, bool notify)
 {
     bool added = false;
-    User *user = merge(m_usersMutex, m_users, record, added);
+    User *user = merge(m_usersMutex, m_users, record, added, StoredFirst::Skip);
     if (notify) {
         if (added)
             emit out()->peersUserAdded(user);
@@ -507,7 +510,7 @@ Group *XmppPeerStorage::addGroup(const Group &record, bool notify)
 Channel *XmppPeerStorage::addChannel(const Channel &record, bool notify)
 {
     bool added = false;
-    Channel *channel = merge(m_channelsMutex, m_channels, record, added);
+    Channel *channel = merge(m_channelsMutex, m_channels, record, added, StoredFirst::Read);
     if (notify) {
         if (added)
             emit out()->peersChannelsAdded(record.name());
@@ -520,7 +523,7 @@ Channel *XmppPeerStorage::addChannel(const Channel &record, bool notify)
 Bot *XmppPeerStorage::addBot(const Bot &record, bool notify)
 {
     bool added = false;
-    Bot *bot = merge(m_botsMutex, m_bots, record, added);
+    Bot *bot = merge(m_botsMutex, m_bots, record, added, StoredFirst::Read);
     if (notify) {
         if (added)
             emit out()->peersBotsAdded(record.name());
