@@ -276,6 +276,19 @@ BotInfo botRecord(quint64 version, const char *botId, int menuItems)
     return info;
 }
 
+// A channel search for the id answered with one record of that id and name.
+void feedChannelSearch(const char *id, const char *name)
+{
+    ChannelQueryResponse reply;
+    reply.mutable_result()->set_return_code(0);
+    ChannelInfo *info = reply.add_channels();
+    info->set_inner_id(id);
+    info->set_name(name);
+    Xmpp::SearchChannelByKey search(QString::fromLatin1(id));
+    answerIq(search, Xmpp::XmppResultSuccess, base64Of(reply));
+    ASSERT_TRUE(deliverResult("onSearchChannel", Xmpp::XmppResultSuccess, &search));
+}
+
 void feedBotSearch(const std::vector<BotInfo> &records)
 {
     BotQueryResponse reply;
@@ -338,14 +351,7 @@ TEST_F(ChannelRequests, AFoundChannelOrBotKeepsItsChatsNewestAndFirstUnreadMessa
     ASSERT_TRUE(channel);
     channel->setLastMessage(QStringLiteral("m7"));
     channel->setFirstUnreadMessage(QStringLiteral("m6"));
-    ChannelQueryResponse reply;
-    reply.mutable_result()->set_return_code(0);
-    ChannelInfo *info = reply.add_channels();
-    info->set_inner_id("c7");
-    info->set_name("Renamed");
-    Xmpp::SearchChannelByKey search(QStringLiteral("c7"));
-    answerIq(search, Xmpp::XmppResultSuccess, base64Of(reply));
-    ASSERT_TRUE(deliverResult("onSearchChannel", Xmpp::XmppResultSuccess, &search));
+    feedChannelSearch("c7", "Renamed");
     EXPECT_EQ(channel->nickname(), "Renamed");
     EXPECT_EQ(channel->lastMessage(), "m7");
     EXPECT_EQ(channel->firstUnreadMessage(), "m6");
@@ -379,14 +385,7 @@ TEST_F(ChannelRequests, AFoundChannelOrBotLeftInAnEarlierRunKeepsWhatWasStored)
     peers->bot("bot_fed")->setLastMessage(QStringLiteral("b2"));
     peers->loadPeers();
 
-    ChannelQueryResponse reply;
-    reply.mutable_result()->set_return_code(0);
-    ChannelInfo *info = reply.add_channels();
-    info->set_inner_id("c7");
-    info->set_name("Renamed");
-    Xmpp::SearchChannelByKey search(QStringLiteral("c7"));
-    answerIq(search, Xmpp::XmppResultSuccess, base64Of(reply));
-    ASSERT_TRUE(deliverResult("onSearchChannel", Xmpp::XmppResultSuccess, &search));
+    feedChannelSearch("c7", "Renamed");
     feedBotSearch({botRecord(4, "old", 0)});
 
     Xmpp::Channel *channel = peers->channel(QStringLiteral("c7"));
