@@ -163,6 +163,16 @@ QString MentionsDropdown::memberName(const Xmpp::Group* group, const QString& me
     if (name.isEmpty() && user) {
         name = MessageField::withoutControls(user->fullName());
     }
+    if (name.size() > kMaxNameLength) {
+        // A name the server passes on may be of any length; the chip is one
+        // character of the field and is spelled out in the message, so a
+        // whole one would pass the field's length.
+        int keep = kMaxNameLength;
+        if (name.at(keep - 1).isHighSurrogate()) {
+            --keep;
+        }
+        name.truncate(keep);
+    }
     return name.isEmpty() ? member : name;
 }
 

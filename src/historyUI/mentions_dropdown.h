@@ -34,8 +34,9 @@ public:
 
     // How the member shows in the group: the group's nickname for them,
     // else the user's full name, else the user name; without control
-    // characters.
+    // characters and no longer than kMaxNameLength.
     static QString memberName(const Xmpp::Group* group, const QString& member);
+    static constexpr int kMaxNameLength = 256;
     // The disc a member's photo shows as until it is loaded: faint, so that
     // it stays visible on a highlighted row too.
     static QColor memberPhotoPlaceholder();

@@ -378,6 +378,31 @@ TEST_F(InputBarTest, AMentionTakesNoControlCharactersFromTheNameAMemberPicked) {
     EXPECT_EQ(sent_[0].names, (QStringList{"u3", "u2"}));
 }
 
+// A chip is one character of the field, whatever the length of the name it
+// spells out: a member's name of 100,000 characters would make one mention
+// a message past the field's length, sent as many, and a chip picture as
+// wide as the name.
+TEST_F(InputBarTest, AMentionOfAHugeNameIsCutShort) {
+    Xmpp::Group* group = Xmpp::XmppPeerStorage::instance()->group(QStringLiteral("u2_1"));
+    // The cut falls inside the emoji's pair.
+    const QString huge = QString(MentionsDropdown::kMaxNameLength - 1, QLatin1Char('x')) +
+                         QString::fromUtf8("\xF0\x9F\x98\x80") + QString(100000, QLatin1Char('y'));
+    group->setMemberNicks(QVariantMap{{QStringLiteral("u2"), huge}});
+    bar_->setHistory(Histories::findOrInsert("u2_1", 0));
+    MentionsDropdown* list = bar_->mentions();
+    bar_->toggleMembers();
+    ASSERT_EQ(list->rows().size(), 2);
+    const QString title = list->rows()[0].title;
+    EXPECT_EQ(title, QString(MentionsDropdown::kMaxNameLength - 1, QLatin1Char('x')));
+    bar_->toggleMembers();
+
+    bar_->mentionMember(QStringLiteral("u2"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].text.trimmed(), QLatin1Char('@') + title);
+    EXPECT_EQ(sent_[0].names, QStringList{"u2"});
+}
+
 // A chip is one character of the field but comes back spelled out: the
 // selection must stay on the words it was on.
 TEST_F(InputBarTest, ADraftWithAMentionComesBackWithTheSelectionOnTheSameWords) {
