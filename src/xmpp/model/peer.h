@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 
 namespace Xmpp {
 
@@ -112,7 +113,15 @@ public:
     // Not stored.
     int unreadCount() const { return m_unreadCount.load(); }
     void setUnreadCount(int count) { m_unreadCount.store(count); }
-    void addUnread(int count) { m_unreadCount.fetch_add(count); }
+    // The server sets the count, up to the largest int: counting on from
+    // there stops at it instead of wrapping to a negative count.
+    void addUnread(int count)
+    {
+        constexpr int largest = std::numeric_limits<int>::max();
+        int now = m_unreadCount.load();
+        while (!m_unreadCount.compare_exchange_weak(now, count > 0 && now > largest - count ? largest : now + count)) {
+        }
+    }
     quint64 sessionCapacity() const { return m_sessionCapacity.load(); }
     quint64 sessionCapacityLimit() const { return m_sessionCapacityLimit.load(); }
     quint64 accountCapacity() const { return m_accountCapacity.load(); }

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <limits>
+
 using Xmpp::Peer;
 using Xmpp::User;
 
@@ -38,6 +40,19 @@ TEST_F(UserTest, NewUserHoldsItsDefaultsAndNothingOfItIsStored)
     user.setUnreadCount(4);
     user.setSessionCapacity(9);
     EXPECT_FALSE(entry(QStringLiteral("user:u7:nickname")).isValid());
+}
+
+// The server picks the unread count it reports; counting new messages on
+// from the largest one must not turn the chat's badge and the window's
+// counter negative.
+TEST_F(UserTest, UnreadCountStopsAtTheLargestCount)
+{
+    User user(QStringLiteral("u7"));
+    user.setUnreadCount(std::numeric_limits<int>::max() - 1);
+    user.addUnread(1);
+    EXPECT_EQ(user.unreadCount(), std::numeric_limits<int>::max());
+    user.addUnread(1);
+    EXPECT_EQ(user.unreadCount(), std::numeric_limits<int>::max());
 }
 
 TEST_F(UserTest, SearchFormsFollowTheNameParts)
