@@ -196,8 +196,10 @@ bool XmppManager::applyChangedSessions(const ChangedMessageSyncResponse &respons
         preloadPinned(info, name);
     }
 
+    // A deleted session that is not this account's would take the chat with
+    // its peer away here, history and all.
     for (const ChatSessionRequest &deleted : response.deletedsessionlist()) {
-        const QString name = sessionPeerName(QString::fromStdString(deleted.sessionid()));
+        const QString name = ownSessionPeerName(QString::fromStdString(deleted.sessionid()));
         if (!name.isEmpty()) {
             emit deleteDialog(name);
             Peer *peer = peers->peer(name);

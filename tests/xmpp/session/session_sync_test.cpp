@@ -520,7 +520,9 @@ TEST_F(AccountSyncSuite, DeletedSessionsNameTheirPeerAndTheOwnChatKeepsItsWelcom
     own->set_sessionid("u1001_u1001");
     own->set_peername("u1001");
     own->set_firstmessageseqno(1);
-    for (const char *id : {"u1001_u1002", "u1001_customerservice", "u1001_bot_weather", "nounderscore", "u1001_u1001"})
+    // Another account's session names nothing here: its peer's chat stays.
+    for (const char *id : {"u1001_u1002", "u1001_customerservice", "u1001_bot_weather", "nounderscore",
+                           "u1002_u1003", "u1001_u1001"})
         response.add_deletedsessionlist()->set_sessionid(id);
     QSignalSpy deleted(manager(), &XmppManager::deleteDialog);
     answerChangedSessions(*server, manager(), response);
