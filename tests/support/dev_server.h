@@ -95,6 +95,16 @@ public:
             fault.count = count;
             return fault;
         }
+        // The next `count` requests of the path are answered after delayMs.
+        static IqFault slowed(const QString &path, int delayMs, int count = 1)
+        {
+            IqFault fault;
+            fault.path = path;
+            fault.kind = FaultKind::SlowAnswer;
+            fault.delayMs = delayMs;
+            fault.count = count;
+            return fault;
+        }
     };
 
     explicit DevServer(const Options &options);

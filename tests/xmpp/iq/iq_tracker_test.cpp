@@ -208,11 +208,7 @@ TEST_F(IqTracker, AFailedWriteWithoutTimeOutFinishesAtOnceAsAnError)
 
 TEST_F(IqTracker, NoCallOnceTheReceiversOwnerIsGone)
 {
-    DevServer::IqFault slow;
-    slow.path = historyPath;
-    slow.kind = DevServer::FaultKind::SlowAnswer;
-    slow.delayMs = 300;
-    slow.count = 1;
+    const DevServer::IqFault slow = DevServer::IqFault::slowed(historyPath, 300);
     ASSERT_TRUE(server->setIqFault(slow));
     QString id;
     ASSERT_TRUE(send(10, 0, &id));

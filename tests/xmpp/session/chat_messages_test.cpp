@@ -631,11 +631,7 @@ TEST_F(ChatMessages, AMessageWaitsForItsPeersKeysWhichAreAskedForOnce)
         answers << QStringLiteral("%1 %2").arg(name).arg(ok);
     });
     // Both messages arrive while the keys are on their way.
-    DevServer::IqFault slow;
-    slow.path = QStringLiteral("/protocol/xmpp/iq/friendkeysbundlequery");
-    slow.kind = DevServer::FaultKind::SlowAnswer;
-    slow.delayMs = 3000;
-    slow.count = 1;
+    const DevServer::IqFault slow = DevServer::IqFault::slowed(QStringLiteral("/protocol/xmpp/iq/friendkeysbundlequery"), 3000);
     ASSERT_TRUE(server->setIqFault(slow));
     const int queries = receivedWith(QStringLiteral("friendkeysbundlequery"));
     const int mark = lastReceivedRow(*server);
@@ -1522,11 +1518,7 @@ TEST_F(ChatMessages, AChatDeletedWhileItsPullIsOnItsWayStaysDeleted)
             return c.page ? manager->requestHistoryPage(chat, last + 1, 20)
                           : manager->pullSessionMessages(chat, last - count + 1, count);
         };
-        DevServer::IqFault slow;
-        slow.path = QStringLiteral("/protocol/xmpp/iq/sessionmessage");
-        slow.kind = DevServer::FaultKind::SlowAnswer;
-        slow.delayMs = 5000;
-        slow.count = 1;
+        const DevServer::IqFault slow = DevServer::IqFault::slowed(QStringLiteral("/protocol/xmpp/iq/sessionmessage"), 5000);
         ASSERT_TRUE(server->setIqFault(slow));
         const int mark = lastReceivedRow(*server);
         LogCapture log;

@@ -146,11 +146,7 @@ TEST_F(PasscodeCheck, OnlyTheLowerCaseDigestOfTheTypedTextOpens)
 TEST_F(PasscodeCheck, TheSameCheckWithinASecondIsOneQuery)
 {
     seedPasscode(*server, "1357", false);
-    DevServer::IqFault slow;
-    slow.path = QStringLiteral("/protocol/xmpp/iq/queryvskeydata");
-    slow.kind = DevServer::FaultKind::SlowAnswer;
-    slow.delayMs = 4000;
-    slow.count = 1;
+    const DevServer::IqFault slow = DevServer::IqFault::slowed(QStringLiteral("/protocol/xmpp/iq/queryvskeydata"), 4000);
     ASSERT_TRUE(server->setIqFault(slow));
     QSignalSpy succeeded(&checker(), &Xmpp::LeanCloud::authSucceed);
     const int before = keyDataQueries(*server);

@@ -242,11 +242,7 @@ TEST_F(AccountSyncSuite, AWholeListAnsweredAfterAnotherAnswerStillDropsWhatItLea
     Xmpp::resetSyncVersions(address);
     Xmpp::SyncVersions &held = Xmpp::heldSyncVersions(address);
     Xmpp::XmppPeerStorage *peers = Xmpp::XmppPeerStorage::instance();
-    DevServer::IqFault slow;
-    slow.path = QStringLiteral("/protocol/xmpp/iq/allinfosync");
-    slow.kind = DevServer::FaultKind::SlowAnswer;
-    slow.delayMs = 3000;
-    slow.count = 1;
+    const DevServer::IqFault slow = DevServer::IqFault::slowed(QStringLiteral("/protocol/xmpp/iq/allinfosync"), 3000);
     ASSERT_TRUE(server->setIqFault(slow));
     const int mark = lastReceivedRow(*server);
     manager()->fetchAllData();
