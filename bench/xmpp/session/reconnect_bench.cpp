@@ -45,13 +45,6 @@ struct Rig
     QString failure;
 };
 
-bool online()
-{
-    const Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
-    return manager->connectState() == Xmpp::XmppManager::Connected
-           && manager->connectProgress == Xmpp::XmppManager::ProgressOnline;
-}
-
 // Signed in as u1001 through the whole sign-in, online, on a data folder
 // of its own whose logs are measured.
 Rig *rig()
@@ -88,7 +81,7 @@ Rig *rig()
                 manager->fetchAllData();
         });
         manager->passwordLogin(QStringLiteral("u1001"), QStringLiteral("demo-1001"), QStringLiteral("desk"), false);
-        if (!waitUntil(online, 60000) && r->failure.isEmpty())
+        if (!waitUntil(sessionOnline, 60000) && r->failure.isEmpty())
             r->failure = QStringLiteral("the session did not get online");
         // Whatever the sign-in pulled is in before the burst.
         QEventLoop settling;
@@ -131,7 +124,7 @@ void takeIn(benchmark::State &state, bool cut)
         QElapsedTimer onlineFor;
         QTimer cutter;
         QObject::connect(&cutter, &QTimer::timeout, [&] {
-            if (!online()) {
+            if (!sessionOnline()) {
                 onlineFor.invalidate();
             } else if (!onlineFor.isValid()) {
                 onlineFor.start();
@@ -145,12 +138,13 @@ void takeIn(benchmark::State &state, bool cut)
         const bool sent = sender.done(170000);
         cutter.stop();
         const QString newest = QStringLiteral("%1-%2").arg(prefix).arg(kMessages);
-        if (!sent || !waitUntil(online, 120000) || !waitUntil([&] { return messages->isStored(newest); }, 120000)) {
+        if (!sent || !waitUntil(sessionOnline, 120000) || !waitUntil([&] { return messages->isStored(newest); }, 120000)) {
             state.SkipWithError("not every message was taken in");
             return;
         }
-        if (!pageHistoryDownTo(kPeer, held)) {
-            state.SkipWithError("the history did not page through");
+        const QString paging = pageHistoryDownTo(kPeer, held);
+        if (!paging.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("the history did not page through: ") + paging));
             return;
         }
         for (int n = 1; n <= kMessages; ++n)

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
-#include <QSignalSpy>
 
 #include <algorithm>
 
@@ -94,26 +93,46 @@ bool killOwnConnectionsTo(quint16 port)
     return cut;
 }
 
-bool pageHistoryDownTo(const QString &peerName, const QString &heldId)
+bool sessionOnline()
+{
+    const Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
+    return manager->connectState() == Xmpp::XmppManager::Connected
+           && manager->connectProgress == Xmpp::XmppManager::ProgressOnline;
+}
+
+QString pageHistoryDownTo(const QString &peerName, const QString &heldId)
 {
     Xmpp::XmppMessageStorage *messages = Xmpp::XmppMessageStorage::instance();
     Xmpp::XmppManager *manager = Xmpp::XmppManager::instance();
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 200; ++round) {
         Xmpp::Peer *peer = Xmpp::XmppPeerStorage::instance()->peer(peerName);
         if (!peer)
-            return false;
+            return QStringLiteral("the chat is gone");
         const QVector<QString> page = messages->loadMessages(peerName, peer->lastMessage(), 0, 1000000, true);
         if (page.isEmpty())
-            return false;
+            return QStringLiteral("the chat holds no page");
         const Xmpp::Message *oldest = messages->nearestSequenced(page.last(), false);
         if (page.contains(heldId) || (heldId.isEmpty() && oldest && oldest->seqNo() <= 1))
-            return true;
+            return QString();
         if (!oldest)
-            return false;
-        QSignalSpy pulled(manager, &Xmpp::XmppManager::historyMsgPulled);
-        if (!manager->requestHistoryPage(peerName, int(oldest->seqNo()), 1000)
-            || !waitUntil([&] { return pulled.count() > 0; }, 30000))
-            return false;
+            return QStringLiteral("no numbered message below %1").arg(page.last());
+        // A cut just before (or during) a page: the user would scroll again
+        // once the session is back, and so does this.
+        if (!sessionOnline()) {
+            if (!waitUntil(sessionOnline, 60000))
+                return QStringLiteral("the session did not come back (round %1)").arg(round);
+            continue;
+        }
+        if (!manager->requestHistoryPage(peerName, int(oldest->seqNo()), 1000))
+            return QStringLiteral("no page asked below %1 (round %2; %3, answered down to %4, first %5)")
+                .arg(oldest->seqNo())
+                .arg(round)
+                .arg(peer->historyPending() ? "a page on its way" : "no page on its way")
+                .arg(messages->answeredDownTo(peerName, oldest->seqNo()))
+                .arg(peer->firstSeqNo());
+        // Ended when the page is filed, and also when its request failed.
+        if (!waitUntil([&] { return !peer->historyPending(); }, 30000))
+            return QStringLiteral("no page came below %1 (round %2)").arg(oldest->seqNo()).arg(round);
     }
-    return false;
+    return QStringLiteral("still not through after 200 pages");
 }

@@ -41,7 +41,12 @@ pid_t processWith(const QList<QByteArray> &words);
 // was none or ss failed.
 bool killOwnConnectionsTo(quint16 port);
 
+// Signed in and online, past the sign-in's steps.
+bool sessionOnline();
+
 // Pages the chat's history back from its newest message: the held pages,
 // and a page of up to 1,000 from the server wherever they stop, until they
-// reach the held message (or, with none, the session's first number).
-bool pageHistoryDownTo(const QString &peer, const QString &heldId);
+// reach the held message (or, with none, the session's first number); a
+// page refused or lost to a cut is asked again once the session is back.
+// Empty when they reached it, else what stopped them.
+QString pageHistoryDownTo(const QString &peer, const QString &heldId);

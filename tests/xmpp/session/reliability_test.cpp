@@ -91,16 +91,10 @@ protected:
         heldId = newest ? newest->uniqueId() : QString();
     }
 
-    bool isOnline() const
-    {
-        return manager()->connectState() == XmppManager::Connected
-               && manager()->connectProgress == XmppManager::ProgressOnline;
-    }
-
     // Ms from the moment to being online, -1 when not within the wait.
     qint64 onlineWithin(qint64 fromMs, int waitMs)
     {
-        if (!waitUntil([&] { return isOnline(); }, waitMs))
+        if (!waitUntil(sessionOnline, waitMs))
             return -1;
         qint64 at = clock.elapsed();
         for (qint64 t : online)
@@ -155,7 +149,7 @@ protected:
         const QString newest = QStringLiteral("%1-%2").arg(prefix).arg(kBurst);
         ASSERT_TRUE(waitUntil([&] { return messages->isStored(newest); }, 120000));
         settle(2000);
-        ASSERT_TRUE(pageHistoryDownTo(kPeer, heldId));
+        ASSERT_EQ(pageHistoryDownTo(kPeer, heldId), QString());
         Xmpp::Peer *peer = Xmpp::XmppPeerStorage::instance()->peer(kPeer);
         QSet<QString> seen;
         QHash<QString, int> burst;
@@ -202,7 +196,7 @@ TEST_F(Reliability, TheOrganisationProgramStoppedForTenSeconds)
         settle(10000);
         ::kill(program, SIGCONT);
         // The client's own stream stayed up: it is online throughout.
-        return isOnline() ? 0 : clock.elapsed();
+        return sessionOnline() ? 0 : clock.elapsed();
     });
 }
 
