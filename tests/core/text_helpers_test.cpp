@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -216,13 +217,19 @@ TEST(Exports, CsvCellsAndWebpFilters) {
 }
 
 TEST(UuidText, NewIdsAreLowerCaseVersionFourInTheDashedFormAndDiffer) {
-    const QString first = newUuidString();
-    ASSERT_EQ(first.size(), 36);
-    for (int dash : {8, 13, 18, 23}) {
-        EXPECT_EQ(first.at(dash), QLatin1Char('-'));
+    for (QString (*make)() : {&newUuidString, &newQuickUuidString}) {
+        QSet<QString> made;
+        for (int n = 0; n < 1000; ++n) {
+            const QString id = make();
+            ASSERT_EQ(id.size(), 36);
+            for (int dash : {8, 13, 18, 23}) {
+                EXPECT_EQ(id.at(dash), QLatin1Char('-'));
+            }
+            EXPECT_EQ(id, id.toLower());
+            EXPECT_EQ(id.at(14), QLatin1Char('4'));
+            EXPECT_TRUE(QStringLiteral("89ab").contains(id.at(19)));
+            made.insert(id);
+        }
+        EXPECT_EQ(made.size(), 1000);
     }
-    EXPECT_EQ(first, first.toLower());
-    EXPECT_EQ(first.at(14), QLatin1Char('4'));
-    EXPECT_TRUE(QStringLiteral("89ab").contains(first.at(19)));
-    EXPECT_NE(first, newUuidString());
 }

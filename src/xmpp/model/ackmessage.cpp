@@ -2,8 +2,9 @@
 
 #include "xmpp/model/addressing.h"
 
+#include "core/uuid_text.h"
+
 #include <QDomElement>
-#include <QUuid>
 #include <QXmlStreamWriter>
 
 namespace Xmpp {
@@ -24,7 +25,7 @@ void AckMessage::parse(const QDomElement &element)
 void AckMessage::toXml(QXmlStreamWriter *writer) const
 {
     writer->writeStartElement(QStringLiteral("message"));
-    const QString stanzaId = id().isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id();
+    const QString stanzaId = id().isEmpty() ? newQuickUuidString() : id();
     writer->writeAttribute(QStringLiteral("id"), stanzaId);
     const QString to = serviceAddress(QStringLiteral("serverreceipts"));
     if (!serverDomain().isEmpty())
