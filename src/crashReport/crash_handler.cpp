@@ -28,6 +28,9 @@ namespace {
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr std::size_t kRecordPartSize = 4096;
 constexpr int kMaxFrames = 64;
+// How long, in tenths of a second, a thread crashing while another one's
+// crash is written waits for that one to end the process.
+constexpr int kOtherCrashWaitSteps = 100;
 
 // The record line around its time field: everything before the time's text
 // and everything after it. Two copies, so the GUI thread prepares one while
@@ -206,8 +209,25 @@ void reraise(int signal) {
 }
 
 void onCrash(int signal, siginfo_t* info, void* context) {
-    static std::atomic<bool> entered{false};
-    if (entered.exchange(true)) {
+    // The first crashing thread records the crash. Another thread crashing
+    // meanwhile waits for it to end the process: ending it at once would
+    // lose the line and the count half-way. A crash inside the handler
+    // itself ends the process at once.
+    static std::atomic<long> recording{0};
+    const long self = ::syscall(SYS_gettid);
+    long first = 0;
+    if (!recording.compare_exchange_strong(first, self)) {
+        if (first == self) {
+            reraise(signal);
+            return;
+        }
+        // Bounded: should the first one never get there (held up by a lock
+        // this thread holds, the loader's under the unwinder), this crash
+        // ends the process after all.
+        for (int step = 0; step < kOtherCrashWaitSteps; ++step) {
+            const timespec tenth{0, 100 * 1000 * 1000};
+            ::nanosleep(&tenth, nullptr);
+        }
         reraise(signal);
         return;
     }

@@ -9,7 +9,9 @@
 // "kdata/dumps/crash.log", adds one to the crash counter and re-raises the
 // signal with its default action. Paths and the record are prepared here,
 // outside the handler, which only runs async-signal-safe calls. Dumps
-// folder 0700, files 0600. Only the first crash of a process is recorded.
+// folder 0700, files 0600. Only the first crash of a process is recorded;
+// another thread crashing meanwhile waits, ten seconds at most, for that one
+// to end the process.
 namespace CrashReport {
 
 // Once per process, on the main thread, by the copy that holds the data

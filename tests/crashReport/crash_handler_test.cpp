@@ -11,8 +11,16 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // The crashing child: this program started again with TVX_CRASH_KIND set.
@@ -36,6 +44,63 @@ __attribute__((noinline)) void crashByAbort() {
     _exit(3);
 }
 
+// Whether the thread has the signal blocked, as it has while its handler
+// runs; waits for that, a bounded number of looks.
+bool waitUntilInHandler(long thread, int signal) {
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/status";
+    const unsigned long long bit = 1ULL << (signal - 1);
+    for (int look = 0; look < 2000000; ++look) {
+        std::ifstream status(path);
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigBlk:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
+                return true;
+            }
+        }
+        sched_yield();
+    }
+    return false;
+}
+
+// One thread crashes and is held inside the handler, its dump being a pipe
+// nobody reads yet; a second thread crashes meanwhile; then the pipe is read
+// and the first thread goes on.
+void crashTwoThreadsAtOnce(const QString& workingFolder) {
+    const QByteArray dumps = QFile::encodeName(workingFolder + QStringLiteral("kdata/dumps"));
+    const QByteArray dump = dumps + '/' + CrashReport::crashDumpId().toLatin1() + ".dmp";
+    if (::mkdir(dumps.constData(), 0700) != 0 || ::mkfifo(dump.constData(), 0600) != 0) {
+        _exit(4);
+    }
+    std::atomic<long> first{0}, second{0};
+    std::thread([&first] {
+        first = ::syscall(SYS_gettid);
+        std::raise(SIGSEGV);
+    }).detach();
+    while (first == 0) {
+        sched_yield();
+    }
+    if (!waitUntilInHandler(first, SIGSEGV)) {
+        _exit(5);
+    }
+    std::thread([&second] {
+        second = ::syscall(SYS_gettid);
+        std::raise(SIGABRT);
+    }).detach();
+    while (second == 0) {
+        sched_yield();
+    }
+    if (!waitUntilInHandler(second, SIGABRT)) {
+        _exit(6);
+    }
+    std::ifstream pipe(dump.constData(), std::ios::binary);
+    char chunk[4096];
+    while (pipe.read(chunk, sizeof chunk) || pipe.gcount() > 0) {
+    }
+    for (;;) {
+        ::pause();
+    }
+}
+
 int runCrashChildIfAsked() {
     const QByteArray kind = qgetenv("TVX_CRASH_KIND");
     if (kind.isEmpty()) {
@@ -53,6 +118,8 @@ int runCrashChildIfAsked() {
         crashByRaise();
     } else if (kind == "abort") {
         crashByAbort();
+    } else if (kind == "two threads") {
+        crashTwoThreadsAtOnce(QString::fromLocal8Bit(qgetenv("TVX_CRASH_WORKDIR")));
     }
     _exit(2);
 }
@@ -193,6 +260,16 @@ TEST_F(CrashChild, TheRecordNamesTheAccountAndServerAndEachCrashAddsALine) {
     EXPECT_TRUE(lines[1].startsWith("08notlogin23")) << lines[1].constData();
     EXPECT_EQ(read(QStringLiteral("kdata/crashCount.log")), "2");
     EXPECT_EQ(QDir(work + QStringLiteral("kdata/dumps")).entryList({"*.dmp"}, QDir::Files).size(), 2);
+}
+
+// A second thread crashing while the first one is recorded waits for it:
+// the process ends by the first crash, which is written and counted whole.
+TEST_F(CrashChild, ASecondThreadCrashingMeanwhileLeavesTheFirstCrashCounted) {
+    crash(CrashKind{"two threads", SIGSEGV, ""});
+    const QList<QByteArray> lines = read(QStringLiteral("kdata/dumps/crash.log")).split('\n');
+    ASSERT_EQ(lines.size(), 2) << "one line and the end";
+    EXPECT_TRUE(lines[0].startsWith("08notlogin23")) << lines[0].constData();
+    EXPECT_EQ(read(QStringLiteral("kdata/crashCount.log")), "1");
 }
 
 }  // namespace
