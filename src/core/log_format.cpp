@@ -2,7 +2,6 @@
 
 #include "core/log_text.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace LogFormat {
@@ -46,27 +45,82 @@ QByteArray baseName(const char* sourcePath) {
     return QByteArray(name ? name + 1 : sourcePath);
 }
 
+namespace {
+
+// Writes value in at least width characters, zeros after any minus sign,
+// as "%0*lld" does.
+char* putNumber(char* at, long long value, int width) {
+    unsigned long long magnitude = static_cast<unsigned long long>(value);
+    if (value < 0) {
+        *at++ = '-';
+        magnitude = 0ULL - magnitude;
+        --width;
+    }
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    for (int i = count; i < width; ++i) {
+        *at++ = '0';
+    }
+    while (count > 0) {
+        *at++ = digits[--count];
+    }
+    return at;
+}
+
+}  // namespace
+
 QString linePrefix(const QTime& time, qint64 threadId, quint32 counter) {
-    // Formatted by hand: this runs for every line, under the log's lock.
+    // Formatted by hand: this runs for every line, under the log's lock, and
+    // snprintf's reading of its format cost a tenth of the line.
     char buffer[80];
-    const int length = std::snprintf(buffer, sizeof(buffer), "[%02d:%02d:%02d.%03d %02lld-%07u]", time.hour(),
-                                     time.minute(), time.second(), time.msec(), static_cast<long long>(threadId),
-                                     static_cast<unsigned>(counter));
-    return QString::fromLatin1(buffer, qBound(0, length, static_cast<int>(sizeof(buffer)) - 1));
+    char* at = buffer;
+    *at++ = '[';
+    at = putNumber(at, time.hour(), 2);
+    *at++ = ':';
+    at = putNumber(at, time.minute(), 2);
+    *at++ = ':';
+    at = putNumber(at, time.second(), 2);
+    *at++ = '.';
+    at = putNumber(at, time.msec(), 3);
+    *at++ = ' ';
+    at = putNumber(at, threadId, 2);
+    *at++ = '-';
+    at = putNumber(at, counter, 7);
+    *at++ = ']';
+    return QString::fromLatin1(buffer, static_cast<int>(at - buffer));
 }
 
 QString line(const QString& prefix, LogLevel level, const QString& tag, LogCategory category,
              const QString& message, const QByteArray& baseName, int lineNumber) {
-    const QString blank = QStringLiteral(" ");
+    // Sized once and appended piece by piece: every temporary of a joined
+    // expression was an allocation of its own, for each line logged.
+    const QString letter = levelLetter(level);
+    const QString tagText = tagField(Logs::escapeControls(tag));
+    const QString categoryText = categoryTag(category);
+    const QString messageText = Logs::escapeControls(message);
+    const QString file = QString::fromUtf8(baseName);
+    const QString number = QString::number(lineNumber);
     QString text;
-    text.reserve(prefix.size() + message.size() + baseName.size() + 48);
+    text.reserve(prefix.size() + letter.size() + tagText.size() + categoryText.size() + messageText.size() +
+                 file.size() + number.size() + 10);
     text += prefix;
-    text += blank + levelLetter(level);
-    text += blank + tagField(Logs::escapeControls(tag));
-    text += blank + categoryTag(category);
-    text += blank + Logs::escapeControls(message);
-    text += QStringLiteral(" (") + QString::fromUtf8(baseName) + QStringLiteral(" : ") +
-            QString::number(lineNumber) + QLatin1Char(')');
+    text += QLatin1Char(' ');
+    text += letter;
+    text += QLatin1Char(' ');
+    text += tagText;
+    text += QLatin1Char(' ');
+    text += categoryText;
+    text += QLatin1Char(' ');
+    text += messageText;
+    text += QLatin1String(" (");
+    text += file;
+    text += QLatin1String(" : ");
+    text += number;
+    text += QLatin1Char(')');
     return text;
 }
 

@@ -44,13 +44,38 @@ bool startsWithDateKey(const QString& path, int key) {
 LogWriter::Time LogWriter::localNow() {
     timespec now = {};
     clock_gettime(CLOCK_REALTIME, &now);
-    tm local = {};
-    localtime_r(&now.tv_sec, &local);
-    return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-            QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 1000000))};
+    // The calendar fields change once a second, and working them out of the
+    // time zone's rules for every line cost more than the clock: each thread
+    // keeps those of the last second it read.
+    thread_local time_t second = -1;
+    thread_local QDate date;
+    thread_local int hour = 0;
+    thread_local int minute = 0;
+    thread_local int secondOfMinute = 0;
+    if (now.tv_sec != second) {
+        tm local = {};
+        localtime_r(&now.tv_sec, &local);
+        second = now.tv_sec;
+        date = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        hour = local.tm_hour;
+        minute = local.tm_min;
+        secondOfMinute = qMin(local.tm_sec, 59);
+    }
+    return {date, QTime(hour, minute, secondOfMinute, static_cast<int>(now.tv_nsec / 1000000))};
 }
 
-LogWriter::LogWriter() : LogWriter(&LogWriter::localNow, [] { return Platform::currentThreadId(); }) {}
+namespace {
+
+// The kernel's id of the calling thread, asked once per thread: the system
+// call cost a tenth of a line.
+qint64 callingThreadId() {
+    thread_local const qint64 id = Platform::currentThreadId();
+    return id;
+}
+
+}  // namespace
+
+LogWriter::LogWriter() : LogWriter(&LogWriter::localNow, &callingThreadId) {}
 
 LogWriter::LogWriter(Clock clock, ThreadIdSource threadId)
     : clock_(std::move(clock)), threadId_(std::move(threadId)), fileLimit_(kFileLimit), folderLimit_(kFolderLimit) {}
@@ -70,7 +95,7 @@ void LogWriter::open(const QString& folder) {
     closeFileLocked();
     folder_ = folder;
     currentSlot_ = -1;
-    currentDateKey_ = 0;
+    currentDate_ = QDate();
     openSlotFileLocked(clock_());
     open_.store(true, std::memory_order_release);
 }
@@ -122,12 +147,13 @@ void LogWriter::write(const char* sourcePath, int line, const QString& message,
 
 void LogWriter::openSlotFileLocked(const Time& now) {
     const int slot = LogFormat::slotOfDay(now.time);
-    const int key = LogFormat::dateKey(now.date);
-    if (slot == currentSlot_ && key == currentDateKey_) {
+    // Dates compare as one number; their date key takes a calendar reckoning.
+    if (slot == currentSlot_ && now.date == currentDate_) {
         return;
     }
     currentSlot_ = slot;
-    currentDateKey_ = key;
+    currentDate_ = now.date;
+    const int key = LogFormat::dateKey(now.date);
     closeFileLocked();
 
     file_.setFileName(folder_ + QLatin1String(kLogFolder) + QLatin1Char('/') + LogFormat::fileName(now.date, now.time));

@@ -66,7 +66,7 @@ private:
     QFile file_;
     bool fileWritable_ = false;
     int currentSlot_ = -1;
-    int currentDateKey_ = 0;
+    QDate currentDate_;
     quint32 counter_ = 0;
     qint64 fileBytes_ = 0;  // of the current file
     qint64 fileLimit_;

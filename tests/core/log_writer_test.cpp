@@ -105,6 +105,9 @@ TEST(LogFormat, BaseNamePrefixAndFileName) {
     }
     EXPECT_EQ(LogFormat::linePrefix(QTime(9, 41, 7, 123), 5820, 42), QStringLiteral("[09:41:07.123 5820-0000042]"));
     EXPECT_EQ(LogFormat::linePrefix(QTime(23, 0, 0, 5), 7, 123456789), QStringLiteral("[23:00:00.005 07-123456789]"));
+    EXPECT_EQ(LogFormat::linePrefix(QTime(0, 0, 0, 0), 1234567, 0), QStringLiteral("[00:00:00.000 1234567-0000000]"));
+    EXPECT_EQ(LogFormat::linePrefix(QTime(0, 0, 0, 0), -5, 4294967295U),
+              QStringLiteral("[00:00:00.000 -5-4294967295]"));
     EXPECT_EQ(LogFormat::fileName(QDate(2024, 5, 1), QTime(9, 47)), QStringLiteral("log_2024_5_1_09_45.txt"));
     EXPECT_EQ(LogFormat::fileName(QDate(2024, 12, 31), QTime(0, 14, 59)), QStringLiteral("log_2024_12_31_00_00.txt"));
     EXPECT_EQ(LogFormat::fileName(QDate(2024, 12, 31), QTime(23, 59, 59)), QStringLiteral("log_2024_12_31_23_45.txt"));
