@@ -7,6 +7,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define TVX_SM4_VECTOR_LANES 1
 #endif
@@ -15,7 +16,8 @@
 // stored value is a pass of its own of a few blocks, where EVP's per-pass
 // set-up cost as much as the blocks, and its generic rounds look up and
 // rotate byte by byte where four word tables do a round in four look-ups.
-// A batch of values runs side by side: 4 in tables, 16 in vector registers.
+// A batch of values runs side by side: 4 in tables, 8 or 16 in vector
+// registers.
 
 namespace {
 
@@ -187,7 +189,103 @@ bool hasVectorRounds()
     return has;
 }
 
-void runRounds(const Word *roundKeys, int step, Word (&x)[4][kVectorLanes]) { runVectorRounds(roundKeys, step, x); }
+// The same sixteen lanes, as two groups of eight in 256-bit registers,
+// where the processor has AES rounds on them but not the field
+// instructions above: the S-box is the AES one between two affine maps,
+// each map two nibble look-ups of a byte shuffle, and the AES round's row
+// shift is undone by a third shuffle.
+constexpr int kAesLanes = 8;
+
+// Sixteen bytes in each 128-bit half.
+#define TVX_SM4_BOTH_HALVES(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p)                                          \
+    _mm256_setr_epi8(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p)
+
+// x0 ^= L(S(x1 ^ x2 ^ x3 ^ rk)).
+__attribute__((target("avx2,aes,vaes"))) inline __m256i aesRound(__m256i x0, __m256i x1, __m256i x2, __m256i x3,
+                                                                   Word rk)
+{
+    const __m256i lowNibble = _mm256_set1_epi8(0x0f);
+    const __m256i inwardLow = TVX_SM4_BOTH_HALVES(0x3e, 0xb2, 0x0e, 0x82, 0xbb, 0x37, 0x8b, 0x07, 0xa1, 0x2d, 0x91,
+                                              0x1d, 0x24, 0xa8, 0x14, 0x98);
+    const __m256i inwardHigh = TVX_SM4_BOTH_HALVES(0x00, 0xdc, 0x2e, 0xf2, 0xc5, 0x19, 0xeb, 0x37, 0x08, 0xd4, 0x26,
+                                               0xfa, 0xcd, 0x11, 0xe3, 0x3f);
+    const __m256i outwardLow = TVX_SM4_BOTH_HALVES(0x6c, 0xd4, 0xa6, 0x1e, 0x52, 0xea, 0x98, 0x20, 0x0b, 0xb3, 0xc1,
+                                               0x79, 0x35, 0x8d, 0xff, 0x47);
+    const __m256i outwardHigh = TVX_SM4_BOTH_HALVES(0x00, 0xe0, 0x50, 0xb0, 0x9d, 0x7d, 0xcd, 0x2d, 0xc0, 0x20, 0x90,
+                                                0x70, 0x5d, 0xbd, 0x0d, 0xed);
+    const __m256i unshiftRows = TVX_SM4_BOTH_HALVES(0, 13, 10, 7, 4, 1, 14, 11, 8, 5, 2, 15, 12, 9, 6, 3);
+    // Each word's bytes turned by 8, 16 and 24 bits.
+    const __m256i turn8 = TVX_SM4_BOTH_HALVES(3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14);
+    const __m256i turn16 = TVX_SM4_BOTH_HALVES(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+    const __m256i turn24 = TVX_SM4_BOTH_HALVES(1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12);
+
+    __m256i t = _mm256_xor_si256(_mm256_xor_si256(x1, x2), _mm256_xor_si256(x3, _mm256_set1_epi32(int(rk))));
+    t = _mm256_xor_si256(_mm256_shuffle_epi8(inwardLow, _mm256_and_si256(t, lowNibble)),
+                         _mm256_shuffle_epi8(inwardHigh, _mm256_and_si256(_mm256_srli_epi16(t, 4), lowNibble)));
+    t = _mm256_shuffle_epi8(_mm256_aesenclast_epi128(t, _mm256_setzero_si256()), unshiftRows);
+    t = _mm256_xor_si256(_mm256_shuffle_epi8(outwardLow, _mm256_and_si256(t, lowNibble)),
+                         _mm256_shuffle_epi8(outwardHigh, _mm256_and_si256(_mm256_srli_epi16(t, 4), lowNibble)));
+    // t ^ (t <<< 2) ^ (t <<< 10) ^ (t <<< 18) ^ (t <<< 24), the middle three
+    // as one turn by 2 of t ^ (t <<< 8) ^ (t <<< 16).
+    const __m256i middle = _mm256_xor_si256(
+        t, _mm256_xor_si256(_mm256_shuffle_epi8(t, turn8), _mm256_shuffle_epi8(t, turn16)));
+    const __m256i l = _mm256_xor_si256(
+        _mm256_xor_si256(t, _mm256_shuffle_epi8(t, turn24)),
+        _mm256_or_si256(_mm256_slli_epi32(middle, 2), _mm256_srli_epi32(middle, 30)));
+    return _mm256_xor_si256(x0, l);
+}
+
+#undef TVX_SM4_BOTH_HALVES
+
+// Two groups of eight, so that one group's rounds overlap the other's.
+__attribute__((target("avx2,aes,vaes"))) void runAesRounds(const Word *roundKeys, int step,
+                                                            Word (&x)[4][kVectorLanes])
+{
+    __m256i a[4];
+    __m256i b[4];
+    for (int w = 0; w < 4; ++w) {
+        a[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x[w]));
+        b[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x[w] + kAesLanes));
+    }
+    const Word *rk = step > 0 ? roundKeys : roundKeys + kRounds - 1;
+    for (int i = 0; i < kRounds; i += 4, rk += 4 * step) {
+        a[0] = aesRound(a[0], a[1], a[2], a[3], rk[0]);
+        b[0] = aesRound(b[0], b[1], b[2], b[3], rk[0]);
+        a[1] = aesRound(a[1], a[2], a[3], a[0], rk[step]);
+        b[1] = aesRound(b[1], b[2], b[3], b[0], rk[step]);
+        a[2] = aesRound(a[2], a[3], a[0], a[1], rk[2 * step]);
+        b[2] = aesRound(b[2], b[3], b[0], b[1], rk[2 * step]);
+        a[3] = aesRound(a[3], a[0], a[1], a[2], rk[3 * step]);
+        b[3] = aesRound(b[3], b[0], b[1], b[2], rk[3 * step]);
+    }
+    for (int w = 0; w < 4; ++w) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(x[w]), a[w]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(x[w] + kAesLanes), b[w]);
+    }
+}
+
+bool hasAesRounds()
+{
+    // Not every compiler can name the 256-bit AES rounds to its built-in
+    // check; the processor's own feature word says (leaf 7, ECX bit 9).
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("aes") && __get_cpuid_count(7, 0, &a, &b, &c, &d)
+               && (c & (1u << 9)) != 0;
+    }();
+    return has;
+}
+
+bool hasSixteenLanes() { return hasVectorRounds() || hasAesRounds(); }
+
+void runRounds(const Word *roundKeys, int step, Word (&x)[4][kVectorLanes])
+{
+    if (hasVectorRounds())
+        runVectorRounds(roundKeys, step, x);
+    else
+        runAesRounds(roundKeys, step, x);
+}
+
 #endif
 
 template <int Lanes>
@@ -352,7 +450,7 @@ bool Sm4KeyedCipher::encryptAll(const Value *values, int count, Lanes lanes) con
     }
     // A single value has no neighbour to share the rounds with.
 #ifdef TVX_SM4_VECTOR_LANES
-    if (lanes == Lanes::Fastest && count >= kVectorLanes && hasVectorRounds())
+    if (lanes == Lanes::Fastest && count >= kVectorLanes && hasSixteenLanes())
         encryptInLanes<kVectorLanes>(m_roundKeys, m_iv, values, count);
     else
 #endif
