@@ -41,10 +41,10 @@ struct Attribute
     QChar quote;
 };
 
-QStringRef valueOf(const QVector<Attribute> &attributes, const char *name)
+QStringRef valueOf(const QVector<Attribute> &attributes, QLatin1String name)
 {
     for (const Attribute &attribute : attributes) {
-        if (attribute.name == QLatin1String(name))
+        if (attribute.name == name)
             return attribute.value;
     }
     return QStringRef();
@@ -66,59 +66,80 @@ struct MessageSummary
     QStringRef childId;
 };
 
-const char *const knownMessageNamespaces[] = {
-    ns_chat_states, ns_receipts, ns_delay, ns_legacy_delay, ns_attention,
-    ns_chat_markers, ns_extended_addressing, ns_stanza,
+const QLatin1String knownMessageNamespaces[] = {
+    QLatin1String(ns_chat_states),
+    QLatin1String(ns_receipts),
+    QLatin1String(ns_delay),
+    QLatin1String(ns_legacy_delay),
+    QLatin1String(ns_attention),
+    QLatin1String(ns_chat_markers),
+    QLatin1String(ns_extended_addressing),
+    QLatin1String(ns_stanza),
 };
 
-const char *const knownIqNamespaces[] = {
-    ns_bind,
-    ns_session,
-    ns_auth,
-    ns_stanza,
-    "urn:xmpp:ping",
-    "urn:xmpp:time",
-    "jabber:iq:roster",
-    "jabber:iq:version",
-    "jabber:iq:last",
-    "http://jabber.org/protocol/disco#info",
-    "http://jabber.org/protocol/disco#items",
-    "http://jabber.org/protocol/muc#admin",
-    "http://jabber.org/protocol/muc#owner",
+const QLatin1String knownIqNamespaces[] = {
+    QLatin1String(ns_bind),
+    QLatin1String(ns_session),
+    QLatin1String(ns_auth),
+    QLatin1String(ns_stanza),
+    QLatin1String("urn:xmpp:ping"),
+    QLatin1String("urn:xmpp:time"),
+    QLatin1String("jabber:iq:roster"),
+    QLatin1String("jabber:iq:version"),
+    QLatin1String("jabber:iq:last"),
+    QLatin1String("http://jabber.org/protocol/disco#info"),
+    QLatin1String("http://jabber.org/protocol/disco#items"),
+    QLatin1String("http://jabber.org/protocol/muc#admin"),
+    QLatin1String("http://jabber.org/protocol/muc#owner"),
 };
 
 // Custom IQ payloads whose answers hold private key bundles under names that
 // say nothing of it: the account sync's and the group directory's (its pages
 // and its search) list the user's groups with each group's private bundle.
-const char *const privateKeyPayloads[] = {
-    "allinfosync",
-    "publicmuc",
-    "mucroombasic",
+const QLatin1String privateKeyPayloads[] = {
+    QLatin1String("allinfosync"),
+    QLatin1String("publicmuc"),
+    QLatin1String("mucroombasic"),
 };
 
 // Properties whose value holds the account's secrets: its private settings
 // carry the app lock's pattern.
-const char *const privateProperties[] = {
-    "presence.privateprop.update.info",
+const QLatin1String privateProperties[] = {
+    QLatin1String("presence.privateprop.update.info"),
 };
 
 // Besides these, a presence's own children (show, status, priority) stay:
 // they are in the stream's namespace. Others, such as the organisation's
 // properties, carry pushed settings with the account's private ones.
-const char *const knownPresenceNamespaces[] = {
-    ns_client, ns_muc, ns_muc_user, ns_vcard_update, ns_caps, ns_delay, ns_legacy_delay, ns_stanza,
+const QLatin1String knownPresenceNamespaces[] = {
+    QLatin1String(ns_client),
+    QLatin1String(ns_muc),
+    QLatin1String(ns_muc_user),
+    QLatin1String(ns_vcard_update),
+    QLatin1String(ns_caps),
+    QLatin1String(ns_delay),
+    QLatin1String(ns_legacy_delay),
+    QLatin1String(ns_stanza),
 };
 
-const char *const knownTopLevelNames[] = {
-    "message", "presence", "iq", "stream:stream", "stream:features", "stream:error",
-    "starttls", "proceed",
+const QLatin1String knownTopLevelNames[] = {
+    QLatin1String("message"),
+    QLatin1String("presence"),
+    QLatin1String("iq"),
+    QLatin1String("stream:stream"),
+    QLatin1String("stream:features"),
+    QLatin1String("stream:error"),
+    QLatin1String("starttls"),
+    QLatin1String("proceed"),
 };
 
+// The tables hold their entries' lengths: measuring each entry again for
+// every name compared was a tenth of the masking.
 template <size_t N>
-bool contains(const char *const (&table)[N], const QStringRef &text)
+bool contains(const QLatin1String (&table)[N], const QStringRef &text)
 {
-    for (const char *entry : table) {
-        if (text == QLatin1String(entry))
+    for (const QLatin1String &entry : table) {
+        if (text == entry)
             return true;
     }
     return false;
@@ -152,9 +173,9 @@ bool looksSecret(const QStringRef &name)
     const std::string_view lower = lowered(name, buffer, &other);
     // Key bundles carry private keys of the account and its groups; the
     // security key's data ("queryvskeydata") its passcode's digest and key.
-    static const char *const words[] = {"password", "passwd", "digest", "token",
-                                        "secret", "bundle", "keydata"};
-    for (const char *word : words) {
+    static constexpr std::string_view words[] = {"password", "passwd", "digest", "token",
+                                                 "secret", "bundle", "keydata"};
+    for (const std::string_view word : words) {
         if (lower.find(word) != std::string_view::npos)
             return true;
     }
@@ -459,14 +480,14 @@ private:
         if (brief() && kind == Kind::MessageRoot && complete && !selfClosing) {
             m_message.open = true;
             m_message.start = m_out.size();
-            m_message.id = valueOf(attributes, "id");
-            m_message.from = valueOf(attributes, "from");
-            m_message.to = valueOf(attributes, "to");
-            m_message.type = valueOf(attributes, "type");
+            m_message.id = valueOf(attributes, QLatin1String("id"));
+            m_message.from = valueOf(attributes, QLatin1String("from"));
+            m_message.to = valueOf(attributes, QLatin1String("to"));
+            m_message.type = valueOf(attributes, QLatin1String("type"));
         } else if (m_message.open && parent && m_stack.size() == 1 && ++m_message.children == 1) {
             m_message.childName = name;
             m_message.childNs = ns;
-            m_message.childId = valueOf(attributes, "id");
+            m_message.childId = valueOf(attributes, QLatin1String("id"));
         }
 
         const bool insideDropped = silenced();
