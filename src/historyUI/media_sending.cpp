@@ -83,6 +83,20 @@ bool fullFitsEveryReader(const QSize& size) {
     return !size.isValid() || pictureSizeAllowed(Images::photoFullSize(size));
 }
 
+// A photo's file is measured by its bytes. One larger than a photo's
+// pixels could fill, once the halved full picture is at its most, is no
+// photo a reader would show and is not read in.
+constexpr qint64 kMostPhotoFileBytes = 4 * kMaxPictureBytes;
+
+bool readMeasured(const QString& path, QByteArray* bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    *bytes = file.read(kMostPhotoFileBytes + 1);
+    return bytes->size() <= kMostPhotoFileBytes;
+}
+
 QByteArray jpegBytes(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -212,9 +226,18 @@ struct MediaSending::PreparedPhoto {
             photo.problem = QStringLiteral("the JPEG data is cut short");
             return photo;
         }
-        // Asked before decoding, which allocates whatever the header says.
-        if (!fullFitsEveryReader(reader.size())) {
+        // Asked before decoding, which allocates whatever the header says:
+        // by the bytes as well, since the reader chosen by the name reports
+        // a GIF's first frame and not the screen it decodes, and the PNG
+        // decoder allocates what a chunk announces before finding the data
+        // cut.
+        QByteArray bytes;
+        if (!readMeasured(path, &bytes) || !fullFitsEveryReader(decodedPictureSize(bytes, reader.size(), format))) {
             photo.problem = QStringLiteral("too large for any reader");
+            return photo;
+        }
+        if (!pictureChunksFit(bytes)) {
+            photo.problem = QStringLiteral("a chunk runs past the end of the data");
             return photo;
         }
         const QImage image = reader.read();

@@ -34,6 +34,7 @@
 #include "support/paint_counter.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -404,21 +405,37 @@ TEST_P(ChatViewFiles, AFileThatGrewWhileWaitingGoesWithTheSizeThatWentUp) {
 // never decoded: a small file can announce any size. A 1-bit PNG keeps the
 // fixture itself small.
 TEST_P(ChatViewFiles, APictureNoReaderWouldShowGoesAsAFileWithoutBeingDecoded) {
+    const auto monoPng = [](const QSize& size) {
+        QImage mono(size, QImage::Format_Mono);
+        mono.fill(1);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(mono.save(&buffer, "PNG"));
+        return bytes;
+    };
+    // A text chunk announcing 1.9 GB, which the PNG decoder allocates before
+    // it finds the data cut.
+    QByteArray lying = monoPng({6, 4});
+    lying.insert(lying.indexOf("IEND") - 4, QByteArray("\x71\x00\x00\x00tEXtmade", 12));
     struct Case {
         const char* name;
-        QSize size;
+        QByteArray bytes;
         Message::ChatMessageType type;
+        const char* problem;
     } cases[] = {
-        {"over.png", {10300, 10200}, Message::File},
+        {"over.png", monoPng({10300, 10200}), Message::File, "too large for any reader"},
         // Over what a reader decodes, but not once halved.
-        {"under.png", {6000, 6000}, Message::Image},
+        {"under.png", monoPng({6000, 6000}), Message::Image, nullptr},
+        // A GIF under another name: its reader reports the first frame's
+        // 9,992 x 1,672 but decodes its 9,992 x 19,869 screen (790 MB).
+        {"screen.png", QByteArray::fromHex("47494638396108279d4df00000ff0000002e5b2c007a8f05217df900040100012000"),
+         Message::File, "too large for any reader"},
+        {"chunk.png", lying, Message::File, "a chunk runs past the end of the data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QImage mono(c.size, QImage::Format_Mono);
-        ASSERT_FALSE(mono.isNull());
-        mono.fill(1);
-        ASSERT_TRUE(mono.save(fixture(c.name), "PNG"));
+        ASSERT_TRUE(writeFile(fixture(c.name), c.bytes));
         LogCapture log;
         QString id;
         const QMetaObject::Connection added = QObject::connect(
@@ -427,8 +444,11 @@ TEST_P(ChatViewFiles, APictureNoReaderWouldShowGoesAsAFileWithoutBeingDecoded) {
         ASSERT_TRUE(waitUntil([&] { return !id.isEmpty(); }, 120000));
         QObject::disconnect(added);
         EXPECT_EQ(messages()->message(id)->type(), c.type);
-        EXPECT_EQ(log.contains(QStringLiteral("too large for any reader")), c.type == Message::File)
+        EXPECT_EQ(log.contains(QStringLiteral("is no readable picture")), c.problem != nullptr)
             << qPrintable(log.text());
+        if (c.problem) {
+            EXPECT_TRUE(log.contains(QString::fromLatin1(c.problem))) << qPrintable(log.text());
+        }
         if (c.type == Message::File) {
             EXPECT_TRUE(sentBytes(id) == readFile(fixture(c.name)));
         }
