@@ -133,6 +133,10 @@ void playSong(DocumentRecord* document) {
 // mouse, plays inside that message instead.
 bool toggledInline(const DocumentRecord* document, const QString& path) {
     QImageReader reader(path);
+    // By the content only: asked by a .gif name, Qt's reader decodes a file
+    // without a GIF's signature merely to answer canRead, onto whatever
+    // screen its bytes announce.
+    reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
         return false;
     }

@@ -484,6 +484,17 @@ TEST_F(AudioDocumentParts, AnAnimatedPictureOpenedFromItsLinkPlaysInsideWithin42
     DocumentOpenLink::openDocument(document->document());
     EXPECT_FALSE(animatedGif().playing());
 
+    // Named .gif but without a GIF's signature: asked by the name whether it
+    // can read it, Qt's reader would already decode it onto whatever screen
+    // it announces. By its content it is no picture and opens outside.
+    const QString unsignedGif =
+        pictures.write(QStringLiteral("unsigned.gif"), QByteArray("QQQQQQ") + PictureFixtures::read(gif).mid(6));
+    document->document()->file.location = LocalFileRecord::fromPath(unsignedGif);
+    shell.calls.clear();
+    DocumentOpenLink::openDocument(document->document());
+    EXPECT_EQ(shell.calls, QStringList{QStringLiteral("open ") + unsignedGif});
+    EXPECT_FALSE(animatedGif().playing());
+
     // From 100 MiB on a file is never read as a picture.
     const QString big = pictures.write(QStringLiteral("big.gif"), PictureFixtures::read(gif));
     ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 104857600), 0);
