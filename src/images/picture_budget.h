@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <climits>
+
 // Pictures from outside (files, bytes, downloads) are measured before they
 // are decoded: one larger than 100 MiB of 32-bit pixels is refused, so a
 // header announcing a huge size never allocates it.
@@ -44,12 +46,22 @@ inline QSize largerPictureSize(const QSize &a, const QSize &b) {
     return !b.isValid() ? a : a.isValid() ? a.expandedTo(b) : b;
 }
 
+// The size a reader reports, a side below zero beside a positive one
+// counted by its length: the BMP reader reports a top-down picture's height
+// negated, as its header holds it, yet decodes the picture whole. A
+// reader's "no size" (-1 x -1) stays none.
+inline QSize reportedPictureSize(const QSize &size) {
+    const auto length = [](int side) { return int(qMin<qint64>(qAbs(qint64(side)), INT_MAX)); };
+    const bool oneNegated = (size.width() < 0) != (size.height() < 0) && size.width() != 0 && size.height() != 0;
+    return oneNegated ? QSize(length(size.width()), length(size.height())) : size;
+}
+
 // The size decoding allocates: the reader's, or a GIF's screen, a picture
 // inside an icon or an MNG's frame or pictures when larger. `format` is the
 // reader's, as for gifScreenSize.
 inline QSize decodedPictureSize(const QByteArray &bytes, const QSize &readerSize,
                                 const QByteArray &format = QByteArray()) {
-    QSize size = readerSize;
+    QSize size = reportedPictureSize(readerSize);
     for (const QSize &inner : {gifScreenSize(bytes, format), containedPictureSize(bytes), mngPictureSize(bytes)}) {
         size = largerPictureSize(size, inner);
     }

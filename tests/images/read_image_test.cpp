@@ -398,3 +398,36 @@ TEST(ReadImage, AnMngIsMeasuredByItsFrameAndItsPicturesBeforeDecoding) {
     EXPECT_EQ(decodedPictureSize(small.left(8) + QByteArray::fromHex("ffffffff") + small.mid(12), QSize()),
               QSize(16, 16));
 }
+
+namespace {
+
+// A 32-bit BMP whose rows run top-down, which its header says by a negative
+// height, with `rows` bytes of pixels after the headers.
+QByteArray topDownBmp(qint32 width, qint32 height, int rows) {
+    QByteArray info(40, '\0');
+    qToLittleEndian<quint32>(40, info.data());
+    qToLittleEndian<qint32>(width, info.data() + 4);
+    qToLittleEndian<qint32>(height, info.data() + 8);
+    qToLittleEndian<quint16>(1, info.data() + 12);
+    qToLittleEndian<quint16>(32, info.data() + 14);
+    QByteArray file("BM", 2);
+    file += QByteArray(12, '\0');
+    qToLittleEndian<quint32>(quint32(54 + rows), file.data() + 2);
+    qToLittleEndian<quint32>(54, file.data() + 10);
+    return file + info + QByteArray(rows, '\x7f');
+}
+
+}  // namespace
+
+TEST(ReadImage, ATopDownBmpIsMeasuredByItsHeightsLength) {
+    // Its reader reports the height negated, as the header holds it, yet
+    // decodes the picture whole: 118 bytes decoded into 256 MB.
+    const QByteArray huge = topDownBmp(8000, -8000, 64);
+    EXPECT_EQ(decodedPictureSize(huge, QSize(8000, -8000)), QSize(8000, 8000));
+    LogCapture log;
+    EXPECT_TRUE(App::readImage(huge).isNull());
+    EXPECT_TRUE(log.contains(QStringLiteral("image refused: 8000 x 8000 is over the picture budget")));
+    // A reader's "no size" stays none; a small top-down picture still reads.
+    EXPECT_FALSE(decodedPictureSize(QByteArray("BM"), QSize()).isValid());
+    EXPECT_EQ(App::readImage(topDownBmp(6, -4, 6 * 4 * 4)).size(), QSize(6, 4));
+}
