@@ -18,8 +18,13 @@
 
 # What the tests and the benchmarks run among them find: the offscreen
 # platform, the source and build folders, the leak suppressions.
+# The leak checker does not follow the thread blocks of libraries loaded
+# later (Qt's plugins): with this glibc it misreads where such a block
+# starts, and its end-of-run scan then dies on a bogus range or not,
+# depending only on where the heap happened to put that block.
+set(TVX_SANITIZER_TLS "intercept_tls_get_addr=0")
 set(TVX_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;TVX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVX_BINARY_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+    "QT_QPA_PLATFORM=offscreen;TVX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVX_BINARY_DIR=${PROJECT_BINARY_DIR};ASAN_OPTIONS=${TVX_SANITIZER_TLS};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 
 function(tvx_library folder)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -72,7 +77,7 @@ function(tvx_fuzzer name)
     set_tests_properties(fuzz_${name} PROPERTIES
         TIMEOUT ${budget}
         LABELS fuzz
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=fast_unwind_on_malloc=0:quarantine_size_mb=64;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=fast_unwind_on_malloc=0:quarantine_size_mb=64:${TVX_SANITIZER_TLS};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
 endfunction()
 
 # SCREEN: the benchmark grabs an X screen, so the tests, which run
