@@ -6,39 +6,6 @@
 #include <QDomElement>
 #include <QXmlStreamWriter>
 
-struct KXmppElement::Node
-{
-    QAtomicInt ref{1};
-    Node *parent = nullptr;
-    QMap<QString, QString> attributes;
-    QList<Node *> children;
-    QString tagName;
-    QString value;
-
-    ~Node()
-    {
-        for (Node *child : qAsConst(children)) {
-            child->parent = nullptr;
-            release(child);
-        }
-    }
-
-    static void release(Node *node)
-    {
-        if (!node->ref.deref())
-            delete node;
-    }
-
-    bool isSelfOrAncestorOf(const Node *other) const
-    {
-        for (const Node *n = other; n; n = n->parent) {
-            if (n == this)
-                return true;
-        }
-        return false;
-    }
-};
-
 namespace {
 
 QString parentNamespace(const QDomElement &element)
@@ -63,6 +30,69 @@ QString attributeName(const QDomAttr &attribute, QMap<QString, QString> *attribu
 
 } // namespace
 
+struct KXmppElement::Node
+{
+    QAtomicInt ref{1};
+    Node *parent = nullptr;
+    QMap<QString, QString> attributes;
+    QList<Node *> children;
+    QString tagName;
+    QString value;
+
+    ~Node()
+    {
+        for (Node *child : qAsConst(children)) {
+            child->parent = nullptr;
+            release(child);
+        }
+    }
+
+    // A fresh node for the DOM element and its sub-tree. Every received
+    // stanza's unknown children pass through here, so the children are
+    // linked to the new parent directly and each learns its parent's
+    // namespace from the walk instead of asking the DOM again.
+    static Node *fromDom(const QDomElement &element, const QString &parentNs)
+    {
+        Node *node = new Node;
+        node->tagName = element.tagName();
+        const QString ns = element.namespaceURI();
+        if (!ns.isEmpty() && ns != parentNs)
+            node->attributes.insert(QStringLiteral("xmlns"), ns);
+        if (element.hasAttributes()) {
+            const QDomNamedNodeMap attributes = element.attributes();
+            for (int i = 0; i < attributes.count(); ++i) {
+                const QDomAttr attribute = attributes.item(i).toAttr();
+                node->attributes.insert(attributeName(attribute, &node->attributes), attribute.value());
+            }
+        }
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (child.isElement()) {
+                Node *built = fromDom(child.toElement(), ns);
+                built->parent = node;
+                node->children.append(built);
+            } else if (child.isText()) {
+                node->value += child.toText().data();
+            }
+        }
+        return node;
+    }
+
+    static void release(Node *node)
+    {
+        if (!node->ref.deref())
+            delete node;
+    }
+
+    bool isSelfOrAncestorOf(const Node *other) const
+    {
+        for (const Node *n = other; n; n = n->parent) {
+            if (n == this)
+                return true;
+        }
+        return false;
+    }
+};
+
 KXmppElement::KXmppElement()
     : m_node(nullptr)
 {
@@ -82,28 +112,8 @@ KXmppElement::Node &KXmppElement::changed()
 }
 
 KXmppElement::KXmppElement(const QDomElement &element)
-    : m_node(nullptr)
+    : m_node(element.isNull() ? nullptr : Node::fromDom(element, parentNamespace(element)))
 {
-    if (element.isNull())
-        return;
-    m_node = new Node;
-    m_node->tagName = element.tagName();
-    const QString ns = element.namespaceURI();
-    if (!ns.isEmpty() && ns != parentNamespace(element))
-        m_node->attributes.insert(QStringLiteral("xmlns"), ns);
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        m_node->attributes.insert(attributeName(attribute, &m_node->attributes), attribute.value());
-    }
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement()) {
-            KXmppElement built(child.toElement());
-            appendChild(built);
-        } else if (child.isText()) {
-            m_node->value += child.toText().data();
-        }
-    }
 }
 
 KXmppElement::KXmppElement(const KXmppElement &other)

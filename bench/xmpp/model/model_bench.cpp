@@ -2,8 +2,10 @@
 // serialised and parsed back, beside the same XML written once and read as a
 // bare DOM; and 10k received messages filed through their setters (one
 // enciphered put per property) beside one leveldb WriteBatch of the same
-// entries.
+// entries; and 10k received stanzas parsed and filled into messages beside
+// reading their texts alone.
 #include "core/crypto_random.h"
+#include "kxmpp/kxmppelementreader.h"
 #include "storage/databasebatch.h"
 #include "storage/localdatabase.h"
 #include "storage/storagepaths.h"
@@ -241,6 +243,67 @@ void BM_BaselineSameEntriesInOneWriteBatch(benchmark::State &state)
     state.counters["entries"] = double(entries.size());
 }
 BENCHMARK(BM_BaselineSameEntriesInOneWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Received text stanzas, read into elements beforehand, parsed into their
+// stanza objects and filled into new messages whose entries are collected,
+// as a catch-up does for each pulled message on the main thread; beside the
+// same texts read into elements alone.
+const std::vector<QByteArray> &receivedTexts()
+{
+    static const std::vector<QByteArray> all = [] {
+        XmppServerInfo::instance()->xmppDomain = QStringLiteral("tarnovelix.test");
+        std::vector<QByteArray> texts;
+        for (int i = 0; i < kCount; ++i)
+            texts.push_back(xmlOf(*textStanza(i)).toUtf8());
+        return texts;
+    }();
+    return all;
+}
+
+void BM_ReceivedStanzasParsedAndFilled(benchmark::State &state)
+{
+    state.SetLabel("against BM_BaselineSameTextsReadIntoElements");
+    KXmppElementReader reader;
+    std::vector<QDomElement> elements;
+    for (const QByteArray &text : receivedTexts())
+        elements.push_back(reader.read(text));
+    std::vector<std::pair<QString, QVariant>> entries;
+    {
+        Xmpp::ChatMessage stanza;
+        stanza.parse(elements.front());
+        RecordingMessage message{QString{}};
+        message.entries = &entries;
+        if (!message.parse(&stanza, Xmpp::Message::StoredOwner{}) || entries.empty()) {
+            state.SkipWithError("the received messages were refused");
+            return;
+        }
+        entries.clear();
+    }
+    for (auto _ : state) {
+        for (const QDomElement &element : elements) {
+            Xmpp::ChatMessage stanza;
+            stanza.parse(element);
+            RecordingMessage message{QString{}};
+            message.entries = &entries;
+            benchmark::DoNotOptimize(message.parse(&stanza, Xmpp::Message::StoredOwner{}));
+            entries.clear();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_ReceivedStanzasParsedAndFilled)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineSameTextsReadIntoElements(benchmark::State &state)
+{
+    const auto &texts = receivedTexts();
+    KXmppElementReader reader;
+    for (auto _ : state) {
+        for (const QByteArray &text : texts)
+            benchmark::DoNotOptimize(reader.read(text).isNull());
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_BaselineSameTextsReadIntoElements)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
