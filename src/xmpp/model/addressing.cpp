@@ -5,11 +5,36 @@
 
 namespace Xmpp {
 
-QString jidUserPart(const QString &jid) { return jid.section(QLatin1Char('@'), 0, 0); }
+namespace {
 
-QString jidServicePart(const QString &jid) { return jid.section(QLatin1Char('.'), 0, 0); }
+// Every received stanza cuts several addresses: a search for the one
+// separator instead of QString::section, which splits the whole text into a
+// list first. The parts are stored, and a null text is stored apart from an
+// empty one: as with section, only a null address has a null part.
+QString partOf(const QString &jid, int position, int length)
+{
+    if (jid.isNull())
+        return QString();
+    return length <= 0 ? QStringLiteral("") : jid.mid(position, length);
+}
 
-QString jidLastPart(const QString &jid) { return jid.section(QLatin1Char('/'), -1); }
+QString partBefore(const QString &jid, QChar separator)
+{
+    const int at = jid.indexOf(separator);
+    return partOf(jid, 0, at < 0 ? jid.size() : at);
+}
+
+}  // namespace
+
+QString jidUserPart(const QString &jid) { return partBefore(jid, QLatin1Char('@')); }
+
+QString jidServicePart(const QString &jid) { return partBefore(jid, QLatin1Char('.')); }
+
+QString jidLastPart(const QString &jid)
+{
+    const int at = jid.lastIndexOf(QLatin1Char('/'));
+    return partOf(jid, at + 1, jid.size() - at - 1);
+}
 
 QString serverDomain() { return XmppServerInfo::instance()->xmppDomain; }
 
@@ -39,7 +64,7 @@ QString customNamespaceBase() { return namespaceBase(); }
 
 QString customNamespace(const QString &path) { return namespaceBase() + path; }
 
-QString bareJid(const QString &jid) { return jid.section(QLatin1Char('/'), 0, 0); }
+QString bareJid(const QString &jid) { return partBefore(jid, QLatin1Char('/')); }
 
 bool isCustomerServiceJid(const QString &jid)
 {
