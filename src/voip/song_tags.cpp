@@ -6,11 +6,28 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstring>
+
 namespace {
+
+// A sender picks the size of its tags, and a name is measured and elided
+// at every paint: no more than a line's worth is read.
+constexpr size_t kMaxTagBytes = 1024;
 
 QString tag(AVDictionary* metadata, const char* key) {
     const AVDictionaryEntry* entry = av_dict_get(metadata, key, nullptr, 0);
-    return entry && entry->value ? QString::fromUtf8(entry->value).trimmed() : QString();
+    if (!entry || !entry->value) {
+        return QString();
+    }
+    size_t size = strnlen(entry->value, kMaxTagBytes + 1);
+    if (size > kMaxTagBytes) {
+        // Cut at the start of a character, not inside one.
+        size = kMaxTagBytes;
+        while (size > 0 && (static_cast<unsigned char>(entry->value[size]) & 0xc0) == 0x80) {
+            --size;
+        }
+    }
+    return QString::fromUtf8(entry->value, int(size)).trimmed();
 }
 
 }  // namespace
