@@ -91,6 +91,9 @@ void AnimatedGif::start(HistoryItem *item, const QString &fileName) {
     frames_.reserve(size_t(framesCount_));
     images_.reserve(size_t(framesCount_));
     delays_.reserve(size_t(framesCount_));
+    // Each frame read ahead is decoded onto the whole screen first, which
+    // costs its time on this thread whatever size the frame is kept at.
+    const qint64 readBytes = qMax(qint64(decoded.width()) * decoded.height() * 4 + kFrameOverheadBytes, frameBytes());
     qint64 budget = kBudgetBytes, time = 0;
     QImage image;
     int delay = 0;
@@ -99,7 +102,7 @@ void AnimatedGif::start(HistoryItem *item, const QString &fileName) {
         frames_.emplace_back();
         time += delay;
         delays_.push_back(time);
-        budget -= frameBytes();
+        budget -= readBytes;
     }
     if (images_.empty()) {
         LOG_WARNING(QStringLiteral("gif announces frames but none could be read: %1").arg(name));

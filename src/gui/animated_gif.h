@@ -23,6 +23,10 @@ class AnimatedGif : public QObject, public Animated {
 
 public:
     static constexpr qint64 kBudgetBytes = 100LL * 1024 * 1024;
+    // What a held frame costs beside its pixels: its image's and pixmap's
+    // headers, its end time and the allocator's share, rounded up. Frames
+    // of a pixel each would otherwise fit the budget by the million.
+    static constexpr qint64 kFrameOverheadBytes = 1024;
 
     AnimatedGif();
     ~AnimatedGif() override;
@@ -62,7 +66,7 @@ signals:
 private:
     bool openReader();
     bool readFrame(QImage &image, int &delay);
-    qint64 frameBytes() const { return qint64(w_) * h_ * 4; }
+    qint64 frameBytes() const { return qint64(w_) * h_ * 4 + kFrameOverheadBytes; }
     // Frees the frame that will be shown last from here on.
     void freeOldestHeld(int current);
     // Whether the frame after `current` has to be read from the file first.

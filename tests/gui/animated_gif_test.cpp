@@ -203,3 +203,33 @@ TEST_F(Gif, ZeroDelaysPlayAtTheDelayTheReaderReports) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Gif, ManyTinyFramesAreNotAllReadAhead) {
+    // A frame of one pixel is a few bytes of the file and four of pixels,
+    // yet each frame held costs its image and pixmap besides; and each one
+    // is decoded onto the whole screen. Neither may let the read-ahead take
+    // the whole file at start.
+    struct Case {
+        const char *name;
+        int screen, frames, mostRead;
+    };
+    const std::vector<Case> cases = {
+        {"pixels.gif", 1, 300000, 200000},
+        {"pixels_wide.gif", 4000, 40, 3},
+    };
+    for (const Case &c : cases) {
+        player.start(item(0), fixtures.write(QString::fromLatin1(c.name),
+                                             PictureFixtures::pixelFramesGif(c.screen, c.screen, c.frames)));
+        ASSERT_TRUE(player.playing()) << c.name;
+        EXPECT_EQ(player.framesCount(), c.frames) << c.name;
+        EXPECT_LE(player.framesRead(), c.mostRead) << c.name;
+        EXPECT_GE(player.framesRead(), 1) << c.name;
+        player.step(20 * player.framesRead() + 10);
+        EXPECT_FALSE(player.current().isNull()) << c.name;
+        player.stop();
+    }
+}
+
+} // namespace

@@ -80,6 +80,23 @@ QByteArray PictureFixtures::hugeGifHeader() {
     return gif;
 }
 
+QByteArray PictureFixtures::pixelFramesGif(int w, int h, int frames) {
+    const auto little = [](int value) {
+        return QByteArray(1, char(value & 0xFF)) + QByteArray(1, char((value >> 8) & 0xFF));
+    };
+    QByteArray gif("GIF89a");
+    gif += little(w) + little(h);
+    gif += QByteArray::fromHex("800000" "000000ffffff"); // two colours
+    const QByteArray frame = QByteArray::fromHex("21f90400020000" "00")  // graphics control: 20 ms
+                             + QByteArray::fromHex("2c000000000100010000") // image 1 x 1 at the corner
+                             + QByteArray::fromHex("020244" "0100");       // clear, colour 0, end
+    gif.reserve(gif.size() + frames * frame.size() + 1);
+    for (int i = 0; i < frames; ++i) {
+        gif += frame;
+    }
+    return gif + QByteArray(1, ';');
+}
+
 QByteArray PictureFixtures::hugePngHeader() {
     QByteArray ihdr = bigEndian(60000) + bigEndian(60000);
     ihdr += QByteArray::fromHex("0806000000"); // 8-bit RGBA, no interlace

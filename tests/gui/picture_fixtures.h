@@ -23,6 +23,9 @@ public:
     static QByteArray read(const QString &path);
     // A GIF whose screen and only image announce 65,535 × 65,535.
     static QByteArray hugeGifHeader();
+    // A GIF of `frames` frames of one pixel each, 20 ms apiece, on a screen
+    // of w × h: a few bytes a frame, too many frames to make with convert.
+    static QByteArray pixelFramesGif(int w, int h, int frames);
     // A PNG whose header declares 60,000 × 60,000 RGBA.
     static QByteArray hugePngHeader();
 
