@@ -57,6 +57,22 @@ bool AnimatedGif::readFrame(QImage &image, int &delay) {
     return true;
 }
 
+QSize AnimatedGif::allowedDecodedSize() const {
+    // One frame above the budget is refused before anything is decoded. The
+    // reader reports the first frame's size, but decodes every frame onto the
+    // file's whole screen, so a few bytes of small frames can announce a
+    // screen of gigabytes: that screen counts too.
+    const QSize decoded = decodedPictureSize(fileBytes(fileName_), reader_->size(), reader_->format());
+    if (!pictureSizeAllowed(decoded)) {
+        LOG_WARNING(QStringLiteral("gif refused, %1 x %2 is above the size limit: %3")
+                        .arg(decoded.width())
+                        .arg(decoded.height())
+                        .arg(QFileInfo(fileName_).fileName()));
+        return QSize();
+    }
+    return decoded;
+}
+
 void AnimatedGif::start(HistoryItem *item, const QString &fileName) {
     stop(false);
     fileName_ = fileName;
@@ -75,16 +91,8 @@ void AnimatedGif::start(HistoryItem *item, const QString &fileName) {
         stop(false);
         return;
     }
-    // One frame above the budget is refused before anything is decoded. The
-    // reader reports the first frame's size, but decodes every frame onto the
-    // file's whole screen, so a few bytes of small frames can announce a
-    // screen of gigabytes: that screen counts too.
-    const QSize decoded = decodedPictureSize(fileBytes(fileName), size, reader_->format());
-    if (!pictureSizeAllowed(decoded)) {
-        LOG_WARNING(QStringLiteral("gif refused, %1 x %2 is above the size limit: %3")
-                        .arg(decoded.width())
-                        .arg(decoded.height())
-                        .arg(name));
+    const QSize decoded = allowedDecodedSize();
+    if (!decoded.isValid()) {
         stop(false);
         return;
     }
@@ -243,6 +251,11 @@ bool AnimatedGif::step(double ms) {
                 ++reopens_;
                 if (!openReader()) {
                     LOG_WARNING(QStringLiteral("gif could not be reopened: %1").arg(QFileInfo(fileName_).fileName()));
+                } else if (!allowedDecodedSize().isValid()) {
+                    // Another file may have taken the name since it was
+                    // measured at start.
+                    stop(false);
+                    return true;
                 }
             }
         }

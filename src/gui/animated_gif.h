@@ -66,6 +66,9 @@ signals:
 private:
     bool openReader();
     bool readFrame(QImage &image, int &delay);
+    // The size the open file decodes onto, invalid (with a log line) when
+    // it is above the size limit.
+    QSize allowedDecodedSize() const;
     qint64 frameBytes() const { return qint64(w_) * h_ * 4 + kFrameOverheadBytes; }
     // Frees the frame that will be shown last from here on.
     void freeOldestHeld(int current);

@@ -6,6 +6,7 @@
 #include "style_test_support.h"
 #include "support/log_capture.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -230,6 +231,36 @@ TEST_F(Gif, ManyTinyFramesAreNotAllReadAhead) {
         EXPECT_FALSE(player.current().isNull()) << c.name;
         player.stop();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Gif, AFileReplacedWhilePlayingIsMeasuredAgainAtTheWrap) {
+    // Past the read-ahead the first frame is freed, so the wrap reopens the
+    // file: by then another may stand under its name, here small frames on a
+    // screen of 6000 x 5000 that decoding would allocate for every frame.
+    const QString path = fixtures.gif(QStringLiteral("replaced.gif"), 1280, 720, 40, 2);
+    player.start(item(0), path);
+    ASSERT_TRUE(player.playing());
+    ASSERT_LT(player.framesRead(), 40);
+    for (double ms = 20; ms < 40 * 20; ms += 20) {
+        player.step(ms);
+    }
+    ASSERT_EQ(player.reopenCount(), 0);
+    QByteArray wideScreen = PictureFixtures::read(fixtures.gif(QStringLiteral("small.gif"), 32, 32, 8, 2));
+    wideScreen.replace(6, 4, QByteArray::fromHex("7017" "8813"));
+    QFile::remove(path);
+    fixtures.write(QStringLiteral("replaced.gif"), wideScreen);
+    const LogCapture log;
+    // The last frame is read in one step, and the wrap comes due in the next.
+    player.step(40 * 20 + 10);
+    player.step(40 * 20 + 30);
+    EXPECT_TRUE(log.contains(QStringLiteral("above the size limit")));
+    EXPECT_FALSE(player.playing());
+    EXPECT_TRUE(player.current().isNull());
+    EXPECT_EQ(recounted.back(), item(0));
 }
 
 } // namespace
