@@ -140,7 +140,8 @@ bool toggledInline(const DocumentRecord* document, const QString& path) {
     if (!reader.canRead()) {
         return false;
     }
-    if (!reader.supportsAnimation() || reader.imageCount() == 1 || App::hoverLinkItemId().isEmpty()) {
+    // No count (0) or a failed one (-1) is no animation to play either.
+    if (!reader.supportsAnimation() || reader.imageCount() <= 1 || App::hoverLinkItemId().isEmpty()) {
         return false;
     }
     HistoryItem* item = itemOfMessage(document->id);

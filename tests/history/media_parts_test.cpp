@@ -495,6 +495,16 @@ TEST_F(AudioDocumentParts, AnAnimatedPictureOpenedFromItsLinkPlaysInsideWithin42
     EXPECT_EQ(shell.calls, QStringList{QStringLiteral("open ") + unsignedGif});
     EXPECT_FALSE(animatedGif().playing());
 
+    // A GIF's screen without a frame in it cannot play inside: it opens
+    // outside like any other file rather than doing nothing.
+    const QString frameless = pictures.write(QStringLiteral("frameless.gif"),
+                                             QByteArray("GIF89a") + QByteArray::fromHex("01000100800000000000ffffff3b"));
+    document->document()->file.location = LocalFileRecord::fromPath(frameless);
+    shell.calls.clear();
+    DocumentOpenLink::openDocument(document->document());
+    EXPECT_EQ(shell.calls, QStringList{QStringLiteral("open ") + frameless});
+    EXPECT_FALSE(animatedGif().playing());
+
     // From 100 MiB on a file is never read as a picture.
     const QString big = pictures.write(QStringLiteral("big.gif"), PictureFixtures::read(gif));
     ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 104857600), 0);
