@@ -8,6 +8,7 @@
 #include "app/interaction_slots.h"
 #include "app/window_state.h"
 #include "core/logs.h"
+#include "gui/animated_gif.h"
 #include "gui/file_dialog.h"
 #include "history/history.h"
 #include "history/history_item.h"
@@ -187,6 +188,11 @@ void HistoryWidget::leaveHistory() {
     unreadCleaner_.flush();
     if (!history_) {
         return;
+    }
+    // A GIF plays inside a message of the chat shown; with the chat gone
+    // from view it would go on decoding for nobody.
+    if (animatedGif().playing()) {
+        animatedGif().stop();
     }
     const ViewAnchor anchor = viewAnchor();
     history_->savedFlag = true;

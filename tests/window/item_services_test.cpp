@@ -214,6 +214,18 @@ TEST_F(ItemServices, AnAnimatedPictureRepaintsItsItemInTheOpenChatAtEachFrame) {
     animatedGif().stop();
 }
 
+TEST_F(ItemServices, AnAnimatedPictureStopsWhenAnotherChatOpens) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    PictureFixtures pictures;
+    HistoryItem* playing = historyItem(kGroup, id(3));
+    animatedGif().start(playing, pictures.gif(QStringLiteral("frames.gif"), 24, 16, 3, 5));
+    ASSERT_TRUE(animatedGif().playing());
+    mainWidget()->showPeerHistory(QStringLiteral("u1002"), QString());
+    ASSERT_TRUE(waitUntil([] { return page()->openPeerName() == QStringLiteral("u1002"); }, 10000));
+    EXPECT_FALSE(animatedGif().playing());
+    EXPECT_EQ(animatedGif().item(), nullptr);
+}
+
 // A reload of the chat data (the security mode changed) frees every item at
 // once, without the one-by-one notice a removed message gives.
 TEST_F(ItemServices, AnAnimatedPictureStopsWhenTheChatDataIsReloaded) {
