@@ -1,10 +1,10 @@
 #include "xmpp/messaging/pulledsessionthread.h"
 
 #include "core/logs.h"
-#include "kxmpp/kxmppelementreader.h"
 #include "protobuf/velkchat.pb.h"
 #include "xmpp/messaging/chatelements.h"
 #include "xmpp/messaging/messagingseams.h"
+#include "xmpp/messaging/pulledrecordreader.h"
 #include "xmpp/messaging/screenshotnotice.h"
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
@@ -17,26 +17,12 @@
 #include <QDomDocument>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Xmpp {
 
 namespace {
-
-// The record's stanza as a new element, or null when its text is no XML
-// the stream would take. Read from its UTF-8 bytes by the stream's own
-// tokenizer: building the tree through the DOM's readers took most of this
-// thread's time on a long page. One reader serves the records of a page.
-QDomElement *recordElement(const IMMessage &record, KXmppElementReader &reader)
-{
-    const std::string &text = record.content();
-    const QDomElement element = reader.read(QByteArray::fromRawData(text.data(), int(text.size())));
-    if (element.isNull()) {
-        LOG_WARNING(QStringLiteral("pulled record %1 skipped: %2")
-                        .arg(QString::number(record.seqno()), reader.errorString()));
-        return nullptr;
-    }
-    return new QDomElement(element);
-}
 
 // The page's text read here; null when it holds no answer.
 PulledAnswer readPage(const QByteArray &page)
@@ -98,17 +84,24 @@ Peer *PulledSessionThread::fileRecords()
     }
     if (m_kind != 1 && m_kind != 2)
         return nullptr;
+    // Read from the records' UTF-8 by the stream's own tokenizer: building
+    // the trees through the DOM's readers took most of this thread's time on
+    // a long page.
+    std::vector<QByteArray> texts;
+    texts.reserve(std::size_t(response.msgs_size()));
+    for (const IMMessage &record : response.msgs())
+        texts.push_back(QByteArray::fromRawData(record.content().data(), int(record.content().size())));
+    PulledRecordReader reader(std::move(texts), m_trees);
+    const auto interrupted = [this] { return isInterruptionRequested(); };
     Peer *filed = nullptr;
-    KXmppElementReader reader;
-    for (const IMMessage &record : response.msgs()) {
-        if (isInterruptionRequested())
-            break;
-        // The trees read meanwhile go first: the next tree is built where
-        // they were.
-        m_trees.freeReturned();
-        QDomElement *element = recordElement(record, reader);
-        if (!element)
+    int index = 0;
+    for (PulledRecordReader::Record read; reader.next(&read, interrupted); ++index) {
+        const IMMessage &record = response.msgs(index);
+        if (!read.element) {
+            LOG_WARNING(QStringLiteral("pulled record %1 skipped: %2").arg(QString::number(record.seqno()), read.error));
             continue;
+        }
+        QDomElement *element = read.element.release();
         if (m_kind == 1) {
             emit chatDomRequested(m_trees.hand(element), int(record.status()));
             continue;

@@ -17,11 +17,11 @@ namespace Xmpp {
 // still freed.
 using PulledElement = QSharedPointer<QDomElement>;
 
-// The record trees one page's thread built and handed out. A tree let go
-// elsewhere (by the worker, mostly) comes back to be freed by that thread,
-// into the allocator's cache of the thread that built it: the worker, which
-// reads the trees and is the busier of the two, spends nothing on freeing
-// them. Once the page is filed the thread waits for the rest.
+// The record trees one page's threads built and handed out. A tree let go
+// elsewhere (by the worker, mostly) comes back to be freed by the threads
+// that build them, into their allocator's caches: the worker, which reads
+// the trees and is the busier, spends nothing on freeing them. Once the
+// page is filed its thread waits for the rest.
 class PulledTrees
 {
 public:
@@ -33,7 +33,8 @@ public:
 
     // Takes the element; letting go of the last copy hands it back.
     PulledElement hand(QDomElement *element);
-    // The building thread: frees the trees handed back so far.
+    // A building thread (any of them at once): frees the trees handed back
+    // so far.
     void freeReturned();
     // The building thread: frees trees as they come back until all are
     // freed (true) or stop() says to end (false), asked every few

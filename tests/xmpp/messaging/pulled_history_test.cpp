@@ -102,6 +102,54 @@ TEST_F(PulledHistoryTest, KindOneHandsEveryWellFormedRecordBackInOrder)
     EXPECT_TRUE(run(page(records), 7).isEmpty());
 }
 
+// A long page is read on several threads: its records still come out in the
+// page's order, a refused one logged in its place, and an interruption stops
+// the page right after the record it came at, with nothing read ahead
+// leaking.
+TEST_F(PulledHistoryTest, ALongPageKeepsItsOrderAndStopsWhereItIsInterrupted)
+{
+    QStringList records;
+    QStringList ids;
+    QStringList skipped;
+    for (int i = 0; i < 400; ++i) {
+        const QString id = QString::number(i);
+        if (i % 37 == 5) {
+            records.append(QStringLiteral("<message id=\"%1\"><unclosed").arg(id));
+            skipped.append(QStringLiteral("pulled record %1 skipped").arg(i + 1));
+            continue;
+        }
+        // Records of very different sizes end out of turn on their threads.
+        const QString body = i % 11 == 0 ? QString(20000, QLatin1Char('x')) : id;
+        records.append(QStringLiteral("<message type=\"normal\" id=\"%1\"><body>%2</body></message>").arg(id, body));
+        ids.append(id + QStringLiteral(":3"));
+    }
+    const QByteArray text = page(records);
+
+    LogCapture log;
+    EXPECT_EQ(run(text, 1), ids);
+    const QString logged = log.text();
+    int at = 0;
+    for (const QString &line : skipped) {
+        at = logged.indexOf(line, at);
+        ASSERT_GE(at, 0) << qPrintable(line);
+    }
+
+    for (const int stopAt : {1, 50, int(ids.size()) - 1}) {
+        PulledSessionThread thread(nullptr, &session, text, 1);
+        QStringList handedBack;
+        QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
+                         [&](const PulledElement &element, int) {
+                             handedBack.append(element->attribute(QStringLiteral("id")) + QStringLiteral(":3"));
+                             if (handedBack.size() == stopAt)
+                                 thread.requestInterruption();
+                         },
+                         Qt::DirectConnection);
+        thread.start();
+        ASSERT_TRUE(thread.wait(30000));
+        EXPECT_EQ(handedBack, ids.mid(0, stopAt));
+    }
+}
+
 // A page's thread ends once the trees it handed out are freed, wherever
 // they are held; an interruption (a sign-out) or being let go (the manager
 // going away) ends it while they are still held.
