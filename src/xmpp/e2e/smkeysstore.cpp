@@ -596,12 +596,17 @@ SecretBytes SMKeysStore::chainKey(const Chain &chain, int ratchetCount)
     --start;
     int step = start.key();
     const SecretBytes *from = &start.value();
-    // Messages mostly come in order: go on from the last step when it is nearer.
-    auto cursor = m_cursors.find(chain.id);
-    if (cursor != m_cursors.end() && cursor->first <= ratchetCount && cursor->first > step) {
-        step = cursor->first;
-        from = &cursor->second;
+    // Messages mostly come in order, a few at a time out of it when several
+    // threads read them: go on from the nearest of the last steps derived
+    // when it is nearer.
+    QVector<QPair<int, SecretBytes>> &recent = m_cursors[chain.id];
+    for (const QPair<int, SecretBytes> &cursor : qAsConst(recent)) {
+        if (cursor.first <= ratchetCount && cursor.first > step) {
+            step = cursor.first;
+            from = &cursor.second;
+        }
     }
+    const bool known = step == ratchetCount;
     SecretBytes chainKey = *from;
     for (; step < ratchetCount && !chainKey.isEmpty(); ++step) {
         chainKey = hmacSm3Secret(chainKey, kNextStep);
@@ -610,10 +615,16 @@ SecretBytes SMKeysStore::chainKey(const Chain &chain, int ratchetCount)
     }
     if (chainKey.isEmpty())
         return SecretBytes();
-    if (cursor != m_cursors.end())
-        *cursor = qMakePair(ratchetCount, chainKey);
-    else
-        m_cursors.insert(chain.id, qMakePair(ratchetCount, chainKey));
+    if (known)
+        return chainKey;
+    if (recent.size() < kRecentSteps) {
+        recent.append(qMakePair(ratchetCount, chainKey));
+    } else {
+        // The lowest goes: those behind it are the fewest still to come.
+        *std::min_element(recent.begin(), recent.end(),
+                          [](const auto &a, const auto &b) { return a.first < b.first; }) =
+            qMakePair(ratchetCount, chainKey);
+    }
     return chainKey;
 }
 

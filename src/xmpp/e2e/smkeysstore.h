@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -241,7 +242,9 @@ private:
     QHash<QString, CachedChain> m_memberRoots;
     QHash<QByteArray, QString> m_identityOwners;  // friends' pinned identity keys
     QHash<QString, QMap<int, SecretBytes>> m_checkpoints;
-    QHash<QString, QPair<int, SecretBytes>> m_cursors;  // last step derived per chain
+    // The last steps derived per chain, at most kRecentSteps of them.
+    static constexpr int kRecentSteps = 8;
+    QHash<QString, QVector<QPair<int, SecretBytes>>> m_cursors;
     QHash<QString, int> m_sendCounts;
     QHash<QString, E2EReceiveWindow> m_windows;
     std::function<void(const StateChange &)> m_sink;

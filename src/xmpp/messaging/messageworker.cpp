@@ -8,6 +8,9 @@
 #include <QDomElement>
 #include <QThread>
 
+#include <algorithm>
+#include <vector>
+
 namespace Xmpp {
 
 namespace {
@@ -16,12 +19,23 @@ namespace {
 // as the GUI thread files in one run.
 constexpr int kGatherLimit = 100;
 
+// A catch-up's secure bodies keep pace with its pages on three; more would
+// take the cores the GUI thread and the page's thread run on.
+int parserCount() { return std::clamp(QThread::idealThreadCount() - 1, 1, 3); }
+
 }  // namespace
 
 MessageWorker::MessageWorker(QThread *thread)
 {
+    m_parsers.setMaxThreadCount(parserCount());
     moveToThread(thread);
     thread->start(QThread::InheritPriority);
+}
+
+MessageWorker::~MessageWorker()
+{
+    m_parsers.clear();
+    m_parsers.waitForDone();
 }
 
 void MessageWorker::submit(const QDomElement &element) { submitText(App::xmlBytes(element)); }
@@ -29,7 +43,8 @@ void MessageWorker::submit(const QDomElement &element) { submitText(App::xmlByte
 void MessageWorker::submitText(const QByteArray &elementText)
 {
     QMetaObject::invokeMethod(
-        this, [this, elementText, session = handIn()] { keep(parseElementText(elementText), session); },
+        this,
+        [this, elementText, session = handIn()] { finished(m_nextPlace++, {parseElementText(elementText), session}); },
         Qt::QueuedConnection);
 }
 
@@ -48,15 +63,24 @@ QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &te
 
 void MessageWorker::submitElement(const PulledElement &element, int serverStatus)
 {
-    // The call holds the tree until it has run; letting go of it then hands
-    // the tree back to its page's thread.
+    // The call holds the tree until it has run, or a parser thread until it
+    // has read the secure fields; letting go of it then hands the tree back
+    // to its page's thread.
     QMetaObject::invokeMethod(
         this,
-        [this, element, serverStatus, session = handIn()] {
+        [this, element, serverStatus, session = handIn()]() mutable {
             QSharedPointer<ChatMessage> parsed(new ChatMessage);
-            parsed->parse(*element);
+            const bool secureLeft = parsed->parseUpToSecureFields(*element);
             parsed->setServerStatus(serverStatus);
-            keep(parsed, session);
+            const quint64 place = m_nextPlace++;
+            if (!secureLeft) {
+                finished(place, {parsed, session});
+                return;
+            }
+            m_parsers.start([this, parsed, element = std::move(element), place, session] {
+                parsed->parseSecureFields(*element);
+                finished(place, {parsed, session});
+            });
         },
         Qt::QueuedConnection);
 }
@@ -68,18 +92,28 @@ quint64 MessageWorker::handIn()
     return m_sessionsEnded.load();
 }
 
-void MessageWorker::keep(const QSharedPointer<ChatMessage> &parsed, quint64 session)
+void MessageWorker::finished(quint64 place, Parsed parsed)
 {
+    // Freed once the lock is let go.
+    std::vector<Parsed> dropped;
     bool announce = false;
     {
         QMutexLocker lock(&m_parsedLock);
-        --m_unparsed;
-        if (session == m_sessionsEnded.load())
-            m_parsed.append(parsed);
-        // Whatever this one was, those kept before it may wait for it.
+        m_ahead.emplace(place, std::move(parsed));
+        for (auto next = m_ahead.begin(); next != m_ahead.end() && next->first == m_nextInOrder;
+             next = m_ahead.erase(next)) {
+            ++m_nextInOrder;
+            --m_unparsed;
+            if (next->second.session == m_sessionsEnded.load())
+                m_parsed.append(next->second.message);
+            else
+                dropped.push_back(std::move(next->second));
+        }
+        // Whatever went in order, those kept before it may wait for it.
         announce = !m_announced && !m_parsed.isEmpty() && (m_unparsed == 0 || m_parsed.size() >= kGatherLimit);
         m_announced = m_announced || announce;
     }
+    dropped.clear();
     if (announce)
         emit messagesReady();
 }
@@ -109,8 +143,8 @@ void MessageWorker::release(ParsedMessages messages)
 {
     if (messages.isEmpty())
         return;
-    // The call holds the last references: the messages, made on the worker
-    // thread, are freed there.
+    // The call holds the last references: the messages are freed on the
+    // worker thread, off the GUI thread.
     QMetaObject::invokeMethod(
         this, [held = std::move(messages)]() mutable { held.clear(); }, Qt::QueuedConnection);
 }

@@ -6,9 +6,11 @@
 #include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
+#include <QThreadPool>
 #include <QVector>
 
 #include <atomic>
+#include <map>
 
 class QThread;
 
@@ -25,6 +27,11 @@ using ParsedMessages = QVector<QSharedPointer<ChatMessage>>;
 // announced together: the worker says parsed messages wait once nothing
 // handed in is left to parse (or a run's worth gathered), not after the
 // first of them, which the GUI thread would take and file alone.
+//
+// The worker thread reads each pulled record as it comes and hands the
+// deciphering of its secure fields, most of a secure message's parse, to a
+// few parser threads; what they give back is put in arrival order again
+// before anything is announced.
 class MessageWorker : public QObject
 {
     Q_OBJECT
@@ -32,6 +39,8 @@ class MessageWorker : public QObject
 public:
     // Moves itself to the thread and starts it.
     explicit MessageWorker(QThread *thread);
+    // Parses not begun are dropped; those under way are waited for.
+    ~MessageWorker() override;
 
     // GUI thread: hands the element over as text.
     void submit(const QDomElement &element);
@@ -64,20 +73,37 @@ signals:
     void messagesReady();
 
 private:
+    struct Parsed
+    {
+        QSharedPointer<ChatMessage> message;
+        quint64 session = 0;
+    };
+
     // GUI thread: one more hand-in is on its way to the worker thread.
     quint64 handIn();
-    // Worker thread: kept unless the session it was handed in for ended.
-    void keep(const QSharedPointer<ChatMessage> &parsed, quint64 session);
+    // Worker or parser thread: the parse of a place in arrival order is
+    // done; it and those done behind it go on to be taken once every parse
+    // before them is, each kept unless the session it was handed in for
+    // ended.
+    void finished(quint64 place, Parsed parsed);
 
     QMutex m_parsedLock;
     ParsedMessages m_parsed;
     // messagesReady was sent and the take it asks for has not come yet.
     bool m_announced = false;
-    // Handed in and not parsed yet.
+    // Handed in and not yet put in order.
     int m_unparsed = 0;
+    // Parses done ahead of one handed in before them, by place.
+    std::map<quint64, Parsed> m_ahead;
+    // The place of the next parse to go in order.
+    quint64 m_nextInOrder = 0;
+    // Worker thread only: the place the next parse gets.
+    quint64 m_nextPlace = 0;
     // Counts the sessions ended; read when a hand-in is made and again,
     // under the lock, when its parse is kept.
     std::atomic<quint64> m_sessionsEnded{0};
+    // Last, so that its threads stop before what they use goes.
+    QThreadPool m_parsers;
 };
 
 }  // namespace Xmpp

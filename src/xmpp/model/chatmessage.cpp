@@ -206,13 +206,19 @@ bool ChatMessage::isSysMessage() const { return value(PropType) == kTypeSys; }
 
 void ChatMessage::parse(const QDomElement &element)
 {
+    if (parseUpToSecureFields(element))
+        parseSecureFields(element);
+}
+
+bool ChatMessage::parseUpToSecureFields(const QDomElement &element)
+{
     KXmppMessage::parse(element);
     const KXmppElementList extensionList = extensions();
     if (extensionList.isEmpty())
-        return;
+        return false;
     MessageProperties properties;
     if (!properties.parse(extensionList.first()))
-        return;
+        return false;
     // A stanza holds a few of the keys: each property it has is put under
     // its key, the others are cleared, and the received flag stays this
     // device's own.
@@ -227,13 +233,24 @@ void ChatMessage::parse(const QDomElement &element)
             m_properties[key] = it.value();
     }
     if (!checkRoom())
-        return;
-    if (security() == QLatin1String("encryption")) {
-        readSecureFields();
-        // Read again from the start once the member's keys are here.
-        if (m_secureOutcome == SecureOutcome::MemberKeyMissing)
-            m_unreadSource = App::xmlBytes(element);
-    }
+        return false;
+    if (security() == QLatin1String("encryption"))
+        return true;
+    readAttachment();
+    return false;
+}
+
+void ChatMessage::parseSecureFields(const QDomElement &element)
+{
+    readSecureFields();
+    // Read again from the start once the member's keys are here.
+    if (m_secureOutcome == SecureOutcome::MemberKeyMissing)
+        m_unreadSource = App::xmlBytes(element);
+    readAttachment();
+}
+
+void ChatMessage::readAttachment()
+{
     if (isContentMessage() && isFileMessage())
         m_attachment.fromJson(body(), false);
 }
@@ -275,8 +292,10 @@ void ChatMessage::readSecureFields()
         return;
     }
     decryptSecureFields();
-    if (!isEndToEnd(m_secureOutcome))
+    if (!isEndToEnd(m_secureOutcome)) {
+        DecipheredStanzas::forgo(key);
         return;
+    }
     fields.outcome = m_secureOutcome;
     fields.body = body();
     fields.refBody = refBody();

@@ -126,12 +126,21 @@ public:
     void setServerStatus(int status) { m_serverStatus = status; }
 
     void parse(const QDomElement &element) override;
+    // The same parse in two steps, so that the deciphering, most of a
+    // secure stanza's parse, may run on another thread: the first reads all
+    // but the secure fields and is true when they are left to read, the
+    // second reads them (the element is read again only to keep the stanza
+    // whose member's keys are missing). Either thread may run the second,
+    // one at a time.
+    bool parseUpToSecureFields(const QDomElement &element);
+    void parseSecureFields(const QDomElement &element);
 
 private:
     void set(Key key, const QString &value);
     void updateExtension();
     void readProperties();
     bool checkRoom();
+    void readAttachment();
     void readSecureFields();
     void decryptSecureFields();
     QString decryptBody(const QString &text, const QByteArray &metadata);

@@ -6,6 +6,8 @@
 #include <QCache>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
+#include <QWaitCondition>
 
 namespace Xmpp {
 namespace DecipheredStanzas {
@@ -19,6 +21,9 @@ struct Kept
 {
     QMutex lock;
     QCache<QByteArray, DecipheredFields> fields{kKeptBytes};
+    // Keys being deciphered, and the wake of those waiting for one.
+    QSet<QByteArray> deciphering;
+    QWaitCondition settled;
 };
 
 Kept &kept()
@@ -52,10 +57,15 @@ bool find(const QByteArray &key, DecipheredFields *fields)
 {
     if (key.isEmpty())
         return false;
-    QMutexLocker lock(&kept().lock);
-    const DecipheredFields *found = kept().fields.object(key);
-    if (!found)
+    Kept &all = kept();
+    QMutexLocker lock(&all.lock);
+    while (all.deciphering.contains(key))
+        all.settled.wait(&all.lock);
+    const DecipheredFields *found = all.fields.object(key);
+    if (!found) {
+        all.deciphering.insert(key);
         return false;
+    }
     *fields = *found;
     return true;
 }
@@ -64,8 +74,21 @@ void keep(const QByteArray &key, const DecipheredFields &fields)
 {
     if (key.isEmpty())
         return;
-    QMutexLocker lock(&kept().lock);
-    kept().fields.insert(key, new DecipheredFields(fields), costOf(fields));
+    Kept &all = kept();
+    QMutexLocker lock(&all.lock);
+    all.fields.insert(key, new DecipheredFields(fields), costOf(fields));
+    if (all.deciphering.remove(key))
+        all.settled.wakeAll();
+}
+
+void forgo(const QByteArray &key)
+{
+    if (key.isEmpty())
+        return;
+    Kept &all = kept();
+    QMutexLocker lock(&all.lock);
+    if (all.deciphering.remove(key))
+        all.settled.wakeAll();
 }
 
 }  // namespace DecipheredStanzas

@@ -8,6 +8,7 @@
 #include "xmpp/model/addressing.h"
 #include "xmpp/model/chatmessage.h"
 #include "xmpp/model/message.h"
+#include "xmpp/model/messagefactory.h"
 #include "xmpp/model/peer.h"
 #include "xmpp/model/receiptmessages.h"
 
@@ -547,13 +548,18 @@ public:
     // that follows offers, by id.
     QStringList goOnAndTake()
     {
-        m_go.release();
-        if (!m_announced.tryAcquire(1, 10000))
+        const ParsedMessages taken = goOnAndTakeMessages();
+        if (taken.isEmpty())
             return {QStringLiteral("(nothing announced)")};
         QStringList ids;
-        for (const QSharedPointer<ChatMessage> &message : m_worker.takeParsed())
+        for (const QSharedPointer<ChatMessage> &message : taken)
             ids.append(message->msgId());
         return ids;
+    }
+    ParsedMessages goOnAndTakeMessages()
+    {
+        m_go.release();
+        return m_announced.tryAcquire(1, 10000) ? m_worker.takeParsed() : ParsedMessages();
     }
     int announcementsLeft() const { return m_announced.available(); }
 
@@ -600,6 +606,61 @@ TEST(MessageWorkerGathering, HandInsAreAnnouncedOnceThoseBehindThemAreParsed)
     worker.forgetSession();
     const QStringList next = handIn(worker, QStringLiteral("new"), 1);
     EXPECT_EQ(parked.goOnAndTake(), next);
+    EXPECT_EQ(parked.announcementsLeft(), 0);
+}
+
+// Secure bodies are deciphered aside and finish after the plain records
+// behind them: what comes out keeps the order things were handed in, with
+// an unreadable text in its place as an empty message.
+TEST_F(MessagingTest, PulledSecureRecordsKeepTheirPlaceAmongPlainOnes)
+{
+    TestSession peer(QStringLiteral("u1002"));
+    peer.security = true;
+    me_.security = true;
+    me_.publishTo(peer);
+    peer.publishTo(me_);
+    signIn(peer);
+    QStringList secure;
+    QStringList secureIds;
+    for (int i = 0; i < 6; ++i) {
+        auto factory = Xmpp::factoryForType(Message::Text);
+        factory->setWith(QStringLiteral("u1001"));
+        factory->setContent(QStringLiteral("secret %1").arg(i));
+        std::unique_ptr<Message> sent(factory->create());
+        std::unique_ptr<ChatMessage> stanza = sent->dump();
+        sent->removeAllProperties();
+        ASSERT_NE(stanza, nullptr);
+        stanza->setFrom(QStringLiteral("u1002@tarnovelix.test/pc"));
+        stanza->setTo(QStringLiteral("u1001@tarnovelix.test"));
+        secureIds.append(stanza->msgId());
+        secure.append(xmlOf(*stanza));
+    }
+    signIn(me_);
+
+    ParkedWorker parked;
+    MessageWorker &worker = parked.worker();
+    parked.park();
+    QStringList expected;
+    for (int i = 0; i < secure.size(); ++i) {
+        worker.submitElement(PulledElement::create(elementOf(secure.at(i))), 3);
+        expected.append(secureIds.at(i));
+        expected += handIn(worker, QStringLiteral("p%1_").arg(i), 3);
+    }
+    worker.submitText("<broken");
+    expected.append(QString());
+    expected += handIn(worker, QStringLiteral("last"), 2);
+    const ParsedMessages taken = parked.goOnAndTakeMessages();
+    QStringList ids;
+    for (const QSharedPointer<ChatMessage> &message : taken) {
+        ids.append(message->msgId());
+        const int secureIndex = secureIds.indexOf(message->msgId());
+        if (secureIndex >= 0) {
+            EXPECT_EQ(message->body(), QStringLiteral("secret %1").arg(secureIndex));
+            EXPECT_EQ(message->secureOutcome(), SecureOutcome::Verified);
+            EXPECT_EQ(message->serverStatus(), 3);
+        }
+    }
+    EXPECT_EQ(ids, expected);
     EXPECT_EQ(parked.announcementsLeft(), 0);
 }
 

@@ -14,8 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <atomic>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using Xmpp::Attachment;
 using Xmpp::ChatMessage;
@@ -634,6 +638,41 @@ TEST_F(MessageLifeTest, ASecureStanzaOpensOnceAndItsCopiesReadTheSame)
                                                       property("message.prop.destroy", "never_burn")));
     EXPECT_TRUE(unbound->body().isEmpty());
     EXPECT_EQ(unbound->secureOutcome(), Xmpp::SecureOutcome::Failed);
+}
+
+// Read on several threads at once, as the worker's parsers read them: the
+// copies of one stanza read together still open once and read the same, and
+// the messages of one chain read whatever order their steps come in.
+TEST_F(MessageLifeTest, SecureStanzasReadOnSeveralThreadsAtOnce)
+{
+    std::unique_ptr<Message> sent;
+    QStringList texts;
+    for (int i = 0; i < 12; ++i)
+        texts.append(sentSecureText(sent, i % 2 == 0));
+    switchAccount(QStringLiteral("u1002@tarnovelix.test"));
+    signIn(peer_);
+    // Four copies of each, the later steps first.
+    QStringList copies;
+    for (int i = texts.size() - 1; i >= 0; --i) {
+        for (int copy = 0; copy < 4; ++copy)
+            copies.append(texts.at(i));
+    }
+    QVector<QSharedPointer<ChatMessage>> read(copies.size());
+    std::atomic<int> next{0};
+    std::vector<std::unique_ptr<QThread>> readers;
+    for (int thread = 0; thread < 4; ++thread) {
+        readers.emplace_back(QThread::create([&] {
+            for (int i = next++; i < copies.size(); i = next++)
+                read[i] = receive(copies.at(i));
+        }));
+        readers.back()->start();
+    }
+    for (const auto &reader : readers)
+        reader->wait();
+    for (int i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i]->body(), "meet at noon") << i;
+        EXPECT_EQ(read[i]->secureOutcome(), Xmpp::SecureOutcome::Verified) << i;
+    }
 }
 
 // The organisation's server stamps the first copy of what it writes; a
