@@ -15,11 +15,18 @@
 #include <QFile>
 #include <QCache>
 #include <QMutexLocker>
+#include <QSemaphore>
+#include <QSet>
+#include <QThreadPool>
 #include <QVector>
+#include <QWaitCondition>
 #include <leveldb/db.h>
 #include <leveldb/filter_policy.h>
 #include <leveldb/write_batch.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -41,7 +48,25 @@ struct DatabaseState {
     // Set up from the head key when the databases open.
     std::unique_ptr<Sm4KeyedCipher> cipher;
     QCache<QString, QVariant> readCache{kReadCacheCost};
+    // Keys of the message database that a look-up ahead found it without;
+    // a write of one drops it before it reaches leveldb, so each is still
+    // absent whenever a get consults the set.
+    QSet<QString> absentMessageKeys;
+    // Counts the writes of the message database; a look-up ahead made
+    // outside the lock holds only if none came in between.
+    quint64 messageWrites = 0;
+    // Look-ups ahead reading the message database outside the lock; it is
+    // not closed under them.
+    int readersOutside = 0;
+    QWaitCondition readersDone;
 };
+
+// Keys looked up ahead between two takings of the lock: few, so that the
+// first ones are known soon after the look-up starts.
+constexpr int kKeysAheadPerPart = 32;
+// Threads that look keys up ahead: each reads several times faster than
+// the thread filing what they read for.
+constexpr int kLookAheadThreads = 2;
 
 int cacheCost(const QString& key, int storedSize) {
     return key.size() * 2 + storedSize + 1;
@@ -99,6 +124,11 @@ QVariant get(Which which, const QString& key, bool useCache) {
     if (!db || !s.cipher || key.isEmpty()) {
         return QVariant();
     }
+    // What leveldb would answer; such a key is never in the read cache,
+    // which holds only what was found or written.
+    if (which == Which::Message && !s.absentMessageKeys.isEmpty() && s.absentMessageKeys.contains(key)) {
+        return QVariant();
+    }
     const QVariant* cached = s.readCache.object(key);
     if (useCache && cached) {
         return *cached;
@@ -132,6 +162,15 @@ bool write(Which which, const DbBatch& batch) {
     for (const DbBatch::Entry& entry : entries) {
         if (entry.key.isEmpty()) {
             return false;
+        }
+    }
+    // Whatever the write's outcome, a later get of these keys asks leveldb.
+    if (which == Which::Message) {
+        ++s.messageWrites;
+        if (!s.absentMessageKeys.isEmpty()) {
+            for (const DbBatch::Entry& entry : entries) {
+                s.absentMessageKeys.remove(entry.key);
+            }
         }
     }
     DbStoredForms stored;
@@ -245,6 +284,7 @@ bool openDb(const QString& name, const QByteArray& headKey) {
         writeDbVersion(false, s.messageDb.get());
     }
     s.readCache.clear();
+    s.absentMessageKeys.clear();
     s.cipher = std::make_unique<Sm4KeyedCipher>(headKey);
     return true;
 }
@@ -258,9 +298,13 @@ bool isDbOpen() {
 void closeDb() {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();
+    while (s.readersOutside > 0) {
+        s.readersDone.wait(&databaseMutex());
+    }
     s.infoDb.reset();
     s.messageDb.reset();
     s.readCache.clear();
+    s.absentMessageKeys.clear();
     s.cipher.reset();
 }
 
@@ -305,6 +349,98 @@ QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below
         return QString();
     }
     return QString::fromStdString(it->key().ToString());
+}
+
+// The keys of one look-up ahead, taken part by part by the pool's threads.
+struct MessageKeysAhead::Run {
+    QVector<QString> keys;
+    std::atomic<int> next{0};
+    std::atomic<bool> stopped{false};
+    QSemaphore threadsDone;
+    // Those this look-up added to the absent keys; under the database lock.
+    QVector<QString> noted;
+};
+
+namespace {
+
+QThreadPool& lookAheadPool() {
+    static struct Pool : QThreadPool {
+        Pool() { setMaxThreadCount(kLookAheadThreads); }
+    } pool;
+    return pool;
+}
+
+void lookUpParts(MessageKeysAhead::Run& run) {
+    const int parts = (run.keys.size() + kKeysAheadPerPart - 1) / kKeysAheadPerPart;
+    std::string key;
+    std::string value;
+    std::array<bool, kKeysAheadPerPart> absent{};
+    for (int part = run.next.fetch_add(1); part < parts && !run.stopped; part = run.next.fetch_add(1)) {
+        const int begin = part * kKeysAheadPerPart;
+        const int end = std::min(begin + kKeysAheadPerPart, run.keys.size());
+        leveldb::DB* db = nullptr;
+        quint64 writes = 0;
+        {
+            QMutexLocker lock(&databaseMutex());
+            db = state().messageDb.get();
+            if (!db || !state().cipher) {
+                return;
+            }
+            ++state().readersOutside;
+            writes = state().messageWrites;
+        }
+        const auto lookUp = [&](const QString& wanted) {
+            return !wanted.isEmpty() && db->Get(leveldb::ReadOptions(), keyBytes(wanted, key), &value).IsNotFound();
+        };
+        for (int i = begin; i < end; ++i) {
+            absent[size_t(i - begin)] = lookUp(run.keys.at(i));
+        }
+        QMutexLocker lock(&databaseMutex());
+        DatabaseState& s = state();
+        if (--s.readersOutside == 0) {
+            s.readersDone.wakeAll();
+        }
+        // A write since may have put one of them: those are asked again
+        // under the lock, now cheaply, as their places were just read.
+        const bool written = s.messageWrites != writes;
+        for (int i = begin; i < end; ++i) {
+            const QString& wanted = run.keys.at(i);
+            if (absent[size_t(i - begin)] && !s.absentMessageKeys.contains(wanted) && (!written || lookUp(wanted))) {
+                s.absentMessageKeys.insert(wanted);
+                run.noted.append(wanted);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+MessageKeysAhead::MessageKeysAhead(QVector<QString> keys) : run_(std::make_unique<Run>()) {
+    if (keys.isEmpty()) {
+        return;
+    }
+    run_->keys = std::move(keys);
+    const int parts = (run_->keys.size() + kKeysAheadPerPart - 1) / kKeysAheadPerPart;
+    Run* run = run_.get();
+    while (threads_ < std::min(parts, kLookAheadThreads) && lookAheadPool().tryStart([run] {
+        lookUpParts(*run);
+        run->threadsDone.release();
+    })) {
+        ++threads_;
+    }
+}
+
+MessageKeysAhead::~MessageKeysAhead() {
+    run_->stopped = true;
+    run_->threadsDone.acquire(threads_);
+    if (run_->noted.isEmpty()) {
+        return;
+    }
+    QMutexLocker lock(&databaseMutex());
+    DatabaseState& s = state();
+    for (const QString& key : run_->noted) {
+        s.absentMessageKeys.remove(key);
+    }
 }
 
 bool infoDbWrite(const DbBatch& batch) { return write(Which::Info, batch); }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVector>
+#include <memory>
 #include <string>
 
 namespace leveldb {
@@ -54,6 +56,28 @@ QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below
 // reports an error. An empty batch is true while the database is open.
 bool infoDbWrite(const DbBatch& batch);
 bool messageDbWrite(const DbBatch& batch);
+
+// Looks the keys up in the message database on threads of its own, while
+// the caller goes on, and keeps those it holds none of while the object
+// lives: a get of one then answers invalid without asking leveldb. A write
+// of such a key, from any thread, drops it first, and one that may have been
+// written while it was read is read again before it is kept, so every
+// answer is the one leveldb would give.
+// For a thread about to look up many keys that are mostly absent (the ids
+// of newly received messages). The end waits for the look-up's threads.
+class MessageKeysAhead {
+public:
+    explicit MessageKeysAhead(QVector<QString> keys);
+    ~MessageKeysAhead();
+    MessageKeysAhead(const MessageKeysAhead&) = delete;
+    MessageKeysAhead& operator=(const MessageKeysAhead&) = delete;
+
+    struct Run;
+
+private:
+    std::unique_ptr<Run> run_;
+    int threads_ = 0;
+};
 
 // base + dbFolderName(name) + "/", creating base (one level) and the folder.
 QString initDbPath(const QString& base, const QString& name);

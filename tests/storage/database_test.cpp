@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <leveldb/db.h>
 #include <leveldb/filter_policy.h>
 
@@ -398,6 +399,69 @@ TEST_F(DatabaseTest, ConcurrentCallersSeeWholeValues) {
         thread.join();
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Keys looked up ahead answer as the database would, whatever is written
+// after the look-up, on this thread or another, and whichever account is
+// opened next.
+TEST_F(DatabaseTest, KeysLookedUpAheadAnswerAsTheDatabase) {
+    ASSERT_TRUE(openDb("def", kHeadKey));
+    ASSERT_TRUE(messageDbPut("m:other", QStringLiteral("def's")));
+    closeDb();
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    ASSERT_TRUE(messageDbPut("m:held", 1));
+    {
+        const MessageKeysAhead ahead({"m:held", "m:none", "m:put", "m:batch", "m:other", QString()});
+        // Time for the pool's threads to note what they found absent.
+        QThread::msleep(100);
+        EXPECT_EQ(messageDbGet("m:held"), QVariant(1));
+        EXPECT_FALSE(messageDbGet("m:none").isValid());
+        EXPECT_FALSE(messageDbGet("m:put", true).isValid());
+        ASSERT_TRUE(messageDbPut("m:put", 2));
+        EXPECT_EQ(messageDbGet("m:put"), QVariant(2));
+        DbBatch batch;
+        batch.put("m:batch", 3);
+        ASSERT_TRUE(messageDbWrite(batch));
+        EXPECT_EQ(messageDbGet("m:batch"), QVariant(3));
+        // Absent in this account's database, held in the next one's.
+        EXPECT_FALSE(messageDbGet("m:other").isValid());
+        closeDb();
+        ASSERT_TRUE(openDb("def", kHeadKey));
+        EXPECT_EQ(messageDbGet("m:other"), QVariant(QStringLiteral("def's")));
+    }
+    EXPECT_FALSE(messageDbGet("m:none").isValid());
+}
+
+// A key written by another thread while it is being looked up ahead is
+// never kept as absent, and a close waits for the look-up's reads.
+TEST_F(DatabaseTest, KeysWrittenWhileLookedUpAheadReadTheirValues) {
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    for (int round = 0; round < 20; ++round) {
+        QVector<QString> keys;
+        for (int i = 0; i < 200; ++i) {
+            keys.append(QStringLiteral("m:%1:%2").arg(round).arg(i));
+        }
+        const MessageKeysAhead ahead(keys);
+        std::thread writer([&keys] {
+            for (const QString& key : keys) {
+                messageDbPut(key, key);
+            }
+        });
+        writer.join();
+        QThread::msleep(5);
+        int wrong = 0;
+        for (const QString& key : keys) {
+            wrong += messageDbGet(key).toString() != key;
+        }
+        EXPECT_EQ(wrong, 0) << "round " << round;
+    }
+    QVector<QString> many;
+    for (int i = 0; i < 5000; ++i) {
+        many.append(QStringLiteral("m:unwritten:%1").arg(i));
+    }
+    const MessageKeysAhead ahead(many);
+    closeDb();
+    EXPECT_FALSE(messageDbGet("m:unwritten:1").isValid());
 }
 
 TEST(DatabaseCipherTest, ValuesUseSm4AsInTheStandardVector) {

@@ -4,6 +4,7 @@
 #include "core/log_text.h"
 #include "core/logs.h"
 #include "kxmpp/kxmppclient.h"
+#include "storage/localdatabase.h"
 #include "xmpp/messaging/chatelements.h"
 #include "xmpp/messaging/messageworker.h"
 #include "xmpp/messaging/messagingseams.h"
@@ -62,12 +63,26 @@ private:
     XmppMessageManager &m_manager;
 };
 
+// Nearly every id of a catch-up is new, and each one's first look-ups (is it
+// stored, by whom) miss the database: made ahead on other threads while the
+// messages before are filed, they are answered without it.
+QVector<QString> arrivalKeysOf(const ParsedMessages &messages)
+{
+    QVector<QString> keys;
+    keys.reserve(messages.size() * 4);
+    for (const QSharedPointer<ChatMessage> &message : messages)
+        if (message && !message->isControlMessage())
+            keys += Message::arrivalKeys(message->msgId());
+    return keys;
+}
+
 // The messages the worker parsed, in arrival order. Each stretch of chat
 // messages is filed in runs; a control message or the echo of an own
 // message ends the stretch before it and is handled alone, as it came. A
 // run's receipts go out when it is filed.
 void handOver(XmppMessageManager &manager, const ParsedMessages &messages)
 {
+    const Local::MessageKeysAhead ahead(arrivalKeysOf(messages));
     // Declared first, so that a run commits before its receipts are written.
     std::optional<HeldAcks> acks;
     std::optional<XmppMessageStorage::FilingRun> run;

@@ -108,6 +108,20 @@ Message::StoredOwner Message::storedOwner(const QString &uniqueId)
     return owner;
 }
 
+QVector<QString> Message::arrivalKeys(const QString &uniqueId)
+{
+    if (uniqueId.isEmpty())
+        return {};
+    static const QString loadedFirst = [] {
+        const QMetaObject &meta = staticMetaObject;
+        return QString::fromUtf8(meta.property(meta.propertyOffset() + 1).name());
+    }();
+    // The pattern ends with the name: the keys share the part before it.
+    const QString head = entryKey(kKeyPrefix, uniqueId, QString());
+    return {head + loadedFirst, head + QLatin1String("src"), head + QLatin1String("timestamp"),
+            head + QLatin1String("with")};
+}
+
 QVariant Message::valueByIDAndValueName(const QString &uniqueId, const QString &valueName, bool cache)
 {
     return Local::messageDbGet(entryKey(kKeyPrefix, uniqueId, valueName), cache);

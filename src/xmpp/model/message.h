@@ -5,6 +5,7 @@
 #include "xmpp/model/secureoutcome.h"
 
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -97,6 +98,10 @@ public:
         QVariant with;
     };
     static StoredOwner storedOwner(const QString &uniqueId);
+    // The entries a received id is first looked up by: the one whose
+    // presence makes a message stored (its load's first read), and those
+    // of storedOwner.
+    static QVector<QString> arrivalKeys(const QString &uniqueId);
     // The stored value of one property of a message id.
     static QVariant valueByIDAndValueName(const QString &uniqueId, const QString &valueName,
                                           bool cache);
