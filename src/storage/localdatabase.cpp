@@ -29,6 +29,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Local {
 namespace {
@@ -61,9 +62,9 @@ struct DatabaseState {
     QWaitCondition readersDone;
 };
 
-// Keys looked up ahead between two takings of the lock: few, so that the
-// first ones are known soon after the look-up starts.
-constexpr int kKeysAheadPerPart = 32;
+// Names whose keys are looked up ahead between two takings of the lock:
+// few, so that the first ones are known soon after the look-up starts.
+constexpr int kNamesAheadPerPart = 8;
 // Threads that look keys up ahead: each reads several times faster than
 // the thread filing what they read for.
 constexpr int kLookAheadThreads = 2;
@@ -353,7 +354,8 @@ QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below
 
 // The keys of one look-up ahead, taken part by part by the pool's threads.
 struct MessageKeysAhead::Run {
-    QVector<QString> keys;
+    QVector<QString> names;
+    KeysOf keysOf = nullptr;
     std::atomic<int> next{0};
     std::atomic<bool> stopped{false};
     QSemaphore threadsDone;
@@ -371,13 +373,18 @@ QThreadPool& lookAheadPool() {
 }
 
 void lookUpParts(MessageKeysAhead::Run& run) {
-    const int parts = (run.keys.size() + kKeysAheadPerPart - 1) / kKeysAheadPerPart;
+    const int parts = (run.names.size() + kNamesAheadPerPart - 1) / kNamesAheadPerPart;
     std::string key;
     std::string value;
-    std::array<bool, kKeysAheadPerPart> absent{};
+    QVector<QString> keys;
+    std::vector<bool> absent;
     for (int part = run.next.fetch_add(1); part < parts && !run.stopped; part = run.next.fetch_add(1)) {
-        const int begin = part * kKeysAheadPerPart;
-        const int end = std::min(begin + kKeysAheadPerPart, run.keys.size());
+        const int begin = part * kNamesAheadPerPart;
+        const int end = std::min(begin + kNamesAheadPerPart, run.names.size());
+        keys.clear();
+        for (int i = begin; i < end; ++i) {
+            keys += run.keysOf(run.names.at(i));
+        }
         leveldb::DB* db = nullptr;
         quint64 writes = 0;
         {
@@ -392,8 +399,9 @@ void lookUpParts(MessageKeysAhead::Run& run) {
         const auto lookUp = [&](const QString& wanted) {
             return !wanted.isEmpty() && db->Get(leveldb::ReadOptions(), keyBytes(wanted, key), &value).IsNotFound();
         };
-        for (int i = begin; i < end; ++i) {
-            absent[size_t(i - begin)] = lookUp(run.keys.at(i));
+        absent.assign(size_t(keys.size()), false);
+        for (int i = 0; i < keys.size(); ++i) {
+            absent[size_t(i)] = lookUp(keys.at(i));
         }
         QMutexLocker lock(&databaseMutex());
         DatabaseState& s = state();
@@ -403,9 +411,9 @@ void lookUpParts(MessageKeysAhead::Run& run) {
         // A write since may have put one of them: those are asked again
         // under the lock, now cheaply, as their places were just read.
         const bool written = s.messageWrites != writes;
-        for (int i = begin; i < end; ++i) {
-            const QString& wanted = run.keys.at(i);
-            if (absent[size_t(i - begin)] && !s.absentMessageKeys.contains(wanted) && (!written || lookUp(wanted))) {
+        for (int i = 0; i < keys.size(); ++i) {
+            const QString& wanted = keys.at(i);
+            if (absent[size_t(i)] && !s.absentMessageKeys.contains(wanted) && (!written || lookUp(wanted))) {
                 s.absentMessageKeys.insert(wanted);
                 run.noted.append(wanted);
             }
@@ -415,12 +423,13 @@ void lookUpParts(MessageKeysAhead::Run& run) {
 
 }  // namespace
 
-MessageKeysAhead::MessageKeysAhead(QVector<QString> keys) : run_(std::make_unique<Run>()) {
-    if (keys.isEmpty()) {
+MessageKeysAhead::MessageKeysAhead(QVector<QString> names, KeysOf keysOf) : run_(std::make_unique<Run>()) {
+    if (names.isEmpty() || !keysOf) {
         return;
     }
-    run_->keys = std::move(keys);
-    const int parts = (run_->keys.size() + kKeysAheadPerPart - 1) / kKeysAheadPerPart;
+    run_->names = std::move(names);
+    run_->keysOf = keysOf;
+    const int parts = (run_->names.size() + kNamesAheadPerPart - 1) / kNamesAheadPerPart;
     Run* run = run_.get();
     while (threads_ < std::min(parts, kLookAheadThreads) && lookAheadPool().tryStart([run] {
         lookUpParts(*run);

@@ -57,17 +57,19 @@ QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below
 bool infoDbWrite(const DbBatch& batch);
 bool messageDbWrite(const DbBatch& batch);
 
-// Looks the keys up in the message database on threads of its own, while
-// the caller goes on, and keeps those it holds none of while the object
-// lives: a get of one then answers invalid without asking leveldb. A write
-// of such a key, from any thread, drops it first, and one that may have been
-// written while it was read is read again before it is kept, so every
-// answer is the one leveldb would give.
-// For a thread about to look up many keys that are mostly absent (the ids
-// of newly received messages). The end waits for the look-up's threads.
+// Looks up, on threads of its own while the caller goes on, the keys that
+// keysOf gives for each of the names (it is called on those threads), and
+// keeps those the message database holds none of while the object lives: a
+// get of one then answers invalid without asking leveldb. A write of such a
+// key, from any thread, drops it first, and one that may have been written
+// while it was read is read again before it is kept, so every answer is the
+// one leveldb would give. For a thread about to look up many keys that are
+// mostly absent (those of newly received messages' ids). The end waits for
+// the look-up's threads.
 class MessageKeysAhead {
 public:
-    explicit MessageKeysAhead(QVector<QString> keys);
+    using KeysOf = QVector<QString> (*)(const QString& name);
+    MessageKeysAhead(QVector<QString> names, KeysOf keysOf);
     ~MessageKeysAhead();
     MessageKeysAhead(const MessageKeysAhead&) = delete;
     MessageKeysAhead& operator=(const MessageKeysAhead&) = delete;

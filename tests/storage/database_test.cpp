@@ -401,6 +401,17 @@ TEST_F(DatabaseTest, ConcurrentCallersSeeWholeValues) {
     EXPECT_EQ(mismatches, 0);
 }
 
+namespace {
+
+// A name's key, and an empty key for no name.
+QVector<QString> keysNamed(const QString& name) {
+    return {name.isEmpty() ? QString() : QStringLiteral("m:") + name};
+}
+
+QVector<QString> sameKey(const QString& name) { return {name}; }
+
+}  // namespace
+
 // Keys looked up ahead answer as the database would, whatever is written
 // after the look-up, on this thread or another, and whichever account is
 // opened next.
@@ -411,7 +422,7 @@ TEST_F(DatabaseTest, KeysLookedUpAheadAnswerAsTheDatabase) {
     ASSERT_TRUE(openDb("abc", kHeadKey));
     ASSERT_TRUE(messageDbPut("m:held", 1));
     {
-        const MessageKeysAhead ahead({"m:held", "m:none", "m:put", "m:batch", "m:other", QString()});
+        const MessageKeysAhead ahead({"held", "none", "put", "batch", "other", QString()}, keysNamed);
         // Time for the pool's threads to note what they found absent.
         QThread::msleep(100);
         EXPECT_EQ(messageDbGet("m:held"), QVariant(1));
@@ -441,7 +452,7 @@ TEST_F(DatabaseTest, KeysWrittenWhileLookedUpAheadReadTheirValues) {
         for (int i = 0; i < 200; ++i) {
             keys.append(QStringLiteral("m:%1:%2").arg(round).arg(i));
         }
-        const MessageKeysAhead ahead(keys);
+        const MessageKeysAhead ahead(keys, sameKey);
         std::thread writer([&keys] {
             for (const QString& key : keys) {
                 messageDbPut(key, key);
@@ -459,7 +470,7 @@ TEST_F(DatabaseTest, KeysWrittenWhileLookedUpAheadReadTheirValues) {
     for (int i = 0; i < 5000; ++i) {
         many.append(QStringLiteral("m:unwritten:%1").arg(i));
     }
-    const MessageKeysAhead ahead(many);
+    const MessageKeysAhead ahead(many, sameKey);
     closeDb();
     EXPECT_FALSE(messageDbGet("m:unwritten:1").isValid());
 }

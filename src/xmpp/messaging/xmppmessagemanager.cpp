@@ -66,14 +66,14 @@ private:
 // Nearly every id of a catch-up is new, and each one's first look-ups (is it
 // stored, by whom) miss the database: made ahead on other threads while the
 // messages before are filed, they are answered without it.
-QVector<QString> arrivalKeysOf(const ParsedMessages &messages)
+QVector<QString> arrivalIdsOf(const ParsedMessages &messages)
 {
-    QVector<QString> keys;
-    keys.reserve(messages.size() * 4);
+    QVector<QString> ids;
+    ids.reserve(messages.size());
     for (const QSharedPointer<ChatMessage> &message : messages)
         if (message && !message->isControlMessage())
-            keys += Message::arrivalKeys(message->msgId());
-    return keys;
+            ids.append(message->msgId());
+    return ids;
 }
 
 // The messages the worker parsed, in arrival order. Each stretch of chat
@@ -82,7 +82,7 @@ QVector<QString> arrivalKeysOf(const ParsedMessages &messages)
 // run's receipts go out when it is filed.
 void handOver(XmppMessageManager &manager, const ParsedMessages &messages)
 {
-    const Local::MessageKeysAhead ahead(arrivalKeysOf(messages));
+    const Local::MessageKeysAhead ahead(arrivalIdsOf(messages), &Message::arrivalKeys);
     // Declared first, so that a run commits before its receipts are written.
     std::optional<HeldAcks> acks;
     std::optional<XmppMessageStorage::FilingRun> run;

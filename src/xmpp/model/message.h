@@ -100,7 +100,7 @@ public:
     static StoredOwner storedOwner(const QString &uniqueId);
     // The entries a received id is first looked up by: the one whose
     // presence makes a message stored (its load's first read), and those
-    // of storedOwner.
+    // of storedOwner. Safe on any thread.
     static QVector<QString> arrivalKeys(const QString &uniqueId);
     // The stored value of one property of a message id.
     static QVariant valueByIDAndValueName(const QString &uniqueId, const QString &valueName,
