@@ -611,7 +611,8 @@ TEST(MessageWorkerGathering, HandInsAreAnnouncedOnceThoseBehindThemAreParsed)
 
 // Secure bodies are deciphered aside and finish after the plain records
 // behind them: what comes out keeps the order things were handed in, with
-// an unreadable text in its place as an empty message.
+// an unreadable text in its place as an empty message; one of a session
+// that ended meanwhile is dropped without holding back the next session's.
 TEST_F(MessagingTest, PulledSecureRecordsKeepTheirPlaceAmongPlainOnes)
 {
     TestSession peer(QStringLiteral("u1002"));
@@ -622,7 +623,7 @@ TEST_F(MessagingTest, PulledSecureRecordsKeepTheirPlaceAmongPlainOnes)
     signIn(peer);
     QStringList secure;
     QStringList secureIds;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         auto factory = Xmpp::factoryForType(Message::Text);
         factory->setWith(QStringLiteral("u1001"));
         factory->setContent(QStringLiteral("secret %1").arg(i));
@@ -641,7 +642,7 @@ TEST_F(MessagingTest, PulledSecureRecordsKeepTheirPlaceAmongPlainOnes)
     MessageWorker &worker = parked.worker();
     parked.park();
     QStringList expected;
-    for (int i = 0; i < secure.size(); ++i) {
+    for (int i = 0; i < 6; ++i) {
         worker.submitElement(PulledElement::create(elementOf(secure.at(i))), 3);
         expected.append(secureIds.at(i));
         expected += handIn(worker, QStringLiteral("p%1_").arg(i), 3);
@@ -661,6 +662,13 @@ TEST_F(MessagingTest, PulledSecureRecordsKeepTheirPlaceAmongPlainOnes)
         }
     }
     EXPECT_EQ(ids, expected);
+    EXPECT_EQ(parked.announcementsLeft(), 0);
+
+    parked.park();
+    worker.submitElement(PulledElement::create(elementOf(secure.last())), 3);
+    worker.forgetSession();
+    const QStringList next = handIn(worker, QStringLiteral("next"), 2);
+    EXPECT_EQ(parked.goOnAndTake(), next);
     EXPECT_EQ(parked.announcementsLeft(), 0);
 }
 
