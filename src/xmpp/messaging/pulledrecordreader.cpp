@@ -14,15 +14,29 @@ namespace {
 // The page's thread files as fast as three of them read; more would only
 // take cores from the threads after it.
 constexpr std::size_t kThreads = 3;
+// Busy beside them on a long page: the page's own thread, the worker that
+// reads the trees and the window's thread that files the messages.
+constexpr std::size_t kBusyBeside = 3;
+// How far the threads read ahead of the page's thread: a page filed on it
+// record by record holds only so many trees at once.
+constexpr std::size_t kReadAhead = 64;
 // How often a wait for a record looks at whether it is to end.
 constexpr std::chrono::milliseconds kStopCheck(5);
+
+// As many as the cores left beside the busy threads allow, one at least.
+std::size_t threadsFor(std::size_t records)
+{
+    const std::size_t cores = std::thread::hardware_concurrency();
+    const std::size_t spare = cores > kBusyBeside ? cores - kBusyBeside : 1;
+    return std::min({kThreads, spare, records});
+}
 
 }  // namespace
 
 PulledRecordReader::PulledRecordReader(std::vector<QByteArray> texts, PulledTrees &trees)
     : m_texts(std::move(texts)), m_trees(trees), m_slots(m_texts.size())
 {
-    const std::size_t threads = std::min(kThreads, m_texts.size());
+    const std::size_t threads = threadsFor(m_texts.size());
     for (std::size_t i = 0; i < threads; ++i) {
         try {
             m_threads.emplace_back([this] { readRecords(); });
@@ -38,7 +52,11 @@ PulledRecordReader::PulledRecordReader(std::vector<QByteArray> texts, PulledTree
 
 PulledRecordReader::~PulledRecordReader()
 {
-    m_ending = true;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_ending = true;
+    }
+    m_taken.notify_all();
     for (std::thread &thread : m_threads)
         thread.join();
     for (Slot &slot : m_slots)
@@ -52,6 +70,12 @@ bool PulledRecordReader::readNext(KXmppElementReader &reader)
     const std::size_t index = m_nextToRead++;
     if (index >= m_texts.size())
         return false;
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_taken.wait(lock, [&] { return m_ending || index < m_nextToTake + kReadAhead; });
+        if (m_ending)
+            return false;
+    }
     m_trees.freeReturned();
     const QDomElement element = reader.read(m_texts[index]);
     // Only this thread writes the slot until it is ready, and the page's
@@ -90,6 +114,7 @@ bool PulledRecordReader::next(Record *record, const std::function<bool()> &stop)
     }
     ++m_nextToTake;
     lock.unlock();
+    m_taken.notify_all();
     record->element.reset(std::exchange(slot.element, nullptr));
     record->error = std::move(slot.error);
     return true;

@@ -105,7 +105,7 @@ TEST_F(PulledHistoryTest, KindOneHandsEveryWellFormedRecordBackInOrder)
 // A long page is read on several threads: its records still come out in the
 // page's order, a refused one logged in its place, and an interruption stops
 // the page right after the record it came at, with nothing read ahead
-// leaking.
+// leaking and no reading thread left waiting.
 TEST_F(PulledHistoryTest, ALongPageKeepsItsOrderAndStopsWhereItIsInterrupted)
 {
     QStringList records;
@@ -140,8 +140,12 @@ TEST_F(PulledHistoryTest, ALongPageKeepsItsOrderAndStopsWhereItIsInterrupted)
         QObject::connect(&thread, &PulledSessionThread::chatDomRequested, &thread,
                          [&](const PulledElement &element, int) {
                              handedBack.append(element->attribute(QStringLiteral("id")) + QStringLiteral(":3"));
-                             if (handedBack.size() == stopAt)
-                                 thread.requestInterruption();
+                             if (handedBack.size() != stopAt)
+                                 return;
+                             // Time for the reading threads to get as far
+                             // ahead as they may and wait there.
+                             QThread::msleep(50);
+                             thread.requestInterruption();
                          },
                          Qt::DirectConnection);
         thread.start();
