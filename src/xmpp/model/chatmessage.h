@@ -138,7 +138,6 @@ public:
 private:
     void set(Key key, const QString &value);
     void updateExtension();
-    void readProperties();
     bool checkRoom();
     void readAttachment();
     void readSecureFields();
