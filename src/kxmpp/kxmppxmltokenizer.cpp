@@ -275,13 +275,23 @@ bool KXmppXmlTokenizer::skipSpace()
 
 bool KXmppXmlTokenizer::passRun(const bool *plain, std::string *out)
 {
-    const char *bytes = m_buffer.constData();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(m_buffer.constData());
     const int size = m_buffer.size();
     const int run = m_pos;
-    while (m_pos < size && plain[static_cast<unsigned char>(bytes[m_pos])])
-        ++m_pos;
+    // A long text (a page's megabyte of base64) is plain nearly throughout:
+    // eight bytes are tested at a time, and the walk keeps its place in a
+    // local, which the read bytes cannot alias, before the last few are
+    // tested one by one.
+    int pos = m_pos;
+    while (size - pos >= 8
+           && (plain[bytes[pos]] & plain[bytes[pos + 1]] & plain[bytes[pos + 2]] & plain[bytes[pos + 3]]
+               & plain[bytes[pos + 4]] & plain[bytes[pos + 5]] & plain[bytes[pos + 6]] & plain[bytes[pos + 7]]))
+        pos += 8;
+    while (pos < size && plain[bytes[pos]])
+        ++pos;
+    m_pos = pos;
     if (out)
-        out->append(bytes + run, std::size_t(m_pos - run));
+        out->append(reinterpret_cast<const char *>(bytes) + run, std::size_t(m_pos - run));
     return m_pos < size;
 }
 

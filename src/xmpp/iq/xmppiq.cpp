@@ -7,6 +7,20 @@
 
 namespace Xmpp {
 
+namespace {
+
+// The text of "result", a megabyte for a long page: the DOM's text() copies
+// even a lone text node's data into a new string, so that one is shared.
+QString resultOf(const QDomElement &result)
+{
+    const QDomNode only = result.firstChild();
+    if (only.isText() && only.nextSibling().isNull())
+        return only.toText().data();
+    return result.text();
+}
+
+}  // namespace
+
 void ProtoBufBaseIQ::parseElementFromChild(const QDomElement &element)
 {
     XmppIq::parseElementFromChild(element);
@@ -18,7 +32,7 @@ void ProtoBufBaseIQ::parseElementFromChild(const QDomElement &element)
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         if (child.tagName() == QLatin1String("error"))
             continue;
-        m_result = child.firstChildElement(QStringLiteral("result")).text().trimmed();
+        m_result = resultOf(child.firstChildElement(QStringLiteral("result"))).trimmed();
         break;
     }
     // The result slot reads the empty text as a missing answer; say which.

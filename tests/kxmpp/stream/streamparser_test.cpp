@@ -142,6 +142,50 @@ TEST(StreamParser, ReferencesInLongTextAndValuesAreJudgedWhateverTheSplit)
     }
 }
 
+// Text is passed several bytes at a time: a byte that ends the plain run
+// is still found at every place among them and at the end of a feed.
+TEST(StreamParser, TheByteThatEndsAPlainRunIsFoundWhereverItLies)
+{
+    const struct
+    {
+        QByteArray piece;
+        QString read;  // null: the stream is refused
+    } pieces[] = {
+        {"\xc3\xa9", QString::fromUtf8("\xc3\xa9")},
+        {"&amp;", QStringLiteral("&")},
+        {"\r\n", QStringLiteral("\n")},
+        {"]", QStringLiteral("]")},
+        {"<b/>", QLatin1String("")},
+        {"\x01", QString()},
+        {"]]>", QString()},
+    };
+    for (const auto &c : pieces) {
+        for (int before = 0; before < 18; ++before) {
+            const QByteArray text = QByteArray(before, 'x') + c.piece + QByteArray(11, 'y');
+            const QByteArray all = header + "<message><body>" + text + "</body></message>";
+            for (int chunk : {1, 5, 8, 9, all.size()}) {
+                KXmppStreamParser parser;
+                QVector<Item> items;
+                bool fed = true;
+                for (int at = 0; at < all.size() && fed; at += chunk)
+                    fed = parser.feed(all.mid(at, chunk), &items);
+                const QString where = QString::fromLatin1(c.piece.toHex()) + QLatin1Char(' ')
+                                      + QString::number(before) + QLatin1Char(' ') + QString::number(chunk);
+                if (c.read.isNull()) {
+                    EXPECT_FALSE(fed) << qPrintable(where);
+                    EXPECT_EQ(parser.failure(), KXmppStreamParser::NotWellFormed) << qPrintable(where);
+                } else {
+                    ASSERT_TRUE(fed) << qPrintable(where);
+                    ASSERT_EQ(items.size(), 2) << qPrintable(where);
+                    EXPECT_EQ(items[1].element.firstChildElement("body").text(),
+                              QString(before, QLatin1Char('x')) + c.read + QString(11, QLatin1Char('y')))
+                        << qPrintable(where);
+                }
+            }
+        }
+    }
+}
+
 TEST(StreamParser, NestingDeeperThanTheLimitEndsTheStream)
 {
     const auto nested = [](int levels) {

@@ -53,6 +53,11 @@ TEST(ProtoBufBaseIq, KeepsTheResultTextOfAResultOnly)
         // The payload may follow a stanza error the server copied in.
         {"<iq type='result' id='a'><error type='cancel'/><x><result>CAI=</result></x></iq>", "CAI="},
         {"<iq type='error' id='a'><x><result>CAE=</result></x><error type='cancel'/></iq>", ""},
+        // A text in several pieces reads whole, that of the result's children too.
+        {"<iq type='result' id='a'><x><result>CA<![CDATA[E=]]></result></x></iq>", "CAE="},
+        {"<iq type='result' id='a'><x><result> C<b>A<c>E</c></b>= <!--n--></result></x></iq>", "CAE="},
+        {"<iq type='result' id='a'><x><result><b>CAE=</b></result></x></iq>", "CAE="},
+        {"<iq type='result' id='a'><x><result/></x></iq>", ""},
         {"<iq type='result' id='a'><x><other>CAE=</other></x></iq>", ""},
         {"<iq type='result' id='a'/>", ""},
     };
