@@ -112,10 +112,8 @@ QVector<QString> Message::arrivalKeys(const QString &uniqueId)
 {
     if (uniqueId.isEmpty())
         return {};
-    static const QString loadedFirst = [] {
-        const QMetaObject &meta = staticMetaObject;
-        return QString::fromUtf8(meta.property(meta.propertyOffset() + 1).name());
-    }();
+    static const QString loadedFirst =
+        QString::fromUtf8(staticMetaObject.property(storedMarkIndex(staticMetaObject)).name());
     // The pattern ends with the name: the keys share the part before it.
     const QString head = entryKey(kKeyPrefix, uniqueId, QString());
     return {head + loadedFirst, head + QLatin1String("src"), head + QLatin1String("timestamp"),

@@ -231,7 +231,7 @@ bool PersistentObject::loadAllProperties()
         // Only an absent entry marks the object as not stored: a first
         // property written as null text (a picture message without text)
         // is still a stored object.
-        if (i == idIndex() + 1 && !stored.isValid()) {
+        if (i == storedMarkIndex(*meta) && !stored.isValid()) {
             persist = savedFlag;
             return false;
         }
@@ -260,7 +260,7 @@ bool PersistentObject::saveAllProperties()
 void PersistentObject::markStored()
 {
     const QMetaObject *meta = metaObject();
-    const int first = idIndex() + 1;
+    const int first = storedMarkIndex(*meta);
     if (!persist || first >= meta->propertyCount())
         return;
     const QMetaProperty property = meta->property(first);

@@ -54,6 +54,9 @@ public:
 
     // The entry key of one property of this object.
     QString propertyKey(const QString &propertyName) const;
+    // The property of a class whose entry marks an object as stored: the
+    // first after the id, which a load reads first.
+    static int storedMarkIndex(const QMetaObject &meta) { return meta.propertyOffset() + 1; }
     // The first own property's value; a subclass that holds it in a field
     // returns that directly, as every entry key is built from it.
     virtual QString objectId() const;
