@@ -11,6 +11,7 @@
 #include "storage/storagepaths.h"
 #include "storage/treedeletion.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QCache>
@@ -27,8 +28,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Local {
@@ -37,6 +40,33 @@ namespace {
 const char kVersionKey[] = "velk:db:version";
 // Bytes of stored values the read cache keeps at most.
 constexpr int kReadCacheCost = 8 * 1024 * 1024;
+
+struct BehindCommit {
+    DbBatch message;
+    DbBatch info;
+    std::function<void(bool, bool)> done;
+};
+
+// Work for the application's thread once the commits handed before it
+// (up to the count) are done.
+struct AfterBehind {
+    quint64 handed;
+    std::function<void()> work;
+};
+
+// The one thread that writes the commits handed behind, in order; it lives
+// from the first of them to the end of the process.
+class BehindWriter {
+public:
+    ~BehindWriter();
+    void start();
+    bool started() const { return thread_.joinable(); }
+
+private:
+    void run();
+    std::thread thread_;
+    bool stopping_ = false;
+};
 
 struct DatabaseState {
     // Lets a look-up of an absent key skip a table without reading a block
@@ -60,6 +90,16 @@ struct DatabaseState {
     // not closed under them.
     int readersOutside = 0;
     QWaitCondition readersDone;
+    // Commits handed to the writer behind (see writeBehind), oldest first,
+    // and how many were handed and done since the process began.
+    std::deque<BehindCommit> behind;
+    quint64 behindHanded = 0;
+    quint64 behindDone = 0;
+    QWaitCondition behindChanged;
+    std::vector<AfterBehind> afterBehind;
+    // Declared last, so that it drains the commits still handed before the
+    // databases close at the process's end.
+    BehindWriter writer;
 };
 
 // Names whose keys are looked up ahead between two takings of the lock:
@@ -98,6 +138,16 @@ DatabaseState& state() {
     return value;
 }
 
+// Lets the commits handed behind so far reach leveldb before the caller
+// reads or writes it. Called under the database lock, which it lets go
+// while it waits.
+void waitForCommitsBehind() {
+    DatabaseState& s = state();
+    while (s.behindDone != s.behindHanded) {
+        s.behindChanged.wait(&databaseMutex());
+    }
+}
+
 enum class Which { Info, Message };
 
 leveldb::DB* handle(Which which) {
@@ -126,8 +176,13 @@ QVariant get(Which which, const QString& key, bool useCache) {
         return QVariant();
     }
     // What leveldb would answer; such a key is never in the read cache,
-    // which holds only what was found or written.
+    // which holds only what was found or written, nor in a commit handed
+    // behind, which dropped it from the set.
     if (which == Which::Message && !s.absentMessageKeys.isEmpty() && s.absentMessageKeys.contains(key)) {
+        return QVariant();
+    }
+    waitForCommitsBehind();
+    if (!db || !s.cipher) {
         return QVariant();
     }
     const QVariant* cached = s.readCache.object(key);
@@ -150,10 +205,23 @@ QVariant get(Which which, const QString& key, bool useCache) {
     return value;
 }
 
+// What any write of a message batch changes at once, before leveldb holds
+// it: a later get of these keys asks leveldb, and a look-up ahead made
+// across it is made again.
+void noteMessageWrite(DatabaseState& s, const DbBatch& batch) {
+    ++s.messageWrites;
+    if (!s.absentMessageKeys.isEmpty()) {
+        for (const DbBatch::Entry& entry : batch.entries()) {
+            s.absentMessageKeys.remove(entry.key);
+        }
+    }
+}
+
 // The batch's entries as one leveldb write; the cached values follow only
-// once it succeeded.
-bool write(Which which, const DbBatch& batch) {
-    QMutexLocker lock(&databaseMutex());
+// once it succeeded. The lock is held throughout, unless the write is
+// one handed behind: then the enciphering and leveldb's write go on
+// without it, as every other reader or writer waits for the commit.
+bool writeLocked(Which which, const DbBatch& batch, QMutexLocker& lock, bool handedBehind) {
     DatabaseState& s = state();
     leveldb::DB* db = handle(which);
     if (!db || !s.cipher) {
@@ -165,35 +233,40 @@ bool write(Which which, const DbBatch& batch) {
             return false;
         }
     }
-    // Whatever the write's outcome, a later get of these keys asks leveldb.
-    if (which == Which::Message) {
-        ++s.messageWrites;
-        if (!s.absentMessageKeys.isEmpty()) {
-            for (const DbBatch::Entry& entry : entries) {
-                s.absentMessageKeys.remove(entry.key);
+    if (which == Which::Message && !handedBehind) {
+        noteMessageWrite(s, batch);
+    }
+    // Entries whose key the read cache holds, by index.
+    QVector<int> cachedEntries;
+    if (!s.readCache.isEmpty()) {
+        for (int i = 0; i < entries.size(); ++i) {
+            if (s.readCache.contains(entries.at(i).key)) {
+                cachedEntries.append(i);
             }
         }
     }
+    if (handedBehind) {
+        lock.unlock();
+    }
     DbStoredForms stored;
-    if (!stored.make(entries, *s.cipher)) {
-        return false;
-    }
-    leveldb::WriteBatch writes;
-    std::string key;
-    // Entries whose key the read cache holds, by index.
-    QVector<int> cachedEntries;
-    for (int i = 0; i < entries.size(); ++i) {
-        const DbBatch::Entry& entry = entries.at(i);
-        if (entry.removed) {
-            writes.Delete(keyBytes(entry.key, key));
-        } else {
-            writes.Put(keyBytes(entry.key, key), leveldb::Slice(stored.data(i), size_t(stored.size(i))));
+    bool written = stored.make(entries, *s.cipher);
+    if (written) {
+        leveldb::WriteBatch writes;
+        std::string key;
+        for (int i = 0; i < entries.size(); ++i) {
+            const DbBatch::Entry& entry = entries.at(i);
+            if (entry.removed) {
+                writes.Delete(keyBytes(entry.key, key));
+            } else {
+                writes.Put(keyBytes(entry.key, key), leveldb::Slice(stored.data(i), size_t(stored.size(i))));
+            }
         }
-        if (!s.readCache.isEmpty() && s.readCache.contains(entry.key)) {
-            cachedEntries.append(i);
-        }
+        written = db->Write(leveldb::WriteOptions(), &writes).ok();
     }
-    if (!db->Write(leveldb::WriteOptions(), &writes).ok()) {
+    if (handedBehind) {
+        lock.relock();
+    }
+    if (!written) {
         return false;
     }
     for (int i : cachedEntries) {
@@ -205,6 +278,12 @@ bool write(Which which, const DbBatch& batch) {
         }
     }
     return true;
+}
+
+bool write(Which which, const DbBatch& batch) {
+    QMutexLocker lock(&databaseMutex());
+    waitForCommitsBehind();
+    return writeLocked(which, batch, lock, false);
 }
 
 bool put(Which which, const QString& key, const QVariant& value) {
@@ -299,6 +378,7 @@ bool isDbOpen() {
 void closeDb() {
     QMutexLocker lock(&databaseMutex());
     DatabaseState& s = state();
+    waitForCommitsBehind();
     while (s.readersOutside > 0) {
         s.readersDone.wait(&databaseMutex());
     }
@@ -329,6 +409,7 @@ bool messageDbRemove(const QString& key) { return remove(Which::Message, key); }
 
 QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below) {
     QMutexLocker lock(&databaseMutex());
+    waitForCommitsBehind();
     leveldb::DB* db = state().messageDb.get();
     if (!db || prefix.isEmpty()) {
         return QString();
@@ -387,6 +468,9 @@ void lookUpParts(MessageKeysAhead::Run& run) {
         }
         leveldb::DB* db = nullptr;
         quint64 writes = 0;
+        // A commit handed behind and not yet written counts as a write made
+        // while these keys are read.
+        bool behind = false;
         {
             QMutexLocker lock(&databaseMutex());
             db = state().messageDb.get();
@@ -395,6 +479,7 @@ void lookUpParts(MessageKeysAhead::Run& run) {
             }
             ++state().readersOutside;
             writes = state().messageWrites;
+            behind = state().behindDone != state().behindHanded;
         }
         const auto lookUp = [&](const QString& wanted) {
             return !wanted.isEmpty() && db->Get(leveldb::ReadOptions(), keyBytes(wanted, key), &value).IsNotFound();
@@ -409,8 +494,15 @@ void lookUpParts(MessageKeysAhead::Run& run) {
             s.readersDone.wakeAll();
         }
         // A write since may have put one of them: those are asked again
-        // under the lock, now cheaply, as their places were just read.
-        const bool written = s.messageWrites != writes;
+        // under the lock, now cheaply, as their places were just read, once
+        // a commit handed behind has reached leveldb.
+        const bool written = behind || s.messageWrites != writes;
+        if (written) {
+            waitForCommitsBehind();
+            if (state().messageDb.get() != db) {
+                return;
+            }
+        }
         for (int i = 0; i < keys.size(); ++i) {
             const QString& wanted = keys.at(i);
             if (absent[size_t(i)] && !s.absentMessageKeys.contains(wanted) && (!written || lookUp(wanted))) {
@@ -454,5 +546,93 @@ MessageKeysAhead::~MessageKeysAhead() {
 
 bool infoDbWrite(const DbBatch& batch) { return write(Which::Info, batch); }
 bool messageDbWrite(const DbBatch& batch) { return write(Which::Message, batch); }
+
+void writeBehind(DbBatch message, DbBatch info, std::function<void(bool, bool)> done) {
+    if (message.isEmpty() && info.isEmpty()) {
+        return;
+    }
+    QMutexLocker lock(&databaseMutex());
+    DatabaseState& s = state();
+    noteMessageWrite(s, message);
+    s.behind.push_back({std::move(message), std::move(info), std::move(done)});
+    ++s.behindHanded;
+    if (!s.writer.started()) {
+        s.writer.start();
+    }
+    s.behindChanged.wakeAll();
+}
+
+void afterCommitsBehind(std::function<void()> work) {
+    QMutexLocker lock(&databaseMutex());
+    DatabaseState& s = state();
+    if (s.behindDone == s.behindHanded) {
+        lock.unlock();
+        work();
+        return;
+    }
+    s.afterBehind.push_back({s.behindHanded, std::move(work)});
+}
+
+namespace {
+
+void BehindWriter::start() { thread_ = std::thread([this] { run(); }); }
+
+BehindWriter::~BehindWriter() {
+    if (!started()) {
+        return;
+    }
+    {
+        QMutexLocker lock(&databaseMutex());
+        stopping_ = true;
+        state().behindChanged.wakeAll();
+    }
+    thread_.join();
+}
+
+void BehindWriter::run() {
+    QMutexLocker lock(&databaseMutex());
+    DatabaseState& s = state();
+    for (;;) {
+        while (s.behind.empty() && !stopping_) {
+            s.behindChanged.wait(&databaseMutex());
+        }
+        // Whatever was handed is written before the thread ends.
+        if (s.behind.empty()) {
+            return;
+        }
+        BehindCommit commit = std::move(s.behind.front());
+        s.behind.pop_front();
+        // The info batch's anchors lead into the message batch: without it
+        // they are not written either.
+        const bool messageWritten =
+            commit.message.isEmpty() || writeLocked(Which::Message, commit.message, lock, true);
+        const bool infoWritten = messageWritten && (commit.info.isEmpty() || writeLocked(Which::Info, commit.info, lock, true));
+        ++s.behindDone;
+        std::vector<AfterBehind> due;
+        for (auto after = s.afterBehind.begin(); after != s.afterBehind.end();) {
+            if (after->handed <= s.behindDone) {
+                due.push_back(std::move(*after));
+                after = s.afterBehind.erase(after);
+            } else {
+                ++after;
+            }
+        }
+        s.behindChanged.wakeAll();
+        lock.unlock();
+        if (commit.done) {
+            commit.done(messageWritten, infoWritten);
+        }
+        // Dropped with the application: there is no thread left to run them.
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            for (AfterBehind& after : due) {
+                QMetaObject::invokeMethod(application, std::move(after.work), Qt::QueuedConnection);
+            }
+        }
+        commit = BehindCommit();
+        lock.relock();
+    }
+}
+
+}  // namespace
 
 }  // namespace Local

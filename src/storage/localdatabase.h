@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,21 @@ QString messageDbKeyNear(const QString& prefix, const QString& bound, bool below
 // reports an error. An empty batch is true while the database is open.
 bool infoDbWrite(const DbBatch& batch);
 bool messageDbWrite(const DbBatch& batch);
+
+// Writes the two batches of one commit as those two calls would, message
+// batch first and the info batch only once it is written, on a thread of
+// its own while the caller goes on. From the hand-over until both are
+// written (or refused), every get, key search, write and close, from any
+// thread, waits for them, so none sees the databases without them; only a
+// key found absent ahead is still answered at once, as the hand-over drops
+// the message batch's keys from those. done(messageWritten, infoWritten)
+// is called on that thread. Empty batches are left out; two write nothing.
+void writeBehind(DbBatch message, DbBatch info, std::function<void(bool, bool)> done);
+// Runs the work at once when no commit handed behind is under way, and
+// otherwise on the application's thread once those handed before this call
+// are written: for what may follow only what they hold, such as receipts.
+// Dropped when the application has gone by then.
+void afterCommitsBehind(std::function<void()> work);
 
 // Looks up, on threads of its own while the caller goes on, the keys that
 // keysOf gives for each of the names (it is called on those threads), and

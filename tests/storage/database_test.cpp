@@ -9,15 +9,18 @@
 #include "crypto/sm4.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <leveldb/db.h>
 #include <leveldb/filter_policy.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -473,6 +476,131 @@ TEST_F(DatabaseTest, KeysWrittenWhileLookedUpAheadReadTheirValues) {
     const MessageKeysAhead ahead(many, sameKey);
     closeDb();
     EXPECT_FALSE(messageDbGet("m:unwritten:1").isValid());
+}
+
+// A commit handed behind is seen by every read made after the hand-over,
+// the message batch before the info one, and a refused message batch keeps
+// the info batch out too.
+TEST_F(DatabaseTest, CommitsHandedBehindAreSeenByEveryLaterRead) {
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    ASSERT_TRUE(messageDbPut("m:cached", 1));
+    EXPECT_EQ(messageDbGet("m:cached", true), QVariant(1));
+    struct Outcome {
+        std::atomic<int> calls{0};
+        std::atomic<bool> message{false};
+        std::atomic<bool> info{false};
+    };
+    const auto recordInto = [](Outcome& outcome) {
+        return [&outcome](bool message, bool info) {
+            outcome.message = message;
+            outcome.info = info;
+            ++outcome.calls;
+        };
+    };
+    Outcome written;
+    for (int round = 0; round < 50; ++round) {
+        DbBatch message;
+        DbBatch info;
+        for (int i = 0; i < 100; ++i) {
+            message.put(QStringLiteral("m:%1:%2").arg(round).arg(i), i);
+        }
+        message.put("m:cached", round);
+        info.put(QStringLiteral("i:%1").arg(round), round);
+        writeBehind(std::move(message), std::move(info), recordInto(written));
+        // A cached get, a key search and an info get each find it.
+        EXPECT_EQ(messageDbGet("m:cached", true), QVariant(round));
+        EXPECT_EQ(messageDbKeyNear(QStringLiteral("m:%1:").arg(round), QStringLiteral("m:%1;").arg(round), true),
+                  QStringLiteral("m:%1:99").arg(round));
+        EXPECT_EQ(infoDbGet(QStringLiteral("i:%1").arg(round)), QVariant(round));
+    }
+    EXPECT_EQ(written.calls, 50);
+    EXPECT_TRUE(written.message && written.info);
+
+    Outcome refused;
+    DbBatch badMessage;
+    badMessage.put("m:refused", 1);
+    badMessage.put(QString(), 2);
+    DbBatch info;
+    info.put("i:refused", 1);
+    writeBehind(std::move(badMessage), std::move(info), recordInto(refused));
+    EXPECT_FALSE(messageDbGet("m:refused").isValid());
+    EXPECT_FALSE(infoDbGet("i:refused").isValid());
+    EXPECT_EQ(refused.calls, 1);
+    EXPECT_FALSE(refused.message || refused.info);
+}
+
+// A key found absent ahead and then handed behind reads its value at once,
+// and a look-up ahead made across the hand-over does not keep it absent.
+TEST_F(DatabaseTest, KeysHandedBehindWhileLookedUpAheadReadTheirValues) {
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    for (int round = 0; round < 20; ++round) {
+        QVector<QString> keys;
+        for (int i = 0; i < 200; ++i) {
+            keys.append(QStringLiteral("m:%1:%2").arg(round).arg(i));
+        }
+        const MessageKeysAhead ahead(keys, sameKey);
+        // Some found absent before their commit is handed, some after.
+        QThread::usleep(200);
+        DbBatch batch;
+        for (const QString& key : keys) {
+            batch.put(key, key);
+        }
+        writeBehind(std::move(batch), DbBatch(), nullptr);
+        int wrong = 0;
+        for (const QString& key : keys) {
+            wrong += messageDbGet(key).toString() != key;
+        }
+        QThread::msleep(2);
+        for (const QString& key : keys) {
+            wrong += messageDbGet(key).toString() != key;
+        }
+        EXPECT_EQ(wrong, 0) << "round " << round;
+    }
+}
+
+// What follows the commits handed behind runs on the application's thread
+// once they are written, at once when none is under way; a close writes
+// every commit handed before it.
+TEST_F(DatabaseTest, WorkAfterCommitsBehindFollowsTheirWrite) {
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    bool ranAtOnce = false;
+    afterCommitsBehind([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+
+    QVector<int> order;
+    QVariant seen;
+    for (int i = 0; i < 3; ++i) {
+        DbBatch batch;
+        batch.put(QStringLiteral("m:after:%1").arg(i), i);
+        writeBehind(std::move(batch), DbBatch(), nullptr);
+        afterCommitsBehind([&order, &seen, i, self = QThread::currentThread()] {
+            EXPECT_EQ(QThread::currentThread(), self);
+            order.append(i);
+            seen = messageDbGet(QStringLiteral("m:after:%1").arg(i));
+        });
+    }
+    EXPECT_TRUE(order.isEmpty());
+    QElapsedTimer waited;
+    waited.start();
+    while (order.size() < 3 && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(order, (QVector<int>{0, 1, 2}));
+    EXPECT_EQ(seen, QVariant(2));
+
+    for (int i = 0; i < 200; ++i) {
+        DbBatch batch;
+        batch.put(QStringLiteral("m:closed:%1").arg(i), i);
+        writeBehind(std::move(batch), DbBatch(), nullptr);
+    }
+    closeDb();
+    ASSERT_TRUE(openDb("abc", kHeadKey));
+    int missing = 0;
+    for (int i = 0; i < 200; ++i) {
+        missing += messageDbGet(QStringLiteral("m:closed:%1").arg(i)) != QVariant(i);
+    }
+    EXPECT_EQ(missing, 0);
+    QCoreApplication::processEvents();
 }
 
 TEST(DatabaseCipherTest, ValuesUseSm4AsInTheStandardVector) {

@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
 #include <QUuid>
 
@@ -50,12 +51,21 @@ QString errorText(const QDomElement &element)
 // look-ups wait for all of it.
 constexpr int kRunLimit = 100;
 
-// A run's acknowledgements, held from its start and written once it ends.
+// A run's acknowledgements, held from its start and written once it ends
+// and what it filed is in the database: the server forgets a message it
+// has a receipt for.
 class HeldAcks
 {
 public:
     explicit HeldAcks(XmppMessageManager &manager) : m_manager(manager) { m_manager.holdAcks(); }
-    ~HeldAcks() { m_manager.releaseAcks(); }
+    ~HeldAcks()
+    {
+        const QPointer<XmppMessageManager> manager(&m_manager);
+        Local::afterCommitsBehind([manager] {
+            if (manager)
+                manager->releaseAcks();
+        });
+    }
     HeldAcks(const HeldAcks &) = delete;
     HeldAcks &operator=(const HeldAcks &) = delete;
 
@@ -94,9 +104,11 @@ void handOver(XmppMessageManager &manager, const ParsedMessages &messages)
             acks.reset();
             inRun = 0;
         }
+        // The window's thread files the next run while the database's
+        // writer writes this one.
         if (!alone && !run) {
             acks.emplace(manager);
-            run.emplace();
+            run.emplace(PersistentBatchScope::Commit::Behind);
         }
         inRun += alone ? 0 : 1;
         manager.onReceiveChatMessage(message);

@@ -78,6 +78,14 @@ void keepLatestOnly(Local::DbBatch &batch, const std::vector<uint> &hashes)
         batch.drop(overridden);
 }
 
+void logRefusedCommit(StoreDatabase database, int unwritten)
+{
+    LOG_CATEGORY(LogCategory::Database, LogLevel::Error,
+                 QStringLiteral("batch commit failed in the %1 database: %2 entries not written")
+                     .arg(QLatin1String(nameOf(database)))
+                     .arg(unwritten));
+}
+
 }  // namespace
 
 bool writeStoreBatch(StoreDatabase database, const Local::DbBatch &batch)
@@ -93,7 +101,7 @@ bool writeStoreBatch(StoreDatabase database, const Local::DbBatch &batch)
     return false;
 }
 
-PersistentBatchScope::PersistentBatchScope()
+PersistentBatchScope::PersistentBatchScope(Commit mode) : m_mode(mode)
 {
     if (current.depth++ == 0) {
         m_outermost = true;
@@ -124,21 +132,28 @@ bool PersistentBatchScope::commit()
     batches.swap(current.batches);
     std::array<std::vector<uint>, kDatabases> hashes;
     hashes.swap(current.hashes);
+    // Every entry gathered counts among those a refusal leaves unwritten,
+    // overridden or not: each has its hash.
+    std::array<int, kDatabases> unwrittenFrom{};
+    for (int i = kDatabases - 1; i >= 0; --i)
+        unwrittenFrom[size_t(i)] = int(hashes[size_t(i)].size()) + (i + 1 < kDatabases ? unwrittenFrom[size_t(i) + 1] : 0);
+    for (int i = 0; i < kDatabases; ++i)
+        if (!batches[size_t(i)].isEmpty())
+            keepLatestOnly(batches[size_t(i)], hashes[size_t(i)]);
+    if (m_mode == Commit::Behind) {
+        static_assert(int(StoreDatabase::Message) == 0 && int(StoreDatabase::Info) == 1, "message batch first");
+        Local::writeBehind(std::move(batches[0]), std::move(batches[1]), [unwrittenFrom](bool message, bool info) {
+            if (!message || !info)
+                logRefusedCommit(message ? StoreDatabase::Info : StoreDatabase::Message,
+                                 unwrittenFrom[message ? 1 : 0]);
+        });
+        return true;
+    }
     for (int i = 0; i < kDatabases; ++i) {
-        Local::DbBatch &batch = batches[size_t(i)];
-        if (batch.isEmpty())
+        const Local::DbBatch &batch = batches[size_t(i)];
+        if (batch.isEmpty() || writeStoreBatch(StoreDatabase(i), batch))
             continue;
-        keepLatestOnly(batch, hashes[size_t(i)]);
-        if (writeStoreBatch(StoreDatabase(i), batch))
-            continue;
-        // Every entry gathered counts, overridden or not: each has its hash.
-        int unwritten = 0;
-        for (int later = i; later < kDatabases; ++later)
-            unwritten += int(hashes[size_t(later)].size());
-        LOG_CATEGORY(LogCategory::Database, LogLevel::Error,
-                     QStringLiteral("batch commit failed in the %1 database: %2 entries not written")
-                         .arg(QLatin1String(nameOf(StoreDatabase(i))))
-                         .arg(unwritten));
+        logRefusedCommit(StoreDatabase(i), unwrittenFrom[size_t(i)]);
         return false;
     }
     return true;

@@ -24,7 +24,11 @@ enum class StoreDatabase { Message, Info, None };
 class PersistentBatchScope
 {
 public:
-    PersistentBatchScope();
+    // Behind: the outermost scope hands its batches to the databases' writer
+    // behind (Local::writeBehind) and goes on; a refusal is then logged by
+    // that thread, and commit returns true.
+    enum class Commit { Now, Behind };
+    explicit PersistentBatchScope(Commit mode = Commit::Now);
     ~PersistentBatchScope();
     PersistentBatchScope(const PersistentBatchScope &) = delete;
     PersistentBatchScope &operator=(const PersistentBatchScope &) = delete;
@@ -54,6 +58,7 @@ private:
 
     bool m_outermost = false;
     bool m_committed = false;
+    Commit m_mode = Commit::Now;
 };
 
 // One database's batch as one write; false when it was refused.

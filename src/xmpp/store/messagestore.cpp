@@ -102,10 +102,10 @@ thread_local RunState runs;
 
 }  // namespace
 
-XmppMessageStorage::FilingRun::FilingRun()
+XmppMessageStorage::FilingRun::FilingRun(PersistentBatchScope::Commit commit)
 {
     instance()->m_storeLock.lock();
-    m_batch = std::make_unique<PersistentBatchScope>();
+    m_batch = std::make_unique<PersistentBatchScope>(commit);
     ++runs.depth;
 }
 

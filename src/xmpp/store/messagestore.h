@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include "xmpp/model/persistentbatch.h"
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,7 +20,6 @@
 namespace Xmpp {
 
 class Message;
-class PersistentBatchScope;
 class Peer;
 struct DialogEntry;
 struct SessionSeqInfo;
@@ -70,11 +71,14 @@ public:
     // each message with its links, before the store is let go; a failed
     // commit writes nothing of the run (or, when only the info database
     // fails, none of the anchors leading into it). A run inside another one
-    // (or inside a batch scope) joins it.
+    // (or inside a batch scope) joins it. A run whose commit goes behind
+    // (PersistentBatchScope::Commit::Behind) lets the store go once its
+    // batches are handed to the databases' writer; whoever reads them then
+    // waits for them (Local::writeBehind).
     class FilingRun
     {
     public:
-        FilingRun();
+        explicit FilingRun(PersistentBatchScope::Commit commit = PersistentBatchScope::Commit::Now);
         ~FilingRun();
         FilingRun(const FilingRun &) = delete;
         FilingRun &operator=(const FilingRun &) = delete;
