@@ -61,28 +61,46 @@ QSharedPointer<ChatMessage> MessageWorker::parseElementText(const QByteArray &te
     return message;
 }
 
-void MessageWorker::submitElement(const PulledElement &element, int serverStatus)
+void MessageWorker::submitElement(const PulledElement &element, int serverStatus, std::optional<Place> place)
 {
     // The call holds the tree until it has run, or a parser thread until it
     // has read the secure fields; letting go of it then hands the tree back
     // to its page's thread.
+    const quint64 session = place ? place->session : handIn();
     QMetaObject::invokeMethod(
         this,
-        [this, element, serverStatus, session = handIn()]() mutable {
-            QSharedPointer<ChatMessage> parsed(new ChatMessage);
-            const bool secureLeft = parsed->parseUpToSecureFields(*element);
-            parsed->setServerStatus(serverStatus);
-            const quint64 place = m_nextPlace++;
-            if (!secureLeft) {
-                finished(place, {parsed, session});
-                return;
-            }
-            m_parsers.start([this, parsed, element = std::move(element), place, session] {
-                parsed->parseSecureFields(*element);
-                finished(place, {parsed, session});
-            });
+        [this, element, serverStatus, place, session] {
+            read(element, serverStatus, place ? *place : Place{m_nextPlace++, session});
         },
         Qt::QueuedConnection);
+}
+
+void MessageWorker::readPulled(const PulledElement &element, int serverStatus)
+{
+    read(element, serverStatus, keepPlace());
+}
+
+MessageWorker::Place MessageWorker::keepPlace()
+{
+    const quint64 session = handIn();
+    return {m_nextPlace++, session};
+}
+
+void MessageWorker::skip(Place place) { finished(place.place, {QSharedPointer<ChatMessage>(), place.session}); }
+
+void MessageWorker::read(const PulledElement &element, int serverStatus, Place place)
+{
+    QSharedPointer<ChatMessage> parsed(new ChatMessage);
+    const bool secureLeft = parsed->parseUpToSecureFields(*element);
+    parsed->setServerStatus(serverStatus);
+    if (!secureLeft) {
+        finished(place.place, {parsed, place.session});
+        return;
+    }
+    m_parsers.start([this, parsed, element, place] {
+        parsed->parseSecureFields(*element);
+        finished(place.place, {parsed, place.session});
+    });
 }
 
 quint64 MessageWorker::handIn()
@@ -104,7 +122,8 @@ void MessageWorker::finished(quint64 place, Parsed parsed)
              next = m_ahead.erase(next)) {
             ++m_nextInOrder;
             --m_unparsed;
-            if (next->second.session == m_sessionsEnded.load())
+            // A place left empty holds no message.
+            if (next->second.session == m_sessionsEnded.load() && next->second.message)
                 m_parsed.append(next->second.message);
             else
                 dropped.push_back(std::move(next->second));

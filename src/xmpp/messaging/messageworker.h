@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 
 class QThread;
 
@@ -28,7 +29,8 @@ using ParsedMessages = QVector<QSharedPointer<ChatMessage>>;
 // handed in is left to parse (or a run's worth gathered), not after the
 // first of them, which the GUI thread would take and file alone.
 //
-// The worker thread reads each pulled record as it comes and hands the
+// The worker thread reads each pulled record as it comes from its page's
+// thread, while the GUI thread files those before it, and hands the
 // deciphering of its secure fields, most of a secure message's parse, to a
 // few parser threads; what they give back is put in arrival order again
 // before anything is announced.
@@ -47,10 +49,26 @@ public:
     // GUI thread: an element's text parsed again (a secure message kept
     // until the keys to read it came).
     void submitText(const QByteArray &elementText);
+    // A place in arrival order kept on the worker thread for a record that
+    // the GUI thread has to look at first.
+    struct Place
+    {
+        quint64 place = 0;
+        quint64 session = 0;
+    };
     // GUI thread: a pulled record's tree with the status the server gave
-    // it, read on the worker thread after what was handed in before and let
-    // go there (see PulledTrees).
-    void submitElement(const PulledElement &element, int serverStatus);
+    // it, read on the worker thread after what was handed in before (or at
+    // the place kept for it) and let go there (see PulledTrees).
+    void submitElement(const PulledElement &element, int serverStatus, std::optional<Place> place = std::nullopt);
+    // Worker thread: a pulled record straight from its page's thread, read
+    // after what was handed in before.
+    void readPulled(const PulledElement &element, int serverStatus);
+    // Worker thread: keeps the next place in arrival order; it is filled by
+    // submitElement or left empty by skip, and nothing after it is
+    // announced until then.
+    Place keepPlace();
+    // Any thread: the kept place stays empty.
+    void skip(Place place);
 
     // GUI thread: the parsed messages, oldest first; those parsed later come
     // with messagesReady again.
@@ -79,9 +97,12 @@ private:
         quint64 session = 0;
     };
 
-    // GUI thread: one more hand-in is on its way to the worker thread.
+    // Any thread: one more hand-in is on its way to be read.
     quint64 handIn();
-    // Worker or parser thread: the parse of a place in arrival order is
+    // Worker thread: reads the record for its place, the secure fields on a
+    // parser thread.
+    void read(const PulledElement &element, int serverStatus, Place place);
+    // Any thread: the parse of a place in arrival order is
     // done; it and those done behind it go on to be taken once every parse
     // before them is, each kept unless the session it was handed in for
     // ended.

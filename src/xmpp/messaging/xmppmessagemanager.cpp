@@ -73,6 +73,16 @@ private:
     XmppMessageManager &m_manager;
 };
 
+// A pulled message record the worker reads as a chat message, unless it
+// is an error that ends a message still being sent.
+bool isChatRecord(const PulledElement &element)
+{
+    return element && element->tagName() == QLatin1String("message") && isChatElement(*element)
+           && !AckMessage::isServerReceipt(*element);
+}
+
+bool isError(const QDomElement &element) { return element.attribute(QStringLiteral("type")) == QLatin1String("error"); }
+
 // Nearly every id of a catch-up is new, and each one's first look-ups (is it
 // stored, by whom) miss the database: made ahead on other threads while the
 // messages before are filed, they are answered without it.
@@ -557,21 +567,21 @@ void XmppMessageManager::applyEcho(ChatMessage &echo)
     }
 }
 
-void XmppMessageManager::onChatDomRequested(const PulledElement &element, int status)
+void XmppMessageManager::onChatDomRequested(const PulledElement &element, int status,
+                                             std::optional<MessageWorker::Place> place)
 {
-    if (!element || element->tagName() != QLatin1String("message"))
-        return;
-    const QString id = element->attribute(QStringLiteral("id"));
     // A chat record reaches the worker as the tree the page's thread made:
     // this thread neither copies it nor writes it out. Its status travels
     // with it, to be noted when its message is handed on. A refusal of a
     // message still being sent ends its task here, as a live one does.
-    const bool refusal = element->attribute(QStringLiteral("type")) == QLatin1String("error") && hasTask(id);
-    if (isChatElement(*element) && !AckMessage::isServerReceipt(*element) && !refusal) {
-        m_worker->submitElement(element, status);
+    if (isChatRecord(element) && !(isError(*element) && hasTask(element->attribute(QStringLiteral("id"))))) {
+        m_worker->submitElement(element, status, place);
         return;
     }
-    handleStanza(element->cloneNode(true).toElement());
+    if (place)
+        m_worker->skip(*place);
+    if (element && element->tagName() == QLatin1String("message"))
+        handleStanza(element->cloneNode(true).toElement());
 }
 
 void XmppMessageManager::rereadChatElement(const QByteArray &elementText) { m_worker->submitText(elementText); }
@@ -601,10 +611,30 @@ void XmppMessageManager::startPulledSessionThread(const QByteArray &page, int ki
     connect(pulled, &QThread::finished, pulled, &QObject::deleteLater);
     // Queued across the threads: the argument type must be known by name.
     qRegisterMetaType<PulledElement>();
-    connect(pulled, &PulledSessionThread::chatDomRequested, this,
-            [this, session = m_sessionsEnded.load()](const PulledElement &element, int status) {
-                if (session == m_sessionsEnded)
-                    onChatDomRequested(element, status);
+    // A chat record goes from its page's thread straight to the worker, which
+    // reads it while this thread files those before it. What only this
+    // thread can tell (whether an error ends a message being sent) and
+    // every other record come here at a place the worker keeps for them,
+    // so that the messages are still handed on in the order they came.
+    MessageWorker *worker = m_worker.get();
+    connect(pulled, &PulledSessionThread::chatDomRequested, worker,
+            [this, worker, session = m_sessionsEnded.load()](const PulledElement &element, int status) {
+                if (session != m_sessionsEnded)
+                    return;
+                if (isChatRecord(element) && !isError(*element)) {
+                    worker->readPulled(element, status);
+                    return;
+                }
+                const MessageWorker::Place place = worker->keepPlace();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, worker, session, element, status, place] {
+                        if (session == m_sessionsEnded)
+                            onChatDomRequested(element, status, place);
+                        else
+                            worker->skip(place);
+                    },
+                    Qt::QueuedConnection);
             });
     pulled->start(QThread::InheritPriority);
     if (readAnswer)

@@ -2,6 +2,7 @@
 
 #include "core/single_timer.h"
 #include "kxmpp/kxmppclientextension.h"
+#include "xmpp/messaging/messageworker.h"
 #include "xmpp/messaging/pulledsessionthread.h"
 #include "xmpp/store/resulthandlers.h"
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KXmppStanza;
@@ -26,7 +28,6 @@ class AckMessage;
 class Peer;
 class ChatMessage;
 class MessageSession;
-class MessageWorker;
 
 // The body of the server's log collection request; texts that are missing
 // or not text read as empty.
@@ -129,8 +130,11 @@ signals:
 
 public slots:
     void onReceiveChatMessage(const QSharedPointer<Xmpp::ChatMessage> &msg);
-    // A pulled record, as handleStanza takes it; takes the element.
-    void onChatDomRequested(const PulledElement &element, int status);
+    // A pulled record, as handleStanza takes it; takes the element. With a
+    // place the worker kept for it, the record fills that place or leaves
+    // it empty.
+    void onChatDomRequested(const PulledElement &element, int status,
+                            std::optional<Xmpp::MessageWorker::Place> place = std::nullopt);
     void timeoutHandler();
     void messageResend(const QString &uid);
     void messageTimeout(const QString &uid);

@@ -672,6 +672,36 @@ TEST_F(MessagingTest, PulledSecureRecordsKeepTheirPlaceAmongPlainOnes)
     EXPECT_EQ(parked.announcementsLeft(), 0);
 }
 
+// A place kept on the worker's thread holds back everything after it until
+// it is filled or left empty, and the messages come out in arrival order.
+TEST(MessageWorkerGathering, KeptPlacesHoldTheirTurnInArrivalOrder)
+{
+    ParkedWorker parked;
+    MessageWorker &worker = parked.worker();
+    const auto pulled = [](const QString &id) {
+        return PulledElement::create(elementOf(echoXml(id, QStringLiteral("1"))));
+    };
+    MessageWorker::Place filled;
+    MessageWorker::Place empty;
+    // As the page's records reach the worker's thread.
+    QMetaObject::invokeMethod(
+        &worker,
+        [&] {
+            filled = worker.keepPlace();
+            worker.readPulled(pulled(QStringLiteral("b")), 3);
+            empty = worker.keepPlace();
+            worker.readPulled(pulled(QStringLiteral("c")), 3);
+        },
+        Qt::BlockingQueuedConnection);
+    worker.skip(empty);
+    QThread::msleep(50);
+    EXPECT_EQ(parked.announcementsLeft(), 0);
+    parked.park();
+    worker.submitElement(pulled(QStringLiteral("x")), 3, filled);
+    EXPECT_EQ(parked.goOnAndTake(), (QStringList{QStringLiteral("x"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(parked.announcementsLeft(), 0);
+}
+
 TEST(MessageManagerLife, DestroyingTheManagerStopsItsWorkerThread)
 {
     auto manager = std::make_unique<XmppMessageManager>();

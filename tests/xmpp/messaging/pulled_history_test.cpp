@@ -492,6 +492,44 @@ TEST_F(PulledHistoryTest, KindOneRecordsReachTheSessionThroughTheManager)
     EXPECT_EQ(stores.recorded(), QStringList{QStringLiteral("status p1 3")});
 }
 
+// Chat records go to the worker from the page's thread; an error that
+// refuses a message being sent and a receipt go through the window's
+// thread, and the messages after them are still filed in the page's order.
+TEST_F(PulledHistoryTest, RecordsTheWindowsThreadLooksAtKeepThePagesOrder)
+{
+    QStringList arrived;
+    QObject::connect(manager.get(), &XmppMessageManager::messageReceived,
+                     [&](ChatMessage *message) { arrived.append(message->msgId()); });
+    auto *sending = new ChatMessage;
+    sending->setPropType(ChatMessage::kTypeChat);
+    sending->setChatType(QStringLiteral("single"));
+    sending->setTo(QStringLiteral("u1002@tarnovelix.test"));
+    sending->setWith(QStringLiteral("u1002@tarnovelix.test"));
+    sending->setMsgId(QStringLiteral("m1"));
+    auto handler = QSharedPointer<ResultRecorder>::create();
+    ASSERT_TRUE(manager->sendChatMessage(sending, 10, 6, handler));
+    const QString from = QStringLiteral("u1002@tarnovelix.test/pc");
+    const QString refusal = QStringLiteral(
+        "<message xmlns=\"jabber:client\" type=\"error\" id=\"m1\" from=\"u1002@tarnovelix.test\">"
+        "<error type=\"cancel\"><service-unavailable xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></message>");
+    const QString receipt = QStringLiteral(
+        "<message xmlns=\"jabber:client\" type=\"chat\" id=\"r1\" from=\"serverreceipts.tarnovelix.test\">"
+        "<received xmlns=\"urn:xmpp:receipts\" id=\"m0\"/></message>");
+    QStringList records{chatRecord(QStringLiteral("p1"), from), refusal};
+    QStringList expected{QStringLiteral("p1")};
+    for (int i = 2; i < 150; ++i) {
+        records.append(chatRecord(QStringLiteral("p%1").arg(i), from));
+        expected.append(QStringLiteral("p%1").arg(i));
+        if (i == 60)
+            records.append(receipt);
+    }
+    manager->startPulledSessionThread(page(records), 1);
+    ASSERT_TRUE(waitFor([&] { return arrived.size() >= expected.size(); }));
+    EXPECT_EQ(arrived, expected);
+    EXPECT_EQ(handler->results, QStringList{QStringLiteral("message 1 m1")});
+    EXPECT_FALSE(manager->hasTask(QStringLiteral("m1")));
+}
+
 // A sign-out while pages are filed and the worker still reads: nothing
 // handed in before reaches the session or the stores after it, the pages'
 // threads have stopped when it returns, and the next session's messages
