@@ -339,6 +339,10 @@ void BM_OpenChatNewestPage(benchmark::State &state)
             return;
         }
         Xmpp::Peer *chat = peers()->user(QStringLiteral("u2"));
+        if (!chat) {
+            state.SkipWithError("no chat to open: BM_IngestThroughAddMessage files it, run it first");
+            break;
+        }
         const QVector<QString> page = messages()->loadMessages(QStringLiteral("u2"), chat->lastMessage(), 0, kPage, true);
         if (page.size() != kPage)
             state.SkipWithError("the page is short");
@@ -360,6 +364,10 @@ void BM_BareReadOfThePage(benchmark::State &state)
         const int id = key.mid(9, key.indexOf(':', 9) - 9).toInt();
         if (id >= kMessages - kPage)
             keys.push_back(entry.first);
+    }
+    if (keys.empty()) {
+        state.SkipWithError("no page to read: BM_IngestThroughAddMessage files it, run it first");
+        return;
     }
     for (auto _ : state) {
         std::unique_ptr<leveldb::DB> info = openRaw(setup().infoFolder());
