@@ -413,6 +413,15 @@ QVector<QString> keysNamed(const QString& name) {
 
 QVector<QString> sameKey(const QString& name) { return {name}; }
 
+// Keys of one round of look-ups ahead that writes race with.
+QVector<QString> keysOfRound(int round) {
+    QVector<QString> keys;
+    for (int i = 0; i < 200; ++i) {
+        keys.append(QStringLiteral("m:%1:%2").arg(round).arg(i));
+    }
+    return keys;
+}
+
 }  // namespace
 
 // Keys looked up ahead answer as the database would, whatever is written
@@ -451,10 +460,7 @@ TEST_F(DatabaseTest, KeysLookedUpAheadAnswerAsTheDatabase) {
 TEST_F(DatabaseTest, KeysWrittenWhileLookedUpAheadReadTheirValues) {
     ASSERT_TRUE(openDb("abc", kHeadKey));
     for (int round = 0; round < 20; ++round) {
-        QVector<QString> keys;
-        for (int i = 0; i < 200; ++i) {
-            keys.append(QStringLiteral("m:%1:%2").arg(round).arg(i));
-        }
+        const QVector<QString> keys = keysOfRound(round);
         const MessageKeysAhead ahead(keys, sameKey);
         std::thread writer([&keys] {
             for (const QString& key : keys) {
@@ -497,6 +503,16 @@ TEST_F(DatabaseTest, CommitsHandedBehindAreSeenByEveryLaterRead) {
             ++outcome.calls;
         };
     };
+    // The writer reports a commit's outcome just after it let the readers
+    // waiting for it go on.
+    const auto reported = [](const Outcome& outcome, int calls) {
+        QElapsedTimer waited;
+        waited.start();
+        while (outcome.calls < calls && waited.elapsed() < 10000) {
+            QThread::msleep(1);
+        }
+        return outcome.calls == calls;
+    };
     Outcome written;
     for (int round = 0; round < 50; ++round) {
         DbBatch message;
@@ -513,7 +529,7 @@ TEST_F(DatabaseTest, CommitsHandedBehindAreSeenByEveryLaterRead) {
                   QStringLiteral("m:%1:99").arg(round));
         EXPECT_EQ(infoDbGet(QStringLiteral("i:%1").arg(round)), QVariant(round));
     }
-    EXPECT_EQ(written.calls, 50);
+    EXPECT_TRUE(reported(written, 50));
     EXPECT_TRUE(written.message && written.info);
 
     Outcome refused;
@@ -525,7 +541,7 @@ TEST_F(DatabaseTest, CommitsHandedBehindAreSeenByEveryLaterRead) {
     writeBehind(std::move(badMessage), std::move(info), recordInto(refused));
     EXPECT_FALSE(messageDbGet("m:refused").isValid());
     EXPECT_FALSE(infoDbGet("i:refused").isValid());
-    EXPECT_EQ(refused.calls, 1);
+    EXPECT_TRUE(reported(refused, 1));
     EXPECT_FALSE(refused.message || refused.info);
 }
 
@@ -534,10 +550,7 @@ TEST_F(DatabaseTest, CommitsHandedBehindAreSeenByEveryLaterRead) {
 TEST_F(DatabaseTest, KeysHandedBehindWhileLookedUpAheadReadTheirValues) {
     ASSERT_TRUE(openDb("abc", kHeadKey));
     for (int round = 0; round < 20; ++round) {
-        QVector<QString> keys;
-        for (int i = 0; i < 200; ++i) {
-            keys.append(QStringLiteral("m:%1:%2").arg(round).arg(i));
-        }
+        const QVector<QString> keys = keysOfRound(round);
         const MessageKeysAhead ahead(keys, sameKey);
         // Some found absent before their commit is handed, some after.
         QThread::usleep(200);
