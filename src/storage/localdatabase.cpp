@@ -181,7 +181,10 @@ QVariant get(Which which, const QString& key, bool useCache) {
     if (which == Which::Message && !s.absentMessageKeys.isEmpty() && s.absentMessageKeys.contains(key)) {
         return QVariant();
     }
+    // The databases may have been closed, or another account's opened,
+    // while it waited.
     waitForCommitsBehind();
+    db = handle(which);
     if (!db || !s.cipher) {
         return QVariant();
     }
