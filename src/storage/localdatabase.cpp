@@ -96,7 +96,7 @@ struct DatabaseState {
     quint64 behindHanded = 0;
     quint64 behindDone = 0;
     QWaitCondition behindChanged;
-    std::vector<AfterBehind> afterBehind;
+    std::deque<AfterBehind> afterBehind;
     // Declared last, so that it drains the commits still handed before the
     // databases close at the process's end.
     BehindWriter writer;
@@ -611,14 +611,12 @@ void BehindWriter::run() {
             commit.message.isEmpty() || writeLocked(Which::Message, commit.message, lock, true);
         const bool infoWritten = messageWritten && (commit.info.isEmpty() || writeLocked(Which::Info, commit.info, lock, true));
         ++s.behindDone;
+        // Works wait in the order they came, each for a count no smaller
+        // than the one before: those due are the first ones.
         std::vector<AfterBehind> due;
-        for (auto after = s.afterBehind.begin(); after != s.afterBehind.end();) {
-            if (after->handed <= s.behindDone) {
-                due.push_back(std::move(*after));
-                after = s.afterBehind.erase(after);
-            } else {
-                ++after;
-            }
+        while (!s.afterBehind.empty() && s.afterBehind.front().handed <= s.behindDone) {
+            due.push_back(std::move(s.afterBehind.front()));
+            s.afterBehind.pop_front();
         }
         s.behindChanged.wakeAll();
         lock.unlock();
