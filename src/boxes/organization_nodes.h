@@ -83,21 +83,23 @@ public:
 // Finds a row's peer by name in its owner's list; null when it is gone.
 using OrganizationPeerLookup = std::function<Xmpp::Peer *(const QString &name)>;
 
-// A user (or, through the group row, a group): photo and name.
+// A user (or, through the group row, a group): photo and name. The rows of
+// one owner share its lookup, which outlives them (null: no peer): a page
+// brings hundreds of rows at once, and a lookup of each row's own cost as
+// much again as the rest of the row.
 class OrganizationInnerPeer : public OrganizationInnerNode {
 public:
-    OrganizationInnerPeer(const QString &name, OrganizationPeerLookup lookup)
-        : name(name), lookup_(std::move(lookup)) {}
+    OrganizationInnerPeer(const QString &name, const OrganizationPeerLookup *lookup) : name(name), lookup_(lookup) {}
 
     Kind kind() const override { return User; }
     void paint(QPainter &p, int x, QSize size, bool chosen, bool searchMode) const override;
 
-    Xmpp::Peer *peer() const { return lookup_ ? lookup_(name) : nullptr; }
+    Xmpp::Peer *peer() const { return lookup_ && *lookup_ ? (*lookup_)(name) : nullptr; }
 
     const QString name;
 
 private:
-    OrganizationPeerLookup lookup_;
+    const OrganizationPeerLookup *lookup_;
 };
 
 class OrganizationInnerGroup : public OrganizationInnerPeer {

@@ -305,7 +305,7 @@ void OrganizationTreeInner::insertDepartmentNode(qint64 parentId, qint64 id, con
 }
 
 int OrganizationTreeInner::placePerson(const QString &name, OrganizationInnerOrgnization *home) {
-    people_.add(name, [this](const QString &n) { return keptPeer(n); }).setLevel(home->level() + 1);
+    people_.add(name, &keptPeerLookup_).setLevel(home->level() + 1);
     home->loadedNames << name;
     return int(people_.size()) - 1;
 }
@@ -665,9 +665,8 @@ void OrganizationTreeInner::onPublicPeerSearchReceived(const QString &id, Xmpp::
         const bool user = peer->isUser(), group = peer->isGroup();
         usersByName_.keep(peer);
         if (!searchNodes_.contains(name) && (user || group)) {
-            const OrganizationPeerLookup lookup = [this](const QString &n) { return keptPeer(n); };
-            searchNodes_.insert(name, user ? new OrganizationInnerPeer(name, lookup)
-                                           : new OrganizationInnerGroup(name, lookup));
+            searchNodes_.insert(name, user ? new OrganizationInnerPeer(name, &keptPeerLookup_)
+                                           : new OrganizationInnerGroup(name, &keptPeerLookup_));
         }
         // A peer of another kind keeps an empty row.
         searchResultNames_ << name;

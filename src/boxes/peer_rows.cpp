@@ -13,7 +13,7 @@ PeerRows::~PeerRows() {
 OrganizationInnerPeer *PeerRows::rowNode(const QString &name) {
     OrganizationInnerPeer *&node = nodes_[name];
     if (!node) {
-        node = new OrganizationInnerPeer(name, lookup_);
+        node = new OrganizationInnerPeer(name, &lookup_);
     }
     return node;
 }

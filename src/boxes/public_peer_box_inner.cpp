@@ -124,8 +124,7 @@ void PublicPeerBoxInner::paintItem(QPainter &p, ListView *view, int index, int s
     const QString name = names_.at(index);
     OrganizationInnerPeer *&node = nodes_[name];
     if (!node) {
-        const OrganizationPeerLookup lookup = [this](const QString &n) { return peers_.peer(n); };
-        node = kind_ == Groups ? new OrganizationInnerGroup(name, lookup) : new OrganizationInnerPeer(name, lookup);
+        node = kind_ == Groups ? new OrganizationInnerGroup(name, &lookup_) : new OrganizationInnerPeer(name, &lookup_);
     }
     const QSize size(item->width, item->height);
     if (state & ItemStateHover) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boxes/directory_peers.h"
+#include "boxes/organization_nodes.h"
 #include "gui/kwidget.h"
 #include "gui/list_view.h"
 
@@ -10,7 +11,6 @@
 
 #include <functional>
 
-class OrganizationInnerPeer;
 
 namespace Xmpp {
 class Peer;
@@ -76,6 +76,8 @@ private:
     ListView *list_;
     DirectoryPeers peers_;
     QStringList names_;
+    // The rows' lookup, in peers_.
+    const OrganizationPeerLookup lookup_ = [this](const QString &name) { return peers_.peer(name); };
     QHash<QString, OrganizationInnerPeer *> nodes_;
     QString filter_;
     QString requestId_;

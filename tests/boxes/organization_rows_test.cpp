@@ -140,9 +140,9 @@ TEST(OrganizationNodes, EveryKindPaintsItsPartsAtBothScales) {
         spread->hasChildren = true;
         spread->spread = true;
         auto leaf = std::make_unique<OrganizationInnerOrgnization>(1, 13, QStringLiteral("Leaf"), 0);
-        auto person = std::make_unique<OrganizationInnerPeer>(bruno.name(), lookup);
-        auto group = std::make_unique<OrganizationInnerGroup>(team.name(), lookup);
-        auto gone = std::make_unique<OrganizationInnerPeer>(QStringLiteral("u9"), lookup);
+        auto person = std::make_unique<OrganizationInnerPeer>(bruno.name(), &lookup);
+        auto group = std::make_unique<OrganizationInnerGroup>(team.name(), &lookup);
+        auto gone = std::make_unique<OrganizationInnerPeer>(QStringLiteral("u9"), &lookup);
         auto tips = std::make_unique<OrganizationInnerTips>(11, QStringLiteral("Load more"));
         EXPECT_EQ(group->group(), &team);
         EXPECT_EQ(group->kind(), OrganizationInnerNode::Group);
@@ -206,7 +206,8 @@ TEST(OrganizationNodes, AFoundUsersDepartmentIsDrawnWholeWhenItFits) {
             found.persist = false;
             found.setNickname(QStringLiteral("Ada"));
             found.setDepartment(QString::fromLatin1(department));
-            const OrganizationInnerPeer row(found.name(), [&](const QString &) -> Xmpp::Peer * { return &found; });
+            const OrganizationPeerLookup lookup = [&](const QString &) -> Xmpp::Peer * { return &found; };
+            const OrganizationInnerPeer row(found.name(), &lookup);
             QImage painted(size, QImage::Format_RGB32);
             painted.fill(Qt::white);
             {
@@ -498,7 +499,7 @@ TEST(OrganizationPeopleRows, RowsStayWhereTheyAreAndAnswerTheirNumberAcrossBlock
     constexpr int count = 2500;  // past two blocks
     std::vector<const OrganizationInnerPeer *> places;
     for (int i = 0; i < count; ++i) {
-        OrganizationInnerPeer &row = rows.add(QStringLiteral("p%1").arg(i), OrganizationPeerLookup());
+        OrganizationInnerPeer &row = rows.add(QStringLiteral("p%1").arg(i), nullptr);
         row.setLevel(i % 4);
         places.push_back(&row);
     }
@@ -510,7 +511,7 @@ TEST(OrganizationPeopleRows, RowsStayWhereTheyAreAndAnswerTheirNumberAcrossBlock
     }
     rows.clear();
     EXPECT_EQ(rows.size(), 0u);
-    EXPECT_EQ(rows.add(QStringLiteral("again"), OrganizationPeerLookup()).name, QStringLiteral("again"));
+    EXPECT_EQ(rows.add(QStringLiteral("again"), nullptr).name, QStringLiteral("again"));
     EXPECT_EQ(rows[0].name, QStringLiteral("again"));
 }
 
