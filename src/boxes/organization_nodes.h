@@ -85,8 +85,8 @@ using OrganizationPeerLookup = std::function<Xmpp::Peer *(const QString &name)>;
 
 // A user (or, through the group row, a group): photo and name. The rows of
 // one owner share its lookup, which outlives them (null: no peer): a page
-// brings hundreds of rows at once, and a lookup of each row's own cost as
-// much again as the rest of the row.
+// brings hundreds of rows at once, and a copy of the lookup in each made
+// every row larger and slower to make.
 class OrganizationInnerPeer : public OrganizationInnerNode {
 public:
     OrganizationInnerPeer(const QString &name, const OrganizationPeerLookup *lookup) : name(name), lookup_(lookup) {}

@@ -153,7 +153,8 @@ private:
     // The department of a department's key, null for the other keys.
     OrganizationInnerOrgnization *departmentAt(const OrganizationNodeKey &key) const;
 
-    // The lookup of the people's and the search's rows, which go before it.
+    // The lookup of the people's and the search's rows; declared before
+    // them, it outlives them.
     const OrganizationPeerLookup keptPeerLookup_ = [this](const QString &name) { return keptPeer(name); };
     ListView *listView_;
     bool allSpread_ = false;

@@ -11,7 +11,6 @@
 
 #include <functional>
 
-
 namespace Xmpp {
 class Peer;
 }
