@@ -1,7 +1,8 @@
 // Spread All on a tree of 2,000 departments, then a page of 300 people for
 // each of 100 departments through the tree's result slot with their row
 // inserts, beside one reload of the tree's list with the same final rows;
-// and Fold All on that tree.
+// Fold All on that tree; and, to show how little of the first the tree's
+// own handling of the people may take, the parts it cannot do without.
 //
 // The session makes a page's users from the server's answer just before its
 // signal hands them to the tree, so the tree meets people it has only just
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kTop = 20, kMiddle = 9, kLeaves = 10;  // 20 + 180 + 1,800 departments
+constexpr int kDepartments = kTop + kTop * kMiddle + kTop * kMiddle * kLeaves;
 constexpr int kPagedDepartments = 100;
 constexpr int kWidth = 364, kHeight = 600;
 
@@ -101,8 +103,7 @@ void prepare() {
 // The leaves paged: the last 100 departments.
 QVector<qint64> pagedDepartments() {
     QVector<qint64> ids;
-    const int total = kTop + kTop * kMiddle + kTop * kMiddle * kLeaves;
-    for (int id = total - kPagedDepartments + 1; id <= total; ++id) {
+    for (int id = kDepartments - kPagedDepartments + 1; id <= kDepartments; ++id) {
         ids << id;
     }
     return ids;
@@ -179,6 +180,50 @@ void BM_FoldAllAfterPages(benchmark::State &state) {
         [](Tree &tree, benchmark::State &) { tree.tree.onFoldAll(); });
 }
 BENCHMARK(BM_FoldAllAfterPages)->Unit(benchmark::kMillisecond);
+
+// What the entry above takes at the least, measured in parts: Spread All
+// alone, the pauses, and the list's own inserts of the pages' rows without
+// any tree. What is left is the tree's keeping and placing of the people.
+
+void BM_SpreadAllAlone(benchmark::State &state) {
+    timeOnFreshTrees(
+        state, [](Tree &, benchmark::State &) {}, [](Tree &tree, benchmark::State &) { tree.tree.onSpreadAll(); });
+}
+BENCHMARK(BM_SpreadAllAlone)->Unit(benchmark::kMillisecond);
+
+// Rows of one height and nothing else, for a list that does nothing but
+// take rows.
+struct BareRows : ListViewDelegate, ListViewDataSource {
+    void paintItem(QPainter &, ListView *, int, int) override {}
+    int itemCount(ListView *) override { return count; }
+    void setupItem(ListView *view, int index, int) override { view->inner().item(index)->height = 40; }
+    int count = 0;
+};
+
+// The pages' row inserts alone, into a bare list of the spread tree's
+// departments, each page's block right below its department, the last 100.
+void BM_ListInsertsOfThePages(benchmark::State &state) {
+    prepare();
+    const int firstPaged = kDepartments - kPagedDepartments;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BareRows rows;
+        auto view = std::make_unique<ListView>(nullptr, &rows, &rows);
+        view->resize(kWidth, kHeight);
+        rows.count = kDepartments;
+        view->reload();
+        state.ResumeTiming();
+        for (int k = 0; k < kPagedDepartments; ++k) {
+            rows.count += OrganizationTreeInner::pageSize;
+            view->inner().insertItems(firstPaged + k * (OrganizationTreeInner::pageSize + 1) + 1,
+                                      OrganizationTreeInner::pageSize);
+        }
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListInsertsOfThePages)->Unit(benchmark::kMillisecond);
 
 // The same final rows, laid out again by one reload of the tree's list.
 void BM_BaselineListViewReload(benchmark::State &state) {
