@@ -11,6 +11,7 @@
 // the cache when the tree reads them, which never happens in the client. The
 // pauses around the making cost something of their own, which counts against
 // the tree; the pause entry shows how much.
+#include "boxes/directory_peers.h"
 #include "boxes/organization_tree_inner.h"
 #include "gui/list_view.h"
 #include "styles_at_200.h"
@@ -182,8 +183,9 @@ void BM_FoldAllAfterPages(benchmark::State &state) {
 BENCHMARK(BM_FoldAllAfterPages)->Unit(benchmark::kMillisecond);
 
 // What the entry above takes at the least, measured in parts: Spread All
-// alone, the pauses, and the list's own inserts of the pages' rows without
-// any tree. What is left is the tree's keeping and placing of the people.
+// alone, the pauses, the list's own inserts of the pages' rows without any
+// tree, and the keeping of the pages' people by name. What is left is the
+// tree's placing of the people.
 
 void BM_SpreadAllAlone(benchmark::State &state) {
     timeOnFreshTrees(
@@ -224,6 +226,42 @@ void BM_ListInsertsOfThePages(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ListInsertsOfThePages)->Unit(benchmark::kMillisecond);
+
+// The pages' people kept by name and nothing else, as the tree must keep
+// them to drop later copies, and in the tree's way: a page's hashes first,
+// then each name kept while the table's place of a name a few ahead is
+// already asked for. The same pages, made the same way.
+void BM_KeepingThePeopleOfThePages(benchmark::State &state) {
+    prepare();
+    constexpr int readAhead = 8;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto kept = std::make_unique<DirectoryPeers>();
+        state.ResumeTiming();
+        for (qint64 id : pagedDepartments()) {
+            state.PauseTiming();
+            const QVector<Xmpp::User *> page = pageOf(id);
+            state.ResumeTiming();
+            const int size = page.size();
+            std::vector<uint> hashes(static_cast<size_t>(size));
+            for (int i = 0; i < size; ++i) {
+                hashes[size_t(i)] = DirectoryPeers::hashOf(page[i]->name());
+            }
+            kept->reserve(size_t(size));
+            bool added = false;
+            for (int i = 0; i < size; ++i) {
+                if (i + readAhead < size) {
+                    kept->prefetch(hashes[size_t(i + readAhead)]);
+                }
+                kept->keep(page[i], hashes[size_t(i)], &added);
+            }
+        }
+        state.PauseTiming();
+        kept.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeepingThePeopleOfThePages)->Unit(benchmark::kMillisecond);
 
 // The same final rows, laid out again by one reload of the tree's list.
 void BM_BaselineListViewReload(benchmark::State &state) {
